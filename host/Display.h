@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "host/PixelRect.h"
+
+namespace kestro::host {
+
+constexpr int32_t kFrameWidth = 640;
+constexpr int32_t kFrameHeight = 480;
+
+// The program's 640x480 frame: 32-bit pixels 0x00RRGGBB, rows top to bottom,
+// pitch in pixels. The program draws here and then presents what changed.
+struct Frame {
+    uint32_t* pixels = nullptr;
+    int32_t width = kFrameWidth;
+    int32_t height = kFrameHeight;
+    int32_t pitch = kFrameWidth;
+
+    uint32_t& At(int32_t x, int32_t y) { return pixels[y * pitch + x]; }
+    uint32_t At(int32_t x, int32_t y) const { return pixels[y * pitch + x]; }
+    PixelRect Bounds() const { return {0, 0, width, height}; }
+};
+
+// A pointer image: 32-bit pixels 0xAARRGGBB, straight alpha, rows top to bottom.
+struct CursorImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    int32_t hotX = 0;
+    int32_t hotY = 0;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    virtual Frame& GetFrame() = 0;
+    // Shows the part of the frame inside dirty (clipped to the frame).
+    virtual void Present(const PixelRect& dirty) = 0;
+    virtual void SetCaption(std::string_view caption) = 0;
+
+    // An image with no pixels restores the system's arrow.
+    virtual void SetCursorImage(const CursorImage& image) = 0;
+    virtual void ShowCursor(bool visible) = 0;
+    virtual bool IsCursorVisible() const = 0;
+
+    // Fullscreen scales the frame to the screen, keeping its aspect ratio;
+    // pointer positions still arrive in frame coordinates.
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual bool IsFullscreen() const = 0;
+};
+
+}  // namespace kestro::host

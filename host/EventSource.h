@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/HostEvent.h"
+
+namespace kestro::host {
+
+class EventSource {
+public:
+    virtual ~EventSource() = default;
+    // Takes the next pending event, if any, without waiting.
+    virtual bool Poll(HostEvent& event) = 0;
+    // Waits up to timeoutMs for an event; false when none came.
+    virtual bool Wait(HostEvent& event, uint32_t timeoutMs) = 0;
+    // Pointer and modifier state as of the last event taken.
+    virtual void PointerPosition(int32_t& x, int32_t& y) const = 0;
+    // True while the key (a virtual-key code) is held down.
+    virtual bool IsKeyDown(uint16_t virtualKey) const = 0;
+};
+
+}  // namespace kestro::host

@@ -1,0 +1,547 @@
+#include "host/FileSettingsStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "host/TextEncoding.h"
+
+namespace kestro::host {
+
+SettingsValue SettingsValue::Number(uint32_t value) {
+    return {SettingsValueType::Number,
+            {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)}};
+}
+
+SettingsValue SettingsValue::Text(std::string_view text) {
+    SettingsValue value{SettingsValueType::Text, {text.begin(), text.end()}};
+    value.data.push_back(0);
+    return value;
+}
+
+SettingsValue SettingsValue::Bytes(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return {SettingsValueType::Binary, {bytes, bytes + size}};
+}
+
+namespace {
+
+// The registry's own limit; it also bounds the recursion over the tree.
+constexpr size_t kMaxDepth = 512;
+constexpr off_t kMaxFileSize = 64 << 20;
+constexpr std::string_view kRootNames[2] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+int RootIndex(SettingsRoot root) {
+    switch (root) {
+        case SettingsRoot::CurrentUser: return 0;
+        case SettingsRoot::LocalMachine: return 1;
+    }
+    return -1;
+}
+
+// Empty components (doubled, leading or trailing backslashes) are skipped.
+std::vector<std::string_view> SplitPath(std::string_view path) {
+    std::vector<std::string_view> names;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = std::min(path.find('\\', start), path.size());
+        if (end > start) names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+bool NeedsEscape(uint8_t byte) {
+    if (byte < 0x20 || byte == 0x7F || byte == '%' || byte == '"' || byte == '[' || byte == ']') return true;
+    char32_t cp = Windows1252ToCodePoint(byte);
+    return cp >= 0x80 && cp < 0xA0;  // C1 controls: the bytes Windows-1252 leaves undefined
+}
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+    for (char c : bytes) {
+        auto byte = static_cast<uint8_t>(c);
+        if (NeedsEscape(byte)) {
+            out += '%';
+            out += kHexDigits[byte >> 4];
+            out += kHexDigits[byte & 15];
+        } else if (byte < 0x80) {
+            out += c;
+        } else {
+            out += Windows1252ToUtf8(std::string_view(&c, 1));
+        }
+    }
+}
+
+bool Fail(std::string& error, std::string_view reason) {
+    error = reason;
+    return false;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool Unescape(std::string_view in, std::string& out, std::string& error) {
+    out.clear();
+    for (size_t i = 0; i < in.size();) {
+        auto byte = static_cast<uint8_t>(in[i]);
+        if (byte == '%') {
+            int high = i + 2 < in.size() ? HexValue(in[i + 1]) : -1;
+            int low = i + 2 < in.size() ? HexValue(in[i + 2]) : -1;
+            if (high < 0 || low < 0) return Fail(error, "bad escape");
+            out += static_cast<char>(high * 16 + low);
+            i += 3;
+        } else if (byte < 0x80) {
+            if (NeedsEscape(byte)) return Fail(error, "unescaped character");
+            out += static_cast<char>(byte);
+            ++i;
+        } else {
+            // Only two- and three-byte sequences can hold a Windows-1252 character.
+            size_t length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3 : 0;
+            if (length == 0 || i + length > in.size()) return Fail(error, "bad UTF-8");
+            char32_t cp = byte & (length == 2 ? 0x1F : 0x0F);
+            for (size_t k = 1; k < length; ++k) {
+                auto next = static_cast<uint8_t>(in[i + k]);
+                if ((next & 0xC0) != 0x80) return Fail(error, "bad UTF-8");
+                cp = (cp << 6) | (next & 0x3F);
+            }
+            if (cp < 0x80 || (length == 3 && cp < 0x800)) return Fail(error, "bad UTF-8");
+            uint8_t mapped = CodePointToWindows1252(cp);
+            if (mapped == '?') return Fail(error, "character outside Windows-1252");
+            out += static_cast<char>(mapped);
+            i += length;
+        }
+    }
+    return true;
+}
+
+bool ParseDecimal(std::string_view text, uint32_t& value) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (n > UINT32_MAX) return false;
+    value = static_cast<uint32_t>(n);
+    return true;
+}
+
+// "01,02,FF", or nothing for no bytes.
+bool ParseHexList(std::string_view text, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    for (size_t i = 0; i < text.size(); i += 3) {
+        int high = i + 1 < text.size() ? HexValue(text[i]) : -1;
+        int low = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        if (high < 0 || low < 0) return false;
+        bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+        if (i + 2 < text.size() && (text[i + 2] != ',' || i + 3 == text.size())) return false;
+    }
+    return true;
+}
+
+bool ParseValue(std::string_view form, SettingsValue& value, std::string& error) {
+    if (form.starts_with("number:")) {
+        uint32_t n = 0;
+        if (!ParseDecimal(form.substr(7), n)) return Fail(error, "bad number");
+        value = SettingsValue::Number(n);
+        return true;
+    }
+    if (form.starts_with("text:\"")) {
+        if (form.size() < 7 || form.back() != '"') return Fail(error, "truncated line or unterminated text");
+        std::string bytes;
+        if (!Unescape(form.substr(6, form.size() - 7), bytes, error)) return false;
+        value = SettingsValue::Text(bytes);
+        return true;
+    }
+    std::string_view hex;
+    if (form.starts_with("hex:")) {
+        value.type = SettingsValueType::Binary;
+        hex = form.substr(4);
+    } else if (form.starts_with("hex(")) {
+        size_t close = form.find("):");
+        uint32_t type = 0;
+        if (close == std::string_view::npos || !ParseDecimal(form.substr(4, close - 4), type)) {
+            return Fail(error, "bad value type");
+        }
+        value.type = static_cast<SettingsValueType>(type);
+        hex = form.substr(close + 2);
+    } else {
+        return Fail(error, form.empty() ? "truncated line" : "unknown value type");
+    }
+    if (!ParseHexList(hex, value.data)) return Fail(error, "bad hex data");
+    return true;
+}
+
+void AppendValue(std::string& out, const std::string& name, const SettingsValue& value) {
+    const std::vector<uint8_t>& data = value.data;
+    out += '"';
+    AppendEscaped(out, name);
+    out += "\"=";
+    if (value.type == SettingsValueType::Number && data.size() == 4) {
+        out += "number:";
+        out += std::to_string(data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24);
+    } else if (value.type == SettingsValueType::Text && !data.empty() && data.back() == 0) {
+        out += "text:\"";
+        AppendEscaped(out, std::string_view(reinterpret_cast<const char*>(data.data()), data.size() - 1));
+        out += '"';
+    } else {
+        out += value.type == SettingsValueType::Binary
+                   ? std::string("hex:")
+                   : "hex(" + std::to_string(static_cast<uint32_t>(value.type)) + "):";
+        for (size_t i = 0; i < data.size(); ++i) {
+            if (i > 0) out += ',';
+            out += kHexDigits[data[i] >> 4];
+            out += kHexDigits[data[i] & 15];
+        }
+    }
+    out += '\n';
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+struct FileSettingsStore::Key {
+    std::string name;
+    std::vector<std::unique_ptr<Key>> subKeys;  // in creation order, as values
+    std::vector<std::pair<std::string, SettingsValue>> values;
+
+    Key* Child(std::string_view childName) const {
+        for (const auto& key : subKeys) {
+            if (SameName(key->name, childName)) return key.get();
+        }
+        return nullptr;
+    }
+    Key* AddChild(std::string_view childName) {
+        if (Key* existing = Child(childName)) return existing;
+        subKeys.push_back(std::make_unique<Key>());
+        subKeys.back()->name = childName;
+        return subKeys.back().get();
+    }
+    // values.size() when there is none.
+    size_t ValueIndex(std::string_view valueName) const {
+        size_t i = 0;
+        while (i < values.size() && !SameName(values[i].first, valueName)) ++i;
+        return i;
+    }
+    void AppendTo(std::string& out, std::string& path) const {
+        out += "\n[" + path + "]\n";
+        for (const auto& [valueName, value] : values) AppendValue(out, valueName, value);
+        for (const auto& key : subKeys) {
+            size_t length = path.size();
+            path += '\\';
+            AppendEscaped(path, key->name);
+            key->AppendTo(out, path);
+            path.resize(length);
+        }
+    }
+};
+
+FileSettingsStore::FileSettingsStore() : roots_(NewRoots()) {}
+
+FileSettingsStore::FileSettingsStore(std::filesystem::path file)
+    : file_(std::move(file)), saving_(true), roots_(NewRoots()) {
+    Load();
+}
+
+FileSettingsStore::~FileSettingsStore() = default;
+
+FileSettingsStore::Roots FileSettingsStore::NewRoots() {
+    return {std::make_unique<Key>(), std::make_unique<Key>()};
+}
+
+std::filesystem::path FileSettingsStore::DefaultPath() {
+    std::filesystem::path base;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (config != nullptr && config[0] == '/') {  // relative values are to be ignored
+        base = config;
+    } else if (home != nullptr && home[0] != '\0') {
+        base = std::filesystem::path(home) / ".config";
+    } else if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+        base = std::filesystem::path(user->pw_dir) / ".config";
+    }
+    return base / "kestro" / "settings.ini";
+}
+
+std::string FileSettingsStore::Parse(std::string_view text, Roots& roots) {
+    if (!text.empty() && text.back() != '\n') return "truncated: the last line has no end";
+    Key* section = nullptr;
+    size_t lineNumber = 0;
+    std::string error;
+    auto fail = [&](std::string_view reason) {
+        return "line " + std::to_string(lineNumber) + ": " + std::string(reason);
+    };
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            if (line.size() < 2 || line.back() != ']') return fail("truncated section header");
+            std::string_view body = line.substr(1, line.size() - 2);
+            size_t cut = body.find('\\');
+            std::string_view rootName = body.substr(0, cut);
+            int root = SameName(rootName, kRootNames[0]) ? 0 : SameName(rootName, kRootNames[1]) ? 1 : -1;
+            if (root < 0) return fail("unknown root");
+            section = roots[static_cast<size_t>(root)].get();
+            for (size_t depth = 1; cut != std::string_view::npos; ++depth) {
+                size_t start = cut + 1;
+                cut = body.find('\\', start);
+                size_t length = cut == std::string_view::npos ? cut : cut - start;
+                std::string_view escaped = body.substr(start, length);
+                std::string name;
+                if (escaped.empty()) return fail("empty key name");
+                if (!Unescape(escaped, name, error)) return fail(error);
+                if (name.find('\\') != std::string::npos) return fail("backslash in a key name");
+                if (depth > kMaxDepth) return fail("keys nested too deep");
+                section = section->AddChild(name);
+            }
+        } else if (line[0] == '"') {
+            if (section == nullptr) return fail("value outside a section");
+            size_t close = line.find('"', 1);
+            if (close == std::string_view::npos || close + 1 == line.size()) return fail("truncated line");
+            if (line[close + 1] != '=') return fail("expected '=' after the value name");
+            std::string name;
+            SettingsValue value;
+            if (!Unescape(line.substr(1, close - 1), name, error) ||
+                !ParseValue(line.substr(close + 2), value, error)) {
+                return fail(error);
+            }
+            if (section->ValueIndex(name) < section->values.size()) return fail("duplicate value");
+            section->values.emplace_back(std::move(name), std::move(value));
+        } else {
+            return fail("unexpected text");
+        }
+    }
+    return {};
+}
+
+std::string FileSettingsStore::Serialize() const {
+    std::string out =
+        "; kestro settings\n"
+        "; Values: \"name\"=number:N, \"name\"=text:\"...\", \"name\"=hex:01,02 or \"name\"=hex(type):...\n"
+        "; In names and texts, write '%', '\"', '[', ']' and control characters as %HH.\n";
+    for (size_t i = 0; i < roots_.size(); ++i) {
+        std::string path(kRootNames[i]);
+        roots_[i]->AppendTo(out, path);
+    }
+    return out;
+}
+
+void FileSettingsStore::Warn(std::string warning) {
+    loadWarning_ = std::move(warning);
+    std::fprintf(stderr, "kestro: %s\n", loadWarning_.c_str());
+}
+
+void FileSettingsStore::Load() {
+    const std::string shown = file_.string();
+    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return;  // nothing saved yet
+    struct stat info {};
+    std::string reason = fd < 0 ? std::strerror(errno) : "";
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) reason = "not a regular file";
+    if (!reason.empty()) {
+        if (fd >= 0) ::close(fd);
+        saving_ = false;  // never replace what could not be read
+        Warn("settings file " + shown + " cannot be read (" + reason +
+             "); using defaults; changes will not be saved");
+        return;
+    }
+    std::string text;
+    if (info.st_size > kMaxFileSize) {
+        reason = "too large";
+    } else {
+        text.resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        for (;;) {
+            if (got == text.size()) text.resize(got + 4096);  // the file may have grown
+            ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) reason = std::string("read error: ") + std::strerror(errno);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+            if (got > static_cast<size_t>(kMaxFileSize)) {
+                reason = "too large";
+                break;
+            }
+        }
+        text.resize(got);
+    }
+    ::close(fd);
+
+    Roots parsed = NewRoots();
+    if (reason.empty()) reason = Parse(text, parsed);
+    if (reason.empty()) {
+        roots_ = std::move(parsed);
+        return;
+    }
+    // Keep the damaged file for the user, under a name no earlier one has taken.
+    bool movedAside = false;
+    for (int n = 0; n < 100 && !movedAside; ++n) {
+        std::filesystem::path aside = file_;
+        aside += n == 0 ? std::string(".damaged") : ".damaged." + std::to_string(n);
+        std::error_code error;
+        if (std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found) {
+            continue;
+        }
+        if (::rename(file_.c_str(), aside.c_str()) != 0) break;
+        movedAside = true;
+    }
+    saving_ = movedAside;
+    Warn("settings file " + shown + " is damaged (" + reason + "); using defaults" +
+         (movedAside ? "" : "; it could not be moved aside, so changes will not be saved"));
+}
+
+bool FileSettingsStore::Save() const {
+    if (file_.empty()) return true;
+    if (!saving_) return false;
+    const std::string text = Serialize();
+    const std::filesystem::path folder = file_.parent_path();
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    std::filesystem::path temp = file_;
+    temp += ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), file_.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the file is already in place if this fails.
+    int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+const FileSettingsStore::Key* FileSettingsStore::Walk(SettingsRoot root,
+                                                      std::span<const std::string_view> names) const {
+    int index = RootIndex(root);
+    const Key* key = index < 0 ? nullptr : roots_[static_cast<size_t>(index)].get();
+    for (size_t i = 0; key != nullptr && i < names.size(); ++i) key = key->Child(names[i]);
+    return key;
+}
+
+const FileSettingsStore::Key* FileSettingsStore::Find(SettingsRoot root, std::string_view keyPath) const {
+    return Walk(root, SplitPath(keyPath));
+}
+
+FileSettingsStore::Key* FileSettingsStore::Find(SettingsRoot root, std::string_view keyPath) {
+    return const_cast<Key*>(std::as_const(*this).Find(root, keyPath));
+}
+
+bool FileSettingsStore::KeyExists(SettingsRoot root, std::string_view keyPath) const {
+    return Find(root, keyPath) != nullptr;
+}
+
+bool FileSettingsStore::CreateKey(SettingsRoot root, std::string_view keyPath) {
+    std::vector<std::string_view> names = SplitPath(keyPath);
+    Key* key = Find(root, "");
+    if (key == nullptr || names.size() > kMaxDepth) return false;
+    bool created = false;
+    for (std::string_view name : names) {
+        created = created || key->Child(name) == nullptr;
+        key = key->AddChild(name);
+    }
+    return !created || Save();
+}
+
+bool FileSettingsStore::DeleteKey(SettingsRoot root, std::string_view keyPath) {
+    std::vector<std::string_view> names = SplitPath(keyPath);
+    if (names.empty()) return false;
+    Key* parent = const_cast<Key*>(Walk(root, std::span(names).first(names.size() - 1)));
+    if (parent == nullptr) return false;
+    auto it = std::find_if(parent->subKeys.begin(), parent->subKeys.end(),
+                           [&](const auto& key) { return SameName(key->name, names.back()); });
+    if (it == parent->subKeys.end() || !(*it)->subKeys.empty()) return false;
+    parent->subKeys.erase(it);
+    return Save();
+}
+
+std::vector<std::string> FileSettingsStore::SubKeys(SettingsRoot root, std::string_view keyPath) const {
+    std::vector<std::string> names;
+    if (const Key* key = Find(root, keyPath)) {
+        for (const auto& subKey : key->subKeys) names.push_back(subKey->name);
+    }
+    return names;
+}
+
+std::optional<SettingsValue> FileSettingsStore::QueryValue(SettingsRoot root, std::string_view keyPath,
+                                                           std::string_view name) const {
+    const Key* key = Find(root, keyPath);
+    if (key == nullptr) return std::nullopt;
+    size_t index = key->ValueIndex(name);
+    if (index == key->values.size()) return std::nullopt;
+    return key->values[index].second;
+}
+
+bool FileSettingsStore::SetValue(SettingsRoot root, std::string_view keyPath, std::string_view name,
+                                 const SettingsValue& value) {
+    Key* key = Find(root, keyPath);
+    if (key == nullptr) return false;
+    size_t index = key->ValueIndex(name);
+    if (index == key->values.size()) {
+        key->values.emplace_back(std::string(name), value);
+    } else {
+        key->values[index].second = value;  // the name keeps its first spelling
+    }
+    return Save();
+}
+
+bool FileSettingsStore::DeleteValue(SettingsRoot root, std::string_view keyPath, std::string_view name) {
+    Key* key = Find(root, keyPath);
+    if (key == nullptr) return false;
+    size_t index = key->ValueIndex(name);
+    if (index == key->values.size()) return false;
+    key->values.erase(key->values.begin() + static_cast<ptrdiff_t>(index));
+    return Save();
+}
+
+std::vector<std::string> FileSettingsStore::ValueNames(SettingsRoot root, std::string_view keyPath) const {
+    std::vector<std::string> names;
+    if (const Key* key = Find(root, keyPath)) {
+        for (const auto& value : key->values) names.push_back(value.first);
+    }
+    return names;
+}
+
+}  // namespace kestro::host

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/SettingsStore.h"
+
+namespace kestro::host {
+
+// The settings tree, in memory and optionally backed by a text file that is
+// rewritten after every change. The file looks like this:
+//
+//   [HKEY_CURRENT_USER\Software\Vantrell\Kestro\Preferences]
+//   "Volume"=number:75
+//   "Name"=text:"Café"
+//   "Blob"=hex:01,02,FF
+//   "Odd"=hex(1):41,42          (any type whose data has no plainer form)
+//
+// Every key gets a section, so keys without values persist. Names and texts
+// escape '%', '"', '[', ']' and control bytes as %HH; the other Windows-1252
+// bytes appear as their UTF-8 characters. Lines starting with ';' are comments.
+//
+// When writing the file fails, the changing call returns false but its change
+// stays in memory, so the session goes on with it; the file keeps its previous
+// contents and the next successful write saves everything.
+class FileSettingsStore : public SettingsStore {
+public:
+    // In memory only: nothing is read or written.
+    FileSettingsStore();
+    // Loads the file if it exists. A damaged file leaves the store empty, is
+    // renamed to <file>.damaged (or .damaged.N if that is taken) and is reported
+    // by LoadWarning() and on stderr. If it cannot be read or moved aside, the
+    // store never writes, so the file is not lost.
+    explicit FileSettingsStore(std::filesystem::path file);
+    ~FileSettingsStore() override;
+    FileSettingsStore(const FileSettingsStore&) = delete;
+    FileSettingsStore& operator=(const FileSettingsStore&) = delete;
+
+    // Empty unless loading the file went wrong.
+    const std::string& LoadWarning() const { return loadWarning_; }
+
+    // $XDG_CONFIG_HOME/kestro/settings.ini, or ~/.config/kestro/settings.ini.
+    static std::filesystem::path DefaultPath();
+
+    bool KeyExists(SettingsRoot root, std::string_view keyPath) const override;
+    bool CreateKey(SettingsRoot root, std::string_view keyPath) override;
+    bool DeleteKey(SettingsRoot root, std::string_view keyPath) override;
+    std::vector<std::string> SubKeys(SettingsRoot root, std::string_view keyPath) const override;
+
+    std::optional<SettingsValue> QueryValue(SettingsRoot root, std::string_view keyPath,
+                                            std::string_view name) const override;
+    bool SetValue(SettingsRoot root, std::string_view keyPath, std::string_view name,
+                  const SettingsValue& value) override;
+    bool DeleteValue(SettingsRoot root, std::string_view keyPath, std::string_view name) override;
+    std::vector<std::string> ValueNames(SettingsRoot root, std::string_view keyPath) const override;
+
+private:
+    struct Key;
+    using Roots = std::array<std::unique_ptr<Key>, 2>;
+
+    static Roots NewRoots();
+    // Returns the reason the text is damaged, or "" when it was read into roots.
+    static std::string Parse(std::string_view text, Roots& roots);
+    std::string Serialize() const;
+    void Load();
+    bool Save() const;
+    void Warn(std::string warning);
+
+    const Key* Walk(SettingsRoot root, std::span<const std::string_view> names) const;
+    const Key* Find(SettingsRoot root, std::string_view keyPath) const;
+    Key* Find(SettingsRoot root, std::string_view keyPath);
+
+    std::filesystem::path file_;
+    bool saving_ = false;
+    Roots roots_;
+    std::string loadWarning_;
+};
+
+}  // namespace kestro::host

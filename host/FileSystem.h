@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestro::host {
+
+// Why a file operation failed, in the terms the program reports to the player.
+enum class FileError {
+    None,
+    NotFound,       // no such file or folder
+    Refused,        // the path leaves the mounted roots, names no drive, or has invalid characters
+    Exists,         // creating something that is already there
+    AccessDenied,
+    NotADirectory,
+    IsADirectory,
+    NoSpace,
+    IoError,
+};
+
+const char* FileErrorText(FileError error);
+
+enum class FileMode {
+    Read,           // existing file, read only
+    ReadWrite,      // existing file, read and write
+    CreateNew,      // a new file; fails with Exists if there is one
+    CreateAlways,   // a new file or an existing one emptied
+    OpenAlways,     // an existing file, or a new empty one; read and write
+};
+
+// An open file. Positions and lengths are 64-bit; the database above keeps its
+// own 32-bit marks and checks them against these.
+class File {
+public:
+    virtual ~File() = default;
+    // Sequential access at the current position; they return bytes moved.
+    virtual size_t Read(void* buffer, size_t count) = 0;
+    virtual size_t Write(const void* buffer, size_t count) = 0;
+    virtual bool Seek(uint64_t position) = 0;
+    virtual uint64_t Position() const = 0;
+    // Exact access at a position: true only when every byte was moved. A read
+    // that runs past the end moves what is there and answers false.
+    virtual bool ReadAt(uint64_t position, void* buffer, size_t count) = 0;
+    virtual bool WriteAt(uint64_t position, const void* buffer, size_t count) = 0;
+    virtual uint64_t Length() const = 0;
+    virtual bool SetLength(uint64_t length) = 0;
+    // Pushes written data to the disk.
+    virtual bool Flush() = 0;
+    virtual FileError LastError() const = 0;
+};
+
+enum class DriveType { Fixed, CdRom };
+
+struct DriveInfo {
+    char letter = 'C';            // upper case
+    DriveType type = DriveType::Fixed;
+    std::string volumeLabel;
+    std::filesystem::path hostFolder;
+};
+
+struct DirectoryEntry {
+    std::string name;             // as stored on the host
+    bool isDirectory = false;
+    bool isReadOnly = false;
+    uint64_t size = 0;
+};
+
+// Windows-style paths over host folders. Each mounted drive letter stands for one
+// host folder (the install folder, a game disc, the user's data folder); a path is
+// resolved by drive, then component by component, names matched without regard to
+// case. Nothing outside the mounted folders can be reached: a path with no drive
+// mounted, with ".." above its drive's root, or with characters Windows refuses in
+// names, fails with FileError::Refused.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    virtual std::vector<DriveInfo> Drives() const = 0;
+    virtual std::optional<DriveInfo> Drive(char letter) const = 0;
+    virtual std::optional<uint64_t> FreeSpace(char letter) const = 0;
+
+    // The folder that relative paths start from, in Windows form ("C:\" or
+    // "C:\SAVES\"); starts as the root of the first drive mounted.
+    virtual std::string CurrentDirectory() const = 0;
+    virtual FileError SetCurrentDirectory(std::string_view windowsPath) = 0;
+
+    // The host path a Windows path names. With mustExist false the last
+    // component need not exist (its folder must).
+    virtual std::filesystem::path Resolve(std::string_view windowsPath, bool mustExist,
+                                          FileError* error = nullptr) const = 0;
+
+    virtual std::unique_ptr<File> Open(std::string_view windowsPath, FileMode mode,
+                                       FileError* error = nullptr) = 0;
+
+    virtual bool Exists(std::string_view windowsPath) const = 0;
+    virtual bool IsDirectory(std::string_view windowsPath) const = 0;
+    virtual std::optional<DirectoryEntry> Stat(std::string_view windowsPath) const = 0;
+    // Entries of a folder whose names match a Windows wildcard pattern ('*' and
+    // '?', case-blind), sorted by name; "." and ".." are not listed.
+    virtual std::vector<DirectoryEntry> List(std::string_view windowsFolder,
+                                             std::string_view pattern = "*") const = 0;
+
+    virtual FileError Delete(std::string_view windowsPath) = 0;
+    virtual FileError Rename(std::string_view from, std::string_view to) = 0;
+    virtual FileError CreateDirectory(std::string_view windowsPath) = 0;
+    virtual FileError SetReadOnly(std::string_view windowsPath, bool readOnly) = 0;
+};
+
+}  // namespace kestro::host

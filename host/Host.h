@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/Clock.h"
+#include "host/Dialogs.h"
+#include "host/Display.h"
+#include "host/EventSource.h"
+#include "host/FileSystem.h"
+#include "host/SettingsStore.h"
+#include "host/TimerService.h"
+
+namespace kestro::host {
+
+// A game disc, given as a folder that stands for a CD-ROM drive.
+struct DiscFolder {
+    std::filesystem::path folder;
+    std::string volumeLabel;
+};
+
+// Where the program's files are. Each folder becomes one drive of the
+// FileSystem: the install folder C:, the discs D:, E:, ... in order, and the
+// user's data folder (saved games, reports) U:.
+struct HostPaths {
+    std::filesystem::path installFolder;
+    std::vector<DiscFolder> discs;
+    std::filesystem::path userDataFolder;
+    std::filesystem::path settingsFile;  // empty: settings are kept in memory only
+
+    // The install folder is the executable's folder; the user's folders follow the
+    // XDG base-directory rules ($XDG_DATA_HOME/kestro, $XDG_CONFIG_HOME/kestro).
+    static HostPaths Defaults();
+};
+
+constexpr char kInstallDrive = 'C';
+constexpr char kFirstDiscDrive = 'D';
+constexpr char kUserDataDrive = 'U';
+
+// The one object through which the program reaches the machine. Subsystems take
+// the services they need from it; nothing above the host layer sees SDL or the OS.
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual Clock& GetClock() = 0;
+    virtual TimerService& GetTimers() = 0;
+    virtual Display& GetDisplay() = 0;
+    virtual EventSource& GetEvents() = 0;
+    virtual FileSystem& GetFiles() = 0;
+    virtual SettingsStore& GetSettings() = 0;
+    virtual Dialogs& GetDialogs() = 0;
+};
+
+}  // namespace kestro::host
+
+namespace kestro::host {
+
+class MountedFileSystem;
+
+// Mounts the folders of paths as the drives named above, creating the user's
+// data folder when it is missing. False, with *error, when a folder is missing.
+bool MountHostFolders(MountedFileSystem& files, const HostPaths& paths, std::string* error);
+
+}  // namespace kestro::host

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestro::host {
+
+// An image of 32-bit pixels 0x00RRGGBB, rows top to bottom, no padding.
+struct RgbImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Writes pixels (0x00RRGGBB, pitch in pixels) as an 8-bit RGB PNG.
+bool WritePng(const std::filesystem::path& file, const uint32_t* pixels, int32_t width,
+              int32_t height, int32_t pitch, std::string* error = nullptr);
+// Reads any PNG into 0x00RRGGBB pixels (alpha dropped, palettes and grey expanded).
+std::optional<RgbImage> ReadPng(const std::filesystem::path& file, std::string* error = nullptr);
+
+}  // namespace kestro::host

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/FileSystem.h"
+
+namespace kestro::host {
+
+// The string tables of a Windows resource DLL. The file is only ever read as
+// bytes: its headers and resource directory are parsed with bounds checks, and
+// nothing in it is loaded or run.
+class ResourceLibrary {
+public:
+    // Parses a PE image held in memory. nullptr, with the reason in *error, when
+    // the image is malformed.
+    static std::unique_ptr<ResourceLibrary> FromBytes(std::vector<uint8_t> image,
+                                                      std::string* error = nullptr);
+    // Reads the library with this bare file name from a folder given in Windows
+    // form ("C:\\"). Names with a path in them are refused.
+    static std::unique_ptr<ResourceLibrary> Open(FileSystem& files, std::string_view folder,
+                                                 std::string_view name,
+                                                 std::string* error = nullptr);
+
+    // The string with this id in Windows-1252. Like Windows, an empty string counts
+    // as missing. Without a language, the block's neutral entry is taken, else US
+    // English, else the first language it has.
+    std::optional<std::string> LoadString(uint32_t id) const;
+    std::optional<std::string> LoadString(uint32_t id, uint16_t language) const;
+
+    // Languages present in the string tables, sorted.
+    std::vector<uint16_t> StringLanguages() const;
+
+private:
+    // One language's copy of a block of 16 strings: where its bytes lie in the image.
+    struct StringBlock {
+        uint16_t language = 0;
+        size_t offset = 0;
+        size_t size = 0;
+    };
+
+    ResourceLibrary() = default;
+    std::optional<std::string> ReadString(const StringBlock& block, uint32_t index) const;
+
+    std::vector<uint8_t> image_;
+    // By block number (id / 16 + 1); languages in directory order.
+    std::map<uint16_t, std::vector<StringBlock>> blocks_;
+};
+
+}  // namespace kestro::host

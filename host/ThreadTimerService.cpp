@@ -1,0 +1,85 @@
+#include "host/ThreadTimerService.h"
+
+namespace kestro::host {
+
+ThreadTimerService::ThreadTimerService() : fThread([this] { Run(); }) {}
+
+ThreadTimerService::~ThreadTimerService() {
+    {
+        std::lock_guard lock(fMutex);
+        fStopping = true;
+    }
+    fWake.notify_all();
+    fThread.join();
+}
+
+TimerId ThreadTimerService::NextId() {
+    do {
+        ++fLastId;
+    } while (fLastId == 0 || fTimers.count(fLastId) != 0);
+    return fLastId;
+}
+
+TimerId ThreadTimerService::Start(uint32_t periodMs, uint32_t, bool periodic, TimerCallback callback,
+                                  uintptr_t userValue) {
+    if (callback == nullptr || periodMs < MinPeriod() || periodMs > MaxPeriod()) return 0;
+    TimerId id;
+    {
+        std::lock_guard lock(fMutex);
+        if (fStopping) return 0;
+        id = NextId();
+        auto period = std::chrono::milliseconds(periodMs);
+        fTimers.emplace(id, Entry{std::chrono::steady_clock::now() + period, period, periodic, callback,
+                                  userValue});
+    }
+    fWake.notify_all();
+    return id;
+}
+
+bool ThreadTimerService::Kill(TimerId id) {
+    std::unique_lock lock(fMutex);
+    bool removed = fTimers.erase(id) != 0;
+    // A callback under way finishes before Kill returns, unless it is the caller.
+    if (std::this_thread::get_id() != fThread.get_id()) {
+        fFinished.wait(lock, [&] { return fRunning != id; });
+    }
+    lock.unlock();
+    if (removed) fWake.notify_all();
+    return removed;
+}
+
+void ThreadTimerService::Run() {
+    std::unique_lock lock(fMutex);
+    while (!fStopping) {
+        if (fTimers.empty()) {
+            fWake.wait(lock);
+            continue;
+        }
+        auto next = fTimers.begin();
+        for (auto it = fTimers.begin(); it != fTimers.end(); ++it) {
+            if (it->second.due < next->second.due) next = it;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (next->second.due > now) {
+            TimePoint due = next->second.due;  // the entry may go while we wait
+            fWake.wait_until(lock, due);
+            continue;
+        }
+        TimerId id = next->first;
+        Entry entry = next->second;
+        if (entry.periodic) {
+            // Keep the rhythm, but skip beats that were missed rather than firing a burst.
+            next->second.due = std::max(entry.due + entry.period, now);
+        } else {
+            fTimers.erase(next);
+        }
+        fRunning = id;
+        lock.unlock();
+        entry.callback(entry.userValue);
+        lock.lock();
+        fRunning = 0;
+        fFinished.notify_all();
+    }
+}
+
+}  // namespace kestro::host

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <condition_variable>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "host/TimerService.h"
+
+namespace kestro::host {
+
+// Timers on a thread of their own, as the multimedia timers they replace: the
+// callbacks run on that thread, one at a time. SDL's timers are not used because
+// removing one does not wait for a callback already under way, and the program
+// relies on a killed timer never calling back.
+class ThreadTimerService : public TimerService {
+public:
+    ThreadTimerService();
+    ~ThreadTimerService() override;
+    ThreadTimerService(const ThreadTimerService&) = delete;
+    ThreadTimerService& operator=(const ThreadTimerService&) = delete;
+
+    TimerId Start(uint32_t periodMs, uint32_t resolutionMs, bool periodic, TimerCallback callback,
+                  uintptr_t userValue) override;
+    bool Kill(TimerId id) override;
+    uint32_t MinPeriod() const override { return 1; }
+    uint32_t MaxPeriod() const override { return 1000000; }
+
+private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    struct Entry {
+        TimePoint due;
+        std::chrono::milliseconds period;
+        bool periodic;
+        TimerCallback callback;
+        uintptr_t userValue;
+    };
+
+    void Run();
+    TimerId NextId();
+
+    std::mutex fMutex;
+    std::condition_variable fWake;      // a timer was added or removed, or the service stops
+    std::condition_variable fFinished;  // a callback returned
+    std::map<TimerId, Entry> fTimers;
+    TimerId fLastId = 0;
+    TimerId fRunning = 0;               // the timer whose callback is under way, 0 for none
+    bool fStopping = false;
+    std::thread fThread;                // last: started once the members above exist
+};
+
+}  // namespace kestro::host

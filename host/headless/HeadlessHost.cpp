@@ -1,0 +1,13 @@
+#include "host/headless/HeadlessHost.h"
+
+namespace kestro::host {
+
+HeadlessHost::HeadlessHost() : fTimers(fClock), fEvents(fClock) {}
+
+std::unique_ptr<HeadlessHost> HeadlessHost::Create(const HostPaths& paths, std::string* error) {
+    std::unique_ptr<HeadlessHost> host(new HeadlessHost());
+    if (!MountHostFolders(host->fFiles, paths, error)) return nullptr;
+    return host;
+}
+
+}  // namespace kestro::host

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/FileSettingsStore.h"
+#include "host/Host.h"
+#include "host/MountedFileSystem.h"
+#include "host/headless/HeadlessTimerService.h"
+#include "host/headless/ManualClock.h"
+#include "host/headless/MemoryDisplay.h"
+#include "host/headless/ScriptedDialogs.h"
+#include "host/headless/ScriptedEventSource.h"
+
+namespace kestro::host {
+
+// The host for tests and for runs without a screen: time moves only when told,
+// input comes from a script, frames stay in memory, settings are never written
+// to disk and message boxes are answered from a script. Files are real, under
+// the folders given.
+class HeadlessHost : public Host {
+public:
+    // Fails (nullptr and *error) when a folder of paths cannot be mounted.
+    static std::unique_ptr<HeadlessHost> Create(const HostPaths& paths, std::string* error = nullptr);
+
+    Clock& GetClock() override { return fClock; }
+    TimerService& GetTimers() override { return fTimers; }
+    Display& GetDisplay() override { return fDisplay; }
+    EventSource& GetEvents() override { return fEvents; }
+    FileSystem& GetFiles() override { return fFiles; }
+    SettingsStore& GetSettings() override { return fSettings; }
+    Dialogs& GetDialogs() override { return fDialogs; }
+
+    // Moves the clock, firing the timers that fall due on the way.
+    void Advance(uint64_t milliseconds) { fTimers.Advance(milliseconds); }
+
+    ManualClock& TestClock() { return fClock; }
+    HeadlessTimerService& TestTimers() { return fTimers; }
+    ScriptedEventSource& Script() { return fEvents; }
+    MemoryDisplay& Screen() { return fDisplay; }
+    ScriptedDialogs& Answers() { return fDialogs; }
+
+private:
+    HeadlessHost();
+
+    ManualClock fClock;
+    HeadlessTimerService fTimers;
+    ScriptedEventSource fEvents;
+    MemoryDisplay fDisplay;
+    MountedFileSystem fFiles;
+    FileSettingsStore fSettings;
+    ScriptedDialogs fDialogs;
+};
+
+}  // namespace kestro::host

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/Display.h"
+
+namespace kestro::host {
+
+// A display that keeps what was presented in memory, for tests to read or save.
+class MemoryDisplay : public Display {
+public:
+    MemoryDisplay();
+
+    Frame& GetFrame() override { return fFrame; }
+    void Present(const PixelRect& dirty) override;
+    void SetCaption(std::string_view caption) override { fCaption = caption; }
+    void SetCursorImage(const CursorImage& image) override { fCursor = image; }
+    void ShowCursor(bool visible) override { fCursorVisible = visible; }
+    bool IsCursorVisible() const override { return fCursorVisible; }
+    void SetFullscreen(bool fullscreen) override { fFullscreen = fullscreen; }
+    bool IsFullscreen() const override { return fFullscreen; }
+
+    // The screen as the player would see it: only presented pixels reach it.
+    const std::vector<uint32_t>& Presented() const { return fPresented; }
+    uint32_t PresentedAt(int32_t x, int32_t y) const { return fPresented[y * kFrameWidth + x]; }
+    // Every rectangle presented so far, clipped to the frame, in order.
+    const std::vector<PixelRect>& PresentLog() const { return fPresentLog; }
+    const std::string& Caption() const { return fCaption; }
+    const CursorImage& Cursor() const { return fCursor; }
+    bool SavePng(const std::filesystem::path& file, std::string* error = nullptr) const;
+
+private:
+    std::vector<uint32_t> fPixels;
+    std::vector<uint32_t> fPresented;
+    Frame fFrame;
+    std::vector<PixelRect> fPresentLog;
+    std::string fCaption;
+    CursorImage fCursor;
+    bool fCursorVisible = true;
+    bool fFullscreen = false;
+};
+
+}  // namespace kestro::host

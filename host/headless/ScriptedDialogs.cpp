@@ -1,0 +1,32 @@
+#include "host/headless/ScriptedDialogs.h"
+
+namespace kestro::host {
+
+DialogResult ScriptedDialogs::FirstButton(DialogButtons buttons) {
+    switch (buttons) {
+        case DialogButtons::Ok:
+        case DialogButtons::OkCancel:
+            return DialogResult::Ok;
+        case DialogButtons::YesNo:
+        case DialogButtons::YesNoCancel:
+            return DialogResult::Yes;
+        case DialogButtons::RetryCancel:
+            return DialogResult::Retry;
+        case DialogButtons::AbortRetryIgnore:
+            return DialogResult::Abort;
+    }
+    return DialogResult::Ok;
+}
+
+DialogResult ScriptedDialogs::ShowMessage(std::string_view caption, std::string_view text,
+                                          DialogButtons buttons, DialogIcon icon) {
+    DialogResult answer = FirstButton(buttons);
+    if (!fAnswers.empty()) {
+        answer = fAnswers.front();
+        fAnswers.pop_front();
+    }
+    fLog.push_back(Shown{std::string(caption), std::string(text), buttons, icon, answer});
+    return answer;
+}
+
+}  // namespace kestro::host

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+
+#include "host/Clock.h"
+#include "host/EventSource.h"
+#include "host/InputState.h"
+
+namespace kestro::host {
+
+// Events a test queues in advance, handed out in order. An event queued with no
+// time is stamped with the clock when it is taken.
+class ScriptedEventSource : public EventSource {
+public:
+    explicit ScriptedEventSource(const Clock& clock) : fClock(clock) {}
+
+    bool Poll(HostEvent& event) override;
+    // Never blocks: there is nobody to send an event while the test waits.
+    bool Wait(HostEvent& event, uint32_t timeoutMs) override;
+    void PointerPosition(int32_t& x, int32_t& y) const override;
+    bool IsKeyDown(uint16_t virtualKey) const override { return fInput.IsKeyDown(virtualKey); }
+
+    void Push(const HostEvent& event) { fPending.push_back(event); }
+    size_t Pending() const { return fPending.size(); }
+    // When set, an exhausted script answers with a Quit event, so a program run on
+    // this backend ends by itself.
+    void SetQuitWhenEmpty(bool quit) { fQuitWhenEmpty = quit; }
+
+private:
+    const Clock& fClock;
+    std::deque<HostEvent> fPending;
+    InputState fInput;
+    bool fQuitWhenEmpty = false;
+};
+
+}  // namespace kestro::host

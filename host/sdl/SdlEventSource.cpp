@@ -1,0 +1,174 @@
+#include "host/sdl/SdlEventSource.h"
+
+#include <algorithm>
+
+#include "host/Display.h"
+#include "host/TextEncoding.h"
+#include "host/VirtualKeys.h"
+#include "host/sdl/SdlKeyMap.h"
+
+namespace kestro::host {
+
+namespace {
+
+uint32_t KeyModifiers() {
+    SDL_Keymod mod = SDL_GetModState();
+    uint32_t flags = 0;
+    if (mod & KMOD_SHIFT) flags |= kModShift;
+    if (mod & KMOD_CTRL) flags |= kModControl;
+    if (mod & KMOD_ALT) flags |= kModAlt;
+    return flags;
+}
+
+uint32_t ButtonFlag(uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return kModLeftButton;
+        case SDL_BUTTON_RIGHT: return kModRightButton;
+        case SDL_BUTTON_MIDDLE: return kModMiddleButton;
+        default: return 0;
+    }
+}
+
+MouseButton ButtonOf(uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return MouseButton::Left;
+        case SDL_BUTTON_RIGHT: return MouseButton::Right;
+        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+        default: return MouseButton::None;
+    }
+}
+
+// Positions in the letterbox bars of a scaled window lie outside the frame.
+int32_t ClampX(int32_t x) { return std::clamp(x, 0, kFrameWidth - 1); }
+int32_t ClampY(int32_t y) { return std::clamp(y, 0, kFrameHeight - 1); }
+
+// Keys whose press Windows also delivers as a character.
+uint8_t ControlCharacterOf(uint16_t virtualKey) {
+    switch (virtualKey) {
+        case vk::kBack: return 0x08;
+        case vk::kTab: return 0x09;
+        case vk::kReturn: return 0x0D;
+        case vk::kEscape: return 0x1B;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void SdlEventSource::Translate(const SDL_Event& sdl) {
+    HostEvent event;
+    event.timeMs = sdl.common.timestamp;
+    switch (sdl.type) {
+        case SDL_MOUSEMOTION:
+            event.type = HostEventType::MouseMove;
+            event.x = ClampX(sdl.motion.x);
+            event.y = ClampY(sdl.motion.y);
+            event.modifiers = fButtons | KeyModifiers();
+            fQueue.push_back(event);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            bool down = sdl.type == SDL_MOUSEBUTTONDOWN;
+            event.button = ButtonOf(sdl.button.button);
+            if (event.button == MouseButton::None) break;
+            if (down) {
+                fButtons |= ButtonFlag(sdl.button.button);
+                // Windows reports the second press of a double click as a double click.
+                event.type = sdl.button.clicks >= 2 && sdl.button.clicks % 2 == 0
+                                 ? HostEventType::MouseDoubleClick
+                                 : HostEventType::MouseDown;
+            } else {
+                fButtons &= ~ButtonFlag(sdl.button.button);
+                event.type = HostEventType::MouseUp;
+            }
+            event.x = ClampX(sdl.button.x);
+            event.y = ClampY(sdl.button.y);
+            event.modifiers = fButtons | KeyModifiers();
+            fQueue.push_back(event);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            event.virtualKey = VirtualKeyFromSdl(sdl.key.keysym.sym, sdl.key.keysym.scancode);
+            if (event.virtualKey == 0) break;
+            event.type = sdl.type == SDL_KEYDOWN ? HostEventType::KeyDown : HostEventType::KeyUp;
+            event.isRepeat = sdl.key.repeat != 0;
+            event.modifiers = KeyModifiers();
+            fQueue.push_back(event);
+            uint8_t control = ControlCharacterOf(event.virtualKey);
+            if (sdl.type == SDL_KEYDOWN && control != 0) {
+                HostEvent character;
+                character.type = HostEventType::Char;
+                character.timeMs = event.timeMs;
+                character.character = control;
+                character.isRepeat = event.isRepeat;
+                fQueue.push_back(character);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (char c : Utf8ToWindows1252(sdl.text.text)) {
+                event.type = HostEventType::Char;
+                event.character = static_cast<uint8_t>(c);
+                fQueue.push_back(event);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (sdl.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: event.type = HostEventType::FocusGained; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: event.type = HostEventType::FocusLost; break;
+                case SDL_WINDOWEVENT_EXPOSED: event.type = HostEventType::Paint; break;
+                case SDL_WINDOWEVENT_CLOSE: event.type = HostEventType::Close; break;
+                default: return;
+            }
+            fQueue.push_back(event);
+            break;
+        case SDL_QUIT:
+            event.type = HostEventType::Quit;
+            fQueue.push_back(event);
+            break;
+        case SDL_DROPFILE:
+            if (sdl.drop.file != nullptr) {
+                event.type = HostEventType::DropFile;
+                event.path = sdl.drop.file;
+                fQueue.push_back(event);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlEventSource::Take(HostEvent& event) {
+    if (fQueue.empty()) return false;
+    event = std::move(fQueue.front());
+    fQueue.pop_front();
+    fInput.Apply(event);
+    return true;
+}
+
+bool SdlEventSource::Poll(HostEvent& event) {
+    SDL_Event sdl;
+    while (fQueue.empty() && SDL_PollEvent(&sdl) != 0) {
+        Translate(sdl);
+        if (sdl.type == SDL_DROPFILE) SDL_free(sdl.drop.file);
+    }
+    return Take(event);
+}
+
+bool SdlEventSource::Wait(HostEvent& event, uint32_t timeoutMs) {
+    if (Poll(event)) return true;
+    SDL_Event sdl;
+    if (SDL_WaitEventTimeout(&sdl, static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX))) != 0) {
+        Translate(sdl);
+        if (sdl.type == SDL_DROPFILE) SDL_free(sdl.drop.file);
+    }
+    return Poll(event);
+}
+
+void SdlEventSource::PointerPosition(int32_t& x, int32_t& y) const {
+    x = fInput.X();
+    y = fInput.Y();
+}
+
+}  // namespace kestro::host

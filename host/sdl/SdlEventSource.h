@@ -1,0 +1,33 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+
+#include "host/EventSource.h"
+#include "host/InputState.h"
+
+namespace kestro::host {
+
+// Turns SDL's events into ours. One SDL event may give several of ours (typed
+// text gives a character event each), so they wait in a queue.
+class SdlEventSource : public EventSource {
+public:
+    bool Poll(HostEvent& event) override;
+    bool Wait(HostEvent& event, uint32_t timeoutMs) override;
+    void PointerPosition(int32_t& x, int32_t& y) const override;
+    bool IsKeyDown(uint16_t virtualKey) const override { return fInput.IsKeyDown(virtualKey); }
+
+    // Appends what one SDL event means to the queue; public so tests can feed
+    // SDL events without a window.
+    void Translate(const SDL_Event& event);
+
+private:
+    bool Take(HostEvent& event);
+
+    std::deque<HostEvent> fQueue;
+    InputState fInput;
+    uint32_t fButtons = 0;  // kModLeftButton etc. as the button events left them
+};
+
+}  // namespace kestro::host

@@ -1,0 +1,56 @@
+#include "host/sdl/SdlHost.h"
+
+#include <SDL.h>
+
+#include "host/FileSettingsStore.h"
+#include "host/MountedFileSystem.h"
+#include "host/SystemClock.h"
+#include "host/ThreadTimerService.h"
+#include "host/sdl/SdlDialogs.h"
+#include "host/sdl/SdlDisplay.h"
+#include "host/sdl/SdlEventSource.h"
+
+namespace kestro::host {
+
+SdlHost::SdlHost() = default;
+
+SdlHost::~SdlHost() {
+    fDialogs.reset();
+    fEvents.reset();
+    fDisplay.reset();
+    fTimers.reset();
+    if (fSdlStarted) SDL_Quit();
+}
+
+std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* error) {
+    std::unique_ptr<SdlHost> host(new SdlHost());
+    host->fClock = std::make_unique<SystemClock>();
+    host->fFiles = std::make_unique<MountedFileSystem>();
+    if (!MountHostFolders(*host->fFiles, paths, error)) return nullptr;
+    host->fSettings = paths.settingsFile.empty() ? std::make_unique<FileSettingsStore>()
+                                                 : std::make_unique<FileSettingsStore>(paths.settingsFile);
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error != nullptr) *error = std::string("cannot start SDL: ") + SDL_GetError();
+        return nullptr;
+    }
+    host->fSdlStarted = true;
+    host->fDisplay = SdlDisplay::Create(error);
+    if (host->fDisplay == nullptr) return nullptr;
+    host->fEvents = std::make_unique<SdlEventSource>();
+    host->fDialogs = std::make_unique<SdlDialogs>(host->fDisplay->Window());
+    host->fTimers = std::make_unique<ThreadTimerService>();
+    return host;
+}
+
+Clock& SdlHost::GetClock() { return *fClock; }
+TimerService& SdlHost::GetTimers() { return *fTimers; }
+Display& SdlHost::GetDisplay() { return *fDisplay; }
+EventSource& SdlHost::GetEvents() { return *fEvents; }
+FileSystem& SdlHost::GetFiles() { return *fFiles; }
+SettingsStore& SdlHost::GetSettings() { return *fSettings; }
+Dialogs& SdlHost::GetDialogs() { return *fDialogs; }
+
+std::string SdlHost::SettingsWarning() const { return fSettings->LoadWarning(); }
+
+}  // namespace kestro::host

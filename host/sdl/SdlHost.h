@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/Host.h"
+
+namespace kestro::host {
+
+class SdlDisplay;
+class SdlEventSource;
+class SdlDialogs;
+class SystemClock;
+class ThreadTimerService;
+class MountedFileSystem;
+class FileSettingsStore;
+
+// The host of the real program: an SDL window and its input, the machine's
+// clock, timers on their own thread, settings in the user's config folder.
+class SdlHost : public Host {
+public:
+    // nullptr, with *error, when SDL or the window cannot be started or a folder
+    // of paths cannot be used. Only one may exist at a time.
+    static std::unique_ptr<SdlHost> Create(const HostPaths& paths, std::string* error = nullptr);
+    ~SdlHost() override;
+
+    Clock& GetClock() override;
+    TimerService& GetTimers() override;
+    Display& GetDisplay() override;
+    EventSource& GetEvents() override;
+    FileSystem& GetFiles() override;
+    SettingsStore& GetSettings() override;
+    Dialogs& GetDialogs() override;
+
+    // A warning about the settings file, when it was damaged and set aside.
+    std::string SettingsWarning() const;
+
+private:
+    SdlHost();
+
+    bool fSdlStarted = false;
+    std::unique_ptr<SystemClock> fClock;
+    std::unique_ptr<ThreadTimerService> fTimers;
+    std::unique_ptr<MountedFileSystem> fFiles;
+    std::unique_ptr<FileSettingsStore> fSettings;
+    std::unique_ptr<SdlDisplay> fDisplay;
+    std::unique_ptr<SdlEventSource> fEvents;
+    std::unique_ptr<SdlDialogs> fDialogs;
+};
+
+}  // namespace kestro::host

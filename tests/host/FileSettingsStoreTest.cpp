@@ -1,0 +1,511 @@
+#include "host/FileSettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "host/TextEncoding.h"
+
+namespace kestro::host {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr SettingsRoot kUser = SettingsRoot::CurrentUser;
+constexpr SettingsRoot kMachine = SettingsRoot::LocalMachine;
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "kestro-settings-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code error;
+        if (!path_.empty()) fs::remove_all(path_, error);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& file, std::string_view text) {
+    std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::vector<std::string> Names(std::initializer_list<const char*> names) {
+    return {names.begin(), names.end()};
+}
+
+SettingsValue Raw(SettingsValueType type, std::string_view bytes) {
+    return {type, {bytes.begin(), bytes.end()}};
+}
+
+TEST(FileSettingsStoreValueTest, HelpersBuildTheRegistryLayouts) {
+    EXPECT_EQ(SettingsValue::Number(0x01020304), Raw(SettingsValueType::Number, "\x04\x03\x02\x01"));
+    EXPECT_EQ(SettingsValue::Text("ab"), Raw(SettingsValueType::Text, std::string_view("ab\0", 3)));
+    EXPECT_EQ(SettingsValue::Text(""), Raw(SettingsValueType::Text, std::string_view("\0", 1)));
+    EXPECT_EQ(SettingsValue::Bytes("\xFF\x00", 2),
+              Raw(SettingsValueType::Binary, std::string_view("\xFF\x00", 2)));
+    EXPECT_EQ(SettingsValue::Bytes(nullptr, 0), Raw(SettingsValueType::Binary, ""));
+}
+
+class FileSettingsStoreKeyTest : public testing::Test {
+protected:
+    FileSettingsStore store_;
+};
+
+TEST_F(FileSettingsStoreKeyTest, NamesMatchWithoutAsciiCaseAndKeepTheirFirstSpelling) {
+    ASSERT_TRUE(store_.CreateKey(kUser, "Software\\Vantrell"));
+    EXPECT_TRUE(store_.KeyExists(kUser, "SOFTWARE\\vantrell"));
+    ASSERT_TRUE(store_.CreateKey(kUser, "software\\VANTRELL\\Kestro"));
+    EXPECT_EQ(store_.SubKeys(kUser, ""), Names({"Software"}));
+    EXPECT_EQ(store_.SubKeys(kUser, "software"), Names({"Vantrell"}));
+
+    ASSERT_TRUE(store_.SetValue(kUser, "Software", "Volume", SettingsValue::Number(1)));
+    ASSERT_TRUE(store_.SetValue(kUser, "SOFTWARE", "VOLUME", SettingsValue::Number(2)));
+    EXPECT_EQ(store_.ValueNames(kUser, "Software"), Names({"Volume"}));
+    EXPECT_EQ(store_.QueryValue(kUser, "software", "volume"), SettingsValue::Number(2));
+
+    // Only ASCII letters fold: E-acute in either case are different names.
+    ASSERT_TRUE(store_.CreateKey(kUser, "\xC9"));
+    EXPECT_FALSE(store_.KeyExists(kUser, "\xE9"));
+}
+
+TEST_F(FileSettingsStoreKeyTest, PathsIgnoreEmptyComponentsButDotsAreNames) {
+    ASSERT_TRUE(store_.CreateKey(kUser, "\\A\\\\B\\"));
+    EXPECT_TRUE(store_.KeyExists(kUser, "A\\B"));
+    EXPECT_EQ(store_.SubKeys(kUser, ""), Names({"A"}));
+
+    ASSERT_TRUE(store_.CreateKey(kUser, "A\\..\\."));
+    EXPECT_EQ(store_.SubKeys(kUser, "A"), Names({"B", ".."}));
+    EXPECT_EQ(store_.SubKeys(kUser, "A\\.."), Names({"."}));
+    EXPECT_FALSE(store_.KeyExists(kUser, "B"));
+}
+
+TEST_F(FileSettingsStoreKeyTest, TheRootAlwaysExistsAndHoldsValuesButCannotBeDeleted) {
+    EXPECT_TRUE(store_.KeyExists(kUser, ""));
+    EXPECT_TRUE(store_.KeyExists(kUser, "\\"));
+    ASSERT_TRUE(store_.SetValue(kUser, "", "", SettingsValue::Text("default")));
+    EXPECT_EQ(store_.QueryValue(kUser, "\\", ""), SettingsValue::Text("default"));
+    EXPECT_FALSE(store_.DeleteKey(kUser, ""));
+}
+
+TEST_F(FileSettingsStoreKeyTest, DeleteKeyRemovesOnlyLeavesWithTheirValues) {
+    ASSERT_TRUE(store_.CreateKey(kUser, "A\\B"));
+    ASSERT_TRUE(store_.SetValue(kUser, "A\\B", "x", SettingsValue::Number(7)));
+    EXPECT_FALSE(store_.DeleteKey(kUser, "A"));  // has a subkey
+    EXPECT_FALSE(store_.DeleteKey(kUser, "A\\Missing"));
+    EXPECT_FALSE(store_.DeleteKey(kUser, "Missing\\B"));
+    EXPECT_TRUE(store_.DeleteKey(kUser, "a\\b"));
+    EXPECT_FALSE(store_.KeyExists(kUser, "A\\B"));
+
+    ASSERT_TRUE(store_.CreateKey(kUser, "A\\B"));
+    EXPECT_TRUE(store_.ValueNames(kUser, "A\\B").empty());
+    EXPECT_FALSE(store_.QueryValue(kUser, "A\\B", "x").has_value());
+    EXPECT_TRUE(store_.DeleteKey(kUser, "A\\B"));
+    EXPECT_TRUE(store_.DeleteKey(kUser, "A"));
+    EXPECT_TRUE(store_.SubKeys(kUser, "").empty());
+}
+
+TEST_F(FileSettingsStoreKeyTest, ValuesNeedAnExistingKey) {
+    EXPECT_FALSE(store_.SetValue(kUser, "Missing", "x", SettingsValue::Number(1)));
+    EXPECT_FALSE(store_.KeyExists(kUser, "Missing"));
+    EXPECT_FALSE(store_.QueryValue(kUser, "Missing", "x").has_value());
+    EXPECT_FALSE(store_.DeleteValue(kUser, "Missing", "x"));
+    EXPECT_TRUE(store_.ValueNames(kUser, "Missing").empty());
+    EXPECT_TRUE(store_.SubKeys(kUser, "Missing").empty());
+}
+
+TEST_F(FileSettingsStoreKeyTest, DeleteValueRemovesOnlyThatValue) {
+    ASSERT_TRUE(store_.CreateKey(kUser, "K"));
+    ASSERT_TRUE(store_.SetValue(kUser, "K", "a", SettingsValue::Number(1)));
+    ASSERT_TRUE(store_.SetValue(kUser, "K", "b", SettingsValue::Number(2)));
+    EXPECT_TRUE(store_.DeleteValue(kUser, "K", "A"));
+    EXPECT_FALSE(store_.QueryValue(kUser, "K", "a").has_value());
+    EXPECT_FALSE(store_.DeleteValue(kUser, "K", "a"));
+    EXPECT_EQ(store_.ValueNames(kUser, "K"), Names({"b"}));
+}
+
+TEST_F(FileSettingsStoreKeyTest, ListsFollowCreationOrder) {
+    for (const char* name : {"b", "a", "c"}) {
+        ASSERT_TRUE(store_.CreateKey(kUser, std::string("K\\") + name));
+        ASSERT_TRUE(store_.SetValue(kUser, "K", name, SettingsValue::Number(0)));
+    }
+    ASSERT_TRUE(store_.DeleteKey(kUser, "K\\a"));
+    ASSERT_TRUE(store_.CreateKey(kUser, "K\\a"));
+    ASSERT_TRUE(store_.DeleteValue(kUser, "K", "b"));
+    ASSERT_TRUE(store_.SetValue(kUser, "K", "b", SettingsValue::Number(0)));
+    EXPECT_EQ(store_.SubKeys(kUser, "K"), Names({"b", "c", "a"}));
+    EXPECT_EQ(store_.ValueNames(kUser, "K"), Names({"a", "c", "b"}));
+}
+
+TEST_F(FileSettingsStoreKeyTest, TheTwoRootsAreIndependent) {
+    ASSERT_TRUE(store_.CreateKey(kUser, "Software\\Kestro"));
+    EXPECT_FALSE(store_.KeyExists(kMachine, "Software"));
+    ASSERT_TRUE(store_.CreateKey(kMachine, "Software\\Kestro"));
+    ASSERT_TRUE(store_.SetValue(kUser, "Software\\Kestro", "v", SettingsValue::Number(1)));
+    ASSERT_TRUE(store_.SetValue(kMachine, "Software\\Kestro", "v", SettingsValue::Number(2)));
+    EXPECT_EQ(store_.QueryValue(kUser, "Software\\Kestro", "v"), SettingsValue::Number(1));
+    EXPECT_EQ(store_.QueryValue(kMachine, "Software\\Kestro", "v"), SettingsValue::Number(2));
+    ASSERT_TRUE(store_.DeleteKey(kMachine, "Software\\Kestro"));
+    EXPECT_TRUE(store_.KeyExists(kUser, "Software\\Kestro"));
+}
+
+TEST_F(FileSettingsStoreKeyTest, KeysNestAtMost512Deep) {
+    std::string path;
+    for (int i = 0; i < 512; ++i) path += "\\k";
+    EXPECT_TRUE(store_.CreateKey(kUser, path));
+    EXPECT_FALSE(store_.CreateKey(kUser, path + "\\k"));
+}
+
+// Every kind of name and byte must come back exactly from a freshly loaded file.
+struct RoundTripCase {
+    const char* name;
+    SettingsRoot root;
+    std::string keyPath;
+    std::string valueName;
+    SettingsValue value;
+};
+
+std::string AllBytes() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    return bytes;
+}
+
+class FileSettingsStoreRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(FileSettingsStoreRoundTripTest, AFreshStoreReadsBackTheSameNamesAndBytes) {
+    const RoundTripCase& c = GetParam();
+    TempFolder temp;
+    const fs::path file = temp.Path() / "settings.ini";
+    {
+        FileSettingsStore store(file);
+        ASSERT_TRUE(store.CreateKey(c.root, c.keyPath));
+        ASSERT_TRUE(store.SetValue(c.root, c.keyPath, c.valueName, c.value));
+    }
+    // The file stays valid UTF-8 text without stray control characters.
+    std::string text = ReadFile(file);
+    EXPECT_EQ(Windows1252ToUtf8(Utf8ToWindows1252(text)), text);
+    for (char ch : text) EXPECT_TRUE(ch == '\n' || static_cast<uint8_t>(ch) >= 0x20) << int(ch);
+
+    FileSettingsStore reloaded(file);
+    EXPECT_EQ(reloaded.LoadWarning(), "");
+    EXPECT_EQ(reloaded.QueryValue(c.root, c.keyPath, c.valueName), c.value);
+    EXPECT_EQ(reloaded.ValueNames(c.root, c.keyPath), std::vector<std::string>{c.valueName});
+    std::string parent;
+    size_t cut = c.keyPath.rfind('\\');
+    if (cut != std::string::npos) parent = c.keyPath.substr(0, cut);
+    if (!c.keyPath.empty()) {
+        EXPECT_EQ(reloaded.SubKeys(c.root, parent), std::vector<std::string>{c.keyPath.substr(cut + 1)});
+    }
+}
+
+const std::string kAwkward = "a\"b%c\\d[e]f;g=h #' ";
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSettingsStore, FileSettingsStoreRoundTripTest,
+    testing::Values(
+        RoundTripCase{"Number", kUser, "Software\\Vantrell", "Volume", SettingsValue::Number(75)},
+        RoundTripCase{"NumberAllOnes", kUser, "K", "n", SettingsValue::Number(0xFFFFFFFF)},
+        RoundTripCase{"NumberShort", kUser, "K", "n", Raw(SettingsValueType::Number, "\x01\x02\x03")},
+        RoundTripCase{"NumberLong", kUser, "K", "n", Raw(SettingsValueType::Number, "\x01\x02\x03\x04\x05")},
+        RoundTripCase{"Text", kUser, "K", "Name", SettingsValue::Text("Vantrell Kestro")},
+        RoundTripCase{"TextEmpty", kUser, "K", "t", SettingsValue::Text("")},
+        RoundTripCase{"TextAwkwardPunctuation", kUser, "K", "t", SettingsValue::Text(kAwkward)},
+        RoundTripCase{"TextAllBytes", kUser, "K", "t", SettingsValue::Text(AllBytes())},
+        RoundTripCase{"TextInnerNul", kUser, "K", "t",
+                      Raw(SettingsValueType::Text, std::string_view("ab\0cd\0", 6))},
+        RoundTripCase{"TextWithoutNul", kUser, "K", "t", Raw(SettingsValueType::Text, "abc")},
+        RoundTripCase{"TextNoData", kUser, "K", "t", Raw(SettingsValueType::Text, "")},
+        RoundTripCase{"BinaryEmpty", kUser, "K", "b", SettingsValue::Bytes(nullptr, 0)},
+        RoundTripCase{"BinaryAllBytes", kUser, "K", "b", Raw(SettingsValueType::Binary, AllBytes())},
+        RoundTripCase{"OtherType", kUser, "K", "m",
+                      Raw(static_cast<SettingsValueType>(7), std::string_view("a\0b\0\0", 5))},
+        RoundTripCase{"DefaultValue", kUser, "K", "", SettingsValue::Number(1)},
+        RoundTripCase{"ValueOnTheRoot", kMachine, "", "v", SettingsValue::Number(2)},
+        RoundTripCase{"AwkwardValueName", kUser, "K", kAwkward, SettingsValue::Number(3)},
+        RoundTripCase{"ValueNameAllBytes", kUser, "K", AllBytes(), SettingsValue::Number(4)},
+        RoundTripCase{"AwkwardKeyName", kMachine, "Software\\a\"b%c[d]e;=f #' ", "v",
+                      SettingsValue::Number(5)},
+        RoundTripCase{"KeyNameControlAndHighBytes", kUser,
+                      std::string("A\\\x01\t\r\n\x7F\x81\x80\xE9\xFF", 11), "v", SettingsValue::Number(6)},
+        RoundTripCase{"KeyNameWithNul", kUser, std::string("A\\x\0y", 5), "v", SettingsValue::Number(7)},
+        RoundTripCase{"DotKeyNames", kUser, "..\\.", "v", SettingsValue::Number(8)}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+
+class FileSettingsStoreFileTest : public testing::Test {
+protected:
+    fs::path File() const { return temp_.Path() / "settings.ini"; }
+    fs::path Temp() const { return temp_.Path() / "settings.ini.tmp"; }
+    TempFolder temp_;
+};
+
+TEST_F(FileSettingsStoreFileTest, TheWholeTreePersistsInOrderWithEmptyKeys) {
+    {
+        FileSettingsStore store(File());
+        ASSERT_TRUE(store.CreateKey(kUser, "Software\\Zeta\\Deep\\Empty"));
+        ASSERT_TRUE(store.CreateKey(kUser, "Software\\Alpha"));
+        ASSERT_TRUE(store.CreateKey(kUser, "Empty"));
+        ASSERT_TRUE(store.CreateKey(kMachine, "Only"));
+        for (const char* name : {"z", "a", "m"}) {
+            ASSERT_TRUE(store.SetValue(kUser, "Software\\Zeta", name, SettingsValue::Text(name)));
+        }
+    }
+    FileSettingsStore store(File());
+    EXPECT_EQ(store.SubKeys(kUser, ""), Names({"Software", "Empty"}));
+    EXPECT_EQ(store.SubKeys(kUser, "Software"), Names({"Zeta", "Alpha"}));
+    EXPECT_TRUE(store.KeyExists(kUser, "Software\\Zeta\\Deep\\Empty"));
+    EXPECT_EQ(store.SubKeys(kMachine, ""), Names({"Only"}));
+    EXPECT_EQ(store.ValueNames(kUser, "Software\\Zeta"), Names({"z", "a", "m"}));
+    EXPECT_EQ(store.QueryValue(kUser, "Software\\Zeta", "a"), SettingsValue::Text("a"));
+}
+
+TEST_F(FileSettingsStoreFileTest, TheFileIsReadableText) {
+    FileSettingsStore store(File());
+    ASSERT_TRUE(store.CreateKey(kUser, "Software\\Vantrell"));
+    ASSERT_TRUE(store.SetValue(kUser, "Software\\Vantrell", "Volume", SettingsValue::Number(75)));
+    ASSERT_TRUE(
+        store.SetValue(kUser, "Software\\Vantrell", "Name", SettingsValue::Text("Caf\xE9 \"C:\\x\"")));
+    ASSERT_TRUE(store.SetValue(kUser, "Software\\Vantrell", "Blob", SettingsValue::Bytes("\x01\xFF", 2)));
+    EXPECT_NE(ReadFile(File()).find("[HKEY_CURRENT_USER\\Software\\Vantrell]\n"
+                                    "\"Volume\"=number:75\n"
+                                    "\"Name\"=text:\"Caf\xC3\xA9 %22C:\\x%22\"\n"
+                                    "\"Blob\"=hex:01,FF\n"),
+              std::string::npos)
+        << ReadFile(File());
+}
+
+TEST_F(FileSettingsStoreFileTest, AcceptsHandEditedText) {
+    WriteFile(File(),
+              "; my settings\r\n"
+              "\r\n"
+              "[hkey_local_machine\\Game]\r\n"
+              "\"Hex\"=hex:0a,Bc\r\n"
+              "\"List\"=hex(7):61,00,00\n"
+              "\"Quoted\"=text:\"%5b%5D \xE2\x82\xAC\"\n"
+              "[HKEY_LOCAL_MACHINE\\Game\\Sub]\n"
+              "[HKEY_LOCAL_MACHINE\\game]\n"
+              "\"More\"=number:007\n");
+    FileSettingsStore store(File());
+    EXPECT_EQ(store.LoadWarning(), "");
+    EXPECT_EQ(store.QueryValue(kMachine, "Game", "Hex"), SettingsValue::Bytes("\x0A\xBC", 2));
+    EXPECT_EQ(store.QueryValue(kMachine, "Game", "List"),
+              Raw(static_cast<SettingsValueType>(7), std::string_view("a\0\0", 3)));
+    EXPECT_EQ(store.QueryValue(kMachine, "Game", "Quoted"), SettingsValue::Text("[] \x80"));
+    EXPECT_EQ(store.QueryValue(kMachine, "Game", "More"), SettingsValue::Number(7));
+    EXPECT_EQ(store.SubKeys(kMachine, ""), Names({"Game"}));
+    EXPECT_EQ(store.SubKeys(kMachine, "Game"), Names({"Sub"}));
+}
+
+TEST_F(FileSettingsStoreFileTest, AMissingFileGivesAnEmptyStoreAndIsWrittenOnlyOnChange) {
+    const fs::path file = temp_.Path() / "new" / "folders" / "settings.ini";
+    FileSettingsStore store(file);
+    EXPECT_EQ(store.LoadWarning(), "");
+    EXPECT_TRUE(store.SubKeys(kUser, "").empty());
+    EXPECT_FALSE(store.DeleteKey(kUser, "Missing"));
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_TRUE(store.CreateKey(kUser, "K"));
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+TEST_F(FileSettingsStoreFileTest, ReplacingLeavesNoTemporaryFile) {
+    WriteFile(Temp(), "left over from a crash");
+    FileSettingsStore store(File());
+    ASSERT_TRUE(store.CreateKey(kUser, "K"));
+    ASSERT_TRUE(store.SetValue(kUser, "K", "v", SettingsValue::Number(1)));
+    ASSERT_TRUE(store.DeleteValue(kUser, "K", "v"));
+    EXPECT_FALSE(fs::exists(Temp()));
+    EXPECT_TRUE(FileSettingsStore(File()).ValueNames(kUser, "K").empty());
+    EXPECT_TRUE(FileSettingsStore(File()).KeyExists(kUser, "K"));
+}
+
+// A write that fails keeps the old file; the change stays in memory and is
+// saved by the next write that works.
+TEST_F(FileSettingsStoreFileTest, AFailedWriteKeepsTheOldFile) {
+    FileSettingsStore store(File());
+    ASSERT_TRUE(store.CreateKey(kUser, "K"));
+    ASSERT_TRUE(store.SetValue(kUser, "K", "v", SettingsValue::Number(1)));
+    const std::string before = ReadFile(File());
+
+    fs::create_directory(Temp());  // the temporary file cannot be made
+    EXPECT_FALSE(store.SetValue(kUser, "K", "v", SettingsValue::Number(2)));
+    EXPECT_FALSE(store.CreateKey(kUser, "K\\New"));
+    EXPECT_FALSE(store.DeleteValue(kUser, "K", "v"));
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_TRUE(fs::is_directory(Temp()));
+    EXPECT_TRUE(store.KeyExists(kUser, "K\\New"));
+
+    fs::remove(Temp());
+    ASSERT_TRUE(store.SetValue(kUser, "K", "w", SettingsValue::Number(3)));
+    FileSettingsStore reloaded(File());
+    EXPECT_TRUE(reloaded.KeyExists(kUser, "K\\New"));
+    EXPECT_EQ(reloaded.ValueNames(kUser, "K"), Names({"w"}));
+}
+
+TEST_F(FileSettingsStoreFileTest, AFailedRenameRemovesTheTemporaryFile) {
+    FileSettingsStore store(File());
+    fs::create_directories(File() / "occupied");  // a folder now stands where the file goes
+    EXPECT_FALSE(store.CreateKey(kUser, "K"));
+    EXPECT_FALSE(fs::exists(Temp()));
+    EXPECT_TRUE(fs::is_directory(File() / "occupied"));
+}
+
+TEST_F(FileSettingsStoreFileTest, AFileInPlaceOfTheFolderFailsTheWrite) {
+    const fs::path blocker = temp_.Path() / "blocker";
+    WriteFile(blocker, "not a folder");
+    FileSettingsStore store(blocker / "settings.ini");
+    EXPECT_EQ(store.LoadWarning(), "");
+    EXPECT_FALSE(store.CreateKey(kUser, "K"));
+    EXPECT_EQ(ReadFile(blocker), "not a folder");
+}
+
+TEST_F(FileSettingsStoreFileTest, AnUnreadableFileIsLeftAloneAndNeverReplaced) {
+    fs::create_directory(File());
+    FileSettingsStore store(File());
+    EXPECT_NE(store.LoadWarning().find("cannot be read"), std::string::npos);
+    EXPECT_FALSE(store.CreateKey(kUser, "K"));
+    EXPECT_TRUE(fs::is_directory(File()));
+    EXPECT_FALSE(fs::exists(Temp()));
+}
+
+class FileSettingsStoreDefaultPathTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(FileSettingsStoreDefaultPathTest, FollowsXdgConfigHomeThenHome) {
+    ::setenv("HOME", "/home/player", 1);
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(FileSettingsStore::DefaultPath(), fs::path("/cfg/kestro/settings.ini"));
+    ::setenv("XDG_CONFIG_HOME", "relative/cfg", 1);
+    EXPECT_EQ(FileSettingsStore::DefaultPath(), fs::path("/home/player/.config/kestro/settings.ini"));
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(FileSettingsStore::DefaultPath(), fs::path("/home/player/.config/kestro/settings.ini"));
+}
+
+// A damaged file must not be half-read: the valid lines before the fault are
+// dropped too, and the file is kept aside untouched.
+struct DamagedCase {
+    const char* name;
+    std::string text;
+    const char* reason;
+};
+
+const std::string kGood = "[HKEY_CURRENT_USER\\Good]\n\"Kept\"=number:1\n";
+
+std::string DeepHeader(int depth) {
+    std::string header = "[HKEY_CURRENT_USER";
+    for (int i = 0; i < depth; ++i) header += "\\k";
+    return header + "]\n";
+}
+
+class FileSettingsStoreDamagedTest : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(FileSettingsStoreDamagedTest, GivesAnEmptyStoreAWarningAndKeepsTheFileAside) {
+    const DamagedCase& c = GetParam();
+    TempFolder temp;
+    const fs::path file = temp.Path() / "settings.ini";
+    const fs::path aside = temp.Path() / "settings.ini.damaged";
+    WriteFile(file, c.text);
+
+    FileSettingsStore store(file);
+    EXPECT_NE(store.LoadWarning().find("settings file " + file.string() + " is damaged ("), std::string::npos)
+        << store.LoadWarning();
+    EXPECT_NE(store.LoadWarning().find(c.reason), std::string::npos) << store.LoadWarning();
+    EXPECT_TRUE(store.SubKeys(kUser, "").empty());
+    EXPECT_TRUE(store.SubKeys(kMachine, "").empty());
+    EXPECT_TRUE(store.ValueNames(kUser, "").empty());
+    EXPECT_EQ(ReadFile(aside), c.text);
+
+    ASSERT_TRUE(store.CreateKey(kUser, "Fresh"));
+    EXPECT_TRUE(FileSettingsStore(file).KeyExists(kUser, "Fresh"));
+    EXPECT_EQ(ReadFile(aside), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSettingsStore, FileSettingsStoreDamagedTest,
+    testing::Values(
+        DamagedCase{"UnknownRoot", kGood + "[HKEY_CLASSES_ROOT\\A]\n", "line 3: unknown root"},
+        DamagedCase{"EmptyHeader", kGood + "[]\n", "unknown root"},
+        DamagedCase{"BadEscapeDigit", kGood + "\"a\"=text:\"%4G\"\n", "bad escape"},
+        DamagedCase{"EscapeCutShort", kGood + "\"a%4\"=number:1\n", "bad escape"},
+        DamagedCase{"BadHexDigit", kGood + "\"a\"=hex:01,0g\n", "bad hex data"},
+        DamagedCase{"HexSingleDigit", kGood + "\"a\"=hex:1,02\n", "bad hex data"},
+        DamagedCase{"HexTrailingComma", kGood + "\"a\"=hex:01,\n", "bad hex data"},
+        DamagedCase{"HexNoComma", kGood + "\"a\"=hex:0102\n", "bad hex data"},
+        DamagedCase{"BadValueType", kGood + "\"a\"=hex(x):01\n", "bad value type"},
+        DamagedCase{"ValueOutsideSection", "\"a\"=number:1\n" + kGood, "line 1: value outside a section"},
+        DamagedCase{"TruncatedText", kGood + "\"a\"=text:\"abc\n", "truncated"},
+        DamagedCase{"TextWithTrailingJunk", kGood + "\"a\"=text:\"abc\" x\n", "unterminated text"},
+        DamagedCase{"TruncatedName", kGood + "\"abc\n", "truncated line"},
+        DamagedCase{"TruncatedAfterName", kGood + "\"abc\"\n", "truncated line"},
+        DamagedCase{"TruncatedAfterEquals", kGood + "\"abc\"=\n", "truncated line"},
+        DamagedCase{"TruncatedHeader", kGood + "[HKEY_CURRENT_USER\\A\n", "truncated section header"},
+        DamagedCase{"NoLineEndAtTheEnd", kGood + "\"a\"=number:7", "truncated"},
+        DamagedCase{"MissingEquals", kGood + "\"a\" number:1\n", "expected '='"},
+        DamagedCase{"UnknownValueType", kGood + "\"a\"=dword:1\n", "unknown value type"},
+        DamagedCase{"NumberTooBig", kGood + "\"a\"=number:4294967296\n", "bad number"},
+        DamagedCase{"NumberNegative", kGood + "\"a\"=number:-1\n", "bad number"},
+        DamagedCase{"NumberEmpty", kGood + "\"a\"=number:\n", "bad number"},
+        DamagedCase{"EmptyKeyName", kGood + "[HKEY_CURRENT_USER\\A\\\\B]\n", "empty key name"},
+        DamagedCase{"BackslashInKeyName", kGood + "[HKEY_CURRENT_USER\\A%5CB]\n", "backslash in a key name"},
+        DamagedCase{"TooDeep", kGood + DeepHeader(513), "nested too deep"},
+        DamagedCase{"DuplicateValue", kGood + "\"kept\"=number:2\n", "duplicate value"},
+        DamagedCase{"RawControlCharacter", kGood + "\"a\tb\"=number:1\n", "unescaped character"},
+        DamagedCase{"RawNul", kGood + std::string("\"a\0\"=number:1\n", 14), "unescaped character"},
+        DamagedCase{"RawQuoteInText", kGood + "\"a\"=text:\"x\"y\"\n", "unescaped character"},
+        DamagedCase{"RawBracketInKeyName", kGood + "[HKEY_CURRENT_USER\\a]b]\n", "unescaped character"},
+        DamagedCase{"BadUtf8", kGood + "\"a\"=text:\"\xC3\"\n", "bad UTF-8"},
+        DamagedCase{"Latin1Byte", kGood + "\"\xE9\"=number:1\n", "bad UTF-8"},
+        DamagedCase{"OverlongUtf8", kGood + "\"\xE0\x82\xA9\"=number:1\n", "bad UTF-8"},
+        DamagedCase{"OutsideWindows1252", kGood + "\"a\"=text:\"\xE2\x9C\x93\"\n", "outside Windows-1252"},
+        DamagedCase{"UnexpectedLine", kGood + "Volume=75\n", "unexpected text"},
+        DamagedCase{"IndentedLine", kGood + " \"a\"=number:1\n", "unexpected text"}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+TEST(FileSettingsStoreDamagedFileTest, WarnsOnceAndNeverOverwritesAnEarlierDamagedFile) {
+    TempFolder temp;
+    const fs::path file = temp.Path() / "settings.ini";
+    WriteFile(file, "first damage\n");
+    FileSettingsStore(file).CreateKey(kUser, "K");
+    WriteFile(file, "second damage\n");
+
+    testing::internal::CaptureStderr();
+    FileSettingsStore store(file);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "kestro: " + store.LoadWarning() + "\n");
+    const std::string expected =
+        "kestro: settings file " + file.string() + " is damaged (line 1: unexpected text); using defaults";
+    EXPECT_EQ(printed.rfind(expected, 0), 0u) << printed;
+    EXPECT_EQ(ReadFile(temp.Path() / "settings.ini.damaged"), "first damage\n");
+    EXPECT_EQ(ReadFile(temp.Path() / "settings.ini.damaged.1"), "second damage\n");
+    EXPECT_FALSE(store.KeyExists(kUser, "K"));
+}
+
+}  // namespace
+}  // namespace kestro::host

@@ -1,0 +1,76 @@
+#include "host/headless/MemoryDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/PngFile.h"
+
+namespace kestro::host {
+namespace {
+
+std::filesystem::path TempFile(const char* name) {
+    return std::filesystem::temp_directory_path() /
+           (std::string("kestro-") + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + name);
+}
+
+TEST(MemoryDisplayTest, OnlyPresentedRectanglesReachTheScreen) {
+    MemoryDisplay display;
+    Frame& frame = display.GetFrame();
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x) frame.At(x, y) = 0x00112233;
+
+    display.Present({600, 470, 700, 500});  // hangs over the bottom right corner
+    EXPECT_EQ(display.PresentedAt(639, 479), 0x00112233u);
+    EXPECT_EQ(display.PresentedAt(599, 479), 0u);
+    EXPECT_EQ(display.PresentedAt(600, 469), 0u);
+    ASSERT_EQ(display.PresentLog().size(), 1u);
+    EXPECT_EQ(display.PresentLog()[0], (PixelRect{600, 470, 640, 480}));
+
+    display.Present({-10, -10, 0, 0});  // wholly outside: nothing to show
+    EXPECT_EQ(display.PresentLog().size(), 1u);
+}
+
+TEST(MemoryDisplayTest, CaptureWrittenAsPngReadsBackPixelForPixel) {
+    MemoryDisplay display;
+    Frame& frame = display.GetFrame();
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x)
+            frame.At(x, y) = (static_cast<uint32_t>(x & 0xFF) << 16) | (static_cast<uint32_t>(y & 0xFF) << 8) |
+                             static_cast<uint32_t>((x ^ y) & 0xFF);
+    display.Present(frame.Bounds());
+
+    auto file = TempFile("frame.png");
+    std::string error;
+    ASSERT_TRUE(display.SavePng(file, &error)) << error;
+    auto image = ReadPng(file, &error);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(image.has_value()) << error;
+    EXPECT_EQ(image->width, kFrameWidth);
+    EXPECT_EQ(image->height, kFrameHeight);
+    EXPECT_EQ(image->pixels, display.Presented());
+}
+
+TEST(PngFileTest, BadFilesFailWithAMessage) {
+    std::string error;
+    EXPECT_FALSE(ReadPng("/nonexistent/kestro.png", &error).has_value());
+    EXPECT_FALSE(error.empty());
+
+    auto file = TempFile("broken.png");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "\x89PNG\r\n\x1a\n" << std::string(20, '\0');  // signature, then a truncated header
+    }
+    error.clear();
+    EXPECT_FALSE(ReadPng(file, &error).has_value());
+    EXPECT_FALSE(error.empty());
+    std::filesystem::remove(file);
+
+    uint32_t pixel = 0;
+    EXPECT_FALSE(WritePng(TempFile("none.png"), &pixel, 0, 1, 1, &error));
+    EXPECT_FALSE(WritePng("/nonexistent/dir/out.png", &pixel, 1, 1, 1, &error));
+}
+
+}  // namespace
+}  // namespace kestro::host

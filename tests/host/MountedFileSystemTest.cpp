@@ -1,0 +1,497 @@
+#include "host/MountedFileSystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace kestro::host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_view_literals;
+
+void WriteHostFile(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadHostFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Names(const std::vector<DirectoryEntry>& entries) {
+    std::string names;
+    for (const DirectoryEntry& entry : entries) names += (names.empty() ? "" : ",") + entry.name;
+    return names;
+}
+
+// C: an install folder, D: a disc; links in C: lead inside it and out of it.
+class MountedFileSystemTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = testing::TempDir() + "kestro-fs-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+        WriteHostFile(fRoot / "c/Kestro/Data/Kestro.hdb", "HDB");
+        WriteHostFile(fRoot / "c/Readme.txt", "readme");
+        WriteHostFile(fRoot / "c/Dup/abc", "lower");
+        WriteHostFile(fRoot / "c/Dup/ABC", "upper");
+        WriteHostFile(fRoot / "c/Caf\xC3\xA9.txt", "accent");
+        fs::create_directories(fRoot / "c/Saves");
+        WriteHostFile(fRoot / "d/MOVIES/Intro.mov", "movie");
+        WriteHostFile(fRoot / "outside/secret.txt", "secret");
+        fs::create_directory_symlink("../outside", fRoot / "c/Escape");
+        fs::create_symlink("../outside/secret.txt", fRoot / "c/Leak.txt");
+        fs::create_symlink("../outside/new.txt", fRoot / "c/Dangling");
+        fs::create_symlink("Kestro/Data/Kestro.hdb", fRoot / "c/Inner.lnk");
+        fs::create_directory_symlink("Kestro", fRoot / "c/Link");
+        ASSERT_TRUE(fFiles.Mount({'C', DriveType::Fixed, "KESTRO", fRoot / "c"}));
+        ASSERT_TRUE(fFiles.Mount({'d', DriveType::CdRom, "KESTRO_1", fRoot / "d"}));
+    }
+
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+    }
+
+    fs::path fRoot;
+    MountedFileSystem fFiles;
+};
+
+struct ResolveCase {
+    const char* name;
+    std::string_view path;
+    bool mustExist;
+    const char* currentDirectory;  // nullptr: the starting "C:\"
+    const char* expected;          // under the temp folder, when error is None
+    FileError error;
+};
+
+void PrintTo(const ResolveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MountedFileSystemResolve : public MountedFileSystemTest,
+                                 public testing::WithParamInterface<ResolveCase> {};
+
+TEST_P(MountedFileSystemResolve, FindsHostPath) {
+    const ResolveCase& c = GetParam();
+    if (c.currentDirectory != nullptr) {
+        ASSERT_EQ(fFiles.SetCurrentDirectory(c.currentDirectory), FileError::None);
+    }
+    FileError error = FileError::IoError;
+    fs::path host = fFiles.Resolve(c.path, c.mustExist, &error);
+    EXPECT_EQ(error, c.error) << FileErrorText(error);
+    if (c.error == FileError::None) {
+        EXPECT_EQ(host, fRoot / c.expected);
+    } else {
+        EXPECT_TRUE(host.empty()) << host;
+    }
+}
+
+constexpr FileError kOk = FileError::None;
+constexpr FileError kRefused = FileError::Refused;
+constexpr FileError kNotFound = FileError::NotFound;
+constexpr FileError kNotADirectory = FileError::NotADirectory;
+
+INSTANTIATE_TEST_SUITE_P(
+    MountedFileSystem, MountedFileSystemResolve,
+    testing::Values(
+        ResolveCase{"Absolute", "C:\\Kestro\\Data\\Kestro.hdb", true, nullptr, "c/Kestro/Data/Kestro.hdb", kOk},
+        ResolveCase{"CaseMismatch", "c:\\KESTRO\\data\\kestro.HDB", true, nullptr, "c/Kestro/Data/Kestro.hdb", kOk},
+        ResolveCase{"ForwardSlashes", "C:/Kestro/Data/Kestro.hdb", true, nullptr, "c/Kestro/Data/Kestro.hdb", kOk},
+        ResolveCase{"DoubledSeparators", "C:\\Kestro//Data\\\\Kestro.hdb", true, nullptr, "c/Kestro/Data/Kestro.hdb", kOk},
+        ResolveCase{"DriveRoot", "C:\\", true, nullptr, "c", kOk},
+        ResolveCase{"OtherDrive", "D:\\MOVIES\\Intro.mov", true, nullptr, "d/MOVIES/Intro.mov", kOk},
+        ResolveCase{"DriveRelativeOnCurrentDrive", "C:Data\\Kestro.hdb", true, "C:\\Kestro", "c/Kestro/Data/Kestro.hdb", kOk},
+        ResolveCase{"DriveRelativeOnOtherDrive", "d:movies\\intro.mov", true, "C:\\Kestro", "d/MOVIES/Intro.mov", kOk},
+        ResolveCase{"Rooted", "\\Saves", true, "C:\\Kestro\\Data", "c/Saves", kOk},
+        ResolveCase{"Relative", "Data\\Kestro.hdb", true, "C:\\Kestro", "c/Kestro/Data/Kestro.hdb", kOk},
+        ResolveCase{"RelativeOnDisc", "intro.MOV", true, "D:\\MOVIES", "d/MOVIES/Intro.mov", kOk},
+        ResolveCase{"DotsDropped", "C:\\.\\Kestro\\.\\Data\\Kestro.hdb", true, nullptr, "c/Kestro/Data/Kestro.hdb", kOk},
+        ResolveCase{"DotDotInside", "..\\Saves", true, "C:\\Kestro", "c/Saves", kOk},
+        ResolveCase{"DotDotOverMissingFolder", "C:\\Nowhere\\..\\Readme.txt", true, nullptr, "c/Readme.txt", kOk},
+        ResolveCase{"TrailingDotsAndSpacesDropped", "C:\\Readme.txt. .", true, nullptr, "c/Readme.txt", kOk},
+        ResolveCase{"ExactNameWins", "C:\\Dup\\abc", true, nullptr, "c/Dup/abc", kOk},
+        ResolveCase{"SmallestCaseBlindMatch", "C:\\Dup\\Abc", true, nullptr, "c/Dup/ABC", kOk},
+        ResolveCase{"HighBytesExact", "C:\\CAF\xC3\xA9.TXT", true, nullptr, "c/Caf\xC3\xA9.txt", kOk},
+        ResolveCase{"HighBytesNotFolded", "C:\\caf\xC3\x89.txt", true, nullptr, nullptr, kNotFound},
+        ResolveCase{"NewFileKeepsGivenName", "c:\\saves\\New.GAM", false, nullptr, "c/Saves/New.GAM", kOk},
+        ResolveCase{"NewFileMatchesExisting", "C:\\README.TXT", false, nullptr, "c/Readme.txt", kOk},
+        ResolveCase{"LinkToFileInside", "C:\\Inner.lnk", true, nullptr, "c/Inner.lnk", kOk},
+        ResolveCase{"LinkToFolderInside", "C:\\link\\data\\kestro.hdb", true, nullptr, "c/Link/Data/Kestro.hdb", kOk},
+        ResolveCase{"DotDotAboveRoot", "C:\\..\\outside\\secret.txt", true, nullptr, nullptr, kRefused},
+        ResolveCase{"DotDotAboveRootAfterDescent", "C:\\Kestro\\..\\..\\outside", true, nullptr, nullptr, kRefused},
+        ResolveCase{"RelativeDotDotAboveRoot", "..\\..\\x", false, "C:\\Kestro", nullptr, kRefused},
+        ResolveCase{"UnmountedDrive", "E:\\x", false, nullptr, nullptr, kRefused},
+        ResolveCase{"Unc", "\\\\server\\share\\x", false, nullptr, nullptr, kRefused},
+        ResolveCase{"UncForwardSlashes", "//server/share/x", false, nullptr, nullptr, kRefused},
+        ResolveCase{"LongPathPrefix", "\\\\?\\C:\\Readme.txt", true, nullptr, nullptr, kRefused},
+        ResolveCase{"DevicePrefix", "\\\\.\\C:", true, nullptr, nullptr, kRefused},
+        ResolveCase{"DeviceName", "C:\\Saves\\NUL", false, nullptr, nullptr, kRefused},
+        ResolveCase{"DeviceNameWithExtension", "C:\\Saves\\com1.txt", false, nullptr, nullptr, kRefused},
+        ResolveCase{"Star", "C:\\Sa*es", false, nullptr, nullptr, kRefused},
+        ResolveCase{"Question", "C:\\Readme.tx?", false, nullptr, nullptr, kRefused},
+        ResolveCase{"Angle", "C:\\a<b", false, nullptr, nullptr, kRefused},
+        ResolveCase{"Pipe", "C:\\a|b", false, nullptr, nullptr, kRefused},
+        ResolveCase{"Quote", "C:\\a\"b", false, nullptr, nullptr, kRefused},
+        ResolveCase{"StreamColon", "C:\\Readme.txt:stream", false, nullptr, nullptr, kRefused},
+        ResolveCase{"ControlCharacter", "C:\\a\x01z", false, nullptr, nullptr, kRefused},
+        ResolveCase{"EmbeddedNul", "C:\\Readme.txt\0.x"sv, true, nullptr, nullptr, kRefused},
+        ResolveCase{"OnlyDots", "C:\\...", false, nullptr, nullptr, kRefused},
+        ResolveCase{"Empty", "", false, nullptr, nullptr, kNotFound},
+        ResolveCase{"MissingFile", "C:\\Kestro\\Missing.hdb", true, nullptr, nullptr, kNotFound},
+        ResolveCase{"MissingParent", "C:\\Nowhere\\New.gam", false, nullptr, nullptr, kNotFound},
+        ResolveCase{"FileAsFolder", "C:\\Readme.txt\\x", false, nullptr, nullptr, kNotADirectory},
+        ResolveCase{"LinkedFolderOutside", "C:\\Escape\\secret.txt", true, nullptr, nullptr, kRefused},
+        ResolveCase{"LinkedFolderOutsideMissingFile", "C:\\Escape\\missing.txt", true, nullptr, nullptr, kRefused},
+        ResolveCase{"NewFileInLinkedFolderOutside", "C:\\Escape\\new.txt", false, nullptr, nullptr, kRefused},
+        ResolveCase{"LinkedFileOutside", "C:\\leak.TXT", true, nullptr, nullptr, kRefused},
+        ResolveCase{"DanglingLinkOutside", "C:\\Dangling", false, nullptr, nullptr, kRefused}),
+    [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MountedFileSystemTest, CurrentDirectoryUsesHostCase) {
+    EXPECT_EQ(fFiles.CurrentDirectory(), "C:\\");
+    EXPECT_EQ(fFiles.SetCurrentDirectory("c:\\kestro\\DATA"), FileError::None);
+    EXPECT_EQ(fFiles.CurrentDirectory(), "C:\\Kestro\\Data\\");
+    EXPECT_EQ(fFiles.SetCurrentDirectory(".."), FileError::None);
+    EXPECT_EQ(fFiles.CurrentDirectory(), "C:\\Kestro\\");
+    EXPECT_EQ(fFiles.SetCurrentDirectory("d:movies"), FileError::None);
+    EXPECT_EQ(fFiles.CurrentDirectory(), "D:\\MOVIES\\");
+    EXPECT_EQ(fFiles.SetCurrentDirectory("C:"), FileError::None);
+    EXPECT_EQ(fFiles.CurrentDirectory(), "C:\\");
+}
+
+TEST_F(MountedFileSystemTest, SetCurrentDirectoryFailureKeepsCurrent) {
+    ASSERT_EQ(fFiles.SetCurrentDirectory("C:\\Saves"), FileError::None);
+    EXPECT_EQ(fFiles.SetCurrentDirectory("C:\\Readme.txt"), FileError::NotADirectory);
+    EXPECT_EQ(fFiles.SetCurrentDirectory("C:\\Nowhere"), FileError::NotFound);
+    EXPECT_EQ(fFiles.SetCurrentDirectory("..\\.."), FileError::Refused);
+    EXPECT_EQ(fFiles.SetCurrentDirectory("C:\\Escape"), FileError::Refused);
+    EXPECT_EQ(fFiles.CurrentDirectory(), "C:\\Saves\\");
+}
+
+TEST_F(MountedFileSystemTest, MountChecksLetterAndFolder) {
+    MountedFileSystem files;
+    EXPECT_EQ(files.CurrentDirectory(), "");
+    FileError error = FileError::None;
+    EXPECT_TRUE(files.Resolve("Readme.txt", false, &error).empty());
+    EXPECT_EQ(error, FileError::Refused);
+
+    EXPECT_FALSE(files.Mount({'1', DriveType::Fixed, "", fRoot / "c"}));
+    EXPECT_FALSE(files.Mount({'e', DriveType::Fixed, "", fRoot / "missing"}));
+    EXPECT_FALSE(files.Mount({'e', DriveType::Fixed, "", fRoot / "c/Readme.txt"}));
+    EXPECT_TRUE(files.Mount({'e', DriveType::CdRom, "DISC", fRoot / "d"}));
+    EXPECT_FALSE(files.Mount({'E', DriveType::Fixed, "", fRoot / "c"}));
+    EXPECT_TRUE(files.Mount({'C', DriveType::Fixed, "KESTRO", fRoot / "c"}));
+
+    std::vector<DriveInfo> drives = files.Drives();
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[0].letter, 'C');
+    EXPECT_EQ(drives[1].letter, 'E');
+    EXPECT_EQ(drives[1].volumeLabel, "DISC");
+    ASSERT_TRUE(files.Drive('e').has_value());
+    EXPECT_EQ(files.Drive('e')->type, DriveType::CdRom);
+    EXPECT_FALSE(files.Drive('F').has_value());
+    EXPECT_EQ(files.CurrentDirectory(), "E:\\");
+    EXPECT_TRUE(files.FreeSpace('c').has_value());
+    EXPECT_EQ(files.FreeSpace('E'), 0u);
+    EXPECT_FALSE(files.FreeSpace('F').has_value());
+}
+
+struct OpenCase {
+    const char* name;
+    FileMode mode;
+    bool existing;
+    FileError error;
+    uint64_t length;  // of the file afterwards, when one exists
+};
+
+void PrintTo(const OpenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MountedFileSystemOpen : public MountedFileSystemTest,
+                              public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(MountedFileSystemOpen, FollowsMode) {
+    const OpenCase& c = GetParam();
+    const fs::path host = fRoot / "c/Saves/Game.gam";
+    if (c.existing) WriteHostFile(host, "0123456789");
+    FileError error = FileError::IoError;
+    std::unique_ptr<File> file = fFiles.Open("c:\\SAVES\\Game.gam", c.mode, &error);
+    EXPECT_EQ(error, c.error) << FileErrorText(error);
+    EXPECT_EQ(file != nullptr, c.error == FileError::None);
+    if (file) {
+        EXPECT_EQ(file->Length(), c.length);
+    }
+    file.reset();
+    ASSERT_EQ(fs::exists(host), c.existing || c.error == FileError::None);
+    if (fs::exists(host)) {
+        EXPECT_EQ(fs::file_size(host), c.length);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MountedFileSystem, MountedFileSystemOpen,
+    testing::Values(OpenCase{"ReadExisting", FileMode::Read, true, FileError::None, 10},
+                    OpenCase{"ReadMissing", FileMode::Read, false, FileError::NotFound, 0},
+                    OpenCase{"ReadWriteExisting", FileMode::ReadWrite, true, FileError::None, 10},
+                    OpenCase{"ReadWriteMissing", FileMode::ReadWrite, false, FileError::NotFound, 0},
+                    OpenCase{"CreateNewMissing", FileMode::CreateNew, false, FileError::None, 0},
+                    OpenCase{"CreateNewExisting", FileMode::CreateNew, true, FileError::Exists, 10},
+                    OpenCase{"CreateAlwaysMissing", FileMode::CreateAlways, false, FileError::None, 0},
+                    OpenCase{"CreateAlwaysTruncates", FileMode::CreateAlways, true, FileError::None, 0},
+                    OpenCase{"OpenAlwaysMissing", FileMode::OpenAlways, false, FileError::None, 0},
+                    OpenCase{"OpenAlwaysKeeps", FileMode::OpenAlways, true, FileError::None, 10}),
+    [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MountedFileSystemTest, OpenRefusesFoldersDiscWritesAndBadPaths) {
+    FileError error = FileError::None;
+    EXPECT_EQ(fFiles.Open("C:\\Saves", FileMode::Read, &error), nullptr);
+    EXPECT_EQ(error, FileError::IsADirectory);
+    EXPECT_EQ(fFiles.Open("C:\\", FileMode::OpenAlways, &error), nullptr);
+    EXPECT_EQ(error, FileError::IsADirectory);
+    EXPECT_EQ(fFiles.Open("D:\\MOVIES\\Intro.mov", FileMode::ReadWrite, &error), nullptr);
+    EXPECT_EQ(error, FileError::AccessDenied);
+    EXPECT_EQ(fFiles.Open("D:\\New.txt", FileMode::CreateNew, &error), nullptr);
+    EXPECT_EQ(error, FileError::AccessDenied);
+    EXPECT_FALSE(fs::exists(fRoot / "d/New.txt"));
+    EXPECT_EQ(fFiles.Open("C:\\Escape\\secret.txt", FileMode::Read, &error), nullptr);
+    EXPECT_EQ(error, FileError::Refused);
+    EXPECT_EQ(fFiles.Open("C:\\Dangling", FileMode::CreateAlways, &error), nullptr);
+    EXPECT_EQ(error, FileError::Refused);
+    EXPECT_FALSE(fs::exists(fRoot / "outside/new.txt"));
+
+    std::unique_ptr<File> movie = fFiles.Open("d:\\movies\\INTRO.MOV", FileMode::Read, &error);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(error, FileError::None);
+    char byte = 0;
+    EXPECT_EQ(movie->Write("x", 1), 0u);
+    EXPECT_EQ(movie->LastError(), FileError::AccessDenied);
+    EXPECT_TRUE(movie->ReadAt(0, &byte, 1));
+    EXPECT_EQ(byte, 'm');
+}
+
+class MountedFileSystemIo : public MountedFileSystemTest {
+protected:
+    void SetUp() override {
+        MountedFileSystemTest::SetUp();
+        fFile = fFiles.Open("C:\\Saves\\Io.bin", FileMode::CreateNew);
+        ASSERT_NE(fFile, nullptr);
+    }
+
+    std::string ReadAll() {
+        std::string bytes(fFile->Length(), '\0');
+        EXPECT_TRUE(fFile->ReadAt(0, bytes.data(), bytes.size()));
+        return bytes;
+    }
+
+    std::unique_ptr<File> fFile;
+};
+
+TEST_F(MountedFileSystemIo, SequentialAccessMovesPosition) {
+    EXPECT_EQ(fFile->Write("hello world", 11), 11u);
+    EXPECT_EQ(fFile->Position(), 11u);
+    ASSERT_TRUE(fFile->Seek(6));
+    char buffer[16] = {};
+    EXPECT_EQ(fFile->Read(buffer, 10), 5u);
+    EXPECT_EQ(std::string_view(buffer, 5), "world");
+    EXPECT_EQ(fFile->Position(), 11u);
+    EXPECT_EQ(fFile->Read(buffer, 1), 0u);
+    EXPECT_EQ(fFile->LastError(), FileError::None);
+
+    ASSERT_TRUE(fFile->Seek(14));
+    EXPECT_EQ(fFile->Write("!", 1), 1u);
+    EXPECT_EQ(ReadAll(), "hello world\0\0\0!"sv);
+}
+
+TEST_F(MountedFileSystemIo, ExactAccessLeavesPosition) {
+    ASSERT_TRUE(fFile->WriteAt(0, "hello world", 11));
+    ASSERT_TRUE(fFile->WriteAt(6, "WORLD", 5));
+    EXPECT_EQ(fFile->Position(), 0u);
+    EXPECT_EQ(ReadAll(), "hello WORLD");
+
+    char buffer[10];
+    std::fill(std::begin(buffer), std::end(buffer), 'x');
+    EXPECT_FALSE(fFile->ReadAt(8, buffer, sizeof buffer));
+    EXPECT_EQ(std::string_view(buffer, 4), "RLDx");
+    EXPECT_FALSE(fFile->ReadAt(100, buffer, 1));
+    EXPECT_EQ(fFile->Position(), 0u);
+    EXPECT_TRUE(fFile->ReadAt(11, buffer, 0));
+}
+
+TEST_F(MountedFileSystemIo, OffsetsBeyondRangeFailCleanly) {
+    char buffer[4] = {};
+    EXPECT_FALSE(fFile->Seek(UINT64_MAX));
+    EXPECT_FALSE(fFile->ReadAt(UINT64_MAX, buffer, 1));
+    EXPECT_FALSE(fFile->WriteAt(UINT64_MAX - 1, buffer, sizeof buffer));
+    EXPECT_NE(fFile->LastError(), FileError::None);
+    EXPECT_FALSE(fFile->SetLength(UINT64_MAX));
+    EXPECT_EQ(fFile->Length(), 0u);
+}
+
+TEST_F(MountedFileSystemIo, SetLengthTruncatesAndZeroFills) {
+    ASSERT_TRUE(fFile->WriteAt(0, "abcdef", 6));
+    ASSERT_TRUE(fFile->SetLength(3));
+    EXPECT_EQ(ReadAll(), "abc");
+    ASSERT_TRUE(fFile->SetLength(8));
+    EXPECT_EQ(ReadAll(), "abc\0\0\0\0\0"sv);
+    EXPECT_TRUE(fFile->Flush());
+    EXPECT_EQ(ReadHostFile(fRoot / "c/Saves/Io.bin"), "abc\0\0\0\0\0"sv);
+}
+
+TEST_F(MountedFileSystemTest, StatGivesHostNameAndAttributes) {
+    auto entry = fFiles.Stat("c:\\kestro\\data\\KESTRO.HDB");
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->name, "Kestro.hdb");
+    EXPECT_FALSE(entry->isDirectory);
+    EXPECT_FALSE(entry->isReadOnly);
+    EXPECT_EQ(entry->size, 3u);
+
+    entry = fFiles.Stat("c:\\SAVES");
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->name, "Saves");
+    EXPECT_TRUE(entry->isDirectory);
+    EXPECT_TRUE(fFiles.IsDirectory("C:\\Saves"));
+    EXPECT_FALSE(fFiles.IsDirectory("C:\\Readme.txt"));
+
+    entry = fFiles.Stat("D:\\Movies\\Intro.mov");
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_TRUE(entry->isReadOnly);
+    EXPECT_FALSE(fFiles.Stat("C:\\Nowhere").has_value());
+    EXPECT_FALSE(fFiles.Stat("C:\\Leak.txt").has_value());
+}
+
+struct ListCase {
+    const char* name;
+    const char* pattern;
+    const char* expected;
+};
+
+void PrintTo(const ListCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MountedFileSystemList : public MountedFileSystemTest,
+                              public testing::WithParamInterface<ListCase> {};
+
+TEST_P(MountedFileSystemList, MatchesWildcards) {
+    for (const char* file : {"Save1.gam", "save2.GAM", "Other.txt", "NoExt"}) {
+        WriteHostFile(fRoot / "c/Saves" / file, "123");
+    }
+    fs::create_directory(fRoot / "c/Saves/sub");
+    EXPECT_EQ(Names(fFiles.List("c:\\SAVES", GetParam().pattern)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MountedFileSystem, MountedFileSystemList,
+    testing::Values(ListCase{"All", "*", "NoExt,Other.txt,Save1.gam,save2.GAM,sub"},
+                    ListCase{"StarDotStar", "*.*", "NoExt,Other.txt,Save1.gam,save2.GAM,sub"},
+                    ListCase{"Extension", "*.GAM", "Save1.gam,save2.GAM"},
+                    ListCase{"QuestionMark", "SAVE?.gam", "Save1.gam,save2.GAM"},
+                    ListCase{"QuestionMarkNeedsACharacter", "Save1?.gam", ""},
+                    ListCase{"StarsInside", "s*e*", "Save1.gam,save2.GAM"},
+                    ListCase{"ThreeCharacters", "???", "sub"},
+                    ListCase{"ExactName", "other.TXT", "Other.txt"},
+                    ListCase{"NoExtensionWithDotStar", "noext.*", "NoExt"},
+                    ListCase{"NoMatch", "*.mov", ""}),
+    [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MountedFileSystemTest, ListDescribesEntriesAndHidesEscapes) {
+    WriteHostFile(fRoot / "c/Bad:Name", "x");
+    std::vector<DirectoryEntry> entries = fFiles.List("C:\\");
+    EXPECT_EQ(Names(entries), "Caf\xC3\xA9.txt,Dup,Inner.lnk,Kestro,Link,Readme.txt,Saves");
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_TRUE(entries[1].isDirectory);
+    EXPECT_EQ(entries[2].size, 3u);
+    EXPECT_EQ(entries[5].size, 6u);
+    EXPECT_FALSE(entries[5].isReadOnly);
+
+    EXPECT_EQ(Names(fFiles.List("C:\\Dup")), "ABC,abc");
+    EXPECT_TRUE(fFiles.List("C:\\Readme.txt").empty());
+    EXPECT_TRUE(fFiles.List("C:\\Nowhere").empty());
+    EXPECT_TRUE(fFiles.List("C:\\Escape").empty());
+}
+
+TEST_F(MountedFileSystemTest, DeleteRemovesFilesAndEmptyFolders) {
+    EXPECT_EQ(fFiles.Delete("c:\\readme.TXT"), FileError::None);
+    EXPECT_FALSE(fs::exists(fRoot / "c/Readme.txt"));
+    EXPECT_EQ(fFiles.Delete("C:\\Readme.txt"), FileError::NotFound);
+    EXPECT_EQ(fFiles.Delete("C:\\Kestro\\Data"), FileError::AccessDenied);
+    EXPECT_TRUE(fs::exists(fRoot / "c/Kestro/Data/Kestro.hdb"));
+    EXPECT_EQ(fFiles.Delete("C:\\saves"), FileError::None);
+    EXPECT_FALSE(fs::exists(fRoot / "c/Saves"));
+    EXPECT_EQ(fFiles.Delete("C:\\"), FileError::Refused);
+    EXPECT_EQ(fFiles.Delete("C:\\Leak.txt"), FileError::Refused);
+    EXPECT_EQ(fFiles.Delete("D:\\MOVIES\\Intro.mov"), FileError::AccessDenied);
+    EXPECT_TRUE(fs::exists(fRoot / "d/MOVIES/Intro.mov"));
+    EXPECT_TRUE(fs::exists(fRoot / "outside/secret.txt"));
+}
+
+TEST_F(MountedFileSystemTest, RenameMovesWithinDrive) {
+    EXPECT_EQ(fFiles.Rename("C:\\Readme.txt", "c:\\saves\\Moved.txt"), FileError::None);
+    EXPECT_EQ(ReadHostFile(fRoot / "c/Saves/Moved.txt"), "readme");
+    EXPECT_FALSE(fs::exists(fRoot / "c/Readme.txt"));
+
+    EXPECT_EQ(fFiles.Rename("C:\\Saves\\Moved.txt", "C:\\Kestro\\Data\\KESTRO.HDB"), FileError::Exists);
+    EXPECT_EQ(ReadHostFile(fRoot / "c/Kestro/Data/Kestro.hdb"), "HDB");
+    EXPECT_EQ(fFiles.Rename("C:\\Saves\\Moved.txt", "C:\\Escape\\Moved.txt"), FileError::Refused);
+    EXPECT_EQ(fFiles.Rename("C:\\Saves\\Moved.txt", "C:\\..\\Moved.txt"), FileError::Refused);
+    EXPECT_EQ(fFiles.Rename("C:\\Saves\\Moved.txt", "C:\\Nowhere\\Moved.txt"), FileError::NotFound);
+    EXPECT_EQ(fFiles.Rename("C:\\Nowhere.txt", "C:\\Other.txt"), FileError::NotFound);
+    EXPECT_EQ(fFiles.Rename("D:\\MOVIES\\Intro.mov", "D:\\MOVIES\\Outro.mov"), FileError::AccessDenied);
+    EXPECT_TRUE(fs::exists(fRoot / "c/Saves/Moved.txt"));
+}
+
+TEST_F(MountedFileSystemTest, RenameCanChangeCaseOnly) {
+    EXPECT_EQ(fFiles.Rename("C:\\Saves", "c:\\SAVES"), FileError::None);
+    EXPECT_TRUE(fs::is_directory(fRoot / "c/SAVES"));
+    EXPECT_FALSE(fs::exists(fRoot / "c/Saves"));
+}
+
+TEST_F(MountedFileSystemTest, CreateDirectoryNeedsParentAndNewName) {
+    EXPECT_EQ(fFiles.CreateDirectory("c:\\saves\\NewDir"), FileError::None);
+    EXPECT_TRUE(fs::is_directory(fRoot / "c/Saves/NewDir"));
+    EXPECT_EQ(fFiles.CreateDirectory("C:\\SAVES\\newdir"), FileError::Exists);
+    EXPECT_EQ(fFiles.CreateDirectory("C:\\Readme.txt"), FileError::Exists);
+    EXPECT_EQ(fFiles.CreateDirectory("C:\\Nowhere\\NewDir"), FileError::NotFound);
+    EXPECT_EQ(fFiles.CreateDirectory("C:\\Escape\\NewDir"), FileError::Refused);
+    EXPECT_EQ(fFiles.CreateDirectory("D:\\NewDir"), FileError::AccessDenied);
+    EXPECT_FALSE(fs::exists(fRoot / "d/NewDir"));
+}
+
+TEST_F(MountedFileSystemTest, ReadOnlyFilesRefuseWritesEvenForRoot) {
+    const fs::path host = fRoot / "c/Readme.txt";
+    ASSERT_EQ(fFiles.SetReadOnly("C:\\README.TXT", true), FileError::None);
+    struct stat info {};
+    ASSERT_EQ(::stat(host.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0u);
+    EXPECT_TRUE(fFiles.Stat("C:\\Readme.txt")->isReadOnly);
+    for (FileMode mode : {FileMode::ReadWrite, FileMode::CreateAlways, FileMode::OpenAlways}) {
+        FileError error = FileError::None;
+        EXPECT_EQ(fFiles.Open("C:\\Readme.txt", mode, &error), nullptr);
+        EXPECT_EQ(error, FileError::AccessDenied);
+    }
+    EXPECT_EQ(fFiles.Delete("C:\\Readme.txt"), FileError::AccessDenied);
+    EXPECT_EQ(ReadHostFile(host), "readme");
+    EXPECT_NE(fFiles.Open("C:\\Readme.txt", FileMode::Read), nullptr);
+
+    ASSERT_EQ(fFiles.SetReadOnly("C:\\Readme.txt", false), FileError::None);
+    EXPECT_FALSE(fFiles.Stat("C:\\Readme.txt")->isReadOnly);
+    ASSERT_EQ(::stat(host.c_str(), &info), 0);
+    EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+    EXPECT_NE(fFiles.Open("C:\\Readme.txt", FileMode::ReadWrite), nullptr);
+    EXPECT_EQ(fFiles.SetReadOnly("D:\\MOVIES\\Intro.mov", false), FileError::AccessDenied);
+    EXPECT_EQ(fFiles.SetReadOnly("C:\\Nowhere", true), FileError::NotFound);
+}
+
+}  // namespace
+}  // namespace kestro::host

@@ -1,0 +1,81 @@
+#include "host/ThreadTimerService.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace kestro::host {
+namespace {
+
+// Callbacks only store words, as the program's do.
+std::atomic<int> gTicks{0};
+std::atomic<bool> gInsideCallback{false};
+std::atomic<uintptr_t> gLastUser{0};
+
+void Count(uintptr_t user) {
+    gLastUser.store(user);
+    gTicks.fetch_add(1);
+}
+
+void SlowCallback(uintptr_t) {
+    gInsideCallback.store(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gInsideCallback.store(false);
+    gTicks.fetch_add(1);
+}
+
+template <typename Predicate>
+bool WaitFor(Predicate done) {
+    for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+TEST(ThreadTimerServiceTest, PeriodicTimerCallsBackOnItsThreadWithTheUserValue) {
+    gTicks = 0;
+    ThreadTimerService timers;
+    TimerId id = timers.Start(2, 1, true, Count, 0xBEEF);
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(WaitFor([] { return gTicks.load() >= 3; }));
+    EXPECT_EQ(gLastUser.load(), 0xBEEFu);
+    EXPECT_TRUE(timers.Kill(id));
+    int after = gTicks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(gTicks.load(), after) << "no callback after Kill returned";
+}
+
+TEST(ThreadTimerServiceTest, OneShotFiresOnceAndIsThenNotLive) {
+    gTicks = 0;
+    ThreadTimerService timers;
+    TimerId id = timers.Start(1, 1, false, Count, 1);
+    EXPECT_TRUE(WaitFor([] { return gTicks.load() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(gTicks.load(), 1);
+    EXPECT_FALSE(timers.Kill(id));
+}
+
+TEST(ThreadTimerServiceTest, KillWaitsForACallbackUnderWay) {
+    gTicks = 0;
+    gInsideCallback = false;
+    ThreadTimerService timers;
+    TimerId id = timers.Start(1, 1, true, SlowCallback, 0);
+    ASSERT_TRUE(WaitFor([] { return gInsideCallback.load(); }));
+    timers.Kill(id);
+    EXPECT_FALSE(gInsideCallback.load()) << "Kill returned while the callback was still running";
+}
+
+TEST(ThreadTimerServiceTest, DestroyingTheServiceStopsItsTimers) {
+    gTicks = 0;
+    {
+        ThreadTimerService timers;
+        timers.Start(1, 1, true, Count, 0);
+        ASSERT_TRUE(WaitFor([] { return gTicks.load() > 0; }));
+    }
+    int after = gTicks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(gTicks.load(), after);
+}
+
+}  // namespace
+}  // namespace kestro::host
