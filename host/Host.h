@@ -21,22 +21,34 @@ struct DiscFolder {
 };
 
 // Where the program's files are. Each folder becomes one drive of the
-// FileSystem: the install folder C:, the discs D:, E:, ... in order, and the
-// user's data folder (saved games, reports) U:.
+// FileSystem: the install folder C:, the discs D:, E:, ... in order, the user's
+// data folder (saved games, reports) U:, the folder standing for the Windows
+// folder W: (its SYSTEM subfolder is the system folder) and the user's desktop K:.
 struct HostPaths {
     std::filesystem::path installFolder;
     std::vector<DiscFolder> discs;
     std::filesystem::path userDataFolder;
     std::filesystem::path settingsFile;  // empty: settings are kept in memory only
+    std::filesystem::path windowsFolder;  // empty: no Windows folder
+    std::filesystem::path desktopFolder;  // empty or missing: no desktop
 
     // The install folder is the executable's folder; the user's folders follow the
-    // XDG base-directory rules ($XDG_DATA_HOME/kestro, $XDG_CONFIG_HOME/kestro).
+    // XDG base-directory rules ($XDG_DATA_HOME/kestro, $XDG_CONFIG_HOME/kestro),
+    // the Windows folder is $XDG_DATA_HOME/kestro/windows and the desktop is
+    // $XDG_DESKTOP_DIR when that is an absolute path, else $HOME/Desktop.
     static HostPaths Defaults();
 };
 
 constexpr char kInstallDrive = 'C';
 constexpr char kFirstDiscDrive = 'D';
+constexpr char kDesktopDrive = 'K';  // the discs stop before it
 constexpr char kUserDataDrive = 'U';
+constexpr char kWindowsDrive = 'W';
+constexpr const char* kSystemFolderName = "SYSTEM";
+
+// The file name of the running executable ("kestro"); empty when the system
+// does not tell it.
+std::string ExecutableFileName();
 
 // The one object through which the program reaches the machine. Subsystems take
 // the services they need from it; nothing above the host layer sees SDL or the OS.
@@ -59,7 +71,9 @@ namespace kestro::host {
 class MountedFileSystem;
 
 // Mounts the folders of paths as the drives named above, creating the user's
-// data folder when it is missing. False, with *error, when a folder is missing.
+// data folder and the Windows folder with its SYSTEM subfolder when they are
+// missing. The desktop is mounted only when it exists: the user's desktop is
+// never created. False, with *error, when a folder is missing.
 bool MountHostFolders(MountedFileSystem& files, const HostPaths& paths, std::string* error);
 
 }  // namespace kestro::host

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "host/headless/HeadlessHost.h"
@@ -45,6 +47,87 @@ TEST_F(HostBackendsTest, HeadlessHostMountsTheFoldersAsDrives) {
     EXPECT_EQ(drives[2].letter, kUserDataDrive);
     EXPECT_TRUE(std::filesystem::is_directory(root / "data"));
     EXPECT_TRUE(host->GetFiles().IsDirectory("d:\\movies"));
+}
+
+TEST_F(HostBackendsTest, WindowsFolderIsMadeWithItsSystemFolderAndTheDesktopOnlyMounted) {
+    paths.windowsFolder = root / "windows";  // made by the host
+    paths.desktopFolder = root / "desktop";
+    {
+        auto host = HeadlessHost::Create(paths);
+        ASSERT_NE(host, nullptr);
+        auto windows = host->GetFiles().Drive(kWindowsDrive);
+        ASSERT_TRUE(windows.has_value());
+        EXPECT_EQ(windows->hostFolder, root / "windows");
+        EXPECT_TRUE(std::filesystem::is_directory(root / "windows" / "SYSTEM"));
+        EXPECT_TRUE(host->GetFiles().IsDirectory("w:\\system"));
+        EXPECT_FALSE(host->GetFiles().Drive(kDesktopDrive).has_value());
+        EXPECT_FALSE(std::filesystem::exists(root / "desktop"));
+    }
+
+    std::filesystem::create_directories(root / "desktop");
+    std::filesystem::remove(root / "windows" / "SYSTEM");
+    std::filesystem::create_directories(root / "windows" / "system");
+    auto host = HeadlessHost::Create(paths);
+    ASSERT_NE(host, nullptr);
+    auto desktop = host->GetFiles().Drive(kDesktopDrive);
+    ASSERT_TRUE(desktop.has_value());
+    EXPECT_EQ(desktop->hostFolder, root / "desktop");
+    // The system folder already there, in any case, is the one used.
+    EXPECT_FALSE(std::filesystem::exists(root / "windows" / "SYSTEM"));
+}
+
+TEST_F(HostBackendsTest, GameDiscsStopBeforeTheDesktopDrive) {
+    for (int disc = 2; disc <= 7; ++disc) paths.discs.push_back({root / "disc1", "KESTRO_1"});
+    auto host = HeadlessHost::Create(paths);
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->GetFiles().Drive('J').has_value());
+
+    paths.discs.push_back({root / "disc1", "KESTRO_1"});
+    std::string error;
+    EXPECT_EQ(HeadlessHost::Create(paths, &error), nullptr);
+    EXPECT_NE(error.find("discs"), std::string::npos);
+}
+
+// Sets an environment variable for the length of a scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : fName(name) {
+        const char* old = std::getenv(name);
+        if (old != nullptr) fOld = old;
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        if (fOld) {
+            ::setenv(fName, fOld->c_str(), 1);
+        } else {
+            ::unsetenv(fName);
+        }
+    }
+
+private:
+    const char* fName;
+    std::optional<std::string> fOld;
+};
+
+TEST(HostPathsTest, DefaultsPlaceTheWindowsFolderAndTheDesktopInTheUsersFolders) {
+    ScopedEnvironment home("HOME", "/home/player");
+    ScopedEnvironment data("XDG_DATA_HOME", "/data");
+    {
+        ScopedEnvironment desktop("XDG_DESKTOP_DIR", "/home/player/Schreibtisch");
+        HostPaths paths = HostPaths::Defaults();
+        EXPECT_EQ(paths.windowsFolder, std::filesystem::path("/data/kestro/windows"));
+        EXPECT_EQ(paths.desktopFolder, std::filesystem::path("/home/player/Schreibtisch"));
+    }
+    ScopedEnvironment relative("XDG_DESKTOP_DIR", "Desktop2");
+    EXPECT_EQ(HostPaths::Defaults().desktopFolder, std::filesystem::path("/home/player/Desktop"));
+}
+
+TEST(HostPathsTest, ExecutableFileNameIsTheRunningProgram) {
+    EXPECT_EQ(ExecutableFileName(), "host_tests");
 }
 
 TEST_F(HostBackendsTest, HeadlessHostFailsClearlyOnAMissingFolder) {

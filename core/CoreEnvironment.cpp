@@ -1,0 +1,61 @@
+#include "core/CoreEnvironment.h"
+
+#include <cstdio>
+
+#include "host/Dialogs.h"
+#include "host/MountedFileSystem.h"
+#include "host/SystemClock.h"
+#include "host/headless/ScriptedDialogs.h"
+
+namespace {
+
+// Answers for a program that has not started its application yet.
+class InertDialogs : public kestro::host::Dialogs {
+public:
+    kestro::host::DialogResult ShowMessage(std::string_view caption, std::string_view text,
+                                           kestro::host::DialogButtons buttons,
+                                           kestro::host::DialogIcon) override {
+        std::fprintf(stderr, "kestro: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                     static_cast<int>(text.size()), text.data());
+        return kestro::host::ScriptedDialogs::FirstButton(buttons);
+    }
+};
+
+class InertEnvironment : public CoreEnvironment {
+public:
+    std::string ApplicationName() override { return ""; }
+    std::string ApplicationClassName() override { return ""; }
+    bool HasMainWindow() override { return false; }
+    kestro::host::Dialogs& Dialogs() override { return fDialogs; }
+    kestro::host::FileSystem& Files() override { return fFiles; }
+    kestro::host::Clock& Clock() override { return fClock; }
+    const kestro::host::ResourceLibrary* ProgramStrings() override { return nullptr; }
+    uintptr_t CurrentCursor() override { return 0; }
+    void MakeCursorCurrent(uintptr_t) override {}
+    uintptr_t StandardCursor(int) override { return 0; }
+    void SetApplicationCursor(int, uintptr_t) override {}
+    void CaptureMouse(Window*) override {}
+    void ReleaseMouseCapture() override {}
+
+private:
+    InertDialogs fDialogs;
+    kestro::host::MountedFileSystem fFiles;
+    kestro::host::SystemClock fClock;
+};
+
+InertEnvironment& Inert() {
+    static InertEnvironment environment;
+    return environment;
+}
+
+CoreEnvironment* gEnvironment = nullptr;
+
+}  // namespace
+
+CoreEnvironment& GetCoreEnvironment() { return gEnvironment != nullptr ? *gEnvironment : Inert(); }
+
+CoreEnvironment* SetCoreEnvironment(CoreEnvironment* environment) {
+    CoreEnvironment* previous = gEnvironment;
+    gEnvironment = environment;
+    return previous;
+}
