@@ -1,8 +1,10 @@
 #include "core/CoreEnvironment.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "host/Dialogs.h"
+#include "host/FreeTypeFontService.h"
 #include "host/MountedFileSystem.h"
 #include "host/SystemClock.h"
 #include "host/headless/ScriptedDialogs.h"
@@ -29,6 +31,11 @@ public:
     kestro::host::Dialogs& Dialogs() override { return fDialogs; }
     kestro::host::FileSystem& Files() override { return fFiles; }
     kestro::host::Clock& Clock() override { return fClock; }
+    // Made on first use: most runs never ask for a font before the application starts.
+    kestro::host::FontService& Fonts() override {
+        if (fFonts == nullptr) fFonts = std::make_unique<kestro::host::FreeTypeFontService>();
+        return *fFonts;
+    }
     const kestro::host::ResourceLibrary* ProgramStrings() override { return nullptr; }
     uintptr_t CurrentCursor() override { return 0; }
     void MakeCursorCurrent(uintptr_t) override {}
@@ -41,6 +48,7 @@ private:
     InertDialogs fDialogs;
     kestro::host::MountedFileSystem fFiles;
     kestro::host::SystemClock fClock;
+    std::unique_ptr<kestro::host::FreeTypeFontService> fFonts;
 };
 
 InertEnvironment& Inert() {

@@ -7,6 +7,7 @@ namespace kestro::host {
 class Clock;
 class Dialogs;
 class FileSystem;
+class FontService;
 class ResourceLibrary;
 }  // namespace kestro::host
 
@@ -16,7 +17,7 @@ class Window;
 // its own string table, cursors and the host's services. The application
 // installs itself as the environment at start-up; tests install a fake. Until
 // then an inert environment answers: no name, no window, no strings, message
-// boxes answered with their first button, no drives.
+// boxes answered with their first button, no drives, the machine's fonts.
 class CoreEnvironment {
 public:
     virtual ~CoreEnvironment() = default;
@@ -30,6 +31,7 @@ public:
     virtual kestro::host::Dialogs& Dialogs() = 0;
     virtual kestro::host::FileSystem& Files() = 0;
     virtual kestro::host::Clock& Clock() = 0;
+    virtual kestro::host::FontService& Fonts() = 0;
     // The string table of the program's own module; null when it has none.
     virtual const kestro::host::ResourceLibrary* ProgramStrings() = 0;
 

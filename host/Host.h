@@ -9,6 +9,7 @@
 #include "host/Display.h"
 #include "host/EventSource.h"
 #include "host/FileSystem.h"
+#include "host/FontService.h"
 #include "host/SettingsStore.h"
 #include "host/TimerService.h"
 
@@ -62,6 +63,7 @@ public:
     virtual FileSystem& GetFiles() = 0;
     virtual SettingsStore& GetSettings() = 0;
     virtual Dialogs& GetDialogs() = 0;
+    virtual FontService& GetFonts() = 0;
 };
 
 }  // namespace kestro::host

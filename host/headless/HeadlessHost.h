@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/FileSettingsStore.h"
+#include "host/FreeTypeFontService.h"
 #include "host/Host.h"
 #include "host/MountedFileSystem.h"
 #include "host/headless/HeadlessTimerService.h"
@@ -17,7 +18,7 @@ namespace kestro::host {
 // The host for tests and for runs without a screen: time moves only when told,
 // input comes from a script, frames stay in memory, settings are never written
 // to disk and message boxes are answered from a script. Files are real, under
-// the folders given.
+// the folders given, and so are fonts: the machine's, through FreeType.
 class HeadlessHost : public Host {
 public:
     // Fails (nullptr and *error) when a folder of paths cannot be mounted.
@@ -30,6 +31,7 @@ public:
     FileSystem& GetFiles() override { return fFiles; }
     SettingsStore& GetSettings() override { return fSettings; }
     Dialogs& GetDialogs() override { return fDialogs; }
+    FontService& GetFonts() override { return fFonts; }
 
     // Moves the clock, firing the timers that fall due on the way.
     void Advance(uint64_t milliseconds) { fTimers.Advance(milliseconds); }
@@ -50,6 +52,7 @@ private:
     MountedFileSystem fFiles;
     FileSettingsStore fSettings;
     ScriptedDialogs fDialogs;
+    FreeTypeFontService fFonts;
 };
 
 }  // namespace kestro::host

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "host/FileSettingsStore.h"
+#include "host/FreeTypeFontService.h"
 #include "host/MountedFileSystem.h"
 #include "host/SystemClock.h"
 #include "host/ThreadTimerService.h"
@@ -25,6 +26,7 @@ SdlHost::~SdlHost() {
 std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* error) {
     std::unique_ptr<SdlHost> host(new SdlHost());
     host->fClock = std::make_unique<SystemClock>();
+    host->fFonts = std::make_unique<FreeTypeFontService>();
     host->fFiles = std::make_unique<MountedFileSystem>();
     if (!MountHostFolders(*host->fFiles, paths, error)) return nullptr;
     host->fSettings = paths.settingsFile.empty() ? std::make_unique<FileSettingsStore>()
@@ -50,6 +52,7 @@ EventSource& SdlHost::GetEvents() { return *fEvents; }
 FileSystem& SdlHost::GetFiles() { return *fFiles; }
 SettingsStore& SdlHost::GetSettings() { return *fSettings; }
 Dialogs& SdlHost::GetDialogs() { return *fDialogs; }
+FontService& SdlHost::GetFonts() { return *fFonts; }
 
 std::string SdlHost::SettingsWarning() const { return fSettings->LoadWarning(); }
 

@@ -14,9 +14,11 @@ class SystemClock;
 class ThreadTimerService;
 class MountedFileSystem;
 class FileSettingsStore;
+class FreeTypeFontService;
 
 // The host of the real program: an SDL window and its input, the machine's
-// clock, timers on their own thread, settings in the user's config folder.
+// clock, timers on their own thread, settings in the user's config folder,
+// fonts through FreeType.
 class SdlHost : public Host {
 public:
     // nullptr, with *error, when SDL or the window cannot be started or a folder
@@ -31,6 +33,7 @@ public:
     FileSystem& GetFiles() override;
     SettingsStore& GetSettings() override;
     Dialogs& GetDialogs() override;
+    FontService& GetFonts() override;
 
     // A warning about the settings file, when it was damaged and set aside.
     std::string SettingsWarning() const;
@@ -46,6 +49,7 @@ private:
     std::unique_ptr<SdlDisplay> fDisplay;
     std::unique_ptr<SdlEventSource> fEvents;
     std::unique_ptr<SdlDialogs> fDialogs;
+    std::unique_ptr<FreeTypeFontService> fFonts;
 };
 
 }  // namespace kestro::host

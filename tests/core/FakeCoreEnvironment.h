@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/CoreEnvironment.h"
+#include "host/FreeTypeFontService.h"
 #include "host/Host.h"
 #include "host/MountedFileSystem.h"
 #include "host/ResourceLibrary.h"
@@ -19,9 +20,10 @@
 
 // A CoreEnvironment for tests, installed for its lifetime (the one before it
 // comes back at its end). Message boxes are answered by a ScriptedDialogs, the
-// install folder C: is a fresh temporary folder, the clock is a ManualClock, and
-// cursor and capture calls are recorded. The standard cursor of kind k has the
-// handle kStandardCursorBase + k.
+// install folder C: is a fresh temporary folder, the clock is a ManualClock,
+// fonts are the machine's through a FreeTypeFontService of its own (or a service
+// the test gives), and cursor and capture calls are recorded. The standard
+// cursor of kind k has the handle kStandardCursorBase + k.
 class FakeCoreEnvironment : public CoreEnvironment {
 public:
     static constexpr uintptr_t kStandardCursorBase = 0x100;
@@ -58,6 +60,8 @@ public:
     void SetProgramStrings(std::unique_ptr<kestro::host::ResourceLibrary> strings) {
         fProgramStrings = std::move(strings);
     }
+    // Fonts come from this service (not owned) until null is given.
+    void UseFonts(kestro::host::FontService* fonts) { fFontsInUse = fonts; }
     // Copies a host file into the install folder; false when that fails.
     bool Install(const std::filesystem::path& file, const std::string& name) {
         std::error_code error;
@@ -87,6 +91,9 @@ public:
     kestro::host::Dialogs& Dialogs() override { return fDialogs; }
     kestro::host::FileSystem& Files() override { return fFiles; }
     kestro::host::Clock& Clock() override { return fClock; }
+    kestro::host::FontService& Fonts() override {
+        return fFontsInUse != nullptr ? *fFontsInUse : fFonts;
+    }
     const kestro::host::ResourceLibrary* ProgramStrings() override { return fProgramStrings.get(); }
 
     uintptr_t CurrentCursor() override { return fCurrentCursor; }
@@ -117,6 +124,8 @@ private:
     kestro::host::ScriptedDialogs fDialogs;
     kestro::host::MountedFileSystem fFiles;
     kestro::host::ManualClock fClock;
+    kestro::host::FreeTypeFontService fFonts;
+    kestro::host::FontService* fFontsInUse = nullptr;
     std::unique_ptr<kestro::host::ResourceLibrary> fProgramStrings;
     std::string fApplicationName = "Kestro";
     std::string fClassName = "KestroWindow";

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/FontService.h"
+
+namespace kestro::host {
+
+// Fonts through FreeType, found by face name through fontconfig, measured at 96
+// pixels per inch the way Windows measures TrueType fonts (its ascent and descent
+// come from the face's OS/2 "win" values).
+//
+// Windows' own face names stand for metric-compatible faces: "Arial" for
+// "Liberation Sans", "Courier New" for "Liberation Mono", "Times New Roman" for
+// "Liberation Serif"; the empty name and the QuickDraw fonts give "Liberation
+// Sans". The stock system font is Liberation Sans bold and the fixed system font
+// Liberation Mono, both of cell height 16 as on Windows. A handle reports the
+// family of the face actually chosen, as Windows does for a substitute, so
+// "Arial" comes back as "Liberation Sans".
+//
+// Font files added by the program are read by FreeType alone: they are matched
+// before fontconfig is asked, and no other process sees them. A bold or italic
+// request that the chosen face cannot meet is met by emboldening or slanting it
+// when drawn; its metrics then report weight 700 or italic as Windows does.
+class FreeTypeFontService : public FontService {
+public:
+    // The family names of the faces standing for Windows' fonts.
+    static constexpr const char* kDefaultFace = "Liberation Sans";
+    static constexpr const char* kSystemFace = "Liberation Sans";
+    static constexpr const char* kSystemFixedFace = "Liberation Mono";
+
+    FreeTypeFontService();
+    ~FreeTypeFontService() override;
+    FreeTypeFontService(const FreeTypeFontService&) = delete;
+    FreeTypeFontService& operator=(const FreeTypeFontService&) = delete;
+
+    int32_t LogPixelsY() const override { return 96; }
+    int AddFontFile(const std::filesystem::path& file) override;
+    bool RemoveFontFile(const std::filesystem::path& file) override;
+    std::unique_ptr<FontHandle> CreateFont(const FontRequest& request) override;
+    std::unique_ptr<FontHandle> CreateStockFont(StockFont font) override;
+    std::string QuickDrawFontName(int16_t number) override;
+
+    // The face a Windows face name stands for here: the Liberation face for the
+    // three Windows faces named above (case-blind), the default face for "", and
+    // the name itself otherwise.
+    static std::string MapFaceName(const std::string& faceName);
+
+    // The host file a handle made by this service reads its glyphs from; empty
+    // for any other handle.
+    static std::filesystem::path FontFileOf(const FontHandle& font);
+
+private:
+    struct State;
+    std::unique_ptr<State> fState;
+};
+
+}  // namespace kestro::host
