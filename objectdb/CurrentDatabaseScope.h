@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/SavedValue.h"
+
+class CNeoObjectStore;
+
+// The database on which operations without an explicit database act, or null.
+extern CNeoObjectStore* CurrentDatabase;
+
+// Makes one database current for the length of a scope and puts back the one
+// that was current before, also when a failure or exception leaves the scope.
+// A scope must end before the database it saved is destroyed.
+class CurrentDatabaseScope {
+public:
+    explicit CurrentDatabaseScope(CNeoObjectStore* database);
+    virtual ~CurrentDatabaseScope();
+    CurrentDatabaseScope(const CurrentDatabaseScope&) = delete;
+    CurrentDatabaseScope& operator=(const CurrentDatabaseScope&) = delete;
+
+    CNeoObjectStore* fSaved;
+};
+
+// Stores a fixed value into a variable when the scope ends, however it ends;
+// the store's add and remove operations mark their header changed this way.
+template <typename T>
+class ValueOnExit {
+public:
+    ValueOnExit(T* variable, T value) : fVariable(variable), fValue(value) {}
+    ValueOnExit(const ValueOnExit&) = delete;
+    ValueOnExit& operator=(const ValueOnExit&) = delete;
+    ~ValueOnExit() {
+        if (fVariable != nullptr) *fVariable = fValue;
+    }
+
+    T* fVariable;
+    T fValue;
+};

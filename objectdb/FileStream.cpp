@@ -1,0 +1,209 @@
+#include "objectdb/FileStream.h"
+
+#include <cstring>
+
+#include "core/CoreEnvironment.h"
+#include "objectdb/FailureFrame.h"
+
+using kestro::host::FileError;
+using kestro::host::FileMode;
+
+namespace {
+
+kestro::host::FileSystem* gDatabaseFiles = nullptr;
+
+// Windows error codes the file failures report where the host names no error.
+constexpr int32_t kErrorInvalidHandle = 6;
+constexpr int32_t kErrorHandleEof = 38;
+constexpr int32_t kErrorDiskFull = 112;
+constexpr int32_t kErrorFileTooLarge = 223;
+constexpr int32_t kErrorIoDevice = 1117;
+
+}  // namespace
+
+kestro::host::FileSystem& DatabaseFileSystem() {
+    return gDatabaseFiles != nullptr ? *gDatabaseFiles : GetCoreEnvironment().Files();
+}
+
+kestro::host::FileSystem* SetDatabaseFileSystem(kestro::host::FileSystem* files) {
+    kestro::host::FileSystem* previous = gDatabaseFiles;
+    gDatabaseFiles = files;
+    return previous;
+}
+
+int32_t WindowsErrorCode(FileError error) {
+    switch (error) {
+        case FileError::None: return 0;
+        case FileError::NotFound: return 2;        // ERROR_FILE_NOT_FOUND
+        case FileError::NotADirectory: return 3;   // ERROR_PATH_NOT_FOUND
+        case FileError::AccessDenied: return 5;    // ERROR_ACCESS_DENIED
+        case FileError::IsADirectory: return 5;
+        case FileError::Exists: return 80;         // ERROR_FILE_EXISTS
+        case FileError::NoSpace: return kErrorDiskFull;
+        case FileError::Refused: return 123;       // ERROR_INVALID_NAME
+        case FileError::IoError: return kErrorIoDevice;
+    }
+    return kErrorIoDevice;
+}
+
+CNeoFileStream::CNeoFileStream(StreamDatabase* database) : CNeoContainerStream(database) {}
+
+CNeoFileStream::~CNeoFileStream() {
+    if (IsOpen()) CNeoFailure::Try([&] { Close(); });
+    fFile.reset();
+}
+
+void CNeoFileStream::FailFile(FileError error, int32_t fallback, const char* message) {
+    CNeoFailure::FailWithMessage(error != FileError::None ? WindowsErrorCode(error) : fallback, message);
+}
+
+uint32_t CNeoFileStream::GetFileCreator() {
+    StreamDatabase* database = GetLocationDatabase();
+    return database != nullptr ? database->GetFileCreator() : fCreator;
+}
+
+uint32_t CNeoFileStream::GetFileType() {
+    StreamDatabase* database = GetLocationDatabase();
+    return database != nullptr ? database->GetFileType() : fType;
+}
+
+void CNeoFileStream::SetFileCreator(uint32_t code) {
+    if (StreamDatabase* database = GetLocationDatabase(); database != nullptr) database->SetFileCreator(code);
+}
+
+void CNeoFileStream::SetFileType(uint32_t code) {
+    if (fLocation != nullptr) {
+        fLocation->SetType(code);
+        if (StreamDatabase* database = GetLocationDatabase(); database != nullptr) database->SetFileType(code);
+        return;
+    }
+    StreamLocation* location = StreamLocation::NewFileLocation(code);
+    if (location == nullptr) return;
+    SetLocation(location);
+    location->ReleaseLocation();
+}
+
+void CNeoFileStream::SetLength(uint32_t length, bool physically) {
+    fLength = length;
+    if (!physically) return;
+    if (fFile == nullptr) {
+        FailFile(FileError::None, kErrorInvalidHandle, kMarkFailed);
+        return;
+    }
+    if (!fFile->SetLength(length)) {
+        FailFile(fFile->LastError(), kErrorIoDevice, kSetLengthFailed);
+        return;
+    }
+    fPhysicalLength = length;
+}
+
+void CNeoFileStream::Close() {
+    if (!IsOpen()) return;
+    Flush(false);
+    fFile.reset();
+}
+
+void CNeoFileStream::Create() {
+    if (fLocation != nullptr) fLocation->Create(fCreator);
+}
+
+void CNeoFileStream::Flush(bool toDisk) {
+    CNeoContainerStream::Flush(toDisk);
+    if (!toDisk) return;
+    if (fFile == nullptr) {
+        FailFile(FileError::None, kErrorInvalidHandle, kFlushFailed);
+    } else if (!fFile->Flush()) {
+        FailFile(fFile->LastError(), kErrorIoDevice, kFlushFailed);
+    }
+}
+
+void CNeoFileStream::Open(uint32_t access) {
+    fReadOnly = (access & kGenericWrite) == 0 ? 1 : 0;
+    const std::string path = fLocation != nullptr ? fLocation->GetPath() : std::string();
+    FileError error = FileError::None;
+    std::unique_ptr<kestro::host::File> file =
+        DatabaseFileSystem().Open(path, fReadOnly != 0 ? FileMode::Read : FileMode::ReadWrite, &error);
+    if (file == nullptr) {
+        fFile.reset();
+        FailFile(error, 2, kOpenFailed);
+        return;
+    }
+    fFile = std::move(file);
+    const uint64_t length = fFile->Length();
+    if (length > UINT32_MAX) {
+        // Marks are 32-bit: such a file can't be a database of this format.
+        FailFile(FileError::None, kErrorFileTooLarge, kLengthFailed);
+        return;
+    }
+    fLength = static_cast<uint32_t>(length);
+    fPhysicalLength = fLength;
+}
+
+uint32_t CNeoFileStream::GetFileLength() {
+    if (fFile == nullptr) return 256;
+    const uint64_t length = fFile->Length();
+    if (length > UINT32_MAX) {
+        FailFile(FileError::None, kErrorFileTooLarge, kLengthFailed);
+        return UINT32_MAX;
+    }
+    return static_cast<uint32_t>(length);
+}
+
+std::string CNeoFileStream::GetFilePath() { return fLocation != nullptr ? fLocation->GetPath() : std::string(); }
+
+std::string CNeoFileStream::GetLocationName() {
+    return fLocation != nullptr ? fLocation->GetName() : std::string();
+}
+
+std::string CNeoFileStream::GetLocationPath() {
+    return fLocation != nullptr ? fLocation->GetPath() : std::string();
+}
+
+void CNeoFileStream::SetFileName(const char* name) {
+    if (fLocation == nullptr) fLocation = StreamLocation::NewFileLocation(fType);
+    if (fLocation != nullptr) fLocation->SetName(name);
+}
+
+void CNeoFileStream::AttachFileName(const char* name) {
+    if (fLocation == nullptr) {
+        StreamLocation* location = StreamLocation::NewFileLocation(fType);
+        if (location == nullptr) return;
+        SetLocation(location);
+        location->ReleaseLocation();
+    }
+    if (fLocation != nullptr) fLocation->SetName(name);
+}
+
+bool CNeoFileStream::LocationExists() { return fLocation != nullptr && fLocation->Exists(); }
+
+void CNeoFileStream::DeleteLocation() {
+    if (fLocation != nullptr) fLocation->Delete();
+}
+
+void CNeoFileStream::ReadRaw(void* buffer, uint32_t count) {
+    if (count == 0) return;
+    if (fFile == nullptr) {
+        std::memset(buffer, 0, count);
+        FailFile(FileError::None, kErrorInvalidHandle, kReadFailed);
+        return;
+    }
+    if (!fFile->ReadAt(fMark, buffer, count)) {
+        // Bytes read before the failure are not handed on.
+        std::memset(buffer, 0, count);
+        FailFile(fFile->LastError(), kErrorHandleEof, kReadFailed);
+    }
+}
+
+void CNeoFileStream::WriteRaw(const void* buffer, uint32_t count) {
+    const bool ownBuffer = fWriteBuffer != nullptr && buffer == fWriteBuffer->fData;
+    const uint32_t at = ownBuffer ? fWriteBuffer->fStartMark : fMark;
+    if (fFile == nullptr) {
+        FailFile(FileError::None, kErrorInvalidHandle, kWriteFailed);
+    } else if (count > 0 && !fFile->WriteAt(at, buffer, count)) {
+        FailFile(fFile->LastError(), kErrorDiskFull, kWriteFailed);
+    }
+    // Reached after a success, or after a failure that no frame took: either
+    // way the buffer is done with. An attached buffer that was not the one
+    // written has been written out by the caller, or is dropped.
+    DropWriteBuffer();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "objectdb/MetaClass.h"
+
+// Keeps the metaclasses registered when it is made (other suites' static
+// registrations) alive through a test that empties or changes the registry,
+// and puts exactly those back afterwards; whatever the test left registered
+// is released.
+class RegistrySnapshot {
+public:
+    RegistrySnapshot() {
+        for (int32_t id = CNeoMetaClass::kFirstClassId; id <= CNeoMetaClass::kLastClassId; ++id) {
+            if (CNeoMetaClass* meta = CNeoMetaClass::FromClassId(id)) {
+                meta->Retain();
+                fSaved.push_back(meta);
+            }
+        }
+    }
+    ~RegistrySnapshot() {
+        ReleaseAllMetaClasses();
+        for (CNeoMetaClass* meta : fSaved) {
+            CNeoMetaClass::Register(meta);
+            meta->Release();
+        }
+    }
+    RegistrySnapshot(const RegistrySnapshot&) = delete;
+    RegistrySnapshot& operator=(const RegistrySnapshot&) = delete;
+
+private:
+    std::vector<CNeoMetaClass*> fSaved;
+};
