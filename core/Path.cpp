@@ -148,7 +148,7 @@ void Path::Clear() { fPath.Clear(); }
 
 bool Path::IsEmpty() const { return fPath.IsEmpty(); }
 
-// --- Parts ---
+// --- Path parts ---
 
 String Path::Text() const { return fPath; }
 
@@ -287,7 +287,7 @@ bool Path::IsGreater(const Path& a, const Path& b) {
     return CompareText(a.fPath.Text(), b.fPath.Text()) > 0;
 }
 
-// --- File specification record ---
+// --- File spec record ---
 
 bool Path::MakeFileSpec(::FileSpec& out) const {
     out = ::FileSpec{};

@@ -6,7 +6,7 @@
 #include "core/FileAttributeSet.h"
 #include "core/String.h"
 
-// The file specification record that QuickTime's file functions take: 264 bytes,
+// The file spec record that QuickTime's file functions take: 264 bytes,
 // little-endian, laid out here byte by byte so that the record in memory is the
 // record as stored.
 struct FileSpec {
@@ -69,7 +69,7 @@ public:
     void Clear();
     bool IsEmpty() const;
 
-    // --- Parts; each returns a new text ("" for a missing part) ---
+    // --- Path parts; each returns a new text ("" for a missing part) ---
     String Text() const;
     String Drive() const;
     String Directory() const;
@@ -107,7 +107,7 @@ public:
     // a's text sorts after b's (CompareText).
     static bool IsGreater(const Path& a, const Path& b);
 
-    // --- File specification record ---
+    // --- File spec record ---
     // Fills the record with the path text. A text longer than 255 characters does
     // not fit: the record is left empty and the answer is false.
     bool MakeFileSpec(::FileSpec& out) const;

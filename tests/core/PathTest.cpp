@@ -226,7 +226,7 @@ TEST(PathTest, RoomConstructorGivesAnEmptyTextWithItsBuffer) {
     EXPECT_GT(path.fPath.Capacity(), 300u);
 }
 
-// --- File specification record ---
+// --- File spec record ---
 
 TEST(PathFileSpecTest, RecordHoldsTheLengthPrefixedPathBehindZeroFields) {
     const std::string text = "C:\\GAMES\\SAVE.GAM";
