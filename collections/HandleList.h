@@ -74,10 +74,11 @@ public:
     int32_t IndexOf(const Handle& handle) override
     {
         int32_t index = 0;
-        for (Position p = this->FirstPosition(); p != this->EndPosition(); p = this->NextPosition(p), ++index) {
+        for (Position p = this->FirstPosition(); p != this->EndPosition(); p = this->NextPosition(p)) {
             if (SameObject(handle, p)) {
                 return index;
             }
+            ++index;
         }
         return -1;
     }

@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                          [](SortedIdList& l, int32_t id) { return l.InsertAfterCurrent(id); }},
         RoutedInsertCase{"InsertBeforeCurrent",
                          [](SortedIdList& l, int32_t id) { return l.InsertBeforeCurrent(id); }},
-        RoutedInsertCase{"InsertAtIgnoresIndex", [](SortedIdList& l, int32_t id) { return l.InsertAt(0, id); }},
+        RoutedInsertCase{"InsertAtIgnoresIndex",
+                         [](SortedIdList& l, int32_t id) { return l.InsertAt(0, id); }},
         RoutedInsertCase{"AppendAll",
                          [](SortedIdList& l, int32_t id) {
                              IdList other;
