@@ -16,32 +16,3 @@ void PersistentObject::ReleaseRef() {
     if (fParent != nullptr) fParent->ReleaseChild(this);
     delete this;
 }
-
-// --- ObjectRef ---
-
-ObjectRef::ObjectRef(PersistentObject* object) : fObject(object) {
-    if (fObject != nullptr) fObject->AddRef();
-}
-
-ObjectRef::ObjectRef(const ObjectRef& other) : ObjectRef(other.fObject) {}
-
-ObjectRef& ObjectRef::operator=(const ObjectRef& other) {
-    if (this != &other && fObject != other.fObject) {
-        PersistentObject* const next = other.fObject;
-        if (next != nullptr) next->AddRef();
-        ReleaseObject(fObject);
-        fObject = next;
-    }
-    return *this;
-}
-
-ObjectRef::~ObjectRef() { ReleaseObject(fObject); }
-
-void ObjectRef::Release() {
-    ReleaseObject(fObject);
-    fObject = nullptr;
-}
-
-void ObjectRef::ReleaseObject(PersistentObject* object) {
-    if (object != nullptr) object->ReleaseRef();
-}

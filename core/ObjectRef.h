@@ -33,25 +33,62 @@ public:
     uint16_t fRefCnt = 1;
 };
 
-// A counted reference to a persistent object: holding one owns one count of it.
+// Marks the constructor of ObjectRef that takes over a count the caller owns.
+struct AdoptRef {};
+inline constexpr AdoptRef kAdoptRef{};
+
+// A counted reference to a persistent object: while not null it owns one count
+// of the object.
+template <class T = PersistentObject>
 class ObjectRef {
 public:
     ObjectRef() = default;
     // Takes one count of object.
-    explicit ObjectRef(PersistentObject* object);
-    ObjectRef(const ObjectRef& other);
-    ObjectRef& operator=(const ObjectRef& other);
-    ~ObjectRef();
+    explicit ObjectRef(T* object) : fObject(object) {
+        if (fObject != nullptr) fObject->AddRef();
+    }
+    // Takes over a count that the caller already owns; adds none.
+    ObjectRef(T* object, AdoptRef) : fObject(object) {}
+    ObjectRef(const ObjectRef& other) : ObjectRef(other.fObject) {}
+    ObjectRef& operator=(const ObjectRef& other) {
+        Assign(other.fObject);
+        return *this;
+    }
+    ~ObjectRef() { Reset(); }
 
-    // Drops the count (see PersistentObject::ReleaseRef) and clears the pointer.
-    void Release();
-
-    PersistentObject* Object() const { return fObject; }
+    T* Get() const { return fObject; }
+    T* Object() const { return fObject; }
+    T* operator->() const { return fObject; }
     bool IsNull() const { return fObject == nullptr; }
 
+    // Holds object instead; the same pointer changes nothing. The new object is
+    // counted before the old one is released, so that an object reachable only
+    // through the old one survives.
+    void Assign(T* object) {
+        if (object == fObject) return;
+        if (object != nullptr) object->AddRef();
+        T* const old = fObject;
+        fObject = object;
+        ReleaseObject(old);
+    }
+    void Assign(const ObjectRef& other) { Assign(other.fObject); }
+
+    // Drops the count (see PersistentObject::ReleaseRef) and clears the pointer.
+    void Reset() {
+        T* const old = fObject;
+        fObject = nullptr;
+        ReleaseObject(old);
+    }
+    void Release() { Reset(); }
+
     // The release of a possibly null object.
-    static void ReleaseObject(PersistentObject* object);
+    static void ReleaseObject(T* object) {
+        if (object != nullptr) object->ReleaseRef();
+    }
+
+    friend bool operator==(const ObjectRef& a, const ObjectRef& b) { return a.fObject == b.fObject; }
+    friend bool operator==(const ObjectRef& a, const T* b) { return a.fObject == b; }
 
 private:
-    PersistentObject* fObject = nullptr;
+    T* fObject = nullptr;
 };

@@ -136,6 +136,13 @@ TEST(PaintArrayTest, PaintsMatchByEqualsAndStayUnsorted)
     ASSERT_TRUE(paints.RemoveAtIndex(1));
     EXPECT_TRUE(paints.At(1)->Equals(colored));
     EXPECT_TRUE(paints.At(2)->Equals(Paint())) << "the vacated place holds a default Paint";
+
+    // No Paint orders after another, so a descending sort may shuffle them, but it
+    // must end and keep every Paint.
+    paints.Sort(true);
+    EXPECT_EQ(paints.Count(), 2u);
+    EXPECT_NE(paints.IndexOf(Paint()), -1);
+    EXPECT_NE(paints.IndexOf(colored), -1);
 }
 
 }  // namespace

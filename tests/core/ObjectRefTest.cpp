@@ -52,7 +52,7 @@ TEST_F(ObjectRefTest, LastReleaseTellsTheHolderThenDeletes) {
     EXPECT_EQ(child->fRefCnt, 1);
     EXPECT_TRUE(fLog.events.empty());
 
-    ObjectRef::ReleaseObject(child);
+    ObjectRef<>::ReleaseObject(child);
     EXPECT_EQ(fLog.events, (std::vector<std::string>{"released a", "deleted a"}));
 }
 
@@ -73,7 +73,7 @@ TEST_F(ObjectRefTest, CopiesAndAssignmentCountEachHolder) {
         EXPECT_EQ(x->fRefCnt, 3);
         b = a;
         EXPECT_EQ(x->fRefCnt, 3);
-        ObjectRef& self = b;
+        ObjectRef<Child>& self = b;
         b = self;
         EXPECT_EQ(x->fRefCnt, 3);
         b = ObjectRef(y);
@@ -85,7 +85,7 @@ TEST_F(ObjectRefTest, CopiesAndAssignmentCountEachHolder) {
     EXPECT_EQ(y->fRefCnt, 1);
     ObjectRef none;
     none.Release();
-    ObjectRef::ReleaseObject(nullptr);
+    ObjectRef<>::ReleaseObject(nullptr);
     x->ReleaseRef();
     y->ReleaseRef();
     EXPECT_EQ(fLog.events, (std::vector<std::string>{"released x", "deleted x", "released y", "deleted y"}));
@@ -97,7 +97,7 @@ TEST_F(ObjectRefTest, ReleaseAtZeroDoesNothing) {
     Child child(&fLog, "stack");
     child.fParent = &fHolder;
     child.fRefCnt = 0;
-    ObjectRef::ReleaseObject(&child);
+    ObjectRef<>::ReleaseObject(&child);
     EXPECT_EQ(child.fRefCnt, 0);
     EXPECT_TRUE(fLog.events.empty());
 }
@@ -117,6 +117,67 @@ TEST_F(ObjectRefTest, CountIsPinnedAtItsTop) {
     child->fRefCnt = 1;
     child->ReleaseRef();
     EXPECT_EQ(fLog.events, (std::vector<std::string>{"released p", "deleted p"}));
+}
+
+TEST_F(ObjectRefTest, AssignCountsTheNewObjectAndReleasesTheOld) {
+    Child* x = MakeChild("x", &fHolder);
+    Child* y = MakeChild("y", &fHolder);
+    ObjectRef<Child> ref(x);
+    ref.Assign(x);
+    EXPECT_EQ(x->fRefCnt, 2);
+    ref.Assign(ref);
+    EXPECT_EQ(x->fRefCnt, 2);
+    ref.Assign(y);
+    EXPECT_EQ(x->fRefCnt, 1);
+    EXPECT_EQ(y->fRefCnt, 2);
+    ObjectRef<Child> other(x);
+    ref.Assign(other);
+    EXPECT_EQ(ref.Get(), x);
+    EXPECT_EQ(y->fRefCnt, 1);
+    ref.Assign(nullptr);
+    EXPECT_TRUE(ref.IsNull());
+    EXPECT_EQ(x->fRefCnt, 2);
+    other.Reset();
+    x->ReleaseRef();
+    y->ReleaseRef();
+    EXPECT_EQ(fLog.events, (std::vector<std::string>{"released x", "deleted x", "released y", "deleted y"}));
+}
+
+// The object may be reachable only through the one the reference held.
+TEST_F(ObjectRefTest, AssignCountsTheNewObjectBeforeReleasingTheOld) {
+    Child* x = MakeChild("x", nullptr);
+    ObjectRef<Child> ref(x, kAdoptRef);
+    EXPECT_EQ(x->fRefCnt, 1);
+    ref.Assign(x);
+    EXPECT_EQ(x->fRefCnt, 1);
+    ref.Reset();
+    ref.Reset();
+    EXPECT_EQ(fLog.events, (std::vector<std::string>{"deleted x"}));
+}
+
+TEST_F(ObjectRefTest, AdoptingTakesOverTheCallersCount) {
+    Child* child = MakeChild("a", &fHolder);
+    {
+        ObjectRef<Child> ref(child, kAdoptRef);
+        EXPECT_EQ(child->fRefCnt, 1);
+        EXPECT_EQ(ref->fName, "a");
+    }
+    EXPECT_EQ(fLog.events, (std::vector<std::string>{"released a", "deleted a"}));
+}
+
+TEST_F(ObjectRefTest, ComparesByPointer) {
+    Child* x = MakeChild("x", nullptr);
+    Child* y = MakeChild("y", nullptr);
+    ObjectRef<Child> a(x, kAdoptRef);
+    ObjectRef<Child> b(a);
+    ObjectRef<Child> c(y, kAdoptRef);
+    ObjectRef<Child> none;
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(a != c);
+    EXPECT_TRUE(a == x);
+    EXPECT_TRUE(a != y);
+    EXPECT_TRUE(none == nullptr);
+    EXPECT_FALSE(none == a);
 }
 
 }  // namespace

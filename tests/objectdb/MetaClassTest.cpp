@@ -186,6 +186,9 @@ TEST_F(MetaClassTest, InheritsFromFollowsRegisteredParents) {
 }
 
 TEST_F(MetaClassTest, FindIndexClassByKeyTagTakesRootClassesOtherThanOne) {
+    // Only the classes made here: the statically registered ones (the inner
+    // node, class 6, is a root class keyed "null") come back afterwards.
+    ReleaseAllMetaClasses();
     Make(1, 0);
     Make(7, 0, "CNeoIDIndex");
     Make(-7, 0, "CNeoLongIndex", kLong);

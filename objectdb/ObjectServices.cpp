@@ -1,0 +1,104 @@
+#include "objectdb/ObjectServices.h"
+
+#include <cstring>
+
+#include "objectdb/CurrentDatabaseScope.h"
+#include "objectdb/Cursor.h"
+#include "objectdb/FailureFrame.h"
+#include "objectdb/MetaClass.h"
+#include "objectdb/ObjectStore.h"
+#include "objectdb/Persist.h"
+#include "objectdb/Select.h"
+#include "objectdb/Stream.h"
+
+int32_t CurrentClassId = 0;
+int32_t CurrentIndexClass = 0;
+uint32_t CurrentKeyTag = kNeoNullTag;
+CNeoObjectStore* CurrentIndexDatabase = nullptr;
+
+namespace {
+
+// The search argument of the lookups by ID.
+constexpr int16_t kNoArgument = -1;
+
+// Makes an object of CurrentClassId and reads it at the entry's position from
+// CurrentDatabase's stream. An object whose read fails is destroyed without
+// troubling the holder, which never had it.
+CNeoPersist* ReadEntryObject(const CNeoIDEntry& entry, CNeoPersist* holder) {
+    CNeoMetaClass* meta = CNeoMetaClass::FromClassId(CurrentClassId);
+    CNeoPersist* object = meta != nullptr && meta->fFactory != nullptr ? meta->fFactory() : nullptr;
+    if (CNeoFailure::FailIfNull(object) == nullptr) return nullptr;
+    CNeoStream* stream = CurrentDatabase != nullptr ? CurrentDatabase->GetStream() : nullptr;
+    if (stream == nullptr) {
+        object->ReleaseRef();
+        CNeoFailure::Fail(CNeoFailure::kBadData);
+        return nullptr;
+    }
+    object->fMark = entry.fMark;
+    object->fParent = holder;
+    object->fID = entry.fID;
+    bool failed = false;
+    CNeoFailure::Guard([&] { object->Read(stream, CNeoPersist::kObjectTag); },
+                       [&] {
+                           failed = true;
+                           object->fParent = nullptr;
+                           object->fRefCnt = 1;
+                           object->ReleaseRef();
+                       });
+    return failed ? nullptr : object;
+}
+
+}  // namespace
+
+CNeoPersist* ResolveIndexEntry(CNeoIDEntry* entry, CNeoPersist* holder) {
+    if (entry == nullptr) return nullptr;
+    CNeoPersist* object = nullptr;
+    if (entry->fMark != 0) {
+        object = ReadEntryObject(*entry, holder);
+        if (object == nullptr) return nullptr;
+    } else {
+        CNeoIDSelect key(entry->fID);
+        if (CurrentIndexDatabase != nullptr) {
+            object = CurrentIndexDatabase->FindObject(CurrentClassId, &key, true, nullptr, nullptr, kNoArgument);
+        }
+        if (object == nullptr) {
+            CNeoFailure::Fail(CNeoFailure::kNoSuchObject);
+            return nullptr;
+        }
+    }
+    entry->fObject = object;
+    return object;
+}
+
+CNeoPersist* FetchObjectById(const void* idField) {
+    if (idField == nullptr) return nullptr;
+    CNeoObjectStore* database = CurrentIndexDatabase != nullptr ? CurrentIndexDatabase : CurrentDatabase;
+    if (database == nullptr) return nullptr;
+    int32_t id = 0;
+    std::memcpy(&id, idField, sizeof id);
+    CNeoIDSelect key(id);
+    CNeoPersist* object = database->FindObject(CurrentClassId, &key, true, nullptr, nullptr, kNoArgument);
+    // The database keeps the object alive through its index entry.
+    if (object != nullptr) object->ReleaseRef();
+    return object;
+}
+
+CNeoPersist* FindObjectById(int32_t classId, int32_t id, CNeoObjectStore* database) {
+    if (classId == 0 || id == 0 || database == nullptr) return nullptr;
+    CNeoIDSelect key(id);
+    return database->FindObject(classId, &key, false, nullptr, nullptr, kNoArgument);
+}
+
+ObjectSelection::ObjectSelection(int32_t classId, CNeoObjectStore* database, DatabaseSelect* select)
+    : fDatabase(database) {
+    if (fDatabase != nullptr) fIterator = fDatabase->NewClassIterator(classId, select, false, 1, -1);
+}
+
+ObjectSelection::~ObjectSelection() { delete fIterator; }
+
+CNeoPersist* ObjectSelection::NextObject() {
+    if (fIterator == nullptr) return nullptr;
+    CNeoPersist* object = fIterator->NextObject();
+    if (object != nullptr) object->AddRef();
+    return object;
+}
