@@ -152,6 +152,51 @@ String::String(char ch, uint32_t count) {
 
 String::~String() {
     delete[] fText;
+    DestroyBlob();
+}
+
+// --- Stored text ---
+
+namespace {
+
+StoredTextService* sStoredTextService = nullptr;
+
+}  // namespace
+
+StoredTextService* SetStoredTextService(StoredTextService* service) {
+    StoredTextService* previous = sStoredTextService;
+    sStoredTextService = service;
+    return previous;
+}
+
+void String::DestroyBlob() {
+    if (fBlob != nullptr && sStoredTextService != nullptr) sStoredTextService->DestroyBlob(fBlob);
+    fBlob = nullptr;
+}
+
+void String::WriteTo(RecordStream* stream, uint32_t tag) {
+    if (fBlob != nullptr && sStoredTextService != nullptr) sStoredTextService->WriteTo(*this, fBlob, stream, tag);
+}
+
+void String::ReadFrom(RecordStream* stream, uint32_t tag, CNeoPersist* owner) {
+    if (sStoredTextService != nullptr) sStoredTextService->ReadFrom(*this, fBlob, stream, tag, owner);
+}
+
+bool String::Commit(RecordStream* /*stream*/, bool force, bool compact) {
+    if (fBlob == nullptr || sStoredTextService == nullptr) return false;
+    return sStoredTextService->Commit(*this, fBlob, force, compact);
+}
+
+void String::Attach(CNeoPersist* owner) {
+    if (sStoredTextService != nullptr) sStoredTextService->Attach(*this, fBlob, owner);
+}
+
+void String::FreeStored() {
+    if (fBlob != nullptr && sStoredTextService != nullptr) sStoredTextService->FreeStored(fBlob);
+}
+
+uint32_t String::StoredSize(const CNeoFormat* format) const {
+    return sStoredTextService != nullptr ? sStoredTextService->StoredSize(format) : 0;
 }
 
 String& String::operator=(const String& other) {
@@ -329,6 +374,7 @@ int String::Clear() {
 void String::Release() {
     Clear();
     FreeText();
+    DestroyBlob();
 }
 
 int String::SetCapacity(uint32_t n) {

@@ -15,12 +15,57 @@
 // positions are unsigned 32-bit; String::kAll as a count means "to the end".
 // Editing operations accept a source that lies inside the string's own buffer.
 
-// The interface through which a text field of a persistent object is stored; the
-// storage operations join it together with the object database.
+// Defined by the object database.
+class CNeoBlobData;
+class CNeoFormat;
+class CNeoPersist;
+// core/RecordBuffer.h
+class RecordStream;
+class String;
+
+// The interface through which a text field of a persistent object is stored:
+// the text lies in a block of its own (its bytes and a NUL) and the owner's
+// record holds the block's file position and length.
 class StorableText {
 public:
     virtual ~StorableText() = default;
+
+    // Writes the field's reference (and the text, when it changed); nothing
+    // for a field that was never attached or read.
+    virtual void WriteTo(RecordStream* stream, uint32_t tag) = 0;
+    // Reads the reference and takes the block's text; a field without a block
+    // does nothing when there is no owner.
+    virtual void ReadFrom(RecordStream* stream, uint32_t tag, CNeoPersist* owner) = 0;
+    // Marks a changed text for writing (its block's commit); false without a block.
+    virtual bool Commit(RecordStream* stream, bool force, bool compact) = 0;
+    // Gives the text its block and file space when the owner is added to a file.
+    virtual void Attach(CNeoPersist* owner) = 0;
+    // Gives the block's file space back.
+    virtual void FreeStored() = 0;
+    // The bytes the owner's record needs for the field.
+    virtual uint32_t StoredSize(const CNeoFormat* format) const = 0;
 };
+
+// What the stored text operations need of the object database, which keeps
+// the blocks; it installs itself at start-up (SetStoredTextService). Without
+// it a string stores nothing and reads nothing.
+class StoredTextService {
+public:
+    virtual ~StoredTextService() = default;
+
+    virtual void WriteTo(String& text, CNeoBlobData*& blob, RecordStream* stream, uint32_t tag) = 0;
+    virtual void ReadFrom(String& text, CNeoBlobData*& blob, RecordStream* stream, uint32_t tag,
+                          CNeoPersist* owner) = 0;
+    virtual bool Commit(String& text, CNeoBlobData*& blob, bool force, bool compact) = 0;
+    virtual void Attach(String& text, CNeoBlobData*& blob, CNeoPersist* owner) = 0;
+    virtual void FreeStored(CNeoBlobData* blob) = 0;
+    virtual uint32_t StoredSize(const CNeoFormat* format) = 0;
+    // Frees the block's bytes held in memory and the block itself.
+    virtual void DestroyBlob(CNeoBlobData* blob) = 0;
+};
+
+// Installs the service (null removes it); returns the previous one.
+StoredTextService* SetStoredTextService(StoredTextService* service);
 
 class String : public StorableText {
 public:
@@ -62,6 +107,16 @@ public:
     String(double value, uint32_t digits);
 
     ~String() override;
+
+    // --- StorableText (kept in fBlob through the StoredTextService) ---
+    void WriteTo(RecordStream* stream, uint32_t tag) override;
+    void ReadFrom(RecordStream* stream, uint32_t tag, CNeoPersist* owner) override;
+    bool Commit(RecordStream* stream, bool force, bool compact) override;
+    void Attach(CNeoPersist* owner) override;
+    void FreeStored() override;
+    uint32_t StoredSize(const CNeoFormat* format) const override;
+    // The stored-text block; null until the text is first attached or read.
+    CNeoBlobData* StoredBlock() const { return fBlob; }
 
     // Both go through the virtual Assign, so a SafeString stays non-null.
     String& operator=(const String& other);
@@ -274,6 +329,11 @@ protected:
 
     char* fText = nullptr;
     uint32_t fCapacity = 0;
+    // Owned; each string has its own, so copies and assignments leave it.
+    CNeoBlobData* fBlob = nullptr;
+
+private:
+    void DestroyBlob();
 };
 
 // A String that always holds a text: every constructor and assignment ends by

@@ -215,6 +215,11 @@ public:
     StreamDatabase* GetLocationDatabase();
 
     uint32_t GetPhysicalLength() const { return fPhysicalLength; }
+    // Lets go of both buffers; bytes not yet written are dropped.
+    void DiscardBuffers() {
+        DropReadBuffer();
+        DropWriteBuffer();
+    }
     int16_t GetListDepth() const { return fListDepth; }
 
     IoBuffer* fReadBuffer = nullptr;

@@ -74,6 +74,7 @@ CNeoDeferredFree::CNeoDeferredFree(CNeoObjectStore* database, uint32_t mark, int
 }
 
 bool CNeoDeferredFree::Perform(int32_t* /*units*/) {
+    if (fDatabase != nullptr && fDatabase->DefersRequest(kDeferredFree)) return false;
     if (fDatabase != nullptr) {
         CNeoObjectStore* database = fDatabase;
         fDatabase = nullptr;

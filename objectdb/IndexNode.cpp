@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/SavedValue.h"
 #include "objectdb/ContainerStream.h"
@@ -297,6 +298,12 @@ CNeoPersist* CNeoIndexNode::VisitFrom(CNeoIndexNode* root, CNeoPersist* start, C
         leaf = root->FirstLeaf();
     }
     while (leaf != nullptr) {
+        // A visitor that loads objects can start a purge: the leaf and the nodes
+        // above it stay held so the walk never steps from a freed node.
+        std::vector<ObjectRef<CNeoPersist>> path;
+        for (CNeoIndexNode* node = leaf; node != nullptr; node = node->Root() ? nullptr : node->ParentNode()) {
+            path.emplace_back(node);
+        }
         for (; index < leaf->Count(); ++index) {
             CNeoPersist* found = visitor(leaf, index, 0, data);
             if (found != nullptr) return found;

@@ -98,7 +98,12 @@ ObjectSelection::~ObjectSelection() { delete fIterator; }
 
 CNeoPersist* ObjectSelection::NextObject() {
     if (fIterator == nullptr) return nullptr;
-    CNeoPersist* object = fIterator->NextObject();
+    CNeoPersist* object = nullptr;
+    if (!fStarted) {
+        fStarted = true;
+        object = fIterator->CurrentObject();
+    }
+    if (object == nullptr) object = fIterator->NextObject();
     if (object != nullptr) object->AddRef();
     return object;
 }

@@ -58,4 +58,6 @@ public:
 
     CNeoCursor* fIterator = nullptr;  // owned
     CNeoObjectStore* fDatabase = nullptr;
+    // The iterator starts out on the first object; the first call takes it.
+    bool fStarted = false;
 };

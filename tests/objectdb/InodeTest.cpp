@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "objectdb/PersistentMemory.h"
 #include "tests/objectdb/NodeTestSupport.h"
 
 using namespace nodetest;
@@ -141,6 +142,41 @@ TEST_F(InodeTest, RootLeftWithOneChildIsReplacedByIt) {
     first->fParent = nullptr;
     first->ReleaseRef();
     holder->ReleaseRef();
+}
+
+}  // namespace
+
+namespace {
+
+struct PurgingWalk {
+    CNeoIndexNode* fRoot = nullptr;
+    std::vector<int32_t> fKeys;
+};
+
+// Visits an entry and then purges the whole tree, as a fetch that runs short of
+// memory would.
+CNeoPersist* RecordAndPurge(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) {
+    auto* walk = static_cast<PurgingWalk*>(data);
+    walk->fKeys.push_back(KeyAt(leaf, index));
+    int32_t need = 1 << 30;
+    walk->fRoot->Purge(need);
+    return nullptr;
+}
+
+TEST_F(InodeTest, WalkKeepsItsNodesWhileVisitorsPurge) {
+    Tree<Leaf8> tree(Leaf8::kClassId, false);
+    std::vector<int32_t> keys;
+    for (int32_t key = 0; key < 100; ++key) {
+        tree.Append(key);
+        keys.push_back(key);
+    }
+    CNeoIndexNode* root = tree.Root();
+    root->AddToFile();
+    root->Commit(fStore.GetStream(), true, false, true);
+    SavedValue<int16_t> pass(&PersistentPurgePass, int16_t{5});  // inner nodes purge too
+    PurgingWalk walk{root, {}};
+    CNeoIndexNode::VisitFrom(root, nullptr, &RecordAndPurge, &walk);
+    EXPECT_EQ(walk.fKeys, keys);
 }
 
 }  // namespace

@@ -1,0 +1,549 @@
+// The object database against SQLite on the same work, in one process:
+// 100,000 objects with 64-byte records in 4 classes
+//   add_commit   added and committed (SQLite: one transaction for the inserts)
+//   find_random  found by ID in random order, after reopening the file
+//   walk         walked class by class, after reopening the file
+// SQLite keeps one table per class with the ID as its primary key. After the
+// runs the program prints each figure for both, the ratio ours/SQLite, the
+// file sizes and the peak memory of each run.
+//
+// Peak memory is the growth of the process's peak resident set during a run:
+// freed heap is returned and the peak reset before each run (malloc_trim,
+// /proc/self/clear_refs), and the peak is read after it.
+
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <unistd.h>
+#include <vector>
+
+#include "core/ObjectRef.h"
+#include "objectdb/ClassIterator.h"
+#include "objectdb/FailureFrame.h"
+#include "objectdb/MetaClass.h"
+#include "objectdb/NeoApp.h"
+#include "objectdb/ObjectStore.h"
+#include "objectdb/Select.h"
+#include "objectdb/Stream.h"
+#include "tools/kestro-db-src/DatabaseTool.h"
+
+namespace {
+
+constexpr int kObjectCount = 100000;
+constexpr int kClassCount = 4;
+constexpr uint32_t kRecordBytes = 64;
+// New objects cannot be purged before the commit, so adding all of them in
+// one commit needs room for all of them.
+constexpr int32_t kMemoryBudget = 64 << 20;
+
+// --- The work, the same for both.
+
+struct Workload {
+    std::vector<std::array<uint8_t, kRecordBytes>> fRecords;
+    std::vector<int> fFindOrder;
+
+    static int ClassOf(int i) { return i % kClassCount; }
+};
+
+const Workload& TheWorkload() {
+    static const Workload workload = [] {
+        Workload w;
+        std::mt19937 random(20261214);
+        w.fRecords.resize(kObjectCount);
+        for (auto& record : w.fRecords) {
+            for (auto& b : record) b = static_cast<uint8_t>(random());
+        }
+        w.fFindOrder.resize(kObjectCount);
+        for (int i = 0; i < kObjectCount; ++i) w.fFindOrder[i] = i;
+        std::shuffle(w.fFindOrder.begin(), w.fFindOrder.end(), random);
+        return w;
+    }();
+    return workload;
+}
+
+std::filesystem::path WorkFolder() {
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path p =
+            std::filesystem::temp_directory_path() / ("kestro-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    return folder;
+}
+
+uint64_t FileSize(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// --- Memory.
+
+uint64_t StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0) return std::stoull(line.substr(length + 1));
+    }
+    return 0;
+}
+
+class PeakMemory {
+public:
+    PeakMemory() {
+        // Heap that an earlier run freed goes back to the system first, so
+        // that its pages do not hide this run's growth.
+        ::malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        fStartKiB = StatusKiB("VmRSS");
+    }
+    double GrowthMiB() const {
+        const uint64_t peak = StatusKiB("VmHWM");
+        return peak > fStartKiB ? static_cast<double>(peak - fStartKiB) / 1024.0 : 0.0;
+    }
+
+private:
+    uint64_t fStartKiB;
+};
+
+// --- The object database side.
+
+// The record of every bench class; the four classes differ only in their id.
+class BenchRecord : public CNeoPersist {
+public:
+    int32_t StoredLength(const CNeoFormat* format) override {
+        return CNeoPersist::StoredLength(format) + static_cast<int32_t>(kRecordBytes);
+    }
+    void Read(CNeoStream* stream, uint32_t tag) override {
+        CNeoPersist::Read(stream, tag);
+        stream->ReadBytes(fBytes, kRecordBytes, kNeoNullTag);
+    }
+    void Write(CNeoStream* stream, uint32_t tag) override {
+        CNeoPersist::Write(stream, tag);
+        stream->WriteBytes(fBytes, kRecordBytes, kNeoNullTag);
+    }
+
+    uint8_t fBytes[kRecordBytes] = {};
+};
+
+template <int32_t kId>
+class BenchRecordOf : public BenchRecord {
+public:
+    static CNeoPersist* New() { return new BenchRecordOf(); }
+    int32_t ClassId() const override { return kId; }
+};
+
+constexpr int32_t kFirstClass = 60;
+using RecordA = BenchRecordOf<kFirstClass>;
+using RecordB = BenchRecordOf<kFirstClass + 1>;
+using RecordC = BenchRecordOf<kFirstClass + 2>;
+using RecordD = BenchRecordOf<kFirstClass + 3>;
+
+BenchRecord* NewRecord(int classIndex) {
+    switch (classIndex) {
+        case 0: return new RecordA();
+        case 1: return new RecordB();
+        case 2: return new RecordC();
+        default: return new RecordD();
+    }
+}
+
+const uint8_t* RecordBytes(CNeoPersist* object) {
+    auto* record = dynamic_cast<BenchRecord*>(object);
+    if (record == nullptr) throw std::runtime_error("an object of another class");
+    return record->fBytes;
+}
+
+void RegisterBenchClasses() {
+    RegisterDatabaseClasses();
+    const CNeoFactory factories[kClassCount] = {&RecordA::New, &RecordB::New, &RecordC::New, &RecordD::New};
+    for (int c = 0; c < kClassCount; ++c) {
+        const std::string name = "BenchRecord" + std::to_string(c);
+        new CNeoMetaClass(kFirstClass + c, 1, name.c_str(), factories[c], nullptr, kNeoNullTag);
+    }
+}
+
+class OurStore {
+public:
+    static constexpr const char* kName = "BENCH.HDB";
+
+    OurStore() : fFolder(WorkFolder()) {}
+    static std::filesystem::path Path() { return WorkFolder() / kName; }
+
+    void AddAndCommit() {
+        std::filesystem::remove(Path());
+        const Workload& work = TheWorkload();
+        Run([&] {
+            ClosingObjectStore store;
+            store.SetFileName(HostDatabaseFolder::WindowsPath(kName).c_str());
+            store.Create();
+            if (store.Open(kGenericRead | kGenericWrite, true) != 0) throw std::runtime_error("open failed");
+            fFirstID = store.NewIDs(kObjectCount);
+            for (int i = 0; i < kObjectCount; ++i) {
+                ObjectRef<BenchRecord> object(NewRecord(Workload::ClassOf(i)), kAdoptRef);
+                object->fID = fFirstID + i;
+                std::memcpy(object->fBytes, work.fRecords[i].data(), kRecordBytes);
+                store.AddObject(object.Get(), 0, 0);
+            }
+            store.Commit(false);
+            store.Close(false);
+        });
+    }
+
+    uint64_t FindRandom() {
+        const Workload& work = TheWorkload();
+        uint64_t sum = 0;
+        Run([&] {
+            ClosingObjectStore store;
+            OpenForReading(store);
+            CNeoIDSelect key(0);
+            for (const int i : work.fFindOrder) {
+                key.SetID(fFirstID + i);
+                ObjectRef<CNeoPersist> found(
+                    store.FindObject(kFirstClass + Workload::ClassOf(i), &key, false, nullptr, nullptr, -1),
+                    kAdoptRef);
+                if (found.IsNull()) throw std::runtime_error("object not found");
+                sum += RecordBytes(found.Get())[i % kRecordBytes];
+            }
+            store.Close(false);
+        });
+        return sum;
+    }
+
+    uint64_t Walk() {
+        uint64_t sum = 0;
+        int64_t seen = 0;
+        Run([&] {
+            ClosingObjectStore store;
+            OpenForReading(store);
+            for (int c = 0; c < kClassCount; ++c) {
+                std::unique_ptr<CNeoCursor> cursor(store.NewClassIterator(kFirstClass + c, nullptr, false, 1, 0));
+                for (CNeoPersist* o = cursor->CurrentObject(); o != nullptr; o = cursor->NextObject()) {
+                    sum += RecordBytes(o)[0];
+                    ++seen;
+                }
+            }
+            store.Close(false);
+        });
+        if (seen != kObjectCount) throw std::runtime_error("the walk missed objects");
+        return sum;
+    }
+
+private:
+    static void OpenForReading(CNeoObjectStore& store) {
+        store.SetFileName(HostDatabaseFolder::WindowsPath(kName).c_str());
+        if (store.Open(kGenericRead, false) != 0) throw std::runtime_error("open failed");
+    }
+
+    template <typename Body>
+    static void Run(Body&& body) {
+        const int32_t failed = CNeoFailure::Try(std::forward<Body>(body));
+        if (failed != 0) throw std::runtime_error("object database failure " + std::to_string(failed));
+    }
+
+    HostDatabaseFolder fFolder;
+    // The IDs the store handed out: fFirstID + i for object i.
+    int32_t fFirstID = 1;
+};
+
+// --- The SQLite side.
+
+class Sqlite {
+public:
+    static std::filesystem::path Path() { return WorkFolder() / "bench.sqlite"; }
+
+    void AddAndCommit(int32_t firstID) {
+        std::filesystem::remove(Path());
+        const Workload& work = TheWorkload();
+        Database db(Path());
+        for (int c = 0; c < kClassCount; ++c) {
+            db.Exec("CREATE TABLE class" + std::to_string(c) + " (id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+        }
+        db.Exec("BEGIN");
+        std::vector<Statement> inserts;
+        for (int c = 0; c < kClassCount; ++c) {
+            inserts.emplace_back(db, "INSERT INTO class" + std::to_string(c) + " (id, data) VALUES (?, ?)");
+        }
+        for (int i = 0; i < kObjectCount; ++i) {
+            Statement& insert = inserts[Workload::ClassOf(i)];
+            sqlite3_bind_int(insert.fStatement, 1, firstID + i);
+            sqlite3_bind_blob(insert.fStatement, 2, work.fRecords[i].data(), kRecordBytes, SQLITE_STATIC);
+            insert.StepDone();
+        }
+        inserts.clear();
+        db.Exec("COMMIT");
+        fFirstID = firstID;
+    }
+
+    uint64_t FindRandom() {
+        const Workload& work = TheWorkload();
+        Database db(Path());
+        std::vector<Statement> selects;
+        for (int c = 0; c < kClassCount; ++c) {
+            selects.emplace_back(db, "SELECT data FROM class" + std::to_string(c) + " WHERE id = ?");
+        }
+        uint64_t sum = 0;
+        for (const int i : work.fFindOrder) {
+            Statement& select = selects[Workload::ClassOf(i)];
+            sqlite3_bind_int(select.fStatement, 1, fFirstID + i);
+            if (sqlite3_step(select.fStatement) != SQLITE_ROW) throw std::runtime_error("row not found");
+            const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(select.fStatement, 0));
+            sum += bytes[i % kRecordBytes];
+            sqlite3_reset(select.fStatement);
+        }
+        return sum;
+    }
+
+    uint64_t Walk() {
+        Database db(Path());
+        uint64_t sum = 0;
+        int64_t seen = 0;
+        for (int c = 0; c < kClassCount; ++c) {
+            Statement select(db, "SELECT id, data FROM class" + std::to_string(c) + " ORDER BY id");
+            while (sqlite3_step(select.fStatement) == SQLITE_ROW) {
+                sum += static_cast<const uint8_t*>(sqlite3_column_blob(select.fStatement, 1))[0];
+                ++seen;
+            }
+        }
+        if (seen != kObjectCount) throw std::runtime_error("the walk missed rows");
+        return sum;
+    }
+
+private:
+    struct Database {
+        explicit Database(const std::filesystem::path& path) {
+            if (sqlite3_open(path.c_str(), &fDb) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
+        }
+        ~Database() { sqlite3_close(fDb); }
+        void Exec(const std::string& sql) {
+            if (sqlite3_exec(fDb, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(fDb));
+            }
+        }
+        sqlite3* fDb = nullptr;
+    };
+    struct Statement {
+        Statement(Database& db, const std::string& sql) {
+            if (sqlite3_prepare_v2(db.fDb, sql.c_str(), -1, &fStatement, nullptr) != SQLITE_OK) {
+                throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db.fDb));
+            }
+        }
+        Statement(Statement&& other) noexcept : fStatement(other.fStatement) { other.fStatement = nullptr; }
+        Statement(const Statement&) = delete;
+        ~Statement() { sqlite3_finalize(fStatement); }
+        void StepDone() {
+            if (sqlite3_step(fStatement) != SQLITE_DONE) throw std::runtime_error("sqlite step failed");
+            sqlite3_reset(fStatement);
+        }
+        sqlite3_stmt* fStatement = nullptr;
+    };
+
+    int32_t fFirstID = 1;
+};
+
+// --- The runs.
+
+OurStore& Ours() {
+    static OurStore store;
+    return store;
+}
+
+Sqlite& TheSqlite() {
+    static Sqlite sqlite;
+    return sqlite;
+}
+
+bool sOursBuilt = false;
+bool sSqliteBuilt = false;
+
+void EnsureBuilt() {
+    if (!sOursBuilt) {
+        Ours().AddAndCommit();
+        sOursBuilt = true;
+    }
+}
+
+void Report(benchmark::State& state, const PeakMemory& memory, const std::filesystem::path& file) {
+    state.counters["file_bytes"] = static_cast<double>(FileSize(file));
+    state.counters["peak_MiB"] = memory.GrowthMiB();
+    state.counters["objects"] = kObjectCount;
+}
+
+template <typename Body>
+void Guarded(benchmark::State& state, Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void OursAdd(benchmark::State& state) {
+    PeakMemory memory;
+    for (auto _ : state) Guarded(state, [] { Ours().AddAndCommit(); });
+    sOursBuilt = true;
+    Report(state, memory, OurStore::Path());
+}
+
+void SqliteAdd(benchmark::State& state) {
+    PeakMemory memory;
+    for (auto _ : state) Guarded(state, [] { TheSqlite().AddAndCommit(1); });
+    sSqliteBuilt = true;
+    Report(state, memory, Sqlite::Path());
+}
+
+void OursFind(benchmark::State& state) {
+    Guarded(state, EnsureBuilt);
+    PeakMemory memory;
+    for (auto _ : state) Guarded(state, [] { benchmark::DoNotOptimize(Ours().FindRandom()); });
+    Report(state, memory, OurStore::Path());
+}
+
+void SqliteFind(benchmark::State& state) {
+    if (!sSqliteBuilt) Guarded(state, [] { TheSqlite().AddAndCommit(1); });
+    sSqliteBuilt = true;
+    PeakMemory memory;
+    for (auto _ : state) Guarded(state, [] { benchmark::DoNotOptimize(TheSqlite().FindRandom()); });
+    Report(state, memory, Sqlite::Path());
+}
+
+void OursWalk(benchmark::State& state) {
+    Guarded(state, EnsureBuilt);
+    PeakMemory memory;
+    for (auto _ : state) Guarded(state, [] { benchmark::DoNotOptimize(Ours().Walk()); });
+    Report(state, memory, OurStore::Path());
+}
+
+void SqliteWalk(benchmark::State& state) {
+    if (!sSqliteBuilt) Guarded(state, [] { TheSqlite().AddAndCommit(1); });
+    sSqliteBuilt = true;
+    PeakMemory memory;
+    for (auto _ : state) Guarded(state, [] { benchmark::DoNotOptimize(TheSqlite().Walk()); });
+    Report(state, memory, Sqlite::Path());
+}
+
+// --- The summary.
+
+struct Figure {
+    double fMilliseconds = 0;
+    double fFileBytes = 0;
+    double fPeakMiB = 0;
+    int fRuns = 0;
+    bool fFailed = false;
+};
+
+// Shows the runs as the console reporter does and keeps their figures.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            Figure& figure = fFigures[run.run_name.function_name];
+            if (run.error_occurred) {
+                figure.fFailed = true;
+                continue;
+            }
+            const double factor = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            figure.fMilliseconds += run.GetAdjustedRealTime() / factor * 1000.0;
+            figure.fFileBytes = CounterOr(run, "file_bytes");
+            figure.fPeakMiB = std::max(figure.fPeakMiB, CounterOr(run, "peak_MiB"));
+            ++figure.fRuns;
+        }
+    }
+
+    std::map<std::string, Figure> fFigures;
+
+private:
+    static double CounterOr(const Run& run, const char* name) {
+        const auto found = run.counters.find(name);
+        return found != run.counters.end() ? static_cast<double>(found->second) : 0.0;
+    }
+};
+
+void PrintRatio(const char* label, double ours, double sqlite, const char* unit) {
+    if (sqlite > 0) {
+        std::printf("%-22s %14.2f %14.2f %10.2f   %s\n", label, ours, sqlite, ours / sqlite, unit);
+    } else {
+        std::printf("%-22s %14.2f %14.2f %10s   %s\n", label, ours, sqlite, "-", unit);
+    }
+}
+
+void PrintSummary(const CollectingReporter& reporter) {
+    static const struct {
+        const char* label;
+        const char* ours;
+        const char* sqlite;
+    } kPhases[] = {
+        {"add + commit", "kestro/add_commit", "sqlite/add_commit"},
+        {"find by ID, random", "kestro/find_random", "sqlite/find_random"},
+        {"walk class by class", "kestro/walk", "sqlite/walk"},
+    };
+    auto figure = [&](const char* name) {
+        const auto found = reporter.fFigures.find(name);
+        return found != reporter.fFigures.end() ? found->second : Figure{};
+    };
+    std::printf("\n%d objects, %u-byte records, %d classes; memory budget %d MiB\n", kObjectCount, kRecordBytes,
+                kClassCount, kMemoryBudget >> 20);
+    std::printf("%-22s %14s %14s %10s\n", "figure", "kestro", "sqlite", "ours/sqlite");
+    for (const auto& phase : kPhases) {
+        const Figure ours = figure(phase.ours);
+        const Figure sqlite = figure(phase.sqlite);
+        if (ours.fFailed || sqlite.fFailed || ours.fRuns == 0 || sqlite.fRuns == 0) {
+            std::printf("%-22s %s\n", phase.label, "not measured (failed or filtered out)");
+            continue;
+        }
+        PrintRatio(phase.label, ours.fMilliseconds / ours.fRuns, sqlite.fMilliseconds / sqlite.fRuns, "ms");
+        PrintRatio("  peak memory", ours.fPeakMiB, sqlite.fPeakMiB, "MiB above the start");
+    }
+    const double oursBytes = static_cast<double>(FileSize(OurStore::Path()));
+    const double sqliteBytes = static_cast<double>(FileSize(Sqlite::Path()));
+    PrintRatio("file size", oursBytes / 1024.0, sqliteBytes / 1024.0, "KiB");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    NeoApp application;
+    PersistentMemoryBudget = kMemoryBudget;
+    RegisterBenchClasses();
+    (void)TheWorkload();
+
+    // Each run is long enough on its own; repetitions come from
+    // --benchmark_repetitions.
+    const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
+        {"kestro/add_commit", OursAdd},   {"sqlite/add_commit", SqliteAdd}, {"kestro/find_random", OursFind},
+        {"sqlite/find_random", SqliteFind}, {"kestro/walk", OursWalk},      {"sqlite/walk", SqliteWalk},
+    };
+    for (const auto& [name, function] : runs) {
+        benchmark::RegisterBenchmark(name, function)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(reporter);
+    benchmark::Shutdown();
+
+    std::error_code ignored;
+    std::filesystem::remove_all(WorkFolder(), ignored);
+    return 0;
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/FileSystem.h"
+
+// A consistency check of a database file that works from the file's bytes
+// alone: it parses the header, the class index, every index tree, the subclass
+// lists and the free list by their stored layouts, without the database's
+// object code, so that it can judge what that code wrote. It answers the
+// violations it finds as text; an empty list means the file holds together.
+//
+// Record lengths of stored content classes are not in the file. The check asks
+// a layout function for them; the default one asks the class registry
+// (`StoredLength` of a fresh object). Records of classes without a layout are
+// left out of the overlap check and named in Notes().
+
+// The header fields as stored.
+struct DatabaseCheckHeader {
+    uint32_t fDataVersion = 0;
+    uint32_t fFreeListRoot = 0;
+    uint32_t fClassIndexRoot = 0;
+    int32_t fClassCount = 0;
+    int32_t fNextID = 0;
+    uint32_t fFormatVersion = 0;  // as stored (0x0301xxxx stays as it is)
+    uint32_t fLayoutVersion = 0;  // the format version the layout follows (0x0301xxxx reads as 0x301)
+    bool fExtended = false;       // mark size, database ID and extension present
+    uint16_t fMarkSize = 4;
+    uint32_t fDatabaseID = 0;
+    uint16_t fHeaderLength = 256;
+    bool fVersionsStored = true;
+    uint16_t fSlotsPerClassEntry = 6;
+    uint16_t fIDSize = 4;
+    uint16_t fTagSize = 4;
+    uint16_t fClassEntriesPerNode = 16;
+    bool fPartClassStored = true;
+    bool fPartKeyStored = true;
+    bool fPartElementStored = true;
+};
+
+struct DatabaseCheckSlot {
+    int32_t fIndexClass = 0;
+    int32_t fOwnerClass = 0;
+    uint32_t fRootMark = 0;
+    uint32_t fKeyTag = 0;
+    uint32_t fEntries = 0;  // entries found in the slot's tree (0 without a tree)
+};
+
+struct DatabaseCheckObject {
+    int32_t fID = 0;
+    uint32_t fMark = 0;    // 0: not stored in this file
+    uint32_t fLength = 0;  // record length; 0 when the class's layout is unknown
+};
+
+struct DatabaseCheckClass {
+    int32_t fClassId = 0;
+    uint32_t fObjectCount = 0;
+    bool fTemporary = false;
+    int32_t fObjectsLocationID = 0;
+    int32_t fContainerID = 0;
+    uint8_t fSubclassCount = 0;
+    uint32_t fSubclassRoot = 0;
+    uint32_t fReservedMark = 0;
+    std::vector<DatabaseCheckSlot> fSlots;
+    std::vector<int32_t> fSubclasses;   // in the order entered
+    std::vector<int32_t> fParents;      // classes whose subclass lists name this one
+    std::vector<DatabaseCheckObject> fObjects;  // slot 0's ID index, in ID order
+};
+
+// One occupied run of file bytes.
+struct DatabaseCheckExtent {
+    uint32_t fMark = 0;
+    uint32_t fLength = 0;  // rounded up to 8, as allocated
+    std::string fWhat;
+};
+
+class DatabaseCheck {
+public:
+    // The stored layout of a content class's record.
+    struct RecordLayout {
+        uint32_t fLength = 0;                 // record bytes, before rounding
+        std::vector<uint32_t> fBlockFields;   // offsets of data-block (mark, length) pairs in the record
+    };
+    using LayoutFunction =
+        std::function<std::optional<RecordLayout>(int32_t classId, const DatabaseCheckHeader& header)>;
+
+    explicit DatabaseCheck(kestro::host::File& file);
+
+    void SetLayout(LayoutFunction layout) { fLayout = std::move(layout); }
+    // The default layout: the registered class's StoredLength under the
+    // file's format; blobs (class 2) also name their data block.
+    static std::optional<RecordLayout> RegistryLayout(int32_t classId, const DatabaseCheckHeader& header);
+
+    // Walks the file; answers the violations (also kept in Violations()).
+    const std::vector<std::string>& Run();
+
+    bool HeaderRead() const { return fHeaderRead; }
+    uint64_t FileLength() const { return fFileLength; }
+    const DatabaseCheckHeader& Header() const { return fHeader; }
+    const std::vector<DatabaseCheckClass>& Classes() const { return fClasses; }
+    const std::vector<DatabaseCheckExtent>& FreeExtents() const { return fFreeExtents; }
+    // Every occupied extent found (header, nodes, records, data blocks), by mark.
+    const std::vector<DatabaseCheckExtent>& Extents() const { return fExtents; }
+    const std::vector<std::string>& Violations() const { return fViolations; }
+    // What the check could not judge (records of classes without a layout).
+    const std::vector<std::string>& Notes() const { return fNotes; }
+
+    static std::vector<std::string> CheckFile(kestro::host::File& file);
+    static std::vector<std::string> CheckBytes(std::span<const uint8_t> bytes);
+
+private:
+    struct Node;
+    struct TreeWalk;
+
+    bool ReadHeader();
+    void WalkClassIndex();
+    void WalkFreeList();
+    void WalkIndexTrees();
+    void WalkSubclasses();
+    void CheckExtents();
+
+    void Violation(std::string text);
+    bool ReadAt(uint32_t position, void* buffer, size_t count);
+    uint32_t Prefix() const { return fHeader.fVersionsStored ? 6u : 2u; }
+    uint32_t NodeLength(int32_t classId) const;
+    uint32_t ClassEntryLength(uint8_t indexCount) const;
+    void AddExtent(uint32_t mark, uint32_t length, std::string what);
+
+    // Reads the node at mark (leaf class leafClass when its leaf bit is set);
+    // false when it cannot be parsed.
+    bool ReadNode(uint32_t mark, int32_t leafClass, Node& node);
+    // Walks a whole tree; calls visit for each leaf in order.
+    void WalkTree(uint32_t rootMark, int32_t leafClass, const std::string& name,
+                  const std::function<void(const Node&)>& visit);
+
+    kestro::host::File& fFile;
+    LayoutFunction fLayout;
+    uint64_t fFileLength = 0;
+    bool fHeaderRead = false;
+    bool fRan = false;
+    DatabaseCheckHeader fHeader;
+    std::vector<DatabaseCheckClass> fClasses;
+    std::vector<DatabaseCheckExtent> fFreeExtents;
+    std::vector<DatabaseCheckExtent> fExtents;
+    std::vector<std::string> fViolations;
+    std::vector<std::string> fNotes;
+    std::vector<uint32_t> fVisitedNodes;
+};

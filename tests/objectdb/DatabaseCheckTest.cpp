@@ -1,0 +1,175 @@
+#include "objectdb/DatabaseCheck.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "objectdb/MemoryFile.h"
+#include "tests/objectdb/GoldenFiles.h"
+
+namespace {
+
+using golden::Image;
+namespace small = golden::small;
+
+std::optional<DatabaseCheck::RecordLayout> SmallLayout(int32_t classId, const DatabaseCheckHeader&) {
+    if (classId != small::kItemClass) return std::nullopt;
+    return DatabaseCheck::RecordLayout{small::kRecordLength, {}};
+}
+
+std::vector<std::string> CheckImage(const std::vector<uint8_t>& bytes) {
+    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
+    DatabaseCheck check(file);
+    check.SetLayout(&SmallLayout);
+    return check.Run();
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+TEST(DatabaseCheckTest, HandAssembledDatabaseHolds) {
+    Image image = golden::SmallDatabase();
+    MemoryFile file(std::make_shared<MemoryFileData>(image.fBytes), false);
+    DatabaseCheck check(file);
+    check.SetLayout(&SmallLayout);
+    EXPECT_TRUE(check.Run().empty()) << Joined(check.Violations());
+
+    const DatabaseCheckHeader& header = check.Header();
+    EXPECT_EQ(header.fDataVersion, 5u);
+    EXPECT_EQ(header.fFormatVersion, 0x501u);
+    EXPECT_EQ(header.fNextID, 4);
+    EXPECT_EQ(header.fDatabaseID, 0x12345678u);
+
+    ASSERT_EQ(check.Classes().size(), 2u);
+    const DatabaseCheckClass& base = check.Classes()[0];
+    const DatabaseCheckClass& item = check.Classes()[1];
+    EXPECT_EQ(base.fClassId, 1);
+    EXPECT_EQ(base.fSubclasses, std::vector<int32_t>{60});
+    EXPECT_EQ(item.fParents, std::vector<int32_t>{1});
+    ASSERT_EQ(item.fObjects.size(), 2u);
+    EXPECT_EQ(item.fObjects[0].fID, 2);
+    EXPECT_EQ(item.fObjects[0].fMark, small::kObject2);
+    EXPECT_EQ(item.fObjects[1].fID, 3);
+    EXPECT_EQ(item.fObjects[1].fLength, small::kRecordLength);
+
+    ASSERT_EQ(check.FreeExtents().size(), 1u);
+    EXPECT_EQ(check.FreeExtents()[0].fMark, small::kHole);
+    // header, class node, subclass list, ID index, two records, free-list node
+    EXPECT_EQ(check.Extents().size(), 7u);
+    EXPECT_TRUE(check.Notes().empty());
+}
+
+TEST(DatabaseCheckTest, ReadsTheOlderLayoutOfFormat400) {
+    Image image = golden::Format400Database();
+    MemoryFile file(std::make_shared<MemoryFileData>(image.fBytes), false);
+    DatabaseCheck check(file);
+    check.SetLayout(&SmallLayout);
+    EXPECT_TRUE(check.Run().empty()) << Joined(check.Violations());
+    EXPECT_FALSE(check.Header().fExtended);
+    EXPECT_EQ(check.Header().fSlotsPerClassEntry, 6);
+    ASSERT_EQ(check.Classes().size(), 2u);
+    EXPECT_EQ(check.Classes()[1].fSlots.at(0).fKeyTag, 0x49442020u);
+    ASSERT_EQ(check.Classes()[1].fObjects.size(), 2u);
+    EXPECT_EQ(check.Classes()[1].fObjects[1].fMark, golden::old::kObject3);
+}
+
+TEST(DatabaseCheckTest, ClassWithoutLayoutIsNotedNotFailed) {
+    Image image = golden::SmallDatabase();
+    MemoryFile file(std::make_shared<MemoryFileData>(image.fBytes), false);
+    DatabaseCheck check(file);
+    check.SetLayout(nullptr);
+    EXPECT_TRUE(check.Run().empty()) << Joined(check.Violations());
+    ASSERT_EQ(check.Notes().size(), 1u);
+    EXPECT_NE(check.Notes()[0].find("class 60"), std::string::npos);
+}
+
+struct Corruption {
+    const char* name;
+    std::function<void(Image&)> change;
+    const char* expected;  // a part of one violation's text
+};
+
+class DatabaseCheckCorruptionTest : public testing::TestWithParam<Corruption> {};
+
+TEST_P(DatabaseCheckCorruptionTest, IsReported) {
+    Image image = golden::SmallDatabase();
+    GetParam().change(image);
+    std::vector<std::string> violations = CheckImage(image.fBytes);
+    bool found = false;
+    for (const std::string& line : violations) found = found || line.find(GetParam().expected) != std::string::npos;
+    EXPECT_TRUE(found) << "expected \"" << GetParam().expected << "\" among:\n" << Joined(violations);
+}
+
+using namespace small;
+
+const Corruption kCorruptions[] = {
+    {"Truncated255", [](Image& i) { i.fBytes.resize(255); }, "shorter than the 256-byte header"},
+    {"HeaderLength40", [](Image& i) { i.U16(30, 40); }, "header length 40 ends before its extension (50)"},
+    {"HeaderLength300", [](Image& i) { i.U16(30, 300); }, "header length 300, expected 256"},
+    {"UnknownFormat", [](Image& i) { i.U32(20, 0x502); }, "unknown format version 0x502"},
+    {"BooleanNotFF", [](Image& i) { i.U8(32, 0x01); }, "not 0x00 or 0xFF"},
+    {"SlotsPerEntry", [](Image& i) { i.U16(33, 5); }, "slots per class entry 5, format 0x501 has 6"},
+    {"MarkSize2", [](Image& i) { i.U16(24, 2); }, "mark size 2"},
+    {"NodeCount33", [](Image& i) { i.U16(kIDIndex + 6, 33); }, "count 33 exceeds the capacity 32"},
+    {"ClassNodeCount17", [](Image& i) { i.U16(kClassIndex + 6, 17); }, "count 17 exceeds the capacity 16"},
+    {"SubclassCount9", [](Image& i) { i.U16(kSubclassList + 6, 9); }, "count 9 exceeds the capacity 8"},
+    {"IndexCount7", [](Image& i) { i.U8(kEntry60 + 10, 7); }, "has 7 index slots, more than 6"},
+    {"ClassIdsDescend", [](Image& i) { i.U32(kEntry1 + 11, 61); }, "ids must rise"},
+    {"ClassCount", [](Image& i) { i.U32(12, 3); }, "class count 3, class index holds 2"},
+    {"ObjectCount", [](Image& i) { i.U32(kEntry60 + 15, 3); }, "2 entries, object count 3"},
+    {"IDsOutOfOrder", [](Image& i) { i.U32(kIDIndex + 12, 3).U32(kIDIndex + 20, 2); }, "does not follow"},
+    {"NextIDInUse", [](Image& i) { i.U32(16, 3); }, "next object ID 3 is not above object ID 3"},
+    {"RootBitMissing", [](Image& i) { i.U8(kIDIndex, 0x80); }, "root without its root bit"},
+    {"RecordsOverlap", [](Image& i) { i.U32(kIDIndex + 16, kObject2 + 8); }, "overlaps"},
+    {"FreeOverlapsRecord", [](Image& i) { i.U32(kFreeList + 8, kObject3); }, "overlaps class 60 object 3"},
+    {"FreeExtentsTouch",
+     [](Image& i) { i.U16(kFreeList + 6, 2).U32(kFreeList + 12, 8).U32(kFreeList + 16, kHole + 8).U32(kFreeList + 20, 8); },
+     "touches the extent before it"},
+    {"FreeLengthOdd", [](Image& i) { i.U32(kFreeList + 12, 12); }, "length not a positive multiple of 8"},
+    {"FreeAtEnd",
+     [](Image& i) {
+         i.fBytes.resize(kLength + 16);
+         i.U32(kFreeList + 8, kLength).U32(kFreeList + 12, 16);
+     },
+     "reaches the end of the file"},
+    {"FileCutShort", [](Image& i) { i.fBytes.resize(kLength - 8); }, "run past the end of the file"},
+    {"SubclassCount", [](Image& i) { i.U8(kEntry1 + 9, 2); }, "subclass count 2, its list holds 1"},
+    {"SubclassNotEntered", [](Image& i) { i.U32(kSubclassList + 8, 61); }, "subclass 61 is not entered"},
+    {"SubclassCycle", [](Image& i) { i.U32(kSubclassList + 8, 1); }, "form a cycle"},
+    {"NodeLoop",
+     [](Image& i) { i.Hex(kIDIndex, "4000 00000001 0001 000008E0"); },
+     "reached a second time"},
+    {"NodeMisaligned", [](Image& i) { i.U32(kEntry60 + 31, kIDIndex + 4); }, "not a multiple of 8"},
+    {"RootInsideHeader", [](Image& i) { i.U32(8, 128); }, "outside the file's record area"},
+    {"UnknownIndexClass", [](Image& i) { i.U32(kEntry60 + 27, 9); }, "unknown index class 9"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Violations, DatabaseCheckCorruptionTest, testing::ValuesIn(kCorruptions),
+                         [](const testing::TestParamInfo<Corruption>& info) { return info.param.name; });
+
+// No byte of the file, however wrong, makes the check read outside what it
+// was given or run away (the sanitizers watch the reads).
+TEST(DatabaseCheckTest, SurvivesEveryByteFlippedAndEveryLength) {
+    const Image image = golden::SmallDatabase();
+    const std::vector<size_t> used = {0, 24, kClassIndex, kEntry1, kEntry60, kSubclassList, kIDIndex, kFreeList};
+    for (size_t start : used) {
+        for (size_t at = start; at < start + 48 && at < image.fBytes.size(); ++at) {
+            for (uint8_t mask : {0xFF, 0x80, 0x01}) {
+                std::vector<uint8_t> bytes = image.fBytes;
+                bytes[at] ^= mask;
+                (void)DatabaseCheck::CheckBytes(bytes);
+            }
+        }
+    }
+    for (size_t length = 0; length <= image.fBytes.size(); length += 8) {
+        std::vector<uint8_t> bytes(image.fBytes.begin(), image.fBytes.begin() + length);
+        EXPECT_FALSE(DatabaseCheck::CheckBytes(bytes).empty() && length < image.fBytes.size()) << length;
+    }
+}
+
+}  // namespace

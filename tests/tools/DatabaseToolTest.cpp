@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/ObjectRef.h"
+#include "objectdb/DatabaseCheck.h"
+#include "objectdb/FailureFrame.h"
+#include "objectdb/FileStream.h"
+#include "objectdb/MemoryFile.h"
+#include "objectdb/NeoApp.h"
+#include "objectdb/ObjectStore.h"
+#include "objectdb/Select.h"
+#include "tools/kestro-db-src/DatabaseDump.h"
+#include "tools/kestro-db-src/SampleDatabase.h"
+
+namespace {
+
+// The bytes of a hand-made file of tools/fuzz/seeds: "length N" gives the
+// size, "OFFSET: HEX" lines place bytes, the rest is zero.
+std::vector<uint8_t> SeedBytes(const std::string& name) {
+    std::ifstream in(std::string(KESTRO_SOURCE_DIR) + "/tools/fuzz/seeds/" + name);
+    EXPECT_TRUE(in.good()) << name;
+    std::vector<uint8_t> bytes;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first)) continue;
+        if (first == "length") {
+            size_t length = 0;
+            words >> length;
+            bytes.assign(length, 0);
+            continue;
+        }
+        size_t at = std::stoul(first.substr(0, first.size() - 1), nullptr, 0);
+        std::string hex;
+        for (std::string word; words >> word;) hex += word;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.at(at++) = static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+class DatabaseToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fApplication = std::make_unique<NeoApp>();
+        RegisterSampleClasses();
+        fFolder = std::filesystem::temp_directory_path() /
+                  ("kestro-db-test-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(fFolder);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(fFolder);
+        fApplication.reset();
+    }
+
+    std::string WriteSample() {
+        const std::string path = (fFolder / "sample.hdb").string();
+        std::string message;
+        EXPECT_EQ(WriteSampleDatabase(path, message), 0) << message;
+        return path;
+    }
+
+    static std::vector<uint8_t> Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::unique_ptr<NeoApp> fApplication;
+    std::filesystem::path fFolder;
+};
+
+// The summary of a file held in memory, read through the database's own code.
+DatabaseSummary SummarizeBytes(const std::vector<uint8_t>& bytes, int32_t& failure) {
+    MemoryFileSystem files;
+    files.Add("C:\\GOLDEN.HDB", bytes);
+    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+    DatabaseSummary summary;
+    int16_t openCode = 0;
+    failure = CNeoFailure::Try([&] {
+        ClosingObjectStore store;
+        store.SetFileName("C:\\GOLDEN.HDB");
+        openCode = store.Open(kGenericRead, false);
+        if (openCode == 0) summary = SummarizeDatabase(store, true);
+    });
+    if (failure == 0) failure = openCode;
+    SetDatabaseFileSystem(previous);
+    return summary;
+}
+
+const DumpClass* FindClass(const DatabaseSummary& summary, int32_t classId) {
+    for (const DumpClass& dumped : summary.fClasses) {
+        if (dumped.fClassId == classId) return &dumped;
+    }
+    return nullptr;
+}
+
+// --- The sample ---------------------------------------------------------------
+
+struct SampleClassCase {
+    const char* name;
+    int32_t classId;
+    std::vector<int32_t> parents;
+    uint32_t objects;
+};
+
+class SampleClassTest : public DatabaseToolTest, public ::testing::WithParamInterface<SampleClassCase> {};
+
+TEST_P(SampleClassTest, TheDumpShowsTheClassWithItsParentsAndObjects) {
+    const SampleClassCase& expected = GetParam();
+    DatabaseSummary summary;
+    std::string message;
+    ASSERT_EQ(SummarizeDatabaseFile(WriteSample(), summary, message), 0) << message;
+
+    const DumpClass* dumped = FindClass(summary, expected.classId);
+    ASSERT_NE(dumped, nullptr);
+    EXPECT_EQ(dumped->fName, expected.name);
+    EXPECT_EQ(dumped->fParents, expected.parents);
+    EXPECT_EQ(dumped->fObjectCount, expected.objects);
+    ASSERT_EQ(dumped->fObjects.size(), expected.objects);
+    for (const DumpObject& object : dumped->fObjects) {
+        EXPECT_NE(object.fMark, 0u);
+        EXPECT_TRUE(object.fLength.has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, SampleClassTest,
+    ::testing::Values(SampleClassCase{"CNeoPersist", 1, {}, 0}, SampleClassCase{"CNeoBlob", 2, {1}, SampleCounts::kBlobs},
+                      SampleClassCase{"SampleItem", SampleItem::kClassId, {1}, SampleCounts::kItems},
+                      SampleClassCase{"SampleFolder", SampleFolder::kClassId, {1}, SampleCounts::kFolders},
+                      SampleClassCase{"SampleNote", SampleNote::kClassId, {SampleItem::kClassId}, SampleCounts::kNotes},
+                      SampleClassCase{"SamplePicture", SamplePicture::kClassId, {SampleItem::kClassId},
+                                      SampleCounts::kPictures},
+                      SampleClassCase{"SampleSketch", SampleSketch::kClassId, {SamplePicture::kClassId},
+                                      SampleCounts::kSketches}),
+    [](const ::testing::TestParamInfo<SampleClassCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseToolTest, TheSampleHoldsTogetherAndTheDumpAgreesWithTheRawCheck) {
+    const std::string path = WriteSample();
+    const std::vector<uint8_t> bytes = Read(path);
+    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
+    DatabaseCheck check(file);
+    check.SetLayout(&SampleRecordLayout);
+    EXPECT_TRUE(check.Run().empty()) << check.Violations().front();
+    EXPECT_TRUE(check.Notes().empty());
+
+    // Two readers of the same file: the database's own code and the raw parse.
+    DatabaseSummary summary;
+    std::string message;
+    ASSERT_EQ(SummarizeDatabaseFile(path, summary, message), 0) << message;
+    EXPECT_EQ(summary.fFileLength, bytes.size());
+    EXPECT_EQ(summary.fClassCount, static_cast<int32_t>(check.Classes().size()));
+    EXPECT_EQ(summary.fNextID, check.Header().fNextID);
+    ASSERT_EQ(summary.fClasses.size(), check.Classes().size());
+    for (size_t c = 0; c < summary.fClasses.size(); ++c) {
+        const DumpClass& dumped = summary.fClasses[c];
+        const DatabaseCheckClass& raw = check.Classes()[c];
+        ASSERT_EQ(dumped.fClassId, raw.fClassId);
+        EXPECT_EQ(dumped.fParents, raw.fParents) << dumped.fClassId;
+        EXPECT_EQ(dumped.fSubclasses, raw.fSubclasses) << dumped.fClassId;
+        ASSERT_EQ(dumped.fObjects.size(), raw.fObjects.size()) << dumped.fClassId;
+        for (size_t i = 0; i < dumped.fObjects.size(); ++i) {
+            EXPECT_EQ(dumped.fObjects[i].fID, raw.fObjects[i].fID);
+            EXPECT_EQ(dumped.fObjects[i].fMark, raw.fObjects[i].fMark);
+            EXPECT_EQ(dumped.fObjects[i].fLength.value_or(0), raw.fObjects[i].fLength) << dumped.fObjects[i].fID;
+        }
+    }
+}
+
+TEST_F(DatabaseToolTest, TheSampleReadsBackItsNamesAndDataBlocks) {
+    const std::string path = WriteSample();
+    DatabaseSummary summary;
+    std::string message;
+    ASSERT_EQ(SummarizeDatabaseFile(path, summary, message), 0) << message;
+    const DumpClass* notes = FindClass(summary, SampleNote::kClassId);
+    const DumpClass* sketches = FindClass(summary, SampleSketch::kClassId);
+    const DumpClass* folders = FindClass(summary, SampleFolder::kClassId);
+    ASSERT_TRUE(notes != nullptr && sketches != nullptr && folders != nullptr);
+    ASSERT_FALSE(notes->fObjects.empty());
+    ASSERT_FALSE(sketches->fObjects.empty());
+    ASSERT_EQ(folders->fObjects.size(), 4u);
+
+    MemoryFileSystem files;
+    files.Add("C:\\SAMPLE.HDB", Read(path));
+    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+    const int32_t failed = CNeoFailure::Try([&] {
+        ClosingObjectStore store;
+        store.SetFileName("C:\\SAMPLE.HDB");
+        ASSERT_EQ(store.Open(kGenericRead, false), 0);
+
+        CNeoIDSelect key(notes->fObjects[0].fID);
+        ObjectRef<CNeoPersist> found(store.FindObject(SampleNote::kClassId, &key, false, nullptr, nullptr, -1),
+                                     kAdoptRef);
+        auto* note = dynamic_cast<SampleNote*>(found.Get());
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->Name(), "Note 1");
+        EXPECT_EQ(note->fLineCount, 1);
+        const auto* text = static_cast<const char*>(note->fData.Load());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text, note->fData.Length()), "Note 0, line 1: the quick brown fox.\n");
+
+        key.SetID(sketches->fObjects[2].fID);
+        ObjectRef<CNeoPersist> other(store.FindObject(SampleSketch::kClassId, &key, false, nullptr, nullptr, -1),
+                                     kAdoptRef);
+        auto* sketch = dynamic_cast<SampleSketch*>(other.Get());
+        ASSERT_NE(sketch, nullptr);
+        EXPECT_EQ(sketch->Name(), "Sketch 3");
+        EXPECT_EQ(sketch->fStrokes, 30);
+        EXPECT_EQ(sketch->fData.Length(), 48u);
+        EXPECT_NE(sketch->fData.Load(), nullptr);
+
+        key.SetID(folders->fObjects[3].fID);
+        ObjectRef<CNeoPersist> third(store.FindObject(SampleFolder::kClassId, &key, false, nullptr, nullptr, -1),
+                                     kAdoptRef);
+        auto* folder = dynamic_cast<SampleFolder*>(third.Get());
+        ASSERT_NE(folder, nullptr);
+        ASSERT_NE(folder->fDescription.Text(), nullptr);
+        EXPECT_EQ(std::string(folder->fDescription.Text()), "Folder 4 holds a quarter of the items.");
+        store.Close(false);
+    });
+    SetDatabaseFileSystem(previous);
+    EXPECT_EQ(failed, 0);
+}
+
+// --- A hand-made file -------------------------------------------------------
+
+TEST_F(DatabaseToolTest, TheDumpOfAHandMadeFileIsExact) {
+    int32_t failure = -1;
+    const DatabaseSummary summary = SummarizeBytes(SeedBytes("one-blob.seed"), failure);
+    ASSERT_EQ(failure, 0);
+    EXPECT_EQ(SummaryJson(summary), R"({
+  "fileLength": 2560,
+  "header": {
+    "dataVersion": 5,
+    "formatVersion": "0x501",
+    "freeListRoot": 0,
+    "classIndexRoot": 256,
+    "classCount": 2,
+    "nextID": 257,
+    "databaseID": 1710268416,
+    "markSize": 4,
+    "headerLength": 256,
+    "versionsStored": true,
+    "slotsPerClassEntry": 6,
+    "idSize": 4,
+    "tagSize": 4,
+    "classEntriesPerNode": 16,
+    "partClassStored": true,
+    "partKeyStored": true,
+    "partElementStored": true
+  },
+  "classes": [
+    {
+      "id": 1,
+      "name": "CNeoPersist",
+      "parents": [],
+      "subclasses": [2],
+      "objectCount": 0,
+      "temporary": false,
+      "indexes": [{"indexClass": 7, "ownerClass": 1, "keyTag": "ID  ", "rootOffset": 0}],
+      "objects": []
+    },
+    {
+      "id": 2,
+      "name": "CNeoBlob",
+      "parents": [1],
+      "subclasses": [],
+      "objectCount": 1,
+      "temporary": false,
+      "indexes": [{"indexClass": 7, "ownerClass": 2, "keyTag": "ID  ", "rootOffset": 2272}],
+      "objects": [
+        {"id": 256, "offset": 2536, "length": 14}
+      ]
+    }
+  ]
+}
+)");
+    EXPECT_TRUE(DatabaseCheck::CheckBytes(SeedBytes("one-blob.seed")).empty());
+}
+
+struct SeedCase {
+    const char* name;
+    const char* seed;
+    int32_t failure;  // 0: the file opens
+    size_t classes;
+};
+
+class SeedTest : public DatabaseToolTest, public ::testing::WithParamInterface<SeedCase> {};
+
+TEST_P(SeedTest, TheFuzzSeedsAreReadAsTheirLayoutSays) {
+    int32_t failure = -1;
+    const DatabaseSummary summary = SummarizeBytes(SeedBytes(GetParam().seed), failure);
+    EXPECT_EQ(failure, GetParam().failure);
+    EXPECT_EQ(summary.fClasses.size(), GetParam().classes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SeedTest,
+                         ::testing::Values(SeedCase{"Empty", "empty-0x501.seed", 0, 0},
+                                           SeedCase{"Format0x400", "header-0x400.seed", 0, 0},
+                                           SeedCase{"OneByteShort", "short-255.seed", CNeoFailure::kBadData, 0},
+                                           SeedCase{"OneBlob", "one-blob.seed", 0, 2}),
+                         [](const ::testing::TestParamInfo<SeedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseToolTest, AMissingFileIsReportedNotCreated) {
+    const std::string path = (fFolder / "missing.hdb").string();
+    DatabaseSummary summary;
+    std::string message;
+    EXPECT_NE(SummarizeDatabaseFile(path, summary, message), 0);
+    EXPECT_FALSE(message.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Reading every object of a file larger than the memory budget purges what
+// the walk has passed; the walk must not lose the nodes it stands in.
+TEST_F(DatabaseToolTest, TheDumpOfAFileLargerThanTheBudgetPurgesAsItGoes) {
+    const std::string path = WriteSample();
+    const int32_t budget = PersistentMemoryBudget;
+    PersistentMemoryBudget = 16 * 1024;
+    DatabaseSummary summary;
+    std::string message;
+    const int32_t failed = SummarizeDatabaseFile(path, summary, message);
+    PersistentMemoryBudget = budget;
+    ASSERT_EQ(failed, 0) << message;
+    const DumpClass* items = FindClass(summary, SampleItem::kClassId);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->fObjects.size(), static_cast<size_t>(SampleCounts::kItems));
+}
+
+}  // namespace

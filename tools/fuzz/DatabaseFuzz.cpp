@@ -1,0 +1,74 @@
+// Opens a database file made of the fuzzer's bytes and walks all of it: the
+// header, the class index, every subclass list, every class's ID index and
+// objects (read through their classes), and every class again through a
+// class iterator; then the consistency check reads the same bytes. Whatever
+// the bytes, this must end without a crash, a leak or undefined behaviour:
+// failures of the database are expected and ignored.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "objectdb/ClassIterator.h"
+#include "objectdb/DatabaseCheck.h"
+#include "objectdb/FailureFrame.h"
+#include "objectdb/FileStream.h"
+#include "objectdb/MemoryFile.h"
+#include "objectdb/NeoApp.h"
+#include "objectdb/ObjectStore.h"
+#include "tools/kestro-db-src/DatabaseDump.h"
+#include "tools/kestro-db-src/SampleDatabase.h"
+
+namespace {
+
+constexpr const char* kPath = "C:\\FUZZ.HDB";
+// A walk never needs more steps than this on inputs of the size fuzzed; it
+// bounds the time spent on a class whose count is absurd.
+constexpr int kMaxSteps = 100000;
+
+MemoryFileSystem& Files() {
+    static MemoryFileSystem files;
+    return files;
+}
+
+void WalkWithIterators(CNeoObjectStore& store, const DatabaseSummary& summary) {
+    for (const DumpClass& dumped : summary.fClasses) {
+        CNeoCursor* cursor = store.NewClassIterator(dumped.fClassId, nullptr, false, 1, 0);
+        ClassIteratorHolder holder(cursor);
+        if (cursor == nullptr) continue;
+        int steps = 0;
+        for (CNeoPersist* object = cursor->CurrentObject(); object != nullptr && steps < kMaxSteps;
+             object = cursor->NextObject()) {
+            ++steps;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    static NeoApp application;
+    RegisterSampleClasses();
+    SetDatabaseFileSystem(&Files());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    Files().Add(kPath, bytes);
+
+    CNeoFailure::Try([&] {
+        ClosingObjectStore store;
+        store.SetFileName(kPath);
+        if (store.Open(kGenericRead, false) != 0) return;
+        const DatabaseSummary summary = SummarizeDatabase(store, true);
+        WalkWithIterators(store, summary);
+        store.Close(false);
+    });
+
+    MemoryFile file(std::make_shared<MemoryFileData>(std::move(bytes)), false);
+    DatabaseCheck check(file);
+    check.SetLayout(&SampleRecordLayout);
+    check.Run();
+    return 0;
+}

@@ -1,0 +1,289 @@
+#include "tools/kestro-db-src/DatabaseDump.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "core/ObjectRef.h"
+#include "core/SavedValue.h"
+#include "objectdb/ClassIndex.h"
+#include "objectdb/CurrentDatabaseScope.h"
+#include "objectdb/FailureFrame.h"
+#include "objectdb/Format.h"
+#include "objectdb/KeyIndex.h"
+#include "objectdb/MetaClass.h"
+#include "objectdb/ObjectServices.h"
+#include "objectdb/ObjectStore.h"
+#include "objectdb/SubclassIndex.h"
+#include "tools/kestro-db-src/DatabaseTool.h"
+
+namespace {
+
+// --- Walks.
+
+struct ObjectWalk {
+    DumpClass* fClass;
+    const CNeoFormat* fFormat;
+    bool fLoad;
+};
+
+CNeoPersist* CollectClass(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) {
+    auto* node = dynamic_cast<CNeoClass*>(leaf);
+    if (node == nullptr || index < 0 || index >= node->Count()) return nullptr;
+    const CNeoClassEntry& entry = node->Entry(index);
+    DumpClass dumped;
+    dumped.fClassId = entry.fClassId;
+    dumped.fObjectCount = entry.fObjectCount;
+    dumped.fTemporary = entry.fTemporary != 0;
+    const int count = std::min<int>(entry.fIndexCount, CNeoClassEntry::kMaxSlots);
+    for (int j = 0; j < count; ++j) {
+        const CNeoIndexSlot& slot = entry.fSlots[j];
+        dumped.fSlots.push_back(DumpSlot{slot.fIndexClass, slot.fOwnerClass, slot.fRootMark, slot.fKeyTag});
+    }
+    static_cast<std::vector<DumpClass>*>(data)->push_back(std::move(dumped));
+    return nullptr;
+}
+
+CNeoPersist* CollectSubclass(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) {
+    auto* node = dynamic_cast<CNeoSubclass*>(leaf);
+    if (node != nullptr) static_cast<std::vector<int32_t>*>(data)->push_back(node->IDAt(index));
+    return nullptr;
+}
+
+CNeoPersist* CollectObject(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) {
+    auto* node = dynamic_cast<CNeoIDIndex*>(leaf);
+    if (node == nullptr || index < 0 || index >= node->Count()) return nullptr;
+    auto* walk = static_cast<ObjectWalk*>(data);
+    const CNeoIDEntry& entry = node->fEntries[index];
+    DumpObject object{entry.fID, entry.fMark, std::nullopt};
+    if (walk->fLoad && entry.fMark != 0) {
+        // Loading may purge; the tree walk does not hold the leaf it stands in.
+        ObjectRef<CNeoIndexNode> holdLeaf(node);
+        CNeoPersist* loaded = node->ObjectAt(index);
+        if (loaded != nullptr) object.fLength = static_cast<uint32_t>(loaded->StoredLength(walk->fFormat));
+    }
+    walk->fClass->fObjects.push_back(object);
+    return nullptr;
+}
+
+bool CanLoad(int32_t classId) {
+    const CNeoMetaClass* meta = CNeoMetaClass::FromClassId(classId);
+    return meta != nullptr && meta->fFactory != nullptr;
+}
+
+// The subclass list and the objects of one class, found again by its id so
+// that nothing from the class-index walk is held across it.
+void WalkClass(CNeoObjectStore& store, DumpClass& dumped, const CNeoFormat* format, bool loadObjects) {
+    int16_t position = 0;
+    CNeoClass* found = nullptr;
+    {
+        SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoClass::kClassId);
+        found = CNeoClass::FindClassEntry(dumped.fClassId, position, false);
+    }
+    if (found == nullptr) return;
+    ObjectRef<CNeoClass> node(found);
+
+    {
+        SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoSubclass::kClassId);
+        ObjectRef<CNeoIndexNode> root(node->GetSubclassRoot(position));
+        if (!root.IsNull()) CNeoIndexNode::VisitFrom(root.Get(), nullptr, &CollectSubclass, &dumped.fSubclasses);
+    }
+
+    const CNeoClassEntry& entry = node->Entry(position);
+    if (entry.fIndexCount == 0 || entry.fSlots[0].fIndexClass != CNeoIDIndex::kClassId) return;
+    if (entry.fSlots[0].fOwnerClass != dumped.fClassId) return;
+
+    SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoIDIndex::kClassId);
+    SavedValue<int32_t> classId(&CurrentClassId, dumped.fClassId);
+    SavedValue<uint32_t> keyTag(&CurrentKeyTag, CNeoMetaClass::kIDTag);
+    SavedValue<CNeoObjectStore*> indexDatabase(&CurrentIndexDatabase, &store);
+    ObjectRef<CNeoIndexNode> root(node->GetIndexRoot(position, 0, false));
+    if (root.IsNull()) return;
+    ObjectWalk walk{&dumped, format, loadObjects && CanLoad(dumped.fClassId)};
+    CNeoIndexNode::VisitFrom(root.Get(), nullptr, &CollectObject, &walk);
+}
+
+// --- JSON.
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c >= 0x7F) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+// A four-character code as its text when every byte is printable, else as hex.
+std::string TagText(uint32_t tag) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((tag >> shift) & 0xFF);
+        if (c < 0x20 || c > 0x7E) return Hex(tag);
+        text += c;
+    }
+    return text;
+}
+
+std::string IdList(const std::vector<int32_t>& ids) {
+    std::string out = "[";
+    for (size_t i = 0; i < ids.size(); ++i) out += (i ? ", " : "") + std::to_string(ids[i]);
+    return out + "]";
+}
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+DatabaseSummary SummarizeDatabase(CNeoObjectStore& store, bool loadObjects) {
+    CurrentDatabaseScope scope(&store);
+    DatabaseSummary summary;
+    summary.fFileLength = store.GetFileLength();
+    summary.fDataVersion = store.fDataVersion;
+    summary.fFormatVersion = store.fFormatVersion;
+    summary.fFreeListRoot = store.fFreeListRootMark;
+    summary.fClassIndexRoot = store.fClassIndexRootMark;
+    summary.fClassCount = store.fClassCount;
+    summary.fNextID = store.fNextID;
+    summary.fDatabaseID = store.fDatabaseID;
+    const CNeoFormat* format = store.GetReadFormat();
+    if (format != nullptr) {
+        summary.fMarkSize = format->fMarkSize;
+        summary.fHeaderLength = format->fHeaderLength;
+        summary.fVersionsStored = format->fVersionsStored;
+        summary.fSlotsPerClassEntry = format->fSlotsPerClassEntry;
+        summary.fIDSize = format->fIDSize;
+        summary.fTagSize = format->fTagSize;
+        summary.fClassEntriesPerNode = format->fClassEntriesPerNode;
+        summary.fPartClassStored = format->fPartClassStored;
+        summary.fPartKeyStored = format->fPartKeyStored;
+        summary.fPartElementStored = format->fPartElementStored;
+    }
+
+    {
+        SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoClass::kClassId);
+        ObjectRef<CNeoIndexNode> root(store.ClassIndexRoot(false));
+        if (!root.IsNull()) CNeoIndexNode::VisitFrom(root.Get(), nullptr, &CollectClass, &summary.fClasses);
+    }
+
+    for (DumpClass& dumped : summary.fClasses) {
+        if (const CNeoMetaClass* meta = CNeoMetaClass::FromClassId(dumped.fClassId)) dumped.fName = meta->Name();
+        WalkClass(store, dumped, format, loadObjects);
+    }
+
+    std::map<int32_t, DumpClass*> byId;
+    for (DumpClass& dumped : summary.fClasses) byId[dumped.fClassId] = &dumped;
+    for (const DumpClass& parent : summary.fClasses) {
+        for (const int32_t sub : parent.fSubclasses) {
+            const auto child = byId.find(sub);
+            if (child != byId.end()) child->second->fParents.push_back(parent.fClassId);
+        }
+    }
+    return summary;
+}
+
+std::string SummaryJson(const DatabaseSummary& s) {
+    std::string out = "{\n";
+    out += "  \"fileLength\": " + std::to_string(s.fFileLength) + ",\n";
+    out += "  \"header\": {\n";
+    out += "    \"dataVersion\": " + std::to_string(s.fDataVersion) + ",\n";
+    out += "    \"formatVersion\": " + Quoted(Hex(s.fFormatVersion)) + ",\n";
+    out += "    \"freeListRoot\": " + std::to_string(s.fFreeListRoot) + ",\n";
+    out += "    \"classIndexRoot\": " + std::to_string(s.fClassIndexRoot) + ",\n";
+    out += "    \"classCount\": " + std::to_string(s.fClassCount) + ",\n";
+    out += "    \"nextID\": " + std::to_string(s.fNextID) + ",\n";
+    out += "    \"databaseID\": " + std::to_string(s.fDatabaseID) + ",\n";
+    out += "    \"markSize\": " + std::to_string(s.fMarkSize) + ",\n";
+    out += "    \"headerLength\": " + std::to_string(s.fHeaderLength) + ",\n";
+    out += std::string("    \"versionsStored\": ") + Bool(s.fVersionsStored) + ",\n";
+    out += "    \"slotsPerClassEntry\": " + std::to_string(s.fSlotsPerClassEntry) + ",\n";
+    out += "    \"idSize\": " + std::to_string(s.fIDSize) + ",\n";
+    out += "    \"tagSize\": " + std::to_string(s.fTagSize) + ",\n";
+    out += "    \"classEntriesPerNode\": " + std::to_string(s.fClassEntriesPerNode) + ",\n";
+    out += std::string("    \"partClassStored\": ") + Bool(s.fPartClassStored) + ",\n";
+    out += std::string("    \"partKeyStored\": ") + Bool(s.fPartKeyStored) + ",\n";
+    out += std::string("    \"partElementStored\": ") + Bool(s.fPartElementStored) + "\n";
+    out += "  },\n";
+    out += "  \"classes\": [";
+    for (size_t c = 0; c < s.fClasses.size(); ++c) {
+        const DumpClass& k = s.fClasses[c];
+        out += c ? ",\n" : "\n";
+        out += "    {\n";
+        out += "      \"id\": " + std::to_string(k.fClassId) + ",\n";
+        out += "      \"name\": " + (k.fName.empty() ? std::string("null") : Quoted(k.fName)) + ",\n";
+        out += "      \"parents\": " + IdList(k.fParents) + ",\n";
+        out += "      \"subclasses\": " + IdList(k.fSubclasses) + ",\n";
+        out += "      \"objectCount\": " + std::to_string(k.fObjectCount) + ",\n";
+        out += std::string("      \"temporary\": ") + Bool(k.fTemporary) + ",\n";
+        out += "      \"indexes\": [";
+        for (size_t j = 0; j < k.fSlots.size(); ++j) {
+            const DumpSlot& slot = k.fSlots[j];
+            out += j ? ", " : "";
+            out += "{\"indexClass\": " + std::to_string(slot.fIndexClass) +
+                   ", \"ownerClass\": " + std::to_string(slot.fOwnerClass) +
+                   ", \"keyTag\": " + Quoted(TagText(slot.fKeyTag)) +
+                   ", \"rootOffset\": " + std::to_string(slot.fRootMark) + "}";
+        }
+        out += "],\n";
+        out += "      \"objects\": [";
+        for (size_t i = 0; i < k.fObjects.size(); ++i) {
+            const DumpObject& o = k.fObjects[i];
+            out += i ? ",\n" : "\n";
+            out += "        {\"id\": " + std::to_string(o.fID) + ", \"offset\": " + std::to_string(o.fMark) +
+                   ", \"length\": " + (o.fLength ? std::to_string(*o.fLength) : std::string("null")) + "}";
+        }
+        out += k.fObjects.empty() ? "]\n" : "\n      ]\n";
+        out += "    }";
+    }
+    out += s.fClasses.empty() ? "]\n" : "\n  ]\n";
+    out += "}\n";
+    return out;
+}
+
+int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        message = "no such file: " + path;
+        return CNeoFailure::kBadData;
+    }
+    const HostFileName file = SplitHostPath(path);
+    HostDatabaseFolder folder(file.fFolder);
+    if (!folder.Mounted()) {
+        message = "cannot reach the folder " + file.fFolder.string();
+        return CNeoFailure::kBadData;
+    }
+    int16_t openCode = 0;
+    const int32_t failed = CNeoFailure::Try([&] {
+        ClosingObjectStore store;
+        store.SetFileName(HostDatabaseFolder::WindowsPath(file.fName).c_str());
+        openCode = store.Open(kGenericRead, false);
+        if (openCode != 0) return;
+        summary = SummarizeDatabase(store, true);
+        store.Close(false);
+    });
+    if (openCode != 0) {
+        message = "not a database file (open failed)";
+        return openCode;
+    }
+    if (failed != 0) message = "the database could not be read";
+    return failed;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CNeoObjectStore;
+
+// What a database file holds, as the database's own code reads it: the header,
+// every class entered with its parents, and the objects of each class's ID
+// index with their records' positions and lengths.
+struct DumpObject {
+    int32_t fID = 0;
+    uint32_t fMark = 0;                // 0: stored in another database
+    std::optional<uint32_t> fLength;   // unknown for classes not registered here
+};
+
+struct DumpSlot {
+    int32_t fIndexClass = 0;
+    int32_t fOwnerClass = 0;
+    uint32_t fRootMark = 0;
+    uint32_t fKeyTag = 0;
+};
+
+struct DumpClass {
+    int32_t fClassId = 0;
+    std::string fName;  // the registered name; empty when not registered
+    uint32_t fObjectCount = 0;
+    bool fTemporary = false;
+    std::vector<int32_t> fParents;
+    std::vector<int32_t> fSubclasses;
+    std::vector<DumpSlot> fSlots;
+    std::vector<DumpObject> fObjects;
+};
+
+struct DatabaseSummary {
+    uint32_t fFileLength = 0;
+    uint32_t fDataVersion = 0;
+    uint32_t fFormatVersion = 0;
+    uint32_t fFreeListRoot = 0;
+    uint32_t fClassIndexRoot = 0;
+    int32_t fClassCount = 0;
+    int32_t fNextID = 0;
+    uint32_t fDatabaseID = 0;
+    // The read descriptor.
+    int32_t fMarkSize = 0;
+    int32_t fHeaderLength = 0;
+    bool fVersionsStored = false;
+    uint16_t fSlotsPerClassEntry = 0;
+    int32_t fIDSize = 0;
+    int32_t fTagSize = 0;
+    uint16_t fClassEntriesPerNode = 0;
+    bool fPartClassStored = false;
+    bool fPartKeyStored = false;
+    bool fPartElementStored = false;
+    std::vector<DumpClass> fClasses;  // in class-id order
+};
+
+// Walks an open database: the class index, each class's subclass list and ID
+// index. With loadObjects, the objects of registered classes are read to learn
+// their record lengths. Failures pass to the caller's failure frame.
+DatabaseSummary SummarizeDatabase(CNeoObjectStore& store, bool loadObjects);
+
+// The summary as JSON (two-space indentation, one object per line).
+std::string SummaryJson(const DatabaseSummary& summary);
+
+// Opens the host file read-only and summarizes it. Answers 0, or the failure
+// code with message set.
+int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message);

@@ -1,0 +1,46 @@
+#include "tools/kestro-db-src/DatabaseTool.h"
+
+#include "objectdb/BlobData.h"
+#include "objectdb/ClassIndex.h"
+#include "objectdb/FileStream.h"
+#include "objectdb/FreeList.h"
+#include "objectdb/IDList.h"
+#include "objectdb/Inode.h"
+#include "objectdb/KeyIndex.h"
+#include "objectdb/Location.h"
+#include "objectdb/Persist.h"
+#include "objectdb/PersistentMemory.h"
+#include "objectdb/SubclassIndex.h"
+
+void RegisterDatabaseClasses() {
+    RegisterPersistClass();
+    RegisterBlobClass();
+    RegisterClassIndexClass();
+    RegisterSubclassClass();
+    RegisterFreeListClass();
+    RegisterInodeClass();
+    RegisterKeyIndexClasses();
+    RegisterIDListClass();
+    RegisterLocationClasses();
+    InstallPersistentMemoryBudget();
+    InstallStoredText();
+}
+
+HostDatabaseFolder::HostDatabaseFolder(const std::filesystem::path& folder) {
+    kestro::host::DriveInfo drive;
+    drive.letter = 'C';
+    drive.type = kestro::host::DriveType::Fixed;
+    drive.hostFolder = folder.empty() ? std::filesystem::path(".") : folder;
+    fMounted = fFiles.Mount(drive);
+    fPrevious = SetDatabaseFileSystem(&fFiles);
+}
+
+HostDatabaseFolder::~HostDatabaseFolder() { SetDatabaseFileSystem(fPrevious); }
+
+HostFileName SplitHostPath(const std::filesystem::path& path) {
+    HostFileName split;
+    const std::filesystem::path absolute = std::filesystem::absolute(path);
+    split.fFolder = absolute.parent_path();
+    split.fName = absolute.filename().string();
+    return split;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "host/MountedFileSystem.h"
+
+// What every program that works on database files outside the game needs: the
+// stored classes of the object database registered, an application object for
+// the format descriptors, and host files reachable through the database's file
+// system.
+
+// Registers every class of the object database itself (indexes, free list,
+// blobs, locations, ...). Static libraries drop unreferenced initialisers, so
+// the tools register explicitly. Safe to call again.
+void RegisterDatabaseClasses();
+
+// A host folder mounted as drive C: and installed as the database file system
+// while the object lives; the earlier file system comes back afterwards.
+class HostDatabaseFolder {
+public:
+    explicit HostDatabaseFolder(const std::filesystem::path& folder);
+    ~HostDatabaseFolder();
+    HostDatabaseFolder(const HostDatabaseFolder&) = delete;
+    HostDatabaseFolder& operator=(const HostDatabaseFolder&) = delete;
+
+    bool Mounted() const { return fMounted; }
+    // The Windows path under which a file of the folder is opened.
+    static std::string WindowsPath(const std::string& name) { return "C:\\" + name; }
+
+private:
+    kestro::host::MountedFileSystem fFiles;
+    kestro::host::FileSystem* fPrevious = nullptr;
+    bool fMounted = false;
+};
+
+// A host file's folder and its name as the database file system sees it.
+struct HostFileName {
+    std::filesystem::path fFolder;
+    std::string fName;
+};
+HostFileName SplitHostPath(const std::filesystem::path& path);

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/String.h"
+#include "objectdb/BlobData.h"
+#include "objectdb/DatabaseCheck.h"
+#include "objectdb/Persist.h"
+
+// The classes of the sample database: a small hierarchy whose records carry a
+// fixed-width name and, for items, a data block.
+//
+//   SampleFolder (94, parent 1)   title, item count, description (a stored String)
+//   SampleItem   (93, parent 1)   number, name, data block
+//     SampleNote    (97, parent 93)  + line count; the block holds the text
+//     SamplePicture (98, parent 93)  + width, height; the block holds pixels
+//       SampleSketch (99, parent 98) + stroke count
+//
+// Names are stored as 32-byte text fields; the block's mark and length follow
+// the item's own fields, so every item class has its block at the same offset.
+// A folder's description is a String whose text the database keeps in a block
+// of its own.
+class SampleItem : public CNeoPersist {
+public:
+    static constexpr int32_t kClassId = 93;
+    static constexpr uint16_t kNameSize = 32;
+
+    SampleItem();
+    ~SampleItem() override;
+    static CNeoPersist* New();
+
+    int32_t ClassId() const override { return kClassId; }
+    int32_t StoredLength(const CNeoFormat* format) override;
+    bool Commit(CNeoStream* stream, bool force, bool compact, bool descend) override;
+    void Read(CNeoStream* stream, uint32_t tag) override;
+    void Write(CNeoStream* stream, uint32_t tag) override;
+    void AddToFile() override;
+    void RemoveFromFile() override;
+    bool Revert() override;
+    bool CanPurge(int32_t amount) override;
+    bool Purge(int32_t& amount) override;
+
+    void SetName(const std::string& name);
+    std::string Name() const { return fName; }
+
+    int32_t fNumber = 0;
+    char fName[kNameSize] = {};
+    CNeoBlobData fData;
+};
+
+class SampleNote : public SampleItem {
+public:
+    static constexpr int32_t kClassId = 97;
+    static CNeoPersist* New();
+
+    int32_t ClassId() const override { return kClassId; }
+    int32_t StoredLength(const CNeoFormat* format) override;
+    void Read(CNeoStream* stream, uint32_t tag) override;
+    void Write(CNeoStream* stream, uint32_t tag) override;
+
+    int32_t fLineCount = 0;
+};
+
+class SamplePicture : public SampleItem {
+public:
+    static constexpr int32_t kClassId = 98;
+    static CNeoPersist* New();
+
+    int32_t ClassId() const override { return kClassId; }
+    int32_t StoredLength(const CNeoFormat* format) override;
+    void Read(CNeoStream* stream, uint32_t tag) override;
+    void Write(CNeoStream* stream, uint32_t tag) override;
+
+    int16_t fWidth = 0;
+    int16_t fHeight = 0;
+};
+
+class SampleSketch : public SamplePicture {
+public:
+    static constexpr int32_t kClassId = 99;
+    static CNeoPersist* New();
+
+    int32_t ClassId() const override { return kClassId; }
+    int32_t StoredLength(const CNeoFormat* format) override;
+    void Read(CNeoStream* stream, uint32_t tag) override;
+    void Write(CNeoStream* stream, uint32_t tag) override;
+
+    int32_t fStrokes = 0;
+};
+
+class SampleFolder : public CNeoPersist {
+public:
+    static constexpr int32_t kClassId = 94;
+
+    static CNeoPersist* New();
+
+    int32_t ClassId() const override { return kClassId; }
+    int32_t StoredLength(const CNeoFormat* format) override;
+    bool Commit(CNeoStream* stream, bool force, bool compact, bool descend) override;
+    void Read(CNeoStream* stream, uint32_t tag) override;
+    void Write(CNeoStream* stream, uint32_t tag) override;
+    void AddToFile() override;
+    void RemoveFromFile() override;
+
+    char fTitle[SampleItem::kNameSize] = {};
+    int32_t fItemCount = 0;
+    String fDescription;
+};
+
+// What the sample holds.
+struct SampleCounts {
+    static constexpr int kFolders = 4;
+    static constexpr int kItems = 40;  // more than one ID-index leaf holds
+    static constexpr int kNotes = 12;
+    static constexpr int kPictures = 6;
+    static constexpr int kSketches = 3;
+    static constexpr int kBlobs = 3;
+};
+
+// Registers the sample classes (and the database's own). Safe to call again.
+void RegisterSampleClasses();
+
+// Writes the sample database to the host file at path, replacing it. Answers
+// 0, or the failure code (with message set) when it could not be written.
+int32_t WriteSampleDatabase(const std::string& path, std::string& message);
+
+// The checker's record layouts: the sample classes' by their fields, every
+// other class's from the registry.
+std::optional<DatabaseCheck::RecordLayout> SampleRecordLayout(int32_t classId, const DatabaseCheckHeader& header);
