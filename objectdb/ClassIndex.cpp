@@ -1,6 +1,7 @@
 #include "objectdb/ClassIndex.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/SavedValue.h"
 #include "objectdb/CurrentDatabaseScope.h"
@@ -165,6 +166,34 @@ bool OwnerSlot(CNeoClass* node, int16_t i, int16_t k, CNeoClass*& ownerNode, int
         if (ownerSlot < 0) return false;
     }
     return ownerNode->Entry(ownerIndex).fSlots[ownerSlot].fStale == 0;
+}
+
+// Enters the object into, or takes it out of, the tree of index slot k of
+// entry i (the owner's tree when the index is inherited) and hands a new root
+// to the owner. A list index takes each of the object's keys; any other index
+// goes through keyStep (root) -> new root or null.
+template <typename KeyStep>
+void UpdateSlotTree(CNeoClass* node, int16_t i, int16_t k, CNeoPersist* object, bool insert, KeyStep&& keyStep) {
+    CNeoClass* ownerNode = nullptr;
+    int16_t ownerIndex = 0;
+    int16_t ownerSlot = 0;
+    if (!OwnerSlot(node, i, k, ownerNode, ownerIndex, ownerSlot)) return;
+    ObjectRef<CNeoPersist> holdOwner(ownerNode);
+    const CNeoIndexSlot slot = ownerNode->Entry(ownerIndex).fSlots[ownerSlot];
+    SavedValue<int32_t> indexClass(&CurrentIndexClass, slot.fIndexClass);
+    SavedValue<uint32_t> keyTag(&CurrentKeyTag, slot.fKeyTag);
+    CNeoIndexNode* root = ownerNode->GetIndexRoot(ownerIndex, ownerSlot, insert);
+    if (root == nullptr) return;
+    ObjectRef<CNeoPersist> holdRoot(root);
+    CNeoIndexNode* answer = nullptr;
+    if (ListIndex(slot.fIndexClass)) {
+        ListKeyContext keys{root, nullptr, insert};
+        object->PartHook(&ListKeyStep, slot.fKeyTag, &keys);
+        answer = keys.fNewRoot;
+    } else {
+        answer = keyStep(root);
+    }
+    if (answer != nullptr) ownerNode->SetIndexRoot(ownerIndex, ownerSlot, answer, false);
 }
 
 // --- Visitors ---------------------------------------------------------------
@@ -1288,26 +1317,8 @@ void CNeoClass::AddObject(CNeoPersist* object, CNeoObjectStore* home) {
     ObjectRef<CNeoPersist> hold(node);
 
     for (int16_t k = 0; k < node->fEntries[i].fIndexCount; ++k) {
-        CNeoClass* ownerNode = nullptr;
-        int16_t ownerIndex = 0;
-        int16_t ownerSlot = 0;
-        if (!OwnerSlot(node, i, k, ownerNode, ownerIndex, ownerSlot)) continue;
-        ObjectRef<CNeoPersist> holdOwner(ownerNode);
-        const CNeoIndexSlot slot = ownerNode->fEntries[ownerIndex].fSlots[ownerSlot];
-        SavedValue<int32_t> indexClass(&CurrentIndexClass, slot.fIndexClass);
-        SavedValue<uint32_t> keyTag(&CurrentKeyTag, slot.fKeyTag);
-        CNeoIndexNode* root = ownerNode->GetIndexRoot(ownerIndex, ownerSlot, true);
-        if (root == nullptr) continue;
-        ObjectRef<CNeoPersist> holdRoot(root);
-        CNeoIndexNode* answer = nullptr;
-        if (ListIndex(slot.fIndexClass)) {
-            ListKeyContext keys{root, nullptr, true};
-            object->PartHook(&ListKeyStep, slot.fKeyTag, &keys);
-            answer = keys.fNewRoot;
-        } else {
-            answer = CNeoIndexNode::InsertObjectByKey(root, object);
-        }
-        if (answer != nullptr) ownerNode->SetIndexRoot(ownerIndex, ownerSlot, answer, false);
+        UpdateSlotTree(node, i, k, object, true,
+                       [&](CNeoIndexNode* root) { return CNeoIndexNode::InsertObjectByKey(root, object); });
     }
     ++node->fEntries[i].fObjectCount;
     node->ApplyStateEvent(kEventModified);
@@ -1341,38 +1352,14 @@ void CNeoClass::RemoveObject(CNeoPersist* object) {
             if (answer != nullptr) node->SetIndexRoot(i, 0, answer, false);
             continue;
         }
-        CNeoClass* ownerNode = nullptr;
-        int16_t ownerIndex = 0;
-        int16_t ownerSlot = 0;
-        if (!OwnerSlot(node, i, k, ownerNode, ownerIndex, ownerSlot)) continue;
-        ObjectRef<CNeoPersist> holdOwner(ownerNode);
-        const CNeoIndexSlot slot = ownerNode->fEntries[ownerIndex].fSlots[ownerSlot];
-        SavedValue<int32_t> indexClass(&CurrentIndexClass, slot.fIndexClass);
-        SavedValue<uint32_t> keyTag(&CurrentKeyTag, slot.fKeyTag);
-        CNeoIndexNode* root = ownerNode->GetIndexRoot(ownerIndex, ownerSlot, false);
-        if (root == nullptr) continue;
-        ObjectRef<CNeoPersist> holdRoot(root);
-        CNeoIndexNode* answer = nullptr;
-        if (ListIndex(slot.fIndexClass)) {
-            ListKeyContext keys{root, nullptr, false};
-            object->PartHook(&ListKeyStep, slot.fKeyTag, &keys);
-            answer = keys.fNewRoot;
-        } else {
-            DatabaseSelect* key = MakeIndexKey(object);
-            if (key == nullptr) continue;
+        UpdateSlotTree(node, i, k, object, false, [&](CNeoIndexNode* root) -> CNeoIndexNode* {
+            std::unique_ptr<DatabaseSelect> key(MakeIndexKey(object));
+            if (key == nullptr) return nullptr;
             int16_t position = 0;
-            CNeoIndexNode* leaf = nullptr;
-            try {
-                leaf = root->FindExact(key, position);
-            } catch (...) {
-                delete key;
-                throw;
-            }
-            delete key;
-            if (leaf == nullptr) continue;
-            answer = CNeoIndexNode::RemoveObjectAt(leaf, position, object);
-        }
-        if (answer != nullptr) ownerNode->SetIndexRoot(ownerIndex, ownerSlot, answer, false);
+            CNeoIndexNode* leaf = root->FindExact(key.get(), position);
+            key.reset();
+            return leaf != nullptr ? CNeoIndexNode::RemoveObjectAt(leaf, position, object) : nullptr;
+        });
     }
 
     // Holders of the object may have moved the entry.
