@@ -11,6 +11,7 @@
 #include "objectdb/Persist.h"
 #include "objectdb/PersistentMemory.h"
 #include "objectdb/SubclassIndex.h"
+#include "objectdb/ULongIndex.h"
 
 void RegisterDatabaseClasses() {
     RegisterPersistClass();
@@ -20,6 +21,7 @@ void RegisterDatabaseClasses() {
     RegisterFreeListClass();
     RegisterInodeClass();
     RegisterKeyIndexClasses();
+    RegisterULongIndexClass();
     RegisterIDListClass();
     RegisterLocationClasses();
     InstallPersistentMemoryBudget();
