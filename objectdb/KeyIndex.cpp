@@ -1,6 +1,7 @@
 #include "objectdb/KeyIndex.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/SavedValue.h"
 #include "objectdb/CurrentDatabaseScope.h"
@@ -438,81 +439,137 @@ void CNeoIDIndex::CopyEntry(int16_t index, const void* entry, int /*copy*/) {
     fEntries[index] = CNeoIDEntry{copy->fID, copy, copy->fMark};
 }
 
-// --- CNeoLongIndex ----------------------------------------------------------
+// --- CNeoScalarIndex, CNeoLongIndex ----------------------------------------
 
-CNeoLongIndex::CNeoLongIndex() : CNeoArrayNode(0, true, nullptr) {}
+namespace {
 
-CNeoPersist* CNeoLongIndex::New() { return new CNeoLongIndex(); }
+template <typename Key>
+constexpr uint32_t kKeyValueType = std::is_signed_v<Key> ? kValueLong : kValueULong;
 
-int32_t CNeoLongIndex::StoredLength(const CNeoFormat* format) {
-    return CNeoArrayNode::StoredLength(format) + kCapacity * (IDSize(format) + 4);
-}
-
-void CNeoLongIndex::Read(CNeoStream* stream, uint32_t tag) {
-    CNeoArrayNode::Read(stream, tag);
-    for (int16_t i = 0; i < fCount; ++i) {
-        fEntries[i].fID = stream->ReadInteger(kNeoNullTag);
-        fEntries[i].fKey = stream->ReadLong(kNeoNullTag);
+template <typename Key>
+Key ReadKeyValue(CNeoStream* stream) {
+    if constexpr (std::is_signed_v<Key>) {
+        return stream->ReadLong(kNeoNullTag);
+    } else {
+        return stream->ReadULong(kNeoNullTag);
     }
 }
 
-void CNeoLongIndex::Write(CNeoStream* stream, uint32_t tag) {
+template <typename Key>
+void WriteKeyValue(CNeoStream* stream, Key key) {
+    if constexpr (std::is_signed_v<Key>) {
+        stream->WriteLong(key, kNeoNullTag);
+    } else {
+        stream->WriteULong(key, kNeoNullTag);
+    }
+}
+
+// Writes a 32-bit value held as sourceType at out as type; "long" and "ul~g"
+// take the bits as they are.
+void Answer32(const void* source, uint32_t sourceType, uint32_t type, void* out) {
+    if (type == kValueLong || type == kValueULong) {
+        std::memcpy(out, source, sizeof(uint32_t));
+    } else {
+        ConvertValue(source, sourceType, out, type);
+    }
+}
+
+}  // namespace
+
+template <typename Key>
+CNeoScalarIndex<Key>::CNeoScalarIndex() : CNeoArrayNode(0, true, nullptr) {}
+
+template <typename Key>
+int32_t CNeoScalarIndex<Key>::StoredLength(const CNeoFormat* format) {
+    return CNeoArrayNode::StoredLength(format) + kCapacity * (IDSize(format) + 4);
+}
+
+template <typename Key>
+void CNeoScalarIndex<Key>::Read(CNeoStream* stream, uint32_t tag) {
+    CNeoArrayNode::Read(stream, tag);
+    for (int16_t i = 0; i < fCount; ++i) {
+        fEntries[i].fID = stream->ReadInteger(kNeoNullTag);
+        fEntries[i].fKey = ReadKeyValue<Key>(stream);
+    }
+}
+
+template <typename Key>
+void CNeoScalarIndex<Key>::Write(CNeoStream* stream, uint32_t tag) {
     CNeoArrayNode::Write(stream, tag);
     for (int16_t i = 0; i < fCount; ++i) WriteEntryTo(i, stream);
 }
 
-CNeoIndexNode* CNeoLongIndex::InsertFromStream(int16_t index, CNeoStream* stream, int /*mode*/) {
-    CNeoLongEntry entry;
+template <typename Key>
+CNeoIndexNode* CNeoScalarIndex<Key>::InsertFromStream(int16_t index, CNeoStream* stream, int /*mode*/) {
+    Entry entry;
     entry.fID = stream->ReadInteger(kNeoNullTag);
-    entry.fKey = stream->ReadLong(kNeoNullTag);
+    entry.fKey = ReadKeyValue<Key>(stream);
     return InsertAt(index, &entry, 0);
 }
 
-void CNeoLongIndex::WriteEntryTo(int16_t index, CNeoStream* stream) {
+template <typename Key>
+void CNeoScalarIndex<Key>::WriteEntryTo(int16_t index, CNeoStream* stream) {
     if (index < 0 || index >= fCount) return;
     stream->WriteInteger(fEntries[index].fID, kNeoNullTag);
-    stream->WriteLong(fEntries[index].fKey, kNeoNullTag);
+    WriteKeyValue(stream, fEntries[index].fKey);
 }
 
-int16_t CNeoLongIndex::IndexOfObject(CNeoPersist* /*object*/) { return -1; }
+template <typename Key>
+int16_t CNeoScalarIndex<Key>::IndexOfObject(CNeoPersist* /*object*/) {
+    return -1;
+}
 
-void* CNeoLongIndex::EntryAt(int16_t index) { return &fEntries[index]; }
+template <typename Key>
+void* CNeoScalarIndex<Key>::EntryAt(int16_t index) {
+    return &fEntries[index];
+}
 
-bool CNeoLongIndex::GetEntryAttribute(int16_t index, uint32_t tag, uint32_t type, void* value) {
+template <typename Key>
+bool CNeoScalarIndex<Key>::GetEntryAttribute(int16_t index, uint32_t tag, uint32_t type, void* value) {
     if (index < 0 || index >= fCount) return false;
     if (tag == CurrentKeyTag) {
-        AnswerLong(fEntries[index].fKey, type, value);
+        Answer32(&fEntries[index].fKey, kKeyValueType<Key>, type, value);
         return true;
     }
     if (tag == DatabaseSelect::kIDKind) {
-        AnswerLong(fEntries[index].fID, type, value);
+        Answer32(&fEntries[index].fID, kValueLong, type, value);
         return true;
     }
     CNeoPersist* object = ObjectAt(index);
     return object != nullptr && object->GetAttribute(tag, type, value);
 }
 
-CNeoPersist* CNeoLongIndex::ObjectAt(int16_t index) {
+template <typename Key>
+CNeoPersist* CNeoScalarIndex<Key>::ObjectAt(int16_t index) {
     if (index < 0 || index >= fCount) return nullptr;
     return FetchObjectById(&fEntries[index].fID);
 }
 
-CNeoIndexNode* CNeoLongIndex::InsertObject(int16_t index, CNeoPersist* object) {
+template <typename Key>
+CNeoIndexNode* CNeoScalarIndex<Key>::InsertObject(int16_t index, CNeoPersist* object) {
     if (object == nullptr) return nullptr;
-    SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassId);
-    CNeoLongEntry entry;
+    SavedValue<int32_t> indexClass(&CurrentIndexClass, ClassId());
+    Entry entry;
     entry.fID = object->fID;
-    int32_t key = 0;
+    Key key = 0;
     bool readable = false;
-    CNeoFailure::Try([&] { readable = object->GetAttribute(CurrentKeyTag, kValueLong, &key); });
+    // A value that does not convert to the key's type enters as 0.
+    CNeoFailure::Try([&] { readable = object->GetAttribute(CurrentKeyTag, kKeyValueType<Key>, &key); });
     entry.fKey = readable ? key : 0;
     return InsertAt(index, &entry, 0);
 }
 
-void CNeoLongIndex::SetEntry(int16_t index, const void* entry, int /*copy*/) {
-    fEntries[index] = *static_cast<const CNeoLongEntry*>(entry);
+template <typename Key>
+void CNeoScalarIndex<Key>::SetEntry(int16_t index, const void* entry, int /*copy*/) {
+    fEntries[index] = *static_cast<const Entry*>(entry);
 }
 
-void CNeoLongIndex::CopyEntry(int16_t index, const void* entry, int /*copy*/) {
-    fEntries[index] = *static_cast<const CNeoLongEntry*>(entry);
+template <typename Key>
+void CNeoScalarIndex<Key>::CopyEntry(int16_t index, const void* entry, int /*copy*/) {
+    fEntries[index] = *static_cast<const Entry*>(entry);
 }
+
+template class CNeoScalarIndex<int32_t>;
+template class CNeoScalarIndex<uint32_t>;
+
+CNeoPersist* CNeoLongIndex::New() { return new CNeoLongIndex(); }

@@ -71,31 +71,28 @@ private:
     CNeoPersist* LoadedObject(int16_t index);
 };
 
-// An entry of a long index: the object's ID and its key value.
-struct CNeoLongEntry {
-    int32_t fID = 0;
-    int32_t fKey = 0;
-};
-
-// The leaf of a long index (class -7): objects by a signed 32-bit attribute,
-// the index's key tag, then by ID. Entries keep no objects; an entry's object
-// is looked up by ID each time.
+// The leaf of an index keyed by a 32-bit attribute value (the index's key
+// tag) then by ID; Key is int32_t for the long index, uint32_t for the
+// unsigned-long index, which differ only in how keys order and convert.
+// Entries keep no objects; an entry's object is looked up by ID each time.
 //
 // Stored record: the node record, then per entry the 4-byte ID and the 4-byte
 // big-endian key.
-class CNeoLongIndex : public CNeoArrayNode {
+template <typename Key>
+class CNeoScalarIndex : public CNeoArrayNode {
 public:
-    static constexpr int32_t kClassId = -7;
+    static_assert(sizeof(Key) == 4);
     static constexpr int16_t kCapacity = 32;
-    static constexpr uint32_t kKeyTag = NeoCode("long");
 
-    CNeoLongIndex();
-    ~CNeoLongIndex() override = default;
+    struct Entry {
+        int32_t fID = 0;
+        Key fKey = 0;
+    };
 
-    static CNeoPersist* New();
+    CNeoScalarIndex();
+    ~CNeoScalarIndex() override = default;
 
     // --- CNeoPersist
-    int32_t ClassId() const override { return kClassId; }
     int32_t StoredLength(const CNeoFormat* format) override;
     void Read(CNeoStream* stream, uint32_t tag) override;
     void Write(CNeoStream* stream, uint32_t tag) override;
@@ -111,12 +108,28 @@ public:
     // The object of the entry's ID (class CurrentClassId, in
     // CurrentIndexDatabase); null when there is none.
     CNeoPersist* ObjectAt(int16_t index) override;
-    // Enters the object's ID and its CurrentKeyTag attribute (0 without one).
+    // Enters the object's ID and its CurrentKeyTag attribute read as the key's
+    // value type (0 when it has none).
     CNeoIndexNode* InsertObject(int16_t index, CNeoPersist* object) override;
     void SetEntry(int16_t index, const void* entry, int copy) override;
     void CopyEntry(int16_t index, const void* entry, int copy) override;
 
-    CNeoLongEntry fEntries[kCapacity];
+    Entry fEntries[kCapacity];
+};
+
+extern template class CNeoScalarIndex<int32_t>;
+extern template class CNeoScalarIndex<uint32_t>;
+
+using CNeoLongEntry = CNeoScalarIndex<int32_t>::Entry;
+
+// The leaf of a long index (class -7): objects by a signed 32-bit attribute.
+class CNeoLongIndex : public CNeoScalarIndex<int32_t> {
+public:
+    static constexpr int32_t kClassId = -7;
+    static constexpr uint32_t kKeyTag = NeoCode("long");
+
+    static CNeoPersist* New();
+    int32_t ClassId() const override { return kClassId; }
 };
 
 // The long key maker (class -7):

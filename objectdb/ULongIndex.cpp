@@ -16,18 +16,6 @@ namespace {
     return true;
 }();
 
-int32_t IDSize(const CNeoFormat* format) { return format != nullptr ? format->fIDSize : 4; }
-
-// Writes a 32-bit value held as sourceType at out as type; "long" and "ul~g"
-// take the bits as they are.
-void Answer32(const void* source, uint32_t sourceType, uint32_t type, void* out) {
-    if (type == kValueLong || type == kValueULong) {
-        std::memcpy(out, source, sizeof(uint32_t));
-    } else {
-        ConvertValue(source, sourceType, out, type);
-    }
-}
-
 // The object's CurrentKeyTag attribute as "ul~g"; false when it has none or
 // the value does not convert.
 bool ReadKey(CNeoPersist* object, uint32_t& key) {
@@ -81,77 +69,4 @@ CNeoULongKey::~CNeoULongKey() {
 
 // --- CNeoULongIndex ---------------------------------------------------------
 
-CNeoULongIndex::CNeoULongIndex() : CNeoArrayNode(0, true, nullptr) {}
-
 CNeoPersist* CNeoULongIndex::New() { return new CNeoULongIndex(); }
-
-int32_t CNeoULongIndex::StoredLength(const CNeoFormat* format) {
-    return CNeoArrayNode::StoredLength(format) + kCapacity * (IDSize(format) + 4);
-}
-
-void CNeoULongIndex::Read(CNeoStream* stream, uint32_t tag) {
-    CNeoArrayNode::Read(stream, tag);
-    for (int16_t i = 0; i < fCount; ++i) {
-        fEntries[i].fID = stream->ReadInteger(kNeoNullTag);
-        fEntries[i].fKey = stream->ReadULong(kNeoNullTag);
-    }
-}
-
-void CNeoULongIndex::Write(CNeoStream* stream, uint32_t tag) {
-    CNeoArrayNode::Write(stream, tag);
-    for (int16_t i = 0; i < fCount; ++i) WriteEntryTo(i, stream);
-}
-
-CNeoIndexNode* CNeoULongIndex::InsertFromStream(int16_t index, CNeoStream* stream, int /*mode*/) {
-    CNeoULongEntry entry;
-    entry.fID = stream->ReadInteger(kNeoNullTag);
-    entry.fKey = stream->ReadULong(kNeoNullTag);
-    return InsertAt(index, &entry, 0);
-}
-
-void CNeoULongIndex::WriteEntryTo(int16_t index, CNeoStream* stream) {
-    if (index < 0 || index >= fCount) return;
-    stream->WriteInteger(fEntries[index].fID, kNeoNullTag);
-    stream->WriteULong(fEntries[index].fKey, kNeoNullTag);
-}
-
-int16_t CNeoULongIndex::IndexOfObject(CNeoPersist* /*object*/) { return -1; }
-
-void* CNeoULongIndex::EntryAt(int16_t index) { return &fEntries[index]; }
-
-bool CNeoULongIndex::GetEntryAttribute(int16_t index, uint32_t tag, uint32_t type, void* value) {
-    if (index < 0 || index >= fCount) return false;
-    if (tag == CurrentKeyTag) {
-        Answer32(&fEntries[index].fKey, kValueULong, type, value);
-        return true;
-    }
-    if (tag == DatabaseSelect::kIDKind) {
-        Answer32(&fEntries[index].fID, kValueLong, type, value);
-        return true;
-    }
-    CNeoPersist* object = ObjectAt(index);
-    return object != nullptr && object->GetAttribute(tag, type, value);
-}
-
-CNeoPersist* CNeoULongIndex::ObjectAt(int16_t index) {
-    if (index < 0 || index >= fCount) return nullptr;
-    return FetchObjectById(&fEntries[index].fID);
-}
-
-CNeoIndexNode* CNeoULongIndex::InsertObject(int16_t index, CNeoPersist* object) {
-    if (object == nullptr) return nullptr;
-    SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassId);
-    CNeoULongEntry entry;
-    entry.fID = object->fID;
-    uint32_t key = 0;
-    entry.fKey = ReadKey(object, key) ? key : 0;
-    return InsertAt(index, &entry, 0);
-}
-
-void CNeoULongIndex::SetEntry(int16_t index, const void* entry, int /*copy*/) {
-    fEntries[index] = *static_cast<const CNeoULongEntry*>(entry);
-}
-
-void CNeoULongIndex::CopyEntry(int16_t index, const void* entry, int /*copy*/) {
-    fEntries[index] = *static_cast<const CNeoULongEntry*>(entry);
-}
