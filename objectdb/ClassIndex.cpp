@@ -290,6 +290,29 @@ CNeoPersist* BuildFromClass(CNeoIndexNode* leaf, int16_t position, int32_t /*par
     return nullptr;
 }
 
+// Gives the slots of an entry read without key tags the tags of the indexes
+// they hold: "ID  " for the ID index, else the tag of the index that the
+// class's metaclass declares at that position with the same index class.
+// Slots it cannot name keep "null". True when a slot changed.
+bool NameSlotKeys(CNeoClassEntry& entry) {
+    const CNeoMetaClass* meta = CNeoMetaClass::FromClassId(entry.fClassId);
+    bool changed = false;
+    for (int16_t k = 0; k < entry.fIndexCount && k < CNeoClassEntry::kMaxSlots; ++k) {
+        CNeoIndexSlot& slot = entry.fSlots[k];
+        if (slot.fKeyTag != kNeoNullTag) continue;
+        uint32_t tag = kNeoNullTag;
+        if (slot.fIndexClass == CNeoMetaClass::kIDIndexClass) {
+            tag = kIDTag;
+        } else if (meta != nullptr && k < meta->fIndexCount && meta->fIndexes[k].fIndexClass == slot.fIndexClass) {
+            tag = meta->fIndexes[k].fKeyTag;
+        }
+        if (tag == kNeoNullTag) continue;
+        slot.fKeyTag = tag;
+        changed = true;
+    }
+    return changed;
+}
+
 }  // namespace
 
 void RegisterClassIndexClass() {
@@ -664,9 +687,14 @@ bool CNeoClass::Revert() {
 uint32_t CNeoClass::Resize(const CNeoFormat* before, const CNeoFormat* after) {
     ObjectRef<CNeoPersist> hold(this);
     const uint32_t afterVersion = LayoutOf(after).fVersion;
+    // Formats before 0x400 store no key tags: their slots were read as "null",
+    // a tag no object answers. Written so, the index could never be kept up to
+    // date again; the slots take the keys their indexes are declared with.
+    const bool nameKeys = LayoutOf(before).fVersion < 0x400 && afterVersion >= 0x400;
     bool changed = false;
     for (int16_t i = 0; i < fCount; ++i) {
         SavedValue<int32_t> classId(&CurrentClassId, fEntries[i].fClassId);
+        if (nameKeys && NameSlotKeys(fEntries[i])) changed = true;
         if (fEntries[i].fSubclassRootMark != 0) {
             SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoSubclass::kClassId);
             CNeoIndexNode* root = GetSubclassRoot(i);

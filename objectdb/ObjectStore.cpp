@@ -832,6 +832,19 @@ CNeoPersist* ReconcileEntry(CNeoIndexNode* leaf, int16_t position, int32_t /*par
         MarkOwnerSlotStale(oldOwner, slot.fIndexClass, slot.fKeyTag);
         MarkOwnerSlotStale(declared.fOwnerClass, slot.fIndexClass, slot.fKeyTag);
     }
+    // The objects of an inherited index live in the owner's tree: a class that
+    // starts or stops sharing one changes what that tree must hold.
+    for (int16_t j = 1; j < meta->fIndexCount && j < CNeoClassEntry::kMaxSlots; ++j) {
+        const CNeoMetaIndex& declared = meta->fIndexes[j];
+        if (declared.fOwnerClass == entry.fClassId) continue;
+        const bool held = j < count && entry.fSlots[j].fIndexClass == declared.fIndexClass &&
+                          entry.fSlots[j].fKeyTag == declared.fKeyTag;
+        if (!held) MarkOwnerSlotStale(declared.fOwnerClass, declared.fIndexClass, declared.fKeyTag);
+    }
+    for (int16_t j = std::max<int16_t>(meta->fIndexCount, 1); j < count; ++j) {
+        const CNeoIndexSlot& slot = entry.fSlots[j];
+        if (slot.fOwnerClass != entry.fClassId) MarkOwnerSlotStale(slot.fOwnerClass, slot.fIndexClass, slot.fKeyTag);
+    }
     return nullptr;
 }
 
