@@ -419,7 +419,13 @@ uint32_t CNeoPersist::Resize(const CNeoFormat* oldFormat, const CNeoFormat* newF
     HeldReference hold(this);
     const int32_t oldLength = StoredLength(oldFormat);
     const int32_t newLength = StoredLength(newFormat);
-    if (fMark == 0 || RoundFileSpaceLength(oldLength) == RoundFileSpaceLength(newLength)) return 0;
+    if (fMark == 0) return 0;
+    if (RoundFileSpaceLength(oldLength) == RoundFileSpaceLength(newLength)) {
+        // The record still fits its space, but its bytes follow the old
+        // layout: it must be written again in the new one.
+        if (oldLength != newLength) ApplyStateEvent(kEventModified);
+        return 0;
+    }
     FreeFileSpace(fMark, oldLength);
     fMark = AllocateFileSpace(newLength);
     if (fMark != 0) ApplyStateEvent(kEventModified);

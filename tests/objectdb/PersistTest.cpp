@@ -37,6 +37,14 @@ public:
     char fPadding[40] = {};
 };
 
+// A record whose own fields take 2 more bytes from format 0x501 on.
+class GrowingRecord : public Record {
+public:
+    int32_t StoredLength(const CNeoFormat* format) override {
+        return CNeoPersist::StoredLength(format) + (format != nullptr && format->fFormatVersion >= 0x501 ? 2 : 0);
+    }
+};
+
 // A holder that belongs to another database.
 class ForeignHolder : public CNeoPersist {
 public:
@@ -406,6 +414,23 @@ TEST_F(PersistTest, ResizeMovesOnlyWhenTheRecordTakesOtherUnits) {
     EXPECT_EQ(fStore.fAllocations.back(), (Extent{272, 24}));
     EXPECT_EQ(record->Dirty(), CNeoPersist::kChanged);
     EXPECT_EQ(record->fRefCnt, 1);
+}
+
+TEST_F(PersistTest, ResizeWithinTheSameUnitsKeepsThePlaceButRewritesTheRecord) {
+    CNeoFormat older(NeoApp::kDataVersion, 0x400, true, true, true, true, 16, 6, 4, 4, 4);
+    ObjectRef<GrowingRecord> record(new GrowingRecord, kAdoptRef);
+    record->AddToFile();
+    record->Commit(fStore.GetStream(), false, false, false);
+    const uint32_t mark = record->fMark;
+    const size_t allocations = fStore.fAllocations.size();
+    ASSERT_EQ(record->Dirty(), CNeoPersist::kClean);
+
+    EXPECT_EQ(record->Resize(&older, &fStore.fFormat), 0u);
+    EXPECT_EQ(record->fMark, mark);
+    EXPECT_EQ(fStore.fAllocations.size(), allocations);
+    EXPECT_TRUE(fStore.fFrees.empty());
+    // Its bytes are still those of the old layout until it is written again.
+    EXPECT_EQ(record->Dirty(), CNeoPersist::kChanged);
 }
 
 // --- Commit and revert --------------------------------------------------------

@@ -1,0 +1,317 @@
+#include "objectdb/PersistentList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/ObjectRef.h"
+#include "objectdb/CurrentDatabaseScope.h"
+#include "objectdb/FailureFrame.h"
+#include "objectdb/Format.h"
+#include "objectdb/IDList.h"
+#include "objectdb/IndexNode.h"
+#include "objectdb/MetaClass.h"
+#include "objectdb/NeoApp.h"
+#include "objectdb/PartCursor.h"
+#include "tests/objectdb/ObjectTestSupport.h"
+#include "tests/objectdb/OldLayoutApp.h"
+
+namespace {
+
+using Ids = std::vector<int32_t>;
+
+class PersistentListTest : public ObjectsFixture {
+protected:
+    PersistentListTest() {
+        RegisterIDListClass();
+        RegisterPersistentListClass();
+    }
+
+    static void RegisterAll() {
+        RegisterPersistClass();
+        RegisterInodeClass();
+        RegisterClassIndexClass();
+        RegisterSubclassClass();
+        RegisterFreeListClass();
+        RegisterKeyIndexClasses();
+        RegisterLocationClasses();
+        RegisterThingClasses();
+        RegisterIDListClass();
+        RegisterPersistentListClass();
+    }
+
+    // A stored list in store holding count new Things, added in the reverse
+    // order of their IDs; answers the list's ID and fills order.
+    int32_t StoreList(CNeoObjectStore* store, int32_t count, Ids& order) {
+        CurrentDatabaseScope scope(store);
+        int32_t listId = 0;
+        EXPECT_EQ(CNeoFailure::Try([&] {
+                      ObjectRef<PersistentList> list(new PersistentList(), kAdoptRef);
+                      store->AddObject(list.Get(), 0, 0);
+                      listId = list->fID;
+                      std::vector<Thing*> things;
+                      for (int32_t i = 0; i < count; ++i) things.push_back(Add(store, i));
+                      for (auto it = things.rbegin(); it != things.rend(); ++it) {
+                          EXPECT_TRUE(list->Items().Add(**it));
+                          order.push_back((*it)->fID);
+                      }
+                  }),
+                  0);
+        return listId;
+    }
+
+    static Ids Walk(PersistentListIdList& list, bool forwards) {
+        Ids ids;
+        EXPECT_EQ(CNeoFailure::Try([&] {
+                      RefListCursorScope scope(&list);
+                      if (forwards) {
+                          list.ToFirst();
+                      } else {
+                          list.ToLast();
+                      }
+                      for (; list.HasCurrent(); forwards ? list.ToNext() : list.ToPrevious()) {
+                          CNeoPersist* object = list.CurrentObject();
+                          ids.push_back(object != nullptr ? object->fID : 0);
+                      }
+                  }),
+                  0);
+        return ids;
+    }
+};
+
+TEST_F(PersistentListTest, TheClassIsRegisteredWithASequenceFactory) {
+    CNeoMetaClass* meta = CNeoMetaClass::FromClassId(PersistentList::kClassId);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_STREQ(meta->Name(), "PersistentList");
+    EXPECT_EQ(meta->fParentId, CNeoPersist::kClassId);
+    ASSERT_NE(meta->fFactory, nullptr);
+    ObjectRef<CNeoPersist> made(meta->fFactory(), kAdoptRef);
+    auto* list = dynamic_cast<PersistentList*>(made.Get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ClassId(), 30);
+    const CNeoPartRef& part = list->Items().fPart;
+    EXPECT_TRUE(part.Sequence());
+    EXPECT_FALSE(part.Duplicates());
+    EXPECT_EQ(part.fListClass, CNeoIDList::kClassId);
+    EXPECT_EQ(part.fKeyTag, NeoCode("ID  "));
+    EXPECT_EQ(part.fElementClass, 1);
+    EXPECT_EQ(part.fOwner, list);
+    EXPECT_EQ(list->Items().fCursor, nullptr);
+    EXPECT_FALSE(PersistentList(false).Items().fPart.Sequence());
+}
+
+TEST_F(PersistentListTest, StoredLengthIsThePrefixAndThePartRecord) {
+    PersistentList list;
+    CNeoAppFormat format(5, 0x501);
+    EXPECT_EQ(list.StoredLength(nullptr), 0);
+    EXPECT_EQ(list.StoredLength(&format), CNeoPersist().StoredLength(&format) + CNeoPartRef::StoredLength(&format));
+}
+
+TEST_F(PersistentListTest, NothingHappensWithoutAStream) {
+    PersistentList list;
+    EXPECT_FALSE(list.Commit(nullptr, true, true, true));
+    list.Read(nullptr, 0);
+    list.Write(nullptr, 0);
+    EXPECT_EQ(list.Items().fPart.fCount, 0);
+}
+
+TEST_F(PersistentListTest, ANewEmptyListWritesAnEmptyPartRecord) {
+    std::unique_ptr<CNeoObjectStore> store = OpenDatabase("C:\\E.DB", 0x99);
+    int32_t listId = 0;
+    uint32_t mark = 0;
+    {
+        CurrentDatabaseScope scope(store.get());
+        ObjectRef<PersistentList> list(new PersistentList(), kAdoptRef);
+        ASSERT_EQ(CNeoFailure::Try([&] { store->AddObject(list.Get(), 0, 0); }), 0);
+        listId = list->fID;
+        mark = list->fMark;
+    }
+    store->Commit(false);
+    const int32_t prefix = CNeoPersist().StoredLength(store->GetWriteFormat());
+    store->Close(false);
+    ASSERT_NE(listId, 0);
+    ASSERT_NE(mark, 0u);
+    const std::vector<uint8_t> bytes = Bytes("C:\\E.DB");
+    ASSERT_GE(bytes.size(), mark + prefix + 26);
+    const std::vector<uint8_t> record(bytes.begin() + mark + prefix, bytes.begin() + mark + prefix + 26);
+    const std::vector<uint8_t> expected = {0, 0, 0, 0,    0, 0, 0, 0,      0, 0, 0, 0x0B, 'I', 'D', ' ',
+                                           ' ', 0, 0, 0, 1, 0xFF, 0x00, 0, 0, 0, 0};
+    EXPECT_EQ(record, expected);
+}
+
+struct FormatCase {
+    std::string name;
+    uint32_t formatVersion;
+    uint32_t dataVersion;
+};
+
+class PersistentListFormatTest : public PersistentListTest, public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(PersistentListFormatTest, AStoredLongListReadsBackInOrder) {
+    const FormatCase& c = GetParam();
+    NeoAppBase* game = TheNeoApp;
+    Ids order;
+    int32_t listId = 0;
+    {
+        OldLayoutApp app(c.formatVersion, c.dataVersion);
+        MakeDatabase("C:\\F.DB", 0x77);
+        std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\F.DB");
+        ASSERT_EQ(store->Open(kReadWrite, false), 0);
+        listId = StoreList(store.get(), 40, order);
+        store->Commit(false);
+        store->Close(false);
+        ASSERT_EQ(GetU32(Bytes("C:\\F.DB"), 20), c.formatVersion);
+
+        std::unique_ptr<CNeoObjectStore> reader = NewStore("C:\\F.DB");
+        ASSERT_EQ(reader->Open(kGenericRead, false), 0);
+        {
+            CurrentDatabaseScope scope(reader.get());
+            ObjectRef<CNeoPersist> found = Find(reader.get(), PersistentList::kClassId, listId);
+            auto* list = dynamic_cast<PersistentList*>(found.Get());
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->Items().fCursor, nullptr);
+            EXPECT_TRUE(list->Items().fPart.Sequence());
+            EXPECT_EQ(list->Items().Count(), 40u);
+            EXPECT_EQ(Walk(list->Items(), true), order);
+            EXPECT_EQ(Walk(list->Items(), false), Ids(order.rbegin(), order.rend()));
+            EXPECT_EQ(list->Items().fCursor, nullptr);
+        }
+        reader->Close(false);
+    }
+    TheNeoApp = game;
+}
+
+// A list written in an older layout is converted with its file when opened
+// for writing: its part record and tree take the new layout, and the list
+// can be changed and read back.
+TEST_P(PersistentListFormatTest, AConvertedListCanBeChangedAndReadBack) {
+    const FormatCase& c = GetParam();
+    NeoAppBase* game = TheNeoApp;
+    Ids order;
+    int32_t listId = 0;
+    {
+        OldLayoutApp app(c.formatVersion, c.dataVersion);
+        MakeDatabase("C:\\V.DB", 0x78);
+        std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\V.DB");
+        ASSERT_EQ(store->Open(kReadWrite, false), 0);
+        listId = StoreList(store.get(), 40, order);
+        store->Commit(false);
+        store->Close(false);
+    }
+    // The old application took the class registry with it.
+    TheNeoApp = game;
+    RegisterAll();
+    game->MakeFormat(nullptr, true, 0x501, NeoApp::kDataVersion);
+    {
+        // Opening converts and commits at once; nothing else touches the list.
+        std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\V.DB");
+        ASSERT_EQ(store->Open(kReadWrite, false), 0);
+        store->Close(false);
+        ASSERT_EQ(GetU32(Bytes("C:\\V.DB"), 20), 0x501u);
+    }
+    {
+        std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\V.DB");
+        ASSERT_EQ(store->Open(kReadWrite, false), 0);
+        CurrentDatabaseScope scope(store.get());
+        ObjectRef<CNeoPersist> found = Find(store.get(), PersistentList::kClassId, listId);
+        auto* list = dynamic_cast<PersistentList*>(found.Get());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Walk(list->Items(), true), order);
+        ASSERT_EQ(CNeoFailure::Try([&] {
+                      RefListCursorScope walk(&list->Items());
+                      EXPECT_TRUE(list->Items().RemoveAtIndex(3));
+                  }),
+                  0);
+        order.erase(order.begin() + 3);
+        found.Reset();
+        store->Commit(false);
+        store->Close(false);
+    }
+    std::unique_ptr<CNeoObjectStore> reader = NewStore("C:\\V.DB");
+    ASSERT_EQ(reader->Open(kGenericRead, false), 0);
+    {
+        CurrentDatabaseScope scope(reader.get());
+        ObjectRef<CNeoPersist> found = Find(reader.get(), PersistentList::kClassId, listId);
+        auto* list = dynamic_cast<PersistentList*>(found.Get());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Walk(list->Items(), true), order);
+        EXPECT_EQ(Walk(list->Items(), false), Ids(order.rbegin(), order.rend()));
+    }
+    reader->Close(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PersistentListFormatTest,
+                         testing::Values(FormatCase{"F200", 0x200, 5}, FormatCase{"F300", 0x300, 5},
+                                         FormatCase{"F301", 0x301, 5}, FormatCase{"F400", 0x400, 5},
+                                         FormatCase{"F500", 0x500, 5}, FormatCase{"F501", 0x501, 5}),
+                         [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+TEST_F(PersistentListTest, ChangesToAStoredListSurviveACommit) {
+    std::unique_ptr<CNeoObjectStore> store = OpenDatabase("C:\\C.DB", 0x55);
+    Ids order;
+    const int32_t listId = StoreList(store.get(), 36, order);
+    store->Commit(false);
+    {
+        CurrentDatabaseScope scope(store.get());
+        ObjectRef<CNeoPersist> found = Find(store.get(), PersistentList::kClassId, listId);
+        auto* list = dynamic_cast<PersistentList*>(found.Get());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(CNeoFailure::Try([&] {
+                      RefListCursorScope walk(&list->Items());
+                      EXPECT_TRUE(list->Items().RemoveAtIndex(0));
+                      EXPECT_TRUE(list->Items().RemoveAtIndex(20));
+                      list->Items().Swap(1, 30);
+                  }),
+                  0);
+    }
+    order.erase(order.begin());
+    order.erase(order.begin() + 20);
+    std::swap(order[1], order[30]);
+    store->Commit(false);
+    store->Close(false);
+
+    std::unique_ptr<CNeoObjectStore> reader = NewStore("C:\\C.DB");
+    ASSERT_EQ(reader->Open(kGenericRead, false), 0);
+    {
+        CurrentDatabaseScope scope(reader.get());
+        ObjectRef<CNeoPersist> found = Find(reader.get(), PersistentList::kClassId, listId);
+        auto* list = dynamic_cast<PersistentList*>(found.Get());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Walk(list->Items(), true), order);
+    }
+    reader->Close(false);
+}
+
+TEST_F(PersistentListTest, RemovingTheListFromTheFileTakesItsIDListAlong) {
+    std::unique_ptr<CNeoObjectStore> store = OpenDatabase("C:\\R.DB", 0x66);
+    Ids order;
+    const int32_t listId = StoreList(store.get(), 40, order);
+    store->Commit(false);
+    {
+        CurrentDatabaseScope scope(store.get());
+        ObjectRef<CNeoPersist> found = Find(store.get(), PersistentList::kClassId, listId);
+        auto* list = dynamic_cast<PersistentList*>(found.Get());
+        ASSERT_NE(list, nullptr);
+        CNeoIndexNode* root = nullptr;
+        ASSERT_EQ(CNeoFailure::Try([&] { root = list->Items().fPart.GetRoot(false); }), 0);
+        ASSERT_NE(root, nullptr);
+        ASSERT_FALSE(root->Leaf());
+        ObjectRef<CNeoPersist> holdRoot(root);
+        CNeoIndexNode* firstLeaf = root->FirstLeaf();
+        ObjectRef<CNeoPersist> holdLeaf(firstLeaf);
+        ASSERT_NE(root->fMark, 0u);
+        ASSERT_NE(firstLeaf->fMark, 0u);
+        ASSERT_EQ(CNeoFailure::Try([&] { store->RemoveObject(list, 0); }), 0);
+        EXPECT_EQ(list->fMark, 0u);
+        EXPECT_EQ(root->fMark, 0u);
+        EXPECT_EQ(firstLeaf->fMark, 0u);
+    }
+    store->Commit(false);
+    EXPECT_EQ(Find(store.get(), PersistentList::kClassId, listId).Get(), nullptr);
+    store->Close(false);
+}
+
+}  // namespace
