@@ -14,6 +14,7 @@ class CNeoCursor;
 class CNeoFormat;
 class CNeoIndexNode;
 class CNeoMetaClass;
+class CNeoQuery;
 class DatabaseSelect;
 
 // A visitor of index entries, called with (leaf, position, argument, data); a
@@ -241,6 +242,15 @@ public:
     CNeoPersist* ForEachObject(int32_t classId, bool deep, CNeoEntryVisitor visitor, void* data);
     // The deep scan: classId and every subclass entered.
     CNeoPersist* ScanObjects(int32_t classId, CNeoEntryVisitor visitor, void* data);
+    // A cursor over the objects of classId that select accepts, in the order
+    // of the attribute keyTag, owned by the caller. When the index a search
+    // would use is keyed otherwise, a temporary query (sorted by keyTag) is
+    // made, added and run, handed back through query, and the cursor walks
+    // its results; else query gets null and the cursor is a class iterator.
+    // 27502 when the class has no attribute keyTag or no index class serves
+    // its type.
+    CNeoCursor* SearchSorted(uint32_t keyTag, int32_t classId, CNeoQuery*& query, DatabaseSelect* select, bool deep,
+                             int16_t direction, int32_t flags);
     // Copies every object into target (clones of this database's own objects,
     // foreign objects by reference) and commits target without compaction.
     void CopyInto(CNeoObjectStore* target);

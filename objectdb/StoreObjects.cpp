@@ -14,6 +14,8 @@
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectServices.h"
 #include "objectdb/ObjectStore.h"
+#include "objectdb/PartCursor.h"
+#include "objectdb/Query.h"
 
 namespace {
 
@@ -279,6 +281,37 @@ CNeoPersist* CNeoObjectStore::ForEachObject(int32_t classId, bool deep, CNeoEntr
 
 CNeoPersist* CNeoObjectStore::ScanObjects(int32_t classId, CNeoEntryVisitor visitor, void* data) {
     return ForEachObject(classId, true, visitor, data);
+}
+
+CNeoCursor* CNeoObjectStore::SearchSorted(uint32_t keyTag, int32_t classId, CNeoQuery*& query,
+                                          DatabaseSelect* select, bool deep, int16_t direction, int32_t flags) {
+    query = nullptr;
+    CurrentDatabaseScope scope(this);
+    int16_t slot = 0;
+    int32_t indexClass = 0;
+    uint32_t indexKeyTag = 0;
+    if (FindIndexForSelect(classId, select, slot, indexClass, indexKeyTag) == 0 || indexKeyTag == keyTag) {
+        return NewClassIterator(classId, select, deep, direction, flags);
+    }
+    // The attribute's type names the index class that can sort by it.
+    uint32_t type = kNeoNullTag;
+    CNeoMetaClass* meta = CNeoMetaClass::FromClassId(classId);
+    if (CNeoPersist* probe = meta != nullptr && meta->fFactory != nullptr ? meta->fFactory() : nullptr) {
+        ObjectRef<CNeoPersist> hold(probe, kAdoptRef);
+        type = probe->AttributeType(keyTag);
+    }
+    if (type == kNeoNullTag) CNeoFailure::Fail(CNeoFailure::kUnhandledType);
+    const int32_t sortClass = CNeoMetaClass::FindIndexClassByKeyTag(type);
+    if (sortClass == 0) CNeoFailure::Fail(CNeoFailure::kUnhandledType);
+
+    ObjectRef<CNeoQuery> made(new CNeoQuery(classId, deep, select, false), kAdoptRef);
+    made->SetTemporary(true);
+    made->AddPart(sortClass, keyTag);
+    AddObject(made.Get(), 1, 0);
+    made->Run();
+    CNeoCursor* cursor = made->NewCursor(nullptr, static_cast<uint8_t>(direction), flags);
+    query = made.Get();
+    return cursor;
 }
 
 // --- Copying into another database --------------------------------------------
