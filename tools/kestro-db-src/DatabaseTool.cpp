@@ -8,8 +8,11 @@
 #include "objectdb/Inode.h"
 #include "objectdb/KeyIndex.h"
 #include "objectdb/Location.h"
+#include "objectdb/PartManager.h"
 #include "objectdb/Persist.h"
+#include "objectdb/PersistentList.h"
 #include "objectdb/PersistentMemory.h"
+#include "objectdb/Query.h"
 #include "objectdb/SubclassIndex.h"
 #include "objectdb/ULongIndex.h"
 
@@ -24,6 +27,9 @@ void RegisterDatabaseClasses() {
     RegisterULongIndexClass();
     RegisterIDListClass();
     RegisterLocationClasses();
+    RegisterPersistentListClass();
+    RegisterPartManagerClass();
+    RegisterQueryClass();
     InstallPersistentMemoryBudget();
     InstallStoredText();
 }
