@@ -18,26 +18,24 @@
 #include "core/SavedValue.h"
 #include "objectdb/BlobData.h"
 #include "objectdb/ClassIndex.h"
+#include "objectdb/CurrentDatabaseScope.h"
+#include "objectdb/FailureFrame.h"
 #include "objectdb/FreeList.h"
+#include "objectdb/IndexNode.h"
 #include "objectdb/Inode.h"
 #include "objectdb/KeyIndex.h"
 #include "objectdb/Location.h"
-#include "objectdb/SubclassIndex.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/IndexNode.h"
-#include "objectdb/ClassIndex.h"
-#include "objectdb/Inode.h"
-#include <typeinfo>
-#include "objectdb/FailureFrame.h"
 #include "objectdb/MemoryFile.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/NeoApp.h"
 #include "objectdb/ObjectServices.h"
 #include "objectdb/ObjectStore.h"
 #include "objectdb/PersistentMemory.h"
+#include "objectdb/SubclassIndex.h"
 #include "tests/objectdb/OldLayoutApp.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/RoundTripSupport.h"
+#include "tests/objectdb/StoreTestSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
 namespace {
@@ -89,13 +87,7 @@ protected:
     // whole registry with it when it goes, so each one's successor registers
     // again.
     static void RegisterClasses(bool inherited) {
-        RegisterPersistClass();
-        RegisterInodeClass();
-        RegisterClassIndexClass();
-        RegisterSubclassClass();
-        RegisterFreeListClass();
-        RegisterKeyIndexClasses();
-        RegisterLocationClasses();
+        RegisterStoreClasses();
         RegisterBlobClass();
         RegisterItems(inherited);
     }

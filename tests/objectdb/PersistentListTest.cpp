@@ -31,13 +31,7 @@ protected:
     }
 
     static void RegisterAll() {
-        RegisterPersistClass();
-        RegisterInodeClass();
-        RegisterClassIndexClass();
-        RegisterSubclassClass();
-        RegisterFreeListClass();
-        RegisterKeyIndexClasses();
-        RegisterLocationClasses();
+        RegisterStoreClasses();
         RegisterThingClasses();
         RegisterIDListClass();
         RegisterPersistentListClass();
@@ -148,63 +142,75 @@ struct FormatCase {
     uint32_t dataVersion;
 };
 
-class PersistentListFormatTest : public PersistentListTest, public testing::WithParamInterface<FormatCase> {};
+class PersistentListFormatTest : public PersistentListTest, public testing::WithParamInterface<FormatCase> {
+protected:
+    // A new file at path in the layout of the case, holding a list of 40
+    // Things; answers the list's ID and fills order. The old application
+    // object takes the class registry with it: the game's comes back and the
+    // classes are registered again.
+    int32_t WriteOldList(const char* path, uint32_t databaseId, Ids& order) {
+        const FormatCase& c = GetParam();
+        NeoAppBase* game = TheNeoApp;
+        int32_t listId = 0;
+        {
+            OldLayoutApp app(c.formatVersion, c.dataVersion);
+            MakeDatabase(path, databaseId);
+            std::unique_ptr<CNeoObjectStore> store = NewStore(path);
+            EXPECT_EQ(store->Open(kReadWrite, false), 0);
+            listId = StoreList(store.get(), 40, order);
+            store->Commit(false);
+            store->Close(false);
+            EXPECT_EQ(GetU32(Bytes(path), 20), c.formatVersion);
+        }
+        TheNeoApp = game;
+        RegisterAll();
+        return listId;
+    }
 
-TEST_P(PersistentListFormatTest, AStoredLongListReadsBackInOrder) {
-    const FormatCase& c = GetParam();
-    NeoAppBase* game = TheNeoApp;
-    Ids order;
-    int32_t listId = 0;
-    {
-        OldLayoutApp app(c.formatVersion, c.dataVersion);
-        MakeDatabase("C:\\F.DB", 0x77);
-        std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\F.DB");
-        ASSERT_EQ(store->Open(kReadWrite, false), 0);
-        listId = StoreList(store.get(), 40, order);
-        store->Commit(false);
-        store->Close(false);
-        ASSERT_EQ(GetU32(Bytes("C:\\F.DB"), 20), c.formatVersion);
+    // The stored list, found in store; null (and a failure) when it is not
+    // there.
+    ObjectRef<PersistentList> FindList(CNeoObjectStore* store, int32_t listId) {
+        ObjectRef<CNeoPersist> found = Find(store, PersistentList::kClassId, listId);
+        ObjectRef<PersistentList> list(dynamic_cast<PersistentList*>(found.Get()));
+        EXPECT_FALSE(list.IsNull());
+        return list;
+    }
 
-        std::unique_ptr<CNeoObjectStore> reader = NewStore("C:\\F.DB");
+    // The file at path, opened as it is, holds the list in order, walked both
+    // ways, and opens no cursor until it is walked.
+    void ExpectStoredList(const char* path, int32_t listId, const Ids& order) {
+        std::unique_ptr<CNeoObjectStore> reader = NewStore(path);
         ASSERT_EQ(reader->Open(kGenericRead, false), 0);
         {
             CurrentDatabaseScope scope(reader.get());
-            ObjectRef<CNeoPersist> found = Find(reader.get(), PersistentList::kClassId, listId);
-            auto* list = dynamic_cast<PersistentList*>(found.Get());
-            ASSERT_NE(list, nullptr);
+            ObjectRef<PersistentList> list = FindList(reader.get(), listId);
+            ASSERT_FALSE(list.IsNull());
             EXPECT_EQ(list->Items().fCursor, nullptr);
             EXPECT_TRUE(list->Items().fPart.Sequence());
-            EXPECT_EQ(list->Items().Count(), 40u);
+            EXPECT_EQ(list->Items().Count(), order.size());
             EXPECT_EQ(Walk(list->Items(), true), order);
             EXPECT_EQ(Walk(list->Items(), false), Ids(order.rbegin(), order.rend()));
             EXPECT_EQ(list->Items().fCursor, nullptr);
         }
         reader->Close(false);
     }
-    TheNeoApp = game;
+};
+
+TEST_P(PersistentListFormatTest, AStoredLongListReadsBackInOrder) {
+    Ids order;
+    const int32_t listId = WriteOldList("C:\\F.DB", 0x77, order);
+    // Read under the game's application: read-only opening converts nothing.
+    ExpectStoredList("C:\\F.DB", listId, order);
+    EXPECT_EQ(GetU32(Bytes("C:\\F.DB"), 20), GetParam().formatVersion);
 }
 
 // A list written in an older layout is converted with its file when opened
 // for writing: its part record and tree take the new layout, and the list
 // can be changed and read back.
 TEST_P(PersistentListFormatTest, AConvertedListCanBeChangedAndReadBack) {
-    const FormatCase& c = GetParam();
-    NeoAppBase* game = TheNeoApp;
     Ids order;
-    int32_t listId = 0;
-    {
-        OldLayoutApp app(c.formatVersion, c.dataVersion);
-        MakeDatabase("C:\\V.DB", 0x78);
-        std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\V.DB");
-        ASSERT_EQ(store->Open(kReadWrite, false), 0);
-        listId = StoreList(store.get(), 40, order);
-        store->Commit(false);
-        store->Close(false);
-    }
-    // The old application took the class registry with it.
-    TheNeoApp = game;
-    RegisterAll();
-    game->MakeFormat(nullptr, true, 0x501, NeoApp::kDataVersion);
+    const int32_t listId = WriteOldList("C:\\V.DB", 0x78, order);
+    TheNeoApp->MakeFormat(nullptr, true, 0x501, NeoApp::kDataVersion);
     {
         // Opening converts and commits at once; nothing else touches the list.
         std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\V.DB");
@@ -212,35 +218,25 @@ TEST_P(PersistentListFormatTest, AConvertedListCanBeChangedAndReadBack) {
         store->Close(false);
         ASSERT_EQ(GetU32(Bytes("C:\\V.DB"), 20), 0x501u);
     }
+    ExpectStoredList("C:\\V.DB", listId, order);
     {
         std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\V.DB");
         ASSERT_EQ(store->Open(kReadWrite, false), 0);
-        CurrentDatabaseScope scope(store.get());
-        ObjectRef<CNeoPersist> found = Find(store.get(), PersistentList::kClassId, listId);
-        auto* list = dynamic_cast<PersistentList*>(found.Get());
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(Walk(list->Items(), true), order);
-        ASSERT_EQ(CNeoFailure::Try([&] {
-                      RefListCursorScope walk(&list->Items());
-                      EXPECT_TRUE(list->Items().RemoveAtIndex(3));
-                  }),
-                  0);
-        order.erase(order.begin() + 3);
-        found.Reset();
+        {
+            CurrentDatabaseScope scope(store.get());
+            ObjectRef<PersistentList> list = FindList(store.get(), listId);
+            ASSERT_FALSE(list.IsNull());
+            ASSERT_EQ(CNeoFailure::Try([&] {
+                          RefListCursorScope walk(&list->Items());
+                          EXPECT_TRUE(list->Items().RemoveAtIndex(3));
+                      }),
+                      0);
+            order.erase(order.begin() + 3);
+        }
         store->Commit(false);
         store->Close(false);
     }
-    std::unique_ptr<CNeoObjectStore> reader = NewStore("C:\\V.DB");
-    ASSERT_EQ(reader->Open(kGenericRead, false), 0);
-    {
-        CurrentDatabaseScope scope(reader.get());
-        ObjectRef<CNeoPersist> found = Find(reader.get(), PersistentList::kClassId, listId);
-        auto* list = dynamic_cast<PersistentList*>(found.Get());
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(Walk(list->Items(), true), order);
-        EXPECT_EQ(Walk(list->Items(), false), Ids(order.rbegin(), order.rend()));
-    }
-    reader->Close(false);
+    ExpectStoredList("C:\\V.DB", listId, order);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PersistentListFormatTest,

@@ -51,19 +51,23 @@ public:
     uint64_t fNth = 1;
 };
 
+// The classes every store needs. An application object takes the whole
+// registry with it when it goes, so a test that replaces one registers again.
+inline void RegisterStoreClasses() {
+    RegisterPersistClass();
+    RegisterInodeClass();
+    RegisterClassIndexClass();
+    RegisterSubclassClass();
+    RegisterFreeListClass();
+    RegisterKeyIndexClasses();
+    RegisterLocationClasses();
+}
+
 // A database with its own memory file system and the game's application
 // object; the database classes are registered.
 class StoreFixture : public testing::Test {
 protected:
-    StoreFixture() : fPreviousFiles(SetDatabaseFileSystem(&fFiles)) {
-        RegisterPersistClass();
-        RegisterInodeClass();
-        RegisterClassIndexClass();
-        RegisterSubclassClass();
-        RegisterFreeListClass();
-        RegisterKeyIndexClasses();
-        RegisterLocationClasses();
-    }
+    StoreFixture() : fPreviousFiles(SetDatabaseFileSystem(&fFiles)) { RegisterStoreClasses(); }
     ~StoreFixture() override { SetDatabaseFileSystem(fPreviousFiles); }
 
     // A closing database named path (not opened).
