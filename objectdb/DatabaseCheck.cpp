@@ -569,7 +569,8 @@ void DatabaseCheck::WalkIndexTrees() {
             const bool own = k == 0 && slot.fIndexClass == kIDIndexClass;
             std::optional<LongKey> previous;
             std::optional<RecordLayout> layout;
-            if (own) {
+            const bool keepsParts = own && KeepsParts(entry.fClassId);
+            if (own && !keepsParts) {
                 layout = fLayout ? fLayout(entry.fClassId, fHeader) : std::nullopt;
                 if (!layout) fNotes.push_back(cls + ": record layout unknown; its records are not checked for overlap");
             }
@@ -602,7 +603,14 @@ void DatabaseCheck::WalkIndexTrees() {
                     object.fID = key.fID;
                     object.fMark = objectMark;
                     idsOf[entry.fClassId].insert(key.fID);
-                    if (objectMark != 0 && layout) {
+                    if (objectMark != 0 && keepsParts) {
+                        const std::string name = cls + " object " + std::to_string(key.fID);
+                        if (objectMark < kHeaderBytes || objectMark % 8 != 0)
+                            Violation(name + ": record position " + std::to_string(objectMark) +
+                                      " outside the record area or not a multiple of 8");
+                        object.fLength = WalkPartOwner(entry.fClassId, key.fID, objectMark, name);
+                        if (object.fLength != 0) AddExtent(objectMark, object.fLength, name);
+                    } else if (objectMark != 0 && layout) {
                         object.fLength = layout->fLength;
                         const std::string name = cls + " object " + std::to_string(key.fID);
                         if (objectMark < kHeaderBytes || objectMark % 8 != 0)
@@ -664,6 +672,262 @@ void DatabaseCheck::WalkIndexTrees() {
                     Violation(tree + ": object " + std::to_string(id) + " is in no ID index of the classes using it");
         }
     }
+}
+
+// --- Objects that keep parts ----------------------------------------------
+
+namespace {
+
+constexpr int32_t kPartManagerClass = 10;
+constexpr int32_t kPersistentListClass = 30;
+constexpr int32_t kQueryClass = -9;
+constexpr int kMaxQueryParts = 4;
+constexpr int kMaxCompositeParts = 4;
+// Composites of composites: deeper than anything a query is given.
+constexpr int kMaxSelectDepth = 4;
+// More than the longest query record the select depth above allows.
+constexpr uint32_t kMaxPartOwnerRecord = 4096;
+constexpr uint32_t kAndTag = 0x414E4420;    // "AND "
+constexpr uint32_t kOrTag = 0x4F522020;     // "OR  "
+constexpr uint32_t kLongTag = 0x6C6F6E67;   // "long"
+constexpr uint32_t kULongTag = 0x756C7E67;  // "ul~g"
+constexpr uint32_t kObjectTag = 0x6A626F73; // "jbos"
+constexpr uint32_t kClassTag = 0x736C6373;  // "slcs"
+
+// Reads one stored select at `at` within record bytes [0, size): its stored
+// form (class tag, mask, kind, list count, ...); `at` ends behind it. False
+// with the reason in error when it can't be parsed.
+bool ParseSelect(const uint8_t* bytes, uint32_t size, uint32_t& at, int depth, std::string& error) {
+    auto need = [&](uint32_t count) {
+        if (count > size || at > size - count) {
+            error = "the stored select runs past the readable record";
+            return false;
+        }
+        return true;
+    };
+    if (!need(12)) return false;
+    const uint32_t classTag = Get32(bytes + at);
+    const uint32_t second = Get32(bytes + at + 4);
+    const uint32_t third = Get32(bytes + at + 8);
+    if ((classTag == kAndTag || classTag == kOrTag) && second == 2 && third == classTag) {
+        at += 12;
+        if (!need(2)) return false;
+        const auto count = static_cast<int16_t>(Get16(bytes + at));
+        at += 2;
+        if (count < 0 || count > kMaxCompositeParts) {
+            error = "composite select with " + std::to_string(count) + " parts";
+            return false;
+        }
+        if (count > 0 && depth >= kMaxSelectDepth) {
+            error = "composite selects nested deeper than " + std::to_string(kMaxSelectDepth) + " levels";
+            return false;
+        }
+        for (int16_t i = 0; i < count; ++i) {
+            if (!ParseSelect(bytes, size, at, depth + 1, error)) return false;
+        }
+        if (!need(1)) return false;
+        if (bytes[at] != 0 && bytes[at] != 0xFF) {
+            error = "composite select's reorder byte is " + Hex(bytes[at]) + ", not 0x00 or 0xFF";
+            return false;
+        }
+        at += 1;
+        return true;
+    }
+    const bool valued = classTag == kLongTag || classTag == kIDTag || classTag == kULongTag;
+    if (!valued && classTag != kObjectTag && classTag != kClassTag) {
+        error = "select of unknown class " + Tag(classTag);
+        return false;
+    }
+    at += 12;
+    if (!need(3)) return false;
+    const uint8_t matchesAll = bytes[at + 2];
+    if (matchesAll != 0 && matchesAll != 0xFF) {
+        error = "select's matches-everything byte is " + Hex(matchesAll) + ", not 0x00 or 0xFF";
+        return false;
+    }
+    at += 3;
+    if (valued && matchesAll == 0) {
+        if (!need(4)) return false;
+        at += 4;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DatabaseCheck::KeepsParts(int32_t classId) {
+    return classId == kPartManagerClass || classId == kPersistentListClass || classId == kQueryClass;
+}
+
+uint32_t DatabaseCheck::PartRefLength() const {
+    uint32_t length = 8;
+    if (fHeader.fPartClassStored) length += 4;
+    if (fHeader.fPartKeyStored) length += 4;
+    if (fHeader.fPartElementStored) length += 4;
+    if (fHeader.fLayoutVersion >= 0x500) length += 2;
+    if (fHeader.fLayoutVersion > 0x500) length += 4;
+    return length;
+}
+
+uint32_t DatabaseCheck::WalkPartOwner(int32_t classId, int32_t id, uint32_t mark, const std::string& name) {
+    if (mark >= fFileLength) {
+        Violation(name + ": record position " + std::to_string(mark) + " past the end of the file");
+        return 0;
+    }
+    const uint32_t size = static_cast<uint32_t>(std::min<uint64_t>(fFileLength - mark, kMaxPartOwnerRecord));
+    std::vector<uint8_t> bytes(size);
+    if (!ReadAt(mark, bytes.data(), size)) {
+        Violation(name + ": record cannot be read");
+        return 0;
+    }
+    const uint32_t prefix = Prefix();
+    const uint32_t partLength = PartRefLength();
+    const bool located = fHeader.fLayoutVersion > 0x500;
+    const uint8_t* b = bytes.data();
+
+    auto readPart = [&](uint32_t offset, int index) {
+        DatabaseCheckPart part;
+        part.fOwnerClass = classId;
+        part.fOwnerID = id;
+        part.fOwnerMark = mark;
+        part.fOffset = offset;
+        const uint8_t* p = b + offset;
+        part.fCount = static_cast<int32_t>(Get32(p));
+        part.fRootMark = Get32(p + 4);
+        p += 8;
+        part.fListClass = kIDListClass;
+        part.fKeyTag = kNullTag;
+        part.fElementClass = 1;
+        if (fHeader.fPartClassStored) {
+            part.fListClass = static_cast<int32_t>(Get32(p));
+            p += 4;
+        }
+        if (fHeader.fPartKeyStored) {
+            part.fKeyTag = Get32(p);
+            p += 4;
+        }
+        if (fHeader.fPartElementStored) {
+            part.fElementClass = static_cast<int32_t>(Get32(p));
+            p += 4;
+        }
+        const std::string where = name + " part " + std::to_string(index);
+        if (fHeader.fLayoutVersion >= 0x500) {
+            for (int i = 0; i < 2; ++i)
+                if (p[i] != 0 && p[i] != 0xFF)
+                    Violation(where + ": " + (i == 0 ? "sequence" : "duplicates") + " byte is " + Hex(p[i]) +
+                              ", not 0x00 or 0xFF");
+            part.fSequence = p[0] != 0;
+            part.fDuplicates = p[1] != 0;
+            p += 2;
+        }
+        if (located) part.fLocationID = static_cast<int32_t>(Get32(p));
+        WalkPart(part, where);
+        fParts.push_back(part);
+    };
+
+    if (classId != kQueryClass) {
+        const uint32_t length = prefix + partLength;
+        if (size < length) {
+            Violation(name + ": its " + std::to_string(length) + "-byte record runs past the end of the file");
+            return 0;
+        }
+        readPart(prefix, 0);
+        return length;
+    }
+
+    // A query: part count, deep flag, location, the parts in use, then the
+    // select in its stored form. The record reserves room for four parts.
+    const uint32_t fixed = prefix + 3 + (located ? 4 : 0);
+    if (size < fixed) {
+        Violation(name + ": record runs past the end of the file");
+        return 0;
+    }
+    const uint16_t count = Get16(b + prefix);
+    const uint8_t deep = b[prefix + 2];
+    if (deep != 0 && deep != 0xFF) Violation(name + ": deep byte is " + Hex(deep) + ", not 0x00 or 0xFF");
+    uint32_t reservedBase = prefix + kMaxQueryParts * partLength + 5 + (located ? 4 : 0);
+    if (count > kMaxQueryParts) {
+        Violation(name + ": part count " + std::to_string(count) + " exceeds " + std::to_string(kMaxQueryParts));
+        return reservedBase + 4;
+    }
+    uint32_t at = fixed;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (size - at < partLength) {
+            Violation(name + ": part " + std::to_string(i) + " runs past the end of the file");
+            return reservedBase + 4;
+        }
+        readPart(at, i);
+        at += partLength;
+    }
+    uint32_t selectSize = 4;
+    if (size - at < 4) {
+        Violation(name + ": select runs past the end of the file");
+        return reservedBase + selectSize;
+    }
+    if (Get32(b + at) == kNullTag) {
+        at += 4;
+    } else {
+        // A query reserves the bytes its select's stored form takes.
+        std::string error;
+        const uint32_t start = at;
+        if (!ParseSelect(b, size, at, 0, error)) {
+            Violation(name + ": " + error);
+            return reservedBase + 4;
+        }
+        selectSize = at - start;
+    }
+    // Bytes past the reserved length but within its rounding harm nothing;
+    // beyond it they run into the next allocation.
+    const uint32_t reserved = reservedBase + selectSize;
+    if (at > Round8(reserved))
+        Violation(name + ": the stored select ends at byte " + std::to_string(at) + ", past the " +
+                  std::to_string(Round8(reserved)) + " bytes allocated for the record");
+    return reserved;
+}
+
+void DatabaseCheck::WalkPart(DatabaseCheckPart& part, const std::string& name) {
+    if (part.fCount < 0) Violation(name + ": count " + std::to_string(part.fCount) + " is negative");
+    if (part.fRootMark == 0) {
+        if (part.fCount != 0) Violation(name + ": count " + std::to_string(part.fCount) + " without a tree");
+        return;
+    }
+    const int32_t listClass = part.fListClass;
+    if (listClass != kIDListClass && listClass != kIDIndexClass && listClass != kLongIndexClass &&
+        listClass != kULongIndexClass) {
+        Violation(name + ": list class " + std::to_string(listClass) + " has no known node layout");
+        return;
+    }
+    const std::string tree = name + " " + ClassName(listClass);
+    std::optional<LongKey> previous;
+    WalkTree(part.fRootMark, listClass, tree, [&](const Node& node) {
+        for (const auto& pair : node.fPairs) {
+            ++part.fEntries;
+            LongKey key{};
+            if (listClass == kIDListClass) {
+                key = {0, static_cast<int32_t>(pair[0])};
+            } else if (listClass == kIDIndexClass) {
+                key = {0, static_cast<int32_t>(pair[1])};
+            } else if (listClass == kLongIndexClass) {
+                key = {static_cast<int32_t>(pair[1]), static_cast<int32_t>(pair[0])};
+            } else {
+                key = {static_cast<int64_t>(pair[1]), static_cast<int32_t>(pair[0])};
+            }
+            if (key.fID < 1)
+                Violation(tree + ": entry with object ID " + std::to_string(key.fID) + " in leaf at " +
+                          std::to_string(node.fMark));
+            // Sequence parts keep the order they were given.
+            if (!part.fSequence && previous) {
+                const bool inOrder = part.fDuplicates ? !(key < *previous) : *previous < key;
+                if (!inOrder)
+                    Violation(tree + ": entry for object " + std::to_string(key.fID) + " in leaf at " +
+                              std::to_string(node.fMark) + " does not follow the one before in key order");
+            }
+            previous = key;
+        }
+    });
+    if (part.fCount >= 0 && part.fEntries != static_cast<uint32_t>(part.fCount))
+        Violation(name + ": count " + std::to_string(part.fCount) + ", its tree holds " +
+                  std::to_string(part.fEntries));
 }
 
 void DatabaseCheck::WalkSubclasses() {

@@ -18,7 +18,9 @@
 // Record lengths of stored content classes are not in the file. The check asks
 // a layout function for them; the default one asks the class registry
 // (`StoredLength` of a fresh object). Records of classes without a layout are
-// left out of the overlap check and named in Notes().
+// left out of the overlap check and named in Notes(). Persistent lists, part
+// managers and queries are parsed by the check itself, since their parts'
+// trees are reachable only through their records.
 
 // The header fields as stored.
 struct DatabaseCheckHeader {
@@ -72,6 +74,23 @@ struct DatabaseCheckClass {
     std::vector<DatabaseCheckObject> fObjects;  // slot 0's ID index, in ID order
 };
 
+// A part reference found in the record of an object that keeps parts.
+struct DatabaseCheckPart {
+    int32_t fOwnerClass = 0;
+    int32_t fOwnerID = 0;
+    uint32_t fOwnerMark = 0;
+    uint32_t fOffset = 0;       // of the part reference within the owner's record
+    int32_t fCount = 0;         // as stored
+    uint32_t fRootMark = 0;
+    int32_t fListClass = 0;
+    uint32_t fKeyTag = 0;
+    int32_t fElementClass = 0;
+    bool fSequence = false;
+    bool fDuplicates = false;
+    int32_t fLocationID = 0;
+    uint32_t fEntries = 0;      // entries found in the part's tree
+};
+
 // One occupied run of file bytes.
 struct DatabaseCheckExtent {
     uint32_t fMark = 0;
@@ -104,6 +123,8 @@ public:
     const DatabaseCheckHeader& Header() const { return fHeader; }
     const std::vector<DatabaseCheckClass>& Classes() const { return fClasses; }
     const std::vector<DatabaseCheckExtent>& FreeExtents() const { return fFreeExtents; }
+    // The parts of persistent lists, part managers and queries, in the order found.
+    const std::vector<DatabaseCheckPart>& Parts() const { return fParts; }
     // Every occupied extent found (header, nodes, records, data blocks), by mark.
     const std::vector<DatabaseCheckExtent>& Extents() const { return fExtents; }
     const std::vector<std::string>& Violations() const { return fViolations; }
@@ -134,6 +155,14 @@ private:
     // Reads the node at mark (leaf class leafClass when its leaf bit is set);
     // false when it cannot be parsed.
     bool ReadNode(uint32_t mark, int32_t leafClass, Node& node);
+    // Records of the classes that keep parts: their length comes from the
+    // record itself (a query's select is stored in place). Walks each part's
+    // tree; answers the record's reserved length, 0 when it cannot be parsed.
+    static bool KeepsParts(int32_t classId);
+    uint32_t PartRefLength() const;
+    uint32_t WalkPartOwner(int32_t classId, int32_t id, uint32_t mark, const std::string& name);
+    void WalkPart(DatabaseCheckPart& part, const std::string& name);
+
     // Walks a whole tree; calls visit for each leaf in order.
     void WalkTree(uint32_t rootMark, int32_t leafClass, const std::string& name,
                   const std::function<void(const Node&)>& visit);
@@ -147,6 +176,7 @@ private:
     std::vector<DatabaseCheckClass> fClasses;
     std::vector<DatabaseCheckExtent> fFreeExtents;
     std::vector<DatabaseCheckExtent> fExtents;
+    std::vector<DatabaseCheckPart> fParts;
     std::vector<std::string> fViolations;
     std::vector<std::string> fNotes;
     std::vector<uint32_t> fVisitedNodes;

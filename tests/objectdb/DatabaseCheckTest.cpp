@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "objectdb/CurrentDatabaseScope.h"
+#include "objectdb/FailureFrame.h"
+#include "objectdb/IDList.h"
 #include "objectdb/MemoryFile.h"
+#include "objectdb/PartManager.h"
+#include "objectdb/PersistentList.h"
 #include "tests/objectdb/GoldenFiles.h"
+#include "tests/objectdb/ObjectTestSupport.h"
 
 namespace {
 
@@ -169,6 +175,155 @@ TEST(DatabaseCheckTest, SurvivesEveryByteFlippedAndEveryLength) {
     for (size_t length = 0; length <= image.fBytes.size(); length += 8) {
         std::vector<uint8_t> bytes(image.fBytes.begin(), image.fBytes.begin() + length);
         EXPECT_FALSE(DatabaseCheck::CheckBytes(bytes).empty() && length < image.fBytes.size()) << length;
+    }
+}
+
+// --- Objects that keep parts, written by the real store ---------------------
+
+struct PartFile {
+    std::vector<uint8_t> fBytes;
+    std::vector<DatabaseCheckPart> fParts;
+    std::vector<std::string> fViolations;
+    uint64_t fUnaccounted = 0;
+};
+
+PartFile CheckPartFile(const std::vector<uint8_t>& bytes) {
+    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
+    DatabaseCheck check(file);
+    PartFile result;
+    result.fBytes = bytes;
+    result.fViolations = check.Run();
+    result.fParts = check.Parts();
+    uint64_t covered = 0;
+    for (const DatabaseCheckExtent& extent : check.Extents()) covered += extent.fLength;
+    for (const DatabaseCheckExtent& extent : check.FreeExtents()) covered += extent.fLength;
+    result.fUnaccounted = covered < bytes.size() ? bytes.size() - covered : 0;
+    return result;
+}
+
+class DatabaseCheckPartsTest : public ObjectsFixture {
+protected:
+    static constexpr int32_t kMembers = 40;
+
+    DatabaseCheckPartsTest() {
+        RegisterIDListClass();
+        RegisterPersistentListClass();
+        RegisterPartManagerClass();
+    }
+
+    // A file with a persistent list of kMembers Things (added in falling ID
+    // order) and a part manager keeping kMembers Things, committed and closed.
+    std::vector<uint8_t> WriteFile() {
+        std::unique_ptr<CNeoObjectStore> store = OpenDatabase("C:\\P.DB", 0x50);
+        {
+            CurrentDatabaseScope scope(store.get());
+            EXPECT_EQ(CNeoFailure::Try([&] {
+                          ObjectRef<PersistentList> list(new PersistentList(), kAdoptRef);
+                          store->AddObject(list.Get(), 0, 0);
+                          ObjectRef<CNeoPartMgr> manager(new CNeoPartMgr(), kAdoptRef);
+                          store->AddObject(manager.Get(), 0, 0);
+                          std::vector<Thing*> things;
+                          for (int32_t i = 0; i < kMembers; ++i) things.push_back(Add(store.get(), i));
+                          for (auto it = things.rbegin(); it != things.rend(); ++it) {
+                              EXPECT_TRUE(list->Items().Add(**it));
+                              manager->fPart.AddObject(*it);
+                          }
+                          store->Commit(false);
+                      }),
+                      0);
+        }
+        store->Close(false);
+        return Bytes("C:\\P.DB");
+    }
+
+    static const DatabaseCheckPart* PartOf(const PartFile& file, int32_t ownerClass) {
+        for (const DatabaseCheckPart& part : file.fParts)
+            if (part.fOwnerClass == ownerClass) return &part;
+        return nullptr;
+    }
+};
+
+TEST_F(DatabaseCheckPartsTest, ListAndManagerTreesAreWalkedAndAccountedFor) {
+    PartFile file = CheckPartFile(WriteFile());
+    EXPECT_TRUE(file.fViolations.empty()) << Joined(file.fViolations);
+    EXPECT_EQ(file.fUnaccounted, 0u);
+    ASSERT_EQ(file.fParts.size(), 2u);
+    for (int32_t owner : {PersistentList::kClassId, CNeoPartMgr::kClassId}) {
+        const DatabaseCheckPart* part = PartOf(file, owner);
+        ASSERT_NE(part, nullptr) << owner;
+        EXPECT_EQ(part->fCount, kMembers) << owner;
+        EXPECT_EQ(part->fEntries, static_cast<uint32_t>(kMembers)) << owner;
+        EXPECT_EQ(part->fListClass, CNeoIDList::kClassId) << owner;
+        EXPECT_NE(part->fRootMark, 0u) << owner;
+    }
+    // The list keeps insertion order (falling IDs) and is no finding.
+    EXPECT_TRUE(PartOf(file, PersistentList::kClassId)->fSequence);
+    EXPECT_FALSE(PartOf(file, CNeoPartMgr::kClassId)->fSequence);
+}
+
+struct PartDamage {
+    const char* name;
+    int32_t ownerClass;
+    // Changes the file given the part as found in the sound file.
+    std::function<void(std::vector<uint8_t>&, const DatabaseCheckPart&)> change;
+    const char* expected;
+};
+
+class DatabaseCheckPartDamageTest : public DatabaseCheckPartsTest,
+                                    public testing::WithParamInterface<PartDamage> {};
+
+TEST_P(DatabaseCheckPartDamageTest, IsReported) {
+    PartFile sound = CheckPartFile(WriteFile());
+    ASSERT_TRUE(sound.fViolations.empty()) << Joined(sound.fViolations);
+    const DatabaseCheckPart* part = PartOf(sound, GetParam().ownerClass);
+    ASSERT_NE(part, nullptr);
+    std::vector<uint8_t> bytes = sound.fBytes;
+    GetParam().change(bytes, *part);
+    PartFile damaged = CheckPartFile(bytes);
+    bool found = false;
+    for (const std::string& line : damaged.fViolations)
+        found = found || line.find(GetParam().expected) != std::string::npos;
+    EXPECT_TRUE(found) << "expected \"" << GetParam().expected << "\" among:\n" << Joined(damaged.fViolations);
+}
+
+// The part reference follows the 6-byte prefix of the owner's record.
+constexpr uint32_t kPartAt = 6;
+
+const PartDamage kPartDamages[] = {
+    {"RootCountAboveCapacity", PersistentList::kClassId,
+     [](std::vector<uint8_t>& b, const DatabaseCheckPart& p) { PutU16(b, p.fRootMark + 6, 33); },
+     "count 33 exceeds the capacity 32"},
+    {"ManagerCountDisagrees", CNeoPartMgr::kClassId,
+     [](std::vector<uint8_t>& b, const DatabaseCheckPart& p) { PutU32(b, p.fOwnerMark + kPartAt, 41); },
+     "count 41, its tree holds 40"},
+    {"ListCountWithoutTree", PersistentList::kClassId,
+     [](std::vector<uint8_t>& b, const DatabaseCheckPart& p) { PutU32(b, p.fOwnerMark + kPartAt + 4, 0); },
+     "count 40 without a tree"},
+    {"RootMarkPastTheEnd", CNeoPartMgr::kClassId,
+     [](std::vector<uint8_t>& b, const DatabaseCheckPart& p) {
+         PutU32(b, p.fOwnerMark + kPartAt + 4, static_cast<uint32_t>(b.size() + 800));
+     },
+     "position outside the file's record area"},
+    {"ManagerLeafOutOfOrder", CNeoPartMgr::kClassId,
+     [](std::vector<uint8_t>& b, const DatabaseCheckPart& p) {
+         // The first leaf under the root: swap its first two IDs.
+         uint32_t leaf = GetU32(b, p.fRootMark + 8);
+         uint32_t first = GetU32(b, leaf + 8);
+         PutU32(b, leaf + 8, GetU32(b, leaf + 12));
+         PutU32(b, leaf + 12, first);
+     },
+     "does not follow the one before in key order"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damage, DatabaseCheckPartDamageTest, testing::ValuesIn(kPartDamages),
+                         [](const testing::TestParamInfo<PartDamage>& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseCheckPartsTest, SurvivesEveryByteOfTheRecordsFlipped) {
+    const std::vector<uint8_t> sound = WriteFile();
+    for (size_t at = 256; at < sound.size(); ++at) {
+        std::vector<uint8_t> bytes = sound;
+        bytes[at] ^= 0xFF;
+        (void)DatabaseCheck::CheckBytes(bytes);
     }
 }
 
