@@ -126,7 +126,9 @@ CNeoQuery::~CNeoQuery() {
 int32_t CNeoQuery::StoredLength(const CNeoFormat* format) {
     format = FormatOr(format);
     int32_t length = CNeoPersist::StoredLength(format) + kMaxParts * CNeoPartRef::StoredLength(format) + 5;
-    length += fSelect != nullptr ? fSelect->StoredSize() : 4;
+    // The select's written form, which is longer than its StoredSize: a
+    // record reserved by StoredSize would overrun into the next one.
+    length += fSelect != nullptr ? fSelect->WrittenSize() : 4;
     if (format->fFormatVersion > 0x500) length += format->fIDSize;
     return length;
 }

@@ -36,6 +36,9 @@ DatabaseSelect::DatabaseSelect(uint32_t kind) : fKind(kind) {}
 
 int32_t DatabaseSelect::StoredSize() const { return 9; }
 
+// Class tag, mask and kind, the list count, the "matches everything" boolean.
+int32_t DatabaseSelect::WrittenSize() const { return 15; }
+
 void DatabaseSelect::ReadFrom(CNeoStream* /*stream*/, uint32_t kind, uint32_t matchMask) {
     fKind = kind;
     fMatchMask = matchMask;
@@ -59,6 +62,11 @@ void DatabaseSelect2::ReadFrom(CNeoStream* stream, uint32_t kind, uint32_t match
     const bool matchesAll = stream->ReadBoolean(kMatchAllTag);
     fFlags = static_cast<uint8_t>(matchesAll ? (fFlags | kMatchesAll) : (fFlags & ~kMatchesAll));
     if (!matchesAll) ReadValue(stream);
+}
+
+int32_t DatabaseSelect2::WrittenSize() const {
+    const bool value = !MatchesEverything() && fMatchMask != kMatchAllMask;
+    return DatabaseSelect::WrittenSize() + (value ? ValueSize() : 0);
 }
 
 void DatabaseSelect2::WriteTo(CNeoStream* stream) {
@@ -131,6 +139,13 @@ CNeoCompositeSelect::~CNeoCompositeSelect() {
 int32_t CNeoCompositeSelect::StoredSize() const {
     int32_t size = 15;
     for (int16_t i = 0; i < fCount; ++i) size += fParts[i]->StoredSize();
+    return size;
+}
+
+// The compound header (12), the list count, the parts, the "opti" boolean.
+int32_t CNeoCompositeSelect::WrittenSize() const {
+    int32_t size = 15;
+    for (int16_t i = 0; i < fCount; ++i) size += fParts[i]->WrittenSize();
     return size;
 }
 
@@ -268,6 +283,13 @@ void CNeoRangeSelect::ReadFrom(CNeoStream* stream, uint32_t /*kind*/, uint32_t /
 
 void CNeoRangeSelect::WriteTo(CNeoStream* stream) {
     stream->WriteSelectPair(PartAt(0), PartAt(1), kNeoNullTag);
+}
+
+// Each part: its kind, then its own stored form.
+int32_t CNeoRangeSelect::WrittenSize() const {
+    int32_t size = 0;
+    for (int16_t i = 0; i < Count(); ++i) size += 4 + PartAt(i)->WrittenSize();
+    return size;
 }
 
 CNeoLongKey::CNeoLongKey(int32_t value, int32_t id) : CNeoLongKey(CurrentKeyTag, value, id) {}

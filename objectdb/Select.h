@@ -56,6 +56,10 @@ public:
     // --- The select's own operations.
     // Bytes that a stored owner reserves for the select.
     virtual int32_t StoredSize() const;
+    // Bytes that WriteTo puts into a file stream: more than StoredSize for
+    // most selects, so an owner that keeps a select in its record reserves
+    // this.
+    virtual int32_t WrittenSize() const;
     // Takes kind and mask from the header that ReadSelect has read; subclasses
     // then read their fields.
     virtual void ReadFrom(CNeoStream* stream, uint32_t kind, uint32_t matchMask);
@@ -94,6 +98,7 @@ public:
     explicit DatabaseSelect2(uint32_t kind = kNeoNullTag) : DatabaseSelect(kind) {}
 
     int32_t StoredSize() const override { return 12; }
+    int32_t WrittenSize() const override;
     void ReadFrom(CNeoStream* stream, uint32_t kind, uint32_t matchMask) override;
     void WriteTo(CNeoStream* stream) override;
 
@@ -104,6 +109,7 @@ protected:
     // The value of the stored form; selects without one store nothing.
     virtual void ReadValue(CNeoStream* /*stream*/) {}
     virtual void WriteValue(CNeoStream* /*stream*/) {}
+    virtual int32_t ValueSize() const { return 0; }
     // The attribute kind of the entry (or of the subject) as type; false when
     // it can't be had.
     bool FetchValue(CNeoPersist* subject, uint16_t index, uint32_t type, void* value) const;
@@ -127,6 +133,7 @@ public:
 protected:
     void ReadValue(CNeoStream* stream) override;
     void WriteValue(CNeoStream* stream) override;
+    int32_t ValueSize() const override { return 4; }
 };
 
 // Compares object IDs ("ID  "); made with ID 0 it matches everything, so the
@@ -159,6 +166,7 @@ public:
 protected:
     void ReadValue(CNeoStream* stream) override;
     void WriteValue(CNeoStream* stream) override;
+    int32_t ValueSize() const override { return 4; }
 };
 
 // Selects combining up to four owned parts. Stored form: the compound header
@@ -172,6 +180,7 @@ public:
     ~CNeoCompositeSelect() override;
 
     int32_t StoredSize() const override;
+    int32_t WrittenSize() const override;
     // Reads the parts; more than four stored parts, or a part that is not a
     // select of this family, fail with 28787.
     void ReadFrom(CNeoStream* stream, uint32_t kind, uint32_t matchMask) override;
@@ -232,6 +241,7 @@ public:
     // Reads nothing: the pair has no header of its own to come back through.
     void ReadFrom(CNeoStream* stream, uint32_t kind, uint32_t matchMask) override;
     void WriteTo(CNeoStream* stream) override;
+    int32_t WrittenSize() const override;
 };
 
 // The key of a long index: the value of the key attribute (CurrentKeyTag at

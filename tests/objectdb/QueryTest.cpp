@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "objectdb/CurrentDatabaseScope.h"
+#include "objectdb/DatabaseCheck.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Format.h"
 #include "objectdb/IDList.h"
 #include "objectdb/KeyIndex.h"
+#include "objectdb/MemoryFile.h"
 #include "objectdb/PartCursor.h"
 #include "objectdb/Query.h"
 #include "objectdb/Select.h"
@@ -70,6 +72,22 @@ DatabaseSelect* AtLeast(int32_t value) {
     auto* select = new CNeoLongSelect(kValu, value);
     select->SetMatchMask(DatabaseSelect::kEqual | DatabaseSelect::kGreater);
     return select;
+}
+
+// The file's bytes pass the raw-bytes check and every byte is accounted for;
+// answers the parts the check walked.
+size_t ExpectFileHolds(const std::vector<uint8_t>& bytes) {
+    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
+    DatabaseCheck check(file);
+    const std::vector<std::string>& violations = check.Run();
+    std::string text;
+    for (const std::string& line : violations) text += "  " + line + "\n";
+    EXPECT_TRUE(violations.empty()) << text;
+    uint64_t covered = 0;
+    for (const DatabaseCheckExtent& extent : check.Extents()) covered += extent.fLength;
+    for (const DatabaseCheckExtent& extent : check.FreeExtents()) covered += extent.fLength;
+    EXPECT_EQ(covered, bytes.size());
+    return check.Parts().size();
 }
 
 // --- The stored record -----------------------------------------------------
@@ -435,12 +453,16 @@ TEST_F(QueryStoreTest, AStoredQueryKeepsItsResultsAcrossAReopen) {
     }
     int32_t id = 0;
     {
+        // Four parts leave the record no spare room for its select.
         CNeoQuery* query = NewQuery(AtLeast(70));
+        query->AddPart(kIDList, kID);
+        query->AddPart(kIDList, kID);
         id = query->fID;
         ASSERT_EQ(Run(query), 0);
         ASSERT_EQ(Values(query, 0), values);
     }
     ASSERT_EQ(CNeoFailure::Try([&] { fStore->Commit(false); }), 0);
+    EXPECT_EQ(ExpectFileHolds(Bytes("C:\\Q.DB")), 4u);
     fScope.reset();
     fStore->Close(false);
     fStore = NewStore("C:\\Q.DB");
@@ -450,7 +472,7 @@ TEST_F(QueryStoreTest, AStoredQueryKeepsItsResultsAcrossAReopen) {
     ObjectRef<CNeoPersist> found = Find(fStore.get(), CNeoQuery::kClassId, id);
     auto* query = dynamic_cast<CNeoQuery*>(found.Get());
     ASSERT_NE(query, nullptr);
-    EXPECT_EQ(query->fPartCount, 2);
+    EXPECT_EQ(query->fPartCount, 4);
     EXPECT_EQ(query->fDeep, 1);
     ASSERT_NE(dynamic_cast<CNeoLongSelect*>(query->fSelect), nullptr);
     EXPECT_EQ(static_cast<CNeoLongSelect*>(query->fSelect)->fValue, 70);
@@ -490,6 +512,24 @@ TEST_F(QueryStoreTest, AStoredQueryTakesALargerSelect) {
         ASSERT_NE(item.Get(), nullptr);
         EXPECT_EQ(static_cast<Scored*>(item.Get())->fValue, static_cast<int32_t>(i + 1));
     }
+}
+
+// With all four parts in use the record has no spare room: it must reserve
+// the bytes its select really writes, or it overruns the next record.
+TEST_F(QueryStoreTest, AStoredQueryWithACompositeSelectPassesTheFileCheck) {
+    for (int32_t value = 100; value > 60; --value) Add<Scored>(fStore.get(), value);
+    {
+        auto* both = new CNeoAndSelect();
+        both->AddPart(AtLeast(70));
+        both->AddPart(AtLeast(65));
+        CNeoQuery* query = NewQuery(both);
+        query->AddPart(kIDList, kID);
+        query->AddPart(kIDList, kID);
+        ASSERT_EQ(Run(query), 0);
+        EXPECT_EQ(query->fParts[3].fCount, 31);
+    }
+    ASSERT_EQ(CNeoFailure::Try([&] { fStore->Commit(false); }), 0);
+    EXPECT_EQ(ExpectFileHolds(Bytes("C:\\Q.DB")), 4u);
 }
 
 TEST_F(QueryStoreTest, AQueryCanSearchAnotherDatabase) {

@@ -644,6 +644,34 @@ TEST_F(StoredSelectTest, ACompositeIsStoredAsItsHeaderPartsAndReorderFlag) {
     EXPECT_EQ(Write(select), AgeAndIDComposite());
 }
 
+// An owner that keeps a select in its record reserves WrittenSize: it must be
+// exactly what the file stream takes.
+TEST_F(StoredSelectTest, WrittenSizeIsWhatTheStreamWrites) {
+    struct SizeCase {
+        const char* name;
+        std::function<std::unique_ptr<DatabaseSelect>()> make;
+    };
+    const SizeCase cases[] = {
+        {"long", [] { return std::unique_ptr<DatabaseSelect>(Age(5)); }},
+        {"longMask7", [] { return std::unique_ptr<DatabaseSelect>(Age(5, 7)); }},
+        {"id", [] { return std::unique_ptr<DatabaseSelect>(ID(12)); }},
+        {"idMatchingAll", [] { return std::unique_ptr<DatabaseSelect>(ID(0)); }},
+        {"ulong", [] { return std::unique_ptr<DatabaseSelect>(new CNeoULongSelect(kAge, 0x80000000u)); }},
+        {"class", [] { return std::unique_ptr<DatabaseSelect>(new CNeoClassSelect(60, true)); }},
+        {"and", [] { return std::unique_ptr<DatabaseSelect>(AndOf(Parts(Age(5), ID(12)), 2).release()); }},
+        {"orOfAnd",
+         [] {
+             std::unique_ptr<CNeoCompositeSelect> inner = AndOf(Parts(Age(5), ID(12)), 2);
+             return std::unique_ptr<DatabaseSelect>(OrOf(Parts(inner.release(), Age(9))).release());
+         }},
+        {"range", [] { return std::unique_ptr<DatabaseSelect>(new CNeoRangeSelect(Age(3), Age(8))); }},
+    };
+    for (const SizeCase& c : cases) {
+        std::unique_ptr<DatabaseSelect> select = c.make();
+        EXPECT_EQ(static_cast<size_t>(select->WrittenSize()), Write(*select).size()) << c.name;
+    }
+}
+
 TEST_F(StoredSelectTest, ACompositeWithoutRecordFailsAsBadData) {
     Replace(AgeAndIDComposite());
     std::unique_ptr<DatabaseSelect> read;
