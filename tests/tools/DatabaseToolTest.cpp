@@ -17,6 +17,9 @@
 #include "objectdb/MemoryFile.h"
 #include "objectdb/NeoApp.h"
 #include "objectdb/ObjectStore.h"
+#include "objectdb/PartManager.h"
+#include "objectdb/PersistentList.h"
+#include "objectdb/Query.h"
 #include "objectdb/Select.h"
 #include "tools/kestro-db-src/DatabaseDump.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
@@ -143,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleClassCase{"SamplePicture", SamplePicture::kClassId, {SampleItem::kClassId},
                                       SampleCounts::kPictures},
                       SampleClassCase{"SampleSketch", SampleSketch::kClassId, {SamplePicture::kClassId},
-                                      SampleCounts::kSketches}),
+                                      SampleCounts::kSketches},
+                      SampleClassCase{"PersistentList", PersistentList::kClassId, {1}, SampleCounts::kLists},
+                      SampleClassCase{"CNeoPartMgr", CNeoPartMgr::kClassId, {1}, SampleCounts::kPartManagers},
+                      SampleClassCase{"CNeoQuery", CNeoQuery::kClassId, {1}, SampleCounts::kQueries}),
     [](const ::testing::TestParamInfo<SampleClassCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseToolTest, TheSampleHoldsTogetherAndTheDumpAgreesWithTheRawCheck) {

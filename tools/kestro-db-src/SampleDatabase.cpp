@@ -8,9 +8,15 @@
 
 #include "core/ObjectRef.h"
 #include "objectdb/FailureFrame.h"
+#include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/Format.h"
+#include "objectdb/IDList.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectStore.h"
+#include "objectdb/PartManager.h"
+#include "objectdb/PersistentList.h"
+#include "objectdb/Query.h"
+#include "objectdb/Select.h"
 #include "objectdb/Stream.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
@@ -209,13 +215,37 @@ std::string NoteText(int n) {
     return text;
 }
 
-// Adds object to store and lets go of the caller's reference.
-void AddAndRelease(CNeoObjectStore& store, CNeoPersist* created) {
+// Adds object to store and lets go of the caller's reference; the object is
+// kept in kept when one is given.
+void AddAndRelease(CNeoObjectStore& store, CNeoPersist* created,
+                   std::vector<ObjectRef<CNeoPersist>>* kept = nullptr) {
     ObjectRef<CNeoPersist> object(created, kAdoptRef);
     store.AddObject(object.Get(), 0, 0);
+    if (kept != nullptr) kept->push_back(object);
+}
+
+// The objects that keep parts: a list of the items, a part manager of the
+// folders, and a query of every item, run.
+void AddPartOwners(CNeoObjectStore& store, const std::vector<ObjectRef<CNeoPersist>>& items,
+                   const std::vector<ObjectRef<CNeoPersist>>& folders) {
+    CurrentDatabaseScope scope(&store);
+    ObjectRef<PersistentList> list(new PersistentList(), kAdoptRef);
+    store.AddObject(list.Get(), 0, 0);
+    for (const ObjectRef<CNeoPersist>& item : items) list->Items().Add(*item.Get());
+
+    ObjectRef<CNeoPartMgr> manager(new CNeoPartMgr(), kAdoptRef);
+    store.AddObject(manager.Get(), 0, 0);
+    for (const ObjectRef<CNeoPersist>& folder : folders) manager->fPart.AddObject(folder.Get());
+
+    ObjectRef<CNeoQuery> query(new CNeoQuery(SampleItem::kClassId, true, nullptr, true), kAdoptRef);
+    query->AddPart(CNeoIDList::kClassId, DatabaseSelect::kIDKind);
+    store.AddObject(query.Get(), 1, 0);
+    query->Run();
 }
 
 void AddSampleObjects(CNeoObjectStore& store) {
+    std::vector<ObjectRef<CNeoPersist>> items;
+    std::vector<ObjectRef<CNeoPersist>> folders;
     int32_t itemTotal = 0;
     for (int i = 0; i < SampleCounts::kItems; ++i) {
         auto* item = new SampleItem();
@@ -226,7 +256,7 @@ void AddSampleObjects(CNeoObjectStore& store) {
             const std::vector<uint8_t> bytes = Pixels(i, static_cast<uint32_t>(16 + i));
             item->fData.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
         }
-        AddAndRelease(store, item);
+        AddAndRelease(store, item, &items);
         ++itemTotal;
     }
     for (int i = 0; i < SampleCounts::kNotes; ++i) {
@@ -236,7 +266,7 @@ void AddSampleObjects(CNeoObjectStore& store) {
         const std::string text = NoteText(i);
         note->fLineCount = i % 5 + 1;
         note->fData.SetBytes(text.data(), static_cast<uint32_t>(text.size()));
-        AddAndRelease(store, note);
+        AddAndRelease(store, note, &items);
         ++itemTotal;
     }
     for (int i = 0; i < SampleCounts::kPictures; ++i) {
@@ -248,7 +278,7 @@ void AddSampleObjects(CNeoObjectStore& store) {
         const std::vector<uint8_t> bytes =
             Pixels(100 + i, static_cast<uint32_t>(picture->fWidth * picture->fHeight * 3));
         picture->fData.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        AddAndRelease(store, picture);
+        AddAndRelease(store, picture, &items);
         ++itemTotal;
     }
     for (int i = 0; i < SampleCounts::kSketches; ++i) {
@@ -260,7 +290,7 @@ void AddSampleObjects(CNeoObjectStore& store) {
         sketch->fStrokes = 10 * (i + 1);
         const std::vector<uint8_t> bytes = Pixels(200 + i, 48);
         sketch->fData.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        AddAndRelease(store, sketch);
+        AddAndRelease(store, sketch, &items);
         ++itemTotal;
     }
     for (int i = 0; i < SampleCounts::kFolders; ++i) {
@@ -268,7 +298,7 @@ void AddSampleObjects(CNeoObjectStore& store) {
         CopyName(folder->fTitle, "Folder " + std::to_string(i + 1));
         folder->fItemCount = itemTotal / SampleCounts::kFolders;
         folder->fDescription = ("Folder " + std::to_string(i + 1) + " holds a quarter of the items.").c_str();
-        AddAndRelease(store, folder);
+        AddAndRelease(store, folder, &folders);
     }
     for (int i = 0; i < SampleCounts::kBlobs; ++i) {
         auto* blob = static_cast<CNeoBlob*>(CNeoBlob::New());
@@ -276,6 +306,7 @@ void AddSampleObjects(CNeoObjectStore& store) {
         blob->fData.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
         AddAndRelease(store, blob);
     }
+    AddPartOwners(store, items, folders);
 }
 
 }  // namespace

@@ -117,6 +117,12 @@ struct SampleCounts {
     static constexpr int kPictures = 6;
     static constexpr int kSketches = 3;
     static constexpr int kBlobs = 3;
+    // One of each object that keeps a part: a persistent list of every item
+    // (inner nodes in its tree), a part manager listing the folders, and a
+    // query of all items, run.
+    static constexpr int kLists = 1;
+    static constexpr int kPartManagers = 1;
+    static constexpr int kQueries = 1;
 };
 
 // Registers the sample classes (and the database's own). Safe to call again.
