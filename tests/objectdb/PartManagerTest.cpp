@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/DatabaseCheck.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Format.h"
 #include "objectdb/IDList.h"
 #include "objectdb/IndexNode.h"
-#include "objectdb/MemoryFile.h"
 #include "objectdb/PartCursor.h"
 #include "objectdb/PartManager.h"
+#include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
@@ -99,21 +98,6 @@ TEST_F(PartManagerRecordTest, TheRecordIsThePrefixThenThePart) {
     EXPECT_EQ(read->fPart.fRootMark, 0x108u);
 }
 
-// The file's bytes pass the raw-bytes check and every byte is accounted for;
-// answers the parts the check walked.
-size_t ExpectFileHolds(const std::vector<uint8_t>& bytes) {
-    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
-    DatabaseCheck check(file);
-    const std::vector<std::string>& violations = check.Run();
-    std::string text;
-    for (const std::string& line : violations) text += "  " + line + "\n";
-    EXPECT_TRUE(violations.empty()) << text;
-    uint64_t covered = 0;
-    for (const DatabaseCheckExtent& extent : check.Extents()) covered += extent.fLength;
-    for (const DatabaseCheckExtent& extent : check.FreeExtents()) covered += extent.fLength;
-    EXPECT_EQ(covered, bytes.size());
-    return check.Parts().size();
-}
 
 class PartManagerStoreTest : public ObjectsFixture {
 protected:

@@ -6,17 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/DatabaseCheck.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Format.h"
 #include "objectdb/IDList.h"
 #include "objectdb/KeyIndex.h"
-#include "objectdb/MemoryFile.h"
 #include "objectdb/PartCursor.h"
 #include "objectdb/Query.h"
 #include "objectdb/Select.h"
 #include "objectdb/ULongIndex.h"
 #include "objectdb/ValueConversion.h"
+#include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
@@ -74,21 +73,6 @@ DatabaseSelect* AtLeast(int32_t value) {
     return select;
 }
 
-// The file's bytes pass the raw-bytes check and every byte is accounted for;
-// answers the parts the check walked.
-size_t ExpectFileHolds(const std::vector<uint8_t>& bytes) {
-    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
-    DatabaseCheck check(file);
-    const std::vector<std::string>& violations = check.Run();
-    std::string text;
-    for (const std::string& line : violations) text += "  " + line + "\n";
-    EXPECT_TRUE(violations.empty()) << text;
-    uint64_t covered = 0;
-    for (const DatabaseCheckExtent& extent : check.Extents()) covered += extent.fLength;
-    for (const DatabaseCheckExtent& extent : check.FreeExtents()) covered += extent.fLength;
-    EXPECT_EQ(covered, bytes.size());
-    return check.Parts().size();
-}
 
 // --- The stored record -----------------------------------------------------
 

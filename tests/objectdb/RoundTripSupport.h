@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "objectdb/DatabaseCheck.h"
-#include "objectdb/MemoryFile.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/Persist.h"
 #include "objectdb/Stream.h"
 #include "objectdb/ValueConversion.h"
+#include "tests/objectdb/FileCheckSupport.h"
 
 // Stored classes for the whole-database tests: class 60 with ten subclasses
 // (61-70) and ten further classes (71-80), all children of class 1. Each
@@ -81,43 +81,6 @@ inline std::optional<DatabaseCheck::RecordLayout> Layout(int32_t classId, const 
 }
 
 // Runs the check over a file's bytes; the violations as one text.
-struct CheckResult {
-    std::vector<std::string> fViolations;
-    std::vector<DatabaseCheckClass> fClasses;
-    std::vector<DatabaseCheckExtent> fFreeExtents;
-    DatabaseCheckHeader fHeader;
-    size_t fLength = 0;
-    // File bytes that neither a record, a node, a data block nor the free
-    // list accounts for: space that was lost.
-    uint64_t fUnaccounted = 0;
-
-    std::string Text() const {
-        std::string text;
-        for (const std::string& line : fViolations) text += "  " + line + "\n";
-        return text;
-    }
-    const DatabaseCheckClass* Class(int32_t classId) const {
-        for (const DatabaseCheckClass& entry : fClasses)
-            if (entry.fClassId == classId) return &entry;
-        return nullptr;
-    }
-};
-
-inline CheckResult CheckBytes(const std::vector<uint8_t>& bytes) {
-    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
-    DatabaseCheck check(file);
-    check.SetLayout(&Layout);
-    CheckResult result;
-    result.fViolations = check.Run();
-    result.fClasses = check.Classes();
-    result.fFreeExtents = check.FreeExtents();
-    result.fHeader = check.Header();
-    result.fLength = bytes.size();
-    uint64_t covered = 0;
-    for (const DatabaseCheckExtent& extent : check.Extents()) covered += extent.fLength;
-    for (const DatabaseCheckExtent& extent : check.FreeExtents()) covered += extent.fLength;
-    result.fUnaccounted = covered < bytes.size() ? bytes.size() - covered : 0;
-    return result;
-}
+inline CheckResult CheckBytes(const std::vector<uint8_t>& bytes) { return CheckFileBytes(bytes, &Layout); }
 
 }  // namespace roundtrip

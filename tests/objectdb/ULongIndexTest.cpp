@@ -414,7 +414,7 @@ TEST_F(ULongIndexStoreTest, FindsObjectsByUnsignedValueAfterCommitAndReopen) {
     fStore->Close(false);
 
     // The raw file: a split unsigned-long tree in unsigned key order.
-    const roundtrip::CheckResult check = roundtrip::CheckBytes(Bytes("C:\\ulong.db"));
+    const CheckResult check = roundtrip::CheckBytes(Bytes("C:\\ulong.db"));
     EXPECT_TRUE(check.fViolations.empty()) << check.Text();
     const DatabaseCheckClass* stored = check.Class(kItemClass);
     ASSERT_NE(stored, nullptr);
