@@ -319,6 +319,15 @@ protected:
         fStore->AddObject(query.Get(), 1, 0);
         return query.Get();
     }
+    // Closes the database, opens it again and finds the query id in it.
+    ObjectRef<CNeoPersist> ReopenAndFind(int32_t id) {
+        fScope.reset();
+        fStore->Close(false);
+        fStore = NewStore("C:\\Q.DB");
+        EXPECT_EQ(fStore->Open(kReadWrite, false), 0);
+        fScope = std::make_unique<CurrentDatabaseScope>(fStore.get());
+        return Find(fStore.get(), CNeoQuery::kClassId, id);
+    }
     static std::vector<int32_t> Values(CNeoCursor* cursor) {
         std::vector<int32_t> values;
         for (CNeoPersist* object = cursor->CurrentObject(); object != nullptr && values.size() < 1000;
@@ -447,13 +456,7 @@ TEST_F(QueryStoreTest, AStoredQueryKeepsItsResultsAcrossAReopen) {
     }
     ASSERT_EQ(CNeoFailure::Try([&] { fStore->Commit(false); }), 0);
     EXPECT_EQ(ExpectFileHolds(Bytes("C:\\Q.DB")), 4u);
-    fScope.reset();
-    fStore->Close(false);
-    fStore = NewStore("C:\\Q.DB");
-    ASSERT_EQ(fStore->Open(kReadWrite, false), 0);
-    fScope = std::make_unique<CurrentDatabaseScope>(fStore.get());
-
-    ObjectRef<CNeoPersist> found = Find(fStore.get(), CNeoQuery::kClassId, id);
+    ObjectRef<CNeoPersist> found = ReopenAndFind(id);
     auto* query = dynamic_cast<CNeoQuery*>(found.Get());
     ASSERT_NE(query, nullptr);
     EXPECT_EQ(query->fPartCount, 4);
@@ -481,12 +484,7 @@ TEST_F(QueryStoreTest, AStoredQueryTakesALargerSelect) {
     }
     for (int32_t value : {4, 5}) ids.push_back(Add<Scored>(fStore.get(), value)->fID);
     ASSERT_EQ(CNeoFailure::Try([&] { fStore->Commit(false); }), 0);
-    fScope.reset();
-    fStore->Close(false);
-    fStore = NewStore("C:\\Q.DB");
-    ASSERT_EQ(fStore->Open(kReadWrite, false), 0);
-    fScope = std::make_unique<CurrentDatabaseScope>(fStore.get());
-    ObjectRef<CNeoPersist> found = Find(fStore.get(), CNeoQuery::kClassId, id);
+    ObjectRef<CNeoPersist> found = ReopenAndFind(id);
     auto* query = dynamic_cast<CNeoQuery*>(found.Get());
     ASSERT_NE(query, nullptr);
     ASSERT_NE(query->fSelect, nullptr);
