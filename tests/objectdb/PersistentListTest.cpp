@@ -57,6 +57,34 @@ protected:
         return listId;
     }
 
+    // The stored list, found in store; null (and a failure) when it is not
+    // there.
+    ObjectRef<PersistentList> FindList(CNeoObjectStore* store, int32_t listId) {
+        ObjectRef<CNeoPersist> found = Find(store, PersistentList::kClassId, listId);
+        ObjectRef<PersistentList> list(dynamic_cast<PersistentList*>(found.Get()));
+        EXPECT_FALSE(list.IsNull());
+        return list;
+    }
+
+    // The file at path, opened as it is, holds the list in order, walked both
+    // ways, and opens no cursor until it is walked.
+    void ExpectStoredList(const char* path, int32_t listId, const Ids& order) {
+        std::unique_ptr<CNeoObjectStore> reader = NewStore(path);
+        ASSERT_EQ(reader->Open(kGenericRead, false), 0);
+        {
+            CurrentDatabaseScope scope(reader.get());
+            ObjectRef<PersistentList> list = FindList(reader.get(), listId);
+            ASSERT_FALSE(list.IsNull());
+            EXPECT_EQ(list->Items().fCursor, nullptr);
+            EXPECT_TRUE(list->Items().fPart.Sequence());
+            EXPECT_EQ(list->Items().Count(), order.size());
+            EXPECT_EQ(Walk(list->Items(), true), order);
+            EXPECT_EQ(Walk(list->Items(), false), Ids(order.rbegin(), order.rend()));
+            EXPECT_EQ(list->Items().fCursor, nullptr);
+        }
+        reader->Close(false);
+    }
+
     static Ids Walk(PersistentListIdList& list, bool forwards) {
         Ids ids;
         EXPECT_EQ(CNeoFailure::Try([&] {
@@ -167,33 +195,6 @@ protected:
         return listId;
     }
 
-    // The stored list, found in store; null (and a failure) when it is not
-    // there.
-    ObjectRef<PersistentList> FindList(CNeoObjectStore* store, int32_t listId) {
-        ObjectRef<CNeoPersist> found = Find(store, PersistentList::kClassId, listId);
-        ObjectRef<PersistentList> list(dynamic_cast<PersistentList*>(found.Get()));
-        EXPECT_FALSE(list.IsNull());
-        return list;
-    }
-
-    // The file at path, opened as it is, holds the list in order, walked both
-    // ways, and opens no cursor until it is walked.
-    void ExpectStoredList(const char* path, int32_t listId, const Ids& order) {
-        std::unique_ptr<CNeoObjectStore> reader = NewStore(path);
-        ASSERT_EQ(reader->Open(kGenericRead, false), 0);
-        {
-            CurrentDatabaseScope scope(reader.get());
-            ObjectRef<PersistentList> list = FindList(reader.get(), listId);
-            ASSERT_FALSE(list.IsNull());
-            EXPECT_EQ(list->Items().fCursor, nullptr);
-            EXPECT_TRUE(list->Items().fPart.Sequence());
-            EXPECT_EQ(list->Items().Count(), order.size());
-            EXPECT_EQ(Walk(list->Items(), true), order);
-            EXPECT_EQ(Walk(list->Items(), false), Ids(order.rbegin(), order.rend()));
-            EXPECT_EQ(list->Items().fCursor, nullptr);
-        }
-        reader->Close(false);
-    }
 };
 
 TEST_P(PersistentListFormatTest, AStoredLongListReadsBackInOrder) {
@@ -252,9 +253,8 @@ TEST_F(PersistentListTest, ChangesToAStoredListSurviveACommit) {
     store->Commit(false);
     {
         CurrentDatabaseScope scope(store.get());
-        ObjectRef<CNeoPersist> found = Find(store.get(), PersistentList::kClassId, listId);
-        auto* list = dynamic_cast<PersistentList*>(found.Get());
-        ASSERT_NE(list, nullptr);
+        ObjectRef<PersistentList> list = FindList(store.get(), listId);
+        ASSERT_FALSE(list.IsNull());
         ASSERT_EQ(CNeoFailure::Try([&] {
                       RefListCursorScope walk(&list->Items());
                       EXPECT_TRUE(list->Items().RemoveAtIndex(0));
@@ -269,16 +269,7 @@ TEST_F(PersistentListTest, ChangesToAStoredListSurviveACommit) {
     store->Commit(false);
     store->Close(false);
 
-    std::unique_ptr<CNeoObjectStore> reader = NewStore("C:\\C.DB");
-    ASSERT_EQ(reader->Open(kGenericRead, false), 0);
-    {
-        CurrentDatabaseScope scope(reader.get());
-        ObjectRef<CNeoPersist> found = Find(reader.get(), PersistentList::kClassId, listId);
-        auto* list = dynamic_cast<PersistentList*>(found.Get());
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(Walk(list->Items(), true), order);
-    }
-    reader->Close(false);
+    ExpectStoredList("C:\\C.DB", listId, order);
 }
 
 TEST_F(PersistentListTest, RemovingTheListFromTheFileTakesItsIDListAlong) {
@@ -288,9 +279,8 @@ TEST_F(PersistentListTest, RemovingTheListFromTheFileTakesItsIDListAlong) {
     store->Commit(false);
     {
         CurrentDatabaseScope scope(store.get());
-        ObjectRef<CNeoPersist> found = Find(store.get(), PersistentList::kClassId, listId);
-        auto* list = dynamic_cast<PersistentList*>(found.Get());
-        ASSERT_NE(list, nullptr);
+        ObjectRef<PersistentList> list = FindList(store.get(), listId);
+        ASSERT_FALSE(list.IsNull());
         CNeoIndexNode* root = nullptr;
         ASSERT_EQ(CNeoFailure::Try([&] { root = list->Items().fPart.GetRoot(false); }), 0);
         ASSERT_NE(root, nullptr);
@@ -300,7 +290,7 @@ TEST_F(PersistentListTest, RemovingTheListFromTheFileTakesItsIDListAlong) {
         ObjectRef<CNeoPersist> holdLeaf(firstLeaf);
         ASSERT_NE(root->fMark, 0u);
         ASSERT_NE(firstLeaf->fMark, 0u);
-        ASSERT_EQ(CNeoFailure::Try([&] { store->RemoveObject(list, 0); }), 0);
+        ASSERT_EQ(CNeoFailure::Try([&] { store->RemoveObject(list.Get(), 0); }), 0);
         EXPECT_EQ(list->fMark, 0u);
         EXPECT_EQ(root->fMark, 0u);
         EXPECT_EQ(firstLeaf->fMark, 0u);
