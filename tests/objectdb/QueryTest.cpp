@@ -26,30 +26,20 @@ constexpr uint32_t kID = NeoCode("ID  ");
 constexpr int32_t kLongIndex = CNeoLongIndex::kClassId;
 constexpr int32_t kIDList = CNeoIDList::kClassId;
 
-// A stored object with a signed 32-bit attribute "valu".
-class Scored : public CNeoPersist {
+// A Thing whose value is its signed 32-bit attribute "valu".
+class Scored : public Thing {
 public:
     static constexpr int32_t kClassId = 80;
-    explicit Scored(int32_t value = 0) : fValue(value) {}
+    explicit Scored(int32_t value = 0) : Thing(value) {}
     int32_t ClassId() const override { return kClassId; }
-    int32_t StoredLength(const CNeoFormat* format) override { return CNeoPersist::StoredLength(format) + 4; }
     uint32_t AttributeType(uint32_t tag) override {
-        return tag == kValu ? uint32_t{kValueLong} : CNeoPersist::AttributeType(tag);
+        return tag == kValu ? uint32_t{kValueLong} : Thing::AttributeType(tag);
     }
     bool GetAttribute(uint32_t tag, uint32_t type, void* value) override {
-        if (tag != kValu) return CNeoPersist::GetAttribute(tag, type, value);
+        if (tag != kValu) return Thing::GetAttribute(tag, type, value);
         ConvertValue(&fValue, kValueLong, value, type);
         return true;
     }
-    void Read(CNeoStream* stream, uint32_t tag) override {
-        CNeoPersist::Read(stream, tag);
-        fValue = stream->ReadLong(kNeoNullTag);
-    }
-    void Write(CNeoStream* stream, uint32_t tag) override {
-        CNeoPersist::Write(stream, tag);
-        stream->WriteLong(fValue, kNeoNullTag);
-    }
-    int32_t fValue;
 };
 
 class SubScored : public Scored {
