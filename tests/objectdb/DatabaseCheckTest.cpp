@@ -12,6 +12,7 @@
 #include "objectdb/MemoryFile.h"
 #include "objectdb/PartManager.h"
 #include "objectdb/PersistentList.h"
+#include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/GoldenFiles.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
@@ -180,27 +181,6 @@ TEST(DatabaseCheckTest, SurvivesEveryByteFlippedAndEveryLength) {
 
 // --- Objects that keep parts, written by the real store ---------------------
 
-struct PartFile {
-    std::vector<uint8_t> fBytes;
-    std::vector<DatabaseCheckPart> fParts;
-    std::vector<std::string> fViolations;
-    uint64_t fUnaccounted = 0;
-};
-
-PartFile CheckPartFile(const std::vector<uint8_t>& bytes) {
-    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
-    DatabaseCheck check(file);
-    PartFile result;
-    result.fBytes = bytes;
-    result.fViolations = check.Run();
-    result.fParts = check.Parts();
-    uint64_t covered = 0;
-    for (const DatabaseCheckExtent& extent : check.Extents()) covered += extent.fLength;
-    for (const DatabaseCheckExtent& extent : check.FreeExtents()) covered += extent.fLength;
-    result.fUnaccounted = covered < bytes.size() ? bytes.size() - covered : 0;
-    return result;
-}
-
 class DatabaseCheckPartsTest : public ObjectsFixture {
 protected:
     static constexpr int32_t kMembers = 40;
@@ -236,7 +216,7 @@ protected:
         return Bytes("C:\\P.DB");
     }
 
-    static const DatabaseCheckPart* PartOf(const PartFile& file, int32_t ownerClass) {
+    static const DatabaseCheckPart* PartOf(const CheckResult& file, int32_t ownerClass) {
         for (const DatabaseCheckPart& part : file.fParts)
             if (part.fOwnerClass == ownerClass) return &part;
         return nullptr;
@@ -244,8 +224,8 @@ protected:
 };
 
 TEST_F(DatabaseCheckPartsTest, ListAndManagerTreesAreWalkedAndAccountedFor) {
-    PartFile file = CheckPartFile(WriteFile());
-    EXPECT_TRUE(file.fViolations.empty()) << Joined(file.fViolations);
+    const CheckResult file = CheckFileBytes(WriteFile());
+    EXPECT_TRUE(file.fViolations.empty()) << file.Text();
     EXPECT_EQ(file.fUnaccounted, 0u);
     ASSERT_EQ(file.fParts.size(), 2u);
     for (int32_t owner : {PersistentList::kClassId, CNeoPartMgr::kClassId}) {
@@ -273,17 +253,17 @@ class DatabaseCheckPartDamageTest : public DatabaseCheckPartsTest,
                                     public testing::WithParamInterface<PartDamage> {};
 
 TEST_P(DatabaseCheckPartDamageTest, IsReported) {
-    PartFile sound = CheckPartFile(WriteFile());
-    ASSERT_TRUE(sound.fViolations.empty()) << Joined(sound.fViolations);
+    std::vector<uint8_t> bytes = WriteFile();
+    const CheckResult sound = CheckFileBytes(bytes);
+    ASSERT_TRUE(sound.fViolations.empty()) << sound.Text();
     const DatabaseCheckPart* part = PartOf(sound, GetParam().ownerClass);
     ASSERT_NE(part, nullptr);
-    std::vector<uint8_t> bytes = sound.fBytes;
     GetParam().change(bytes, *part);
-    PartFile damaged = CheckPartFile(bytes);
+    const CheckResult damaged = CheckFileBytes(bytes);
     bool found = false;
     for (const std::string& line : damaged.fViolations)
         found = found || line.find(GetParam().expected) != std::string::npos;
-    EXPECT_TRUE(found) << "expected \"" << GetParam().expected << "\" among:\n" << Joined(damaged.fViolations);
+    EXPECT_TRUE(found) << "expected \"" << GetParam().expected << "\" among:\n" << damaged.Text();
 }
 
 // The part reference follows the 6-byte prefix of the owner's record.
