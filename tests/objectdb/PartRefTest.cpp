@@ -107,11 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
                                Concat(Concat(Concat(Concat(kBase, kKey), kElement), kFlags), kLocation)}),
     [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
-class PartRecordFailureTest : public MemoryStreamFixture {};
+struct BadRecordCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
 
-TEST_F(PartRecordFailureTest, AShortRecordFailsAndLeavesThePartAsItWas) {
+class PartRecordFailureTest : public MemoryStreamFixture, public testing::WithParamInterface<BadRecordCase> {};
+
+TEST_P(PartRecordFailureTest, FailsAndLeavesThePartAsItWas) {
     CNeoAppFormat format(5, 0x501);
-    fData->fBytes = Concat(kBase, kKey);  // 16 of 26 bytes
+    fData->fBytes = GetParam().bytes;
     CNeoPartRef part(nullptr, 11, kNull, 70, false, true);
     part.fCount = 3;
     part.fRootMark = 0x40;
@@ -127,6 +132,19 @@ TEST_F(PartRecordFailureTest, AShortRecordFailsAndLeavesThePartAsItWas) {
     EXPECT_TRUE(part.Sequence());
     EXPECT_EQ(part.fLocation.fID, 9);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, PartRecordFailureTest,
+    testing::Values(BadRecordCase{"Short", Concat(kBase, kKey)},  // 16 of 26 bytes
+                    // A whole 0x501 record whose count is -2.
+                    BadRecordCase{"NegativeCount",
+                                  Concat(Concat(Concat(Concat(std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFE, 0x00, 0x00,
+                                                                                  0x0A, 0x08, 0x00, 0x00, 0x00, 0x0C},
+                                                              kKey),
+                                                       kElement),
+                                                kFlags),
+                                         kLocation)}),
+    [](const testing::TestParamInfo<BadRecordCase>& info) { return std::string(info.param.name); });
 
 TEST(PartRefConstructionTest, AnIDListGivenNoKeyTagOrdersByID) {
     EXPECT_EQ(CNeoPartRef(nullptr, 11, kNull).fKeyTag, kID);
