@@ -428,17 +428,7 @@ protected:
         CNeoIndexNode* root = CNeoIndexNode::InsertObjectByKey(fRoot, object);
         if (root != nullptr) fRoot = root;
     }
-    std::vector<std::pair<int32_t, int32_t>> Entries() {
-        std::vector<std::pair<int32_t, int32_t>> entries;
-        for (CNeoIndexNode* leaf = fRoot->FirstLeaf(); leaf != nullptr; leaf = leaf->NextLeaf()) {
-            auto* longLeaf = static_cast<CNeoLongIndex*>(leaf);
-            for (int16_t i = 0; i < longLeaf->Count(); ++i) {
-                entries.emplace_back(longLeaf->fEntries[i].fKey, longLeaf->fEntries[i].fID);
-            }
-            if (leaf->Root()) break;
-        }
-        return entries;
-    }
+    std::vector<std::pair<int32_t, int32_t>> Entries() { return keytest::ScalarIndexEntries<int32_t>(fRoot); }
 
     SavedValue<int32_t> fIndexClass;
     SavedValue<uint32_t> fKeyTag;

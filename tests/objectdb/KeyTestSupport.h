@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/SavedValue.h"
@@ -18,6 +19,18 @@
 #include "tests/objectdb/StoreTestSupport.h"
 
 namespace keytest {
+
+// (key, ID) of every entry of a long or unsigned-long index tree, leaf by leaf.
+template <typename Key>
+std::vector<std::pair<Key, int32_t>> ScalarIndexEntries(CNeoIndexNode* root) {
+    std::vector<std::pair<Key, int32_t>> entries;
+    for (CNeoIndexNode* leaf = root->FirstLeaf(); leaf != nullptr; leaf = leaf->NextLeaf()) {
+        auto* node = static_cast<CNeoScalarIndex<Key>*>(leaf);
+        for (int16_t i = 0; i < node->Count(); ++i) entries.emplace_back(node->fEntries[i].fKey, node->fEntries[i].fID);
+        if (leaf->Root()) break;
+    }
+    return entries;
+}
 
 constexpr uint32_t kValueTag = NeoCode("valu");
 

@@ -105,18 +105,7 @@ protected:
         CNeoIndexNode* root = CNeoIndexNode::InsertObjectByKey(fRoot, object);
         if (root != nullptr) fRoot = root;
     }
-    // (key, ID) of every entry, leaf by leaf.
-    std::vector<std::pair<uint32_t, int32_t>> Entries() {
-        std::vector<std::pair<uint32_t, int32_t>> entries;
-        for (CNeoIndexNode* leaf = fRoot->FirstLeaf(); leaf != nullptr; leaf = leaf->NextLeaf()) {
-            CNeoULongIndex* node = AsULong(leaf);
-            for (int16_t i = 0; i < node->Count(); ++i) {
-                entries.emplace_back(node->fEntries[i].fKey, node->fEntries[i].fID);
-            }
-            if (leaf->Root()) break;
-        }
-        return entries;
-    }
+    std::vector<std::pair<uint32_t, int32_t>> Entries() { return keytest::ScalarIndexEntries<uint32_t>(fRoot); }
 
     RegistrySnapshot fSnapshot;
     TestObjectStore fStore;
