@@ -297,6 +297,17 @@ CNeoIndexNode* CNeoInode::ChildAt(int16_t index) {
     if (index < 0 || index >= fCount) return nullptr;
     CNeoInodeEntry& entry = fEntries[index];
     if (entry.fChild != nullptr) return entry.fChild;
+    // A tree of nodes that each hold at least two entries is never this deep
+    // within a 32-bit file, so a deeper one loops back on itself: a damaged
+    // file that would otherwise load new copies of the same nodes for ever.
+    // The stored root bit is not trusted here; such a file may set it anywhere.
+    int depth = 1;
+    for (const CNeoIndexNode* node = ParentNode(); node != nullptr; node = node->ParentNode()) {
+        if (++depth > kMaxTreeDepth) {
+            CNeoFailure::Fail(CNeoFailure::kBadData);
+            return nullptr;
+        }
+    }
     ObjectRef<CNeoPersist> hold(this);
     // The factory's reference becomes the cache's.
     CNeoIndexNode* child = FetchNode(CurrentIndexClass, entry.fMark, this, index);

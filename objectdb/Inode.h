@@ -16,6 +16,8 @@ class CNeoInode : public CNeoArrayNode {
 public:
     static constexpr int32_t kClassId = 6;
     static constexpr int16_t kCapacity = 32;
+    // Deeper than any tree a file can hold; see ChildAt.
+    static constexpr int kMaxTreeDepth = 64;
 
     CNeoInode();
     explicit CNeoInode(CNeoPersist* holder);

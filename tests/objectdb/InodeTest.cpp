@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "objectdb/FailureFrame.h"
 #include "objectdb/PersistentMemory.h"
 #include "tests/objectdb/NodeTestSupport.h"
 
@@ -178,5 +179,45 @@ TEST_F(InodeTest, WalkKeepsItsNodesWhileVisitorsPurge) {
     CNeoIndexNode::VisitFrom(root, nullptr, &RecordAndPurge, &walk);
     EXPECT_EQ(walk.fKeys, keys);
 }
+
+// A damaged file whose inner node leads back to itself or to its parent must
+// fail as bad data, not load copies of the same nodes until memory runs out.
+// Every record claims to be a root, as a damaged one may.
+struct LoopCase {
+    const char* fName;
+    bool fThroughChild;
+};
+
+class InodeLoopTest : public InodeTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(InodeLoopTest, NodesLeadingBackFailAsBadData) {
+    auto* root = new CNeoInode(int16_t{2});
+    auto* child = new CNeoInode(int16_t{2});
+    root->AddToFile();
+    child->AddToFile();
+    for (CNeoInodeEntry& entry : root->fEntries) entry.fMark = GetParam().fThroughChild ? child->fMark : root->fMark;
+    for (CNeoInodeEntry& entry : child->fEntries) entry.fMark = root->fMark;
+    fStore.WriteObject(root);
+    fStore.WriteObject(child);
+
+    SavedValue<int32_t> indexClass(&CurrentIndexClass, Leaf8::kClassId);
+    CNeoIndexNode* loaded = CNeoIndexNode::FetchNode(CNeoInode::kClassId, root->fMark, nullptr, 0);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->Root());
+    CNeoIndexNode* leaf = nullptr;
+    const int32_t failed = CNeoFailure::Try([&] { leaf = loaded->FirstLeaf(); });
+    EXPECT_EQ(failed, CNeoFailure::kBadData);
+    EXPECT_EQ(leaf, nullptr);
+    // The copies loaded so far go with the node that holds them.
+    loaded->ReleaseRef();
+    for (CNeoInode* node : {root, child}) {
+        node->SetCount(0);
+        node->ReleaseRef();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, InodeLoopTest,
+                         ::testing::Values(LoopCase{"ToItself", false}, LoopCase{"ThroughItsChild", true}),
+                         [](const auto& info) { return std::string(info.param.fName); });
 
 }  // namespace
