@@ -18,6 +18,7 @@
 #include "objectdb/KeyIndex.h"
 #include "tests/objectdb/NodeTestSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
+#include "tests/objectdb/RoundTripSupport.h"
 #include "tests/objectdb/TestObjectStore.h"
 
 namespace {
@@ -566,42 +567,14 @@ namespace {
 
 constexpr const char* kPath = "C:\\Data\\Classes.db";
 constexpr const char* kOtherPath = "U:\\Saves\\Other.db";
-constexpr uint32_t kWeightTag = NeoCode("wght");
+// The stored class of the tests, one C++ class for many class ids: one 32-bit
+// weight after the persistent record, answered as an attribute.
+using Widget = roundtrip::Item;
+constexpr uint32_t kWeightTag = roundtrip::kValueTag;
 constexpr int32_t kFirstWidget = 72;
 
-// A stored class of the tests, one C++ class for many class ids: one 32-bit
-// weight after the persistent record, answered as the "wght" attribute.
-class Widget : public CNeoPersist {
-public:
-    explicit Widget(int32_t classId, int32_t weight = 0) : fClass(classId), fWeight(weight) {}
-
-    int32_t ClassId() const override { return fClass; }
-    int32_t StoredLength(const CNeoFormat* format) override { return CNeoPersist::StoredLength(format) + 4; }
-    void Read(CNeoStream* stream, uint32_t tag) override {
-        CNeoPersist::Read(stream, tag);
-        fWeight = stream->ReadLong(kNeoNullTag);
-    }
-    void Write(CNeoStream* stream, uint32_t tag) override {
-        CNeoPersist::Write(stream, tag);
-        stream->WriteLong(fWeight, kNeoNullTag);
-    }
-    bool GetAttribute(uint32_t tag, uint32_t type, void* value) override {
-        if (tag != kWeightTag) return CNeoPersist::GetAttribute(tag, type, value);
-        ConvertValue(&fWeight, kValueLong, value, type);
-        return true;
-    }
-
-    int32_t fClass;
-    int32_t fWeight;
-};
-
-template <int32_t Id>
-CNeoPersist* MakeWidget() {
-    return new Widget(Id);
-}
-
 template <int32_t... Ids>
-constexpr CNeoFactory kWidgetFactories[] = {&MakeWidget<Ids>...};
+constexpr CNeoFactory kWidgetFactories[] = {&roundtrip::MakeItem<Ids>...};
 
 // Factories for classes 72..91.
 constexpr const CNeoFactory* Factories() {
@@ -676,7 +649,7 @@ protected:
             nullptr, classId, 0, deep,
             [](CNeoIndexNode* leaf, int16_t i, uintptr_t, void* data) -> CNeoPersist* {
                 auto* widget = dynamic_cast<Widget*>(leaf->ObjectAt(i));
-                static_cast<std::vector<int32_t>*>(data)->push_back(widget != nullptr ? widget->fWeight : -1);
+                static_cast<std::vector<int32_t>*>(data)->push_back(widget != nullptr ? widget->fValue : -1);
                 return nullptr;
             },
             &weights);
@@ -943,7 +916,7 @@ TEST_F(ClassIndexStoreTest, TheClassVisitStartsAtAGivenObject) {
     CNeoClass::VisitObjects(
         objects[1].Get(), 0, 0, false,
         [](CNeoIndexNode* leaf, int16_t i, uintptr_t, void* data) -> CNeoPersist* {
-            static_cast<std::vector<int32_t>*>(data)->push_back(static_cast<Widget*>(leaf->ObjectAt(i))->fWeight);
+            static_cast<std::vector<int32_t>*>(data)->push_back(static_cast<Widget*>(leaf->ObjectAt(i))->fValue);
             return nullptr;
         },
         &weights);
