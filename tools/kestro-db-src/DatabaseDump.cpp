@@ -265,25 +265,13 @@ int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary,
         message = "no such file: " + path;
         return CNeoFailure::kBadData;
     }
-    const HostFileName file = SplitHostPath(path);
-    HostDatabaseFolder folder(file.fFolder);
-    if (!folder.Mounted()) {
-        message = "cannot reach the folder " + file.fFolder.string();
-        return CNeoFailure::kBadData;
-    }
     int16_t openCode = 0;
-    const int32_t failed = CNeoFailure::Try([&] {
-        ClosingObjectStore store;
-        store.SetFileName(HostDatabaseFolder::WindowsPath(file.fName).c_str());
-        openCode = store.Open(kGenericRead, false);
-        if (openCode != 0) return;
-        summary = SummarizeDatabase(store, true);
-        store.Close(false);
-    });
+    const int32_t failed = WithHostDatabase(path, false, openCode, message,
+                                            [&](CNeoObjectStore& store) { summary = SummarizeDatabase(store, true); });
     if (openCode != 0) {
         message = "not a database file (open failed)";
         return openCode;
     }
-    if (failed != 0) message = "the database could not be read";
+    if (failed != 0 && message.empty()) message = "the database could not be read";
     return failed;
 }

@@ -2,12 +2,14 @@
 
 #include "objectdb/BlobData.h"
 #include "objectdb/ClassIndex.h"
+#include "objectdb/FailureFrame.h"
 #include "objectdb/FileStream.h"
 #include "objectdb/FreeList.h"
 #include "objectdb/IDList.h"
 #include "objectdb/Inode.h"
 #include "objectdb/KeyIndex.h"
 #include "objectdb/Location.h"
+#include "objectdb/ObjectStore.h"
 #include "objectdb/PartManager.h"
 #include "objectdb/Persist.h"
 #include "objectdb/PersistentList.h"
@@ -51,4 +53,24 @@ HostFileName SplitHostPath(const std::filesystem::path& path) {
     split.fFolder = absolute.parent_path();
     split.fName = absolute.filename().string();
     return split;
+}
+
+int32_t WithHostDatabase(const std::filesystem::path& path, bool create, int16_t& openCode, std::string& message,
+                         const std::function<void(CNeoObjectStore&)>& body) {
+    const HostFileName file = SplitHostPath(path);
+    HostDatabaseFolder folder(file.fFolder);
+    if (!folder.Mounted()) {
+        message = "cannot reach the folder " + file.fFolder.string();
+        return CNeoFailure::kBadData;
+    }
+    openCode = 0;
+    return CNeoFailure::Try([&] {
+        ClosingObjectStore store;
+        store.SetFileName(HostDatabaseFolder::WindowsPath(file.fName).c_str());
+        if (create) store.Create();
+        openCode = store.Open(create ? kGenericRead | kGenericWrite : kGenericRead, create);
+        if (openCode != 0) return;
+        body(store);
+        store.Close(false);
+    });
 }

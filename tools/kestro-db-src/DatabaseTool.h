@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "host/MountedFileSystem.h"
+
+class CNeoObjectStore;
 
 // What every program that works on database files outside the game needs: the
 // stored classes of the object database registered, an application object for
@@ -41,3 +44,12 @@ struct HostFileName {
     std::string fName;
 };
 HostFileName SplitHostPath(const std::filesystem::path& path);
+
+// Opens the database file at a host path (created first when create is set,
+// opened for writing then, else for reading) and runs body on it inside a
+// failure frame; the store is closed afterwards without a commit. openCode
+// receives the open's answer, and body runs only when it is 0. Answers the
+// failure code, 0 when all went through; a folder that can't be reached
+// answers 28787 with message set.
+int32_t WithHostDatabase(const std::filesystem::path& path, bool create, int16_t& openCode, std::string& message,
+                         const std::function<void(CNeoObjectStore&)>& body);

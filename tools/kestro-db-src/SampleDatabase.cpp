@@ -313,33 +313,20 @@ void AddSampleObjects(CNeoObjectStore& store) {
 
 int32_t WriteSampleDatabase(const std::string& path, std::string& message) {
     RegisterSampleClasses();
-    const HostFileName file = SplitHostPath(path);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-
-    HostDatabaseFolder folder(file.fFolder);
-    if (!folder.Mounted()) {
-        message = "cannot reach the folder " + file.fFolder.string();
-        return CNeoFailure::kBadData;
-    }
     int16_t openCode = 0;
-    const int32_t failed = CNeoFailure::Try([&] {
-        ClosingObjectStore store;
-        store.SetFileName(HostDatabaseFolder::WindowsPath(file.fName).c_str());
-        store.Create();
-        openCode = store.Open(kGenericRead | kGenericWrite, true);
-        if (openCode != 0) return;
+    const int32_t failed = WithHostDatabase(path, true, openCode, message, [](CNeoObjectStore& store) {
         // The game's databases hand out IDs from 256 on.
         if (store.fNextID < 256) store.NewIDs(256 - store.fNextID);
         AddSampleObjects(store);
         store.Commit(false);
-        store.Close(false);
     });
     if (openCode != 0) {
         message = "the new file could not be opened";
         return openCode;
     }
-    if (failed != 0) message = "writing the sample failed";
+    if (failed != 0 && message.empty()) message = "writing the sample failed";
     return failed;
 }
 
