@@ -13,6 +13,7 @@
 #include "objectdb/FailureFrame.h"
 #include "objectdb/FileStream.h"
 #include "objectdb/Format.h"
+#include "objectdb/FreeList.h"
 #include "objectdb/IndexNode.h"
 #include "objectdb/Location.h"
 #include "objectdb/MetaClass.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr int32_t kClassIndexClass = 3;
-constexpr int32_t kFreeListClass = 5;
 constexpr int32_t kObjectConversionStarts = 512;
 constexpr int32_t kObjectConversionEnds = 513;
 constexpr uint16_t kReleaseClose = 0x1;
@@ -425,7 +424,7 @@ void CNeoObjectStore::SetFreeListRoot(CNeoIndexNode* node) {
         return;
     }
     if (node->Count() > 0) {
-        node->fID = kFreeListClass;
+        node->fID = CNeoFreeList::kClassId;
         fFreeListRoot = node;
         fFreeListRootMark = node->fMark;
         return;
@@ -451,7 +450,7 @@ void CNeoObjectStore::SetClassIndexRoot(CNeoIndexNode* node, bool force) {
         return;
     }
     if (node->Count() > 0 || force) {
-        node->fID = kClassIndexClass;
+        node->fID = CNeoClass::kClassId;
         fClassIndexRoot = node;
         fClassIndexRootMark = node->fMark;
         return;
@@ -469,8 +468,8 @@ void CNeoObjectStore::SetClassIndexRoot(CNeoIndexNode* node, bool force) {
 CNeoIndexNode* CNeoObjectStore::FreeListRoot() {
     if (fFreeListRoot == nullptr && fFreeListRootMark != 0) {
         CurrentDatabaseScope scope(this);
-        SavedValue<int32_t> indexClass(&CurrentIndexClass, kFreeListClass);
-        CNeoIndexNode* node = CNeoIndexNode::FetchNode(kFreeListClass, fFreeListRootMark, nullptr, kFreeListClass);
+        SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoFreeList::kClassId);
+        CNeoIndexNode* node = CNeoIndexNode::FetchNode(CNeoFreeList::kClassId, fFreeListRootMark, nullptr, CNeoFreeList::kClassId);
         if (node != nullptr) node->SetRoot(true);
         fFreeListRoot = node;
     }
@@ -480,14 +479,14 @@ CNeoIndexNode* CNeoObjectStore::FreeListRoot() {
 CNeoIndexNode* CNeoObjectStore::ClassIndexRoot(bool create) {
     if (fClassIndexRoot != nullptr) return fClassIndexRoot;
     CurrentDatabaseScope scope(this);
-    SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassIndexClass);
+    SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoClass::kClassId);
     if (fClassIndexRootMark != 0) {
         CNeoIndexNode* node =
-            CNeoIndexNode::FetchNode(kClassIndexClass, fClassIndexRootMark, nullptr, kClassIndexClass);
+            CNeoIndexNode::FetchNode(CNeoClass::kClassId, fClassIndexRootMark, nullptr, CNeoClass::kClassId);
         if (node != nullptr) node->SetRoot(true);
         fClassIndexRoot = node;
     } else if (create) {
-        CNeoMetaClass* meta = CNeoMetaClass::FromClassId(kClassIndexClass);
+        CNeoMetaClass* meta = CNeoMetaClass::FromClassId(CNeoClass::kClassId);
         CNeoPersist* made = meta != nullptr && meta->fFactory != nullptr ? meta->fFactory() : nullptr;
         auto* node = dynamic_cast<CNeoIndexNode*>(made);
         if (node == nullptr) {
@@ -495,7 +494,7 @@ CNeoIndexNode* CNeoObjectStore::ClassIndexRoot(bool create) {
             CNeoFailure::Fail(CNeoFailure::kUnregisteredClass);
             return nullptr;
         }
-        node->fID = kClassIndexClass;
+        node->fID = CNeoClass::kClassId;
         node->SetRoot(true);
         CNeoFailure::Guard([&] { node->AddToFile(); }, [&] { node->ReleaseRef(); });
         if (node->fMark == 0) {
@@ -732,7 +731,7 @@ bool CNeoObjectStore::CommitTo(CNeoContainerStream* target, bool move, bool rewr
     bool moved = false;
     if (fCommitHook != nullptr) fCommitHook->Commit(target, false, false, true);
 
-    CurrentIndexClass = kClassIndexClass;
+    CurrentIndexClass = CNeoClass::kClassId;
     CNeoIndexNode* classRoot = fClassIndexRoot;
     if (classRoot == nullptr && fAltStream != nullptr) classRoot = ClassIndexRoot(false);
     if (classRoot != nullptr) {
@@ -745,7 +744,7 @@ bool CNeoObjectStore::CommitTo(CNeoContainerStream* target, bool move, bool rewr
         DrainPendingFrees(-1);
     }
 
-    CurrentIndexClass = kFreeListClass;
+    CurrentIndexClass = CNeoFreeList::kClassId;
     CNeoIndexNode* freeRoot = fFreeListRoot;
     if (freeRoot == nullptr && fAltStream != nullptr) freeRoot = FreeListRoot();
     if (freeRoot != nullptr) {
@@ -856,7 +855,7 @@ void CNeoObjectStore::ConvertObjects() {
     NotifyApp(kObjectConversionStarts);
     Reconcile state;
     const int32_t failed = CNeoFailure::Try([&] {
-        SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassIndexClass);
+        SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoClass::kClassId);
         CNeoClass::VisitClasses(0, 0, true, false, &ReconcileEntry, &state);
         bool changed = false;
         for (const int32_t classId : state.fClasses) {

@@ -5,9 +5,11 @@
 #include <new>
 
 #include "core/SavedValue.h"
+#include "objectdb/ClassIndex.h"
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Format.h"
+#include "objectdb/FreeList.h"
 #include "objectdb/IndexNode.h"
 #include "objectdb/NeoApp.h"
 #include "objectdb/ObjectServices.h"
@@ -17,8 +19,6 @@ namespace {
 
 constexpr uint32_t kExtendedLayout = 0x500;
 constexpr uint32_t kMarkSizeInFiles = 4;
-constexpr int32_t kClassIndexClass = 3;
-constexpr int32_t kFreeListClass = 5;
 constexpr int32_t kConversionStarts = 256;
 constexpr int32_t kConversionEnds = 257;
 
@@ -189,7 +189,7 @@ void CNeoObjectStore::ConvertFormat() {
     const int32_t failed = CNeoFailure::Try([&] {
         CurrentDatabaseScope scope(this);
         SavedValue<int16_t> mode(&fMode, 2);
-        SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassIndexClass);
+        SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoClass::kClassId);
         bool converted = false;
 
         if (read->fVersionsStored != write->fVersionsStored || read->fIDSize != write->fIDSize ||
@@ -198,7 +198,7 @@ void CNeoObjectStore::ConvertFormat() {
             NotifyApp(kConversionStarts);
             noticed = true;
             if (CNeoIndexNode* root = FreeListRoot(); root != nullptr) {
-                CurrentIndexClass = kFreeListClass;
+                CurrentIndexClass = CNeoFreeList::kClassId;
                 if (const uint32_t mark = root->Resize(read, write); mark != 0) fFreeListRootMark = mark;
                 converted = true;
             }
@@ -210,7 +210,7 @@ void CNeoObjectStore::ConvertFormat() {
             if (!noticed) NotifyApp(kConversionStarts);
             noticed = true;
             if (CNeoIndexNode* root = ClassIndexRoot(false); root != nullptr) {
-                CurrentIndexClass = kClassIndexClass;
+                CurrentIndexClass = CNeoClass::kClassId;
                 if (const uint32_t mark = root->Resize(read, write); mark != 0) fClassIndexRootMark = mark;
                 converted = true;
             }

@@ -9,6 +9,7 @@
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/Cursor.h"
 #include "objectdb/FailureFrame.h"
+#include "objectdb/FreeList.h"
 #include "objectdb/IDKey.h"
 #include "objectdb/Location.h"
 #include "objectdb/MetaClass.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t kClassIndexClass = 3;
-constexpr int32_t kFreeListClass = 5;
 
 // The container location (class -39, subclasses included) with the ID id in
 // database, counted for the caller; null when there is none or the object
@@ -143,7 +142,7 @@ void CNeoObjectStore::ForgetObject(CNeoPersist* object, int32_t /*flags*/) {
 
 void CNeoObjectStore::RemoveTemporaryObjects(bool all) {
     CurrentDatabaseScope scope(this);
-    SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassIndexClass);
+    SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoClass::kClassId);
     if (fClassIndexRoot == nullptr && fClassIndexRootMark == 0) return;
     ObjectRef<CNeoIndexNode> root(ClassIndexRoot(false));
     if (root.IsNull()) return;
@@ -179,7 +178,7 @@ bool CNeoObjectStore::EnterClass(CNeoMetaClass* metaclass) {
         CurrentDatabaseScope scope(this);
         if (CNeoClass::CountObjects(classId, false) != -1) return false;
 
-        SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassIndexClass);
+        SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoClass::kClassId);
         CNeoClassEntry entry;
         entry.fClassId = classId;
         entry.fTemporary = metaclass->fSpare;
@@ -258,7 +257,7 @@ int32_t CNeoObjectStore::Apply(CNeoPersist::CNeoApplyFunction function, uintptr_
     CurrentDatabaseScope scope(this);
     const bool fetch = (b & 0xFFFFu) != 0;
     {
-        SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassIndexClass);
+        SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoClass::kClassId);
         CNeoIndexNode* node = fClassIndexRoot;
         if (node == nullptr && fetch && fClassIndexRootMark != 0) node = ClassIndexRoot(false);
         if (node != nullptr) {
@@ -266,7 +265,7 @@ int32_t CNeoObjectStore::Apply(CNeoPersist::CNeoApplyFunction function, uintptr_
             if (const int32_t answer = node->Apply(function, a, b, data); answer != 0) return answer;
         }
     }
-    SavedValue<int32_t> indexClass(&CurrentIndexClass, kFreeListClass);
+    SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoFreeList::kClassId);
     CNeoIndexNode* node = fFreeListRoot;
     if (node == nullptr && fetch && fFreeListRootMark != 0) node = FreeListRoot();
     if (node == nullptr) return 0;
