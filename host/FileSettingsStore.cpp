@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <unordered_map>
 #include <utility>
 
 #include "host/TextEncoding.h"
@@ -46,6 +48,49 @@ bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(),
                       [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// Hashing and matching of names as SameName sees them, for the name indexes.
+struct NameHash {
+    size_t operator()(std::string_view name) const {
+        uint64_t hash = 14695981039346656037u;  // FNV-1a
+        for (char c : name) {
+            hash ^= static_cast<uint8_t>(AsciiLower(c));
+            hash *= 1099511628211u;
+        }
+        return static_cast<size_t>(hash);
+    }
+};
+
+struct NameEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
+};
+
+// The views point into the names the index is for, which never change.
+template <typename T>
+using NameIndex = std::unordered_map<std::string_view, T, NameHash, NameEqual>;
+
+// Why a value cannot be kept: its bytes do not fit its type. nullptr when they do.
+const char* ShapeFault(const SettingsValue& value) {
+    if (value.type == SettingsValueType::Number && value.data.size() != 4) return "a number must be 4 bytes";
+    if (value.type == SettingsValueType::Text && (value.data.empty() || value.data.back() != 0)) {
+        return "a text must end with a NUL";
+    }
+    return nullptr;
+}
+
+const char* FileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::string NotRegular(mode_t mode) {
+    std::string kind = FileKind(mode);
+    return kind.starts_with("a ") ? "it is " + kind + ", not a regular file" : kind;
 }
 
 int RootIndex(SettingsRoot root) {
@@ -233,30 +278,61 @@ bool WriteAll(int fd, std::string_view text) {
 }  // namespace
 
 struct FileSettingsStore::Key {
+    using Values = std::list<std::pair<std::string, SettingsValue>>;
+    using SubKeyList = std::list<std::unique_ptr<Key>>;
+
     std::string name;
-    std::vector<std::unique_ptr<Key>> subKeys;  // in creation order, as values
-    std::vector<std::pair<std::string, SettingsValue>> values;
+    SubKeyList subKeys;  // in creation order, as values
+    NameIndex<SubKeyList::iterator> subKeyIndex;
+    Values values;
+    NameIndex<Values::iterator> valueIndex;
 
     Key* Child(std::string_view childName) const {
-        for (const auto& key : subKeys) {
-            if (SameName(key->name, childName)) return key.get();
-        }
-        return nullptr;
+        auto found = subKeyIndex.find(childName);
+        return found == subKeyIndex.end() ? nullptr : found->second->get();
     }
     Key* AddChild(std::string_view childName) {
         if (Key* existing = Child(childName)) return existing;
-        subKeys.push_back(std::make_unique<Key>());
-        subKeys.back()->name = childName;
-        return subKeys.back().get();
+        Key* key = subKeys.emplace_back(std::make_unique<Key>()).get();
+        key->name = childName;
+        subKeyIndex.emplace(key->name, std::prev(subKeys.end()));
+        return key;
     }
-    // values.size() when there is none.
-    size_t ValueIndex(std::string_view valueName) const {
-        size_t i = 0;
-        while (i < values.size() && !SameName(values[i].first, valueName)) ++i;
-        return i;
+    // False when the child is missing or has subkeys of its own.
+    bool RemoveLeaf(std::string_view childName) {
+        auto found = subKeyIndex.find(childName);
+        if (found == subKeyIndex.end() || !(*found->second)->subKeys.empty()) return false;
+        SubKeyList::iterator key = found->second;
+        subKeyIndex.erase(found);  // before the name its view points into goes
+        subKeys.erase(key);
+        return true;
+    }
+    const SettingsValue* Value(std::string_view valueName) const {
+        auto found = valueIndex.find(valueName);
+        return found == valueIndex.end() ? nullptr : &found->second->second;
+    }
+    // A new name goes last; an existing one keeps its place and first spelling.
+    void Set(std::string_view valueName, SettingsValue value) {
+        auto found = valueIndex.find(valueName);
+        if (found != valueIndex.end()) {
+            found->second->second = std::move(value);
+            return;
+        }
+        values.emplace_back(std::string(valueName), std::move(value));
+        valueIndex.emplace(values.back().first, std::prev(values.end()));
+    }
+    bool Remove(std::string_view valueName) {
+        auto found = valueIndex.find(valueName);
+        if (found == valueIndex.end()) return false;
+        Values::iterator value = found->second;
+        valueIndex.erase(found);
+        values.erase(value);
+        return true;
     }
     void AppendTo(std::string& out, std::string& path) const {
-        out += "\n[" + path + "]\n";
+        out += "\n[";
+        out += path;
+        out += "]\n";
         for (const auto& [valueName, value] : values) AppendValue(out, valueName, value);
         for (const auto& key : subKeys) {
             size_t length = path.size();
@@ -267,6 +343,69 @@ struct FileSettingsStore::Key {
         }
     }
 };
+
+namespace {
+
+// Where a write through the settings path lands: the file at the end of any
+// symbolic links, so that a link the user made stays a link.
+std::filesystem::path LinkTarget(const std::filesystem::path& file) {
+    std::filesystem::path target = file;
+    for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) return target;
+        std::filesystem::path link = std::filesystem::read_symlink(target, error);
+        if (error) return target;
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    return target;
+}
+
+// Opens a regular file for reading. Returns -1 with reason empty when there is
+// no file, or with the reason it cannot be read. Anything else is looked at
+// before it is opened: opening a FIFO waits for a writer, and opening a device
+// can do things of its own.
+int OpenRegularFile(const std::filesystem::path& file, std::string& reason, struct stat& info) {
+    reason.clear();
+    if (::stat(file.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) reason = std::strerror(errno);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = NotRegular(info.st_mode);
+        return -1;
+    }
+    // It may have been swapped for something else since: O_NONBLOCK keeps the
+    // open from waiting on a FIFO, and fstat sees what was opened.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) reason = std::strerror(errno);
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = NotRegular(info.st_mode);
+    }
+    if (reason.empty()) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// A temporary file of the store's own, made afresh. One left by a write that
+// was cut short is removed; anything there but a file or link is not ours to
+// remove, and fails the write.
+int CreateTemporary(const std::filesystem::path& temp, mode_t mode) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    int fd = ::open(temp.c_str(), kFlags, mode);
+    struct stat info {};
+    if (fd < 0 && errno == EEXIST && ::lstat(temp.c_str(), &info) == 0 &&
+        (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && ::unlink(temp.c_str()) == 0) {
+        fd = ::open(temp.c_str(), kFlags, mode);
+    }
+    return fd;
+}
+
+}  // namespace
 
 FileSettingsStore::FileSettingsStore() : roots_(NewRoots()) {}
 
@@ -279,6 +418,13 @@ FileSettingsStore::~FileSettingsStore() = default;
 
 FileSettingsStore::Roots FileSettingsStore::NewRoots() {
     return {std::make_unique<Key>(), std::make_unique<Key>()};
+}
+
+std::unique_ptr<FileSettingsStore> FileSettingsStore::FromText(std::string_view text) {
+    auto store = std::make_unique<FileSettingsStore>();
+    std::string reason = store->Adopt(text, "settings text", false);
+    if (!reason.empty()) store->Warn("settings text is damaged (" + reason + ")", false);
+    return store;
 }
 
 std::filesystem::path FileSettingsStore::DefaultPath() {
@@ -295,8 +441,7 @@ std::filesystem::path FileSettingsStore::DefaultPath() {
     return base / "kestro" / "settings.ini";
 }
 
-std::string FileSettingsStore::Parse(std::string_view text, Roots& roots) {
-    if (!text.empty() && text.back() != '\n') return "truncated: the last line has no end";
+std::string FileSettingsStore::Parse(std::string_view text, Roots& roots, std::vector<std::string>& dropped) {
     Key* section = nullptr;
     size_t lineNumber = 0;
     std::string error;
@@ -304,7 +449,7 @@ std::string FileSettingsStore::Parse(std::string_view text, Roots& roots) {
         return "line " + std::to_string(lineNumber) + ": " + std::string(reason);
     };
     for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
+        size_t end = std::min(text.find('\n', pos), text.size());
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNumber;
@@ -341,8 +486,13 @@ std::string FileSettingsStore::Parse(std::string_view text, Roots& roots) {
                 !ParseValue(line.substr(close + 2), value, error)) {
                 return fail(error);
             }
-            if (section->ValueIndex(name) < section->values.size()) return fail("duplicate value");
-            section->values.emplace_back(std::move(name), std::move(value));
+            // The damage is the value's alone: the line itself was read.
+            if (const char* fault = ShapeFault(value)) {
+                dropped.push_back(fail("\"" + std::string(line.substr(1, close - 1)) + "\": " + fault));
+                continue;
+            }
+            if (section->Value(name) != nullptr) return fail("duplicate value");
+            section->Set(name, std::move(value));
         } else {
             return fail("unexpected text");
         }
@@ -350,7 +500,7 @@ std::string FileSettingsStore::Parse(std::string_view text, Roots& roots) {
     return {};
 }
 
-std::string FileSettingsStore::Serialize() const {
+std::string FileSettingsStore::ToText() const {
     std::string out =
         "; kestro settings\n"
         "; Values: \"name\"=number:N, \"name\"=text:\"...\", \"name\"=hex:01,02 or \"name\"=hex(type):...\n"
@@ -362,23 +512,34 @@ std::string FileSettingsStore::Serialize() const {
     return out;
 }
 
-void FileSettingsStore::Warn(std::string warning) {
+void FileSettingsStore::Warn(std::string warning, bool print) {
     loadWarning_ = std::move(warning);
-    std::fprintf(stderr, "kestro: %s\n", loadWarning_.c_str());
+    if (print) std::fprintf(stderr, "kestro: %s\n", loadWarning_.c_str());
+}
+
+std::string FileSettingsStore::Adopt(std::string_view text, const std::string& source, bool print) {
+    Roots parsed = NewRoots();
+    std::vector<std::string> dropped;
+    std::string reason = Parse(text, parsed, dropped);
+    if (!reason.empty()) return reason;
+    roots_ = std::move(parsed);
+    if (!dropped.empty()) {
+        std::string count = dropped.size() == 1 ? "1 damaged value" : std::to_string(dropped.size()) + " damaged values";
+        std::string more = dropped.size() == 1 ? "" : "; and " + std::to_string(dropped.size() - 1) + " more";
+        Warn(source + ": " + count + " left out (" + dropped.front() + more + ")", print);
+    }
+    return {};
 }
 
 void FileSettingsStore::Load() {
-    const std::string shown = file_.string();
-    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return;  // nothing saved yet
+    const std::string shown = "settings file " + file_.string();
+    std::string reason;
     struct stat info {};
-    std::string reason = fd < 0 ? std::strerror(errno) : "";
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) reason = "not a regular file";
-    if (!reason.empty()) {
-        if (fd >= 0) ::close(fd);
+    int fd = OpenRegularFile(file_, reason, info);
+    if (fd < 0) {
+        if (reason.empty()) return;  // nothing saved yet
         saving_ = false;  // never replace what could not be read
-        Warn("settings file " + shown + " cannot be read (" + reason +
-             "); using defaults; changes will not be saved");
+        Warn(shown + " cannot be read (" + reason + "); using defaults; changes will not be saved");
         return;
     }
     std::string text;
@@ -403,12 +564,8 @@ void FileSettingsStore::Load() {
     }
     ::close(fd);
 
-    Roots parsed = NewRoots();
-    if (reason.empty()) reason = Parse(text, parsed);
-    if (reason.empty()) {
-        roots_ = std::move(parsed);
-        return;
-    }
+    if (reason.empty()) reason = Adopt(text, shown, true);
+    if (reason.empty()) return;
     // Keep the damaged file for the user, under a name no earlier one has taken.
     bool movedAside = false;
     for (int n = 0; n < 100 && !movedAside; ++n) {
@@ -422,24 +579,29 @@ void FileSettingsStore::Load() {
         movedAside = true;
     }
     saving_ = movedAside;
-    Warn("settings file " + shown + " is damaged (" + reason + "); using defaults" +
+    Warn(shown + " is damaged (" + reason + "); using defaults" +
          (movedAside ? "" : "; it could not be moved aside, so changes will not be saved"));
 }
 
 bool FileSettingsStore::Save() const {
     if (file_.empty()) return true;
     if (!saving_) return false;
-    const std::string text = Serialize();
-    const std::filesystem::path folder = file_.parent_path();
+    const std::string text = ToText();
     std::error_code error;
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    std::filesystem::path temp = file_;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
+    const std::filesystem::path target = LinkTarget(file_);
+    const std::filesystem::path folder = target.parent_path();
+    // Only a regular file is replaced, and its replacement keeps its permissions.
+    struct stat info {};
+    bool replacing = ::stat(target.c_str(), &info) == 0;
+    if (replacing && !S_ISREG(info.st_mode)) return false;
+    std::filesystem::path temp = target;
     temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd = CreateTemporary(temp, 0644);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = (!replacing || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), file_.c_str()) == 0;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
@@ -489,12 +651,7 @@ bool FileSettingsStore::DeleteKey(SettingsRoot root, std::string_view keyPath) {
     std::vector<std::string_view> names = SplitPath(keyPath);
     if (names.empty()) return false;
     Key* parent = const_cast<Key*>(Walk(root, std::span(names).first(names.size() - 1)));
-    if (parent == nullptr) return false;
-    auto it = std::find_if(parent->subKeys.begin(), parent->subKeys.end(),
-                           [&](const auto& key) { return SameName(key->name, names.back()); });
-    if (it == parent->subKeys.end() || !(*it)->subKeys.empty()) return false;
-    parent->subKeys.erase(it);
-    return Save();
+    return parent != nullptr && parent->RemoveLeaf(names.back()) && Save();
 }
 
 std::vector<std::string> FileSettingsStore::SubKeys(SettingsRoot root, std::string_view keyPath) const {
@@ -508,32 +665,22 @@ std::vector<std::string> FileSettingsStore::SubKeys(SettingsRoot root, std::stri
 std::optional<SettingsValue> FileSettingsStore::QueryValue(SettingsRoot root, std::string_view keyPath,
                                                            std::string_view name) const {
     const Key* key = Find(root, keyPath);
-    if (key == nullptr) return std::nullopt;
-    size_t index = key->ValueIndex(name);
-    if (index == key->values.size()) return std::nullopt;
-    return key->values[index].second;
+    const SettingsValue* value = key == nullptr ? nullptr : key->Value(name);
+    if (value == nullptr) return std::nullopt;
+    return *value;
 }
 
 bool FileSettingsStore::SetValue(SettingsRoot root, std::string_view keyPath, std::string_view name,
                                  const SettingsValue& value) {
     Key* key = Find(root, keyPath);
-    if (key == nullptr) return false;
-    size_t index = key->ValueIndex(name);
-    if (index == key->values.size()) {
-        key->values.emplace_back(std::string(name), value);
-    } else {
-        key->values[index].second = value;  // the name keeps its first spelling
-    }
+    if (key == nullptr || ShapeFault(value) != nullptr) return false;  // it could not be read back
+    key->Set(name, value);
     return Save();
 }
 
 bool FileSettingsStore::DeleteValue(SettingsRoot root, std::string_view keyPath, std::string_view name) {
     Key* key = Find(root, keyPath);
-    if (key == nullptr) return false;
-    size_t index = key->ValueIndex(name);
-    if (index == key->values.size()) return false;
-    key->values.erase(key->values.begin() + static_cast<ptrdiff_t>(index));
-    return Save();
+    return key != nullptr && key->Remove(name) && Save();
 }
 
 std::vector<std::string> FileSettingsStore::ValueNames(SettingsRoot root, std::string_view keyPath) const {

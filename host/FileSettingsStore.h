@@ -5,23 +5,33 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/SettingsStore.h"
 
 namespace kestro::host {
 
 // The settings tree, in memory and optionally backed by a text file that is
-// rewritten after every change. The file looks like this:
+// replaced whole after every change. The file looks like this:
 //
 //   [HKEY_CURRENT_USER\Software\Vantrell\Kestro\Preferences]
 //   "Volume"=number:75
 //   "Name"=text:"Café"
 //   "Blob"=hex:01,02,FF
-//   "Odd"=hex(1):41,42          (any type whose data has no plainer form)
+//   "Odd"=hex(7):41,00,00       (any type whose data has no plainer form)
 //
 // Every key gets a section, so keys without values persist. Names and texts
 // escape '%', '"', '[', ']' and control bytes as %HH; the other Windows-1252
-// bytes appear as their UTF-8 characters. Lines starting with ';' are comments.
+// bytes appear as their UTF-8 characters. Lines starting with ';' are comments;
+// the last line may lack its line end.
+//
+// A Number is 4 bytes and a Text ends with a NUL: SetValue refuses a value of
+// either type that does not, and loading leaves such a value out (a hand-made
+// "hex(4):01" say) and warns, keeping the rest of the file.
+//
+// The file is replaced by writing <file>.tmp beside it, syncing it, renaming
+// it over the file and syncing the folder. When the path is a symbolic link,
+// the file it leads to is replaced and the link stays.
 //
 // When writing the file fails, the changing call returns false but its change
 // stays in memory, so the session goes on with it; the file keeps its previous
@@ -33,13 +43,22 @@ public:
     // Loads the file if it exists. A damaged file leaves the store empty, is
     // renamed to <file>.damaged (or .damaged.N if that is taken) and is reported
     // by LoadWarning() and on stderr. If it cannot be read or moved aside, the
-    // store never writes, so the file is not lost.
+    // store never writes, so the file is not lost. A path that is not a regular
+    // file (a folder, FIFO, device or socket) is not damage: it is reported as
+    // unreadable, never opened for reading if seen in time, never renamed or
+    // replaced, and the store starts empty and never writes.
     explicit FileSettingsStore(std::filesystem::path file);
     ~FileSettingsStore() override;
     FileSettingsStore(const FileSettingsStore&) = delete;
     FileSettingsStore& operator=(const FileSettingsStore&) = delete;
 
-    // Empty unless loading the file went wrong.
+    // An in-memory store holding what the file constructor would read from a
+    // file with this text. Damage shows in LoadWarning() but is not printed.
+    static std::unique_ptr<FileSettingsStore> FromText(std::string_view text);
+    // The text the store writes to its file.
+    std::string ToText() const;
+
+    // Empty unless loading the file went wrong or left values out.
     const std::string& LoadWarning() const { return loadWarning_; }
 
     // $XDG_CONFIG_HOME/kestro/settings.ini, or ~/.config/kestro/settings.ini.
@@ -62,12 +81,15 @@ private:
     using Roots = std::array<std::unique_ptr<Key>, 2>;
 
     static Roots NewRoots();
-    // Returns the reason the text is damaged, or "" when it was read into roots.
-    static std::string Parse(std::string_view text, Roots& roots);
-    std::string Serialize() const;
+    // Returns the reason the text is damaged, or "" when it was read into
+    // roots; values left out are described in dropped.
+    static std::string Parse(std::string_view text, Roots& roots, std::vector<std::string>& dropped);
     void Load();
+    // Takes the tree the text holds, warning about values left out; returns
+    // the reason the text is damaged as a whole, or "" when it was taken.
+    std::string Adopt(std::string_view text, const std::string& source, bool print);
     bool Save() const;
-    void Warn(std::string warning);
+    void Warn(std::string warning, bool print = true);
 
     const Key* Walk(SettingsRoot root, std::span<const std::string_view> names) const;
     const Key* Find(SettingsRoot root, std::string_view keyPath) const;

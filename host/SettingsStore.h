@@ -43,7 +43,8 @@ public:
 
     virtual std::optional<SettingsValue> QueryValue(SettingsRoot root, std::string_view keyPath,
                                                     std::string_view name) const = 0;
-    // Stores a value in an existing key; false when the key is missing.
+    // Stores a value in an existing key; false when the key is missing or the
+    // bytes do not fit the type (a Number is 4 bytes, a Text ends with a NUL).
     virtual bool SetValue(SettingsRoot root, std::string_view keyPath, std::string_view name,
                           const SettingsValue& value) = 0;
     virtual bool DeleteValue(SettingsRoot root, std::string_view keyPath, std::string_view name) = 0;

@@ -1,9 +1,14 @@
 #include "host/FileSettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -46,6 +51,16 @@ void WriteFile(const fs::path& file, std::string_view text) {
 
 std::vector<std::string> Names(std::initializer_list<const char*> names) {
     return {names.begin(), names.end()};
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 SettingsValue Raw(SettingsValueType type, std::string_view bytes) {
@@ -126,6 +141,22 @@ TEST_F(FileSettingsStoreKeyTest, ValuesNeedAnExistingKey) {
     EXPECT_FALSE(store_.DeleteValue(kUser, "Missing", "x"));
     EXPECT_TRUE(store_.ValueNames(kUser, "Missing").empty());
     EXPECT_TRUE(store_.SubKeys(kUser, "Missing").empty());
+}
+
+// The file could not give these back as they were, so they are not taken.
+TEST_F(FileSettingsStoreKeyTest, SetValueRefusesBytesThatDoNotFitTheType) {
+    ASSERT_TRUE(store_.CreateKey(kUser, "K"));
+    ASSERT_TRUE(store_.SetValue(kUser, "K", "v", SettingsValue::Text("old")));
+    for (const SettingsValue& value :
+         {Raw(SettingsValueType::Number, "\x01\x02\x03"), Raw(SettingsValueType::Number, "\x01\x02\x03\x04\x05"),
+          Raw(SettingsValueType::Number, ""), Raw(SettingsValueType::Text, "abc"),
+          Raw(SettingsValueType::Text, ""), Raw(SettingsValueType::Text, std::string_view("\0a", 2))}) {
+        SCOPED_TRACE(testing::PrintToString(value.data));
+        EXPECT_FALSE(store_.SetValue(kUser, "K", "v", value));
+        EXPECT_FALSE(store_.SetValue(kUser, "K", "new", value));
+    }
+    EXPECT_EQ(store_.ValueNames(kUser, "K"), Names({"v"}));
+    EXPECT_EQ(store_.QueryValue(kUser, "K", "v"), SettingsValue::Text("old"));
 }
 
 TEST_F(FileSettingsStoreKeyTest, DeleteValueRemovesOnlyThatValue) {
@@ -220,16 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RoundTripCase{"Number", kUser, "Software\\Vantrell", "Volume", SettingsValue::Number(75)},
         RoundTripCase{"NumberAllOnes", kUser, "K", "n", SettingsValue::Number(0xFFFFFFFF)},
-        RoundTripCase{"NumberShort", kUser, "K", "n", Raw(SettingsValueType::Number, "\x01\x02\x03")},
-        RoundTripCase{"NumberLong", kUser, "K", "n", Raw(SettingsValueType::Number, "\x01\x02\x03\x04\x05")},
         RoundTripCase{"Text", kUser, "K", "Name", SettingsValue::Text("Vantrell Kestro")},
         RoundTripCase{"TextEmpty", kUser, "K", "t", SettingsValue::Text("")},
         RoundTripCase{"TextAwkwardPunctuation", kUser, "K", "t", SettingsValue::Text(kAwkward)},
         RoundTripCase{"TextAllBytes", kUser, "K", "t", SettingsValue::Text(AllBytes())},
         RoundTripCase{"TextInnerNul", kUser, "K", "t",
                       Raw(SettingsValueType::Text, std::string_view("ab\0cd\0", 6))},
-        RoundTripCase{"TextWithoutNul", kUser, "K", "t", Raw(SettingsValueType::Text, "abc")},
-        RoundTripCase{"TextNoData", kUser, "K", "t", Raw(SettingsValueType::Text, "")},
         RoundTripCase{"BinaryEmpty", kUser, "K", "b", SettingsValue::Bytes(nullptr, 0)},
         RoundTripCase{"BinaryAllBytes", kUser, "K", "b", Raw(SettingsValueType::Binary, AllBytes())},
         RoundTripCase{"OtherType", kUser, "K", "m",
@@ -286,6 +313,7 @@ TEST_F(FileSettingsStoreFileTest, TheFileIsReadableText) {
                                     "\"Blob\"=hex:01,FF\n"),
               std::string::npos)
         << ReadFile(File());
+    EXPECT_EQ(store.ToText(), ReadFile(File()));
 }
 
 TEST_F(FileSettingsStoreFileTest, AcceptsHandEditedText) {
@@ -295,6 +323,8 @@ TEST_F(FileSettingsStoreFileTest, AcceptsHandEditedText) {
               "[hkey_local_machine\\Game]\r\n"
               "\"Hex\"=hex:0a,Bc\r\n"
               "\"List\"=hex(7):61,00,00\n"
+              "\"HexNumber\"=hex(4):2a,00,00,00\n"
+              "\"HexText\"=hex(1):41,00\n"
               "\"Quoted\"=text:\"%5b%5D \xE2\x82\xAC\"\n"
               "[HKEY_LOCAL_MACHINE\\Game\\Sub]\n"
               "[HKEY_LOCAL_MACHINE\\game]\n"
@@ -306,6 +336,8 @@ TEST_F(FileSettingsStoreFileTest, AcceptsHandEditedText) {
               Raw(static_cast<SettingsValueType>(7), std::string_view("a\0\0", 3)));
     EXPECT_EQ(store.QueryValue(kMachine, "Game", "Quoted"), SettingsValue::Text("[] \x80"));
     EXPECT_EQ(store.QueryValue(kMachine, "Game", "More"), SettingsValue::Number(7));
+    EXPECT_EQ(store.QueryValue(kMachine, "Game", "HexNumber"), SettingsValue::Number(42));
+    EXPECT_EQ(store.QueryValue(kMachine, "Game", "HexText"), SettingsValue::Text("A"));
     EXPECT_EQ(store.SubKeys(kMachine, ""), Names({"Game"}));
     EXPECT_EQ(store.SubKeys(kMachine, "Game"), Names({"Sub"}));
 }
@@ -372,14 +404,162 @@ TEST_F(FileSettingsStoreFileTest, AFileInPlaceOfTheFolderFailsTheWrite) {
     EXPECT_EQ(ReadFile(blocker), "not a folder");
 }
 
-TEST_F(FileSettingsStoreFileTest, AnUnreadableFileIsLeftAloneAndNeverReplaced) {
-    fs::create_directory(File());
+// A link left where the temporary file goes is removed, not written through.
+TEST_F(FileSettingsStoreFileTest, ALinkInPlaceOfTheTemporaryFileIsNotFollowed) {
+    const fs::path victim = temp_.Path() / "victim";
+    WriteFile(victim, "keep me");
+    fs::create_symlink(victim, Temp());
     FileSettingsStore store(File());
-    EXPECT_NE(store.LoadWarning().find("cannot be read"), std::string::npos);
-    EXPECT_FALSE(store.CreateKey(kUser, "K"));
-    EXPECT_TRUE(fs::is_directory(File()));
-    EXPECT_FALSE(fs::exists(Temp()));
+    ASSERT_TRUE(store.CreateKey(kUser, "K"));
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_EQ(FolderEntries(temp_.Path()), Names({"settings.ini", "victim"}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(File())));
+    EXPECT_TRUE(FileSettingsStore(File()).KeyExists(kUser, "K"));
 }
+
+// Opening a FIFO for writing would wait for a reader.
+TEST_F(FileSettingsStoreFileTest, AFifoInPlaceOfTheTemporaryFileFailsTheWriteAndStays) {
+    ASSERT_EQ(::mkfifo(Temp().c_str(), 0600), 0);
+    FileSettingsStore store(File());
+    EXPECT_FALSE(store.CreateKey(kUser, "K"));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Temp())));
+    EXPECT_FALSE(fs::exists(File()));
+}
+
+TEST_F(FileSettingsStoreFileTest, ReplacingKeepsTheFilePermissions) {
+    WriteFile(File(), "[HKEY_CURRENT_USER\\K]\n");
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(File(), ownerOnly);
+    FileSettingsStore store(File());
+    ASSERT_TRUE(store.SetValue(kUser, "K", "v", SettingsValue::Number(1)));
+    EXPECT_EQ(fs::status(File()).permissions(), ownerOnly);
+}
+
+// A settings path the user linked to a file kept elsewhere stays a link.
+TEST_F(FileSettingsStoreFileTest, ALinkedFileIsReadAndReplacedThroughTheLink) {
+    const fs::path real = temp_.Path() / "kept" / "real.ini";
+    fs::create_directory(real.parent_path());
+    WriteFile(real, "[HKEY_CURRENT_USER\\Old]\n\"v\"=number:1\n");
+    fs::create_symlink("kept/real.ini", File());
+    FileSettingsStore store(File());
+    EXPECT_EQ(store.LoadWarning(), "");
+    EXPECT_EQ(store.QueryValue(kUser, "Old", "v"), SettingsValue::Number(1));
+
+    ASSERT_TRUE(store.CreateKey(kUser, "New"));
+    EXPECT_EQ(fs::read_symlink(File()), fs::path("kept/real.ini"));
+    EXPECT_EQ(FolderEntries(real.parent_path()), Names({"real.ini"}));
+    FileSettingsStore target(real);
+    EXPECT_TRUE(target.KeyExists(kUser, "New"));
+    EXPECT_EQ(target.QueryValue(kUser, "Old", "v"), SettingsValue::Number(1));
+}
+
+// Loading stays linear in the size of the file: this many values and keys
+// once took seconds.
+TEST_F(FileSettingsStoreFileTest, LoadsFortyThousandValuesAndKeysInTheirOrder) {
+    constexpr int kCount = 40000;
+    std::string text = "[HKEY_CURRENT_USER\\Many]\n";
+    std::vector<std::string> valueNames;
+    std::vector<std::string> keyNames;
+    for (int i = 0; i < kCount; ++i) {
+        valueNames.push_back((i % 2 == 0 ? "VALUE" : "Value") + std::to_string(kCount - i));
+        text += "\"" + valueNames.back() + "\"=number:" + std::to_string(i) + "\n";
+    }
+    for (int i = 0; i < kCount; ++i) {
+        keyNames.push_back("Key" + std::to_string(i * 7919 % kCount));  // every number once, unsorted
+        text += "[HKEY_CURRENT_USER\\Many\\" + keyNames.back() + "]\n\"v\"=text:\"" + keyNames.back() + "\"\n";
+    }
+    WriteFile(File(), text);
+    {
+        FileSettingsStore store(File());
+        EXPECT_EQ(store.LoadWarning(), "");
+        EXPECT_EQ(store.ValueNames(kUser, "Many"), valueNames);
+        EXPECT_EQ(store.SubKeys(kUser, "many"), keyNames);
+        for (int i : {0, 1, kCount / 2, kCount - 1}) {
+            std::string lower = valueNames[static_cast<size_t>(i)];
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return std::tolower(c); });
+            EXPECT_EQ(store.QueryValue(kUser, "Many", lower), SettingsValue::Number(static_cast<uint32_t>(i)));
+            const std::string& key = keyNames[static_cast<size_t>(i)];
+            EXPECT_EQ(store.QueryValue(kUser, "MANY\\" + key, "V"), SettingsValue::Text(key));
+        }
+    }
+    // The first name once more, in other letters, is still a duplicate.
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    WriteFile(File(), text + "[HKEY_CURRENT_USER\\MANY]\n\"value40000\"=number:1\n");
+    FileSettingsStore store(File());
+    EXPECT_NE(store.LoadWarning().find("line " + std::to_string(lines + 2) + ": duplicate value"), std::string::npos)
+        << store.LoadWarning();
+}
+
+// Paths that are not regular files. Reading one could wait for ever (a FIFO)
+// or act on a device, and renaming or replacing one would take it from its
+// owner: they are reported, left alone and never written.
+struct NotAFileCase {
+    const char* name;
+    void (*make)(const fs::path&);
+    const char* kind;
+};
+
+void MakeFolder(const fs::path& path) { fs::create_directory(path); }
+void MakeFifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }
+void MakeLinkToDevNull(const fs::path& path) { fs::create_symlink("/dev/null", path); }
+void MakeSocket(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.native().size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.c_str(), path.native().size());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+}
+
+class FileSettingsStoreNotAFileTest : public testing::TestWithParam<NotAFileCase> {
+protected:
+    fs::path File() const { return temp_.Path() / "settings.ini"; }
+    // Still what it was made as, and nothing else beside it.
+    void ExpectUntouched(fs::file_type linkType, fs::file_type type) const {
+        EXPECT_EQ(fs::symlink_status(File()).type(), linkType);
+        EXPECT_EQ(fs::status(File()).type(), type);
+        EXPECT_EQ(FolderEntries(temp_.Path()), Names({"settings.ini"}));
+    }
+    TempFolder temp_;
+};
+
+TEST_P(FileSettingsStoreNotAFileTest, IsReportedLeftAloneAndNeverWritten) {
+    const NotAFileCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(c.make(File()));
+    const fs::file_type linkType = fs::symlink_status(File()).type();
+    const fs::file_type type = fs::status(File()).type();
+
+    FileSettingsStore store(File());
+    EXPECT_EQ(store.LoadWarning(), "settings file " + File().string() + " cannot be read (it is " + c.kind +
+                                       ", not a regular file); using defaults; changes will not be saved");
+    EXPECT_TRUE(store.SubKeys(kUser, "").empty());
+    EXPECT_FALSE(store.CreateKey(kUser, "K"));
+    EXPECT_FALSE(store.SetValue(kUser, "", "v", SettingsValue::Number(1)));
+    EXPECT_TRUE(store.KeyExists(kUser, "K"));  // the session goes on with its changes
+    ExpectUntouched(linkType, type);
+}
+
+TEST_P(FileSettingsStoreNotAFileTest, TakingTheFilesPlaceLaterStopsTheWrites) {
+    const NotAFileCase& c = GetParam();
+    FileSettingsStore store(File());
+    ASSERT_TRUE(store.CreateKey(kUser, "K"));
+    fs::remove(File());
+    ASSERT_NO_FATAL_FAILURE(c.make(File()));
+    const fs::file_type linkType = fs::symlink_status(File()).type();
+    const fs::file_type type = fs::status(File()).type();
+
+    EXPECT_FALSE(store.SetValue(kUser, "K", "v", SettingsValue::Number(1)));
+    ExpectUntouched(linkType, type);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSettingsStore, FileSettingsStoreNotAFileTest,
+                         testing::Values(NotAFileCase{"Folder", MakeFolder, "a folder"},
+                                         NotAFileCase{"Fifo", MakeFifo, "a FIFO"},
+                                         NotAFileCase{"LinkToDevNull", MakeLinkToDevNull, "a character device"},
+                                         NotAFileCase{"Socket", MakeSocket, "a socket"}),
+                         [](const testing::TestParamInfo<NotAFileCase>& info) { return std::string(info.param.name); });
 
 class FileSettingsStoreDefaultPathTest : public testing::Test {
 protected:
@@ -466,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"TruncatedAfterName", kGood + "\"abc\"\n", "truncated line"},
         DamagedCase{"TruncatedAfterEquals", kGood + "\"abc\"=\n", "truncated line"},
         DamagedCase{"TruncatedHeader", kGood + "[HKEY_CURRENT_USER\\A\n", "truncated section header"},
-        DamagedCase{"NoLineEndAtTheEnd", kGood + "\"a\"=number:7", "truncated"},
+        DamagedCase{"CutShortWithoutLineEnd", kGood + "\"a\"=text:\"ab", "unterminated text"},
         DamagedCase{"MissingEquals", kGood + "\"a\" number:1\n", "expected '='"},
         DamagedCase{"UnknownValueType", kGood + "\"a\"=dword:1\n", "unknown value type"},
         DamagedCase{"NumberTooBig", kGood + "\"a\"=number:4294967296\n", "bad number"},
@@ -505,6 +685,117 @@ TEST(FileSettingsStoreDamagedFileTest, WarnsOnceAndNeverOverwritesAnEarlierDamag
     EXPECT_EQ(ReadFile(temp.Path() / "settings.ini.damaged"), "first damage\n");
     EXPECT_EQ(ReadFile(temp.Path() / "settings.ini.damaged.1"), "second damage\n");
     EXPECT_FALSE(store.KeyExists(kUser, "K"));
+}
+
+// The last line's end may be missing; the line is read as any other.
+struct LastLineCase {
+    const char* name;
+    std::string line;
+    std::string keyPath;
+    std::string valueName;
+    std::optional<SettingsValue> value;
+};
+
+class FileSettingsStoreLastLineTest : public testing::TestWithParam<LastLineCase> {};
+
+TEST_P(FileSettingsStoreLastLineTest, WithoutItsLineEndIsRead) {
+    const LastLineCase& c = GetParam();
+    TempFolder temp;
+    const fs::path file = temp.Path() / "settings.ini";
+    WriteFile(file, kGood + c.line);
+    FileSettingsStore store(file);
+    EXPECT_EQ(store.LoadWarning(), "");
+    EXPECT_EQ(store.QueryValue(kUser, "Good", "Kept"), SettingsValue::Number(1));
+    EXPECT_TRUE(store.KeyExists(kUser, c.keyPath));
+    EXPECT_EQ(store.QueryValue(kUser, c.keyPath, c.valueName), c.value);
+    EXPECT_EQ(FolderEntries(temp.Path()), Names({"settings.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSettingsStore, FileSettingsStoreLastLineTest,
+    testing::Values(LastLineCase{"Value", "\"a\"=number:7", "Good", "a", SettingsValue::Number(7)},
+                    LastLineCase{"ValueEndingInCarriageReturn", "\"a\"=text:\"x\"\r", "Good", "a",
+                                 SettingsValue::Text("x")},
+                    LastLineCase{"SectionHeader", "[HKEY_CURRENT_USER\\Last]", "Last", "v", std::nullopt},
+                    LastLineCase{"Comment", "; the end", "Good", "a", std::nullopt}),
+    [](const testing::TestParamInfo<LastLineCase>& info) { return std::string(info.param.name); });
+
+// A value whose bytes do not fit its type is the damage of that value alone:
+// it is left out with a warning, and the rest of the file is kept in place.
+struct DroppedValueCase {
+    const char* name;
+    const char* form;
+    const char* fault;
+};
+
+class FileSettingsStoreDroppedValueTest : public testing::TestWithParam<DroppedValueCase> {};
+
+TEST_P(FileSettingsStoreDroppedValueTest, IsLeftOutAndTheRestOfTheFileKept) {
+    const DroppedValueCase& c = GetParam();
+    TempFolder temp;
+    const fs::path file = temp.Path() / "settings.ini";
+    const std::string text = std::string("[HKEY_CURRENT_USER\\K]\n\"before\"=number:1\n\"bad\"=") + c.form +
+                             "\n\"after\"=number:2\n[HKEY_CURRENT_USER\\K\\Sub]\n\"x\"=text:\"y\"\n";
+    WriteFile(file, text);
+
+    FileSettingsStore store(file);
+    EXPECT_EQ(store.LoadWarning(), "settings file " + file.string() + ": 1 damaged value left out (line 3: \"bad\": " +
+                                       c.fault + ")");
+    EXPECT_EQ(store.ValueNames(kUser, "K"), Names({"before", "after"}));
+    EXPECT_EQ(store.QueryValue(kUser, "K\\Sub", "x"), SettingsValue::Text("y"));
+    EXPECT_EQ(ReadFile(file), text);
+    EXPECT_EQ(FolderEntries(temp.Path()), Names({"settings.ini"}));
+
+    // The next write leaves it out of the file too.
+    ASSERT_TRUE(store.CreateKey(kUser, "New"));
+    FileSettingsStore reloaded(file);
+    EXPECT_EQ(reloaded.LoadWarning(), "");
+    EXPECT_EQ(reloaded.ValueNames(kUser, "K"), Names({"before", "after"}));
+    EXPECT_TRUE(reloaded.KeyExists(kUser, "K\\Sub"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSettingsStore, FileSettingsStoreDroppedValueTest,
+    testing::Values(DroppedValueCase{"NumberShort", "hex(4):01,02,03", "a number must be 4 bytes"},
+                    DroppedValueCase{"NumberLong", "hex(4):01,02,03,04,05", "a number must be 4 bytes"},
+                    DroppedValueCase{"NumberEmpty", "hex(4):", "a number must be 4 bytes"},
+                    DroppedValueCase{"TextWithoutNul", "hex(1):41,42", "a text must end with a NUL"},
+                    DroppedValueCase{"TextEmpty", "hex(1):", "a text must end with a NUL"},
+                    DroppedValueCase{"TextNulNotLast", "hex(1):00,41", "a text must end with a NUL"}),
+    [](const testing::TestParamInfo<DroppedValueCase>& info) { return std::string(info.param.name); });
+
+TEST(FileSettingsStoreDroppedValuesTest, AreCountedAndDoNotMakeTheirNameADuplicate) {
+    TempFolder temp;
+    const fs::path file = temp.Path() / "settings.ini";
+    WriteFile(file, "[HKEY_CURRENT_USER\\K]\n\"a\"=hex(4):01\n\"A\"=number:5\n\"b%25\"=hex(1):\n");
+
+    testing::internal::CaptureStderr();
+    FileSettingsStore store(file);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store.LoadWarning(), "settings file " + file.string() +
+                                       ": 2 damaged values left out (line 2: \"a\": a number must be 4 bytes; "
+                                       "and 1 more)");
+    EXPECT_EQ(printed, "kestro: " + store.LoadWarning() + "\n");
+    EXPECT_EQ(store.ValueNames(kUser, "K"), Names({"A"}));
+    EXPECT_EQ(store.QueryValue(kUser, "K", "a"), SettingsValue::Number(5));
+}
+
+TEST(FileSettingsStoreTextTest, ReadsTextAsFromAFileWithoutPrinting) {
+    testing::internal::CaptureStderr();
+    auto good = FileSettingsStore::FromText(kGood + "\"n\"=hex(4):01");
+    auto damaged = FileSettingsStore::FromText(kGood + "Volume=75\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(good->LoadWarning(), "settings text: 1 damaged value left out (line 3: \"n\": a number must be 4 bytes)");
+    EXPECT_EQ(good->QueryValue(kUser, "Good", "Kept"), SettingsValue::Number(1));
+    EXPECT_EQ(damaged->LoadWarning(), "settings text is damaged (line 3: unexpected text)");
+    EXPECT_TRUE(damaged->SubKeys(kUser, "").empty());
+
+    // It keeps changes in memory, and its text reads back as the same store.
+    ASSERT_TRUE(good->CreateKey(kMachine, "M"));
+    auto again = FileSettingsStore::FromText(good->ToText());
+    EXPECT_EQ(again->LoadWarning(), "");
+    EXPECT_TRUE(again->KeyExists(kMachine, "M"));
+    EXPECT_EQ(again->ToText(), good->ToText());
 }
 
 }  // namespace
