@@ -475,9 +475,8 @@ TEST_F(FileSettingsStoreFileTest, LoadsFortyThousandValuesAndKeysInTheirOrder) {
         EXPECT_EQ(store.ValueNames(kUser, "Many"), valueNames);
         EXPECT_EQ(store.SubKeys(kUser, "many"), keyNames);
         for (int i : {0, 1, kCount / 2, kCount - 1}) {
-            std::string lower = valueNames[static_cast<size_t>(i)];
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return std::tolower(c); });
-            EXPECT_EQ(store.QueryValue(kUser, "Many", lower), SettingsValue::Number(static_cast<uint32_t>(i)));
+            const std::string otherCase = "value" + std::to_string(kCount - i);
+            EXPECT_EQ(store.QueryValue(kUser, "Many", otherCase), SettingsValue::Number(static_cast<uint32_t>(i)));
             const std::string& key = keyNames[static_cast<size_t>(i)];
             EXPECT_EQ(store.QueryValue(kUser, "MANY\\" + key, "V"), SettingsValue::Text(key));
         }
