@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -500,7 +501,17 @@ struct NotAFileCase {
 
 void MakeFolder(const fs::path& path) { fs::create_directory(path); }
 void MakeFifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }
-void MakeLinkToDevNull(const fs::path& path) { fs::create_symlink("/dev/null", path); }
+// A null device node of its own, so that a fault could never replace the
+// system's; making one needs privileges the test may not have.
+void MakeCharacterDevice(const fs::path& path) {
+    if (::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "cannot make a device node";
+}
+void MakeLinkToFifo(const fs::path& path) {
+    fs::path fifo = path;
+    fifo += ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo.filename(), path);
+}
 void MakeSocket(const fs::path& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -515,11 +526,11 @@ void MakeSocket(const fs::path& path) {
 class FileSettingsStoreNotAFileTest : public testing::TestWithParam<NotAFileCase> {
 protected:
     fs::path File() const { return temp_.Path() / "settings.ini"; }
-    // Still what it was made as, and nothing else beside it.
-    void ExpectUntouched(fs::file_type linkType, fs::file_type type) const {
+    // Still what it was made as, and nothing new beside it.
+    void ExpectUntouched(fs::file_type linkType, fs::file_type type, const std::vector<std::string>& entries) const {
         EXPECT_EQ(fs::symlink_status(File()).type(), linkType);
         EXPECT_EQ(fs::status(File()).type(), type);
-        EXPECT_EQ(FolderEntries(temp_.Path()), Names({"settings.ini"}));
+        EXPECT_EQ(FolderEntries(temp_.Path()), entries);
     }
     TempFolder temp_;
 };
@@ -527,8 +538,10 @@ protected:
 TEST_P(FileSettingsStoreNotAFileTest, IsReportedLeftAloneAndNeverWritten) {
     const NotAFileCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(c.make(File()));
+    if (IsSkipped()) return;
     const fs::file_type linkType = fs::symlink_status(File()).type();
     const fs::file_type type = fs::status(File()).type();
+    const std::vector<std::string> entries = FolderEntries(temp_.Path());
 
     FileSettingsStore store(File());
     EXPECT_EQ(store.LoadWarning(), "settings file " + File().string() + " cannot be read (it is " + c.kind +
@@ -537,7 +550,7 @@ TEST_P(FileSettingsStoreNotAFileTest, IsReportedLeftAloneAndNeverWritten) {
     EXPECT_FALSE(store.CreateKey(kUser, "K"));
     EXPECT_FALSE(store.SetValue(kUser, "", "v", SettingsValue::Number(1)));
     EXPECT_TRUE(store.KeyExists(kUser, "K"));  // the session goes on with its changes
-    ExpectUntouched(linkType, type);
+    ExpectUntouched(linkType, type, entries);
 }
 
 TEST_P(FileSettingsStoreNotAFileTest, TakingTheFilesPlaceLaterStopsTheWrites) {
@@ -546,17 +559,20 @@ TEST_P(FileSettingsStoreNotAFileTest, TakingTheFilesPlaceLaterStopsTheWrites) {
     ASSERT_TRUE(store.CreateKey(kUser, "K"));
     fs::remove(File());
     ASSERT_NO_FATAL_FAILURE(c.make(File()));
+    if (IsSkipped()) return;
     const fs::file_type linkType = fs::symlink_status(File()).type();
     const fs::file_type type = fs::status(File()).type();
+    const std::vector<std::string> entries = FolderEntries(temp_.Path());
 
     EXPECT_FALSE(store.SetValue(kUser, "K", "v", SettingsValue::Number(1)));
-    ExpectUntouched(linkType, type);
+    ExpectUntouched(linkType, type, entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSettingsStore, FileSettingsStoreNotAFileTest,
                          testing::Values(NotAFileCase{"Folder", MakeFolder, "a folder"},
                                          NotAFileCase{"Fifo", MakeFifo, "a FIFO"},
-                                         NotAFileCase{"LinkToDevNull", MakeLinkToDevNull, "a character device"},
+                                         NotAFileCase{"CharacterDevice", MakeCharacterDevice, "a character device"},
+                                         NotAFileCase{"LinkToFifo", MakeLinkToFifo, "a FIFO"},
                                          NotAFileCase{"Socket", MakeSocket, "a socket"}),
                          [](const testing::TestParamInfo<NotAFileCase>& info) { return std::string(info.param.name); });
 
