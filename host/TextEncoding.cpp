@@ -58,6 +58,44 @@ std::string Windows1252ToUtf8(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> Utf8ToWindows1252Exactly(std::string_view text) {
+    // The smallest code point each sequence length may carry; below it the
+    // sequence is overlong, another spelling of a shorter one.
+    constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        uint8_t b = static_cast<uint8_t>(text[i]);
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) return std::nullopt;
+        char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            uint8_t next = static_cast<uint8_t>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if (cp < kSmallest[extra]) return std::nullopt;
+        uint8_t mapped = CodePointToWindows1252(cp);
+        if (mapped == '?' && cp != '?') return std::nullopt;
+        out += static_cast<char>(mapped);
+        i += extra + 1;
+    }
+    return out;
+}
+
+uint8_t Windows1252UpperCase(uint8_t byte) {
+    if (byte >= 'a' && byte <= 'z') return static_cast<uint8_t>(byte - 0x20);
+    if (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7) return static_cast<uint8_t>(byte - 0x20);
+    switch (byte) {
+        case 0x9A: return 0x8A;  // s caron
+        case 0x9C: return 0x8C;  // oe
+        case 0x9E: return 0x8E;  // z caron
+        case 0xFF: return 0x9F;  // y diaeresis
+        default: return byte;
+    }
+}
+
 std::string Utf8ToWindows1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());
