@@ -64,7 +64,7 @@ struct DriveInfo {
 };
 
 struct DirectoryEntry {
-    std::string name;             // as stored on the host
+    std::string name;             // the host's name, in Windows-1252
     bool isDirectory = false;
     bool isReadOnly = false;
     uint64_t size = 0;

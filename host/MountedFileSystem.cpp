@@ -1,5 +1,6 @@
 #include "host/MountedFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -7,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "host/PosixFile.h"
+#include "host/TextEncoding.h"
 
 namespace kestro::host {
 
@@ -33,7 +37,7 @@ const char* FileErrorText(FileError error) {
 namespace {
 
 char FoldCase(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return static_cast<char>(Windows1252UpperCase(static_cast<uint8_t>(c)));
 }
 
 std::string Folded(std::string_view text) {
@@ -105,52 +109,120 @@ bool FoldedLess(const std::string& a, const std::string& b) {
     return foldedA != foldedB ? foldedA < foldedB : a < b;
 }
 
-// Whether host, with every link followed, lies inside root (a canonical path).
-bool IsConfined(const fs::path& host, const fs::path& root) {
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(host, ec);
-    if (ec) return false;
-    return std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first == root.end();
+std::string HostName(std::string_view windowsName) {
+    return Windows1252ToUtf8(windowsName);
 }
 
-// The entry of folder that name stands for: itself when present, else the
-// smallest case-blind match; empty when there is none.
-std::string MatchName(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    if (fs::symlink_status(folder / name, ec).type() != fs::file_type::not_found && !ec) {
-        return name;
+// The Windows name of a host entry, when a Windows path could name it.
+std::optional<std::string> WindowsName(std::string_view hostName) {
+    std::optional<std::string> name = Utf8ToWindows1252Exactly(hostName);
+    if (!name || name->find('\\') != std::string::npos || CleanName(*name) != *name) {
+        return std::nullopt;
     }
-    std::string best;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string candidate = it->path().filename().string();
-        if (candidate.size() == name.size() && Folded(candidate) == Folded(name) &&
-            (best.empty() || candidate < best)) {
+    return name;
+}
+
+// The host path of the first count names, from the drive root.
+std::string HostPath(const std::vector<std::string>& names, size_t count) {
+    std::string path;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) path += '/';
+        path += HostName(names[i]);
+    }
+    return path;
+}
+
+std::string HostPath(const std::vector<std::string>& names) {
+    return HostPath(names, names.size());
+}
+
+// The FileError of a failed OpenBeneath: EXDEV is its word for a walk that
+// would have left the drive.
+FileError WalkError(int error) {
+    return error == EXDEV ? FileError::Refused : FileErrorFromErrno(error);
+}
+
+bool IsLink(int folderFd, const std::string& hostName) {
+    struct stat info {};
+    return ::fstatat(folderFd, hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(info.st_mode);
+}
+
+// Calls visit with the host name and d_type of each entry of a folder but "."
+// and "..". The listing reads a fresh descriptor of the folder itself, never a
+// path, so it lists what folderFd holds.
+template <typename Visit>
+void ForEachEntry(int folderFd, Visit visit) {
+    int descriptor = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    DIR* folder = ::fdopendir(descriptor);
+    if (folder == nullptr) {
+        ::close(descriptor);
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        visit(name, entry->d_type);
+    }
+    ::closedir(folder);
+}
+
+// The Windows name of the entry of a folder that name stands for: itself when
+// present, else the smallest case-blind match.
+std::optional<std::string> MatchName(int folderFd, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folderFd, HostName(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return name;
+    const std::string folded = Folded(name);
+    std::optional<std::string> best;
+    ForEachEntry(folderFd, [&](std::string_view hostName, unsigned char) {
+        std::optional<std::string> candidate = WindowsName(hostName);
+        if (candidate && candidate->size() == name.size() && Folded(*candidate) == folded &&
+            (!best || *candidate < *best)) {
             best = std::move(candidate);
         }
-    }
+    });
     return best;
 }
 
-std::optional<struct stat> StatOf(const fs::path& host) {
-    struct stat info {};
-    if (::stat(host.c_str(), &info) != 0) return std::nullopt;
-    return info;
+bool IsReadOnlyFile(const struct stat& info) {
+    return !S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
-bool IsReadOnlyFile(const fs::path& host) {
-    auto info = StatOf(host);
-    return info && !S_ISDIR(info->st_mode) && (info->st_mode & S_IWUSR) == 0;
-}
-
-std::optional<DirectoryEntry> Describe(const fs::path& host, std::string name, bool onCdRom) {
-    auto info = StatOf(host);
-    if (!info) return std::nullopt;
+DirectoryEntry Describe(const struct stat& info, std::string name, bool onCdRom) {
     DirectoryEntry entry;
     entry.name = std::move(name);
-    entry.isDirectory = S_ISDIR(info->st_mode);
-    entry.isReadOnly = onCdRom || (!entry.isDirectory && (info->st_mode & S_IWUSR) == 0);
-    entry.size = S_ISREG(info->st_mode) ? static_cast<uint64_t>(info->st_size) : 0;
+    entry.isDirectory = S_ISDIR(info.st_mode);
+    entry.isReadOnly = onCdRom || IsReadOnlyFile(info);
+    entry.size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
     return entry;
+}
+
+// Why an entry that is there cannot be made or opened as a file.
+FileError Occupied(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return FileError::IsADirectory;
+    // Devices and pipes could block or misbehave; the game only has plain files.
+    if (!S_ISREG(info.st_mode)) return FileError::AccessDenied;
+    return FileError::Exists;
+}
+
+// chmod for the entry an O_PATH descriptor holds. fchmod refuses such
+// descriptors, so the change goes through its /proc entry, which names that
+// very file and no path. Without /proc the file is opened beneath the root once
+// more and changed only if it is still the same one.
+FileError ChangeMode(int targetFd, int rootFd, const std::string& path, mode_t mode) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(targetFd);
+    if (::chmod(proc.c_str(), mode) == 0) return FileError::None;
+    if (errno != ENOENT) return FileErrorFromErrno(errno);
+    UniqueFd file(OpenBeneath(rootFd, path, O_RDONLY | O_NOCTTY | O_NONBLOCK));
+    struct stat held {};
+    struct stat opened {};
+    if (!file.IsOpen()) return WalkError(errno);
+    if (::fstat(targetFd, &held) != 0 || ::fstat(file.Get(), &opened) != 0) {
+        return FileErrorFromErrno(errno);
+    }
+    if (held.st_dev != opened.st_dev || held.st_ino != opened.st_ino) return FileError::NotFound;
+    return ::fchmod(file.Get(), mode) == 0 ? FileError::None : FileErrorFromErrno(errno);
 }
 
 }  // namespace
@@ -160,9 +232,10 @@ MountedFileSystem::MountedFileSystem() = default;
 bool MountedFileSystem::Mount(const DriveInfo& drive) {
     const char letter = FoldCase(drive.letter);
     if (letter < 'A' || letter > 'Z' || fDrives.contains(letter)) return false;
+    UniqueFd root(::open(drive.hostFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root.IsOpen()) return false;
     std::error_code ec;
-    MountedDrive mounted{drive, fs::canonical(drive.hostFolder, ec)};
-    if (ec || !fs::is_directory(mounted.realRoot, ec)) return false;
+    MountedDrive mounted{drive, std::move(root)};
     mounted.info.letter = letter;
     mounted.info.hostFolder = fs::absolute(drive.hostFolder, ec);
     if (ec) return false;
@@ -188,7 +261,7 @@ std::optional<uint64_t> MountedFileSystem::FreeSpace(char letter) const {
     if (found == fDrives.end()) return std::nullopt;
     if (found->second.info.type == DriveType::CdRom) return 0;
     struct statvfs info {};
-    if (::statvfs(found->second.info.hostFolder.c_str(), &info) != 0) return std::nullopt;
+    if (::fstatvfs(found->second.root.Get(), &info) != 0) return std::nullopt;
     return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
@@ -204,8 +277,7 @@ FileError MountedFileSystem::SetCurrentDirectory(std::string_view windowsPath) {
     if (FileError error = Locate(windowsPath, true, location); error != FileError::None) {
         return error;
     }
-    std::error_code ec;
-    if (!fs::is_directory(location.host, ec)) return FileError::NotADirectory;
+    if (!S_ISDIR(location.info.st_mode)) return FileError::NotADirectory;
     fCurrentDrive = location.drive->info.letter;
     fCurrentNames = std::move(location.names);
     return FileError::None;
@@ -246,29 +318,49 @@ FileError MountedFileSystem::Locate(std::string_view windowsPath, bool mustExist
         names.push_back(std::move(name));
     }
 
+    // Each folder on the way is opened beneath the root by its whole path, so
+    // links are followed as far as they stay inside; its names are matched by
+    // listing that descriptor.
+    const int root = drive.root.Get();
     location.drive = &drive;
     location.lastName = names.empty() ? std::string() : names.back();
-    location.host = drive.info.hostFolder;
-    std::error_code ec;
+    UniqueFd folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    if (!folder.IsOpen()) return FileErrorFromErrno(errno);
+    bool matched = true;
     for (size_t i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
-        std::string match = MatchName(location.host, names[i]);
-        if (match.empty() && (!last || mustExist)) {
-            return IsConfined(location.host, drive.realRoot) ? FileError::NotFound
-                                                             : FileError::Refused;
+        std::optional<std::string> match = MatchName(folder.Get(), names[i]);
+        if (!match) {
+            if (!last || mustExist) return FileError::NotFound;
+            matched = false;
+            break;
         }
-        if (!match.empty()) names[i] = std::move(match);
-        location.host /= names[i];
-        if (!last && !fs::is_directory(location.host, ec)) {
-            return IsConfined(location.host, drive.realRoot) ? FileError::NotADirectory
-                                                             : FileError::Refused;
+        names[i] = std::move(*match);
+        if (last) break;
+        UniqueFd next(OpenBeneath(root, HostPath(names, i + 1), O_PATH | O_DIRECTORY));
+        if (!next.IsOpen()) return WalkError(errno);
+        folder = std::move(next);
+    }
+
+    if (names.empty()) {
+        location.target = UniqueFd(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    } else if (matched) {
+        location.target = UniqueFd(OpenBeneath(root, HostPath(names), O_PATH));
+        if (!location.target.IsOpen()) {
+            const int error = errno;
+            // A link with nothing at its end: what it would create is unknown.
+            if (error == ENOENT && IsLink(folder.Get(), HostName(names.back()))) {
+                return FileError::Refused;
+            }
+            // Otherwise the entry went since it was matched.
+            if (error != ENOENT || mustExist) return WalkError(error);
         }
     }
-    location.exists = fs::exists(location.host, ec);
-    if (!location.exists && fs::is_symlink(fs::symlink_status(location.host, ec))) {
-        return FileError::Refused;
+    if (location.target.IsOpen()) {
+        if (::fstat(location.target.Get(), &location.info) != 0) return FileErrorFromErrno(errno);
+        location.exists = true;
     }
-    if (!IsConfined(location.host, drive.realRoot)) return FileError::Refused;
+    location.parent = std::move(folder);
     location.names = std::move(names);
     return FileError::None;
 }
@@ -287,7 +379,10 @@ fs::path MountedFileSystem::Resolve(std::string_view windowsPath, bool mustExist
     Location location;
     FileError result = Locate(windowsPath, mustExist, location);
     if (error != nullptr) *error = result;
-    return result == FileError::None ? location.host : fs::path();
+    if (result != FileError::None) return {};
+    fs::path host = location.drive->info.hostFolder;
+    for (const std::string& name : location.names) host /= HostName(name);
+    return host;
 }
 
 std::unique_ptr<File> MountedFileSystem::Open(std::string_view windowsPath, FileMode mode,
@@ -303,25 +398,53 @@ std::unique_ptr<File> MountedFileSystem::Open(std::string_view windowsPath, File
                               : Locate(windowsPath, mustExist, location);
     if (result != FileError::None) return fail(result);
     if (location.exists) {
-        std::error_code ec;
-        fs::file_status status = fs::status(location.host, ec);
-        if (fs::is_directory(status)) return fail(FileError::IsADirectory);
-        // Devices and pipes could block or misbehave; the game only has plain files.
-        if (!fs::is_regular_file(status)) return fail(FileError::AccessDenied);
-        if (mode == FileMode::CreateNew) return fail(FileError::Exists);
-        if (writes && IsReadOnlyFile(location.host)) return fail(FileError::AccessDenied);
+        result = Occupied(location.info);
+        if (result != FileError::Exists || mode == FileMode::CreateNew) return fail(result);
+        if (writes && IsReadOnlyFile(location.info)) return fail(FileError::AccessDenied);
     }
-    int flags = O_CLOEXEC | (writes ? O_RDWR : O_RDONLY);
-    if (mode == FileMode::CreateNew) flags |= O_CREAT | O_EXCL;
-    if (mode == FileMode::CreateAlways) flags |= O_CREAT | O_TRUNC;
-    if (mode == FileMode::OpenAlways) flags |= O_CREAT;
-    int descriptor;
-    do {
-        descriptor = ::open(location.host.c_str(), flags, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return fail(FileErrorFromErrno(errno));
+
+    // The open walks from the root again rather than trusting what Locate saw,
+    // and what it opened is checked once more on the descriptor. An existing
+    // file is tried first: O_CREAT without O_EXCL would follow a dangling link.
+    // O_NONBLOCK keeps a pipe put in the file's place from holding the open.
+    const int root = location.drive->root.Get();
+    const std::string path = HostPath(location.names);
+    const int flags = (writes ? O_RDWR : O_RDONLY) | O_NOCTTY | O_NONBLOCK;
+    UniqueFd file;
+    bool created = false;
+    int failure = 0;
+    // The name can come and go between the two tries; a few rounds settle it.
+    for (int round = 0; round < 4 && !file.IsOpen(); ++round) {
+        if (mode != FileMode::CreateNew) {
+            file = UniqueFd(OpenBeneath(root, path, flags));
+            failure = errno;
+            if (file.IsOpen() || failure != ENOENT || mustExist) break;
+        }
+        file = UniqueFd(OpenBeneath(root, path, flags | O_CREAT | O_EXCL, 0666));
+        failure = errno;
+        created = file.IsOpen();
+        if (failure != EEXIST || mode == FileMode::CreateNew) break;
+    }
+    if (!file.IsOpen()) {
+        if ((failure == ENOENT || failure == EEXIST) && !location.names.empty() &&
+            IsLink(location.parent.Get(), HostName(location.names.back()))) {
+            return fail(FileError::Refused);
+        }
+        return fail(WalkError(failure));
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) return fail(FileErrorFromErrno(errno));
+    if (!created) {
+        result = Occupied(info);
+        if (result != FileError::Exists) return fail(result);
+        if (writes && IsReadOnlyFile(info)) return fail(FileError::AccessDenied);
+        if (mode == FileMode::CreateAlways && ::ftruncate(file.Get(), 0) != 0) {
+            return fail(FileErrorFromErrno(errno));
+        }
+    }
+    ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
     if (error != nullptr) *error = FileError::None;
-    return std::make_unique<PosixFile>(descriptor);
+    return std::make_unique<PosixFile>(file.Release());
 }
 
 bool MountedFileSystem::Exists(std::string_view windowsPath) const {
@@ -331,15 +454,14 @@ bool MountedFileSystem::Exists(std::string_view windowsPath) const {
 
 bool MountedFileSystem::IsDirectory(std::string_view windowsPath) const {
     Location location;
-    std::error_code ec;
     return Locate(windowsPath, true, location) == FileError::None &&
-           fs::is_directory(location.host, ec);
+           S_ISDIR(location.info.st_mode);
 }
 
 std::optional<DirectoryEntry> MountedFileSystem::Stat(std::string_view windowsPath) const {
     Location location;
     if (Locate(windowsPath, true, location) != FileError::None) return std::nullopt;
-    return Describe(location.host, location.names.empty() ? std::string() : location.names.back(),
+    return Describe(location.info, location.names.empty() ? std::string() : location.names.back(),
                     location.drive->info.type == DriveType::CdRom);
 }
 
@@ -347,20 +469,31 @@ std::vector<DirectoryEntry> MountedFileSystem::List(std::string_view windowsFold
                                                     std::string_view pattern) const {
     std::vector<DirectoryEntry> entries;
     Location location;
-    std::error_code ec;
     if (Locate(windowsFolder, true, location) != FileError::None ||
-        !fs::is_directory(location.host, ec)) {
+        !S_ISDIR(location.info.st_mode)) {
         return entries;
     }
     const MountedDrive& drive = *location.drive;
-    for (fs::directory_iterator it(location.host, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (!MatchesPattern(pattern, name) || CleanName(name) != name) continue;
-        std::error_code linkError;
-        if (it->is_symlink(linkError) && !IsConfined(it->path(), drive.realRoot)) continue;
-        auto entry = Describe(it->path(), std::move(name), drive.info.type == DriveType::CdRom);
-        if (entry) entries.push_back(std::move(*entry));
-    }
+    const int folder = location.target.Get();
+    const std::string folderPath = HostPath(location.names);
+    ForEachEntry(folder, [&](std::string_view hostName, unsigned char type) {
+        std::optional<std::string> name = WindowsName(hostName);
+        if (!name || !MatchesPattern(pattern, *name)) return;
+        const std::string host(hostName);
+        struct stat info {};
+        if (type != DT_LNK &&
+            ::fstatat(folder, host.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return;
+        }
+        if (type == DT_LNK || S_ISLNK(info.st_mode)) {
+            // A link is listed only when it leads to something inside the drive.
+            UniqueFd target(OpenBeneath(drive.root.Get(),
+                                        folderPath.empty() ? host : folderPath + '/' + host,
+                                        O_PATH));
+            if (!target.IsOpen() || ::fstat(target.Get(), &info) != 0) return;
+        }
+        entries.push_back(Describe(info, std::move(*name), drive.info.type == DriveType::CdRom));
+    });
     std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
         return FoldedLess(a.name, b.name);
     });
@@ -373,12 +506,21 @@ FileError MountedFileSystem::Delete(std::string_view windowsPath) {
         return error;
     }
     if (location.names.empty()) return FileError::Refused;
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(location.host, ec))) {
-        return ::rmdir(location.host.c_str()) == 0 ? FileError::None : FileErrorFromErrno(errno);
+    // The entry itself, not what a link leads to, goes; it is named in its
+    // folder's descriptor, so nothing is followed on the way.
+    const std::string name = HostName(location.names.back());
+    struct stat entry {};
+    if (::fstatat(location.parent.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FileErrorFromErrno(errno);
     }
-    if (IsReadOnlyFile(location.host)) return FileError::AccessDenied;
-    return ::unlink(location.host.c_str()) == 0 ? FileError::None : FileErrorFromErrno(errno);
+    if (S_ISDIR(entry.st_mode)) {
+        return ::unlinkat(location.parent.Get(), name.c_str(), AT_REMOVEDIR) == 0
+                   ? FileError::None
+                   : FileErrorFromErrno(errno);
+    }
+    if (IsReadOnlyFile(location.info)) return FileError::AccessDenied;
+    return ::unlinkat(location.parent.Get(), name.c_str(), 0) == 0 ? FileError::None
+                                                                  : FileErrorFromErrno(errno);
 }
 
 FileError MountedFileSystem::Rename(std::string_view from, std::string_view to) {
@@ -391,14 +533,23 @@ FileError MountedFileSystem::Rename(std::string_view from, std::string_view to) 
         return error;
     }
     if (source.names.empty() || target.names.empty()) return FileError::Refused;
-    fs::path destination = target.host;
+    const std::string sourceName = HostName(source.names.back());
+    std::string destination = HostName(target.names.back());
+    unsigned int noReplace = RENAME_NOREPLACE;
     if (target.exists) {
-        if (target.host != source.host) return FileError::Exists;
+        if (target.drive != source.drive || target.names != source.names) return FileError::Exists;
         // The same entry under another case: only the case of its name changes.
-        destination = target.host.parent_path() / target.lastName;
+        destination = HostName(target.lastName);
+        noReplace = 0;
     }
-    return ::rename(source.host.c_str(), destination.c_str()) == 0 ? FileError::None
-                                                                   : FileErrorFromErrno(errno);
+    int result = ::renameat2(source.parent.Get(), sourceName.c_str(), target.parent.Get(),
+                             destination.c_str(), noReplace);
+    // Not every file system can refuse to replace; there the check above has to do.
+    if (result != 0 && errno == EINVAL && noReplace != 0) {
+        result = ::renameat(source.parent.Get(), sourceName.c_str(), target.parent.Get(),
+                            destination.c_str());
+    }
+    return result == 0 ? FileError::None : FileErrorFromErrno(errno);
 }
 
 FileError MountedFileSystem::CreateDirectory(std::string_view windowsPath) {
@@ -407,7 +558,9 @@ FileError MountedFileSystem::CreateDirectory(std::string_view windowsPath) {
         return error;
     }
     if (location.exists) return FileError::Exists;
-    return ::mkdir(location.host.c_str(), 0777) == 0 ? FileError::None : FileErrorFromErrno(errno);
+    return ::mkdirat(location.parent.Get(), HostName(location.names.back()).c_str(), 0777) == 0
+               ? FileError::None
+               : FileErrorFromErrno(errno);
 }
 
 FileError MountedFileSystem::SetReadOnly(std::string_view windowsPath, bool readOnly) {
@@ -415,12 +568,11 @@ FileError MountedFileSystem::SetReadOnly(std::string_view windowsPath, bool read
     if (FileError error = LocateForChange(windowsPath, true, location); error != FileError::None) {
         return error;
     }
-    auto info = StatOf(location.host);
-    if (!info) return FileErrorFromErrno(errno);
-    if (S_ISDIR(info->st_mode)) return FileError::None;
-    mode_t mode = info->st_mode & 07777;
+    if (S_ISDIR(location.info.st_mode)) return FileError::None;
+    mode_t mode = location.info.st_mode & 07777;
     mode = readOnly ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-    return ::chmod(location.host.c_str(), mode) == 0 ? FileError::None : FileErrorFromErrno(errno);
+    return ChangeMode(location.target.Get(), location.drive->root.Get(), HostPath(location.names),
+                      mode);
 }
 
 }  // namespace kestro::host

@@ -1,29 +1,41 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "host/FileSystem.h"
+#include "host/PosixFile.h"
 
 namespace kestro::host {
 
 // The FileSystem over host folders mounted as drive letters.
 //
 // Beyond the rules of FileSystem:
-// - Names are bytes: ASCII letters match without regard to case, every other
-//   byte only itself. When several host names match, the smallest is taken.
+// - Names are Windows-1252 here and UTF-8 on the host, converted both ways.
+//   Letters match without regard to case as Windows-1252 letters (ASCII, the
+//   accented Latin-1 ones, S/Z caron, OE, Y diaeresis); every other byte only
+//   itself. When several host names match, the smallest is taken.
 // - Trailing dots and spaces of a name are dropped, as Windows does; a name that
 //   is nothing else, or a device name (CON, NUL, COM1, ...), is refused. An empty
 //   path is NotFound.
+// - Every operation walks from a descriptor of its drive's folder, held from
+//   Mount on, and is kept beneath it in the same step that opens or changes
+//   the entry: a folder swapped for a link by another process cannot lead
+//   outside. Resolve's path is only for showing or for libraries
+//   that want a path; it carries no such guarantee.
 // - Symbolic links may be followed only where they lead inside their drive;
 //   a dangling link is refused, since what it would create is unknown.
 // - A file is read-only when its owner write bit is clear, even for root.
 //   Folders ignore SetReadOnly, as the attribute means nothing on them.
 // - A CD-ROM drive is read-only: changes fail with AccessDenied, every entry is
 //   read-only and FreeSpace is 0.
-// - Host names that could not be opened through a Windows path are not listed.
+// - Host names that could not be opened through a Windows path are not listed:
+//   those that are not UTF-8, hold a character Windows-1252 lacks or a '\', or
+//   that Windows would refuse.
 class MountedFileSystem : public FileSystem {
 public:
     MountedFileSystem();
@@ -60,16 +72,18 @@ public:
 private:
     struct MountedDrive {
         DriveInfo info;
-        std::filesystem::path realRoot;  // canonical host folder, for confinement
+        UniqueFd root;  // O_PATH descriptor of the host folder
     };
 
     // Where a Windows path leads.
     struct Location {
         const MountedDrive* drive = nullptr;
-        std::vector<std::string> names;  // host names from the drive root
+        std::vector<std::string> names;  // host names from the drive root, in Windows-1252
         std::string lastName;            // the last name as given
-        std::filesystem::path host;
+        UniqueFd parent;                 // O_PATH: the folder holding the last name (the root for none)
         bool exists = false;
+        UniqueFd target;                 // O_PATH, links followed: the entry, when it exists
+        struct stat info {};             // of target
     };
 
     FileError Locate(std::string_view windowsPath, bool mustExist, Location& location) const;
@@ -79,7 +93,7 @@ private:
 
     std::map<char, MountedDrive> fDrives;
     char fCurrentDrive = 0;
-    std::vector<std::string> fCurrentNames;  // host names from the drive root
+    std::vector<std::string> fCurrentNames;  // as Location::names
 };
 
 }  // namespace kestro::host

@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"TrailingDotsAndSpacesDropped", "C:\\Readme.txt. .", true, nullptr, "c/Readme.txt", kOk},
         ResolveCase{"ExactNameWins", "C:\\Dup\\abc", true, nullptr, "c/Dup/abc", kOk},
         ResolveCase{"SmallestCaseBlindMatch", "C:\\Dup\\Abc", true, nullptr, "c/Dup/ABC", kOk},
-        ResolveCase{"HighBytesExact", "C:\\CAF\xC3\xA9.TXT", true, nullptr, "c/Caf\xC3\xA9.txt", kOk},
-        ResolveCase{"HighBytesNotFolded", "C:\\caf\xC3\x89.txt", true, nullptr, nullptr, kNotFound},
+        ResolveCase{"AccentedNameInUtf8", "C:\\CAF\xC9.TXT", true, nullptr, "c/Caf\xC3\xA9.txt", kOk},
+        ResolveCase{"Utf8BytesAreNotTheName", "C:\\Caf\xC3\xA9.txt", true, nullptr, nullptr, kNotFound},
         ResolveCase{"NewFileKeepsGivenName", "c:\\saves\\New.GAM", false, nullptr, "c/Saves/New.GAM", kOk},
         ResolveCase{"NewFileMatchesExisting", "C:\\README.TXT", false, nullptr, "c/Readme.txt", kOk},
         ResolveCase{"LinkToFileInside", "C:\\Inner.lnk", true, nullptr, "c/Inner.lnk", kOk},
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MountedFileSystemTest, ListDescribesEntriesAndHidesEscapes) {
     WriteHostFile(fRoot / "c/Bad:Name", "x");
     std::vector<DirectoryEntry> entries = fFiles.List("C:\\");
-    EXPECT_EQ(Names(entries), "Caf\xC3\xA9.txt,Dup,Inner.lnk,Kestro,Link,Readme.txt,Saves");
+    EXPECT_EQ(Names(entries), "Caf\xE9.txt,Dup,Inner.lnk,Kestro,Link,Readme.txt,Saves");
     ASSERT_EQ(entries.size(), 7u);
     EXPECT_TRUE(entries[1].isDirectory);
     EXPECT_EQ(entries[2].size, 3u);
@@ -491,6 +491,113 @@ TEST_F(MountedFileSystemTest, ReadOnlyFilesRefuseWritesEvenForRoot) {
     EXPECT_NE(fFiles.Open("C:\\Readme.txt", FileMode::ReadWrite), nullptr);
     EXPECT_EQ(fFiles.SetReadOnly("D:\\MOVIES\\Intro.mov", false), FileError::AccessDenied);
     EXPECT_EQ(fFiles.SetReadOnly("C:\\Nowhere", true), FileError::NotFound);
+}
+
+// Host names are UTF-8, Windows names Windows-1252.
+struct HostNameCase {
+    const char* name;
+    const char* hostName;     // UTF-8, in C:\Names
+    const char* windowsPath;  // Windows-1252
+    bool opens;
+};
+
+void PrintTo(const HostNameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MountedFileSystemHostName : public MountedFileSystemTest,
+                                  public testing::WithParamInterface<HostNameCase> {};
+
+TEST_P(MountedFileSystemHostName, OpensByWindowsName) {
+    const HostNameCase& c = GetParam();
+    WriteHostFile(fRoot / "c/Names" / c.hostName, c.name);
+    FileError error = FileError::IoError;
+    std::unique_ptr<File> file = fFiles.Open(c.windowsPath, FileMode::Read, &error);
+    ASSERT_EQ(file != nullptr, c.opens) << FileErrorText(error);
+    if (!c.opens) {
+        EXPECT_EQ(error, FileError::NotFound);
+        return;
+    }
+    std::string content(file->Length(), '\0');
+    ASSERT_TRUE(file->ReadAt(0, content.data(), content.size()));
+    EXPECT_EQ(content, c.name);
+    EXPECT_EQ(fFiles.Resolve(c.windowsPath, true), fRoot / "c/Names" / c.hostName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MountedFileSystem, MountedFileSystemHostName,
+    testing::Values(
+        HostNameCase{"Accent", "Caf\xC3\xA9.txt", "C:\\Names\\Caf\xE9.txt", true},
+        HostNameCase{"UpperAccentMatchesLower", "Caf\xC3\xA9.txt", "C:\\NAMES\\CAF\xC9.TXT", true},
+        HostNameCase{"LowerAccentMatchesUpper", "\xC3\x89T\xC3\x89.txt", "c:\\names\\\xE9t\xE9.txt", true},
+        HostNameCase{"AllLatin1Pairs", "\xC3\xA0\xC3\xBE\xC3\xB8", "C:\\Names\\\xC0\xDE\xD8", true},
+        HostNameCase{"SCaron", "\xC5\xA0ibenik", "C:\\Names\\\x9A" "ibenik", true},
+        HostNameCase{"Oe", "\xC5\x93uvre", "C:\\Names\\\x8Cuvre", true},
+        HostNameCase{"ZCaron", "\xC5\xBE" "ena", "C:\\Names\\\x8E" "ena", true},
+        HostNameCase{"YDiaeresis", "\xC5\xB8.dat", "C:\\Names\\\xFF.dat", true},
+        HostNameCase{"Euro", "\xE2\x82\xAC.txt", "C:\\Names\\\x80.TXT", true},
+        HostNameCase{"UndefinedByteKeepsItsCode", "\xC2\x81.txt", "C:\\Names\\\x81.txt", true},
+        HostNameCase{"SharpSIsNotYDiaeresis", "\xC3\x9F.txt", "C:\\Names\\\xFF.txt", false},
+        HostNameCase{"TimesIsNotDivide", "\xC3\x97.txt", "C:\\Names\\\xF7.txt", false},
+        HostNameCase{"OtherAccent", "Caf\xC3\xA9.txt", "C:\\Names\\Caf\xE8.txt", false},
+        HostNameCase{"BrokenUtf8", "bad\xFF.txt", "C:\\Names\\bad\xFF.txt", false},
+        HostNameCase{"OverlongUtf8", "\xC1\x81.txt", "C:\\Names\\A.txt", false},
+        HostNameCase{"OutsideWindows1252", "\xE6\x97\xA5.txt", "C:\\Names\\\xE6\x97\xA5.txt", false}),
+    [](const testing::TestParamInfo<HostNameCase>& info) { return std::string(info.param.name); });
+
+// Names made through the file system, each given in Windows-1252.
+struct NewNameCase {
+    const char* name;
+    const char* windowsName;
+    const char* hostName;  // UTF-8
+};
+
+void PrintTo(const NewNameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MountedFileSystemNewName : public MountedFileSystemTest,
+                                 public testing::WithParamInterface<NewNameCase> {};
+
+TEST_P(MountedFileSystemNewName, IsUtf8OnDiskAndWindows1252Here) {
+    const NewNameCase& c = GetParam();
+    const std::string file = std::string("C:\\Saves\\") + c.windowsName;
+    const std::string folder = file + ".d";
+    ASSERT_NE(fFiles.Open(file, FileMode::CreateNew), nullptr);
+    ASSERT_EQ(fFiles.CreateDirectory(folder), FileError::None);
+    EXPECT_TRUE(fs::is_regular_file(fRoot / "c/Saves" / c.hostName));
+    EXPECT_TRUE(fs::is_directory(fRoot / "c/Saves" / (std::string(c.hostName) + ".d")));
+    EXPECT_EQ(Names(fFiles.List("C:\\Saves")), file.substr(9) + "," + folder.substr(9));
+    ASSERT_TRUE(fFiles.Stat(file).has_value());
+    EXPECT_EQ(fFiles.Stat(file)->name, c.windowsName);
+
+    ASSERT_EQ(fFiles.SetCurrentDirectory(folder), FileError::None);
+    EXPECT_EQ(fFiles.CurrentDirectory(), folder + "\\");
+    ASSERT_EQ(fFiles.Rename(file, folder + "\\" + c.windowsName), FileError::None);
+    EXPECT_TRUE(fs::is_regular_file(fRoot / "c/Saves" / (std::string(c.hostName) + ".d") / c.hostName));
+    EXPECT_EQ(fFiles.Delete(c.windowsName), FileError::None);
+    EXPECT_TRUE(fs::is_empty(fRoot / "c/Saves" / (std::string(c.hostName) + ".d")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MountedFileSystem, MountedFileSystemNewName,
+    testing::Values(NewNameCase{"Latin1", "R\xE9sum\xE9 \xE0 l'\xEEle", "R\xC3\xA9sum\xC3\xA9 \xC3\xA0 l'\xC3\xAEle"},
+                    NewNameCase{"HighControls", "\x80\x8A\x9C\x9F", "\xE2\x82\xAC\xC5\xA0\xC5\x93\xC5\xB8"},
+                    NewNameCase{"UndefinedByte", "x\x8D", "x\xC2\x8D"},
+                    NewNameCase{"Ascii", "Plain", "Plain"}),
+    [](const testing::TestParamInfo<NewNameCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MountedFileSystemTest, ListGivesWindows1252NamesAndHidesNamesWithoutOne) {
+    for (const char* name : {"\xC3\xA9t\xC3\xA9.txt", "\xC3\x89t\xC3\xA9.TXT", "Zebra", "\xC5\x92uvre",
+                             "bad\xFF.txt", "\xC1\x81.txt", "\xED\xA0\x80.txt", "\xE6\x97\xA5.txt",
+                             "back\\slash.txt", "\xE2\x9C\x93"}) {
+        WriteHostFile(fRoot / "c/Names" / name, "x");
+    }
+    // Sorted case-blind as Windows-1252; the exact byte order breaks the tie.
+    EXPECT_EQ(Names(fFiles.List("C:\\Names")), "Zebra,\x8Cuvre,\xC9t\xE9.TXT,\xE9t\xE9.txt");
+    EXPECT_EQ(Names(fFiles.List("C:\\Names", "\xC9*")), "\xC9t\xE9.TXT,\xE9t\xE9.txt");
+    EXPECT_EQ(Names(fFiles.List("C:\\Names", "*\x9C*")), "\x8Cuvre");
+    EXPECT_EQ(Names(fFiles.List("C:\\Names", "back*")), "");
 }
 
 }  // namespace
