@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "host/FileSettingsStore.h"
 #include "host/FreeTypeFontService.h"
 #include "host/MountedFileSystem.h"
@@ -12,6 +15,27 @@
 #include "host/sdl/SdlEventSource.h"
 
 namespace kestro::host {
+
+namespace {
+
+constexpr const char* kNoDisplay =
+    "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+    "run 'kestro --headless' to run without a window";
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// SDL falls back to drivers that show nothing when no display answers; the
+// program would then run unseen for ever. They are used only when asked for by
+// name (SDL_VIDEODRIVER), as the tests do.
+bool IsInvisibleDriver(const char* driver) {
+    return driver == nullptr || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "offscreen") == 0;
+}
+
+}  // namespace
 
 SdlHost::SdlHost() = default;
 
@@ -24,6 +48,12 @@ SdlHost::~SdlHost() {
 }
 
 std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* error) {
+    const bool driverChosen = IsSet("SDL_VIDEODRIVER");
+    if (!driverChosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        if (error != nullptr) *error = kNoDisplay;
+        return nullptr;
+    }
+
     std::unique_ptr<SdlHost> host(new SdlHost());
     host->fClock = std::make_unique<SystemClock>();
     host->fFonts = std::make_unique<FreeTypeFontService>();
@@ -37,6 +67,10 @@ std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* er
         return nullptr;
     }
     host->fSdlStarted = true;
+    if (!driverChosen && IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+        if (error != nullptr) *error = kNoDisplay;
+        return nullptr;
+    }
     host->fDisplay = SdlDisplay::Create(error);
     if (host->fDisplay == nullptr) return nullptr;
     host->fEvents = std::make_unique<SdlEventSource>();

@@ -22,7 +22,10 @@ class FreeTypeFontService;
 class SdlHost : public Host {
 public:
     // nullptr, with *error, when SDL or the window cannot be started or a folder
-    // of paths cannot be used. Only one may exist at a time.
+    // of paths cannot be used. Only one may exist at a time. Without a display
+    // (no DISPLAY or WAYLAND_DISPLAY, or only a driver that shows nothing) it
+    // fails with one line that names --headless, unless SDL_VIDEODRIVER asks
+    // for a driver by name.
     static std::unique_ptr<SdlHost> Create(const HostPaths& paths, std::string* error = nullptr);
     ~SdlHost() override;
 

@@ -186,5 +186,22 @@ TEST_F(HostBackendsTest, SdlHostOpensItsWindowPresentsAndDeliversQuit) {
     EXPECT_GT(host->GetClock().Microseconds(), 0u);
 }
 
+// Without a display the real backend must not start a window nobody sees: it
+// fails at once with one line that points at --headless, whether the display
+// variables are missing or empty.
+TEST_F(HostBackendsTest, SdlHostWithoutADisplayFailsNamingHeadless) {
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        ScopedEnvironment driver("SDL_VIDEODRIVER", value);
+        ScopedEnvironment x11("DISPLAY", value);
+        ScopedEnvironment wayland("WAYLAND_DISPLAY", value);
+        std::string error;
+        auto host = SdlHost::Create(paths, &error);
+        EXPECT_EQ(host, nullptr);
+        EXPECT_NE(error.find("no display"), std::string::npos) << error;
+        EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace kestro::host
