@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const char* kNoText = nullptr;
-
 // --- The text order ---
 
 struct OrderCase {

@@ -141,7 +141,7 @@ TEST(UInt64Test, HalvesAreLowThenHigh) {
     EXPECT_EQ(assigned.Value(), 0x200000001ull);
     EXPECT_EQ(UInt64::ByteSize(), 8u);
     static_assert(sizeof(UInt64) == 8);
-    const uint32_t low = value;  // the conversion to 32 bits keeps the low half
+    const auto low = static_cast<uint32_t>(value);  // the conversion to 32 bits keeps the low half
     EXPECT_EQ(low, 0x89ABCDEFu);
 }
 
