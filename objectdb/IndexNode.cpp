@@ -265,11 +265,18 @@ CNeoIndexNode* CNeoIndexNode::InsertObjectByKey(CNeoIndexNode* root, CNeoPersist
         throw;
     }
     delete key;
-    if (leaf == nullptr) {
-        leaf = root;
-        index = 0;
-    }
+    if (leaf == nullptr) index = 0;
+    leaf = InsertionLeaf(leaf, root, CurrentIndexClass);
     return leaf->InsertObject(index, object);
+}
+
+CNeoIndexNode* CNeoIndexNode::InsertionLeaf(CNeoIndexNode* found, CNeoIndexNode* root, int32_t leafClassId) {
+    CNeoIndexNode* leaf = found != nullptr ? found : root;
+    if (leaf == nullptr || dynamic_cast<CNeoInode*>(leaf) != nullptr || leaf->ClassId() != leafClassId) {
+        CNeoFailure::Fail(CNeoFailure::kBadData);
+        return nullptr;
+    }
+    return leaf;
 }
 
 CNeoPersist* CNeoIndexNode::VisitFrom(CNeoIndexNode* root, CNeoPersist* start, CNeoEntryVisitor visitor, void* data) {

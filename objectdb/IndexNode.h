@@ -96,6 +96,12 @@ public:
     // Inserts object at the place its key (the key maker of CurrentIndexClass)
     // gives it in the tree of root; the new root or null.
     static CNeoIndexNode* InsertObjectByKey(CNeoIndexNode* root, CNeoPersist* object);
+    // The leaf an entry is inserted into: found (what a search or walk gave),
+    // else root when the tree is a lone leaf. It must be a leaf of
+    // leafClassId: a damaged tree can hand back an inner node or a node of
+    // another tree, whose entries have another size, so that fails with 28787
+    // before anything is written.
+    static CNeoIndexNode* InsertionLeaf(CNeoIndexNode* found, CNeoIndexNode* root, int32_t leafClassId);
     // Calls visitor for the entries of root's tree in order, from start's
     // entry (the first entry when start is null), until one answers an object.
     static CNeoPersist* VisitFrom(CNeoIndexNode* root, CNeoPersist* start, CNeoEntryVisitor visitor, void* data);

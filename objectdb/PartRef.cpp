@@ -282,18 +282,15 @@ void CNeoPartRef::AddObject(CNeoPersist* object) {
     CNeoIndexNode* leaf = nullptr;
     int16_t index = 0;
     if (Sequence()) {
-        leaf = root->LastLeaf();
-        if (leaf == nullptr) leaf = root;
+        leaf = CNeoIndexNode::InsertionLeaf(root->LastLeaf(), root, CurrentIndexClass);
         index = leaf->Count();
     } else {
         KeyHolder key(MakePartKey(object));
         int32_t relation = 0;
         int32_t result = 0;
         leaf = root->Search(key.fKey, index, relation, result);
-        if (leaf == nullptr) {
-            leaf = root;
-            relation = 0;
-        }
+        if (leaf == nullptr) relation = 0;
+        leaf = CNeoIndexNode::InsertionLeaf(leaf, root, CurrentIndexClass);
         if (relation == 2 && !Duplicates()) return;
     }
     if (CNeoIndexNode* replacement = leaf->InsertObject(index, object)) TakeRoot(replacement);

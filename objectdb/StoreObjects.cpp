@@ -199,10 +199,8 @@ bool CNeoObjectStore::EnterClass(CNeoMetaClass* metaclass) {
         int32_t outcome = 0;
         int32_t result = 0;
         CNeoIndexNode* leaf = root->Search(&key, position, outcome, result);
-        if (leaf == nullptr) {
-            leaf = root.Get();
-            position = 0;
-        }
+        if (leaf == nullptr) position = 0;
+        leaf = CNeoIndexNode::InsertionLeaf(leaf, root.Get(), CNeoClass::kClassId);
         if (outcome != 2 || leaf->Count() == 0) {
             CNeoIndexNode* newRoot = leaf->InsertAt(position, &entry, 0);
             if (newRoot != nullptr) SetClassIndexRoot(newRoot, false);

@@ -71,8 +71,7 @@ CNeoSubclass* NewSubclassNode(int16_t count, bool addToFile, CNeoPersist* holder
 CNeoIndexNode* AppendSubclass(CNeoIndexNode* root, int32_t classId) {
     if (root == nullptr) return nullptr;
     SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoSubclass::kClassId);
-    CNeoIndexNode* leaf = root->LastLeaf();
-    if (leaf == nullptr) leaf = root;
+    CNeoIndexNode* leaf = CNeoIndexNode::InsertionLeaf(root->LastLeaf(), root, CNeoSubclass::kClassId);
     return leaf->InsertAt(leaf->Count(), &classId, 0);
 }
 
