@@ -11,13 +11,17 @@
 // slot a default element (zero for words) and freed with its elements destroyed.
 //
 // fGrowBy: 0 never grows; kAutoGrow (-1) grows by Count / 8, at least 4 and at most
-// 1,024 elements; any other value is the number of elements added per growth. A size
+// 1,024 elements; any other value is the number of elements added per growth. A
+// growth makes the capacity that step larger, or index + 1 when that is more. A size
 // that does not fit in 32 bits is never asked for: the growth is refused.
 //
-// Only insertion grows the array. ToIndex and ValueAtIndex keep the FixedArray rules
-// and never reallocate: at or past the capacity the cursor goes to none and
-// ValueAtIndex answers null, so an index from outside cannot make the array take
-// memory for it.
+// InsertAt, ToIndex and ValueAtIndex (and so operator[], SeekValue and
+// ValueAtPosition) grow the array to reach an index at or past the capacity, so
+// callers size tables by writing to them: an index far out takes memory for every
+// place up to it. ToIndex grows only the capacity, so the cursor still goes to none
+// past the count; ValueAtIndex then counts the places in as zero elements. With
+// fGrowBy 0 these keep the FixedArray answers (none, null, false). RefAtIndex and At
+// never grow: past the capacity they answer null.
 template <typename T>
 class Array : public FixedArray<T> {
 public:
@@ -92,6 +96,26 @@ public:
             }
         }
         return FixedArray<T>::InsertAt(index, value);
+    }
+
+    // When the growth cannot be had the cursor goes to none, as past the count.
+    Position ToIndex(int32_t index) override
+    {
+        uint32_t at = static_cast<uint32_t>(index);
+        if (at >= this->fCapacity) {
+            GrowFor(at);
+        }
+        return FixedArray<T>::ToIndex(index);
+    }
+
+    // Null when the growth cannot be had.
+    const T* ValueAtIndex(int32_t index) override
+    {
+        uint32_t at = static_cast<uint32_t>(index);
+        if (at >= this->fCapacity) {
+            GrowFor(at);
+        }
+        return FixedArray<T>::ValueAtIndex(index);
     }
 
 protected:

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -506,21 +508,258 @@ TEST(ArrayGrowthOverflow, SizesThatDoNotFitAreRefused)
     EXPECT_EQ(array.Count(), 3u);
 }
 
-TEST(ArrayGrowthByAccess, ToIndexAndValueAtIndexNeverReallocate)
+// ---- Growth by reaching an index ----
+
+// Every operation that reaches an index and so grows a growable array to it.
+enum class Reach { InsertAt, ToIndex, SetCurrentPosition, ValueAtIndex, ValueAtPosition, Subscript, SeekValue };
+enum class Answer { kInserted, kEnd, kPlace };
+enum class CursorAfter { kStays, kOnIndex, kNone };
+
+struct ReachRule {
+    const char* name;
+    Reach reach;
+    Answer answer;
+    bool countsIn; // the count rises to reach the index
+    CursorAfter cursor;
+};
+
+const ReachRule kReachRules[] = {
+    {"InsertAt", Reach::InsertAt, Answer::kInserted, true, CursorAfter::kOnIndex},
+    {"ToIndex", Reach::ToIndex, Answer::kEnd, false, CursorAfter::kNone},
+    {"SetCurrentPosition", Reach::SetCurrentPosition, Answer::kEnd, false, CursorAfter::kNone},
+    {"ValueAtIndex", Reach::ValueAtIndex, Answer::kPlace, true, CursorAfter::kStays},
+    {"ValueAtPosition", Reach::ValueAtPosition, Answer::kPlace, true, CursorAfter::kStays},
+    {"Subscript", Reach::Subscript, Answer::kPlace, true, CursorAfter::kOnIndex},
+    {"SeekValue", Reach::SeekValue, Answer::kPlace, true, CursorAfter::kOnIndex},
+};
+
+constexpr uint32_t kInsertedValue = 0xC0FFEEu;
+
+struct Reached {
+    bool inserted = false;
+    Position position = kEnd;
+    const uint32_t* place = nullptr;
+};
+
+// Reaches the index through the Sequence interface, as the array's users do.
+Reached ReachIndex(Sequence<uint32_t>& array, Reach reach, int32_t index)
+{
+    const Position p = static_cast<Position>(static_cast<uint32_t>(index));
+    Reached r;
+    switch (reach) {
+    case Reach::InsertAt: r.inserted = array.InsertAt(index, kInsertedValue); break;
+    case Reach::ToIndex: r.position = array.ToIndex(index); break;
+    case Reach::SetCurrentPosition: r.position = array.SetCurrentPosition(p); break;
+    case Reach::ValueAtIndex: r.place = array.ValueAtIndex(index); break;
+    case Reach::ValueAtPosition: r.place = array.ValueAtPosition(p); break;
+    case Reach::Subscript: r.place = array[index]; break;
+    case Reach::SeekValue: r.place = array.SeekValue(index); break;
+    }
+    return r;
+}
+
+struct ReachGrowthCase {
+    const char* name;
+    uint32_t capacity;
+    uint32_t count; // elements 1, 2, ... count
+    int32_t growBy;
+    int32_t index; // at or past the capacity
+    uint32_t capacityAfter;
+};
+
+const ReachGrowthCase kReachGrowthCases[] = {
+    {"AutoCount10StepsBy4", 10, 10, -1, 10, 14},
+    {"AutoCount39StepsBy4", 39, 39, -1, 39, 43},
+    {"AutoCount40StepsBy5", 40, 40, -1, 40, 45},
+    {"AutoCount80StepsBy10", 80, 80, -1, 80, 90},
+    {"AutoStepComesFromTheCountNotTheCapacity", 100, 50, -1, 100, 106},
+    {"AutoCount9000StepsBy1024", 9000, 9000, -1, 9000, 10024},
+    {"AutoWithoutBuffer", 0, 0, -1, 2, 4},
+    {"AutoFarIndexGrowsToIt", 4, 3, -1, 1000, 1001},
+    {"Step7", 5, 5, 7, 5, 12},
+    {"Step7IndexWithinTheStep", 5, 2, 7, 9, 12},
+    {"Step7FarIndexGrowsToIt", 5, 5, 7, 100, 101},
+};
+
+class ArrayGrowthByReach
+    : public ::testing::TestWithParam<std::tuple<ReachRule, ReachGrowthCase>> {};
+
+TEST_P(ArrayGrowthByReach, GrowsByTheRuleKeepingTheElementsAndClearingNewPlaces)
+{
+    const ReachRule& rule = std::get<0>(GetParam());
+    const ReachGrowthCase& c = std::get<1>(GetParam());
+    Array<uint32_t> array(c.capacity, c.count, c.growBy);
+    ASSERT_EQ(array.Size(), c.capacity);
+    for (uint32_t i = 0; i < c.count; ++i) {
+        *array.RefAtIndex(static_cast<int32_t>(i)) = i + 1;
+    }
+    if (c.count > 1) {
+        array.ToIndex(1);
+    }
+    const int32_t cursorBefore = array.CurrentIndex();
+    const uint32_t at = static_cast<uint32_t>(c.index);
+
+    const Reached r = ReachIndex(array, rule.reach, c.index);
+
+    EXPECT_EQ(array.Size(), c.capacityAfter);
+    EXPECT_EQ(array.Count(), rule.countsIn ? at + 1 : c.count);
+    switch (rule.cursor) {
+    case CursorAfter::kStays: EXPECT_EQ(array.CurrentIndex(), cursorBefore); break;
+    case CursorAfter::kOnIndex: EXPECT_EQ(array.CurrentIndex(), c.index); break;
+    case CursorAfter::kNone: EXPECT_FALSE(array.HasCurrent()); break;
+    }
+    switch (rule.answer) {
+    case Answer::kInserted:
+        EXPECT_TRUE(r.inserted);
+        EXPECT_EQ(*array.RefAtIndex(c.index), kInsertedValue);
+        break;
+    case Answer::kEnd:
+        EXPECT_EQ(r.position, kEnd) << "growing raises the capacity, not the count";
+        break;
+    case Answer::kPlace:
+        ASSERT_NE(r.place, nullptr);
+        EXPECT_EQ(r.place, array.RefAtIndex(c.index)) << "the place in the new buffer";
+        EXPECT_EQ(*r.place, 0u);
+        break;
+    }
+    for (uint32_t i = 0; i < c.count; ++i) {
+        ASSERT_EQ(*array.RefAtIndex(static_cast<int32_t>(i)), i + 1) << "element " << i;
+    }
+    for (uint32_t i = c.count; i < array.Size(); ++i) {
+        if (rule.answer == Answer::kInserted && i == at) {
+            continue;
+        }
+        ASSERT_EQ(*array.RefAtIndex(static_cast<int32_t>(i)), 0u) << "new place " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArrayGrowthByReach,
+    ::testing::Combine(::testing::ValuesIn(kReachRules), ::testing::ValuesIn(kReachGrowthCases)),
+    [](const ::testing::TestParamInfo<std::tuple<ReachRule, ReachGrowthCase>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// Arrays that cannot grow: the owner's buffer, the inline buffer, and an Array with
+// step 0. Each holds 1, 2, 3, 4 in six places with the cursor on index 1.
+enum class Refuser { FixedArray, InlineArray, ArrayWithStep0 };
+
+std::unique_ptr<FixedArray<uint32_t>> MakeRefuser(Refuser kind, OwnerStorage& storage)
+{
+    std::unique_ptr<FixedArray<uint32_t>> array;
+    switch (kind) {
+    case Refuser::FixedArray: array = std::make_unique<FixedArray<uint32_t>>(storage.words, 0, 6); break;
+    case Refuser::InlineArray: array = std::make_unique<InlineArray<uint32_t, 6>>(); break;
+    case Refuser::ArrayWithStep0: array = std::make_unique<Array<uint32_t>>(6, 0, 0); break;
+    }
+    for (uint32_t v : {1u, 2u, 3u, 4u}) {
+        array->AddTail(v);
+    }
+    array->ToIndex(1);
+    return array;
+}
+
+struct RefuseCase {
+    const char* name;
+    Refuser kind;
+    int32_t index;
+};
+
+const RefuseCase kRefuseCases[] = {
+    {"FixedArrayAtCapacity", Refuser::FixedArray, 6},
+    {"FixedArrayFarOut", Refuser::FixedArray, 1000},
+    {"InlineArrayAtCapacity", Refuser::InlineArray, 6},
+    {"InlineArrayFarOut", Refuser::InlineArray, 1000},
+    {"ArrayWithStep0AtCapacity", Refuser::ArrayWithStep0, 6},
+    {"ArrayWithStep0FarOut", Refuser::ArrayWithStep0, 1000},
+};
+
+class ArrayGrowthRefused : public ::testing::TestWithParam<std::tuple<ReachRule, RefuseCase>> {};
+
+TEST_P(ArrayGrowthRefused, ReachingPastTheCapacityChangesNothing)
+{
+    const ReachRule& rule = std::get<0>(GetParam());
+    const RefuseCase& c = std::get<1>(GetParam());
+    OwnerStorage storage;
+    std::unique_ptr<FixedArray<uint32_t>> array = MakeRefuser(c.kind, storage);
+    const uint32_t lastPlace = *array->RefAtIndex(5);
+
+    const Reached r = ReachIndex(*array, rule.reach, c.index);
+
+    EXPECT_FALSE(r.inserted);
+    EXPECT_EQ(r.position, kEnd);
+    EXPECT_EQ(r.place, nullptr);
+    EXPECT_EQ(array->Size(), 6u);
+    EXPECT_EQ(Contents(*array), (std::vector<uint32_t>{1, 2, 3, 4}));
+    // Operations that move the cursor put it on none; the others leave it.
+    if (rule.cursor == CursorAfter::kStays || rule.reach == Reach::InsertAt) {
+        EXPECT_EQ(array->CurrentIndex(), 1);
+    } else {
+        EXPECT_FALSE(array->HasCurrent());
+    }
+    EXPECT_EQ(*array->RefAtIndex(5), lastPlace) << "no place counted in";
+    EXPECT_EQ(storage.words[6], OwnerStorage::kLeftover) << "nothing written past the capacity";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArrayGrowthRefused,
+    ::testing::Combine(::testing::ValuesIn(kReachRules), ::testing::ValuesIn(kRefuseCases)),
+    [](const ::testing::TestParamInfo<std::tuple<ReachRule, RefuseCase>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+TEST(ArrayGrowthByReach, ModifyingAccessAndTheEndNeverGrow)
 {
     Array<uint32_t> array(4, 0, Array<uint32_t>::kAutoGrow);
     Fill(array, {1, 2, 3});
+    array.ToIndex(1);
 
-    EXPECT_EQ(array.ToIndex(1000), kEnd);
-    EXPECT_FALSE(array.HasCurrent());
-    EXPECT_EQ(array.ValueAtIndex(1000), nullptr);
-    EXPECT_EQ(array[1000], nullptr);
+    EXPECT_EQ(array.RefAtIndex(4), nullptr);
+    EXPECT_EQ(array.At(1000), nullptr);
+    EXPECT_EQ(array.RefAtPosition(4), nullptr);
+    EXPECT_EQ(array.CurrentIndex(), 1);
+    for (const ReachRule& rule : kReachRules) {
+        ReachIndex(array, rule.reach, -1);
+    }
+    EXPECT_EQ(array.ValueAtPosition(array.EndPosition()), nullptr);
     EXPECT_EQ(array.Size(), 4u);
-    EXPECT_EQ(array.Count(), 3u);
+    EXPECT_EQ(Contents(array), (std::vector<uint32_t>{1, 2, 3}));
+}
 
-    ASSERT_NE(array.ValueAtIndex(3), nullptr);
-    EXPECT_EQ(array.Count(), 4u);
-    EXPECT_EQ(array.Size(), 4u);
+TEST(ArrayGrowthByReach, AGrownPlaceTakesWritesAndLaterAppendsFollowTheCount)
+{
+    Array<uint32_t> array(2, 0, Array<uint32_t>::kAutoGrow);
+    Fill(array, {1, 2});
+
+    EXPECT_EQ(array.ToIndex(9), kEnd);
+    ASSERT_EQ(array.Size(), 10u);
+    *array.At(9) = 99; // a table entry written before it is counted in
+    EXPECT_EQ(array.Count(), 2u);
+    EXPECT_TRUE(array.AddTail(3));
+    EXPECT_EQ(Contents(array), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(array.Size(), 10u) << "the room that ToIndex made is used first";
+
+    ASSERT_NE(array[9], nullptr);
+    EXPECT_EQ(*array[9], 99u) << "the place reached keeps what was written into it";
+    EXPECT_EQ(Contents(array), (std::vector<uint32_t>{1, 2, 3, 0, 0, 0, 0, 0, 0, 99}));
+}
+
+TEST(ArrayGrowthByReach, ObjectsSurviveTheNewBuffer)
+{
+    Array<std::string> array(1, 0, Array<std::string>::kAutoGrow);
+    const std::string first = "first, with text long enough for the heap";
+    const std::string second = "second, with text long enough for the heap";
+    ASSERT_TRUE(array.AddTail(first));
+    ASSERT_TRUE(array.AddTail(second));
+
+    const std::string* far = array[20];
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(*far, "");
+    EXPECT_EQ(array.Size(), 21u);
+    EXPECT_EQ(array.Count(), 21u);
+    EXPECT_EQ(*array.RefAtIndex(0), first);
+    EXPECT_EQ(*array.RefAtIndex(1), second);
+    EXPECT_EQ(*array.RefAtIndex(10), "");
 }
 
 // ---- SetCapacity ----

@@ -751,13 +751,23 @@ void CheckIndexOperatorPastTheCount(Probe& c)
             EXPECT_EQ(c.Count(), 5u);
             EXPECT_EQ(c.CurrentIndex(), 4);
         }
-        // At and past the capacity there is nothing, and the cursor goes to none.
+        // At the capacity At reaches nothing. The index operator makes an array that
+        // can grow take the place and count it in; one that cannot answers nothing and
+        // the cursor goes to none.
         const int32_t size = static_cast<int32_t>(c.Size());
         const uint32_t count = c.Count();
         EXPECT_EQ(c.At(size), kNull);
-        EXPECT_EQ(c.Index(size), kNull);
         EXPECT_EQ(c.Count(), count);
-        EXPECT_FALSE(c.HasCurrent());
+        if (c.Traits().level == Level::kGrowable) {
+            EXPECT_EQ(c.Index(size), c.DefaultKey());
+            EXPECT_GT(c.Size(), static_cast<uint32_t>(size));
+            EXPECT_EQ(c.Count(), static_cast<uint32_t>(size) + 1);
+            EXPECT_EQ(c.CurrentIndex(), size);
+        } else {
+            EXPECT_EQ(c.Index(size), kNull);
+            EXPECT_EQ(c.Count(), count);
+            EXPECT_FALSE(c.HasCurrent());
+        }
     } else {
         EXPECT_EQ(c.Index(3), kNull);
         EXPECT_FALSE(c.HasCurrent());
