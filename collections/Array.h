@@ -122,7 +122,9 @@ protected:
     // The growth rule: room for index `at`, that is for at + 1 elements.
     bool GrowFor(uint32_t at)
     {
-        if (fGrowBy == 0 || at == IndexCursor::kNoIndex) {
+        // A negative index names no place: growing for it would ask for
+        // gigabytes.
+        if (fGrowBy == 0 || at > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
             return false;
         }
         uint64_t step;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -718,8 +719,11 @@ TEST(ArrayGrowthByReach, ModifyingAccessAndTheEndNeverGrow)
     EXPECT_EQ(array.At(1000), nullptr);
     EXPECT_EQ(array.RefAtPosition(4), nullptr);
     EXPECT_EQ(array.CurrentIndex(), 1);
-    for (const ReachRule& rule : kReachRules) {
-        ReachIndex(array, rule.reach, -1);
+    // No negative index names a place; none may grow the array toward 4 GiB.
+    for (const int32_t index : {-1, -2, std::numeric_limits<int32_t>::min()}) {
+        for (const ReachRule& rule : kReachRules) {
+            ReachIndex(array, rule.reach, index);
+        }
     }
     EXPECT_EQ(array.ValueAtPosition(array.EndPosition()), nullptr);
     EXPECT_EQ(array.Size(), 4u);
