@@ -31,6 +31,28 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+
+// Decodes the UTF-8 sequence at text[i]: its code point and length, or a
+// length of 0 when the sequence is broken (a bad lead byte, a missing or bad
+// continuation byte). Overlong sequences decode; callers that care check.
+struct Utf8Sequence {
+    char32_t codePoint = 0;
+    size_t length = 0;
+};
+
+Utf8Sequence DecodeUtf8(std::string_view text, size_t i) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) return {};
+    char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const uint8_t next = static_cast<uint8_t>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return {};
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    return {cp, static_cast<size_t>(extra) + 1};
+}
+
 }  // namespace
 
 char32_t Windows1252ToCodePoint(uint8_t byte) {
@@ -61,25 +83,17 @@ std::string Windows1252ToUtf8(std::string_view text) {
 std::optional<std::string> Utf8ToWindows1252Exactly(std::string_view text) {
     // The smallest code point each sequence length may carry; below it the
     // sequence is overlong, another spelling of a shorter one.
-    constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+    constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        uint8_t b = static_cast<uint8_t>(text[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) return std::nullopt;
-        char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            uint8_t next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (cp < kSmallest[extra]) return std::nullopt;
-        uint8_t mapped = CodePointToWindows1252(cp);
-        if (mapped == '?' && cp != '?') return std::nullopt;
+        const Utf8Sequence sequence = DecodeUtf8(text, i);
+        if (sequence.length == 0 || sequence.codePoint < kSmallest[sequence.length]) return std::nullopt;
+        const uint8_t mapped = CodePointToWindows1252(sequence.codePoint);
+        if (mapped == '?' && sequence.codePoint != '?') return std::nullopt;
         out += static_cast<char>(mapped);
-        i += extra + 1;
+        i += sequence.length;
     }
     return out;
 }
@@ -101,24 +115,14 @@ std::string Utf8ToWindows1252(std::string_view text) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        uint8_t b = static_cast<uint8_t>(text[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t cp = extra <= 0 ? b : b & (0x3F >> extra);
-        bool ok = extra >= 0;
-        for (int k = 1; ok && k <= extra; ++k) {
-            if (i + k >= text.size() || (static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) {
-                ok = false;
-            } else {
-                cp = (cp << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
-            }
-        }
-        if (!ok) {  // a broken sequence: replace its first byte and resynchronise
+        const Utf8Sequence sequence = DecodeUtf8(text, i);
+        if (sequence.length == 0) {  // a broken sequence: replace its first byte and resynchronise
             out += '?';
             ++i;
             continue;
         }
-        out += static_cast<char>(CodePointToWindows1252(cp));
-        i += extra + 1;
+        out += static_cast<char>(CodePointToWindows1252(sequence.codePoint));
+        i += sequence.length;
     }
     return out;
 }
