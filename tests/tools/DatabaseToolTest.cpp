@@ -14,6 +14,7 @@
 #include "objectdb/DatabaseCheck.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/FileStream.h"
+#include "objectdb/MetaClass.h"
 #include "objectdb/MemoryFile.h"
 #include "objectdb/NeoApp.h"
 #include "objectdb/ObjectStore.h"
@@ -22,6 +23,7 @@
 #include "objectdb/Query.h"
 #include "objectdb/Select.h"
 #include "tools/kestro-db-src/DatabaseDump.h"
+#include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
 namespace {
@@ -238,6 +240,65 @@ TEST_F(DatabaseToolTest, TheSampleReadsBackItsNamesAndDataBlocks) {
     SetDatabaseFileSystem(previous);
     EXPECT_EQ(failed, 0);
 }
+
+// --- A class with more direct subclasses than one list node holds -----------
+
+// Class 50 under class 1 with `count` subclasses 51, 52, ... entered in order;
+// past eight the subclass list has an inner node over two leaves.
+class SubclassListTest : public DatabaseToolTest, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr int32_t kParent = 50;
+
+    std::string WriteFile(int count) {
+        if (CNeoMetaClass::FromClassId(kParent) == nullptr)
+            new CNeoMetaClass(kParent, 1, "Shelf", nullptr, nullptr, kNeoNullTag);
+        for (int32_t id = kParent + 1; id <= kParent + count; ++id) {
+            if (CNeoMetaClass::FromClassId(id) == nullptr)
+                new CNeoMetaClass(id, kParent, ("Shelf" + std::to_string(id)).c_str(), nullptr, nullptr, kNeoNullTag);
+        }
+        const std::string path = (fFolder / "subclasses.hdb").string();
+        int16_t openCode = 0;
+        std::string message;
+        const int32_t failed = WithHostDatabase(path, true, openCode, message, [&](CNeoObjectStore& store) {
+            for (int32_t id = kParent + 1; id <= kParent + count; ++id)
+                EXPECT_TRUE(store.EnterClass(CNeoMetaClass::FromClassId(id))) << id;
+            store.Commit(false);
+        });
+        EXPECT_EQ(openCode, 0);
+        EXPECT_EQ(failed, 0) << message;
+        return path;
+    }
+};
+
+TEST_P(SubclassListTest, TheDumpListsEverySubclassInEntryOrder) {
+    const int count = GetParam();
+    const std::string path = WriteFile(count);
+    DatabaseSummary summary;
+    std::string message;
+    ASSERT_EQ(SummarizeDatabaseFile(path, summary, message), 0) << message;
+
+    std::vector<int32_t> entered;
+    for (int32_t id = kParent + 1; id <= kParent + count; ++id) entered.push_back(id);
+    const DumpClass* parent = FindClass(summary, kParent);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->fSubclasses, entered);
+    for (const int32_t id : entered) {
+        const DumpClass* sub = FindClass(summary, id);
+        ASSERT_NE(sub, nullptr) << id;
+        EXPECT_EQ(sub->fParents, std::vector<int32_t>{kParent}) << id;
+    }
+
+    // The raw reading of the file sees the same list, and the file holds.
+    const std::vector<uint8_t> bytes = Read(path);
+    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
+    DatabaseCheck check(file);
+    EXPECT_TRUE(check.Run().empty()) << check.Violations().front();
+    for (const DatabaseCheckClass& raw : check.Classes()) {
+        if (raw.fClassId == kParent) EXPECT_EQ(raw.fSubclasses, entered);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SubclassListTest, ::testing::Values(9, 12, 17));
 
 // --- A hand-made file -------------------------------------------------------
 

@@ -45,10 +45,23 @@ CNeoPersist* CollectClass(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* d
     return nullptr;
 }
 
-CNeoPersist* CollectSubclass(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) {
-    auto* node = dynamic_cast<CNeoSubclass*>(leaf);
-    if (node != nullptr) static_cast<std::vector<int32_t>*>(data)->push_back(node->IDAt(index));
-    return nullptr;
+// The ids of a subclass list in entry order. The tree walk of CNeoIndexNode
+// takes the index class from the root's fID, which in a subclass list is the
+// parent's class id: its inner nodes' children would be fetched as that class.
+void CollectSubclasses(CNeoIndexNode* root, std::vector<int32_t>& ids) {
+    SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoSubclass::kClassId);
+    ObjectRef<CNeoIndexNode> holdRoot(root);
+    CNeoIndexNode* leaf = root->FirstLeaf();
+    while (leaf != nullptr) {
+        ObjectRef<CNeoIndexNode> holdLeaf(leaf);
+        auto* node = dynamic_cast<CNeoSubclass*>(leaf);
+        if (node == nullptr) {
+            CNeoFailure::Fail(CNeoFailure::kBadData);
+            return;
+        }
+        for (int16_t i = 0; i < node->Count(); ++i) ids.push_back(node->IDAt(i));
+        leaf = leaf->NextLeaf();
+    }
 }
 
 CNeoPersist* CollectObject(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) {
@@ -87,7 +100,7 @@ void WalkClass(CNeoObjectStore& store, DumpClass& dumped, const CNeoFormat* form
     {
         SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoSubclass::kClassId);
         ObjectRef<CNeoIndexNode> root(node->GetSubclassRoot(position));
-        if (!root.IsNull()) CNeoIndexNode::VisitFrom(root.Get(), nullptr, &CollectSubclass, &dumped.fSubclasses);
+        if (!root.IsNull()) CollectSubclasses(root.Get(), dumped.fSubclasses);
     }
 
     const CNeoClassEntry& entry = node->Entry(position);
