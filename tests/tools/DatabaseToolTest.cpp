@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "core/ObjectRef.h"
+#include "objectdb/BlobData.h"
+#include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/DatabaseCheck.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/FileStream.h"
@@ -108,6 +111,34 @@ const DumpClass* FindClass(const DatabaseSummary& summary, int32_t classId) {
         if (dumped.fClassId == classId) return &dumped;
     }
     return nullptr;
+}
+
+// The bytes of a database file after change has worked on it, opened for
+// writing in memory, and a commit.
+std::vector<uint8_t> Changed(const std::vector<uint8_t>& bytes, const std::function<void(CNeoObjectStore&)>& change) {
+    MemoryFileSystem files;
+    files.Add("C:\\CHANGED.HDB", bytes);
+    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+    const int32_t failed = CNeoFailure::Try([&] {
+        ClosingObjectStore store;
+        store.SetFileName("C:\\CHANGED.HDB");
+        ASSERT_EQ(store.Open(kGenericRead | kGenericWrite, false), 0);
+        {
+            CurrentDatabaseScope scope(&store);
+            change(store);
+        }
+        store.Commit(false);
+        store.Close(false);
+    });
+    SetDatabaseFileSystem(previous);
+    EXPECT_EQ(failed, 0);
+    return files.Find("C:\\CHANGED.HDB")->fBytes;
+}
+
+// The object of classId with id in store, counted for the caller.
+ObjectRef<CNeoPersist> Found(CNeoObjectStore& store, int32_t classId, int32_t id) {
+    CNeoIDSelect key(id);
+    return ObjectRef<CNeoPersist>(store.FindObject(classId, &key, false, nullptr, nullptr, -1), kAdoptRef);
 }
 
 // --- The sample ---------------------------------------------------------------
@@ -241,6 +272,45 @@ TEST_F(DatabaseToolTest, TheSampleReadsBackItsNamesAndDataBlocks) {
     EXPECT_EQ(failed, 0);
 }
 
+// --- Space given back --------------------------------------------------------
+
+TEST_F(DatabaseToolTest, TheDumpListsTheFreeExtentsTheRawCheckFinds) {
+    const std::vector<uint8_t> sample = Read(WriteSample());
+    int32_t failure = -1;
+    const DatabaseSummary before = SummarizeBytes(sample, failure);
+    ASSERT_EQ(failure, 0);
+    EXPECT_TRUE(before.fFreeExtents.empty());
+    const DumpClass* blobs = FindClass(before, CNeoBlob::kClassId);
+    ASSERT_TRUE(blobs != nullptr && blobs->fObjects.size() == SampleCounts::kBlobs);
+
+    // The first two blobs (records and data blocks) go; the third stays
+    // behind them so that the file does not shrink.
+    const std::vector<uint8_t> bytes = Changed(sample, [&](CNeoObjectStore& store) {
+        for (int i = 0; i < 2; ++i) {
+            ObjectRef<CNeoPersist> blob = Found(store, CNeoBlob::kClassId, blobs->fObjects[i].fID);
+            ASSERT_FALSE(blob.IsNull());
+            store.RemoveObject(blob.Get(), 0);
+        }
+    });
+    const DatabaseSummary after = SummarizeBytes(bytes, failure);
+    ASSERT_EQ(failure, 0);
+    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
+    DatabaseCheck check(file);
+    check.SetLayout(&SampleRecordLayout);
+    EXPECT_TRUE(check.Run().empty()) << check.Violations().front();
+
+    ASSERT_FALSE(after.fFreeExtents.empty());
+    ASSERT_EQ(after.fFreeExtents.size(), check.FreeExtents().size());
+    for (size_t e = 0; e < after.fFreeExtents.size(); ++e) {
+        EXPECT_EQ(after.fFreeExtents[e].fMark, check.FreeExtents()[e].fMark) << e;
+        EXPECT_EQ(after.fFreeExtents[e].fLength, check.FreeExtents()[e].fLength) << e;
+    }
+    const std::string json = SummaryJson(after);
+    const std::string first = "{\"offset\": " + std::to_string(after.fFreeExtents[0].fMark) +
+                              ", \"length\": " + std::to_string(after.fFreeExtents[0].fLength) + "}";
+    EXPECT_NE(json.find("\"freeList\": [\n    " + first), std::string::npos) << json.substr(0, 800);
+}
+
 // --- A class with more direct subclasses than one list node holds -----------
 
 // Class 50 under class 1 with `count` subclasses 51, 52, ... entered in order;
@@ -327,6 +397,7 @@ TEST_F(DatabaseToolTest, TheDumpOfAHandMadeFileIsExact) {
     "partKeyStored": true,
     "partElementStored": true
   },
+  "freeList": [],
   "classes": [
     {
       "id": 1,

@@ -11,6 +11,7 @@
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Format.h"
+#include "objectdb/FreeList.h"
 #include "objectdb/KeyIndex.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectServices.h"
@@ -62,6 +63,14 @@ void CollectSubclasses(CNeoIndexNode* root, std::vector<int32_t>& ids) {
         for (int16_t i = 0; i < node->Count(); ++i) ids.push_back(node->IDAt(i));
         leaf = leaf->NextLeaf();
     }
+}
+
+CNeoPersist* CollectFreeExtent(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) {
+    auto* node = dynamic_cast<CNeoFreeList*>(leaf);
+    if (node == nullptr || index < 0 || index >= node->Count()) return nullptr;
+    const CNeoFreeExtent extent = node->ExtentAt(index);
+    static_cast<std::vector<DumpExtent>*>(data)->push_back(DumpExtent{extent.fMark, extent.fLength});
+    return nullptr;
 }
 
 CNeoPersist* CollectObject(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) {
@@ -193,6 +202,13 @@ DatabaseSummary SummarizeDatabase(CNeoObjectStore& store, bool loadObjects) {
     }
 
     {
+        // The free list's root has the list's own class as its id, which the
+        // tree walk takes as the index class.
+        ObjectRef<CNeoIndexNode> root(store.FreeListRoot());
+        if (!root.IsNull()) CNeoIndexNode::VisitFrom(root.Get(), nullptr, &CollectFreeExtent, &summary.fFreeExtents);
+    }
+
+    {
         SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoClass::kClassId);
         ObjectRef<CNeoIndexNode> root(store.ClassIndexRoot(false));
         if (!root.IsNull()) CNeoIndexNode::VisitFrom(root.Get(), nullptr, &CollectClass, &summary.fClasses);
@@ -236,6 +252,13 @@ std::string SummaryJson(const DatabaseSummary& s) {
     out += std::string("    \"partKeyStored\": ") + Bool(s.fPartKeyStored) + ",\n";
     out += std::string("    \"partElementStored\": ") + Bool(s.fPartElementStored) + "\n";
     out += "  },\n";
+    out += "  \"freeList\": [";
+    for (size_t e = 0; e < s.fFreeExtents.size(); ++e) {
+        out += e ? ",\n" : "\n";
+        out += "    {\"offset\": " + std::to_string(s.fFreeExtents[e].fMark) +
+               ", \"length\": " + std::to_string(s.fFreeExtents[e].fLength) + "}";
+    }
+    out += s.fFreeExtents.empty() ? "],\n" : "\n  ],\n";
     out += "  \"classes\": [";
     for (size_t c = 0; c < s.fClasses.size(); ++c) {
         const DumpClass& k = s.fClasses[c];

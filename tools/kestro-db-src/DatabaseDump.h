@@ -8,8 +8,8 @@
 class CNeoObjectStore;
 
 // What a database file holds, as the database's own code reads it: the header,
-// every class entered with its parents, and the objects of each class's ID
-// index with their records' positions and lengths.
+// the free list's extents, every class entered with its parents, and the
+// objects of each class's ID index with their records' positions and lengths.
 struct DumpObject {
     int32_t fID = 0;
     uint32_t fMark = 0;                // 0: stored in another database
@@ -34,6 +34,12 @@ struct DumpClass {
     std::vector<DumpObject> fObjects;
 };
 
+// A run of file bytes given back, on the free list.
+struct DumpExtent {
+    uint32_t fMark = 0;
+    uint32_t fLength = 0;
+};
+
 struct DatabaseSummary {
     uint32_t fFileLength = 0;
     uint32_t fDataVersion = 0;
@@ -54,7 +60,8 @@ struct DatabaseSummary {
     bool fPartClassStored = false;
     bool fPartKeyStored = false;
     bool fPartElementStored = false;
-    std::vector<DumpClass> fClasses;  // in class-id order
+    std::vector<DumpExtent> fFreeExtents;  // in mark order
+    std::vector<DumpClass> fClasses;       // in class-id order
 };
 
 // Walks an open database: the class index, each class's subclass list and ID
