@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -309,6 +310,57 @@ TEST_F(DatabaseToolTest, TheDumpListsTheFreeExtentsTheRawCheckFinds) {
     const std::string first = "{\"offset\": " + std::to_string(after.fFreeExtents[0].fMark) +
                               ", \"length\": " + std::to_string(after.fFreeExtents[0].fLength) + "}";
     EXPECT_NE(json.find("\"freeList\": [\n    " + first), std::string::npos) << json.substr(0, 800);
+}
+
+// --- A record that cannot be read --------------------------------------------
+
+// The position of the ID-index entry {mark, id} in a file's bytes.
+size_t IDEntryAt(const std::vector<uint8_t>& bytes, uint32_t mark, int32_t id) {
+    const uint8_t entry[8] = {static_cast<uint8_t>(mark >> 24), static_cast<uint8_t>(mark >> 16),
+                              static_cast<uint8_t>(mark >> 8),  static_cast<uint8_t>(mark),
+                              static_cast<uint8_t>(id >> 24),   static_cast<uint8_t>(id >> 16),
+                              static_cast<uint8_t>(id >> 8),    static_cast<uint8_t>(id)};
+    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(entry), std::end(entry));
+    EXPECT_NE(found, bytes.end()) << "no entry for object " << id;
+    return static_cast<size_t>(found - bytes.begin());
+}
+
+TEST_F(DatabaseToolTest, AnUnreadableRecordIsMarkedAndTheDumpGoesOn) {
+    std::vector<uint8_t> bytes = Read(WriteSample());
+    int32_t failure = -1;
+    const DatabaseSummary sound = SummarizeBytes(bytes, failure);
+    ASSERT_EQ(failure, 0);
+    const DumpClass* items = FindClass(sound, SampleItem::kClassId);
+    ASSERT_NE(items, nullptr);
+    const DumpObject broken = items->fObjects.at(5);
+
+    // The entry of the sixth item sends its record past the end of the file.
+    const uint32_t past = static_cast<uint32_t>(bytes.size() + 800);
+    const size_t at = IDEntryAt(bytes, broken.fMark, broken.fID);
+    ASSERT_LT(at + 4, bytes.size());
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(past >> (24 - 8 * i));
+
+    const DatabaseSummary summary = SummarizeBytes(bytes, failure);
+    EXPECT_EQ(failure, 0);
+    ASSERT_EQ(summary.fClasses.size(), sound.fClasses.size());
+    for (size_t c = 0; c < summary.fClasses.size(); ++c) {
+        const DumpClass& dumped = summary.fClasses[c];
+        ASSERT_EQ(dumped.fObjects.size(), sound.fClasses[c].fObjects.size()) << dumped.fClassId;
+        for (const DumpObject& object : dumped.fObjects) {
+            if (object.fID == broken.fID) {
+                EXPECT_EQ(object.fMark, past);
+                EXPECT_NE(object.fUnreadable, 0);
+                EXPECT_FALSE(object.fLength.has_value());
+            } else {
+                EXPECT_EQ(object.fUnreadable, 0) << object.fID;
+                EXPECT_EQ(object.fLength.has_value(), CNeoMetaClass::FromClassId(dumped.fClassId)->fFactory != nullptr)
+                    << object.fID;
+            }
+        }
+    }
+    const std::string line = "{\"id\": " + std::to_string(broken.fID) + ", \"offset\": " + std::to_string(past) +
+                             ", \"length\": null, \"unreadable\": ";
+    EXPECT_NE(SummaryJson(summary).find(line), std::string::npos);
 }
 
 // --- A class with more direct subclasses than one list node holds -----------

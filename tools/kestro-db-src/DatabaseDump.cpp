@@ -82,8 +82,13 @@ CNeoPersist* CollectObject(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* 
     if (walk->fLoad && entry.fMark != 0) {
         // Loading may purge; the tree walk does not hold the leaf it stands in.
         ObjectRef<CNeoIndexNode> holdLeaf(node);
-        CNeoPersist* loaded = node->ObjectAt(index);
-        if (loaded != nullptr) object.fLength = static_cast<uint32_t>(loaded->StoredLength(walk->fFormat));
+        CNeoPersist* loaded = nullptr;
+        const int32_t failed = CNeoFailure::Try([&] { loaded = node->ObjectAt(index); });
+        if (loaded != nullptr) {
+            object.fLength = static_cast<uint32_t>(loaded->StoredLength(walk->fFormat));
+        } else {
+            object.fUnreadable = failed != 0 ? failed : CNeoFailure::kBadData;
+        }
     }
     walk->fClass->fObjects.push_back(object);
     return nullptr;
@@ -285,7 +290,9 @@ std::string SummaryJson(const DatabaseSummary& s) {
             const DumpObject& o = k.fObjects[i];
             out += i ? ",\n" : "\n";
             out += "        {\"id\": " + std::to_string(o.fID) + ", \"offset\": " + std::to_string(o.fMark) +
-                   ", \"length\": " + (o.fLength ? std::to_string(*o.fLength) : std::string("null")) + "}";
+                   ", \"length\": " + (o.fLength ? std::to_string(*o.fLength) : std::string("null"));
+            if (o.fUnreadable != 0) out += ", \"unreadable\": " + std::to_string(o.fUnreadable);
+            out += "}";
         }
         out += k.fObjects.empty() ? "]\n" : "\n      ]\n";
         out += "    }";

@@ -14,6 +14,7 @@ struct DumpObject {
     int32_t fID = 0;
     uint32_t fMark = 0;                // 0: stored in another database
     std::optional<uint32_t> fLength;   // unknown for classes not registered here
+    int32_t fUnreadable = 0;           // the failure that reading the record met, or 0
 };
 
 struct DumpSlot {
@@ -66,7 +67,8 @@ struct DatabaseSummary {
 
 // Walks an open database: the class index, each class's subclass list and ID
 // index. With loadObjects, the objects of registered classes are read to learn
-// their record lengths. Failures pass to the caller's failure frame.
+// their record lengths; a record that cannot be read is marked with its failure
+// and the walk goes on. Other failures pass to the caller's failure frame.
 DatabaseSummary SummarizeDatabase(CNeoObjectStore& store, bool loadObjects);
 
 // The summary as JSON (two-space indentation, one object per line).
