@@ -52,13 +52,6 @@ std::string Tag(uint32_t tag) {
     return text + "\"";
 }
 
-bool IsKnownFormat(uint32_t format) {
-    switch (format) {
-        case 0x200: case 0x300: case 0x301: case 0x400: case 0x500: case 0x501: return true;
-        default: return false;
-    }
-}
-
 int Capacity(int32_t classId) {
     switch (classId) {
         case kClassIndexClass: return 16;
@@ -116,6 +109,17 @@ std::optional<DatabaseCheck::RecordLayout> DatabaseCheck::RegistryLayout(int32_t
     if (classId == kBlobClass) layout.fBlockFields.push_back(prefix);
     if (classId == kFileLocationClass) layout.fBlockFields.push_back(prefix + 12);
     return layout;
+}
+
+uint32_t DatabaseCheck::LayoutOf(uint32_t formatVersion) {
+    return (formatVersion >> 16) == 0x0301 ? 0x301 : formatVersion;
+}
+
+bool DatabaseCheck::KnownFormat(uint32_t formatVersion) {
+    switch (LayoutOf(formatVersion)) {
+        case 0x200: case 0x300: case 0x301: case 0x400: case 0x500: case 0x501: return true;
+        default: return false;
+    }
 }
 
 std::vector<std::string> DatabaseCheck::CheckFile(kestro::host::File& file) {
@@ -213,8 +217,8 @@ bool DatabaseCheck::ReadHeader() {
     header.fClassCount = static_cast<int32_t>(Get32(h + 12));
     header.fNextID = static_cast<int32_t>(Get32(h + 16));
     header.fFormatVersion = Get32(h + 20);
-    header.fLayoutVersion = (header.fFormatVersion >> 16) == 0x0301 ? 0x301 : header.fFormatVersion;
-    if (!IsKnownFormat(header.fLayoutVersion)) {
+    header.fLayoutVersion = LayoutOf(header.fFormatVersion);
+    if (!KnownFormat(header.fFormatVersion)) {
         Violation("header: unknown format version " + Hex(header.fFormatVersion));
         return false;
     }

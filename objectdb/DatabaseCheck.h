@@ -115,6 +115,11 @@ public:
     // file's format; blobs (class 2) also name their data block.
     static std::optional<RecordLayout> RegistryLayout(int32_t classId, const DatabaseCheckHeader& header);
 
+    // The layout a stored format version follows (0x0301xxxx follows 0x301),
+    // and whether it is one of the layouts the database reads.
+    static uint32_t LayoutOf(uint32_t formatVersion);
+    static bool KnownFormat(uint32_t formatVersion);
+
     // Walks the file; answers the violations (also kept in Violations()).
     const std::vector<std::string>& Run();
 

@@ -502,6 +502,51 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SeedTest,
                                            SeedCase{"OneBlob", "one-blob.seed", 0, 2}),
                          [](const ::testing::TestParamInfo<SeedCase>& info) { return std::string(info.param.name); });
 
+struct RefusedCase {
+    const char* name;
+    size_t at;  // where the header is changed: a big-endian value of `width` bytes
+    int width;
+    uint32_t value;
+    const char* message;
+};
+
+class RefusedLayoutTest : public DatabaseToolTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedLayoutTest, TheDumpNamesTheLayoutItDoesNotRead) {
+    const RefusedCase& c = GetParam();
+    std::vector<uint8_t> bytes = SeedBytes("one-blob.seed");
+    for (int i = 0; i < c.width; ++i) bytes.at(c.at + i) = static_cast<uint8_t>(c.value >> (8 * (c.width - 1 - i)));
+    const std::string path = (fFolder / "refused.hdb").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    DatabaseSummary summary;
+    std::string message;
+    EXPECT_EQ(SummarizeDatabaseFile(path, summary, message), CNeoFailure::kNoFormat);
+    EXPECT_EQ(message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RefusedLayoutTest,
+    ::testing::Values(RefusedCase{"Format502", 20, 4, 0x502, "a database in layout 0x502, which kestro does not read"},
+                      RefusedCase{"Format100", 20, 4, 0x100, "a database in layout 0x100, which kestro does not read"},
+                      // Five slots per class entry, where 0x501 has six.
+                      RefusedCase{"OtherExtension", 33, 2, 5,
+                                  "a database in layout 0x501 with another header extension, which kestro does not "
+                                  "read"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// Text, zeros, and a header too short: no format number that a database has.
+TEST_F(DatabaseToolTest, AFileThatIsNoDatabaseIsCalledSo) {
+    const std::string path = (fFolder / "other.hdb").string();
+    for (const std::string& content : {std::string(300, 'x'), std::string(300, '\0'), std::string("garbage")}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+        DatabaseSummary summary;
+        std::string message;
+        EXPECT_NE(SummarizeDatabaseFile(path, summary, message), 0);
+        EXPECT_EQ(message.find("not a database file"), 0u) << message;
+    }
+}
+
 TEST_F(DatabaseToolTest, AMissingFileIsReportedNotCreated) {
     const std::string path = (fFolder / "missing.hdb").string();
     DatabaseSummary summary;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "core/ObjectRef.h"
 #include "core/SavedValue.h"
 #include "objectdb/ClassIndex.h"
 #include "objectdb/CurrentDatabaseScope.h"
+#include "objectdb/DatabaseCheck.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Format.h"
 #include "objectdb/FreeList.h"
@@ -302,6 +304,30 @@ std::string SummaryJson(const DatabaseSummary& s) {
     return out;
 }
 
+namespace {
+
+constexpr const char* kNoDatabase = "not a database file (open failed)";
+
+// Why the database refused a file's header: the format number it names, read
+// from the file's bytes since the database keeps nothing of a refused header.
+// Format numbers are small (0x200 ... 0x501); any other number in that place
+// says the file is no database at all.
+std::string RefusedLayout(const std::string& path) {
+    uint8_t header[24] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return kNoDatabase;
+    const uint32_t format = (uint32_t{header[20]} << 24) | (uint32_t{header[21]} << 16) |
+                            (uint32_t{header[22]} << 8) | uint32_t{header[23]};
+    // A known number is refused for what its header extension says: wider
+    // marks or record widths of another layout.
+    if (DatabaseCheck::KnownFormat(format))
+        return "a database in layout " + Hex(format) + " with another header extension, which kestro does not read";
+    if (format == 0 || format > 0xFFFF) return kNoDatabase;
+    return "a database in layout " + Hex(format) + ", which kestro does not read";
+}
+
+}  // namespace
+
 int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
@@ -311,8 +337,12 @@ int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary,
     int16_t openCode = 0;
     const int32_t failed = WithHostDatabase(path, false, openCode, message,
                                             [&](CNeoObjectStore& store) { summary = SummarizeDatabase(store, true); });
+    if (openCode == static_cast<int16_t>(CNeoFailure::kNoFormat)) {
+        message = RefusedLayout(path);
+        return CNeoFailure::kNoFormat;
+    }
     if (openCode != 0) {
-        message = "not a database file (open failed)";
+        message = kNoDatabase;
         return openCode;
     }
     if (failed != 0 && message.empty()) message = "the database could not be read";
