@@ -444,7 +444,7 @@ bool DatabaseCheck::ReadNode(uint32_t mark, int32_t leafClass, Node& node) {
                 break;
         }
     }
-    AddExtent(mark, length, where);
+    AddExtent(mark, length, ClassName(node.fClassId) + " node");
     return true;
 }
 
@@ -576,7 +576,8 @@ void DatabaseCheck::WalkIndexTrees() {
             const bool keepsParts = own && KeepsParts(entry.fClassId);
             if (own && !keepsParts) {
                 layout = fLayout ? fLayout(entry.fClassId, fHeader) : std::nullopt;
-                if (!layout) fNotes.push_back(cls + ": record layout unknown; its records are not checked for overlap");
+                if (!layout)
+                    fNotes.push_back(cls + ": record layout unknown; its records are checked for their position only");
             }
             WalkTree(slot.fRootMark, slot.fIndexClass, tree, [&](const Node& node) {
                 for (const auto& pair : node.fPairs) {
@@ -614,6 +615,14 @@ void DatabaseCheck::WalkIndexTrees() {
                                       " outside the record area or not a multiple of 8");
                         object.fLength = WalkPartOwner(entry.fClassId, key.fID, objectMark, name);
                         if (object.fLength != 0) AddExtent(objectMark, object.fLength, name);
+                    } else if (objectMark != 0 && !layout) {
+                        // Every record starts with its prefix, so at least that
+                        // much of the file is the record's, whatever its class.
+                        const std::string name = cls + " object " + std::to_string(key.fID);
+                        if (objectMark < kHeaderBytes || objectMark % 8 != 0)
+                            Violation(name + ": record position " + std::to_string(objectMark) +
+                                      " outside the record area or not a multiple of 8");
+                        AddExtent(objectMark, Prefix(), name + " (length unknown)");
                     } else if (objectMark != 0 && layout) {
                         object.fLength = layout->fLength;
                         const std::string name = cls + " object " + std::to_string(key.fID);

@@ -18,7 +18,9 @@
 // Record lengths of stored content classes are not in the file. The check asks
 // a layout function for them; the default one asks the class registry
 // (`StoredLength` of a fresh object). Records of classes without a layout are
-// left out of the overlap check and named in Notes(). Persistent lists, part
+// named in Notes() and checked for their position only: inside the file, on an
+// 8-byte boundary, their first bytes (the prefix every record has) overlapping
+// nothing else. Persistent lists, part
 // managers and queries are parsed by the check itself, since their parts'
 // trees are reachable only through their records.
 
@@ -133,7 +135,8 @@ public:
     // Every occupied extent found (header, nodes, records, data blocks), by mark.
     const std::vector<DatabaseCheckExtent>& Extents() const { return fExtents; }
     const std::vector<std::string>& Violations() const { return fViolations; }
-    // What the check could not judge (records of classes without a layout).
+    // What the check could judge only in part (records of classes without a
+    // layout).
     const std::vector<std::string>& Notes() const { return fNotes; }
 
     static std::vector<std::string> CheckFile(kestro::host::File& file);

@@ -101,6 +101,39 @@ struct Corruption {
     const char* expected;  // a part of one violation's text
 };
 
+// Where object 3's record is, by its ID-index entry; the class has no layout.
+struct Misplaced {
+    const char* name;
+    uint32_t mark;
+    const char* expected;
+};
+
+class UnknownLayoutPositionTest : public testing::TestWithParam<Misplaced> {};
+
+TEST_P(UnknownLayoutPositionTest, IsReported) {
+    Image image = golden::SmallDatabase();
+    image.U32(small::kIDIndex + 16, GetParam().mark);
+    MemoryFile file(std::make_shared<MemoryFileData>(image.fBytes), false);
+    DatabaseCheck check(file);
+    check.SetLayout(nullptr);
+    const std::vector<std::string>& violations = check.Run();
+    bool found = false;
+    for (const std::string& line : violations) found = found || line.find(GetParam().expected) != std::string::npos;
+    EXPECT_TRUE(found) << "expected \"" << GetParam().expected << "\" among:\n" << Joined(violations);
+}
+
+const Misplaced kMisplaced[] = {
+    {"OnAnotherRecord", small::kObject2, "class 60 object 3 (length unknown) at 2536 overlaps class 60 object 2"},
+    {"InsideTheIDIndex", small::kIDIndex + 8, "object 3 (length unknown) at 2280 overlaps ID index node at 2272"},
+    {"InTheFreeList", small::kHole, "overlaps class 60 object 3 (length unknown)"},
+    {"OffTheBoundary", small::kObject3 + 4, "record position 2572 outside the record area or not a multiple of 8"},
+    {"InTheHeader", 128, "record position 128 outside the record area"},
+    {"PastTheEnd", small::kLength + 64, "runs past the end of the file"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RecordsWithoutLayout, UnknownLayoutPositionTest, testing::ValuesIn(kMisplaced),
+                         [](const testing::TestParamInfo<Misplaced>& info) { return info.param.name; });
+
 class DatabaseCheckCorruptionTest : public testing::TestWithParam<Corruption> {};
 
 TEST_P(DatabaseCheckCorruptionTest, IsReported) {
