@@ -970,6 +970,17 @@ void DatabaseCheck::WalkSubclasses() {
             }
         }
     }
+    // A class has one parent; listed under two, a deep visit from a class
+    // above both would reach its objects twice.
+    for (const DatabaseCheckClass& entry : fClasses) {
+        if (entry.fParents.size() < 2) continue;
+        std::string parents;
+        for (size_t i = 0; i < entry.fParents.size(); ++i) {
+            parents += i == 0 ? "" : i + 1 == entry.fParents.size() ? " and of " : ", of ";
+            parents += "class " + std::to_string(entry.fParents[i]);
+        }
+        Violation("class " + std::to_string(entry.fClassId) + ": listed as a subclass of " + parents);
+    }
     // A cycle would send the class visit round for ever.
     std::map<int32_t, int> state;
     std::function<bool(int32_t)> cyclic = [&](int32_t id) {

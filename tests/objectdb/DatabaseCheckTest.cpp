@@ -192,6 +192,30 @@ const Corruption kCorruptions[] = {
 INSTANTIATE_TEST_SUITE_P(Violations, DatabaseCheckCorruptionTest, testing::ValuesIn(kCorruptions),
                          [](const testing::TestParamInfo<Corruption>& info) { return info.param.name; });
 
+// The small database with a third class, 61, in class 1's subclass list
+// after 60; with `underBoth`, class 60 lists 61 too, in a subclass list of its
+// own placed at the end of the file.
+Image ThirdClass(bool underBoth) {
+    Image image = golden::SmallDatabase();
+    const size_t entry61 = kEntry60 + 43;
+    image.U32(12, 3).U16(kClassIndex + 6, 3);
+    image.Hex(entry61, "00 00000000 00000000 00 01 0000003D 00000000 00000000 00000000"
+                       " 00000007 00000000 0000003D 49442020");
+    image.U8(kEntry1 + 9, 2).U16(kSubclassList + 6, 2).U32(kSubclassList + 12, 61);
+    if (underBoth) {
+        image.fBytes.resize(kLength + 40);
+        image.U8(kEntry60 + 9, 1).U32(kEntry60 + 19, kLength);
+        image.Hex(kLength, "C000 00000001 0001 0000003D");
+    }
+    return image;
+}
+
+TEST(DatabaseCheckTest, AClassListedUnderTwoParentsIsAViolation) {
+    EXPECT_TRUE(CheckImage(ThirdClass(false).fBytes).empty()) << Joined(CheckImage(ThirdClass(false).fBytes));
+    EXPECT_EQ(CheckImage(ThirdClass(true).fBytes),
+              std::vector<std::string>{"class 61: listed as a subclass of class 1 and of class 60"});
+}
+
 // No byte of the file, however wrong, makes the check read outside what it
 // was given or run away (the sanitizers watch the reads).
 TEST(DatabaseCheckTest, SurvivesEveryByteFlippedAndEveryLength) {
