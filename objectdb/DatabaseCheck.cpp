@@ -174,6 +174,14 @@ void DatabaseCheck::Violation(std::string text) {
     }
 }
 
+void DatabaseCheck::Warning(std::string text) {
+    if (fWarnings.size() < kMaxViolations) {
+        fWarnings.push_back(std::move(text));
+    } else if (fWarnings.size() == kMaxViolations) {
+        fWarnings.push_back("further warnings left out");
+    }
+}
+
 bool DatabaseCheck::ReadAt(uint32_t position, void* buffer, size_t count) {
     if (position > fFileLength || count > fFileLength - position) return false;
     return fFile.ReadAt(position, buffer, count);
@@ -190,6 +198,7 @@ const std::vector<std::string>& DatabaseCheck::Run() {
     if (!ReadHeader()) return fViolations;
     WalkClassIndex();
     WalkIndexTrees();
+    CheckLocationIDs();
     WalkSubclasses();
     WalkFreeList();
     CheckExtents();
@@ -683,6 +692,21 @@ void DatabaseCheck::WalkIndexTrees() {
             for (int32_t id : treeIds[{owner.fClassId, k}])
                 if (ids.count(id) == 0)
                     Violation(tree + ": object " + std::to_string(id) + " is in no ID index of the classes using it");
+        }
+    }
+}
+
+void DatabaseCheck::CheckLocationIDs() {
+    std::set<int32_t> ids;
+    for (const DatabaseCheckClass& entry : fClasses)
+        for (const DatabaseCheckObject& object : entry.fObjects) ids.insert(object.fID);
+    for (const DatabaseCheckClass& entry : fClasses) {
+        const std::string cls = "class " + std::to_string(entry.fClassId);
+        const std::pair<int32_t, const char*> references[] = {{entry.fObjectsLocationID, "objects-location"},
+                                                              {entry.fContainerID, "container"}};
+        for (const auto& [id, what] : references) {
+            if (id != 0 && ids.count(id) == 0)
+                Warning(cls + ": " + what + " ID " + std::to_string(id) + " names no object");
         }
     }
 }

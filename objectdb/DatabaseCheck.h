@@ -135,6 +135,10 @@ public:
     // Every occupied extent found (header, nodes, records, data blocks), by mark.
     const std::vector<DatabaseCheckExtent>& Extents() const { return fExtents; }
     const std::vector<std::string>& Violations() const { return fViolations; }
+    // What looks wrong but leaves the file readable: a class's objects-location
+    // or container ID that names no object of the file (the database then
+    // finds no location and goes on without one).
+    const std::vector<std::string>& Warnings() const { return fWarnings; }
     // What the check could judge only in part (records of classes without a
     // layout).
     const std::vector<std::string>& Notes() const { return fNotes; }
@@ -154,6 +158,8 @@ private:
     void CheckExtents();
 
     void Violation(std::string text);
+    void Warning(std::string text);
+    void CheckLocationIDs();
     bool ReadAt(uint32_t position, void* buffer, size_t count);
     uint32_t Prefix() const { return fHeader.fVersionsStored ? 6u : 2u; }
     uint32_t NodeLength(int32_t classId) const;
@@ -186,6 +192,7 @@ private:
     std::vector<DatabaseCheckExtent> fExtents;
     std::vector<DatabaseCheckPart> fParts;
     std::vector<std::string> fViolations;
+    std::vector<std::string> fWarnings;
     std::vector<std::string> fNotes;
     std::vector<uint32_t> fVisitedNodes;
 };

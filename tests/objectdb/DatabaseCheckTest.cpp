@@ -216,6 +216,37 @@ TEST(DatabaseCheckTest, AClassListedUnderTwoParentsIsAViolation) {
               std::vector<std::string>{"class 61: listed as a subclass of class 1 and of class 60"});
 }
 
+// A class entry's objects-location and container IDs name location objects of
+// the same file; one that names no object is a warning, the file still holds.
+struct LocationCase {
+    const char* name;
+    size_t at;  // in class 60's entry
+    uint32_t id;
+    std::vector<std::string> warnings;
+};
+
+class LocationIDTest : public testing::TestWithParam<LocationCase> {};
+
+TEST_P(LocationIDTest, IsAWarningWhenItNamesNoObject) {
+    Image image = golden::SmallDatabase();
+    image.U32(kEntry60 + GetParam().at, GetParam().id);
+    MemoryFile file(std::make_shared<MemoryFileData>(image.fBytes), false);
+    DatabaseCheck check(file);
+    check.SetLayout(&SmallLayout);
+    EXPECT_TRUE(check.Run().empty()) << Joined(check.Violations());
+    EXPECT_EQ(check.Warnings(), GetParam().warnings);
+}
+
+const LocationCase kLocationCases[] = {
+    {"LocationOfObject2", 1, 2, {}},
+    {"ContainerOfObject3", 5, 3, {}},
+    {"LocationOfNothing", 1, 9, {"class 60: objects-location ID 9 names no object"}},
+    {"ContainerOfNothing", 5, 300, {"class 60: container ID 300 names no object"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, LocationIDTest, testing::ValuesIn(kLocationCases),
+                         [](const testing::TestParamInfo<LocationCase>& info) { return info.param.name; });
+
 // No byte of the file, however wrong, makes the check read outside what it
 // was given or run away (the sanitizers watch the reads).
 TEST(DatabaseCheckTest, SurvivesEveryByteFlippedAndEveryLength) {

@@ -26,6 +26,7 @@
 #include "objectdb/PersistentList.h"
 #include "objectdb/Query.h"
 #include "objectdb/Select.h"
+#include "tools/kestro-db-src/CheckCommand.h"
 #include "tools/kestro-db-src/DatabaseDump.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
@@ -545,6 +546,51 @@ TEST_F(DatabaseToolTest, AFileThatIsNoDatabaseIsCalledSo) {
         EXPECT_NE(SummarizeDatabaseFile(path, summary, message), 0);
         EXPECT_EQ(message.find("not a database file"), 0u) << message;
     }
+}
+
+// --- The check command ---------------------------------------------------------
+
+struct CheckCommandCase {
+    const char* name;
+    size_t at;  // a big-endian 32-bit value of the one-blob file is changed (0: none)
+    uint32_t value;
+    int exit;
+    const char* out;  // what the command prints on standard output
+};
+
+class CheckCommandTest : public DatabaseToolTest, public ::testing::WithParamInterface<CheckCommandCase> {};
+
+TEST_P(CheckCommandTest, AnswersByViolationsAndNotByWarnings) {
+    const CheckCommandCase& c = GetParam();
+    std::vector<uint8_t> bytes = SeedBytes("one-blob.seed");
+    if (c.at != 0)
+        for (int i = 0; i < 4; ++i) bytes.at(c.at + i) = static_cast<uint8_t>(c.value >> (24 - 8 * i));
+    const std::string path = (fFolder / "checked.hdb").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCheckCommand(path, out, err), c.exit) << err.str();
+    EXPECT_EQ(out.str(), c.out);
+}
+
+// Class 2's entry starts at 0x133: its container ID at 0x138; its object
+// count at 0x142.
+INSTANTIATE_TEST_SUITE_P(
+    Files, CheckCommandTest,
+    ::testing::Values(CheckCommandCase{"Holds", 0, 0, kToolDone, ""},
+                      CheckCommandCase{"WarnedOnly", 0x138, 77, kToolDone,
+                                       "warning: class 2: container ID 77 names no object\n"},
+                      CheckCommandCase{"Violated", 0x142, 2, kToolViolations,
+                                       "class 2 ID index \"ID  \": 1 entries, object count 2\n"}),
+    [](const ::testing::TestParamInfo<CheckCommandCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseToolTest, TheCheckCommandFailsOnAFileItCannotOpen) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCheckCommand((fFolder / "missing.hdb").string(), out, err), kToolFailed);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("cannot open"), std::string::npos);
 }
 
 TEST_F(DatabaseToolTest, AMissingFileIsReportedNotCreated) {

@@ -1,0 +1,35 @@
+#include "tools/kestro-db-src/CheckCommand.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "objectdb/DatabaseCheck.h"
+#include "objectdb/MemoryFile.h"
+#include "tools/kestro-db-src/SampleDatabase.h"
+
+int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << "kestro-db: cannot open " << path << "\n";
+        return kToolFailed;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    MemoryFile file(std::make_shared<MemoryFileData>(std::move(bytes)), false);
+    DatabaseCheck check(file);
+    check.SetLayout(&SampleRecordLayout);
+    const std::vector<std::string>& violations = check.Run();
+    for (const std::string& note : check.Notes()) err << "note: " << note << "\n";
+    for (const std::string& violation : violations) out << violation << "\n";
+    for (const std::string& warning : check.Warnings()) out << "warning: " << warning << "\n";
+    const size_t warnings = check.Warnings().size();
+    const std::string warned = warnings != 0 ? ", " + std::to_string(warnings) + " warning(s)" : "";
+    if (!violations.empty()) {
+        err << path << ": " << violations.size() << " violation(s)" << warned << "\n";
+        return kToolViolations;
+    }
+    err << path << ": holds together" << warned << "\n";
+    return kToolDone;
+}
