@@ -639,7 +639,33 @@ void DatabaseCheck::WalkIndexTrees() {
                             Violation(name + ": record position " + std::to_string(objectMark) +
                                       " outside the record area or not a multiple of 8");
                         AddExtent(objectMark, layout->fLength, name);
-                        for (uint32_t field : layout->fBlockFields) {
+                        // Where the fields behind each text are moved to: (end of
+                        // the text's room, bytes moved up from there on).
+                        std::vector<std::pair<uint32_t, uint32_t>> moves;
+                        uint32_t moved = 0;
+                        bool placed = true;
+                        for (const TextField& text : layout->fTextFields) {
+                            uint8_t count = 0;
+                            if (text.fRoom == 0 || text.fOffset < moved ||
+                                !ReadAt(objectMark + text.fOffset - moved, &count, 1)) {
+                                placed = false;
+                                break;
+                            }
+                            if (count > text.fRoom - 1) {
+                                Violation(name + ": the text at byte " + std::to_string(text.fOffset - moved) +
+                                          " holds " + std::to_string(count) + " characters, more than its " +
+                                          std::to_string(text.fRoom) + "-byte field");
+                                placed = false;
+                                break;
+                            }
+                            moved += text.fRoom - 1 - count;
+                            moves.emplace_back(text.fOffset + text.fRoom, moved);
+                        }
+                        for (uint32_t reserved : layout->fBlockFields) {
+                            if (!placed) break;
+                            uint32_t field = reserved;
+                            for (const auto& [end, by] : moves)
+                                if (end <= reserved) field = reserved - by;
                             uint8_t block[8];
                             if (field + 8 > layout->fLength || !ReadAt(objectMark + field, block, 8)) continue;
                             uint32_t blockMark = Get32(block);

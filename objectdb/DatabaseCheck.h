@@ -102,10 +102,20 @@ struct DatabaseCheckExtent {
 
 class DatabaseCheck {
 public:
-    // The stored layout of a content class's record.
+    // A text of the record stored as a length byte and the characters, in a
+    // field of fRoom bytes reserved. The stream writes only what the text
+    // takes, so whatever follows it in the record sits (fRoom - 1 - length)
+    // bytes earlier than in the reserved layout.
+    struct TextField {
+        uint32_t fOffset = 0;  // in the reserved layout
+        uint32_t fRoom = 0;
+    };
+    // The stored layout of a content class's record. Offsets are those of the
+    // reserved layout, where every text fills its room.
     struct RecordLayout {
-        uint32_t fLength = 0;                 // record bytes, before rounding
-        std::vector<uint32_t> fBlockFields;   // offsets of data-block (mark, length) pairs in the record
+        uint32_t fLength = 0;                 // record bytes reserved, before rounding
+        std::vector<uint32_t> fBlockFields;   // offsets of data-block (mark, length) pairs
+        std::vector<TextField> fTextFields;   // in offset order
     };
     using LayoutFunction =
         std::function<std::optional<RecordLayout>(int32_t classId, const DatabaseCheckHeader& header)>;

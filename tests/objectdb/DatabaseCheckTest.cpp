@@ -23,7 +23,7 @@ namespace small = golden::small;
 
 std::optional<DatabaseCheck::RecordLayout> SmallLayout(int32_t classId, const DatabaseCheckHeader&) {
     if (classId != small::kItemClass) return std::nullopt;
-    return DatabaseCheck::RecordLayout{small::kRecordLength, {}};
+    return DatabaseCheck::RecordLayout{small::kRecordLength, {}, {}};
 }
 
 std::vector<std::string> CheckImage(const std::vector<uint8_t>& bytes) {

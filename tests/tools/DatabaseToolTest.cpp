@@ -26,6 +26,7 @@
 #include "objectdb/PersistentList.h"
 #include "objectdb/Query.h"
 #include "objectdb/Select.h"
+#include "tests/objectdb/FileCheckSupport.h"
 #include "tools/kestro-db-src/CheckCommand.h"
 #include "tools/kestro-db-src/DatabaseDump.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
@@ -422,6 +423,89 @@ TEST_P(SubclassListTest, TheDumpListsEverySubclassInEntryOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SubclassListTest, ::testing::Values(9, 12, 17));
+
+// --- Sample records as the raw check reads them -----------------------------
+
+// Names are stored as a length byte and the characters: the check finds each
+// item's and folder's data block behind the name as stored, so that every
+// byte of the file is some record's, node's, block's or free.
+TEST_F(DatabaseToolTest, TheCheckFindsEveryDataBlockOfTheSample) {
+    const CheckResult sample = CheckFileBytes(Read(WriteSample()), &SampleRecordLayout);
+    EXPECT_TRUE(sample.fViolations.empty()) << sample.Text();
+    EXPECT_EQ(sample.fUnaccounted, 0u);
+}
+
+// Records placed in space given back keep the bytes that were there behind
+// what they store. Pictures go (their blocks are filler bytes) and items with
+// short names and no block take their space.
+TEST_F(DatabaseToolTest, RecordsInReusedSpaceHoldTogether) {
+    const std::vector<uint8_t> sample = Read(WriteSample());
+    int32_t failure = -1;
+    const DatabaseSummary summary = SummarizeBytes(sample, failure);
+    ASSERT_EQ(failure, 0);
+    const DumpClass* pictures = FindClass(summary, SamplePicture::kClassId);
+    ASSERT_NE(pictures, nullptr);
+    const std::vector<uint8_t> bytes = Changed(sample, [&](CNeoObjectStore& store) {
+        for (const DumpObject& object : pictures->fObjects) {
+            ObjectRef<CNeoPersist> picture = Found(store, SamplePicture::kClassId, object.fID);
+            ASSERT_FALSE(picture.IsNull());
+            store.RemoveObject(picture.Get(), 0);
+        }
+        store.Commit(false);
+        for (int i = 0; i < 20; ++i) {
+            ObjectRef<SampleItem> item(new SampleItem(), kAdoptRef);
+            item->SetName("R" + std::to_string(i));
+            store.AddObject(item.Get(), 0, 0);
+        }
+    });
+    const CheckResult reused = CheckFileBytes(bytes, &SampleRecordLayout);
+    EXPECT_TRUE(reused.fViolations.empty()) << reused.Text();
+    EXPECT_EQ(reused.fUnaccounted, 0u);
+    EXPECT_EQ(reused.Class(SampleItem::kClassId)->fObjects.size(), SampleCounts::kItems + 20u);
+}
+
+struct RecordDamage {
+    const char* name;
+    // Changes the bytes of an item's record at mark whose name is nameLength long.
+    std::function<void(std::vector<uint8_t>&, uint32_t mark, uint8_t nameLength)> change;
+    const char* expected;
+};
+
+class SampleRecordDamageTest : public DatabaseToolTest, public ::testing::WithParamInterface<RecordDamage> {};
+
+TEST_P(SampleRecordDamageTest, IsReported) {
+    std::vector<uint8_t> bytes = Read(WriteSample());
+    int32_t failure = -1;
+    const DatabaseSummary summary = SummarizeBytes(bytes, failure);
+    ASSERT_EQ(failure, 0);
+    // The first note: prefix, number, then its name.
+    const DumpObject note = FindClass(summary, SampleNote::kClassId)->fObjects.at(0);
+    const uint32_t nameAt = note.fMark + 6 + 4;
+    GetParam().change(bytes, note.fMark, bytes.at(nameAt));
+    const CheckResult damaged = CheckFileBytes(bytes, &SampleRecordLayout);
+    const std::string expected = "class 97 object " + std::to_string(note.fID) + GetParam().expected;
+    bool found = false;
+    for (const std::string& line : damaged.fViolations) found = found || line.find(expected) != std::string::npos;
+    EXPECT_TRUE(found) << "expected \"" << expected << "\" among:\n" << damaged.Text();
+}
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+const RecordDamage kRecordDamages[] = {
+    {"BlockOffTheBoundary",
+     [](std::vector<uint8_t>& b, uint32_t mark, uint8_t length) { PutU32(b, mark + 10 + 1 + length, 1004); },
+     ": data block position 1004 outside the record area or not a multiple of 8"},
+    {"BlockOverTheRecord",
+     [](std::vector<uint8_t>& b, uint32_t mark, uint8_t length) { PutU32(b, mark + 10 + 1 + length, mark); },
+     " data block at"},
+    {"NameTooLong", [](std::vector<uint8_t>& b, uint32_t mark, uint8_t) { b.at(mark + 10) = 40; },
+     ": the text at byte 10 holds 40 characters, more than its 32-byte field"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, SampleRecordDamageTest, ::testing::ValuesIn(kRecordDamages),
+                         [](const ::testing::TestParamInfo<RecordDamage>& info) { return std::string(info.param.name); });
 
 // --- A hand-made file -------------------------------------------------------
 

@@ -333,26 +333,24 @@ int32_t WriteSampleDatabase(const std::string& path, std::string& message) {
 std::optional<DatabaseCheck::RecordLayout> SampleRecordLayout(int32_t classId, const DatabaseCheckHeader& header) {
     const uint32_t prefix = header.fVersionsStored ? 6u : 2u;
     const uint32_t block = (header.fMarkSize > 4 ? 8u : 4u) + 4u;
-    const uint32_t item = prefix + 4 + SampleItem::kNameSize;  // where the item's block starts
     DatabaseCheck::RecordLayout layout;
-    switch (classId) {
-        case SampleItem::kClassId:
-            layout.fLength = item + block;
-            break;
-        case SampleNote::kClassId:
-        case SamplePicture::kClassId:
-            layout.fLength = item + block + 4;
-            break;
-        case SampleSketch::kClassId:
-            layout.fLength = item + block + 8;
-            break;
-        case SampleFolder::kClassId:
-            layout.fLength = prefix + SampleItem::kNameSize + 4 + block;
-            layout.fBlockFields.push_back(prefix + SampleItem::kNameSize + 4);
-            return layout;
-        default:
-            return DatabaseCheck::RegistryLayout(classId, header);
+    if (classId == SampleFolder::kClassId) {
+        // Title, item count, then the description's block.
+        layout.fTextFields.push_back({prefix, SampleItem::kNameSize});
+        layout.fBlockFields.push_back(prefix + SampleItem::kNameSize + 4);
+        layout.fLength = prefix + SampleItem::kNameSize + 4 + block;
+        return layout;
     }
-    layout.fBlockFields.push_back(item);
+    // Number, name, block, then the subclass's own fields.
+    const uint32_t item = prefix + 4 + SampleItem::kNameSize + block;
+    switch (classId) {
+        case SampleItem::kClassId: layout.fLength = item; break;
+        case SampleNote::kClassId:
+        case SamplePicture::kClassId: layout.fLength = item + 4; break;
+        case SampleSketch::kClassId: layout.fLength = item + 8; break;
+        default: return DatabaseCheck::RegistryLayout(classId, header);
+    }
+    layout.fTextFields.push_back({prefix + 4, SampleItem::kNameSize});
+    layout.fBlockFields.push_back(prefix + 4 + SampleItem::kNameSize);
     return layout;
 }

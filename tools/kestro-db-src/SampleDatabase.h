@@ -18,8 +18,9 @@
 //     SamplePicture (98, parent 93)  + width, height; the block holds pixels
 //       SampleSketch (99, parent 98) + stroke count
 //
-// Names are stored as 32-byte text fields; the block's mark and length follow
-// the item's own fields, so every item class has its block at the same offset.
+// Names have 32 bytes reserved, but are stored as a length byte and the
+// characters only, so the fields behind a name sit as far forward as the name
+// is short. The block's mark and length follow the item's own fields.
 // A folder's description is a String whose text the database keeps in a block
 // of its own.
 class SampleItem : public CNeoPersist {
