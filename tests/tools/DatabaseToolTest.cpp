@@ -26,6 +26,7 @@
 #include "objectdb/PersistentList.h"
 #include "objectdb/Query.h"
 #include "objectdb/Select.h"
+#include "objectdb/SubclassIndex.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tools/kestro-db-src/CheckCommand.h"
 #include "tools/kestro-db-src/DatabaseDump.h"
@@ -185,8 +186,27 @@ INSTANTIATE_TEST_SUITE_P(
                                       SampleCounts::kSketches},
                       SampleClassCase{"PersistentList", PersistentList::kClassId, {1}, SampleCounts::kLists},
                       SampleClassCase{"CNeoPartMgr", CNeoPartMgr::kClassId, {1}, SampleCounts::kPartManagers},
-                      SampleClassCase{"CNeoQuery", CNeoQuery::kClassId, {1}, SampleCounts::kQueries}),
+                      SampleClassCase{"CNeoQuery", CNeoQuery::kClassId, {1}, SampleCounts::kQueries},
+                      SampleClassCase{"SampleLabel", SampleLabel::kClassId, {1}, 0},
+                      SampleClassCase{"SampleLabel80", SampleLabel::kFirstKind, {SampleLabel::kClassId},
+                                      SampleCounts::kLabelsOfEachKind},
+                      SampleClassCase{"SampleLabel89", SampleLabel::kFirstKind + SampleLabel::kKinds - 1,
+                                      {SampleLabel::kClassId}, SampleCounts::kLabelsOfEachKind}),
     [](const ::testing::TestParamInfo<SampleClassCase>& info) { return std::string(info.param.name); });
+
+// The fuzz programs start from the sample: it has a subclass list of more
+// than one node.
+TEST_F(DatabaseToolTest, TheSampleListsMoreSubclassesOfOneClassThanOneListNodeHolds) {
+    DatabaseSummary summary;
+    std::string message;
+    ASSERT_EQ(SummarizeDatabaseFile(WriteSample(), summary, message), 0) << message;
+    const DumpClass* labels = FindClass(summary, SampleLabel::kClassId);
+    ASSERT_NE(labels, nullptr);
+    std::vector<int32_t> kinds;
+    for (int kind = 0; kind < SampleLabel::kKinds; ++kind) kinds.push_back(SampleLabel::kFirstKind + kind);
+    EXPECT_EQ(labels->fSubclasses, kinds);
+    EXPECT_GT(kinds.size(), static_cast<size_t>(CNeoSubclass::kCapacity));
+}
 
 TEST_F(DatabaseToolTest, TheSampleHoldsTogetherAndTheDumpAgreesWithTheRawCheck) {
     const std::string path = WriteSample();

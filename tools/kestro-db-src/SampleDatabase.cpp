@@ -1,9 +1,11 @@
 #include "tools/kestro-db-src/SampleDatabase.h"
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/ObjectRef.h"
@@ -171,6 +173,38 @@ void SampleFolder::RemoveFromFile() {
     CNeoPersist::RemoveFromFile();
 }
 
+CNeoPersist* SampleLabel::New() { return new SampleLabel(); }
+
+int32_t SampleLabel::StoredLength(const CNeoFormat* format) { return CNeoPersist::StoredLength(format) + 4; }
+
+void SampleLabel::Read(CNeoStream* stream, uint32_t tag) {
+    CNeoPersist::Read(stream, tag);
+    fColour = stream->ReadLong(kNeoNullTag);
+}
+
+void SampleLabel::Write(CNeoStream* stream, uint32_t tag) {
+    CNeoPersist::Write(stream, tag);
+    stream->WriteLong(fColour, kNeoNullTag);
+}
+
+namespace {
+
+// A factory for each kind of label: the registry calls factories without
+// arguments.
+template <int32_t kind>
+CNeoPersist* NewLabelOfKind() {
+    return new SampleLabel(SampleLabel::kFirstKind + kind);
+}
+
+template <int32_t... kinds>
+constexpr std::array<CNeoFactory, sizeof...(kinds)> LabelFactories(std::integer_sequence<int32_t, kinds...>) {
+    return {&NewLabelOfKind<kinds>...};
+}
+
+constexpr auto kLabelFactories = LabelFactories(std::make_integer_sequence<int32_t, SampleLabel::kKinds>());
+
+}  // namespace
+
 void RegisterSampleClasses() {
     RegisterDatabaseClasses();
     struct Registration {
@@ -185,11 +219,17 @@ void RegisterSampleClasses() {
         {SampleNote::kClassId, SampleItem::kClassId, "SampleNote", &SampleNote::New},
         {SamplePicture::kClassId, SampleItem::kClassId, "SamplePicture", &SamplePicture::New},
         {SampleSketch::kClassId, SamplePicture::kClassId, "SampleSketch", &SampleSketch::New},
+        {SampleLabel::kClassId, 1, "SampleLabel", &SampleLabel::New},
     };
-    for (const Registration& c : kClasses) {
-        CNeoMetaClass* meta = CNeoMetaClass::FromClassId(c.id);
-        if (meta != nullptr && meta->fFactory == c.factory) continue;
-        new CNeoMetaClass(c.id, c.parent, c.name, c.factory, nullptr, kNeoNullTag);
+    auto enter = [](int32_t id, int32_t parent, const char* name, CNeoFactory factory) {
+        CNeoMetaClass* meta = CNeoMetaClass::FromClassId(id);
+        if (meta != nullptr && meta->fFactory == factory) return;
+        new CNeoMetaClass(id, parent, name, factory, nullptr, kNeoNullTag);
+    };
+    for (const Registration& c : kClasses) enter(c.id, c.parent, c.name, c.factory);
+    for (int kind = 0; kind < SampleLabel::kKinds; ++kind) {
+        const int32_t id = SampleLabel::kFirstKind + kind;
+        enter(id, SampleLabel::kClassId, ("SampleLabel" + std::to_string(id)).c_str(), kLabelFactories[kind]);
     }
 }
 
@@ -305,6 +345,13 @@ void AddSampleObjects(CNeoObjectStore& store) {
         const std::vector<uint8_t> bytes = Pixels(300 + i, static_cast<uint32_t>(100 + 150 * i));
         blob->fData.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
         AddAndRelease(store, blob);
+    }
+    for (int kind = 0; kind < SampleLabel::kKinds; ++kind) {
+        for (int i = 0; i < SampleCounts::kLabelsOfEachKind; ++i) {
+            auto* label = new SampleLabel(SampleLabel::kFirstKind + kind);
+            label->fColour = 0x101010 * kind + i;
+            AddAndRelease(store, label);
+        }
     }
     AddPartOwners(store, items, folders);
 }

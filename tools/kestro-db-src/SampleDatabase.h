@@ -17,6 +17,8 @@
 //     SampleNote    (97, parent 93)  + line count; the block holds the text
 //     SamplePicture (98, parent 93)  + width, height; the block holds pixels
 //       SampleSketch (99, parent 98) + stroke count
+//   SampleLabel  (95, parent 1)   colour
+//     ten kinds of label (80 ... 89, parent 95), no fields of their own
 //
 // Names have 32 bytes reserved, but are stored as a length byte and the
 // characters only, so the fields behind a name sit as far forward as the name
@@ -110,6 +112,28 @@ public:
     String fDescription;
 };
 
+// A label; its kinds are classes of their own without fields of their own,
+// more of them than one subclass-list node holds.
+class SampleLabel : public CNeoPersist {
+public:
+    static constexpr int32_t kClassId = 95;
+    static constexpr int32_t kFirstKind = 80;
+    static constexpr int kKinds = 10;
+
+    explicit SampleLabel(int32_t classId = kClassId) : fClassId(classId) {}
+    static CNeoPersist* New();
+
+    int32_t ClassId() const override { return fClassId; }
+    int32_t StoredLength(const CNeoFormat* format) override;
+    void Read(CNeoStream* stream, uint32_t tag) override;
+    void Write(CNeoStream* stream, uint32_t tag) override;
+
+    int32_t fColour = 0;
+
+private:
+    int32_t fClassId;
+};
+
 // What the sample holds.
 struct SampleCounts {
     static constexpr int kFolders = 4;
@@ -118,6 +142,7 @@ struct SampleCounts {
     static constexpr int kPictures = 6;
     static constexpr int kSketches = 3;
     static constexpr int kBlobs = 3;
+    static constexpr int kLabelsOfEachKind = 1;
     // One of each object that keeps a part: a persistent list of every item
     // (inner nodes in its tree), a part manager listing the folders, and a
     // query of all items, run.
