@@ -20,9 +20,9 @@
 // (`StoredLength` of a fresh object). Records of classes without a layout are
 // named in Notes() and checked for their position only: inside the file, on an
 // 8-byte boundary, their first bytes (the prefix every record has) overlapping
-// nothing else. Persistent lists, part
-// managers and queries are parsed by the check itself, since their parts'
-// trees are reachable only through their records.
+// nothing else. Persistent lists, part managers and queries are parsed by the
+// check itself, since their parts' trees are reachable only through their
+// records.
 
 // The header fields as stored.
 struct DatabaseCheckHeader {
