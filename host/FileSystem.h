@@ -109,6 +109,9 @@ public:
     virtual FileError Rename(std::string_view from, std::string_view to) = 0;
     virtual FileError CreateDirectory(std::string_view windowsPath) = 0;
     virtual FileError SetReadOnly(std::string_view windowsPath, bool readOnly) = 0;
+    // Makes the entries created, renamed and deleted so far in the folder that
+    // holds windowsPath last through a power cut (the path itself need not exist).
+    virtual FileError SyncFolder(std::string_view windowsPath) = 0;
 };
 
 }  // namespace kestro::host

@@ -575,4 +575,21 @@ FileError MountedFileSystem::SetReadOnly(std::string_view windowsPath, bool read
                       mode);
 }
 
+FileError MountedFileSystem::SyncFolder(std::string_view windowsPath) {
+    Location location;
+    if (FileError error = Locate(windowsPath, false, location); error != FileError::None) return error;
+    if (location.drive->info.type == DriveType::CdRom) return FileError::None;
+    // The folder's O_PATH descriptor can't be synced: it is opened for reading
+    // beneath the root, by the names Locate matched.
+    std::vector<std::string> folder = location.names;
+    if (!folder.empty()) folder.pop_back();
+    UniqueFd descriptor(OpenBeneath(location.drive->root.Get(), HostPath(folder), O_RDONLY | O_DIRECTORY));
+    if (!descriptor.IsOpen()) return WalkError(errno);
+    int result;
+    do {
+        result = ::fsync(descriptor.Get());
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? FileError::None : FileErrorFromErrno(errno);
+}
+
 }  // namespace kestro::host

@@ -68,6 +68,8 @@ public:
     FileError Rename(std::string_view from, std::string_view to) override;
     FileError CreateDirectory(std::string_view windowsPath) override;
     FileError SetReadOnly(std::string_view windowsPath, bool readOnly) override;
+    // A CD-ROM drive has nothing to sync: None.
+    FileError SyncFolder(std::string_view windowsPath) override;
 
 private:
     struct MountedDrive {

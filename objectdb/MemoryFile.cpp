@@ -287,3 +287,8 @@ FileError MemoryFileSystem::SetReadOnly(std::string_view windowsPath, bool readO
     data->fReadOnly = readOnly;
     return FileError::None;
 }
+
+FileError MemoryFileSystem::SyncFolder(std::string_view /*windowsPath*/) {
+    ++fFolderSyncs;
+    return FileError::None;
+}

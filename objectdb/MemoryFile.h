@@ -130,6 +130,9 @@ public:
     kestro::host::FileError Rename(std::string_view from, std::string_view to) override;
     kestro::host::FileError CreateDirectory(std::string_view windowsPath) override;
     kestro::host::FileError SetReadOnly(std::string_view windowsPath, bool readOnly) override;
+    // Memory files have nothing to sync: None, and counted.
+    kestro::host::FileError SyncFolder(std::string_view windowsPath) override;
+    uint64_t FolderSyncs() const { return fFolderSyncs; }
 
     // The table key of a path: upper case, backslashes, with a drive.
     static std::string Key(std::string_view windowsPath);
@@ -137,4 +140,5 @@ public:
 private:
     std::map<std::string, std::shared_ptr<MemoryFileData>> fFiles;
     kestro::host::FileError fOpenFailure = kestro::host::FileError::None;
+    uint64_t fFolderSyncs = 0;
 };

@@ -436,6 +436,16 @@ TEST_F(MountedFileSystemTest, DeleteRemovesFilesAndEmptyFolders) {
     EXPECT_TRUE(fs::exists(fRoot / "outside/secret.txt"));
 }
 
+TEST_F(MountedFileSystemTest, SyncFolderWorksWithinTheDrivesFolders) {
+    EXPECT_EQ(fFiles.SyncFolder("C:\\Kestro\\Data\\KESTRO.HDB"), FileError::None);
+    EXPECT_EQ(fFiles.SyncFolder("C:\\Saves\\NotYet.db-journal"), FileError::None);
+    EXPECT_EQ(fFiles.SyncFolder("C:\\Readme.txt"), FileError::None);
+    EXPECT_EQ(fFiles.SyncFolder("C:\\Nowhere\\File.db"), FileError::NotFound);
+    EXPECT_EQ(fFiles.SyncFolder("C:\\Escape\\secret.txt"), FileError::Refused);
+    EXPECT_EQ(fFiles.SyncFolder("E:\\File.db"), FileError::Refused);
+    EXPECT_EQ(fFiles.SyncFolder("D:\\MOVIES\\Intro.mov"), FileError::None);
+}
+
 TEST_F(MountedFileSystemTest, RenameMovesWithinDrive) {
     EXPECT_EQ(fFiles.Rename("C:\\Readme.txt", "c:\\saves\\Moved.txt"), FileError::None);
     EXPECT_EQ(ReadHostFile(fRoot / "c/Saves/Moved.txt"), "readme");

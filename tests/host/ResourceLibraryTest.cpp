@@ -345,6 +345,7 @@ public:
     std::optional<uint64_t> FreeSpace(char) const override { return std::nullopt; }
     std::string CurrentDirectory() const override { return "C:\\"; }
     FileError SetCurrentDirectory(std::string_view) override { return FileError::Refused; }
+    FileError SyncFolder(std::string_view) override { return FileError::None; }
     std::filesystem::path Resolve(std::string_view, bool, FileError* error) const override {
         if (error != nullptr) *error = FileError::Refused;
         return {};
