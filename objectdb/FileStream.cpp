@@ -50,7 +50,7 @@ CNeoFileStream::CNeoFileStream(StreamDatabase* database) : CNeoContainerStream(d
 
 CNeoFileStream::~CNeoFileStream() {
     if (IsOpen()) CNeoFailure::Try([&] { Close(); });
-    fFile.reset();
+    fPager.Close();
 }
 
 void CNeoFileStream::FailFile(FileError error, int32_t fallback, const char* message) {
@@ -86,12 +86,12 @@ void CNeoFileStream::SetFileType(uint32_t code) {
 void CNeoFileStream::SetLength(uint32_t length, bool physically) {
     fLength = length;
     if (!physically) return;
-    if (fFile == nullptr) {
+    if (!fPager.IsOpen()) {
         FailFile(FileError::None, kErrorInvalidHandle, kMarkFailed);
         return;
     }
-    if (!fFile->SetLength(length)) {
-        FailFile(fFile->LastError(), kErrorIoDevice, kSetLengthFailed);
+    if (!fPager.SetLength(length)) {
+        FailFile(fPager.LastError(), kErrorIoDevice, kSetLengthFailed);
         return;
     }
     fPhysicalLength = length;
@@ -100,7 +100,8 @@ void CNeoFileStream::SetLength(uint32_t length, bool physically) {
 void CNeoFileStream::Close() {
     if (!IsOpen()) return;
     Flush(false);
-    fFile.reset();
+    const FileError error = fPager.Close();
+    if (error != FileError::None) FailFile(error, kErrorIoDevice, kCloseFailed);
 }
 
 void CNeoFileStream::Create() {
@@ -110,26 +111,43 @@ void CNeoFileStream::Create() {
 void CNeoFileStream::Flush(bool toDisk) {
     CNeoContainerStream::Flush(toDisk);
     if (!toDisk) return;
-    if (fFile == nullptr) {
+    if (!fPager.IsOpen()) {
         FailFile(FileError::None, kErrorInvalidHandle, kFlushFailed);
-    } else if (!fFile->Flush()) {
-        FailFile(fFile->LastError(), kErrorIoDevice, kFlushFailed);
+    } else if (!fPager.Sync()) {
+        FailFile(fPager.LastError(), kErrorIoDevice, kFlushFailed);
     }
+}
+
+void CNeoFileStream::CommitFile() {
+    CNeoContainerStream::Flush(false);
+    if (!fPager.IsOpen()) {
+        FailFile(FileError::None, kErrorInvalidHandle, kCommitFailed);
+    } else if (!fPager.Commit()) {
+        FailFile(fPager.LastError(), kErrorIoDevice, kCommitFailed);
+    }
+}
+
+void CNeoFileStream::RollbackFile() {
+    DiscardBuffers();
+    if (fPager.IsOpen() && !fPager.Rollback()) FailFile(fPager.LastError(), kErrorIoDevice, kRollbackFailed);
+    if (fPager.IsOpen()) fPhysicalLength = static_cast<uint32_t>(fPager.Length());
+}
+
+void CNeoFileStream::AttachFile(std::unique_ptr<kestro::host::File> file) {
+    fPager.Attach(std::move(file));
+    fLength = static_cast<uint32_t>(fPager.Length());
+    fPhysicalLength = fLength;
 }
 
 void CNeoFileStream::Open(uint32_t access) {
     fReadOnly = (access & kGenericWrite) == 0 ? 1 : 0;
     const std::string path = fLocation != nullptr ? fLocation->GetPath() : std::string();
-    FileError error = FileError::None;
-    std::unique_ptr<kestro::host::File> file =
-        DatabaseFileSystem().Open(path, fReadOnly != 0 ? FileMode::Read : FileMode::ReadWrite, &error);
-    if (file == nullptr) {
-        fFile.reset();
-        FailFile(error, 2, kOpenFailed);
+    const FileError error = fPager.Open(DatabaseFileSystem(), path, fReadOnly == 0);
+    if (error != FileError::None) {
+        FailFile(error, 2, fPager.RecoveryFailed() ? kRecoveryFailed : kOpenFailed);
         return;
     }
-    fFile = std::move(file);
-    const uint64_t length = fFile->Length();
+    const uint64_t length = fPager.Length();
     if (length > UINT32_MAX) {
         // Marks are 32-bit: such a file can't be a database of this format.
         FailFile(FileError::None, kErrorFileTooLarge, kLengthFailed);
@@ -140,8 +158,8 @@ void CNeoFileStream::Open(uint32_t access) {
 }
 
 uint32_t CNeoFileStream::GetFileLength() {
-    if (fFile == nullptr) return 256;
-    const uint64_t length = fFile->Length();
+    if (!fPager.IsOpen()) return 256;
+    const uint64_t length = fPager.Length();
     if (length > UINT32_MAX) {
         FailFile(FileError::None, kErrorFileTooLarge, kLengthFailed);
         return UINT32_MAX;
@@ -182,25 +200,25 @@ void CNeoFileStream::DeleteLocation() {
 
 void CNeoFileStream::ReadRaw(void* buffer, uint32_t count) {
     if (count == 0) return;
-    if (fFile == nullptr) {
+    if (!fPager.IsOpen()) {
         std::memset(buffer, 0, count);
         FailFile(FileError::None, kErrorInvalidHandle, kReadFailed);
         return;
     }
-    if (!fFile->ReadAt(fMark, buffer, count)) {
+    if (!fPager.Read(fMark, buffer, count)) {
         // Bytes read before the failure are not handed on.
         std::memset(buffer, 0, count);
-        FailFile(fFile->LastError(), kErrorHandleEof, kReadFailed);
+        FailFile(fPager.LastError(), kErrorHandleEof, kReadFailed);
     }
 }
 
 void CNeoFileStream::WriteRaw(const void* buffer, uint32_t count) {
     const bool ownBuffer = fWriteBuffer != nullptr && buffer == fWriteBuffer->fData;
     const uint32_t at = ownBuffer ? fWriteBuffer->fStartMark : fMark;
-    if (fFile == nullptr) {
+    if (!fPager.IsOpen()) {
         FailFile(FileError::None, kErrorInvalidHandle, kWriteFailed);
-    } else if (count > 0 && !fFile->WriteAt(at, buffer, count)) {
-        FailFile(fFile->LastError(), kErrorDiskFull, kWriteFailed);
+    } else if (count > 0 && !fPager.Write(at, buffer, count)) {
+        FailFile(fPager.LastError(), kErrorDiskFull, kWriteFailed);
     }
     // Reached after a success, or after a failure that no frame took: either
     // way the buffer is done with. An attached buffer that was not the one

@@ -6,6 +6,7 @@
 
 #include "host/FileSystem.h"
 #include "objectdb/ContainerStream.h"
+#include "objectdb/Pager.h"
 
 // The file system that database files are opened in: the core environment's,
 // unless another has been installed (tests install an in-memory one). Returns
@@ -18,9 +19,11 @@ kestro::host::FileSystem* SetDatabaseFileSystem(kestro::host::FileSystem* files)
 int32_t WindowsErrorCode(kestro::host::FileError error);
 
 // The stream over one database file, the only stream the database makes. The
-// file is the location's Windows path, opened through DatabaseFileSystem().
-// Every file failure goes to the failure frames with a Windows error code and
-// one of the messages below.
+// file is the location's Windows path, opened through DatabaseFileSystem(),
+// and every byte of it passes through the stream's pager (Pager.h), which
+// makes the changes between two commits all-or-nothing. Every file failure
+// goes to the failure frames with a Windows error code and one of the
+// messages below.
 class CNeoFileStream : public CNeoContainerStream {
 public:
     static constexpr const char* kOpenFailed = "File open failed!";
@@ -31,6 +34,11 @@ public:
     static constexpr const char* kSetLengthFailed = "Set file length failed!";
     static constexpr const char* kFlushFailed = "File flush failed!";
     static constexpr const char* kCloseFailed = "File close failed!";
+    static constexpr const char* kCommitFailed = "File commit failed!";
+    static constexpr const char* kRollbackFailed = "File rollback failed!";
+    // A journal left behind could not be rolled back (for a read-only open:
+    // it can't be without writing).
+    static constexpr const char* kRecoveryFailed = "File recovery failed!";
 
     explicit CNeoFileStream(StreamDatabase* database);
     // An open stream is closed first (its buffered bytes are written); a
@@ -40,16 +48,29 @@ public:
     uint32_t GetFileCreator() override;
     uint32_t GetStreamKind() override { return NeoCode("file"); }
     uint32_t GetFileType() override;
-    bool IsOpen() override { return fFile != nullptr; }
+    bool IsOpen() override { return fPager.IsOpen(); }
     void SetFileCreator(uint32_t code) override;
     void SetLength(uint32_t length, bool physically) override;
     void SetFileType(uint32_t code) override;
+    // Writes the buffered bytes and commits what the pager holds.
     void Close() override;
     void Create() override;
+    // With toDisk the pager writes its pages out and syncs the file; nothing
+    // is committed.
     void Flush(bool toDisk) override;
     // Opens the location's file for the Win32 access mask; read-only without
-    // kGenericWrite. The logical and physical lengths become the file's.
+    // kGenericWrite. A journal left behind is rolled back first. The logical
+    // and physical lengths become the file's.
     void Open(uint32_t access) override;
+    // Writes the buffered bytes and makes every change since the last commit
+    // part of the file, all at once; a failure leaves the file as the last
+    // commit left it.
+    void CommitFile();
+    // Drops the buffered bytes and every change since the last commit.
+    void RollbackFile();
+    // Works on a file that no path names: without a journal, changes go
+    // straight to it. For streams over memory files in tests.
+    void AttachFile(std::unique_ptr<kestro::host::File> file);
 
     // 256 when the file is not open.
     uint32_t GetFileLength() override;
@@ -63,9 +84,7 @@ public:
     void ReadRaw(void* buffer, uint32_t count) override;
     void WriteRaw(const void* buffer, uint32_t count) override;
 
-    kestro::host::File* GetFile() const { return fFile.get(); }
-
-    std::unique_ptr<kestro::host::File> fFile;
+    Pager fPager;
 
 private:
     void FailFile(kestro::host::FileError error, int32_t fallback, const char* message);

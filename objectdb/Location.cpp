@@ -12,6 +12,7 @@
 #include "objectdb/IDKey.h"
 #include "objectdb/IndexNode.h"
 #include "objectdb/MetaClass.h"
+#include "objectdb/Pager.h"
 
 using kestro::host::FileError;
 
@@ -424,6 +425,8 @@ void CNeoFileLocation::Create(uint32_t /*creator*/) {
         return;
     }
     file.reset();
+    // A journal of the file that was here would roll the new one back to it.
+    if (files.Exists(Pager::JournalPath(path))) files.Delete(Pager::JournalPath(path));
 }
 
 bool CNeoFileLocation::Exists() {
@@ -439,8 +442,11 @@ std::string CNeoFileLocation::GetPath() {
 CNeoContainerStream* CNeoFileLocation::NewStream(CNeoObjectStore* database) { return new CNeoFileStream(database); }
 
 void CNeoFileLocation::Delete() {
-    const FileError error = DatabaseFileSystem().Delete(GetPath());
+    kestro::host::FileSystem& files = DatabaseFileSystem();
+    const std::string path = GetPath();
+    const FileError error = files.Delete(path);
     if (error != FileError::None) CNeoFailure::FailWithMessage(WindowsErrorCode(error), kDeleteFailed);
+    if (files.Exists(Pager::JournalPath(path))) files.Delete(Pager::JournalPath(path));
 }
 
 void CNeoFileLocation::SetName(const char* name) {

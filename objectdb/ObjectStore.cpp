@@ -38,104 +38,6 @@ uint32_t RoundUp8(int32_t length) { return (static_cast<uint32_t>(length) + 7u) 
 
 CNeoFileStream* AsFileStream(CNeoContainerStream* stream) { return dynamic_cast<CNeoFileStream*>(stream); }
 
-// A commit into the file itself writes into a copy of the file that takes the
-// file's place only once everything was written and flushed. While it runs
-// the stream's handle is the copy's, so that reads during the commit see what
-// the commit has written. Without a host path (an unnamed file) the commit
-// writes into the file as it is.
-class CommitCopy {
-public:
-    explicit CommitCopy(CNeoContainerStream* stream) : fStream(AsFileStream(stream)) {
-        if (fStream == nullptr || fStream->fFile == nullptr) return;
-        fPath = fStream->GetFilePath();
-        if (fPath.empty()) return;
-        fCopyPath = fPath + ".commit~";
-        fOldPath = fPath + ".old~";
-        fStream->Flush(false);
-        kestro::host::FileSystem& files = DatabaseFileSystem();
-        kestro::host::FileError error = kestro::host::FileError::None;
-        files.Delete(fCopyPath);
-        std::unique_ptr<kestro::host::File> copy = files.Open(fCopyPath, kestro::host::FileMode::CreateAlways, &error);
-        if (copy == nullptr) {
-            Fail(error, CNeoFileStream::kOpenFailed);
-            return;
-        }
-        if (!CopyBytes(*fStream->fFile, *copy)) {
-            copy.reset();
-            files.Delete(fCopyPath);
-            Fail(error, CNeoFileStream::kWriteFailed);
-            return;
-        }
-        fSavedLength = fStream->fLength;
-        fSavedPhysical = fStream->fPhysicalLength;
-        fOriginal = std::move(fStream->fFile);
-        fStream->fFile = std::move(copy);
-        fActive = true;
-    }
-
-    // Puts the copy in the file's place. The file is first moved aside, so
-    // that at every moment one complete version lies under one of the names.
-    void Finish() {
-        if (!fActive) return;
-        kestro::host::FileSystem& files = DatabaseFileSystem();
-        files.Delete(fOldPath);
-        kestro::host::FileError error = files.Rename(fPath, fOldPath);
-        if (error == kestro::host::FileError::None) {
-            error = files.Rename(fCopyPath, fPath);
-            if (error != kestro::host::FileError::None) files.Rename(fOldPath, fPath);
-        }
-        if (error != kestro::host::FileError::None) {
-            Fail(error, CNeoFileStream::kWriteFailed);
-            return;
-        }
-        fActive = false;
-        fOriginal.reset();
-        files.Delete(fOldPath);
-    }
-
-    // A commit that did not finish leaves the file as it was: the stream goes
-    // back to it and the copy is deleted.
-    ~CommitCopy() {
-        if (!fActive) return;
-        fStream->DiscardBuffers();
-        fStream->fFile = std::move(fOriginal);
-        fStream->fLength = fSavedLength;
-        fStream->fPhysicalLength = fSavedPhysical;
-        DatabaseFileSystem().Delete(fCopyPath);
-    }
-
-    CommitCopy(const CommitCopy&) = delete;
-    CommitCopy& operator=(const CommitCopy&) = delete;
-
-private:
-    static bool CopyBytes(kestro::host::File& from, kestro::host::File& to) {
-        std::vector<uint8_t> buffer(65536);
-        const uint64_t length = from.Length();
-        for (uint64_t at = 0; at < length;) {
-            const size_t count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), length - at));
-            if (!from.ReadAt(at, buffer.data(), count) || !to.WriteAt(at, buffer.data(), count)) return false;
-            at += count;
-        }
-        return to.Flush();
-    }
-
-    static void Fail(kestro::host::FileError error, const char* message) {
-        CNeoFailure::FailWithMessage(WindowsErrorCode(error != kestro::host::FileError::None
-                                                          ? error
-                                                          : kestro::host::FileError::IoError),
-                                     message);
-    }
-
-    CNeoFileStream* fStream;
-    std::string fPath;
-    std::string fCopyPath;
-    std::string fOldPath;
-    std::unique_ptr<kestro::host::File> fOriginal;
-    uint32_t fSavedLength = 0;
-    uint32_t fSavedPhysical = 0;
-    bool fActive = false;
-};
-
 // Save-copy: the target stands in the stream's place while the header is
 // written, and the stream comes back however the commit ends.
 class StreamSwap {
@@ -667,6 +569,8 @@ int16_t CNeoObjectStore::Close(bool keepObjects) {
     if (fStream == nullptr || !fStream->IsOpen()) return 0;
     fKeepObjects = keepObjects ? 1 : 0;
     ReleaseLoadedObjects();
+    // What was written since the last commit is not kept.
+    if (CNeoFileStream* file = AsFileStream(fStream)) file->RollbackFile();
     fStream->Close();
     delete fAltStream;
     fAltStream = nullptr;
@@ -697,25 +601,36 @@ void CNeoObjectStore::Commit(bool compact) {
         DrainPendingFrees(fPendingFrees);
     }
     SavedValue<uint8_t> committing(&fCommitting, 1);
-    std::unique_ptr<CommitCopy> copy;
-    if (target == fStream && fSaveCopy == 0) copy = std::make_unique<CommitCopy>(fStream);
-    target->SetLength(fStream->GetLength(), true);
-
-    const bool moved = CommitTo(target, move, rewriteAll);
-
-    if (target != fStream) fHeaderChanged = 1;
+    // Everything the commit writes goes through the target's pager, which
+    // makes it all-or-nothing: a failure rolls the file back to the last commit.
+    CNeoFileStream* file = AsFileStream(target);
     std::unique_ptr<StreamSwap> swap;
-    if (fSaveCopy != 0) {
-        swap = std::make_unique<StreamSwap>(fStream, target);
-    } else if (fAltStream != nullptr) {
-        delete fStream;
-        fStream = fAltStream;
-        fAltStream = nullptr;
-    }
-    WriteHeader();
-    if (moved) target->SetLength(fStream->GetLength(), true);
-    target->Flush(true);
-    if (copy) copy->Finish();
+    const int32_t failed = CNeoFailure::Guard(
+        [&] {
+            target->SetLength(fStream->GetLength(), true);
+            const bool moved = CommitTo(target, move, rewriteAll);
+            if (target != fStream) fHeaderChanged = 1;
+            if (fSaveCopy != 0) {
+                swap = std::make_unique<StreamSwap>(fStream, target);
+            } else if (fAltStream != nullptr) {
+                // The file under the old name stays as its last commit left it.
+                if (CNeoFileStream* old = AsFileStream(fStream)) CNeoFailure::Try([&] { old->RollbackFile(); });
+                delete fStream;
+                fStream = fAltStream;
+                fAltStream = nullptr;
+            }
+            WriteHeader();
+            if (moved) target->SetLength(fStream->GetLength(), true);
+            if (file != nullptr) {
+                file->CommitFile();
+            } else {
+                target->Flush(true);
+            }
+        },
+        [&] {
+            if (file != nullptr) CNeoFailure::Try([&] { file->RollbackFile(); });
+        });
+    if (failed != 0) return;
     fHeaderChanged = 0;
     if (fSaveCopy != 0) {
         swap.reset();
@@ -757,6 +672,7 @@ bool CNeoObjectStore::CommitTo(CNeoContainerStream* target, bool move, bool rewr
 void CNeoObjectStore::Revert() {
     CurrentDatabaseScope scope(this);
     ReleaseLoadedObjects();
+    if (CNeoFileStream* file = AsFileStream(fStream)) file->RollbackFile();
     SetLength(static_cast<int32_t>(fStream != nullptr ? fStream->GetFileLength() : kHeaderLength));
     ReadHeader(true);
 }

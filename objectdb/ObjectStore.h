@@ -136,8 +136,9 @@ public:
     virtual uint32_t GetClassCount() { return static_cast<uint32_t>(fClassCount); }
 
     // --- The file (ObjectStore.cpp).
-    // Closes the file without committing, releasing the loaded objects unless
-    // keepObjects; then resets the database. Nothing when the stream is not open.
+    // Closes the file without committing (what was written since the last
+    // commit is dropped), releasing the loaded objects unless keepObjects;
+    // then resets the database. Nothing when the stream is not open.
     virtual int16_t Close(bool keepObjects);
     // Creates the file of the alternate stream, else of the stream, and gives
     // the database a new ID; the header is written by the first commit.
@@ -157,12 +158,13 @@ public:
     virtual void SetMark(uint32_t position);
     virtual void ReservedObjectHook(uintptr_t /*a*/, uintptr_t /*b*/, uintptr_t /*c*/) {}
     virtual void ReservedClassHook(uintptr_t /*a*/) {}
-    // Writes the changed objects, the free list and the header. A commit into
-    // the file itself goes to a copy that replaces the file only when all of it
-    // was written; after a failure the file holds the previous commit and the
-    // database should be reverted.
+    // Writes the changed objects, the free list and the header, all or
+    // nothing: the file's pager journals what the commit overwrites. After a
+    // failure the file holds the previous commit and the database should be
+    // reverted. A file made read-only refuses the commit with 5.
     virtual void Commit(bool compact);
-    // Drops the loaded objects and reads the header again.
+    // Drops the loaded objects and what was written since the last commit,
+    // and reads the header again.
     virtual void Revert();
     // Converts the root structures from the read layout to the write layout.
     virtual void ConvertFormat();

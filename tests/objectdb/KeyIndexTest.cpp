@@ -28,7 +28,7 @@ class TransientStream : public CNeoFileStream {
 public:
     explicit TransientStream(StreamDatabase* database, std::shared_ptr<MemoryFileData> data)
         : CNeoFileStream(database) {
-        fFile = std::make_unique<MemoryFile>(std::move(data));
+        AttachFile(std::make_unique<MemoryFile>(std::move(data)));
     }
     bool IsTransient() override { return true; }
     bool IsRandomAccess() override { return false; }

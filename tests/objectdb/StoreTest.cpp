@@ -7,6 +7,7 @@
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Format.h"
+#include "objectdb/Pager.h"
 #include "objectdb/ObjectStore.h"
 #include "objectdb/PersistentMemory.h"
 #include "tests/objectdb/ObjectTestSupport.h"
@@ -125,10 +126,11 @@ TEST_F(StoreTest, ACommitDuringACommitDoesNothing) {
     store->fCommitHook = nullptr;
 }
 
-// A commit into the file goes to a copy that replaces the file only when all
-// of it was written: a failure on the way leaves the file as it was, and no
-// copy behind.
-class StoreFailedCommitTest : public StoreTest, public testing::WithParamInterface<CommitFaultFileSystem::Fault> {};
+// A commit is all-or-nothing: a failure on the way rolls the file back to the
+// last commit and leaves no journal behind.
+enum class CommitFault { Write, Flush };
+
+class StoreFailedCommitTest : public StoreTest, public testing::WithParamInterface<CommitFault> {};
 
 TEST_P(StoreFailedCommitTest, LeavesThePreviousFileIntact) {
     std::unique_ptr<CNeoObjectStore> store = OpenNew();
@@ -138,32 +140,31 @@ TEST_P(StoreFailedCommitTest, LeavesThePreviousFileIntact) {
     ASSERT_EQ(GetU32(before, 16), 301u);
 
     store->NewIDs(5);
-    fFiles.fFault = GetParam();
-    EXPECT_NE(CNeoFailure::Try([&] { store->Commit(false); }), 0);
+    std::shared_ptr<MemoryFileData> data = fFiles.Find(kPath);
+    if (GetParam() == CommitFault::Write) data->FailWrite(1, kestro::host::FileError::NoSpace);
+    if (GetParam() == CommitFault::Flush) data->FailFlush(1);
+    EXPECT_EQ(CNeoFailure::Try([&] { store->Commit(false); }), GetParam() == CommitFault::Write ? 112 : 1117);
     EXPECT_EQ(Bytes(kPath), before);
-    EXPECT_EQ(fFiles.Find(std::string(kPath) + ".commit~"), nullptr);
-    EXPECT_EQ(fFiles.Find(std::string(kPath) + ".old~"), nullptr);
+    EXPECT_EQ(fFiles.Find(Pager::JournalPath(kPath)), nullptr);
     EXPECT_FALSE(store->fCommitting);
 
     // The database goes on with its file: reverted it reads the last commit,
     // and the next commit succeeds.
     store->Revert();
     EXPECT_EQ(store->fNextID, 301);
-    fFiles.fFault = CommitFaultFileSystem::Fault::None;
     store->NewIDs(9);
     store->Commit(false);
     EXPECT_EQ(GetU32(Bytes(kPath), 16), 310u);
-    EXPECT_EQ(fFiles.Find(std::string(kPath) + ".commit~"), nullptr);
+    EXPECT_EQ(fFiles.Find(Pager::JournalPath(kPath)), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, StoreFailedCommitTest,
-                         testing::Values(CommitFaultFileSystem::Fault::Write, CommitFaultFileSystem::Fault::Flush),
-                         [](const testing::TestParamInfo<CommitFaultFileSystem::Fault>& info) {
-                             return info.param == CommitFaultFileSystem::Fault::Write ? "Write" : "Flush";
+INSTANTIATE_TEST_SUITE_P(Faults, StoreFailedCommitTest, testing::Values(CommitFault::Write, CommitFault::Flush),
+                         [](const testing::TestParamInfo<CommitFault>& info) {
+                             return info.param == CommitFault::Write ? "Write" : "Flush";
                          });
 
-// The same with objects: the commit reads nodes and writes records, all in
-// the copy, and a failure half-way leaves the objects of the last commit.
+// The same with objects: the commit reads nodes and writes records, and a
+// failure half-way leaves the objects of the last commit.
 class StoreCommitWithObjectsTest : public ObjectsFixture {};
 
 TEST_F(StoreCommitWithObjectsTest, AFailedCommitLeavesTheObjectsOfTheLastOne) {
@@ -180,12 +181,10 @@ TEST_F(StoreCommitWithObjectsTest, AFailedCommitLeavesTheObjectsOfTheLastOne) {
         static_cast<Thing*>(first.Get())->fValue = -1;
         first->ApplyStateEvent(CNeoPersist::kEventModified);
     }
-    fFiles.fFault = CommitFaultFileSystem::Fault::Write;
-    fFiles.fNth = 2;
-    EXPECT_NE(CNeoFailure::Try([&] { store->Commit(false); }), 0);
+    fFiles.Find(kPath)->FailWrite(2, kestro::host::FileError::NoSpace);
+    EXPECT_EQ(CNeoFailure::Try([&] { store->Commit(false); }), 112);
     EXPECT_EQ(Bytes(kPath), committed);
 
-    fFiles.fFault = CommitFaultFileSystem::Fault::None;
     store->Close(false);
     ASSERT_EQ(store->Open(kReadWrite, false), 0);
     EXPECT_EQ(store->CountObjects(Thing::kClassId, 0), 40);
@@ -205,6 +204,52 @@ TEST_F(StoreCommitWithObjectsTest, AFailedCommitLeavesTheObjectsOfTheLastOne) {
         ASSERT_NE(found.Get(), nullptr) << i;
         EXPECT_EQ(static_cast<Thing*>(found.Get())->fValue, i < 40 ? 1000 + i : 3000 + i - 40);
     }
+}
+
+// A full disk is reported as such (112), and the file keeps the last commit.
+TEST_F(StoreCommitWithObjectsTest, ACommitOntoAFullDiskFailsWithDiskFull) {
+    std::unique_ptr<CNeoObjectStore> store = OpenDatabase(kPath, 7);
+    for (int32_t i = 0; i < 40; ++i) Add(store.get(), 1000 + i);
+    store->Commit(false);
+    const std::vector<uint8_t> committed = Bytes(kPath);
+    fFiles.Find(kPath)->fCapacity = committed.size();
+
+    for (int32_t i = 0; i < 40; ++i) Add(store.get(), 2000 + i);
+    EXPECT_EQ(CNeoFailure::Try([&] { store->Commit(false); }), 112);
+    EXPECT_EQ(Bytes(kPath), committed);
+    EXPECT_EQ(fFiles.Find(Pager::JournalPath(kPath)), nullptr);
+}
+
+// A journal left by an earlier file of the same name must not roll the new
+// one back to it.
+TEST_F(StoreCommitWithObjectsTest, CreatingADatabaseDeletesTheJournalOfTheFileItReplaces) {
+    std::unique_ptr<CNeoObjectStore> old = OpenDatabase(kPath, 7);
+    for (int32_t i = 0; i < 40; ++i) Add(old.get(), 1000 + i);
+    old->Commit(false);
+    old->Close(false);
+    {
+        // A commit cut short after the file was cut: its journal is hot.
+        Pager pager;
+        ASSERT_EQ(pager.Open(fFiles, kPath, true), kestro::host::FileError::None);
+        ASSERT_TRUE(pager.SetLength(300));
+        const std::vector<uint8_t> journal = fFiles.Find(Pager::JournalPath(kPath))->fBytes;
+        const std::vector<uint8_t> cut = Bytes(kPath);
+        ASSERT_TRUE(pager.Rollback());
+        fFiles.Add(kPath, cut);
+        fFiles.Add(Pager::JournalPath(kPath), journal);
+    }
+
+    std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+    ASSERT_EQ(store->Create(), 0);
+    EXPECT_EQ(fFiles.Find(Pager::JournalPath(kPath)), nullptr);
+    ASSERT_EQ(store->Open(kReadWrite, true), 0);
+    Add(store.get(), 5);
+    store->Commit(false);
+    const std::vector<uint8_t> created = Bytes(kPath);
+    store->Close(false);
+    ASSERT_EQ(store->Open(kGenericRead, false), 0);
+    EXPECT_EQ(Bytes(kPath), created);
+    EXPECT_EQ(store->CountObjects(Thing::kClassId, 0), 1);
 }
 
 TEST_F(StoreCommitWithObjectsTest, SavingUnderANewNameWritesEveryObject) {

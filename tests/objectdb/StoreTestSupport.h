@@ -29,28 +29,6 @@ public:
     std::vector<int32_t> fNotices;
 };
 
-// A memory file system that plans faults on the files made for commits (the
-// copies that replace the database file), counted from their creation.
-class CommitFaultFileSystem : public MemoryFileSystem {
-public:
-    enum class Fault { None, Write, Flush };
-
-    std::unique_ptr<kestro::host::File> Open(std::string_view windowsPath, kestro::host::FileMode mode,
-                                             kestro::host::FileError* error = nullptr) override {
-        std::unique_ptr<kestro::host::File> file = MemoryFileSystem::Open(windowsPath, mode, error);
-        const std::string path(windowsPath);
-        if (file != nullptr && fFault != Fault::None && path.ends_with(".commit~")) {
-            std::shared_ptr<MemoryFileData> data = Find(windowsPath);
-            if (fFault == Fault::Write) data->FailWrite(fNth, kestro::host::FileError::NoSpace, 0, true);
-            if (fFault == Fault::Flush) data->FailFlush(fNth);
-        }
-        return file;
-    }
-
-    Fault fFault = Fault::None;
-    uint64_t fNth = 1;
-};
-
 // The classes every store needs. An application object takes the whole
 // registry with it when it goes, so a test that replaces one registers again.
 inline void RegisterStoreClasses() {
@@ -94,7 +72,7 @@ protected:
     RegistrySnapshot fSnapshot;
     SavedValue<int32_t> fBudget{&PersistentMemoryBudget};
     NoticeApp fApp;
-    CommitFaultFileSystem fFiles;
+    MemoryFileSystem fFiles;
     kestro::host::FileSystem* fPreviousFiles;
 };
 

@@ -57,7 +57,7 @@ public:
         : fFormat(NeoApp::kDataVersion, kCurrentFormatVersion, versionsStored, true, true, true, 16, 6, 4, 4, 4),
           fData(std::make_shared<MemoryFileData>(std::vector<uint8_t>(kHeaderLength, 0))) {
         auto* stream = new CNeoFileStream(this);
-        stream->fFile = std::make_unique<MemoryFile>(fData);
+        stream->AttachFile(std::make_unique<MemoryFile>(fData));
         stream->fLength = kHeaderLength;
         stream->fPhysicalLength = kHeaderLength;
         stream->SetReadFormat(&fFormat);

@@ -1,0 +1,427 @@
+#include "objectdb/Pager.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+
+using kestro::host::File;
+using kestro::host::FileError;
+using kestro::host::FileMode;
+using kestro::host::FileSystem;
+
+namespace {
+
+// The journal, all numbers big-endian:
+//   header  "KJOURNAL", page size (4), original length (8), salt (4), zero (4),
+//           CRC-32 of the 28 bytes before it (4)
+//   records page number (4), the page's original bytes (a whole page, zeros past
+//           the original length), CRC-32 of the salt, page number and bytes (4)
+// The salt, new for every journal, keeps a record of another journal from
+// passing as one of this one.
+constexpr uint8_t kMagic[8] = {'K', 'J', 'O', 'U', 'R', 'N', 'A', 'L'};
+constexpr size_t kHeaderSize = 32;
+constexpr size_t kRecordSize = 4 + Pager::kPageSize + 4;
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t value = 0; value < 256; ++value) {
+        uint32_t crc = value;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        table[value] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {
+    crc = ~crc;
+    for (size_t i = 0; i < count; ++i) crc = kCrcTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void Put32(uint8_t* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+void Put64(uint8_t* bytes, uint64_t value) {
+    Put32(bytes, static_cast<uint32_t>(value >> 32));
+    Put32(bytes + 4, static_cast<uint32_t>(value));
+}
+
+uint32_t Get32(const uint8_t* bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+uint64_t Get64(const uint8_t* bytes) { return uint64_t{Get32(bytes)} << 32 | Get32(bytes + 4); }
+
+uint32_t RecordCrc(uint32_t salt, const uint8_t* record) {
+    uint8_t seed[4];
+    Put32(seed, salt);
+    return Crc32(Crc32(0, seed, 4), record, 4 + Pager::kPageSize);
+}
+
+struct JournalHeader {
+    uint64_t fOriginal = 0;
+    uint32_t fSalt = 0;
+};
+
+bool ReadHeader(File& journal, JournalHeader& header) {
+    uint8_t bytes[kHeaderSize];
+    if (!journal.ReadAt(0, bytes, kHeaderSize)) return false;
+    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || Get32(bytes + 8) != Pager::kPageSize ||
+        Get32(bytes + 28) != Crc32(0, bytes, 28)) {
+        return false;
+    }
+    header.fOriginal = Get64(bytes + 12);
+    header.fSalt = Get32(bytes + 20);
+    return true;
+}
+
+FileError ErrorOf(const File& file) {
+    return file.LastError() != FileError::None ? file.LastError() : FileError::IoError;
+}
+
+// Puts the journal's pages back into file, cuts it to its original length and
+// syncs it. The records end at the first one whose check fails: a record torn
+// by a crash was never synced, so its page was never written in place.
+FileError Replay(File& file, File& journal, const JournalHeader& header) {
+    std::vector<uint8_t> record(kRecordSize);
+    const uint64_t end = journal.Length();
+    for (uint64_t at = kHeaderSize; at + kRecordSize <= end; at += kRecordSize) {
+        if (!journal.ReadAt(at, record.data(), kRecordSize)) return ErrorOf(journal);
+        if (Get32(record.data() + 4 + Pager::kPageSize) != RecordCrc(header.fSalt, record.data())) break;
+        const uint64_t start = uint64_t{Get32(record.data())} * Pager::kPageSize;
+        if (start >= header.fOriginal) continue;
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(Pager::kPageSize, header.fOriginal - start));
+        if (!file.WriteAt(start, record.data() + 4, count)) return ErrorOf(file);
+    }
+    if (!file.SetLength(header.fOriginal) || !file.Flush()) return ErrorOf(file);
+    return FileError::None;
+}
+
+uint32_t NewSalt() {
+    static std::mt19937 generator{std::random_device{}()};
+    return static_cast<uint32_t>(generator());
+}
+
+}  // namespace
+
+Pager::~Pager() { Close(); }
+
+bool Pager::Fail(FileError error) {
+    fLastError = error != FileError::None ? error : FileError::IoError;
+    return false;
+}
+
+FileError Pager::Open(FileSystem& files, const std::string& path, bool writable) {
+    Close();
+    fRecoveryFailed = false;
+    fLastError = FileError::None;
+    FileError error = FileError::None;
+    const std::string journalPath = JournalPath(path);
+    if (files.Exists(journalPath)) {
+        std::unique_ptr<File> journal = files.Open(journalPath, FileMode::Read, &error);
+        if (journal == nullptr) {
+            fRecoveryFailed = true;
+            return error != FileError::None ? error : FileError::IoError;
+        }
+        JournalHeader header;
+        const bool hot = ReadHeader(*journal, header);
+        if (hot) {
+            std::unique_ptr<File> target = files.Open(path, FileMode::ReadWrite, &error);
+            if (target != nullptr) error = Replay(*target, *journal, header);
+            if (target == nullptr || error != FileError::None) {
+                fRecoveryFailed = true;
+                return error != FileError::None ? error : FileError::IoError;
+            }
+        }
+        journal.reset();
+        // A torn journal that this open may not delete stays, and is ignored again.
+        error = files.Delete(journalPath);
+        if (error == FileError::None) {
+            files.SyncFolder(journalPath);
+        } else if (hot) {
+            fRecoveryFailed = true;
+            return error;
+        }
+    }
+    std::unique_ptr<File> file = files.Open(path, writable ? FileMode::ReadWrite : FileMode::Read, &error);
+    if (file == nullptr) return error != FileError::None ? error : FileError::IoError;
+    fFiles = &files;
+    fPath = path;
+    fFile = std::move(file);
+    fWritable = writable;
+    fLength = fFile->Length();
+    fCommitted = fLength;
+    return FileError::None;
+}
+
+void Pager::Attach(std::unique_ptr<File> file) {
+    Close();
+    fFile = std::move(file);
+    fWritable = true;
+    fLength = fFile != nullptr ? fFile->Length() : 0;
+    fCommitted = fLength;
+}
+
+FileError Pager::Close() {
+    if (fFile == nullptr) return FileError::None;
+    FileError result = FileError::None;
+    if (!fPath.empty() && (HasChanges() || fBroken) && !Commit()) result = fLastError;
+    fFile.reset();
+    fJournal.reset();
+    fCache.clear();
+    fJournaled.clear();
+    fBroken = false;
+    fFiles = nullptr;
+    fPath.clear();
+    fLength = 0;
+    fCommitted = 0;
+    return result;
+}
+
+uint64_t Pager::Length() const {
+    if (fFile != nullptr && fPath.empty()) return fFile->Length();
+    return fLength;
+}
+
+bool Pager::Read(uint64_t position, void* buffer, size_t count) {
+    if (fFile == nullptr) return Fail(FileError::IoError);
+    fLastError = FileError::None;
+    if (count == 0) return true;
+    if (fPath.empty()) {
+        if (fFile->ReadAt(position, buffer, count)) return true;
+        fLastError = fFile->LastError();
+        return false;
+    }
+    if (fBroken && !Rollback()) return false;
+    auto* out = static_cast<uint8_t*>(buffer);
+    const size_t available =
+        position >= fLength ? 0 : static_cast<size_t>(std::min<uint64_t>(count, fLength - position));
+    if (available > 0 && !fFile->ReadAt(position, out, available)) return Fail(ErrorOf(*fFile));
+    // Cached pages hold bytes below the committed length that the file does not have yet.
+    const uint64_t end = std::min<uint64_t>(position + available, fCommitted);
+    for (auto page = fCache.lower_bound(position / kPageSize);
+         page != fCache.end() && page->first * kPageSize < end; ++page) {
+        const uint64_t start = page->first * kPageSize;
+        const uint64_t from = std::max(start, position);
+        const uint64_t to = std::min(start + kPageSize, end);
+        if (from < to) std::memcpy(out + (from - position), page->second.data() + (from - start), to - from);
+    }
+    fLastError = FileError::None;
+    return available == count;
+}
+
+bool Pager::Write(uint64_t position, const void* buffer, size_t count) {
+    if (fFile == nullptr) return Fail(FileError::IoError);
+    if (!fWritable) return Fail(FileError::AccessDenied);
+    fLastError = FileError::None;
+    if (count == 0) return true;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    if (fPath.empty()) return fFile->WriteAt(position, bytes, count) || Fail(ErrorOf(*fFile));
+    if (fBroken && !Rollback()) return false;
+    uint64_t at = position;
+    size_t left = count;
+    while (left > 0 && at < fCommitted) {
+        const uint64_t page = at / kPageSize;
+        const size_t offset = static_cast<size_t>(at % kPageSize);
+        const size_t part = static_cast<size_t>(std::min<uint64_t>({left, kPageSize - offset, fCommitted - at}));
+        if (IsJournaled(page)) {
+            if (!WriteInPlace(at, bytes, part)) return false;
+        } else {
+            std::vector<uint8_t>& cached = fCache[page];
+            if (cached.empty()) {
+                cached.assign(kPageSize, 0);
+                const uint64_t start = page * kPageSize;
+                const size_t stored =
+                    static_cast<size_t>(std::min<uint64_t>(kPageSize, fLength > start ? fLength - start : 0));
+                if (stored > 0 && !fFile->ReadAt(start, cached.data(), stored)) {
+                    fCache.erase(page);
+                    return Fail(ErrorOf(*fFile));
+                }
+            }
+            std::memcpy(cached.data() + offset, bytes, part);
+        }
+        at += part;
+        bytes += part;
+        left -= part;
+    }
+    if (left > 0 && (!Begin() || !WriteInPlace(at, bytes, left))) return false;
+    if (fCache.size() > kCachePages && !Spill(UINT64_MAX)) return false;
+    return true;
+}
+
+bool Pager::WriteInPlace(uint64_t position, const uint8_t* bytes, size_t count) {
+    if (!fFile->WriteAt(position, bytes, count)) {
+        // What was moved before the failure counts towards the length.
+        fLength = std::max(fLength, fFile->Length());
+        return Fail(ErrorOf(*fFile));
+    }
+    fLength = std::max(fLength, position + count);
+    return true;
+}
+
+bool Pager::SetLength(uint64_t length) {
+    if (fFile == nullptr) return Fail(FileError::IoError);
+    if (!fWritable) return Fail(FileError::AccessDenied);
+    fLastError = FileError::None;
+    if (fPath.empty()) return fFile->SetLength(length) || Fail(ErrorOf(*fFile));
+    if (fBroken && !Rollback()) return false;
+    if (length == fLength) return true;
+    if (!Begin()) return false;
+    // The bytes cut off below the committed length go into the journal first.
+    if (length < fCommitted && !Spill(length / kPageSize)) return false;
+    if (!fFile->SetLength(length)) return Fail(ErrorOf(*fFile));
+    fLength = length;
+    return true;
+}
+
+bool Pager::Begin() {
+    if (fJournal != nullptr) return true;
+    if (!fWritable) return Fail(FileError::AccessDenied);
+    // The file may have been made read-only since it was opened.
+    if (std::optional<kestro::host::DirectoryEntry> entry = fFiles->Stat(fPath); entry && entry->isReadOnly) {
+        return Fail(FileError::AccessDenied);
+    }
+    const std::string journalPath = JournalPath(fPath);
+    FileError error = FileError::None;
+    std::unique_ptr<File> journal = fFiles->Open(journalPath, FileMode::CreateAlways, &error);
+    if (journal == nullptr) return Fail(error);
+    const uint32_t salt = NewSalt();
+    uint8_t header[kHeaderSize] = {};
+    std::memcpy(header, kMagic, sizeof kMagic);
+    Put32(header + 8, kPageSize);
+    Put64(header + 12, fCommitted);
+    Put32(header + 20, salt);
+    Put32(header + 28, Crc32(0, header, 28));
+    if (!journal->WriteAt(0, header, kHeaderSize) || !journal->Flush()) {
+        error = ErrorOf(*journal);
+    } else {
+        error = fFiles->SyncFolder(journalPath);
+    }
+    if (error != FileError::None) {
+        journal.reset();
+        fFiles->Delete(journalPath);
+        return Fail(error);
+    }
+    fJournal = std::move(journal);
+    fJournalEnd = kHeaderSize;
+    fSalt = salt;
+    fJournaled.assign(CommittedPages(), false);
+    return true;
+}
+
+bool Pager::Spill(uint64_t firstExtra) {
+    std::vector<uint64_t> pages;
+    for (const auto& [page, bytes] : fCache) {
+        if (!IsJournaled(page)) pages.push_back(page);
+    }
+    for (uint64_t page = firstExtra; page < CommittedPages(); ++page) {
+        if (!IsJournaled(page) && fCache.count(page) == 0) pages.push_back(page);
+    }
+    if (pages.empty() && fCache.empty()) return true;
+    if (!Begin()) return false;
+    if (!pages.empty()) {
+        // The originals are still in the file: a page is written in place only once journaled.
+        std::vector<uint8_t> records(pages.size() * kRecordSize, 0);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            uint8_t* record = records.data() + i * kRecordSize;
+            const uint64_t start = pages[i] * kPageSize;
+            Put32(record, static_cast<uint32_t>(pages[i]));
+            const uint64_t stored = std::min({uint64_t{kPageSize}, fCommitted - start,
+                                              fLength > start ? fLength - start : 0});
+            if (stored > 0 && !fFile->ReadAt(start, record + 4, static_cast<size_t>(stored))) {
+                return Fail(ErrorOf(*fFile));
+            }
+            Put32(record + 4 + kPageSize, RecordCrc(fSalt, record));
+        }
+        if (!fJournal->WriteAt(fJournalEnd, records.data(), records.size()) || !fJournal->Flush()) {
+            return Fail(ErrorOf(*fJournal));
+        }
+        fJournalEnd += records.size();
+        for (uint64_t page : pages) fJournaled[page] = true;
+    }
+    for (const auto& [page, bytes] : fCache) {
+        const uint64_t start = page * kPageSize;
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(kPageSize, fCommitted - start));
+        if (!WriteInPlace(start, bytes.data(), count)) return false;
+    }
+    fCache.clear();
+    return true;
+}
+
+bool Pager::Sync() {
+    if (fFile == nullptr) return Fail(FileError::IoError);
+    fLastError = FileError::None;
+    if (!fPath.empty()) {
+        if (fBroken && !Rollback()) return false;
+        if (!Spill(UINT64_MAX)) return false;
+    }
+    return fFile->Flush() || Fail(ErrorOf(*fFile));
+}
+
+bool Pager::Commit() {
+    if (fFile == nullptr) return Fail(FileError::IoError);
+    fLastError = FileError::None;
+    if (fPath.empty()) return fFile->Flush() || Fail(ErrorOf(*fFile));
+    if (fBroken && !Rollback()) return false;
+    if (!HasChanges()) return true;
+    auto failed = [&] {
+        const FileError error = fLastError;
+        Rollback();
+        return Fail(error);
+    };
+    // A file made read-only during the changes refuses them.
+    if (std::optional<kestro::host::DirectoryEntry> entry = fFiles->Stat(fPath); entry && entry->isReadOnly) {
+        Fail(FileError::AccessDenied);
+        return failed();
+    }
+    if (!Spill(UINT64_MAX) || !Begin()) return failed();
+    if (!fFile->Flush()) {
+        Fail(ErrorOf(*fFile));
+        return failed();
+    }
+    fJournal.reset();
+    const std::string journalPath = JournalPath(fPath);
+    if (FileError error = fFiles->Delete(journalPath); error != FileError::None) {
+        Fail(error);
+        return failed();
+    }
+    // Past the commit point: a failed folder sync is reported, but the changes stand.
+    fCommitted = fLength;
+    fJournaled.clear();
+    if (FileError error = fFiles->SyncFolder(journalPath); error != FileError::None) return Fail(error);
+    return true;
+}
+
+bool Pager::Rollback() {
+    fCache.clear();
+    if (fFile == nullptr || fPath.empty()) return true;
+    if (fJournal == nullptr && !fBroken) return true;
+    fJournal.reset();
+    const std::string journalPath = JournalPath(fPath);
+    FileError error = FileError::None;
+    std::unique_ptr<File> journal = fFiles->Open(journalPath, FileMode::Read, &error);
+    if (journal != nullptr) {
+        // A torn header: the journal was never synced, so nothing was written in place.
+        JournalHeader header;
+        error = ReadHeader(*journal, header) ? Replay(*fFile, *journal, header) : FileError::None;
+        journal.reset();
+        if (error == FileError::None) error = fFiles->Delete(journalPath);
+        if (error == FileError::None) fFiles->SyncFolder(journalPath);
+    } else if (error == FileError::NotFound) {
+        error = FileError::None;
+    }
+    if (error != FileError::None) {
+        fBroken = true;
+        return Fail(error);
+    }
+    fBroken = false;
+    fLength = fCommitted;
+    fJournaled.clear();
+    return true;
+}

@@ -1,0 +1,375 @@
+#include "objectdb/Pager.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/MountedFileSystem.h"
+#include "objectdb/MemoryFile.h"
+
+namespace {
+
+using kestro::host::FileError;
+
+constexpr const char* kPath = "C:\\Game.db";
+constexpr uint32_t kPage = Pager::kPageSize;
+
+std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
+    return bytes;
+}
+
+// A pager over C:\Game.db in a memory file system, which starts as more
+// pages of a pattern than the pager keeps in memory, and half a page.
+class PagerTest : public testing::Test {
+protected:
+    static constexpr uint64_t kFileLength = (Pager::kCachePages + 40) * kPage + kPage / 2;
+
+    void SetUp() override { fFiles.Add(kPath, Pattern(kFileLength, 1)); }
+
+    std::vector<uint8_t>& FileBytes() { return fFiles.Find(kPath)->fBytes; }
+    std::shared_ptr<MemoryFileData> Journal() const { return fFiles.Find(Pager::JournalPath(kPath)); }
+
+    // What the disk would hold after a crash now, every write having reached it.
+    MemoryFileSystem CrashImage() const {
+        MemoryFileSystem image;
+        image.Add(kPath, fFiles.Find(kPath)->fBytes);
+        if (Journal() != nullptr) image.Add(Pager::JournalPath(kPath), Journal()->fBytes);
+        return image;
+    }
+
+    static std::vector<uint8_t> ReadAll(Pager& pager) {
+        std::vector<uint8_t> bytes(pager.Length());
+        EXPECT_TRUE(pager.Read(0, bytes.data(), bytes.size()));
+        return bytes;
+    }
+
+    MemoryFileSystem fFiles;
+};
+
+// Changes made to a pager and to a byte array alike.
+struct ChangeCase {
+    const char* name;
+    std::function<void(Pager&, std::vector<uint8_t>&)> change;
+};
+
+// Equal byte arrays, or where they first differ.
+testing::AssertionResult Same(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+    const size_t common = std::min(actual.size(), expected.size());
+    const size_t at = static_cast<size_t>(
+        std::mismatch(actual.begin(), actual.begin() + static_cast<ptrdiff_t>(common), expected.begin()).first -
+        actual.begin());
+    if (at == common && actual.size() == expected.size()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "lengths " << actual.size() << " and " << expected.size()
+                                       << ", first difference at " << at;
+}
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+void WriteBoth(Pager& pager, std::vector<uint8_t>& model, uint64_t at, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(pager.Write(at, bytes.data(), bytes.size()));
+    if (model.size() < at + bytes.size()) model.resize(at + bytes.size(), 0);
+    std::copy(bytes.begin(), bytes.end(), model.begin() + static_cast<ptrdiff_t>(at));
+}
+
+void CutBoth(Pager& pager, std::vector<uint8_t>& model, uint64_t length) {
+    ASSERT_TRUE(pager.SetLength(length));
+    model.resize(length, 0);
+}
+
+const ChangeCase kChanges[] = {
+    {"OverwriteInsideAPage", [](Pager& p, std::vector<uint8_t>& m) { WriteBoth(p, m, 100, Pattern(50, 9)); }},
+    {"OverwriteAcrossPages", [](Pager& p, std::vector<uint8_t>& m) { WriteBoth(p, m, kPage - 3, Pattern(9000, 9)); }},
+    {"OverwriteTheLastPartialPageAndAppend",
+     [](Pager& p, std::vector<uint8_t>& m) { WriteBoth(p, m, m.size() - 100, Pattern(kPage, 9)); }},
+    {"AppendOnly", [](Pager& p, std::vector<uint8_t>& m) { WriteBoth(p, m, m.size(), Pattern(300, 9)); }},
+    {"Cut", [](Pager& p, std::vector<uint8_t>& m) { CutBoth(p, m, kPage + 17); }},
+    {"CutThenGrowAndWrite",
+     [](Pager& p, std::vector<uint8_t>& m) {
+         CutBoth(p, m, 100);
+         WriteBoth(p, m, 2 * kPage, Pattern(20, 9));
+         WriteBoth(p, m, 50, Pattern(20, 3));
+     }},
+    {"Grow", [](Pager& p, std::vector<uint8_t>& m) { CutBoth(p, m, m.size() + 2 * kPage); }},
+    {"ManyPagesSpillOnTheWay",
+     [](Pager& p, std::vector<uint8_t>& m) {
+         for (uint64_t page = 0; page < Pager::kCachePages + 30; ++page) {
+             WriteBoth(p, m, page * kPage + 1, Pattern(3, static_cast<uint8_t>(page)));
+         }
+         WriteBoth(p, m, 5, Pattern(3, 77));
+     }},
+};
+
+class PagerChangeTest : public PagerTest, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(PagerChangeTest, ReadsSeeTheChangesAndACommitKeepsThem) {
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    std::vector<uint8_t> model = FileBytes();
+    GetParam().change(pager, model);
+    EXPECT_TRUE(Same(ReadAll(pager), model));
+    ASSERT_TRUE(pager.Commit());
+    EXPECT_TRUE(Same(FileBytes(), model));
+    EXPECT_EQ(Journal(), nullptr);
+    EXPECT_EQ(pager.CommittedLength(), model.size());
+}
+
+TEST_P(PagerChangeTest, ARollbackLeavesTheLastCommit) {
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    const std::vector<uint8_t> committed = FileBytes();
+    std::vector<uint8_t> model = committed;
+    GetParam().change(pager, model);
+    ASSERT_TRUE(pager.Sync());
+    ASSERT_TRUE(pager.Rollback());
+    EXPECT_TRUE(Same(FileBytes(), committed));
+    EXPECT_TRUE(Same(ReadAll(pager), committed));
+    EXPECT_EQ(Journal(), nullptr);
+}
+
+// A crash once every change is written in place: the journal left behind
+// brings the last commit back at the next open, read-only or not.
+TEST_P(PagerChangeTest, ACrashBeforeTheCommitPointRollsBackAtTheNextOpen) {
+    for (bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "writable" : "read-only");
+        SetUp();
+        const std::vector<uint8_t> committed = FileBytes();
+        Pager pager;
+        ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+        std::vector<uint8_t> model = committed;
+        GetParam().change(pager, model);
+        ASSERT_TRUE(pager.Sync());
+        MemoryFileSystem image = CrashImage();
+        ASSERT_NE(image.Find(Pager::JournalPath(kPath)), nullptr);
+
+        Pager reopened;
+        ASSERT_EQ(reopened.Open(image, kPath, writable), FileError::None);
+        EXPECT_TRUE(Same(image.Find(kPath)->fBytes, committed));
+        EXPECT_EQ(image.Find(Pager::JournalPath(kPath)), nullptr);
+        EXPECT_TRUE(Same(ReadAll(reopened), committed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PagerChangeTest, testing::ValuesIn(kChanges),
+                         [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PagerTest, ChangesBelowTheCommittedLengthWaitInMemoryUntilTheJournalHoldsThem) {
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    const std::vector<uint8_t> committed = FileBytes();
+    const std::vector<uint8_t> bytes = Pattern(10, 200);
+    ASSERT_TRUE(pager.Write(kPage + 5, bytes.data(), bytes.size()));
+    EXPECT_TRUE(Same(FileBytes(), committed));
+    EXPECT_EQ(Journal(), nullptr);
+    ASSERT_TRUE(pager.Sync());
+    ASSERT_NE(Journal(), nullptr);
+    EXPECT_NE(FileBytes(), committed);
+}
+
+// The commit's work follows the bytes it changes: two small changes in a
+// large file journal two pages and write two pages.
+TEST_F(PagerTest, TheJournalHoldsOnlyThePagesChanged) {
+    fFiles.Add(kPath, Pattern(300 * kPage, 1));
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    const uint64_t writesBefore = fFiles.Find(kPath)->Count(MemoryFileData::Operation::Write);
+    const std::vector<uint8_t> bytes = Pattern(10, 200);
+    ASSERT_TRUE(pager.Write(7 * kPage + 3, bytes.data(), bytes.size()));
+    ASSERT_TRUE(pager.Write(250 * kPage + 3, bytes.data(), bytes.size()));
+    ASSERT_TRUE(pager.Sync());
+    EXPECT_EQ(Journal()->fBytes.size(), 32u + 2 * (kPage + 8));
+    EXPECT_EQ(fFiles.Find(kPath)->Count(MemoryFileData::Operation::Write) - writesBefore, 2u);
+    ASSERT_TRUE(pager.Commit());
+}
+
+TEST_F(PagerTest, AJournalWithATornHeaderIsDeletedAndTheFileKept) {
+    const std::vector<uint8_t> committed = FileBytes();
+    Pager writer;
+    ASSERT_EQ(writer.Open(fFiles, kPath, true), FileError::None);
+    ASSERT_TRUE(writer.SetLength(kPage));
+    const std::vector<uint8_t> header(Journal()->fBytes.begin(), Journal()->fBytes.begin() + 32);
+    for (size_t torn : {size_t{0}, size_t{12}, size_t{31}}) {
+        SCOPED_TRACE(torn);
+        MemoryFileSystem image;
+        image.Add(kPath, committed);
+        std::vector<uint8_t> journal(header.begin(), header.begin() + static_cast<ptrdiff_t>(torn));
+        if (torn == 31) journal = header, journal[20] ^= 1;
+        image.Add(Pager::JournalPath(kPath), journal);
+        Pager pager;
+        ASSERT_EQ(pager.Open(image, kPath, false), FileError::None);
+        EXPECT_TRUE(Same(image.Find(kPath)->fBytes, committed));
+        EXPECT_EQ(image.Find(Pager::JournalPath(kPath)), nullptr);
+    }
+}
+
+TEST_F(PagerTest, RecordsFromTheFirstTornOneOnAreNotReplayed) {
+    const std::vector<uint8_t> committed = FileBytes();
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    const std::vector<uint8_t> bytes = Pattern(10, 200);
+    ASSERT_TRUE(pager.Write(5, bytes.data(), bytes.size()));
+    ASSERT_TRUE(pager.Sync());
+    ASSERT_TRUE(pager.Write(2 * kPage + 5, bytes.data(), bytes.size()));
+    ASSERT_TRUE(pager.Sync());
+    MemoryFileSystem image = CrashImage();
+    std::vector<uint8_t>& journal = image.Find(Pager::JournalPath(kPath))->fBytes;
+    ASSERT_EQ(journal.size(), 32u + 2 * (kPage + 8));
+    journal.back() ^= 0x40;
+    const std::vector<uint8_t> written = image.Find(kPath)->fBytes;
+
+    Pager reopened;
+    ASSERT_EQ(reopened.Open(image, kPath, true), FileError::None);
+    std::vector<uint8_t> expected = written;
+    std::copy(committed.begin(), committed.begin() + kPage, expected.begin());
+    EXPECT_TRUE(Same(image.Find(kPath)->fBytes, expected));
+}
+
+TEST_F(PagerTest, AReadOnlyOpenThatMayNotWriteRefusesAHotJournalAndChangesNothing) {
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    ASSERT_TRUE(pager.SetLength(10));
+    MemoryFileSystem image = CrashImage();
+    image.Find(kPath)->fReadOnly = true;
+    const std::vector<uint8_t> journal = image.Find(Pager::JournalPath(kPath))->fBytes;
+
+    Pager reader;
+    EXPECT_EQ(reader.Open(image, kPath, false), FileError::AccessDenied);
+    EXPECT_TRUE(reader.RecoveryFailed());
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(image.Find(kPath)->fBytes.size(), 10u);
+    ASSERT_NE(image.Find(Pager::JournalPath(kPath)), nullptr);
+    EXPECT_EQ(image.Find(Pager::JournalPath(kPath))->fBytes, journal);
+
+    image.Find(kPath)->fReadOnly = false;
+    ASSERT_EQ(reader.Open(image, kPath, false), FileError::None);
+    EXPECT_EQ(reader.Length(), kFileLength);
+}
+
+TEST_F(PagerTest, AFileMadeReadOnlyRefusesTheCommitAndStaysAsItWas) {
+    const std::vector<uint8_t> committed = FileBytes();
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    const std::vector<uint8_t> bytes = Pattern(10, 200);
+    ASSERT_TRUE(pager.Write(5, bytes.data(), bytes.size()));
+    ASSERT_EQ(fFiles.SetReadOnly(kPath, true), FileError::None);
+    EXPECT_FALSE(pager.Commit());
+    EXPECT_EQ(pager.LastError(), FileError::AccessDenied);
+    EXPECT_TRUE(Same(FileBytes(), committed));
+    EXPECT_TRUE(fFiles.Find(kPath)->fReadOnly);
+    EXPECT_EQ(Journal(), nullptr);
+}
+
+// A failure on the way rolls back at once; the file then holds the last commit.
+struct FaultCase {
+    const char* name;
+    std::function<void(MemoryFileSystem&)> plan;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class PagerFaultTest : public PagerTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(PagerFaultTest, AFailedCommitLeavesTheLastCommit) {
+    const std::vector<uint8_t> committed = FileBytes();
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    const std::vector<uint8_t> bytes = Pattern(2 * kPage, 200);
+    ASSERT_TRUE(pager.Write(kPage, bytes.data(), bytes.size()));
+    GetParam().plan(fFiles);
+    const bool appended = pager.Write(pager.Length(), bytes.data(), bytes.size());
+    EXPECT_FALSE(appended && pager.Commit());
+    EXPECT_NE(pager.LastError(), FileError::None);
+    ASSERT_TRUE(pager.Rollback());
+    EXPECT_TRUE(Same(FileBytes(), committed));
+    EXPECT_TRUE(Same(ReadAll(pager), committed));
+    EXPECT_EQ(Journal(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PagerFaultTest,
+    testing::Values(
+        FaultCase{"JournalCreation", [](MemoryFileSystem& f) { f.FailNextOpen(FileError::NoSpace); }},
+        FaultCase{"Append", [](MemoryFileSystem& f) { f.Find(kPath)->FailWrite(1, FileError::NoSpace, 100); }},
+        FaultCase{"InPlaceWrite", [](MemoryFileSystem& f) { f.Find(kPath)->FailWrite(2, FileError::NoSpace, 7); }},
+        FaultCase{"FileSync", [](MemoryFileSystem& f) { f.Find(kPath)->FailFlush(1); }},
+        FaultCase{"ReadingTheOriginals", [](MemoryFileSystem& f) { f.Find(kPath)->FailRead(1); }}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// On a real folder: the file is changed in place, keeping its inode and mode,
+// and a file made read-only refuses the commit.
+class PagerOnDiskTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = testing::TempDir() + "kestro-pager-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+        std::ofstream(fRoot / "Game.db", std::ios::binary) << std::string(3 * kPage, 'a');
+        ASSERT_TRUE(fFiles.Mount({'C', kestro::host::DriveType::Fixed, "DATA", fRoot}));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::permissions(fRoot / "Game.db", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(fRoot, ignored);
+    }
+    struct stat Info() const {
+        struct stat info {};
+        EXPECT_EQ(::stat((fRoot / "Game.db").c_str(), &info), 0);
+        return info;
+    }
+    std::string Content() const {
+        std::ifstream in(fRoot / "Game.db", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path fRoot;
+    kestro::host::MountedFileSystem fFiles;
+};
+
+TEST_F(PagerOnDiskTest, ACommitChangesTheFileInPlace) {
+    ASSERT_EQ(::chmod((fRoot / "Game.db").c_str(), 0640), 0);
+    const struct stat before = Info();
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    ASSERT_TRUE(pager.Write(kPage, "bb", 2));
+    ASSERT_TRUE(pager.Write(3 * kPage, "cc", 2));
+    ASSERT_TRUE(pager.Commit());
+    const struct stat after = Info();
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(Content(), std::string(kPage, 'a') + "bb" + std::string(2 * kPage - 2, 'a') + "cc");
+    EXPECT_FALSE(std::filesystem::exists(fRoot / "Game.db-journal"));
+}
+
+TEST_F(PagerOnDiskTest, AFileMadeReadOnlyWhileOpenRefusesTheCommitAndStaysAsItWas) {
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    ASSERT_TRUE(pager.Write(3 * kPage, "cc", 2));
+    ASSERT_TRUE(pager.Write(0, "bb", 2));
+    ASSERT_EQ(fFiles.SetReadOnly(kPath, true), FileError::None);
+    const struct stat before = Info();
+    EXPECT_FALSE(pager.Commit());
+    EXPECT_EQ(pager.LastError(), FileError::AccessDenied);
+    EXPECT_EQ(Content(), std::string(3 * kPage, 'a'));
+    EXPECT_EQ(Info().st_mode, before.st_mode);
+    EXPECT_EQ(Info().st_ino, before.st_ino);
+    EXPECT_FALSE(std::filesystem::exists(fRoot / "Game.db-journal"));
+    // It stays refused, and a later commit, once writable again, goes through.
+    ASSERT_TRUE(pager.Write(0, "bb", 2));
+    EXPECT_FALSE(pager.Commit());
+    ASSERT_EQ(fFiles.SetReadOnly(kPath, false), FileError::None);
+    ASSERT_TRUE(pager.Write(0, "bb", 2));
+    ASSERT_TRUE(pager.Commit());
+    EXPECT_EQ(Content(), "bb" + std::string(3 * kPage - 2, 'a'));
+}
+
+}  // namespace
