@@ -136,6 +136,8 @@ public:
 
     // The table key of a path: upper case, backslashes, with a drive.
     static std::string Key(std::string_view windowsPath);
+    // Every file, by key.
+    const std::map<std::string, std::shared_ptr<MemoryFileData>>& Files() const { return fFiles; }
 
 private:
     std::map<std::string, std::shared_ptr<MemoryFileData>> fFiles;
