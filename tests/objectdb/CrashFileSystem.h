@@ -43,6 +43,8 @@ public:
         }
         return image;
     }
+    // What a power cut at the moment of the fault would have left.
+    const MemoryFileSystem& CrashImageAtFault() const { return fAtFault; }
     // What the files hold now, as if every write had reached the disk.
     MemoryFileSystem Image() const {
         MemoryFileSystem image;
@@ -102,6 +104,7 @@ private:
     bool Strike() {
         if (++fChanges != fFailAt) return false;
         fStruck = true;
+        fAtFault = CrashImage();
         return true;
     }
 
@@ -155,6 +158,7 @@ private:
     // The bytes of each file's last sync; the data is held so its address is not reused.
     std::map<const MemoryFileData*, std::pair<std::shared_ptr<MemoryFileData>, std::vector<uint8_t>>> fSynced;
     std::map<std::string, std::shared_ptr<MemoryFileData>> fDurable;
+    MemoryFileSystem fAtFault;
     uint64_t fChanges = 0;
     uint64_t fFailAt = 0;
     bool fStruck = false;

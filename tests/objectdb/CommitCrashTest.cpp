@@ -1,0 +1,186 @@
+// A commit is all-or-nothing whatever stops it: every change it makes to the
+// file system fails in turn (a failed write, sync, length change, creation,
+// deletion or folder sync), a power cut drops every unsynced write after each
+// fault and at the moment of each, and a committing process is killed at
+// random moments. After each,
+// the file, once an open has rolled back what was left behind, holds the last
+// commit or the one that was under way, and nothing else.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/MountedFileSystem.h"
+#include "objectdb/FailureFrame.h"
+#include "objectdb/Pager.h"
+#include "tests/objectdb/CrashFileSystem.h"
+#include "tests/objectdb/FileCheckSupport.h"
+#include "tests/objectdb/ObjectTestSupport.h"
+
+namespace {
+
+constexpr const char* kPath = "C:\\Data\\Game.db";
+
+class CommitCrashTest : public ObjectsFixture {
+protected:
+    // The file after the rollback an open performs on what image holds.
+    static std::vector<uint8_t> Recovered(MemoryFileSystem image) {
+        Pager pager;
+        EXPECT_EQ(pager.Open(image, kPath, true), kestro::host::FileError::None);
+        pager.Close();
+        EXPECT_EQ(image.Find(Pager::JournalPath(kPath)), nullptr);
+        std::shared_ptr<MemoryFileData> data = image.Find(kPath);
+        return data != nullptr ? data->fBytes : std::vector<uint8_t>{};
+    }
+
+    // Opens the database in files, changes it as every run of the sweep does,
+    // then commits with the nth change failing (0: none). Answers whether the
+    // commit succeeded.
+    bool ChangeAndCommit(CrashFileSystem& files, uint64_t nth) {
+        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+        bool done = false;
+        {
+            std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+            EXPECT_EQ(store->Open(kReadWrite, false), 0);
+            for (int32_t i = 0; i < 30; ++i) Add(store.get(), 5000 + i);
+            for (int32_t id : {fBase, fBase + 7, fBase + 33}) {
+                ObjectRef<CNeoPersist> found = Find(store.get(), Thing::kClassId, id);
+                EXPECT_NE(found.Get(), nullptr);
+                static_cast<Thing*>(found.Get())->fValue = -id;
+                found->ApplyStateEvent(CNeoPersist::kEventModified);
+            }
+            files.FailAt(nth);
+            done = CNeoFailure::Try([&] { store->Commit(false); }) == 0;
+            files.FailAt(0);
+            store->Close(false);
+        }
+        SetDatabaseFileSystem(previous);
+        return done;
+    }
+
+    int32_t fBase = 0;
+};
+
+TEST_F(CommitCrashTest, EveryFaultOnTheWayLeavesTheOldCommitOrTheNew) {
+    {
+        std::unique_ptr<CNeoObjectStore> store = OpenDatabase(kPath, 7);
+        fBase = store->fNextID;
+        for (int32_t i = 0; i < 60; ++i) Add(store.get(), 1000 + i);
+        store->Commit(false);
+        store->Close(false);
+    }
+    MemoryFileSystem base;
+    base.Add(kPath, Bytes(kPath));
+    const std::vector<uint8_t> before = Bytes(kPath);
+    CrashFileSystem clean(base);
+    ASSERT_TRUE(ChangeAndCommit(clean, 0));
+    const std::vector<uint8_t> after = clean.Live().Find(kPath)->fBytes;
+    ASSERT_NE(after, before);
+    ExpectFileHolds(before);
+    ExpectFileHolds(after);
+
+    uint64_t nth = 1;
+    for (;; ++nth) {
+        ASSERT_LT(nth, 1000u) << "the commit never succeeds";
+        CrashFileSystem files(base);
+        const bool done = ChangeAndCommit(files, nth);
+        ASSERT_TRUE(done || files.Struck()) << "fault at change " << nth;
+        const std::vector<uint8_t> left = Recovered(files.Image());
+        ASSERT_TRUE(left == before || left == after) << "fault at change " << nth;
+        if (done) EXPECT_TRUE(left == after) << "fault at change " << nth;
+        if (files.Struck()) {
+            const std::vector<uint8_t> cut = Recovered(files.CrashImageAtFault());
+            ASSERT_TRUE(cut == before || cut == after) << "power cut at change " << nth;
+        }
+        const std::vector<uint8_t> cut = Recovered(files.CrashImage());
+        ASSERT_TRUE(cut == before || cut == after) << "power cut after a fault at change " << nth;
+        if (done) EXPECT_TRUE(cut == after) << "fault at change " << nth;
+        if (done && !files.Struck()) break;
+    }
+    EXPECT_GT(nth, 5u);
+}
+
+// A child process commits again and again into a real folder, reporting each
+// commit through a pipe, and is killed at a random moment. The file must open,
+// hold together, and hold the last commit reported or the next one.
+TEST_F(CommitCrashTest, AKilledCommitLeavesTheLastCommitOrTheNext) {
+    std::string pattern = testing::TempDir() + "kestro-kill-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root = pattern;
+    std::filesystem::create_directories(root / "Data");
+    kestro::host::MountedFileSystem disk;
+    ASSERT_TRUE(disk.Mount({'C', kestro::host::DriveType::Fixed, "DATA", root}));
+    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
+    {
+        std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+        ASSERT_EQ(store->Create(), 0);
+        ASSERT_EQ(store->Open(kReadWrite, true), 0);
+        store->Commit(false);
+        store->Close(false);
+    }
+
+    std::mt19937 random(20240611);
+    int32_t committed = 0;
+    for (int kill = 0; kill < 50; ++kill) {
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(report[0]);
+            std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+            if (CNeoFailure::Try([&] { store->Open(kReadWrite, false); }) != 0) ::_exit(2);
+            const int32_t opened = -1;
+            if (::write(report[1], &opened, sizeof opened) != sizeof opened) ::_exit(4);
+            for (int32_t round = committed + 1;; ++round) {
+                for (int32_t i = 0; i < 1 + round % 5; ++i) Add(store.get(), round);
+                if (CNeoFailure::Try([&] { store->Commit(false); }) != 0) ::_exit(3);
+                if (::write(report[1], &round, sizeof round) != sizeof round) ::_exit(4);
+            }
+        }
+        ::close(report[1]);
+        // The kill falls somewhere in the first few commits after the open.
+        int32_t round = 0;
+        ASSERT_EQ(::read(report[0], &round, sizeof round), static_cast<ssize_t>(sizeof round));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
+        while (::read(report[0], &round, sizeof round) == sizeof round) committed = round;
+        ::close(report[0]);
+
+        std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+        ASSERT_EQ(CNeoFailure::Try([&] { store->Open(kReadWrite, false); }), 0) << "kill " << kill;
+        const int32_t count = store->CountObjects(Thing::kClassId, 0);
+        store->Close(false);
+        int32_t expected = 0;
+        int32_t next = 0;
+        for (int32_t r = 1; r <= committed; ++r) expected += 1 + r % 5;
+        next = expected + 1 + (committed + 1) % 5;
+        ASSERT_TRUE(count == expected || count == next)
+            << "kill " << kill << ": " << count << " objects after commit " << committed;
+        if (count == next) ++committed;
+        std::ifstream in(root / "Data" / "Game.db", std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const CheckResult check = CheckFileBytes(bytes);
+        ASSERT_TRUE(check.fViolations.empty()) << "kill " << kill << ": " << check.Text();
+    }
+    SetDatabaseFileSystem(previous);
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+}  // namespace
