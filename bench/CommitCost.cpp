@@ -1,0 +1,184 @@
+// The cost of a commit that changes one object, by the size of the database:
+// 10,000, 100,000 and 1,000,000 objects with 64-byte records in one class,
+// against SQLite in its rollback-journal mode (journal_mode=DELETE,
+// synchronous=FULL) changing one row of a table as large. Each figure is the
+// median of 25 commits, each changing another object; the files lie in the
+// system's temporary folder.
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/ObjectRef.h"
+#include "objectdb/FailureFrame.h"
+#include "objectdb/IDKey.h"
+#include "objectdb/MetaClass.h"
+#include "objectdb/ObjectStore.h"
+#include "objectdb/NeoApp.h"
+#include "objectdb/Select.h"
+#include "objectdb/Stream.h"
+#include "tools/kestro-db-src/DatabaseTool.h"
+
+namespace {
+
+constexpr uint32_t kRecordBytes = 64;
+constexpr int32_t kRecordClass = 60;
+constexpr int kCommits = 25;
+
+class Record : public CNeoPersist {
+public:
+    static CNeoPersist* New() { return new Record(); }
+    int32_t ClassId() const override { return kRecordClass; }
+    int32_t StoredLength(const CNeoFormat* format) override {
+        return CNeoPersist::StoredLength(format) + static_cast<int32_t>(kRecordBytes);
+    }
+    void Read(CNeoStream* stream, uint32_t tag) override {
+        CNeoPersist::Read(stream, tag);
+        stream->ReadBytes(fBytes, kRecordBytes, kNeoNullTag);
+    }
+    void Write(CNeoStream* stream, uint32_t tag) override {
+        CNeoPersist::Write(stream, tag);
+        stream->WriteBytes(fBytes, kRecordBytes, kNeoNullTag);
+    }
+    uint8_t fBytes[kRecordBytes] = {};
+};
+
+template <typename Body>
+void Run(Body&& body) {
+    const int32_t failed = CNeoFailure::Try(std::forward<Body>(body));
+    if (failed != 0) throw std::runtime_error("object database failure " + std::to_string(failed));
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+double Ours(const std::filesystem::path& folder, int count) {
+    HostDatabaseFolder mounted(folder);
+    const std::string name = HostDatabaseFolder::WindowsPath("COMMIT.HDB");
+    std::filesystem::remove(folder / "COMMIT.HDB");
+    int32_t first = 0;
+    Run([&] {
+        ClosingObjectStore store;
+        store.SetFileName(name.c_str());
+        store.Create();
+        if (store.Open(kGenericRead | kGenericWrite, true) != 0) throw std::runtime_error("open failed");
+        first = store.NewIDs(count);
+        for (int i = 0; i < count; ++i) {
+            ObjectRef<Record> object(static_cast<Record*>(Record::New()), kAdoptRef);
+            object->fID = first + i;
+            object->fBytes[0] = static_cast<uint8_t>(i);
+            store.AddObject(object.Get(), 0, 0);
+        }
+        store.Commit(false);
+        store.Close(false);
+    });
+    std::vector<double> times;
+    std::mt19937 random(7);
+    Run([&] {
+        ClosingObjectStore store;
+        store.SetFileName(name.c_str());
+        if (store.Open(kGenericRead | kGenericWrite, false) != 0) throw std::runtime_error("open failed");
+        for (int c = 0; c < kCommits; ++c) {
+            CNeoIDSelect key(first + static_cast<int32_t>(random() % count));
+            ObjectRef<CNeoPersist> found(store.FindObject(kRecordClass, &key, false, nullptr, nullptr, -1), kAdoptRef);
+            if (found.IsNull()) {
+                throw std::runtime_error("object not found among " +
+                                         std::to_string(store.CountObjects(kRecordClass, 0)) + ", first " + std::to_string(first));
+            }
+            const Clock::time_point start = Clock::now();
+            static_cast<Record*>(found.Get())->fBytes[1] ^= 0xFF;
+            found->ApplyStateEvent(CNeoPersist::kEventModified);
+            store.Commit(false);
+            times.push_back(Milliseconds(start));
+        }
+        store.Close(false);
+    });
+    std::filesystem::remove(folder / "COMMIT.HDB");
+    return Median(times);
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+    }
+}
+
+double Sqlite(const std::filesystem::path& folder, int count) {
+    const std::filesystem::path path = folder / "commit.sqlite";
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
+    Exec(db, "PRAGMA journal_mode=DELETE");
+    Exec(db, "PRAGMA synchronous=FULL");
+    Exec(db, "CREATE TABLE records (id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+    Exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO records (id, data) VALUES (?, ?)", -1, &insert, nullptr);
+    std::vector<uint8_t> bytes(kRecordBytes, 0);
+    for (int i = 0; i < count; ++i) {
+        bytes[0] = static_cast<uint8_t>(i);
+        sqlite3_bind_int(insert, 1, i + 1);
+        sqlite3_bind_blob(insert, 2, bytes.data(), kRecordBytes, SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error("sqlite insert failed");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Exec(db, "COMMIT");
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE records SET data = ? WHERE id = ?", -1, &update, nullptr);
+    std::vector<double> times;
+    std::mt19937 random(7);
+    for (int c = 0; c < kCommits; ++c) {
+        const int id = 1 + static_cast<int>(random() % count);
+        bytes[1] ^= 0xFF;
+        const Clock::time_point start = Clock::now();
+        sqlite3_bind_blob(update, 1, bytes.data(), kRecordBytes, SQLITE_TRANSIENT);
+        sqlite3_bind_int(update, 2, id);
+        if (sqlite3_step(update) != SQLITE_DONE) throw std::runtime_error("sqlite update failed");
+        sqlite3_reset(update);
+        times.push_back(Milliseconds(start));
+    }
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+    std::filesystem::remove(path);
+    return Median(times);
+}
+
+}  // namespace
+
+int main() {
+    NeoApp application;
+    RegisterDatabaseClasses();
+    new CNeoMetaClass(kRecordClass, 1, "CommitRecord", &Record::New, nullptr, kNeoNullTag);
+    // New objects cannot be purged before their commit.
+    PersistentMemoryBudget = 1 << 30;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kestro-commit-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::printf("%12s %14s %14s\n", "objects", "kestro ms", "sqlite ms");
+    for (int count : {10000, 100000, 1000000}) {
+        const double ours = Ours(folder, count);
+        const double sqlite = Sqlite(folder, count);
+        std::printf("%12d %14.3f %14.3f\n", count, ours, sqlite);
+        std::fflush(stdout);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
