@@ -666,6 +666,20 @@ bool CNeoObjectStore::CommitTo(CNeoContainerStream* target, bool move, bool rewr
         ObjectRef<CNeoPersist> hold(freeRoot);
         if (freeRoot->Commit(target, rewriteAll, move, true)) moved = true;
     }
+    // A node of the list that moves takes its new place out of the list and
+    // gives its old one back, which changes nodes that the walk has written
+    // already and can split or join nodes, even the root: what it left
+    // changed is written once more, without moving anything.
+    if (move) {
+        if (!gPurging && fPendingFrees > 0) {
+            SavedValue<int32_t> noReuse(&fNoReuse, fNoReuse + 1);
+            DrainPendingFrees(-1);
+        }
+        if (CNeoIndexNode* root = fFreeListRoot) {
+            ObjectRef<CNeoPersist> hold(root);
+            root->Commit(target, false, false, true);
+        }
+    }
     return moved;
 }
 
