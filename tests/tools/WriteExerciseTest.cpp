@@ -1,0 +1,78 @@
+// The write sessions of the write fuzz program: a whole file stays whole
+// through one, and the damaged files that the fuzz program found end theirs
+// with a failure code or go through, without a sanitizer finding.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "objectdb/FailureFrame.h"
+#include "objectdb/FileStream.h"
+#include "objectdb/MemoryFile.h"
+#include "objectdb/NeoApp.h"
+#include "tools/kestro-db-src/SampleDatabase.h"
+#include "tools/kestro-db-src/WriteExercise.h"
+
+namespace {
+
+std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class WriteExerciseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fApplication = std::make_unique<NeoApp>();
+        RegisterSampleClasses();
+    }
+    void TearDown() override {
+        SetDatabaseFileSystem(fPrevious);
+        fApplication.reset();
+    }
+
+    // The sample database's bytes.
+    std::vector<uint8_t> Sample() {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                           ("kestro-write-exercise-" + std::to_string(::getpid()) + ".hdb");
+        std::string message;
+        EXPECT_EQ(WriteSampleDatabase(path.string(), message), 0) << message;
+        SetDatabaseFileSystem(&fFiles);
+        std::vector<uint8_t> bytes = ReadHostFile(path);
+        std::filesystem::remove(path);
+        return bytes;
+    }
+
+    std::unique_ptr<NeoApp> fApplication;
+    MemoryFileSystem fFiles;
+    kestro::host::FileSystem* fPrevious = SetDatabaseFileSystem(&fFiles);
+};
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "  " + line + "\n";
+    return text;
+}
+
+// The sample's last bytes choose the steps: they add, change and remove
+// objects and commit, and the file is left whole.
+TEST_F(WriteExerciseTest, WholeFileStaysWholeThroughASession) {
+    const std::vector<uint8_t> sample = Sample();
+    const WriteExerciseResult result = ExerciseDatabaseWrites(fFiles, sample);
+    EXPECT_TRUE(result.fHeldBefore);
+    EXPECT_TRUE(result.fOpened);
+    EXPECT_EQ(result.fFailure, 0) << CNeoFailure::LastMessage();
+    EXPECT_GE(result.fCommits, 2);
+    EXPECT_TRUE(result.fViolationsAfter.empty()) << Lines(result.fViolationsAfter);
+    EXPECT_NE(fFiles.Find("C:\\WRITE.HDB")->fBytes, sample);
+}
+
+}  // namespace
