@@ -232,6 +232,14 @@ CNeoIndexNode* CNeoIndexNode::FetchNode(int32_t classId, uint32_t mark, CNeoPers
     node->fParent = parent;
     node->fID = position;
     node->Read(stream, NeoCode("obj "));
+    // The stored root bit must agree with how the node was reached: a child
+    // of an inner node is no root, a node that a holder keeps is its tree's
+    // root. Insertions split and join by that bit, and a damaged one would
+    // make them hang nodes under a holder or lose them.
+    if (node->Root() == (dynamic_cast<CNeoInode*>(parent) != nullptr)) {
+        CNeoFailure::Fail(CNeoFailure::kBadData);
+        return nullptr;
+    }
     guard.Keep();
     return node;
 }

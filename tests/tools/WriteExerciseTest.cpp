@@ -75,4 +75,36 @@ TEST_F(WriteExerciseTest, WholeFileStaysWholeThroughASession) {
     EXPECT_NE(fFiles.Find("C:\\WRITE.HDB")->fBytes, sample);
 }
 
+// Files the write fuzz program found, each with the failure that must end
+// its session (0: it goes through).
+struct FoundFile {
+    const char* name;
+    int32_t failure;
+};
+
+class FoundFileTest : public WriteExerciseTest, public ::testing::WithParamInterface<FoundFile> {};
+
+TEST_P(FoundFileTest, SessionEndsCleanly) {
+    const std::vector<uint8_t> bytes =
+        ReadHostFile(std::filesystem::path(KESTRO_SOURCE_DIR) / "tests/objectdb/fixtures" / GetParam().name);
+    ASSERT_FALSE(bytes.empty());
+    const WriteExerciseResult result = ExerciseDatabaseWrites(fFiles, bytes);
+    EXPECT_EQ(result.fFailure, GetParam().failure) << CNeoFailure::LastMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FoundFileTest,
+    ::testing::Values(
+        // An ID index whose stored root lacks its root bit: a full leaf split
+        // and hung the new sibling under the class-index node that holds the
+        // tree, where it was lost.
+        FoundFile{"write-root-bit-cleared.hdb", CNeoFailure::kBadData}),
+    [](const ::testing::TestParamInfo<FoundFile>& info) {
+        std::string name = info.param.name;
+        name = name.substr(0, name.find('.'));
+        for (char& c : name)
+            if (c == '-') c = '_';
+        return name;
+    });
+
 }  // namespace
