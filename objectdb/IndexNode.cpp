@@ -250,8 +250,10 @@ CNeoIndexNode* CNeoIndexNode::RemoveObjectAt(CNeoIndexNode* node, int16_t index,
     if (node->ApplyDescends()) {
         node->ReleaseEntry(index);
         if (object != nullptr) {
+            // The entry's reference is ours from here, and goes even when
+            // taking the object out of the file fails (a damaged record).
+            ObjectRef<CNeoPersist> entryReference(object, kAdoptRef);
             if (object->fParent == nullptr) object->RemoveFromFile();
-            object->ReleaseRef();
         }
     }
     return node->RemoveEntry(index);

@@ -98,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An ID index whose stored root lacks its root bit: a full leaf split
         // and hung the new sibling under the class-index node that holds the
         // tree, where it was lost.
-        FoundFile{"write-root-bit-cleared.hdb", CNeoFailure::kBadData}),
+        FoundFile{"write-root-bit-cleared.hdb", CNeoFailure::kBadData},
+        // A note of a damaged file is removed: taking it out of the file
+        // fails after its index entry has let go of it, which leaked it.
+        FoundFile{"write-remove-unreadable-block.hdb", CNeoFailure::kBadData}),
     [](const ::testing::TestParamInfo<FoundFile>& info) {
         std::string name = info.param.name;
         name = name.substr(0, name.find('.'));
