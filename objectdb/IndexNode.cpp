@@ -39,6 +39,23 @@ public:
     CNeoPersist* fNode;
 };
 
+// Holds the reference of a node made for a tree until a parent has taken it
+// in: a failure before that releases it. One that a parent took (its holder
+// set) belongs to the parent even when the failure came later.
+class OrphanGuard {
+public:
+    explicit OrphanGuard(CNeoPersist* node) : fNode(node) {}
+    ~OrphanGuard() {
+        if (fNode != nullptr && fNode->fParent == nullptr) fNode->ReleaseRef();
+    }
+    OrphanGuard(const OrphanGuard&) = delete;
+    OrphanGuard& operator=(const OrphanGuard&) = delete;
+    void Keep() { fNode = nullptr; }
+
+private:
+    CNeoPersist* fNode;
+};
+
 CNeoIndexNode* AsNode(CNeoPersist* object) { return dynamic_cast<CNeoIndexNode*>(object); }
 
 // A new empty node from the factory of classId; fails with 28532 when the class
@@ -598,8 +615,13 @@ CNeoIndexNode* CNeoArrayNode::InsertAt(int16_t index, const void* entry, int cop
                 } else {
                     CNeoIndexNode* parent = ParentNode();
                     {
+                        // Outlives the busy mark, which is taken off after a
+                        // failure has let the sibling go.
+                        ObjectRef<CNeoPersist> holdSibling(sibling);
+                        OrphanGuard orphan(sibling);
                         NodeBusyScope siblingBusy(sibling);
                         CNeoIndexNode* r = parent->InsertObject(static_cast<int16_t>(fID + 1), sibling);
+                        orphan.Keep();
                         result = r != nullptr ? r : rootResult;
                         if (fCount < cap) {
                             lostWhileParentTook = true;

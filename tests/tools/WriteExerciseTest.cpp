@@ -101,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         FoundFile{"write-root-bit-cleared.hdb", CNeoFailure::kBadData},
         // A note of a damaged file is removed: taking it out of the file
         // fails after its index entry has let go of it, which leaked it.
-        FoundFile{"write-remove-unreadable-block.hdb", CNeoFailure::kBadData}),
+        FoundFile{"write-remove-unreadable-block.hdb", CNeoFailure::kBadData},
+        // An ID index leaf of a damaged file splits and its parent fails to
+        // take the new sibling in, which leaked it.
+        FoundFile{"write-split-parent-fails.hdb", CNeoFailure::kBadData}),
     [](const ::testing::TestParamInfo<FoundFile>& info) {
         std::string name = info.param.name;
         name = name.substr(0, name.find('.'));
