@@ -26,31 +26,16 @@
 #include "objectdb/NeoApp.h"
 #include "objectdb/Select.h"
 #include "objectdb/Stream.h"
+#include "bench/BenchRecord.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 namespace {
 
-constexpr uint32_t kRecordBytes = 64;
+constexpr uint32_t kRecordBytes = kBenchRecordBytes;
 constexpr int32_t kRecordClass = 60;
 constexpr int kCommits = 25;
 
-class Record : public CNeoPersist {
-public:
-    static CNeoPersist* New() { return new Record(); }
-    int32_t ClassId() const override { return kRecordClass; }
-    int32_t StoredLength(const CNeoFormat* format) override {
-        return CNeoPersist::StoredLength(format) + static_cast<int32_t>(kRecordBytes);
-    }
-    void Read(CNeoStream* stream, uint32_t tag) override {
-        CNeoPersist::Read(stream, tag);
-        stream->ReadBytes(fBytes, kRecordBytes, kNeoNullTag);
-    }
-    void Write(CNeoStream* stream, uint32_t tag) override {
-        CNeoPersist::Write(stream, tag);
-        stream->WriteBytes(fBytes, kRecordBytes, kNeoNullTag);
-    }
-    uint8_t fBytes[kRecordBytes] = {};
-};
+using Record = BenchRecordOf<kRecordClass>;
 
 template <typename Body>
 void Run(Body&& body) {

@@ -41,13 +41,14 @@
 #include "objectdb/ObjectStore.h"
 #include "objectdb/Select.h"
 #include "objectdb/Stream.h"
+#include "bench/BenchRecord.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 namespace {
 
 constexpr int kObjectCount = 100000;
 constexpr int kClassCount = 4;
-constexpr uint32_t kRecordBytes = 64;
+constexpr uint32_t kRecordBytes = kBenchRecordBytes;
 // New objects cannot be purged before the commit, so adding all of them in
 // one commit needs room for all of them.
 constexpr int32_t kMemoryBudget = 64 << 20;
@@ -124,31 +125,6 @@ private:
 };
 
 // --- The object database side.
-
-// The record of every bench class; the four classes differ only in their id.
-class BenchRecord : public CNeoPersist {
-public:
-    int32_t StoredLength(const CNeoFormat* format) override {
-        return CNeoPersist::StoredLength(format) + static_cast<int32_t>(kRecordBytes);
-    }
-    void Read(CNeoStream* stream, uint32_t tag) override {
-        CNeoPersist::Read(stream, tag);
-        stream->ReadBytes(fBytes, kRecordBytes, kNeoNullTag);
-    }
-    void Write(CNeoStream* stream, uint32_t tag) override {
-        CNeoPersist::Write(stream, tag);
-        stream->WriteBytes(fBytes, kRecordBytes, kNeoNullTag);
-    }
-
-    uint8_t fBytes[kRecordBytes] = {};
-};
-
-template <int32_t kId>
-class BenchRecordOf : public BenchRecord {
-public:
-    static CNeoPersist* New() { return new BenchRecordOf(); }
-    int32_t ClassId() const override { return kId; }
-};
 
 constexpr int32_t kFirstClass = 60;
 using RecordA = BenchRecordOf<kFirstClass>;
