@@ -1,5 +1,6 @@
 #include "objectdb/FileStream.h"
 
+#include <cstring>
 
 #include "core/CoreEnvironment.h"
 #include "objectdb/FailureFrame.h"
@@ -45,13 +46,10 @@ int32_t WindowsErrorCode(FileError error) {
     return kErrorIoDevice;
 }
 
-CNeoFileStream::CNeoFileStream(StreamDatabase* database) : CNeoContainerStream(database) {
-    fPager.Serve(&fMark, this);
-}
+CNeoFileStream::CNeoFileStream(StreamDatabase* database) : CNeoContainerStream(database) {}
 
 CNeoFileStream::~CNeoFileStream() {
     if (IsOpen()) CNeoFailure::Try([&] { Close(); });
-    fPager.DiscardBuffers();
     fPager.Close();
 }
 
@@ -111,7 +109,7 @@ void CNeoFileStream::Create() {
 }
 
 void CNeoFileStream::Flush(bool toDisk) {
-    fPager.FlushBuffers();
+    CNeoContainerStream::Flush(toDisk);
     if (!toDisk) return;
     if (!fPager.IsOpen()) {
         FailFile(FileError::None, kErrorInvalidHandle, kFlushFailed);
@@ -121,7 +119,7 @@ void CNeoFileStream::Flush(bool toDisk) {
 }
 
 void CNeoFileStream::CommitFile() {
-    fPager.FlushBuffers();
+    CNeoContainerStream::Flush(false);
     if (!fPager.IsOpen()) {
         FailFile(FileError::None, kErrorInvalidHandle, kCommitFailed);
     } else if (!fPager.Commit()) {
@@ -200,12 +198,30 @@ void CNeoFileStream::DeleteLocation() {
     if (fLocation != nullptr) fLocation->Delete();
 }
 
-void CNeoFileStream::TransferFailed(bool writing) {
+void CNeoFileStream::ReadRaw(void* buffer, uint32_t count) {
+    if (count == 0) return;
     if (!fPager.IsOpen()) {
-        FailFile(FileError::None, kErrorInvalidHandle, writing ? kWriteFailed : kReadFailed);
-    } else if (writing) {
-        FailFile(fPager.LastError(), kErrorDiskFull, kWriteFailed);
-    } else {
+        std::memset(buffer, 0, count);
+        FailFile(FileError::None, kErrorInvalidHandle, kReadFailed);
+        return;
+    }
+    if (!fPager.Read(fMark, buffer, count)) {
+        // Bytes read before the failure are not handed on.
+        std::memset(buffer, 0, count);
         FailFile(fPager.LastError(), kErrorHandleEof, kReadFailed);
     }
+}
+
+void CNeoFileStream::WriteRaw(const void* buffer, uint32_t count) {
+    const bool ownBuffer = fWriteBuffer != nullptr && buffer == fWriteBuffer->fData;
+    const uint32_t at = ownBuffer ? fWriteBuffer->fStartMark : fMark;
+    if (!fPager.IsOpen()) {
+        FailFile(FileError::None, kErrorInvalidHandle, kWriteFailed);
+    } else if (count > 0 && !fPager.Write(at, buffer, count)) {
+        FailFile(fPager.LastError(), kErrorDiskFull, kWriteFailed);
+    }
+    // Reached after a success, or after a failure that no frame took: either
+    // way the buffer is done with. An attached buffer that was not the one
+    // written has been written out by the caller, or is dropped.
+    DropWriteBuffer();
 }
