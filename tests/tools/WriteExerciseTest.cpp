@@ -90,6 +90,9 @@ TEST_P(FoundFileTest, SessionEndsCleanly) {
     ASSERT_FALSE(bytes.empty());
     const WriteExerciseResult result = ExerciseDatabaseWrites(fFiles, bytes);
     EXPECT_EQ(result.fFailure, GetParam().failure) << CNeoFailure::LastMessage();
+    if (result.fHeldBefore && result.fFailure == 0) {
+        EXPECT_TRUE(result.fViolationsAfter.empty()) << Lines(result.fViolationsAfter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         FoundFile{"write-remove-unreadable-block.hdb", CNeoFailure::kBadData},
         // An ID index leaf of a damaged file splits and its parent fails to
         // take the new sibling in, which leaked it.
-        FoundFile{"write-split-parent-fails.hdb", CNeoFailure::kBadData}),
+        FoundFile{"write-split-parent-fails.hdb", CNeoFailure::kBadData},
+        // A whole file whose session once left a persistent list's ID list
+        // out of key order after three commits, with the read window and
+        // write buffer moved beneath the stream.
+        FoundFile{"write-id-list-order.hdb", 0}),
     [](const ::testing::TestParamInfo<FoundFile>& info) {
         std::string name = info.param.name;
         name = name.substr(0, name.find('.'));
