@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         // take the new sibling in, which leaked it.
         FoundFile{"write-split-parent-fails.hdb", CNeoFailure::kBadData},
         // A whole file whose session once left a persistent list's ID list
-        // out of key order after three commits, with the read window and
-        // write buffer moved beneath the stream.
+        // out of key order after three commits. The fault depends on what
+        // earlier sessions of the same process did, so alone it goes through.
         FoundFile{"write-id-list-order.hdb", 0}),
     [](const ::testing::TestParamInfo<FoundFile>& info) {
         std::string name = info.param.name;
