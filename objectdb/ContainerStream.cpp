@@ -10,8 +10,6 @@
 
 namespace {
 
-IoBuffer gPool[IoBuffer::kCount];
-
 constexpr std::array<uint8_t, 256> MakeReversed() {
     std::array<uint8_t, 256> table{};
     for (uint32_t value = 0; value < 256; ++value) {
@@ -55,45 +53,6 @@ StreamLocation* StreamLocation::NewFileLocation(uint32_t type) {
     return CNeoFailure::FailIfNull(location);
 }
 
-// --- IoBuffer ------------------------------------------------------------
-
-IoBuffer* IoBuffer::Pool(int index) { return index >= 0 && index < kCount ? &gPool[index] : nullptr; }
-
-IoBuffer* IoBuffer::Take(CNeoContainerStream* stream, bool readMode) {
-    for (;;) {
-        for (IoBuffer& buffer : gPool) {
-            CNeoContainerStream* owner = buffer.fOwner;
-            if (buffer.fInUse != 0) {
-                if (owner == nullptr || owner->fReadBuffer != &buffer) continue;
-                owner->fReadBuffer = nullptr;
-            }
-            buffer.fWindowStart = readMode ? static_cast<int32_t>(kSize) : 0;
-            buffer.fPosition = readMode ? kSize : 0;
-            buffer.fHighWater = 0;
-            buffer.fOwner = stream;
-            buffer.fStartMark = 0;
-            buffer.fLoadedCount = 0;
-            buffer.fInUse = 1;
-            return &buffer;
-        }
-        // Both hold unwritten bytes of other streams: have the first written out.
-        IoBuffer& busy = gPool[0];
-        CNeoContainerStream* owner = busy.fOwner;
-        if (owner != nullptr && owner->fWriteBuffer == &busy) owner->Flush(false);
-        if (busy.fInUse != 0) {
-            // Still held after a write that failed with no frame to take the
-            // failure: its bytes are lost either way, so the buffer comes free.
-            if (owner != nullptr && owner->fWriteBuffer == &busy) owner->fWriteBuffer = nullptr;
-            busy.Release();
-        }
-    }
-}
-
-void IoBuffer::Release() {
-    fOwner = nullptr;
-    fInUse = 0;
-}
-
 // --- Construction --------------------------------------------------------
 
 CNeoContainerStream::CNeoContainerStream(StreamDatabase* database) {
@@ -107,27 +66,11 @@ CNeoContainerStream::CNeoContainerStream(StreamDatabase* database) {
 }
 
 CNeoContainerStream::~CNeoContainerStream() {
-    DropReadBuffer();
-    DropWriteBuffer();
     if (fLocation != nullptr) {
         fLocation->ForgetDatabase();
         fLocation->ReleaseLocation();
         fLocation = nullptr;
     }
-}
-
-void CNeoContainerStream::DropWriteBuffer() {
-    if (fWriteBuffer == nullptr) return;
-    IoBuffer* buffer = fWriteBuffer;
-    fWriteBuffer = nullptr;
-    if (buffer->fOwner == this) buffer->Release();
-}
-
-void CNeoContainerStream::DropReadBuffer() {
-    if (fReadBuffer == nullptr) return;
-    IoBuffer* buffer = fReadBuffer;
-    fReadBuffer = nullptr;
-    if (buffer->fOwner == this) buffer->Release();
 }
 
 // --- Simple queries and settings ----------------------------------------
@@ -156,173 +99,6 @@ void CNeoContainerStream::SetLocation(StreamLocation* location) {
 
 StreamDatabase* CNeoContainerStream::GetLocationDatabase() {
     return fLocation != nullptr ? fLocation->OpenDatabase() : nullptr;
-}
-
-// --- Buffers -------------------------------------------------------------
-
-IoBuffer* CNeoContainerStream::AcquireReadBuffer(bool attach) {
-    if (fReadBuffer != nullptr || !attach) return fReadBuffer;
-    const uint32_t mark = fMark;
-    if (fWriteBuffer != nullptr) Flush(false);
-    // Flushing may have moved the mark to the end of the written bytes.
-    if (fMark != mark) SetMark(mark);
-    IoBuffer* buffer = IoBuffer::Take(this, true);
-    buffer->fPosition = IoBuffer::kSize;
-    fReadBuffer = buffer;
-    return buffer;
-}
-
-IoBuffer* CNeoContainerStream::AcquireWriteBuffer(bool attach) {
-    if (fWriteBuffer != nullptr || !attach) return fWriteBuffer;
-    if (fReadBuffer != nullptr) Flush(false);
-    IoBuffer* buffer = IoBuffer::Take(this, false);
-    buffer->fPosition = 0;
-    buffer->fHighWater = 0;
-    buffer->fStartMark = fMark;
-    fWriteBuffer = buffer;
-    return buffer;
-}
-
-void CNeoContainerStream::SetMark(uint32_t mark) {
-    if (mark == fMark) return;
-    const bool forward = mark > fMark;
-    const uint64_t distance = forward ? mark - fMark : fMark - mark;
-    bool keep = false;
-    if (IoBuffer* buffer = fWriteBuffer; buffer != nullptr) {
-        const uint32_t p = buffer->fPosition;
-        const uint32_t h = buffer->fHighWater;
-        if (!forward) {
-            if (distance < p) {
-                if (h == 0 || h < p) buffer->fHighWater = p;
-                buffer->fPosition = static_cast<uint32_t>(p - distance);
-                keep = true;
-            }
-        } else if (h != 0 && p + distance <= std::max(h, p)) {
-            buffer->fPosition = static_cast<uint32_t>(p + distance);
-            keep = true;
-        }
-    } else if (IoBuffer* buffer = fReadBuffer; buffer != nullptr) {
-        const uint32_t p = buffer->fPosition;
-        if (!forward) {
-            const int64_t before = buffer->fWindowStart == -1 ? int64_t{p} : int64_t{p} - buffer->fWindowStart;
-            if (before >= static_cast<int64_t>(distance)) {
-                buffer->fPosition = static_cast<uint32_t>(p - distance);
-                keep = true;
-            }
-        } else if (p + distance < IoBuffer::kSize) {
-            buffer->fPosition = static_cast<uint32_t>(p + distance);
-            keep = true;
-        }
-    }
-    if (!keep && (fWriteBuffer != nullptr || fReadBuffer != nullptr)) Flush(false);
-    fMark = mark;
-}
-
-void CNeoContainerStream::Flush(bool /*toDisk*/) {
-    DropReadBuffer();
-    IoBuffer* buffer = fWriteBuffer;
-    if (buffer == nullptr) return;
-    uint32_t p = buffer->fPosition;
-    const uint32_t h = buffer->fHighWater;
-    if (p < h) {
-        // The buffered bytes end at the high-water, where the mark goes too.
-        fMark += h - p;
-        p = h;
-        buffer->fPosition = h;
-    }
-    if (p > 0) {
-        WriteRaw(buffer->fData, p);
-    } else {
-        DropWriteBuffer();
-    }
-}
-
-void CNeoContainerStream::StepOverWindow() {
-    IoBuffer* buffer = fReadBuffer;
-    if (buffer == nullptr || buffer->fStartMark == 0) return;
-    buffer->fStartMark = fMark;
-    buffer->fLoadedCount = 0;
-}
-
-void CNeoContainerStream::Prefetch(uint32_t mark, uint32_t count) {
-    SetMark(mark);
-    IoBuffer* buffer = AcquireReadBuffer(true);
-    if (count == 0) {
-        count = IoBuffer::kSize - mark % 1024;
-    } else if (count > IoBuffer::kSize) {
-        count = IoBuffer::kSize;
-    }
-    if (mark >= fPhysicalLength) {
-        count = 0;
-    } else if (uint64_t{mark} + count >= fPhysicalLength) {
-        count = fPhysicalLength - mark;
-    }
-    // Nothing counts as loaded until the read has succeeded.
-    buffer->fPosition = IoBuffer::kSize;
-    buffer->fWindowStart = static_cast<int32_t>(IoBuffer::kSize);
-    buffer->fStartMark = mark;
-    buffer->fLoadedCount = 0;
-    if (count > 0) ReadRaw(buffer->fData + (IoBuffer::kSize - count), count);
-    if (fReadBuffer != buffer) return;
-    buffer->fPosition = IoBuffer::kSize - count;
-    buffer->fWindowStart = count == IoBuffer::kSize ? -1 : static_cast<int32_t>(IoBuffer::kSize - count);
-    buffer->fLoadedCount = count;
-}
-
-void CNeoContainerStream::ReadBuffered(void* buffer, uint32_t count) {
-    if (count == 0) return;
-    auto* out = static_cast<uint8_t*>(buffer);
-    IoBuffer* window = AcquireReadBuffer(true);
-    if (window->fPosition >= IoBuffer::kSize) {
-        StepOverWindow();
-        ReadRaw(out, count);
-        fMark += count;
-        if (fReadBuffer == window) {
-            if (window->fStartMark == 0) {
-                DropReadBuffer();
-            } else {
-                // The used-up window stays attached; its start follows the
-                // mark so that the next read does not step back over these bytes.
-                window->fStartMark = fMark;
-            }
-        }
-        return;
-    }
-    const uint32_t available = IoBuffer::kSize - window->fPosition;
-    const uint32_t moved = std::min(count, available);
-    std::memcpy(out, window->fData + window->fPosition, moved);
-    window->fPosition += moved;
-    fMark += moved;
-    if (count > moved) {
-        StepOverWindow();
-        ReadRaw(out + moved, count - moved);
-        fMark += count - moved;
-    }
-    if (fReadBuffer == window && window->fPosition >= IoBuffer::kSize) DropReadBuffer();
-}
-
-void CNeoContainerStream::WriteBuffered(const void* buffer, uint32_t count) {
-    if (count == 0) return;
-    const auto* in = static_cast<const uint8_t*>(buffer);
-    IoBuffer* window = AcquireWriteBuffer(true);
-    uint32_t at = window->fPosition;
-    if (count >= IoBuffer::kSize - at) {
-        const uint32_t start = window->fStartMark;
-        if (at > 0) WriteRaw(window->fData, at);
-        if (count >= IoBuffer::kSize) {
-            WriteRaw(in, count);
-            fMark += count;
-            return;
-        }
-        if (at > 0) {
-            window = AcquireWriteBuffer(true);
-            window->fStartMark = start + at;
-            at = 0;
-        }
-    }
-    std::memcpy(window->fData + at, in, count);
-    window->fPosition = at + count;
-    fMark += count;
 }
 
 // --- Typed reads ---------------------------------------------------------
@@ -560,7 +336,7 @@ void CNeoContainerStream::BeginList() {
     }
     // The level changes only once its count has been moved, so that a failed
     // transfer leaves the framing as it was.
-    const bool writing = fWriteBuffer != nullptr;
+    const bool writing = IsWriting();
     NeoListLevel level;
     level.fTag = kNeoListTag;
     level.fWriting = writing;

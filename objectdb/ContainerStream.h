@@ -63,37 +63,6 @@ private:
     static FileLocationMaker sMaker;
 };
 
-// One of the two 4096-byte transfer buffers shared by every container stream of
-// the process. A stream holds at most one at a time, either as its read buffer
-// (read-ahead data ending at offset 4096) or as its write buffer (bytes not yet
-// written, from offset 0).
-class IoBuffer {
-public:
-    static constexpr uint32_t kSize = 4096;
-    static constexpr int kCount = 2;
-
-    // A free buffer, or one holding read data (taken from its owner); a buffer
-    // holding unwritten bytes is never taken away. When both hold unwritten
-    // bytes, the first one's owner writes them out so that one comes free: the
-    // original waited for another thread, which with every stream on one thread
-    // would wait for ever. A failure of that write passes to the caller.
-    static IoBuffer* Take(CNeoContainerStream* stream, bool readMode);
-    void Release();
-
-    // The pool, for tests.
-    static IoBuffer* Pool(int index);
-
-    uint32_t fUnused = 0;
-    uint32_t fInUse = 0;
-    int32_t fWindowStart = 0;
-    CNeoContainerStream* fOwner = nullptr;
-    uint32_t fPosition = 0;
-    uint32_t fHighWater = 0;
-    uint32_t fLoadedCount = 0;
-    uint32_t fStartMark = 0;
-    uint8_t fData[kSize] = {};
-};
-
 // One level of list framing.
 struct NeoListLevel {
     int16_t fCount = 0;
@@ -102,20 +71,21 @@ struct NeoListLevel {
     uint32_t fTag = 0;
     // Begun while writing: its count is written at its end even when the
     // write buffer has been written out meanwhile (a large transfer, or another
-    // stream needing the buffer).
+    // stream's pager needing the buffer).
     bool fWriting = false;
 };
 
 // The random-access stream over the data of one location: the big-endian file
-// encodings, buffered transfers through the shared IoBuffers, list and select
-// framing. The raw transfers and the file operations are its subclasses'.
+// encodings and list and select framing. The buffered transfers at the mark,
+// and the file operations, are its subclasses' (a file stream's go to its
+// pager).
 class CNeoContainerStream : public CNeoStream {
 public:
     static constexpr int16_t kMaxListDepth = kListLevels - 1;
 
     // Takes creator, type and starting length from the database (none: zeros).
     explicit CNeoContainerStream(StreamDatabase* database);
-    // Releases the buffers (unwritten bytes are dropped) and the location.
+    // Releases the location.
     ~CNeoContainerStream() override;
 
     uint32_t GetFileCreator() override { return fCreator; }
@@ -123,10 +93,8 @@ public:
     bool IsRandomAccess() override { return true; }
     void SetFileCreator(uint32_t code) override { fCreator = code; }
     void SetLength(uint32_t length, bool physically) override;
-    void SetMark(uint32_t mark) override;
     void SetFileType(uint32_t code) override;
     void Close() override;
-    void Flush(bool toDisk) override;
 
     void EndSelect() override { EndList(); }
     void EndList() override;
@@ -194,20 +162,12 @@ public:
     // Loads a read-ahead window of count bytes at mark (0: up to the 1024-byte
     // boundary 4096 bytes above the one at or below mark), cut at the physical
     // end of the data.
-    virtual void Prefetch(uint32_t mark, uint32_t count);
-    // Reads count bytes at the mark; the mark stays.
-    virtual void ReadRaw(void* buffer, uint32_t count) = 0;
-    // Writes count bytes at the mark, or, for the data of the stream's own write
-    // buffer, at that buffer's start mark and then releases the buffer; the
-    // mark stays.
-    virtual void WriteRaw(const void* buffer, uint32_t count) = 0;
-
-    void ReadBuffered(void* buffer, uint32_t count);
-    void WriteBuffered(const void* buffer, uint32_t count);
-    // Attaches a buffer when asked and none is attached; answers the attached
-    // buffer, or null.
-    IoBuffer* AcquireReadBuffer(bool attach);
-    IoBuffer* AcquireWriteBuffer(bool attach);
+    virtual void Prefetch(uint32_t mark, uint32_t count) = 0;
+    // Moves count bytes at the mark, which moves past them.
+    virtual void ReadBuffered(void* buffer, uint32_t count) = 0;
+    virtual void WriteBuffered(const void* buffer, uint32_t count) = 0;
+    // Lets go of the buffered bytes; those not yet written are dropped.
+    virtual void DiscardBuffers() = 0;
     // Keeps a copy of location (null detaches).
     void SetLocation(StreamLocation* location);
     StreamLocation* GetLocation() const { return fLocation; }
@@ -215,15 +175,8 @@ public:
     StreamDatabase* GetLocationDatabase();
 
     uint32_t GetPhysicalLength() const { return fPhysicalLength; }
-    // Lets go of both buffers; bytes not yet written are dropped.
-    void DiscardBuffers() {
-        DropReadBuffer();
-        DropWriteBuffer();
-    }
     int16_t GetListDepth() const { return fListDepth; }
 
-    IoBuffer* fReadBuffer = nullptr;
-    IoBuffer* fWriteBuffer = nullptr;
     uint8_t fReadOnly = 0;
     uint32_t fCreator = 0;
     uint32_t fType = 0;
@@ -233,13 +186,5 @@ public:
     StreamLocation* fLocation = nullptr;
 
 protected:
-    bool IsWriting() const override { return fWriteBuffer != nullptr; }
     uint32_t PhysicalLength() const override { return fPhysicalLength; }
-    // Releases and detaches the write buffer without writing it.
-    void DropWriteBuffer();
-    void DropReadBuffer();
-
-private:
-    // Steps over a used-up read window: its start moves to the mark.
-    void StepOverWindow();
 };

@@ -1,6 +1,5 @@
 #include "objectdb/FileStream.h"
 
-#include <cstring>
 
 #include "core/CoreEnvironment.h"
 #include "objectdb/FailureFrame.h"
@@ -46,10 +45,13 @@ int32_t WindowsErrorCode(FileError error) {
     return kErrorIoDevice;
 }
 
-CNeoFileStream::CNeoFileStream(StreamDatabase* database) : CNeoContainerStream(database) {}
+CNeoFileStream::CNeoFileStream(StreamDatabase* database) : CNeoContainerStream(database) {
+    fPager.Serve(&fMark, this);
+}
 
 CNeoFileStream::~CNeoFileStream() {
     if (IsOpen()) CNeoFailure::Try([&] { Close(); });
+    fPager.DiscardBuffers();
     fPager.Close();
 }
 
@@ -109,7 +111,7 @@ void CNeoFileStream::Create() {
 }
 
 void CNeoFileStream::Flush(bool toDisk) {
-    CNeoContainerStream::Flush(toDisk);
+    fPager.FlushBuffers();
     if (!toDisk) return;
     if (!fPager.IsOpen()) {
         FailFile(FileError::None, kErrorInvalidHandle, kFlushFailed);
@@ -119,7 +121,7 @@ void CNeoFileStream::Flush(bool toDisk) {
 }
 
 void CNeoFileStream::CommitFile() {
-    CNeoContainerStream::Flush(false);
+    fPager.FlushBuffers();
     if (!fPager.IsOpen()) {
         FailFile(FileError::None, kErrorInvalidHandle, kCommitFailed);
     } else if (!fPager.Commit()) {
@@ -198,30 +200,12 @@ void CNeoFileStream::DeleteLocation() {
     if (fLocation != nullptr) fLocation->Delete();
 }
 
-void CNeoFileStream::ReadRaw(void* buffer, uint32_t count) {
-    if (count == 0) return;
+void CNeoFileStream::TransferFailed(bool writing) {
     if (!fPager.IsOpen()) {
-        std::memset(buffer, 0, count);
-        FailFile(FileError::None, kErrorInvalidHandle, kReadFailed);
-        return;
-    }
-    if (!fPager.Read(fMark, buffer, count)) {
-        // Bytes read before the failure are not handed on.
-        std::memset(buffer, 0, count);
+        FailFile(FileError::None, kErrorInvalidHandle, writing ? kWriteFailed : kReadFailed);
+    } else if (writing) {
+        FailFile(fPager.LastError(), kErrorDiskFull, kWriteFailed);
+    } else {
         FailFile(fPager.LastError(), kErrorHandleEof, kReadFailed);
     }
-}
-
-void CNeoFileStream::WriteRaw(const void* buffer, uint32_t count) {
-    const bool ownBuffer = fWriteBuffer != nullptr && buffer == fWriteBuffer->fData;
-    const uint32_t at = ownBuffer ? fWriteBuffer->fStartMark : fMark;
-    if (!fPager.IsOpen()) {
-        FailFile(FileError::None, kErrorInvalidHandle, kWriteFailed);
-    } else if (count > 0 && !fPager.Write(at, buffer, count)) {
-        FailFile(fPager.LastError(), kErrorDiskFull, kWriteFailed);
-    }
-    // Reached after a success, or after a failure that no frame took: either
-    // way the buffer is done with. An attached buffer that was not the one
-    // written has been written out by the caller, or is dropped.
-    DropWriteBuffer();
 }

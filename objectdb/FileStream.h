@@ -21,10 +21,11 @@ int32_t WindowsErrorCode(kestro::host::FileError error);
 // The stream over one database file, the only stream the database makes. The
 // file is the location's Windows path, opened through DatabaseFileSystem(),
 // and every byte of it passes through the stream's pager (Pager.h), which
-// makes the changes between two commits all-or-nothing. Every file failure
+// holds the read window and the write buffer at the stream's mark and makes
+// the changes between two commits all-or-nothing. Every file failure
 // goes to the failure frames with a Windows error code and one of the
 // messages below.
-class CNeoFileStream : public CNeoContainerStream {
+class CNeoFileStream : public CNeoContainerStream, private Pager::Failures {
 public:
     static constexpr const char* kOpenFailed = "File open failed!";
     static constexpr const char* kLengthFailed = "Get file length failed!";
@@ -81,11 +82,18 @@ public:
     void AttachFileName(const char* name) override;
     bool LocationExists() override;
     void DeleteLocation() override;
-    void ReadRaw(void* buffer, uint32_t count) override;
-    void WriteRaw(const void* buffer, uint32_t count) override;
+    void SetMark(uint32_t mark) override { fPager.SetMark(mark); }
+    void Prefetch(uint32_t mark, uint32_t count) override { fPager.Prefetch(mark, count, fPhysicalLength); }
+    void ReadBuffered(void* buffer, uint32_t count) override { fPager.ReadBuffered(buffer, count); }
+    void WriteBuffered(const void* buffer, uint32_t count) override { fPager.WriteBuffered(buffer, count); }
+    void DiscardBuffers() override { fPager.DiscardBuffers(); }
 
     Pager fPager;
 
+protected:
+    bool IsWriting() const override { return fPager.IsWriting(); }
+
 private:
+    void TransferFailed(bool writing) override;
     void FailFile(kestro::host::FileError error, int32_t fallback, const char* message);
 };

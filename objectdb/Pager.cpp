@@ -58,6 +58,8 @@ uint32_t Get32(const uint8_t* bytes) {
 
 uint64_t Get64(const uint8_t* bytes) { return uint64_t{Get32(bytes)} << 32 | Get32(bytes + 4); }
 
+IoBuffer gPool[IoBuffer::kCount];
+
 uint32_t RecordCrc(uint32_t salt, const uint8_t* record) {
     uint8_t seed[4];
     Put32(seed, salt);
@@ -110,7 +112,10 @@ uint32_t NewSalt() {
 
 }  // namespace
 
-Pager::~Pager() { Close(); }
+Pager::~Pager() {
+    DiscardBuffers();
+    Close();
+}
 
 bool Pager::Fail(FileError error) {
     fLastError = error != FileError::None ? error : FileError::IoError;
@@ -424,4 +429,250 @@ bool Pager::Rollback() {
     fLength = fCommitted;
     fJournaled.clear();
     return true;
+}
+
+// --- The shared transfer buffers ------------------------------------------
+
+IoBuffer* IoBuffer::Pool(int index) { return index >= 0 && index < kCount ? &gPool[index] : nullptr; }
+
+IoBuffer* IoBuffer::Take(Pager* pager, bool readMode) {
+    for (;;) {
+        for (IoBuffer& buffer : gPool) {
+            Pager* owner = buffer.fOwner;
+            if (buffer.fInUse != 0) {
+                if (owner == nullptr || owner->fReadBuffer != &buffer) continue;
+                owner->fReadBuffer = nullptr;
+            }
+            buffer.fWindowStart = readMode ? static_cast<int32_t>(kSize) : 0;
+            buffer.fPosition = readMode ? kSize : 0;
+            buffer.fHighWater = 0;
+            buffer.fOwner = pager;
+            buffer.fStartMark = 0;
+            buffer.fLoadedCount = 0;
+            buffer.fInUse = 1;
+            return &buffer;
+        }
+        // Both hold unwritten bytes of other pagers: have the first written out.
+        IoBuffer& busy = gPool[0];
+        Pager* owner = busy.fOwner;
+        if (owner != nullptr && owner->fWriteBuffer == &busy) owner->FlushBuffers();
+        if (busy.fInUse != 0) {
+            // Still held after a write that failed with no frame to take the
+            // failure: its bytes are lost either way, so the buffer comes free.
+            if (owner != nullptr && owner->fWriteBuffer == &busy) owner->fWriteBuffer = nullptr;
+            busy.Release();
+        }
+    }
+}
+
+void IoBuffer::Release() {
+    fOwner = nullptr;
+    fInUse = 0;
+}
+
+// --- Buffered transfers ---------------------------------------------------
+
+void Pager::Serve(uint32_t* mark, Failures* failures) {
+    fMark = mark != nullptr ? mark : &fOwnMark;
+    fFailures = failures;
+}
+
+void Pager::DropWriteBuffer() {
+    if (fWriteBuffer == nullptr) return;
+    IoBuffer* buffer = fWriteBuffer;
+    fWriteBuffer = nullptr;
+    if (buffer->fOwner == this) buffer->Release();
+}
+
+void Pager::DropReadBuffer() {
+    if (fReadBuffer == nullptr) return;
+    IoBuffer* buffer = fReadBuffer;
+    fReadBuffer = nullptr;
+    if (buffer->fOwner == this) buffer->Release();
+}
+
+void Pager::ReadAtMark(uint8_t* buffer, uint32_t count) {
+    if (count == 0) return;
+    if (!IsOpen() || !Read(*fMark, buffer, count)) {
+        // Bytes read before the failure are not handed on.
+        std::memset(buffer, 0, count);
+        if (fFailures != nullptr) fFailures->TransferFailed(false);
+    }
+}
+
+void Pager::WriteAtMark(const uint8_t* buffer, uint32_t count) {
+    const bool ownBuffer = fWriteBuffer != nullptr && buffer == fWriteBuffer->fData;
+    const uint32_t at = ownBuffer ? fWriteBuffer->fStartMark : *fMark;
+    if (!IsOpen() || (count > 0 && !Write(at, buffer, count))) {
+        if (fFailures != nullptr) fFailures->TransferFailed(true);
+    }
+    // Reached after a success, or after a failure that was not taken: either
+    // way the buffer is done with. An attached buffer that was not the one
+    // written has been written out by the caller, or is dropped.
+    DropWriteBuffer();
+}
+
+IoBuffer* Pager::AcquireReadBuffer() {
+    if (fReadBuffer != nullptr) return fReadBuffer;
+    const uint32_t mark = *fMark;
+    if (fWriteBuffer != nullptr) FlushBuffers();
+    // Writing out may have moved the mark to the end of the written bytes.
+    if (*fMark != mark) SetMark(mark);
+    IoBuffer* buffer = IoBuffer::Take(this, true);
+    buffer->fPosition = IoBuffer::kSize;
+    fReadBuffer = buffer;
+    return buffer;
+}
+
+IoBuffer* Pager::AcquireWriteBuffer() {
+    if (fWriteBuffer != nullptr) return fWriteBuffer;
+    if (fReadBuffer != nullptr) FlushBuffers();
+    IoBuffer* buffer = IoBuffer::Take(this, false);
+    buffer->fPosition = 0;
+    buffer->fHighWater = 0;
+    buffer->fStartMark = *fMark;
+    fWriteBuffer = buffer;
+    return buffer;
+}
+
+void Pager::SetMark(uint32_t mark) {
+    if (mark == *fMark) return;
+    const bool forward = mark > *fMark;
+    const uint64_t distance = forward ? mark - *fMark : *fMark - mark;
+    bool keep = false;
+    if (IoBuffer* buffer = fWriteBuffer; buffer != nullptr) {
+        const uint32_t p = buffer->fPosition;
+        const uint32_t h = buffer->fHighWater;
+        if (!forward) {
+            if (distance < p) {
+                if (h == 0 || h < p) buffer->fHighWater = p;
+                buffer->fPosition = static_cast<uint32_t>(p - distance);
+                keep = true;
+            }
+        } else if (h != 0 && p + distance <= std::max(h, p)) {
+            buffer->fPosition = static_cast<uint32_t>(p + distance);
+            keep = true;
+        }
+    } else if (IoBuffer* buffer = fReadBuffer; buffer != nullptr) {
+        const uint32_t p = buffer->fPosition;
+        if (!forward) {
+            const int64_t before = buffer->fWindowStart == -1 ? int64_t{p} : int64_t{p} - buffer->fWindowStart;
+            if (before >= static_cast<int64_t>(distance)) {
+                buffer->fPosition = static_cast<uint32_t>(p - distance);
+                keep = true;
+            }
+        } else if (p + distance < IoBuffer::kSize) {
+            buffer->fPosition = static_cast<uint32_t>(p + distance);
+            keep = true;
+        }
+    }
+    if (!keep && (fWriteBuffer != nullptr || fReadBuffer != nullptr)) FlushBuffers();
+    *fMark = mark;
+}
+
+void Pager::FlushBuffers() {
+    DropReadBuffer();
+    IoBuffer* buffer = fWriteBuffer;
+    if (buffer == nullptr) return;
+    uint32_t p = buffer->fPosition;
+    const uint32_t h = buffer->fHighWater;
+    if (p < h) {
+        // The buffered bytes end at the high-water, where the mark goes too.
+        *fMark += h - p;
+        p = h;
+        buffer->fPosition = h;
+    }
+    if (p > 0) {
+        WriteAtMark(buffer->fData, p);
+    } else {
+        DropWriteBuffer();
+    }
+}
+
+void Pager::StepOverWindow() {
+    IoBuffer* buffer = fReadBuffer;
+    if (buffer == nullptr || buffer->fStartMark == 0) return;
+    buffer->fStartMark = *fMark;
+    buffer->fLoadedCount = 0;
+}
+
+void Pager::Prefetch(uint32_t mark, uint32_t count, uint32_t end) {
+    SetMark(mark);
+    IoBuffer* buffer = AcquireReadBuffer();
+    if (count == 0) {
+        count = IoBuffer::kSize - mark % 1024;
+    } else if (count > IoBuffer::kSize) {
+        count = IoBuffer::kSize;
+    }
+    if (mark >= end) {
+        count = 0;
+    } else if (uint64_t{mark} + count >= end) {
+        count = end - mark;
+    }
+    // Nothing counts as loaded until the read has succeeded.
+    buffer->fPosition = IoBuffer::kSize;
+    buffer->fWindowStart = static_cast<int32_t>(IoBuffer::kSize);
+    buffer->fStartMark = mark;
+    buffer->fLoadedCount = 0;
+    if (count > 0) ReadAtMark(buffer->fData + (IoBuffer::kSize - count), count);
+    if (fReadBuffer != buffer) return;
+    buffer->fPosition = IoBuffer::kSize - count;
+    buffer->fWindowStart = count == IoBuffer::kSize ? -1 : static_cast<int32_t>(IoBuffer::kSize - count);
+    buffer->fLoadedCount = count;
+}
+
+void Pager::ReadBuffered(void* buffer, uint32_t count) {
+    if (count == 0) return;
+    auto* out = static_cast<uint8_t*>(buffer);
+    IoBuffer* window = AcquireReadBuffer();
+    if (window->fPosition >= IoBuffer::kSize) {
+        StepOverWindow();
+        ReadAtMark(out, count);
+        *fMark += count;
+        if (fReadBuffer == window) {
+            if (window->fStartMark == 0) {
+                DropReadBuffer();
+            } else {
+                // The used-up window stays attached; its start follows the
+                // mark so that the next read does not step back over these bytes.
+                window->fStartMark = *fMark;
+            }
+        }
+        return;
+    }
+    const uint32_t available = IoBuffer::kSize - window->fPosition;
+    const uint32_t moved = std::min(count, available);
+    std::memcpy(out, window->fData + window->fPosition, moved);
+    window->fPosition += moved;
+    *fMark += moved;
+    if (count > moved) {
+        StepOverWindow();
+        ReadAtMark(out + moved, count - moved);
+        *fMark += count - moved;
+    }
+    if (fReadBuffer == window && window->fPosition >= IoBuffer::kSize) DropReadBuffer();
+}
+
+void Pager::WriteBuffered(const void* buffer, uint32_t count) {
+    if (count == 0) return;
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    IoBuffer* window = AcquireWriteBuffer();
+    uint32_t at = window->fPosition;
+    if (count >= IoBuffer::kSize - at) {
+        const uint32_t start = window->fStartMark;
+        if (at > 0) WriteAtMark(window->fData, at);
+        if (count >= IoBuffer::kSize) {
+            WriteAtMark(in, count);
+            *fMark += count;
+            return;
+        }
+        if (at > 0) {
+            window = AcquireWriteBuffer();
+            window->fStartMark = start + at;
+            at = 0;
+        }
+    }
+    std::memcpy(window->fData + at, in, count);
+    window->fPosition = at + count;
+    *fMark += count;
 }

@@ -16,6 +16,10 @@
 //     in place before its header was synced.
 // (5) The file is changed in place: it keeps its identity and its mode.
 // A file attached without a path has no journal: its changes go straight to it.
+//
+// Above the pages sit the read window and the write-behind buffer of the stream
+// the pager serves (Serve): transfers at the stream's mark go through them, and
+// only the pager moves bytes between them and the file.
 
 #include <cstdint>
 #include <map>
@@ -25,8 +29,52 @@
 
 #include "host/FileSystem.h"
 
+class Pager;
+
+// One of the two 4096-byte transfer buffers shared by every pager of the
+// process. A pager holds at most one at a time, either as its read window
+// (read-ahead data ending at offset 4096) or as its write buffer (bytes not yet
+// written, from offset 0).
+class IoBuffer {
+public:
+    static constexpr uint32_t kSize = 4096;
+    static constexpr int kCount = 2;
+
+    // A free buffer, or one holding read data (taken from its owner); a buffer
+    // holding unwritten bytes is never taken away. When both hold unwritten
+    // bytes, the first one's owner writes them out so that one comes free: the
+    // original waited for another thread, which with every stream on one thread
+    // would wait for ever. A failure of that write goes to that owner's stream.
+    static IoBuffer* Take(Pager* pager, bool readMode);
+    void Release();
+
+    // The pool, for tests.
+    static IoBuffer* Pool(int index);
+
+    uint32_t fUnused = 0;
+    uint32_t fInUse = 0;
+    int32_t fWindowStart = 0;
+    Pager* fOwner = nullptr;
+    uint32_t fPosition = 0;
+    uint32_t fHighWater = 0;
+    uint32_t fLoadedCount = 0;
+    uint32_t fStartMark = 0;
+    uint8_t fData[kSize] = {};
+};
+
 class Pager {
 public:
+    // Where the buffered transfers report a failed read or write of the file
+    // (LastError() tells why; IsOpen() whether there was a file at all). A
+    // report may not come back: then the transfer goes no further.
+    class Failures {
+    public:
+        virtual void TransferFailed(bool writing) = 0;
+
+    protected:
+        ~Failures() = default;
+    };
+
     static constexpr uint32_t kPageSize = 4096;
     // Changed pages kept in memory before they are journaled and written out.
     static constexpr size_t kCachePages = 256;
@@ -73,7 +121,49 @@ public:
     bool HasChanges() const { return fJournal != nullptr || !fCache.empty(); }
     kestro::host::FileError LastError() const { return fLastError; }
 
+    // --- Buffered transfers at the mark of the stream served: the mark is the
+    // stream's, moved by them; failures go to failures (none: not reported).
+    void Serve(uint32_t* mark, Failures* failures);
+    // Keeps a buffer when the new mark lies inside its bytes; else writes out
+    // the write buffer and drops the read window first.
+    void SetMark(uint32_t mark);
+    // Drops the read window and writes the write buffer out; the mark moves to
+    // the end of the buffered bytes.
+    void FlushBuffers();
+    // Loads a read-ahead window of count bytes at mark (0: up to the 1024-byte
+    // boundary 4096 bytes above the one at or below mark), cut at end, the
+    // stream's physical end of the data.
+    void Prefetch(uint32_t mark, uint32_t count, uint32_t end);
+    // Moves count bytes at the mark, which moves past them. A read of a
+    // window's bytes is served from it; the rest comes from the file. A write
+    // is buffered unless it fills the buffer.
+    void ReadBuffered(void* buffer, uint32_t count);
+    void WriteBuffered(const void* buffer, uint32_t count);
+    // Lets go of both buffers; bytes not yet written are dropped.
+    void DiscardBuffers() {
+        DropReadBuffer();
+        DropWriteBuffer();
+    }
+    bool IsWriting() const { return fWriteBuffer != nullptr; }
+    const IoBuffer* ReadWindow() const { return fReadBuffer; }
+    const IoBuffer* WriteBuffer() const { return fWriteBuffer; }
+
 private:
+    friend class IoBuffer;
+
+    IoBuffer* AcquireReadBuffer();
+    IoBuffer* AcquireWriteBuffer();
+    void DropReadBuffer();
+    void DropWriteBuffer();
+    // Steps over a used-up read window: its start moves to the mark.
+    void StepOverWindow();
+    // Reads count bytes at the mark; the mark stays. A failure leaves zeros.
+    void ReadAtMark(uint8_t* buffer, uint32_t count);
+    // Writes count bytes at the mark, or, for the bytes of the write buffer, at
+    // that buffer's start mark; the mark stays. The write buffer is let go of
+    // unless a reported failure does not come back.
+    void WriteAtMark(const uint8_t* buffer, uint32_t count);
+
     bool Fail(kestro::host::FileError error);
     bool Begin();
     bool WriteInPlace(uint64_t position, const uint8_t* bytes, size_t count);
@@ -104,4 +194,10 @@ private:
     bool fBroken = false;
     bool fRecoveryFailed = false;
     kestro::host::FileError fLastError = kestro::host::FileError::None;
+
+    uint32_t fOwnMark = 0;
+    uint32_t* fMark = &fOwnMark;
+    Failures* fFailures = nullptr;
+    IoBuffer* fReadBuffer = nullptr;
+    IoBuffer* fWriteBuffer = nullptr;
 };

@@ -1,5 +1,5 @@
-// A randomized walk over the file layer (a file stream, its read window and
-// write buffer, and its pager) against a plain byte array: marks, reads,
+// A randomized walk over the file layer (a file stream and its pager, with the
+// pager's read window and write buffer) against a plain byte array: marks, reads,
 // writes, read-aheads, flushes, syncs, length changes, commits, rollbacks and
 // crashes that lose every unsynced write. After every step the stream's view
 // of the file must be the array's.
@@ -141,7 +141,7 @@ private:
     void Compare(int step, const std::string& what) {
         Pager& pager = fStream->fPager;
         uint64_t length = pager.Length();
-        const IoBuffer* buffer = fStream->fWriteBuffer;
+        const IoBuffer* buffer = pager.WriteBuffer();
         const uint32_t buffered = buffer != nullptr ? std::max(buffer->fPosition, buffer->fHighWater) : 0;
         if (buffered > 0) length = std::max<uint64_t>(length, buffer->fStartMark + uint64_t{buffered});
         ASSERT_EQ(length, fModel.size()) << "step " << step << ": " << what;

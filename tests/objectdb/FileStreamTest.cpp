@@ -57,9 +57,9 @@ TEST_P(PrefetchWindowTest, LoadsUpToTheBoundaryInOneReadAndServesFieldsFromIt) {
     const uint64_t before = Reads();
     ASSERT_EQ(Run([&] { stream.Prefetch(c.mark, 0); }), 0);
     EXPECT_EQ(Reads() - before, c.loaded > 0 ? 1u : 0u);
-    ASSERT_NE(stream.fReadBuffer, nullptr);
-    EXPECT_EQ(stream.fReadBuffer->fLoadedCount, c.loaded);
-    EXPECT_EQ(stream.fReadBuffer->fStartMark, c.mark);
+    ASSERT_NE(stream.fPager.ReadWindow(), nullptr);
+    EXPECT_EQ(stream.fPager.ReadWindow()->fLoadedCount, c.loaded);
+    EXPECT_EQ(stream.fPager.ReadWindow()->fStartMark, c.mark);
     if (c.loaded < 4) return;
     uint8_t field[4] = {};
     ASSERT_EQ(Run([&] { stream.ReadBytes(field, 4, kTag); }), 0);
@@ -81,7 +81,7 @@ TEST_F(FileStreamTest, AReadOf6000BytesGoesStraightToTheFile) {
     std::vector<uint8_t> read(6000);
     ASSERT_EQ(Run([&] { stream.ReadBytes(read.data(), 6000, kTag); }), 0);
     EXPECT_EQ(Reads(), 1u);
-    EXPECT_EQ(stream.fReadBuffer, nullptr);
+    EXPECT_EQ(stream.fPager.ReadWindow(), nullptr);
     const std::vector<uint8_t> all = Pattern(8192);
     EXPECT_EQ(read, std::vector<uint8_t>(all.begin(), all.begin() + 6000));
     EXPECT_EQ(stream.GetMark(), 6000u);
@@ -102,7 +102,7 @@ TEST_F(FileStreamTest, AReadAcrossTheWindowsEndTakesTheRestFromTheFile) {
     EXPECT_EQ(read, std::vector<uint8_t>(all.begin() + 6100, all.begin() + 6300));
     EXPECT_EQ(stream.GetMark(), 6300u);
     EXPECT_EQ(Reads(), 2u);
-    EXPECT_EQ(stream.fReadBuffer, nullptr);
+    EXPECT_EQ(stream.fPager.ReadWindow(), nullptr);
 }
 
 TEST_F(FileStreamTest, FieldsPastAnEmptyWindowAreReadInTurn) {
@@ -203,7 +203,7 @@ TEST_F(FileStreamTest, AWriteOf4096BytesOrMoreBypassesTheBuffer) {
                   stream.WriteBytes(data.data() + 100, 4900, kTag);
               }),
               0);
-    EXPECT_EQ(stream.fWriteBuffer, nullptr);
+    EXPECT_EQ(stream.fPager.WriteBuffer(), nullptr);
     EXPECT_EQ(Writes(), 2u);
     EXPECT_EQ(fData->fBytes, data);
     EXPECT_EQ(stream.GetMark(), 5000u);
@@ -260,7 +260,7 @@ TEST_F(FileStreamTest, AThirdWriterHasAnotherStreamsBufferWrittenOutInsteadOfWai
                   second->WriteLong(2, kTag);
                   third->WriteLong(3, kTag);
                   EXPECT_EQ(a->fBytes, Bytes({0, 0, 0, 1}));
-                  EXPECT_EQ(first->fWriteBuffer, nullptr);
+                  EXPECT_EQ(first->fPager.WriteBuffer(), nullptr);
                   first->WriteLong(4, kTag);
               }),
               0);
@@ -284,8 +284,8 @@ TEST_F(FileStreamTest, AReaderTakesTheBufferOfAnotherStreamsReadAhead) {
                   stream.Prefetch(0, 0);
               }),
               0);
-    EXPECT_EQ(second.fReadBuffer, nullptr) << "both buffers were taken, the read-ahead one given up";
-    EXPECT_NE(stream.fReadBuffer, nullptr);
+    EXPECT_EQ(second.fPager.ReadWindow(), nullptr) << "both buffers were taken, the read-ahead one given up";
+    EXPECT_NE(stream.fPager.ReadWindow(), nullptr);
 }
 
 TEST_F(FileStreamTest, AListCountIsWrittenAfterItsBufferWasWrittenOut) {
@@ -323,8 +323,8 @@ TEST_F(FileStreamTest, ObjectsAreReadThroughAWindowAtTheirMarkAndWrittenAtIt) {
                   EXPECT_EQ(stream.GetMark(), 2048u);
                   stream.WriteULong(0xCAFEF00D, kTag);
                   stream.BeginReadObject(&record, kTag);
-                  ASSERT_NE(stream.fReadBuffer, nullptr);
-                  EXPECT_EQ(stream.fReadBuffer->fLoadedCount, 3000u - 2048u);
+                  ASSERT_NE(stream.fPager.ReadWindow(), nullptr);
+                  EXPECT_EQ(stream.fPager.ReadWindow()->fLoadedCount, 3000u - 2048u);
                   readBack = stream.ReadULong(kTag);
                   stream.EndReadObject(&record, kTag);
               }),
@@ -380,7 +380,7 @@ TEST_F(FileStreamTest, DestroyingAnOpenStreamWritesItsBufferedBytes) {
 TEST_F(FileStreamTest, DestroyingAStreamThatIsNotOpenDropsItsBufferedBytes) {
     auto stream = std::make_unique<CNeoFileStream>(nullptr);
     ASSERT_EQ(Run([&] { stream->WriteLong(1, kTag); }), 0);
-    EXPECT_NE(stream->fWriteBuffer, nullptr);
+    EXPECT_NE(stream->fPager.WriteBuffer(), nullptr);
     stream.reset();
     EXPECT_FALSE(AnyIoBufferInUse());
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,124 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"FileSync", [](MemoryFileSystem& f) { f.Find(kPath)->FailFlush(1); }},
         FaultCase{"ReadingTheOriginals", [](MemoryFileSystem& f) { f.Find(kPath)->FailRead(1); }}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// --- Buffered transfers at a mark ----------------------------------------
+
+// Where a pager's buffered transfers report their failures.
+struct FailureLog : Pager::Failures {
+    void TransferFailed(bool writing) override { fReports.push_back(writing); }
+    std::vector<bool> fReports;
+};
+
+TEST_F(PagerTest, BufferedWritesReachThePagesOnlyWhenWrittenOutAndThenCommit) {
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    uint32_t mark = 0;
+    FailureLog log;
+    pager.Serve(&mark, &log);
+    const std::vector<uint8_t> before = ReadAll(pager);
+    const std::vector<uint8_t> bytes = Pattern(100, 90);
+    pager.SetMark(kPage - 50);
+    pager.WriteBuffered(bytes.data(), bytes.size());
+    EXPECT_EQ(mark, kPage + 50);
+    EXPECT_TRUE(pager.IsWriting());
+    EXPECT_EQ(ReadAll(pager), before) << "the bytes left the write buffer early";
+    // Back inside the buffered bytes: the buffer stays, and a read writes it out first.
+    pager.SetMark(kPage - 10);
+    EXPECT_TRUE(pager.IsWriting());
+    std::vector<uint8_t> read(20);
+    pager.ReadBuffered(read.data(), read.size());
+    EXPECT_FALSE(pager.IsWriting());
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), bytes.begin() + 40));
+    EXPECT_EQ(mark, kPage + 10);
+    ASSERT_TRUE(pager.Commit());
+    std::vector<uint8_t> expected = before;
+    std::copy(bytes.begin(), bytes.end(), expected.begin() + (kPage - 50));
+    EXPECT_TRUE(Same(FileBytes(), expected));
+    EXPECT_TRUE(log.fReports.empty());
+    pager.DiscardBuffers();
+}
+
+TEST_F(PagerTest, AReadWindowServesFieldsWithoutGoingBackToTheFile) {
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, false), FileError::None);
+    uint32_t mark = 0;
+    pager.Serve(&mark, nullptr);
+    pager.Prefetch(1000, 0, static_cast<uint32_t>(kFileLength));
+    ASSERT_NE(pager.ReadWindow(), nullptr);
+    EXPECT_EQ(pager.ReadWindow()->fLoadedCount, 4096u - 1000u % 1024);
+    const uint64_t readsBefore = fFiles.Find(kPath)->Count(MemoryFileData::Operation::Read);
+    std::vector<uint8_t> read(300);
+    pager.SetMark(1500);
+    pager.ReadBuffered(read.data(), read.size());
+    EXPECT_EQ(fFiles.Find(kPath)->Count(MemoryFileData::Operation::Read), readsBefore);
+    const std::vector<uint8_t> all = Pattern(kFileLength, 1);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin() + 1500));
+    EXPECT_EQ(mark, 1800u);
+    pager.DiscardBuffers();
+}
+
+struct BufferedFaultCase {
+    const char* name;
+    bool open;
+    std::function<void(Pager&)> act;
+    std::vector<bool> reports;
+};
+
+void PrintTo(const BufferedFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class PagerBufferedFaultTest : public PagerTest, public testing::WithParamInterface<BufferedFaultCase> {};
+
+// Every failed transfer is reported once, as a read or a write; a write that
+// fails lets go of its buffer when the report comes back, and a read that
+// fails hands on zeros.
+TEST_P(PagerBufferedFaultTest, ReportsTheFailedTransferAndGoesOn) {
+    const BufferedFaultCase& c = GetParam();
+    Pager pager;
+    if (c.open) ASSERT_EQ(pager.Open(fFiles, kPath, false), FileError::None);
+    uint32_t mark = 0;
+    FailureLog log;
+    pager.Serve(&mark, &log);
+    c.act(pager);
+    EXPECT_EQ(log.fReports, c.reports);
+    EXPECT_FALSE(pager.IsWriting());
+    pager.DiscardBuffers();
+    for (int i = 0; i < IoBuffer::kCount; ++i) EXPECT_EQ(IoBuffer::Pool(i)->fInUse, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PagerBufferedFaultTest,
+    testing::Values(
+        BufferedFaultCase{"WriteOutWithoutAFile", false,
+                          [](Pager& p) {
+                              const uint8_t bytes[4] = {1, 2, 3, 4};
+                              p.WriteBuffered(bytes, 4);
+                              p.FlushBuffers();
+                          },
+                          {true}},
+        BufferedFaultCase{"LargeWriteToAReadOnlyFile", true,
+                          [](Pager& p) {
+                              const std::vector<uint8_t> bytes(5000, 7);
+                              p.WriteBuffered(bytes.data(), 10);
+                              p.WriteBuffered(bytes.data(), 5000);
+                          },
+                          {true, true}},
+        BufferedFaultCase{"ReadWithoutAFile", false,
+                          [](Pager& p) {
+                              uint8_t bytes[4] = {9, 9, 9, 9};
+                              p.ReadBuffered(bytes, 4);
+                              EXPECT_EQ(std::count(bytes, bytes + 4, 0), 4);
+                          },
+                          {false}},
+        BufferedFaultCase{"ReadPastTheEnd", true,
+                          [](Pager& p) {
+                              uint8_t bytes[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+                              p.SetMark(static_cast<uint32_t>(p.Length()) - 4);
+                              p.ReadBuffered(bytes, 8);
+                              EXPECT_EQ(std::count(bytes, bytes + 8, 0), 8);
+                          },
+                          {false}}),
+    [](const testing::TestParamInfo<BufferedFaultCase>& info) { return std::string(info.param.name); });
 
 // On a real folder: the file is changed in place, keeping its inode and mode,
 // and a file made read-only refuses the commit.
