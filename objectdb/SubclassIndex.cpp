@@ -75,7 +75,7 @@ CNeoIndexNode* AppendSubclass(CNeoIndexNode* root, int32_t classId) {
     return leaf->InsertAt(leaf->Count(), &classId, 0);
 }
 
-CNeoPersist* VisitSubclasses(CNeoIndexNode* root, int16_t arg, CNeoEntryVisitor visitor, void* data) {
+CNeoPersist* ForEachSubclassId(CNeoIndexNode* root, const std::function<CNeoPersist*(int32_t classId)>& visit) {
     if (root == nullptr) return nullptr;
     SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoSubclass::kClassId);
     ObjectRef<CNeoPersist> holdRoot(root);
@@ -88,10 +88,15 @@ CNeoPersist* VisitSubclasses(CNeoIndexNode* root, int16_t arg, CNeoEntryVisitor 
             return nullptr;
         }
         for (int16_t i = 0; i < node->Count(); ++i) {
-            CNeoPersist* answer = CNeoClass::VisitObjects(nullptr, node->IDAt(i), arg, true, visitor, data);
-            if (answer != nullptr) return answer;
+            if (CNeoPersist* answer = visit(node->IDAt(i))) return answer;
         }
         leaf = leaf->NextLeaf();
     }
     return nullptr;
+}
+
+CNeoPersist* VisitSubclasses(CNeoIndexNode* root, int16_t arg, CNeoEntryVisitor visitor, void* data) {
+    return ForEachSubclassId(root, [&](int32_t classId) {
+        return CNeoClass::VisitObjects(nullptr, classId, arg, true, visitor, data);
+    });
 }

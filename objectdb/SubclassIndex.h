@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "objectdb/IndexNode.h"
 
@@ -44,6 +45,12 @@ CNeoSubclass* NewSubclassNode(int16_t count, bool addToFile, CNeoPersist* holder
 // Appends classId after the last id of root's tree; the tree's new root or
 // null.
 CNeoIndexNode* AppendSubclass(CNeoIndexNode* root, int32_t classId);
+
+// Calls visit with each listed class id in order, walking the tree as
+// subclass nodes (a generic tree walk would take the index class from the
+// root's fID, the parent's class id); the first non-null answer. A null root
+// answers null; a leaf of another class fails with 28787.
+CNeoPersist* ForEachSubclassId(CNeoIndexNode* root, const std::function<CNeoPersist*(int32_t classId)>& visit);
 
 // The class visit (deep, index arg) of each listed class in order; the first
 // non-null answer. A null root answers null.

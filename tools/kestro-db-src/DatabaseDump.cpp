@@ -48,25 +48,6 @@ CNeoPersist* CollectClass(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* d
     return nullptr;
 }
 
-// The ids of a subclass list in entry order. The tree walk of CNeoIndexNode
-// takes the index class from the root's fID, which in a subclass list is the
-// parent's class id: its inner nodes' children would be fetched as that class.
-void CollectSubclasses(CNeoIndexNode* root, std::vector<int32_t>& ids) {
-    SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoSubclass::kClassId);
-    ObjectRef<CNeoIndexNode> holdRoot(root);
-    CNeoIndexNode* leaf = root->FirstLeaf();
-    while (leaf != nullptr) {
-        ObjectRef<CNeoIndexNode> holdLeaf(leaf);
-        auto* node = dynamic_cast<CNeoSubclass*>(leaf);
-        if (node == nullptr) {
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return;
-        }
-        for (int16_t i = 0; i < node->Count(); ++i) ids.push_back(node->IDAt(i));
-        leaf = leaf->NextLeaf();
-    }
-}
-
 CNeoPersist* CollectFreeExtent(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) {
     auto* node = dynamic_cast<CNeoFreeList*>(leaf);
     if (node == nullptr || index < 0 || index >= node->Count()) return nullptr;
@@ -116,7 +97,10 @@ void WalkClass(CNeoObjectStore& store, DumpClass& dumped, const CNeoFormat* form
     {
         SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoSubclass::kClassId);
         ObjectRef<CNeoIndexNode> root(node->GetSubclassRoot(position));
-        if (!root.IsNull()) CollectSubclasses(root.Get(), dumped.fSubclasses);
+        ForEachSubclassId(root.Get(), [&](int32_t id) -> CNeoPersist* {
+            dumped.fSubclasses.push_back(id);
+            return nullptr;
+        });
     }
 
     const CNeoClassEntry& entry = node->Entry(position);
