@@ -556,9 +556,11 @@ int16_t CNeoObjectStore::Open(uint32_t access, bool create) {
         if (fStream->GetWriteFormat() == nullptr && TheNeoApp != nullptr) {
             fStream->SetWriteFormat(TheNeoApp->MakeFormat(fStream, true, fFormatVersion, appDataVersion));
         }
+        KeepNewerFileLayout();
         ConvertFormat();
     } else if (TheNeoApp != nullptr) {
         fStream->SetWriteFormat(TheNeoApp->MakeFormat(fStream, true, fFormatVersion, fCurrentDataVersion));
+        KeepNewerFileLayout();
     }
     if (fRemoveTemporaries != 0) RemoveTemporaryObjects(false);
     fCreateNew = 0;

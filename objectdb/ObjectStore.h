@@ -177,6 +177,10 @@ public:
     // without a header gets a fresh one. Failures: 28787 bad or missing
     // header, 65452 a layout that matches no known format.
     void ReadHeader(bool create);
+    // The application writes the layout of the first store that asked it
+    // for one. A file in a newer layout is written in its own: converting it
+    // down would drop what only the newer layout stores.
+    void KeepNewerFileLayout();
     // Rewrites the header when it changed.
     void WriteHeader();
 
@@ -306,7 +310,9 @@ public:
     int32_t fLocationCount = 0;
     CNeoLocationCacheEntry fLocations[kLocationCacheSize];
     // The read descriptor of the file as its header describes it; the
-    // stream's read descriptor points here while the file is read with it.
+    // stream's read descriptor points here while the file is read with it,
+    // and so does its write descriptor while the file keeps a layout newer
+    // than the application's (KeepNewerFileLayout).
     std::unique_ptr<CNeoFormat> fFileFormat;
 
 protected:

@@ -115,6 +115,7 @@ void CNeoObjectStore::ReadHeader(bool create) {
         fNextID = nextID;
         fFormatVersion = formatVersion;
         fDatabaseID = databaseID;
+        if (stream->GetWriteFormat() == fFileFormat.get()) stream->SetWriteFormat(nullptr);
         stream->SetReadFormat(format.get());
         fFileFormat = std::move(format);
     } else if (create && stream != nullptr) {
@@ -143,6 +144,14 @@ void CNeoObjectStore::ReadHeader(bool create) {
     fFreeListRoot = nullptr;
     fClassIndexRoot = nullptr;
     fHeaderChanged = 0;
+}
+
+void CNeoObjectStore::KeepNewerFileLayout() {
+    if (fStream == nullptr || fFileFormat == nullptr || fStream->GetReadFormat() != fFileFormat.get()) return;
+    const CNeoFormat* write = fStream->GetWriteFormat();
+    if (write != nullptr && write->fFormatVersion < fFileFormat->fFormatVersion) {
+        fStream->SetWriteFormat(fFileFormat.get());
+    }
 }
 
 void CNeoObjectStore::WriteHeader() {

@@ -369,6 +369,41 @@ TEST_P(OwnerlessLayoutTest, AnIndexNowInheritedIsBuiltOnlyInALayoutThatStoresOwn
     store->Close(false);
 }
 
+// The game's application keeps the layout of the first store that asked it
+// for one. A file in a newer layout, opened for writing after an older one,
+// keeps its own layout through commits and reopenings.
+class NewerLayoutTest : public FormatConversionTest {};
+
+TEST_P(NewerLayoutTest, AFileInANewerLayoutIsNotConvertedDown) {
+    {
+        RecordingApp writer;
+        WriteContent();
+    }
+    RegisterClasses(GetParam().Inherits());
+    const CheckResult before = Check("the new file");
+    ASSERT_EQ(before.fHeader.fFormatVersion, 0x501u);
+
+    RecordingApp app;
+    app.MakeFormat(nullptr, false, 0x400, NeoApp::kDataVersion);  // as a store of an older file asks first
+    std::unique_ptr<CNeoObjectStore> store = OpenStore(kReadWrite);
+    EXPECT_TRUE(app.fNotices.empty());
+    for (int32_t round = 0; round < 2; ++round) {
+        Item* item = new Item(kFirstOther, 500 + round);
+        store->AddObject(item, 0, 0);
+        fContent.fValues[kFirstOther][item->fID] = 500 + round;
+        item->ReleaseRef();
+        store->Commit(false);
+        const CheckResult after = Check("after a commit");
+        EXPECT_EQ(after.fHeader.fFormatVersion, 0x501u);
+        EXPECT_EQ(after.fHeader.fDatabaseID, before.fHeader.fDatabaseID);
+        ExpectContent(store.get());
+        store->Close(false);
+        ASSERT_EQ(store->Open(kReadWrite, false), 0);
+    }
+    ExpectContent(store.get());
+    store->Close(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, FormatConversionTest,
                          testing::Values(OldLayout{"F200", 0x200, 5}, OldLayout{"F300", 0x300, 5},
                                          OldLayout{"F301", 0x301, 5}, OldLayout{"F400", 0x400, 5},
@@ -378,5 +413,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, FormatConversionTest,
 
 INSTANTIATE_TEST_SUITE_P(Layouts, OwnerlessLayoutTest,
                          testing::Values(OldLayout{"F200", 0x200, 5}, OldLayout{"F300", 0x300, 5}), LayoutName);
+
+INSTANTIATE_TEST_SUITE_P(Layouts, NewerLayoutTest, testing::Values(OldLayout{"F501", 0x501, 5}), LayoutName);
 
 }  // namespace

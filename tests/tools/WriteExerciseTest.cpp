@@ -108,9 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An ID index leaf of a damaged file splits and its parent fails to
         // take the new sibling in, which leaked it.
         FoundFile{"write-split-parent-fails.hdb", CNeoFailure::kBadData},
-        // A whole file whose session once left a persistent list's ID list
-        // out of key order after three commits. The fault depends on what
-        // earlier sessions of the same process did, so alone it goes through.
+        // A whole file, which alone goes through (see the test below).
         FoundFile{"write-id-list-order.hdb", 0}),
     [](const ::testing::TestParamInfo<FoundFile>& info) {
         std::string name = info.param.name;
@@ -119,5 +117,20 @@ INSTANTIATE_TEST_SUITE_P(
             if (c == '-') c = '_';
         return name;
     });
+
+// A file in the older layout 0x400 (a header that fails to open) made the
+// application write that layout; the whole file of the next session was then
+// converted down, and its persistent list, which only the newer layout marks
+// as kept in the order given, was checked as out of key order.
+TEST_F(WriteExerciseTest, AWholeFileStaysWholeAfterASessionOnAnOlderLayout) {
+    const std::filesystem::path fixtures = std::filesystem::path(KESTRO_SOURCE_DIR) / "tests/objectdb/fixtures";
+    const WriteExerciseResult older =
+        ExerciseDatabaseWrites(fFiles, ReadHostFile(fixtures / "write-older-layout-header.hdb"));
+    EXPECT_NE(older.fFailure, 0);
+    const WriteExerciseResult result = ExerciseDatabaseWrites(fFiles, ReadHostFile(fixtures / "write-id-list-order.hdb"));
+    EXPECT_TRUE(result.fHeldBefore);
+    EXPECT_EQ(result.fFailure, 0) << CNeoFailure::LastMessage();
+    EXPECT_TRUE(result.fViolationsAfter.empty()) << Lines(result.fViolationsAfter);
+}
 
 }  // namespace
