@@ -2,8 +2,14 @@
 
 CNeoObjectStore* CurrentDatabase = nullptr;
 
+int CurrentDatabaseScope::sDepth = 0;
+
 CurrentDatabaseScope::CurrentDatabaseScope(CNeoObjectStore* database) : fSaved(CurrentDatabase) {
     CurrentDatabase = database;
+    ++sDepth;
 }
 
-CurrentDatabaseScope::~CurrentDatabaseScope() { CurrentDatabase = fSaved; }
+CurrentDatabaseScope::~CurrentDatabaseScope() {
+    CurrentDatabase = fSaved;
+    --sDepth;
+}

@@ -17,7 +17,14 @@ public:
     CurrentDatabaseScope(const CurrentDatabaseScope&) = delete;
     CurrentDatabaseScope& operator=(const CurrentDatabaseScope&) = delete;
 
+    // Scopes now open: 1 inside one operation of a database that no other
+    // operation encloses.
+    static int Depth() { return sDepth; }
+
     CNeoObjectStore* fSaved;
+
+private:
+    static int sDepth;
 };
 
 // Stores a fixed value into a variable when the scope ends, however it ends;

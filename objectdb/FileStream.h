@@ -72,6 +72,8 @@ public:
     // Works on a file that no path names: without a journal, changes go
     // straight to it. For streams over memory files in tests.
     void AttachFile(std::unique_ptr<kestro::host::File> file);
+    // Whether a rollback brings back the last commit: a journal keeps it.
+    bool RollsBack() const { return fPager.IsOpen() && fPager.Journaled(); }
 
     // 256 when the file is not open.
     uint32_t GetFileLength() override;

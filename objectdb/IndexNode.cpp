@@ -232,6 +232,7 @@ CNeoIndexNode* CNeoIndexNode::FetchNode(int32_t classId, uint32_t mark, CNeoPers
         CNeoFailure::Fail(CNeoFailure::kBadData);
         return nullptr;
     }
+    RecordReadScope reading;
     stream->Prefetch(mark, 0);
     stream->SetMark(mark);
     uint8_t flags[2] = {0, 0};

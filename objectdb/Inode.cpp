@@ -3,6 +3,7 @@
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Format.h"
+#include "objectdb/KeyIndex.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectServices.h"
 #include "objectdb/ObjectStore.h"
@@ -296,7 +297,12 @@ CNeoPersist* CNeoInode::ObjectAt(int16_t index) { return ChildAt(index); }
 CNeoIndexNode* CNeoInode::ChildAt(int16_t index) {
     if (index < 0 || index >= fCount) return nullptr;
     CNeoInodeEntry& entry = fEntries[index];
-    if (entry.fChild != nullptr) return entry.fChild;
+    // The nodes of ID indexes take their turn with the objects they hold.
+    const bool listed = CurrentIndexClass == CNeoIDIndex::kClassId;
+    if (entry.fChild != nullptr) {
+        if (listed) TouchLoadedObject(entry.fChild);
+        return entry.fChild;
+    }
     // A tree of nodes that each hold at least two entries is never this deep
     // within a 32-bit file, so a deeper one loops back on itself: a damaged
     // file that would otherwise load new copies of the same nodes for ever.
@@ -311,7 +317,10 @@ CNeoIndexNode* CNeoInode::ChildAt(int16_t index) {
     ObjectRef<CNeoPersist> hold(this);
     // The factory's reference becomes the cache's.
     CNeoIndexNode* child = FetchNode(CurrentIndexClass, entry.fMark, this, index);
-    if (child != nullptr && index < fCount) fEntries[index].fChild = child;
+    if (child != nullptr && index < fCount) {
+        fEntries[index].fChild = child;
+        if (listed) TouchLoadedObject(child);
+    }
     return child;
 }
 

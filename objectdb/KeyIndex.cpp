@@ -7,6 +7,7 @@
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Format.h"
+#include "objectdb/LoadedObjects.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectStore.h"
 #include "objectdb/PersistentMemory.h"
@@ -120,8 +121,13 @@ void CNeoIDIndex::Write(CNeoStream* stream, uint32_t tag) {
 CNeoPersist* CNeoIDIndex::LoadedObject(int16_t index) {
     if (!HasEntry(index)) return nullptr;
     CNeoIDEntry& entry = fEntries[index];
-    if (entry.fObject != nullptr) return entry.fObject;
-    return ResolveIndexEntry(&entry, this);
+    if (entry.fObject != nullptr) {
+        if (entry.fMark != 0) TouchLoadedObject(entry.fObject);
+        return entry.fObject;
+    }
+    CNeoPersist* object = ResolveIndexEntry(&entry, this);
+    if (object != nullptr && entry.fMark != 0) TouchLoadedObject(object);
+    return object;
 }
 
 bool CNeoIDIndex::Commit(CNeoStream* stream, bool force, bool compact, bool descend) {
@@ -392,6 +398,7 @@ CNeoIndexNode* CNeoIDIndex::InsertObject(int16_t index, CNeoPersist* object) {
                            }
                            object->ReleaseRef();
                        });
+    if (local && object->fMark != 0) TouchLoadedObject(object);
     return answer;
 }
 

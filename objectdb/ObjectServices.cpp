@@ -38,6 +38,7 @@ CNeoPersist* ReadEntryObject(const CNeoIDEntry& entry, CNeoPersist* holder) {
     object->fParent = holder;
     object->fID = entry.fID;
     bool failed = false;
+    RecordReadScope reading;
     CNeoFailure::Guard([&] { object->Read(stream, CNeoPersist::kObjectTag); },
                        [&] {
                            failed = true;

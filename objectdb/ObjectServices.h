@@ -24,8 +24,12 @@ extern CNeoObjectStore* CurrentIndexDatabase;
 // entry then holds one reference), and its record's position (0 when the object
 // lives in another database and is looked up by ID).
 struct CNeoIDEntry {
-    int32_t fID = 0;
+    CNeoIDEntry() = default;
+    CNeoIDEntry(int32_t id, CNeoPersist* object, uint32_t mark) : fObject(object), fID(id), fMark(mark) {}
+
+    // The pointer first: the two 32-bit fields then share one 8-byte word.
     CNeoPersist* fObject = nullptr;
+    int32_t fID = 0;
     uint32_t fMark = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "objectdb/FailureFrame.h"
 #include "objectdb/FileStream.h"
 #include "objectdb/Format.h"
+#include "objectdb/KeyIndex.h"
 #include "objectdb/FreeList.h"
 #include "objectdb/IndexNode.h"
 #include "objectdb/Location.h"
@@ -66,6 +67,10 @@ CNeoObjectStore::CNeoObjectStore() { Reset(); }
 
 CNeoObjectStore::~CNeoObjectStore() {
     CNeoFailure::Try([&] { ReleaseLoadedObjects(); });
+    // Closing the file would make the records written ahead part of it.
+    if (fSpilled != 0) {
+        if (CNeoFileStream* file = AsFileStream(fStream)) CNeoFailure::Try([&] { file->RollbackFile(); });
+    }
     fSpareFormat = nullptr;
     delete fAltStream;
     fAltStream = nullptr;
@@ -573,6 +578,7 @@ int16_t CNeoObjectStore::Close(bool keepObjects) {
     ReleaseLoadedObjects();
     // What was written since the last commit is not kept.
     if (CNeoFileStream* file = AsFileStream(fStream)) file->RollbackFile();
+    fSpilled = 0;
     fStream->Close();
     delete fAltStream;
     fAltStream = nullptr;
@@ -634,6 +640,7 @@ void CNeoObjectStore::Commit(bool compact) {
         });
     if (failed != 0) return;
     fHeaderChanged = 0;
+    fSpilled = 0;
     if (fSaveCopy != 0) {
         swap.reset();
         fSaveCopy = 0;
@@ -689,6 +696,7 @@ void CNeoObjectStore::Revert() {
     CurrentDatabaseScope scope(this);
     ReleaseLoadedObjects();
     if (CNeoFileStream* file = AsFileStream(fStream)) file->RollbackFile();
+    fSpilled = 0;
     SetLength(static_cast<int32_t>(fStream != nullptr ? fStream->GetFileLength() : kHeaderLength));
     ReadHeader(true);
 }
@@ -707,6 +715,12 @@ bool CNeoObjectStore::Purge(const int32_t* bytes) {
         gPurging = false;
     }
     if (fCommitHook != nullptr) fCommitHook->Purge(wanted);
+    // Least recently used first; the walks of the trees below look at every
+    // loaded node, and are left for what the list does not hold.
+    if (wanted > 0) {
+        fLoaded.Purge(static_cast<int32_t>(std::max<int64_t>(int64_t{target} - (inUse - PersistentMemoryInUse), 0)));
+        if (int64_t{inUse} - PersistentMemoryInUse >= target) wanted = 0;
+    }
     if (wanted > 0 && fFreeListRoot != nullptr) {
         if (fFreeListRoot->Purge(wanted)) fFreeListRoot = nullptr;
     }
@@ -718,6 +732,40 @@ bool CNeoObjectStore::Purge(const int32_t* bytes) {
         DropUnusedLocations();
     }
     return int64_t{inUse} - PersistentMemoryInUse >= target;
+}
+
+bool CNeoObjectStore::CanSpill() {
+    if (fCommitting != 0 || gPurging || fAltStream != nullptr || fSaveCopy != 0 || fVersionMode != 0) return false;
+    // Only inside the one operation of a database that runs (the caller's),
+    // and between records.
+    if (CurrentDatabase != this || CurrentDatabaseScope::Depth() != 1 || RecordsBeingRead != 0) return false;
+    CNeoFileStream* file = AsFileStream(fStream);
+    return file != nullptr && file->IsOpen() && !file->IsReadOnly() && file->RollsBack();
+}
+
+void CNeoObjectStore::SpillChanges() {
+    // Room for what an operation allocates before the next one comes here.
+    const int64_t limit = int64_t{PersistentMemoryBudget} - kPersistentMemoryReserve - kMinimumPurgeRequest;
+    if (PersistentMemoryInUse <= limit) return;
+    // Down by a quarter of the budget at once, so that the writes come in
+    // runs and are not repeated for every object added.
+    const int64_t wanted = std::max<int64_t>(PersistentMemoryInUse - limit, PersistentMemoryBudget / 4);
+    const auto bytes = static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX));
+    // Nested in another operation, the allocator's purge passes do what can
+    // be done safely.
+    if (CurrentDatabase != this || CurrentDatabaseScope::Depth() != 1) return;
+    const int32_t freed = fLoaded.Purge(bytes);
+    if (freed >= bytes || !CanSpill()) return;
+    SavedValue<uint8_t> committing(&fCommitting, 1);
+    SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoIDIndex::kClassId);
+    const uint32_t mark = fStream->GetMark();
+    // A failure leaves what was not written changed; the commit writes it.
+    CNeoFailure::Try([&] {
+        fStream->SetLength(fStream->GetLength(), true);
+        fSpilled = 1;
+        fLoaded.Spill(fStream, bytes - freed);
+    });
+    CNeoFailure::Try([&] { fStream->SetMark(mark); });
 }
 
 // --- Object conversion ------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/ObjectRef.h"
 #include "objectdb/ContainerStream.h"
 #include "objectdb/DatabaseRing.h"
+#include "objectdb/LoadedObjects.h"
 #include "objectdb/Persist.h"
 
 class CNeoContainerLocation;
@@ -198,6 +199,18 @@ public:
     uint32_t NewStreamLength() override;
 
     // --- Not virtual.
+    // The objects and index nodes this database keeps loaded, in the order
+    // they were last used.
+    LoadedObjects& LoadedObjectList() { return fLoaded; }
+    // When memory in use is near the budget, lets go of clean objects and,
+    // when that is not enough, writes changed objects to their file space
+    // ahead of the commit and lets go of them too. Done only where no other
+    // operation of a database is under way (the stream is between records),
+    // on a journaled file open for writing, outside a commit. Called inside
+    // the caller's own scope of this database.
+    void SpillChanges();
+    // Whether SpillChanges may write now.
+    bool CanSpill();
     void Retain() { ++fRefCount; }
     // One holder less; on the last one, flags (or the release flags when
     // flags is 0) decide: bit 2 commit (compacting with bit 3), bit 0 close,
@@ -314,6 +327,10 @@ public:
     // and so does its write descriptor while the file keeps a layout newer
     // than the application's (KeepNewerFileLayout).
     std::unique_ptr<CNeoFormat> fFileFormat;
+    LoadedObjects fLoaded;
+    // Records were written ahead of the commit since the last one: a
+    // database let go of without a commit rolls them back.
+    uint8_t fSpilled = 0;
 
 protected:
     // Back to the state of a database without a file (construction, Close).

@@ -100,6 +100,8 @@ public:
     kestro::host::FileError Close();
     bool IsOpen() const { return fFile != nullptr; }
     bool RecoveryFailed() const { return fRecoveryFailed; }
+    // Whether changes go through a journal (a file opened by path).
+    bool Journaled() const { return !fPath.empty(); }
 
     // The length with the pending changes.
     uint64_t Length() const;

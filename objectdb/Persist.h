@@ -10,6 +10,37 @@ class CNeoFormat;
 class CNeoObjectStore;
 class DatabaseSelect;
 
+// The link of a loaded object in its database's list of loaded objects
+// (LoadedObjects.h), most recently used last. Linked only while an index keeps
+// the object in memory; destruction unlinks it.
+class LoadedLink {
+public:
+    LoadedLink() = default;
+    LoadedLink(const LoadedLink&) = delete;
+    LoadedLink& operator=(const LoadedLink&) = delete;
+    ~LoadedLink() { Unlink(); }
+
+    bool Linked() const { return fNextLoaded != nullptr; }
+    void Unlink() {
+        if (fNextLoaded == nullptr) return;
+        fPreviousLoaded->fNextLoaded = fNextLoaded;
+        fNextLoaded->fPreviousLoaded = fPreviousLoaded;
+        fPreviousLoaded = nullptr;
+        fNextLoaded = nullptr;
+    }
+    // Unlinks this and links it in right before next.
+    void LinkBefore(LoadedLink* next) {
+        Unlink();
+        fNextLoaded = next;
+        fPreviousLoaded = next->fPreviousLoaded;
+        fPreviousLoaded->fNextLoaded = this;
+        next->fPreviousLoaded = this;
+    }
+
+    LoadedLink* fPreviousLoaded = nullptr;
+    LoadedLink* fNextLoaded = nullptr;
+};
+
 // The base of every object that can live in a database file: the database's own
 // structures (index nodes, the class index, the free list, blobs, locations) and
 // every content class. Class id 1, "CNeoPersist", abstract.
@@ -18,7 +49,7 @@ class DatabaseSelect;
 // stream (fLeaf is bit 7 of the first byte in the file), then fVersion as a
 // big-endian 32-bit value when the format stores versions, then the fields of
 // each derived class, base first. No class id, length or ID precedes it.
-class CNeoPersist : public PersistentObject, public StoredObject {
+class CNeoPersist : public PersistentObject, public StoredObject, public LoadedLink {
 public:
     static constexpr int32_t kClassId = 1;
     static constexpr int16_t kAttributeCount = 14;
@@ -126,14 +157,15 @@ public:
     uint32_t StoredMark() const override { return fMark; }
 
     // Flag accessors. fStoredFlags[0]: bit 0 fLeaf, bit 1 fRoot, bit 2 fTemporary.
+    // fStateWord: bits 0-1 the local code, bits 2-3 the change state.
     bool Leaf() const { return (fStoredFlags[0] & kLeafBit) != 0; }
     bool Root() const { return (fStoredFlags[0] & kRootBit) != 0; }
     bool Temporary() const { return (fStoredFlags[0] & kTemporaryBit) != 0; }
     void SetLeaf(bool flag) { SetBit(fStoredFlags[0], kLeafBit, flag); }
     void SetRoot(bool flag) { SetBit(fStoredFlags[0], kRootBit, flag); }
     // The local code: the two low bits of the local word.
-    uint32_t LocalCode() const { return fLocalWord & 3u; }
-    void SetLocalCode(uint32_t code) { fLocalWord = (fLocalWord & ~3u) | (code & 3u); }
+    uint32_t LocalCode() const { return fStateWord & 3u; }
+    void SetLocalCode(uint32_t code) { fStateWord = static_cast<uint8_t>((fStateWord & ~3u) | (code & 3u)); }
     bool Local() const { return LocalCode() == 1; }
     bool Busy() const { return (fStateFlags & kBusyBit) != 0; }
     void SetBusy(bool flag) { SetBit(fStateFlags, kBusyBit, flag); }
@@ -145,7 +177,9 @@ public:
     void SetBool3(bool flag) { SetBit(fStateFlags, kBool3Bit, flag); }
     // The change state, 0..3.
     uint8_t Dirty() const { return static_cast<uint8_t>((fStateWord >> 2) & 3u); }
-    void SetDirty(uint8_t state) { fStateWord = (fStateWord & ~0xCu) | ((uint32_t{state} & 3u) << 2); }
+    void SetDirty(uint8_t state) {
+        fStateWord = static_cast<uint8_t>((fStateWord & ~0xCu) | ((uint32_t{state} & 3u) << 2));
+    }
     // The two stored flag bytes as one value, first byte low.
     uint16_t StoredFlags() const { return static_cast<uint16_t>(fStoredFlags[0] | (fStoredFlags[1] << 8)); }
 
@@ -157,13 +191,13 @@ public:
     static constexpr uint8_t kBool2Bit = 0x08;
     static constexpr uint8_t kBool3Bit = 0x10;
 
+    // Every loaded object pays for these: the small fields share one word.
     int32_t fID = 0;
-    uint8_t fStoredFlags[2] = {kLeafBit | kRootBit, 0};
-    uint32_t fLocalWord = 0;
-    uint8_t fStateFlags = 0;
-    uint32_t fStateWord = 0;
     int32_t fVersion = 1;
     uint32_t fMark = 0;
+    uint8_t fStoredFlags[2] = {kLeafBit | kRootBit, 0};
+    uint8_t fStateFlags = 0;
+    uint8_t fStateWord = 0;
     // fParent and fRefCnt come from PersistentObject.
 
 private:

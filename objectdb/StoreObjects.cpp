@@ -75,6 +75,7 @@ void CNeoObjectStore::AddObject(CNeoPersist* object, int32_t /*ignored*/, int32_
     ValueOnExit<uint8_t> headerChanged(&fHeaderChanged, 1);
     if (object->fID == 0) object->fID = NewIDs(1);
     CNeoClass::AddObject(object, nullptr);
+    SpillChanges();
 }
 
 void CNeoObjectStore::AddForeignObject(CNeoPersist* object) {
@@ -94,6 +95,7 @@ void CNeoObjectStore::AddForeignObject(CNeoPersist* object) {
 CNeoPersist* CNeoObjectStore::FindObject(int32_t classId, DatabaseSelect* key, bool deep, CNeoFindVisitor visitor,
                                          void* data, int16_t argument) {
     CurrentDatabaseScope scope(this);
+    SpillChanges();
     return FindObjects(classId, key, deep, visitor, data, argument);
 }
 

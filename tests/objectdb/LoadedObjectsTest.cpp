@@ -1,0 +1,272 @@
+// The memory budget over a database's loaded objects: what a walk keeps, what
+// a large add writes ahead of its commit, and what a rollback leaves.
+#include "objectdb/LoadedObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/SavedValue.h"
+#include "objectdb/FailureFrame.h"
+#include "objectdb/IDKey.h"
+#include "objectdb/MetaClass.h"
+#include "objectdb/ObjectStore.h"
+#include "objectdb/PersistentMemory.h"
+#include "tests/objectdb/FileCheckSupport.h"
+#include "tests/objectdb/ObjectTestSupport.h"
+
+namespace {
+
+// Counts the objects made, so that a test can tell an object that stayed in
+// memory from one read again.
+int32_t sMade = 0;
+
+class Counted : public Thing {
+public:
+    static constexpr int32_t kClassId = 72;
+    explicit Counted(int32_t value = 0) : Thing(value), fMadeAs(++sMade) {}
+    int32_t ClassId() const override { return kClassId; }
+    int32_t fMadeAs;
+};
+
+constexpr const char* kPath = "budget.db";
+constexpr int32_t kObjects = 3000;
+constexpr int32_t kAdded = 6000;
+// Room above what is in use when a test starts: a few hundred objects.
+constexpr int32_t kRoom = 160 * 1024;
+
+class LoadedObjectsTest : public ObjectsFixture {
+protected:
+    LoadedObjectsTest() {
+        new CNeoMetaClass(Counted::kClassId, Thing::kClassId, "Counted",
+                          []() -> CNeoPersist* { return new Counted(); }, nullptr, CNeoMetaClass::kNullTag);
+    }
+
+    static int32_t ValueOf(int32_t id) { return id * 7 + 3; }
+
+    // The database gives them the IDs first, first + 1, ...
+    void AddObjects(CNeoObjectStore* store, int32_t first, int32_t count) {
+        for (int32_t id = first; id < first + count; ++id) ASSERT_EQ(Add<Counted>(store, ValueOf(id))->fID, id);
+    }
+
+    // A committed file of kObjects objects, made without a small budget.
+    void MakeFile() {
+        std::unique_ptr<CNeoObjectStore> store = OpenDatabase(kPath, 1);
+        ASSERT_NE(store, nullptr);
+        store->EnterClass(CNeoMetaClass::FromClassId(Counted::kClassId));
+        AddObjects(store.get(), 1, kObjects);
+        store->Commit(false);
+        store->Close(false);
+    }
+
+    std::unique_ptr<CNeoObjectStore> Reopen() {
+        std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+        EXPECT_EQ(store->Open(kReadWrite, false), 0);
+        return store;
+    }
+
+    // From now on the budget leaves kRoom bytes above what is in use.
+    void TightenBudget() { PersistentMemoryBudget = PersistentMemoryInUse + kPersistentMemoryReserve + kRoom; }
+
+    // Every object from 1 to last is there with its value.
+    void ExpectAll(CNeoObjectStore* store, int32_t last) {
+        for (int32_t id = 1; id <= last; ++id) {
+            ObjectRef<CNeoPersist> found = Find(store, Counted::kClassId, id);
+            ASSERT_FALSE(found.IsNull()) << "object " << id;
+            EXPECT_EQ(static_cast<Thing*>(found.Get())->fValue, ValueOf(id)) << "object " << id;
+        }
+    }
+};
+
+TEST_F(LoadedObjectsTest, AWalkStaysUnderTheBudgetFindsEveryObjectAndKeepsWhatIsInUse) {
+    MakeFile();
+    std::unique_ptr<CNeoObjectStore> store = Reopen();
+    TightenBudget();
+    // One object is used between all the others: the least recently used go
+    // first, so it stays in memory all along.
+    ObjectRef<CNeoPersist> hot = Find(store.get(), Counted::kClassId, 1);
+    const int32_t hotMadeAs = static_cast<Counted*>(hot.Get())->fMadeAs;
+    hot.Reset();
+    int32_t highest = 0;
+    const int32_t code = CNeoFailure::Try([&] {
+        for (int round = 0; round < 2; ++round) {
+            for (int32_t id = 2; id <= kObjects; ++id) {
+                ObjectRef<CNeoPersist> found = Find(store.get(), Counted::kClassId, id);
+                ASSERT_FALSE(found.IsNull()) << "object " << id;
+                ASSERT_EQ(static_cast<Thing*>(found.Get())->fValue, ValueOf(id));
+                highest = std::max(highest, PersistentMemoryInUse);
+                found.Reset();
+                ObjectRef<CNeoPersist> again = Find(store.get(), Counted::kClassId, 1);
+                ASSERT_EQ(static_cast<Counted*>(again.Get())->fMadeAs, hotMadeAs) << "after object " << id;
+            }
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_LE(highest, PersistentMemoryBudget);
+    EXPECT_LT(store->LoadedObjectList().Count(), static_cast<size_t>(kObjects / 2));
+}
+
+TEST_F(LoadedObjectsTest, AClassWalkUnderASmallBudgetVisitsEveryObject) {
+    MakeFile();
+    std::unique_ptr<CNeoObjectStore> store = Reopen();
+    TightenBudget();
+    struct Seen {
+        std::vector<bool> fIds = std::vector<bool>(kObjects + 1, false);
+        int32_t fHighest = 0;
+        bool fWrong = false;
+    } seen;
+    const int32_t code = CNeoFailure::Try([&] {
+        store->ForEachObject(
+            Counted::kClassId, false,
+            [](CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) -> CNeoPersist* {
+                auto* state = static_cast<Seen*>(data);
+                auto* thing = static_cast<Thing*>(leaf->ObjectAt(index));
+                if (thing->fID < 1 || thing->fID > kObjects || thing->fValue != ValueOf(thing->fID)) {
+                    state->fWrong = true;
+                } else {
+                    state->fIds[static_cast<size_t>(thing->fID)] = true;
+                }
+                state->fHighest = std::max(state->fHighest, PersistentMemoryInUse);
+                return nullptr;
+            },
+            &seen);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(seen.fWrong);
+    EXPECT_EQ(std::count(seen.fIds.begin() + 1, seen.fIds.end(), true), kObjects);
+    EXPECT_LE(seen.fHighest, PersistentMemoryBudget);
+}
+
+// The same objects added in one commit with and without a budget too small to
+// hold them: the file is whole, holds every object and has the same bytes.
+TEST_F(LoadedObjectsTest, ALargeAddUnderASmallBudgetGivesTheFileALargeBudgetGives) {
+    MakeDatabase(kPath, 1);
+    const std::vector<uint8_t> empty = Bytes(kPath);
+    auto addAll = [&](bool tight) -> std::vector<uint8_t> {
+        fFiles.Add(kPath, empty);
+        std::unique_ptr<CNeoObjectStore> store = Reopen();
+        store->EnterClass(CNeoMetaClass::FromClassId(Counted::kClassId));
+        SavedValue<int32_t> budget(&PersistentMemoryBudget);
+        if (tight) TightenBudget();
+        int32_t highest = 0;
+        const int32_t code = CNeoFailure::Try([&] {
+            for (int32_t id = 1; id <= kAdded; ++id) {
+                ASSERT_EQ(Add<Counted>(store.get(), ValueOf(id))->fID, id);
+                highest = std::max(highest, PersistentMemoryInUse);
+            }
+            store->Commit(false);
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_LE(highest, PersistentMemoryBudget);
+        if (tight) EXPECT_LT(store->LoadedObjectList().Count(), static_cast<size_t>(kAdded / 2));
+        store->Close(false);
+        return Bytes(kPath);
+    };
+    const std::vector<uint8_t> roomy = addAll(false);
+    const std::vector<uint8_t> tight = addAll(true);
+    ExpectFileHolds(tight);
+    EXPECT_TRUE(tight == roomy) << "sizes " << tight.size() << " and " << roomy.size();
+    std::unique_ptr<CNeoObjectStore> store = Reopen();
+    ExpectAll(store.get(), kAdded);
+}
+
+enum class Ending { kRevert, kClose, kDestroy };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+};
+
+class SpillEndingTest : public LoadedObjectsTest, public testing::WithParamInterface<EndingCase> {};
+
+// Records written ahead of a commit that never comes are not in the file.
+TEST_P(SpillEndingTest, WithoutACommitTheFileKeepsItsLastCommit) {
+    MakeFile();
+    const std::vector<uint8_t> committed = Bytes(kPath);
+    {
+        std::unique_ptr<CNeoObjectStore> store;
+        if (GetParam().ending == Ending::kDestroy) {
+            // Not the closing kind: it lets go of its file without Close.
+            store = std::make_unique<CNeoObjectStore>();
+            store->SetFileName(kPath);
+            ASSERT_EQ(store->Open(kReadWrite, false), 0);
+        } else {
+            store = Reopen();
+        }
+        SavedValue<int32_t> budget(&PersistentMemoryBudget);
+        TightenBudget();
+        const int32_t code = CNeoFailure::Try([&] { AddObjects(store.get(), kObjects + 1, kAdded); });
+        ASSERT_EQ(code, 0);
+        ASSERT_NE(store->fSpilled, 0) << "nothing was written ahead";
+        switch (GetParam().ending) {
+            case Ending::kRevert:
+                store->Revert();
+                ExpectAll(store.get(), kObjects);
+                EXPECT_TRUE(Find(store.get(), Counted::kClassId, kObjects + 1).IsNull());
+                store->Close(false);
+                break;
+            case Ending::kClose: store->Close(false); break;
+            case Ending::kDestroy: break;
+        }
+    }
+    EXPECT_TRUE(Bytes(kPath) == committed);
+    std::unique_ptr<CNeoObjectStore> store = Reopen();
+    ExpectAll(store.get(), kObjects);
+    EXPECT_TRUE(Find(store.get(), Counted::kClassId, kObjects + 1).IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SpillEndingTest,
+                         testing::Values(EndingCase{"Revert", Ending::kRevert}, EndingCase{"Close", Ending::kClose},
+                                         EndingCase{"Destroy", Ending::kDestroy}),
+                         [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+// Objects a caller holds stay as they are, changed ones included; changed
+// objects that only the database holds are written ahead, and the commit
+// keeps every change.
+TEST_F(LoadedObjectsTest, HeldAndChangedObjectsAreNeverLost) {
+    MakeFile();
+    std::unique_ptr<CNeoObjectStore> store = Reopen();
+    TightenBudget();
+    std::vector<ObjectRef<CNeoPersist>> held;
+    const int32_t code = CNeoFailure::Try([&] {
+        for (int32_t id = 1; id <= kObjects; ++id) {
+            ObjectRef<CNeoPersist> found = Find(store.get(), Counted::kClassId, id);
+            ASSERT_FALSE(found.IsNull());
+            auto* thing = static_cast<Thing*>(found.Get());
+            if (id % 3 == 0) {
+                // Changed, then let go of: only the database holds it.
+                thing->fValue = -id;
+                thing->ApplyStateEvent(CNeoPersist::kEventModified);
+            } else if (id % 100 == 1) {
+                // Held by the caller, and changed.
+                thing->fValue = -id;
+                thing->ApplyStateEvent(CNeoPersist::kEventModified);
+                held.push_back(found);
+            }
+        }
+        AddObjects(store.get(), kObjects + 1, kAdded);
+    });
+    ASSERT_EQ(code, 0);
+    for (const ObjectRef<CNeoPersist>& object : held) {
+        EXPECT_EQ(static_cast<Thing*>(object.Get())->fValue, -object->fID);
+        EXPECT_EQ(object->Dirty(), CNeoPersist::kChanged);
+        EXPECT_EQ(object->fRefCnt, 2);
+    }
+    held.clear();
+    store->Commit(false);
+    store->Close(false);
+    ExpectFileHolds(Bytes(kPath));
+    PersistentMemoryBudget = 4194304;
+    store = Reopen();
+    for (int32_t id = 1; id <= kObjects + kAdded; ++id) {
+        ObjectRef<CNeoPersist> found = Find(store.get(), Counted::kClassId, id);
+        ASSERT_FALSE(found.IsNull()) << "object " << id;
+        const bool changed = id <= kObjects && (id % 3 == 0 || id % 100 == 1);
+        EXPECT_EQ(static_cast<Thing*>(found.Get())->fValue, changed ? -id : ValueOf(id)) << "object " << id;
+    }
+}
+
+}  // namespace
