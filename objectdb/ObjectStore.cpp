@@ -747,15 +747,19 @@ void CNeoObjectStore::SpillChanges() {
     // Room for what an operation allocates before the next one comes here.
     const int64_t limit = int64_t{PersistentMemoryBudget} - kPersistentMemoryReserve - kMinimumPurgeRequest;
     if (PersistentMemoryInUse <= limit) return;
-    // Down by a quarter of the budget at once, so that the writes come in
-    // runs and are not repeated for every object added.
-    const int64_t wanted = std::max<int64_t>(PersistentMemoryInUse - limit, PersistentMemoryBudget / 4);
-    const auto bytes = static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX));
     // Nested in another operation, the allocator's purge passes do what can
     // be done safely.
     if (CurrentDatabase != this || CurrentDatabaseScope::Depth() != 1) return;
-    const int32_t freed = fLoaded.Purge(bytes);
-    if (freed >= bytes || !CanSpill()) return;
+    // Clean objects go as a purge pass would let them go; what stays loaded
+    // is what later finds are served from.
+    const auto clean = static_cast<int32_t>(
+        std::min<int64_t>(std::max<int64_t>(PersistentMemoryInUse - limit, kMinimumPurgeRequest), INT32_MAX));
+    fLoaded.Purge(clean);
+    if (PersistentMemoryInUse <= limit || !CanSpill()) return;
+    // Writing goes down by a quarter of the budget at once, so that the
+    // records are written in runs and not for every object added.
+    const auto bytes = static_cast<int32_t>(
+        std::min<int64_t>(std::max<int64_t>(PersistentMemoryInUse - limit, PersistentMemoryBudget / 4), INT32_MAX));
     SavedValue<uint8_t> committing(&fCommitting, 1);
     SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoIDIndex::kClassId);
     const uint32_t mark = fStream->GetMark();
@@ -763,7 +767,7 @@ void CNeoObjectStore::SpillChanges() {
     CNeoFailure::Try([&] {
         fStream->SetLength(fStream->GetLength(), true);
         fSpilled = 1;
-        fLoaded.Spill(fStream, bytes - freed);
+        fLoaded.Spill(fStream, bytes);
     });
     CNeoFailure::Try([&] { fStream->SetMark(mark); });
 }

@@ -109,15 +109,24 @@ TEST_F(LoadedObjectsTest, AWalkStaysUnderTheBudgetFindsEveryObjectAndKeepsWhatIs
     EXPECT_LT(store->LoadedObjectList().Count(), static_cast<size_t>(kObjects / 2));
 }
 
-TEST_F(LoadedObjectsTest, AClassWalkUnderASmallBudgetVisitsEveryObject) {
+// Inside a walk only the allocator's purge passes make room; they too let go
+// of the least recently used first.
+TEST_F(LoadedObjectsTest, AClassWalkUnderASmallBudgetVisitsEveryObjectAndKeepsWhatIsInUse) {
     MakeFile();
     std::unique_ptr<CNeoObjectStore> store = Reopen();
     TightenBudget();
     struct Seen {
+        CNeoObjectStore* fStore;
+        int32_t fHotMadeAs;
         std::vector<bool> fIds = std::vector<bool>(kObjects + 1, false);
         int32_t fHighest = 0;
         bool fWrong = false;
-    } seen;
+        bool fHotReloaded = false;
+    } seen{store.get(), 0};
+    {
+        ObjectRef<CNeoPersist> hot = Find(store.get(), Counted::kClassId, 1);
+        seen.fHotMadeAs = static_cast<Counted*>(hot.Get())->fMadeAs;
+    }
     const int32_t code = CNeoFailure::Try([&] {
         store->ForEachObject(
             Counted::kClassId, false,
@@ -130,12 +139,17 @@ TEST_F(LoadedObjectsTest, AClassWalkUnderASmallBudgetVisitsEveryObject) {
                     state->fIds[static_cast<size_t>(thing->fID)] = true;
                 }
                 state->fHighest = std::max(state->fHighest, PersistentMemoryInUse);
+                CNeoIDKey key(1);
+                ObjectRef<CNeoPersist> hot(
+                    state->fStore->FindObject(Counted::kClassId, &key, false, nullptr, nullptr, -1), kAdoptRef);
+                if (static_cast<Counted*>(hot.Get())->fMadeAs != state->fHotMadeAs) state->fHotReloaded = true;
                 return nullptr;
             },
             &seen);
     });
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(seen.fWrong);
+    EXPECT_FALSE(seen.fHotReloaded);
     EXPECT_EQ(std::count(seen.fIds.begin() + 1, seen.fIds.end(), true), kObjects);
     EXPECT_LE(seen.fHighest, PersistentMemoryBudget);
 }
@@ -179,6 +193,8 @@ struct EndingCase {
     const char* name;
     Ending ending;
 };
+
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 
 class SpillEndingTest : public LoadedObjectsTest, public testing::WithParamInterface<EndingCase> {};
 
