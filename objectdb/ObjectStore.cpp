@@ -55,6 +55,8 @@ private:
     CNeoContainerStream* fSaved;
 };
 
+constexpr const char* kLostWritesMessage = "Records written ahead were lost by a failed commit: revert or close";
+
 void NotifyApp(int32_t code) {
     if (TheNeoApp != nullptr) TheNeoApp->Notify(code);
 }
@@ -579,6 +581,7 @@ int16_t CNeoObjectStore::Close(bool keepObjects) {
     // What was written since the last commit is not kept.
     if (CNeoFileStream* file = AsFileStream(fStream)) file->RollbackFile();
     fSpilled = 0;
+    fLostWrites = 0;
     fStream->Close();
     delete fAltStream;
     fAltStream = nullptr;
@@ -604,6 +607,10 @@ void CNeoObjectStore::Commit(bool compact) {
         if (!PrepareAlternateStream(kGenericRead | kGenericWrite)) return;
     }
 
+    if (fLostWrites != 0) {
+        CNeoFailure::FailWithMessage(fLostWrites, kLostWritesMessage);
+        return;
+    }
     if (!gPurging && fPendingFrees > 0) {
         SavedValue<int32_t> noReuse(&fNoReuse, fNoReuse + 1);
         DrainPendingFrees(fPendingFrees);
@@ -636,6 +643,10 @@ void CNeoObjectStore::Commit(bool compact) {
             }
         },
         [&] {
+            if (fSpilled != 0) {
+                const int16_t code = CNeoFailure::LastCode();
+                fLostWrites = code != 0 ? code : static_cast<int16_t>(CNeoFailure::kBadData);
+            }
             if (file != nullptr) CNeoFailure::Try([&] { file->RollbackFile(); });
         });
     if (failed != 0) return;
@@ -697,6 +708,7 @@ void CNeoObjectStore::Revert() {
     ReleaseLoadedObjects();
     if (CNeoFileStream* file = AsFileStream(fStream)) file->RollbackFile();
     fSpilled = 0;
+    fLostWrites = 0;
     SetLength(static_cast<int32_t>(fStream != nullptr ? fStream->GetFileLength() : kHeaderLength));
     ReadHeader(true);
 }

@@ -15,6 +15,7 @@
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectStore.h"
 #include "objectdb/PersistentMemory.h"
+#include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
@@ -175,7 +176,11 @@ TEST_F(LoadedObjectsTest, ALargeAddUnderASmallBudgetGivesTheFileALargeBudgetGive
         });
         EXPECT_EQ(code, 0);
         EXPECT_LE(highest, PersistentMemoryBudget);
-        if (tight) EXPECT_LT(store->LoadedObjectList().Count(), static_cast<size_t>(kAdded / 2));
+        if (tight) {
+            EXPECT_LT(store->LoadedObjectList().Count(), static_cast<size_t>(kAdded / 2));
+            // What was written ahead reads back before the commit too.
+            ExpectAll(store.get(), kAdded);
+        }
         store->Close(false);
         return Bytes(kPath);
     };
@@ -238,6 +243,42 @@ INSTANTIATE_TEST_SUITE_P(Endings, SpillEndingTest,
                          testing::Values(EndingCase{"Revert", Ending::kRevert}, EndingCase{"Close", Ending::kClose},
                                          EndingCase{"Destroy", Ending::kDestroy}),
                          [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+// A commit that fails after records were written ahead loses them with the
+// rest of its changes: the file keeps its last commit, and further commits
+// fail instead of writing a file without those records until a Revert.
+class LostWritesTest : public LoadedObjectsTest, public testing::WithParamInterface<uint64_t> {};
+
+TEST_P(LostWritesTest, AFailedCommitAfterWritingAheadLeavesOnlyRevert) {
+    MakeFile();
+    const std::vector<uint8_t> committed = Bytes(kPath);
+    CrashFileSystem disk(fFiles);
+    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
+    {
+        std::unique_ptr<CNeoObjectStore> store = Reopen();
+        SavedValue<int32_t> budget(&PersistentMemoryBudget);
+        TightenBudget();
+        ASSERT_EQ(CNeoFailure::Try([&] { AddObjects(store.get(), kObjects + 1, kAdded); }), 0);
+        ASSERT_NE(store->fSpilled, 0);
+        disk.FailAt(GetParam());
+        EXPECT_NE(CNeoFailure::Try([&] { store->Commit(false); }), 0);
+        EXPECT_NE(CNeoFailure::Try([&] { store->Commit(false); }), 0);
+        EXPECT_TRUE(disk.Image().Find(kPath)->fBytes == committed);
+        store->Revert();
+        ExpectAll(store.get(), kObjects);
+        ASSERT_EQ(CNeoFailure::Try([&] { AddObjects(store.get(), kObjects + 1, 10); }), 0);
+        EXPECT_EQ(CNeoFailure::Try([&] { store->Commit(false); }), 0);
+        store->Close(false);
+    }
+    SetDatabaseFileSystem(previous);
+    const std::vector<uint8_t> after = disk.Image().Find(kPath)->fBytes;
+    ExpectFileHolds(after);
+    fFiles.Add(kPath, after);
+    std::unique_ptr<CNeoObjectStore> store = Reopen();
+    ExpectAll(store.get(), kObjects + 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstChanges, LostWritesTest, testing::Values(1, 2, 3));
 
 // Objects a caller holds stay as they are, changed ones included; changed
 // objects that only the database holds are written ahead, and the commit
