@@ -13,9 +13,9 @@
 #include "objectdb/FailureFrame.h"
 #include "objectdb/FileStream.h"
 #include "objectdb/Format.h"
-#include "objectdb/KeyIndex.h"
 #include "objectdb/FreeList.h"
 #include "objectdb/IndexNode.h"
+#include "objectdb/KeyIndex.h"
 #include "objectdb/Location.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/NeoApp.h"
@@ -651,7 +651,9 @@ void CNeoObjectStore::Commit(bool compact) {
         });
     if (failed != 0) return;
     fHeaderChanged = 0;
-    fSpilled = 0;
+    // A saved copy leaves the file it was made from uncommitted, with what
+    // was written ahead into it.
+    if (fSaveCopy == 0) fSpilled = 0;
     if (fSaveCopy != 0) {
         swap.reset();
         fSaveCopy = 0;
