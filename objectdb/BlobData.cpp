@@ -35,9 +35,7 @@ private:
 
 // Memory for length bytes that SetData can take over; fails with 12.
 void* AllocateBytes(uint32_t length) {
-    void* bytes = std::malloc(length);
-    if (bytes == nullptr) CNeoFailure::Fail(CNeoFailure::kMemoryExhausted);
-    return bytes;
+    return CNeoFailure::FailIfNull(std::malloc(length));
 }
 
 // Installs bytes (taken over) in block; on failure they are freed and the
@@ -90,10 +88,7 @@ void* CNeoBlobData::Load() {
     if (stream == nullptr) return nullptr;
     // The extent comes from a stored record: one that runs past the data is
     // damaged, and is refused before any memory is charged for it.
-    if (uint64_t{fMark} + fLength > stream->GetLength()) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return nullptr;
-    }
+    if (uint64_t{fMark} + fLength > stream->GetLength()) CNeoFailure::FailBadData();
     CurrentDatabaseScope scope(database);
     NodeBusyScope busy(fOwner);
     uint32_t length = fLength;
@@ -185,10 +180,8 @@ bool CNeoBlobData::Commit(bool force, bool compact) {
     // The bytes move with the mark: read them from the old extent before it
     // is given back. A failed read returns the extent found.
     bool loaded = false;
-    const int32_t failed = CNeoFailure::Guard(
-        [&] { loaded = Load() != nullptr; },
-        [&] { FreeFileSpaceIn(database, found, static_cast<int32_t>(fLength)); });
-    if (failed != 0) return false;
+    CNeoFailure::Guard([&] { loaded = Load() != nullptr; },
+                       [&] { FreeFileSpaceIn(database, found, static_cast<int32_t>(fLength)); });
     if (!loaded) {
         FreeFileSpaceIn(database, found, static_cast<int32_t>(fLength));
         return false;
@@ -233,9 +226,8 @@ void CNeoBlobData::CopyFrom(CNeoBlobData& other) {
     if (length == 0) return;
     if (fLength != length) {
         void* memory = AllocateBytes(length);
-        if (memory == nullptr) return;
         const void* source = nullptr;
-        if (CNeoFailure::Guard([&] { source = other.Load(); }, [&] { std::free(memory); }) != 0) return;
+        CNeoFailure::Guard([&] { source = other.Load(); }, [&] { std::free(memory); });
         if (source == nullptr) {
             std::free(memory);
             return;
@@ -279,7 +271,6 @@ void CNeoBlobData::SetBytes(const void* source, uint32_t length) {
         return;
     }
     void* memory = AllocateBytes(length);
-    if (memory == nullptr) return;
     std::memcpy(memory, source, length);
     InstallBytes(*this, memory, length);
 }
@@ -297,13 +288,12 @@ bool CNeoBlobData::ReadRange(uint32_t offset, uint32_t length, void* destination
     CurrentDatabaseScope scope(database);
     NodeBusyScope busy(fOwner);
     const uint32_t back = stream->GetMark();
-    const int32_t failed = CNeoFailure::Guard(
+    CNeoFailure::Guard(
         [&] {
             stream->SetMark(fMark + offset);
             stream->ReadBytes(destination, count, kNeoNullTag);
         },
         [&] { stream->SetMark(back); });
-    if (failed != 0) return false;
     stream->SetMark(back);
     return true;
 }

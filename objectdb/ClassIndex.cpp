@@ -57,7 +57,7 @@ public:
         if (++sDepth > kMaxWalkDepth) {
             --sDepth;
             fEntered = false;
-            CNeoFailure::Fail(CNeoFailure::kBadData);
+            CNeoFailure::FailBadData();
         }
     }
     ~WalkDepth() {
@@ -86,14 +86,13 @@ CNeoIndexNode* NewIndexNode(int32_t indexClass) {
     return node;
 }
 
-// Gives a new node file space; a failure releases it first. False when it
-// failed and no failure frame took the failure.
-bool PlaceNewNode(CNeoIndexNode* node) {
-    return CNeoFailure::Guard([&] { node->AddToFile(); },
-                              [&] {
-                                  node->fParent = nullptr;
-                                  node->ReleaseRef();
-                              }) == 0;
+// Gives a new node file space; a failure releases it first.
+void PlaceNewNode(CNeoIndexNode* node) {
+    CNeoFailure::Guard([&] { node->AddToFile(); },
+                       [&] {
+                           node->fParent = nullptr;
+                           node->ReleaseRef();
+                       });
 }
 
 // The location of database as the current database knows it (added there
@@ -250,9 +249,8 @@ void BuildInsert(BuildContext& context, CNeoPersist* object) {
     SavedValue<uint32_t> keyTag(&CurrentKeyTag, context.fIndex.fKeyTag);
     if (context.fRoot == nullptr) {
         CNeoIndexNode* root = NewIndexNode(context.fIndex.fIndexClass);
-        if (root == nullptr) return;
         root->fID = context.fIndex.fIndexClass;
-        if (!PlaceNewNode(root)) return;
+        PlaceNewNode(root);
         context.TakeRoot(root);
     }
     CNeoIndexNode* answer = nullptr;
@@ -360,7 +358,8 @@ CNeoPersist* CNeoClass::NewEmpty() { return new CNeoClass(0); }
 
 CNeoClass* CNeoClass::New(int16_t count) {
     auto* node = new CNeoClass(count);
-    return PlaceNewNode(node) ? node : nullptr;
+    PlaceNewNode(node);
+    return node;
 }
 
 // --- Stored form ------------------------------------------------------------
@@ -432,8 +431,7 @@ void CNeoClass::Read(CNeoStream* stream, uint32_t tag) {
         // must also lie within the slots stored.
         if (entry.fIndexCount > CNeoClassEntry::kMaxSlots || stored > CNeoClassEntry::kMaxSlots ||
             stored < entry.fIndexCount) {
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return;
+            CNeoFailure::FailBadData();
         }
         for (int32_t k = 0; k < stored; ++k) {
             CNeoIndexSlot& slot = entry.fSlots[k];
@@ -460,15 +458,9 @@ void CNeoClass::Write(CNeoStream* stream, uint32_t tag) {
     const Layout layout = LayoutOf(stream->GetWriteFormat());
     const bool f200 = layout.fVersion == 0x200;
     // The record must stay inside the space StoredLength reserves.
-    if (fCount > layout.fEntries) {
-        CNeoFailure::Fail(CNeoFailure::kNoFormat);
-        return;
-    }
+    if (fCount > layout.fEntries) CNeoFailure::Fail(CNeoFailure::kNoFormat);
     for (int16_t i = 0; i < fCount; ++i) {
-        if (fEntries[i].fIndexCount > layout.fSlots) {
-            CNeoFailure::Fail(CNeoFailure::kNoFormat);
-            return;
-        }
+        if (fEntries[i].fIndexCount > layout.fSlots) CNeoFailure::Fail(CNeoFailure::kNoFormat);
     }
     if (layout.fVersion >= 0x501) {
         for (int16_t i = 0; i < fCount; ++i) {
@@ -713,7 +705,6 @@ uint32_t CNeoClass::Resize(const CNeoFormat* before, const CNeoFormat* after) {
             if (afterVersion <= 0x300 && slot.fOwnerClass != fEntries[i].fClassId) {
                 if (changed) ApplyStateEvent(kEventModified);
                 CNeoFailure::Fail(CNeoFailure::kNoFormat);
-                return 0;
             }
             SavedValue<int32_t> indexClass(&CurrentIndexClass, slot.fIndexClass);
             SavedValue<uint32_t> keyTag(&CurrentKeyTag, slot.fKeyTag);
@@ -944,10 +935,9 @@ CNeoIndexNode* CNeoClass::GetIndexRoot(int16_t i, int16_t j, bool create) {
         root = FetchNode(indexClass, mark, this, indexClass);
     } else if (create) {
         root = NewIndexNode(indexClass);
-        if (root == nullptr) return nullptr;
         root->fParent = this;
         root->fID = indexClass;
-        if (!PlaceNewNode(root)) return nullptr;
+        PlaceNewNode(root);
     }
     if (root == nullptr) return nullptr;
     if (i >= fCount) {
@@ -1113,10 +1103,7 @@ CNeoPersist* CNeoClass::VisitClasses(int32_t classId, int32_t parentId, bool for
     while (leaf != nullptr) {
         ObjectRef<CNeoPersist> holdLeaf(leaf);
         auto* node = dynamic_cast<CNeoClass*>(leaf);
-        if (node == nullptr) {
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return nullptr;
-        }
+        if (node == nullptr) CNeoFailure::FailBadData();
         if (forward) {
             for (int16_t i = 0; i < node->fCount; ++i) {
                 CNeoPersist* answer = VisitClassEntry(node, i, parentId, forward, deep, visitor, data);
@@ -1147,10 +1134,7 @@ CNeoPersist* CNeoClass::VisitSubclassEntries(CNeoIndexNode* subclassRoot, bool f
     while (leaf != nullptr) {
         ObjectRef<CNeoPersist> holdLeaf(leaf);
         auto* node = dynamic_cast<CNeoSubclass*>(leaf);
-        if (node == nullptr) {
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return nullptr;
-        }
+        if (node == nullptr) CNeoFailure::FailBadData();
         const int16_t count = node->Count();
         for (int16_t n = 0; n < count; ++n) {
             const int32_t subclass = node->IDAt(forward ? n : static_cast<int16_t>(count - 1 - n));
@@ -1211,10 +1195,7 @@ bool CNeoClass::UpdateIndexes(int32_t classId, bool deep) {
 
     for (int16_t u = 1; u < n;) {
         const CNeoMetaIndex declared = meta->fIndexes[u];
-        if (declared.fOwnerClass != classId && writeVersion < 0x301) {
-            CNeoFailure::Fail(CNeoFailure::kNoFormat);
-            return changed;
-        }
+        if (declared.fOwnerClass != classId && writeVersion < 0x301) CNeoFailure::Fail(CNeoFailure::kNoFormat);
         CNeoClassEntry& entry = node->fEntries[i];
         if (u < m) {
             CNeoIndexSlot& slot = entry.fSlots[u];
@@ -1310,16 +1291,10 @@ void CNeoClass::AddObject(CNeoPersist* object, CNeoObjectStore* home) {
     CNeoClass* node = FindClassEntry(classId, i, false);
     if (node == nullptr) {
         CNeoMetaClass* meta = CNeoMetaClass::FromClassId(classId);
-        if (meta == nullptr) {
-            CNeoFailure::Fail(CNeoFailure::kUnregisteredClass);
-            return;
-        }
+        if (meta == nullptr) CNeoFailure::Fail(CNeoFailure::kUnregisteredClass);
         database->EnterClass(meta);
         node = FindClassEntry(classId, i, false);
-        if (node == nullptr) {
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return;
-        }
+        if (node == nullptr) CNeoFailure::FailBadData();
     }
 
     if (home != nullptr && home != database) {
@@ -1330,10 +1305,7 @@ void CNeoClass::AddObject(CNeoPersist* object, CNeoObjectStore* home) {
             ObjectRef<CNeoPersist> location(LocationHere(home), kAdoptRef);
             // Adding the location to this database may have moved the entry.
             node = FindClassEntry(classId, i, false);
-            if (node == nullptr) {
-                CNeoFailure::Fail(CNeoFailure::kBadData);
-                return;
-            }
+            if (node == nullptr) CNeoFailure::FailBadData();
             if (!location.IsNull()) {
                 LocationRef& reference = node->fEntries[i].fObjectsLocation;
                 reference.Set(location.Get());

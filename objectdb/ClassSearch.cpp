@@ -432,12 +432,9 @@ CNeoPersist* FindObjects(int32_t classId, DatabaseSelect* select, bool deep, CNe
     search.fData = data;
     search.fStartClass = classId;
     search.fDeep = deep;
-    CNeoPersist* answer = nullptr;
     // The context's end destroys the composite (sparing the caller's select)
-    // before the failure goes on.
-    const int32_t failed = CNeoFailure::Guard(
-        [&] { answer = CNeoClass::VisitClasses(classId, 0, true, deep, &SearchClass, &search); }, [] {});
-    return failed != 0 ? nullptr : answer;
+    // also when a failure passes.
+    return CNeoClass::VisitClasses(classId, 0, true, deep, &SearchClass, &search);
 }
 
 CNeoPersist* VisitMatches(CNeoIndexNode* leaf, int16_t position, DatabaseSelect* select, CNeoFindVisitor visitor,

@@ -215,10 +215,7 @@ StreamSelect* CNeoContainerStream::ReadSelect(uint32_t tag) {
     const uint32_t kind = ReadULong(tag);
     StreamSelectFactory factory = GetSelectFactory();
     std::unique_ptr<StreamSelect> select(factory != nullptr ? factory(static_cast<uint32_t>(classTag)) : nullptr);
-    if (select == nullptr) {
-        CNeoFailure::Fail(CNeoFailure::kUnhandledType);
-        return nullptr;
-    }
+    if (select == nullptr) CNeoFailure::Fail(CNeoFailure::kUnhandledType);
     // A failure below closes the list level this read opened.
     struct DepthGuard {
         CNeoContainerStream* stream;
@@ -330,10 +327,7 @@ void CNeoContainerStream::BeginWriteObject(const StoredObject* object, uint32_t 
 // --- Lists and selects ---------------------------------------------------
 
 void CNeoContainerStream::BeginList() {
-    if (fListDepth >= kMaxListDepth) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return;
-    }
+    if (fListDepth >= kMaxListDepth) CNeoFailure::FailBadData();
     // The level changes only once its count has been moved, so that a failed
     // transfer leaves the framing as it was.
     const bool writing = IsWriting();

@@ -1,8 +1,12 @@
 #include "objectdb/FailureFrame.h"
 
+#include <string>
+
+
 FailureFrame* CNeoFailure::sInnermost = nullptr;
 int16_t CNeoFailure::sLastCode = 0;
 const char* CNeoFailure::sLastMessage = nullptr;
+SourcePlace CNeoFailure::sLastWhere;
 
 const char* CNeoFailureError::what() const noexcept {
     return fMessage != nullptr ? fMessage : "object database failure";
@@ -32,31 +36,50 @@ FailureFrame* CNeoFailure::PopFrame() {
 int32_t CNeoFailure::Record(int32_t code, const char* message) {
     sLastCode = static_cast<int16_t>(static_cast<uint16_t>(code & 0xFFFF));
     sLastMessage = message;
+    sLastWhere = SourcePlace();
     return sLastCode != 0 ? sLastCode : 1;
 }
 
 int32_t CNeoFailure::Record(const CNeoFailureError& failure) {
     sLastCode = failure.Code();
     sLastMessage = failure.Message();
+    sLastWhere = failure.Where();
     return failure.Value();
 }
 
+std::string CNeoFailure::Describe(const CNeoFailureError& failure) {
+    std::string text = failure.Message() != nullptr ? failure.Message()
+                                                    : "object database failure " + std::to_string(failure.Code());
+    if (failure.Where().fLine != 0) {
+        text += " (bad data found at ";
+        text += failure.Where().fFile;
+        text += ":" + std::to_string(failure.Where().fLine) + ")";
+    }
+    return text;
+}
+
 void CNeoFailure::Throw(int32_t value) {
-    throw CNeoFailureError(sLastCode, sLastMessage, value);
+    throw CNeoFailureError(sLastCode, sLastMessage, value, sLastWhere);
 }
 
 void CNeoFailure::Fail(int32_t code) {
-    if (code == 0 || sInnermost == nullptr) return;
+    if (code == 0) return;
     Throw(Record(code, nullptr));
 }
 
-int32_t CNeoFailure::FailWithMessage(int32_t code, const char* message) {
-    if (sInnermost == nullptr) return 0;
-    Throw(Record(code, message));
-    return 0;
+void CNeoFailure::FailWithMessage(int32_t code, const char* message) { Throw(Record(code, message)); }
+
+void CNeoFailure::FailBadData(SourcePlace where) {
+    const int32_t value = Record(kBadData, nullptr);
+    if constexpr (kDebugBuild) sLastWhere = where;
+    Throw(value);
 }
 
-void CNeoFailure::FailNull() {
-    if (sInnermost == nullptr) return;
-    Throw(Record(kMemoryExhausted, nullptr));
+void CNeoFailure::Reraise() {
+    const SourcePlace where = sLastWhere;
+    const int32_t value = Record(sLastCode, sLastMessage);
+    sLastWhere = where;
+    Throw(value);
 }
+
+void CNeoFailure::FailNull() { Throw(Record(kMemoryExhausted, nullptr)); }

@@ -3,20 +3,27 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <string>
 #include <utility>
 
+#include "core/DebugCheck.h"
+
 // Failures inside the object database travel as CNeoFailureError exceptions
-// from the raiser to the innermost failure frame. A frame is a scoped object:
-// while it lives, the raising operations throw; with no frame live they return
-// to their caller and the caller goes on with what it has. Destructors of everything between the
-// raiser and the frame run on the way, which is what the database's scoped
-// save-and-restore guards rely on.
+// from the raiser to the innermost failure frame. A raise never returns: code
+// after it does not run, whether a frame is live or not, so no caller goes on
+// with half a result. Every entry point into the database runs under a frame
+// (CNeoFailure::Try) or catches CNeoFailureError itself. Destructors of
+// everything between the raiser and the frame run on the way, which is what
+// the database's scoped save-and-restore guards rely on.
 //
 // Usage:
-//   int32_t failed = CNeoFailure::Try([&] { ... });            // outermost entry point
-//   int32_t failed = CNeoFailure::Guard([&] { ... }, [&] { undo(); });  // clean up, pass on
-// Both answer 0 when the body finished. A FailureFrame made by hand must sit
+//   int32_t failed = CNeoFailure::Try([&] { ... });             // outermost entry point
+//   CNeoFailure::Guard([&] { ... }, [&] { undo(); });           // clean up, pass on
+// Try answers 0 when the body finished. A FailureFrame made by hand must sit
 // inside a try block that catches CNeoFailureError.
+//
+// Bad bytes from a file fail with CNeoFailure::FailBadData(), which in debug
+// builds keeps the source place of the check that found them.
 
 class FailureFrame;
 
@@ -25,17 +32,21 @@ class FailureFrame;
 // code's low 16 bits are 0, so that it never reads as success.
 class CNeoFailureError : public std::exception {
 public:
-    CNeoFailureError(int16_t code, const char* message, int32_t value) noexcept
-        : fCode(code), fMessage(message), fValue(value) {}
+    CNeoFailureError(int16_t code, const char* message, int32_t value,
+                     SourcePlace where = SourcePlace()) noexcept
+        : fCode(code), fMessage(message), fValue(value), fWhere(where) {}
 
     int16_t Code() const noexcept { return fCode; }
     const char* Message() const noexcept { return fMessage; }
     int32_t Value() const noexcept { return fValue; }
+    // Where bad data was found (debug builds); line 0 otherwise.
+    const SourcePlace& Where() const noexcept { return fWhere; }
     const char* what() const noexcept override;
 
     int16_t fCode;
     const char* fMessage;  // static text owned by the raiser, or null
     int32_t fValue;
+    SourcePlace fWhere;
 };
 
 class CNeoFailure {
@@ -55,30 +66,39 @@ public:
     static FailureFrame* PopFrame();
 
     // Code 0 means nothing failed: no effect. Any other code (also one whose
-    // low 16 bits are 0) fails when a frame is pushed; with none it returns.
+    // low 16 bits are 0) fails and does not return.
     static void Fail(int32_t code);
-    // Fails also with code 0 (resumption value 1). Answers 0 when no frame
-    // is pushed; otherwise does not return.
-    static int32_t FailWithMessage(int32_t code, const char* message);
-    // Fails with code 12 for a null pointer when a frame is pushed.
+    // Fails, also with code 0 (resumption value 1).
+    [[noreturn]] static void FailWithMessage(int32_t code, const char* message);
+    // Fails with the bad-data code: bytes read from a file are not in the
+    // form they must have. Debug builds keep where the check was.
+    [[noreturn]] static void FailBadData(SourcePlace where = SourcePlace::Here());
+    // Answers the pointer; fails with code 12 when it is null, so the answer
+    // is never null.
     template <typename T>
     static T* FailIfNull(T* pointer) {
         if (pointer == nullptr) FailNull();
         return pointer;
     }
-    // Raises the last failure again towards the next outer frame; answers
-    // 0 when no frame is left to take it.
-    static int32_t Reraise() { return FailWithMessage(sLastCode, sLastMessage); }
+    // Raises the last failure again towards the next outer frame, with the
+    // place its bad data was found.
+    [[noreturn]] static void Reraise();
 
     static FailureFrame* Innermost() { return sInnermost; }
     static int16_t LastCode() { return sLastCode; }
     static const char* LastMessage() { return sLastMessage; }
+    // Where the last failure's bad data was found (debug builds); line 0 when
+    // it was not bad data or the build keeps no locations.
+    static const SourcePlace& LastWhere() { return sLastWhere; }
     static uint8_t PropagateDefault() { return 1; }
 
     // Records a failure that arrived in another form (an allocation throwing
     // std::bad_alloc) as the last failure; answers its resumption value.
     static int32_t Record(int32_t code, const char* message);
     static int32_t Record(const CNeoFailureError& failure);
+    // Text for a report: the message, or the code; with the place bad data
+    // was found when the failure kept one.
+    static std::string Describe(const CNeoFailureError& failure);
 
     // Runs body inside a frame. Answers 0 when it finished, otherwise the
     // failure's resumption value; nothing escapes but foreign exceptions.
@@ -86,19 +106,20 @@ public:
     static int32_t Try(Body&& body);
 
     // Runs body inside a frame; on a failure runs undo (with the frame already
-    // gone) and passes the failure to the next outer frame. Answers 0 when the
-    // body finished, or the resumption value when no outer frame took it.
+    // gone) and raises the same failure again. Returns only when the body
+    // finished.
     template <typename Body, typename Undo>
-    static int32_t Guard(Body&& body, Undo&& undo);
+    static void Guard(Body&& body, Undo&& undo);
 
 private:
-    static void FailNull();
+    [[noreturn]] static void FailNull();
     [[noreturn]] static void Throw(int32_t value);
 
     friend class FailureFrame;
     static FailureFrame* sInnermost;
     static int16_t sLastCode;
     static const char* sLastMessage;
+    static SourcePlace sLastWhere;
 };
 
 // A failure frame: pushed by its constructor, unlinked by its destructor (or
@@ -131,24 +152,19 @@ int32_t CNeoFailure::Try(Body&& body) {
 }
 
 template <typename Body, typename Undo>
-int32_t CNeoFailure::Guard(Body&& body, Undo&& undo) {
-    int16_t code = 0;
-    const char* message = nullptr;
-    int32_t value = 0;
+void CNeoFailure::Guard(Body&& body, Undo&& undo) {
+    CNeoFailureError failed(0, nullptr, 0);
     try {
         FailureFrame frame;
         std::forward<Body>(body)();
-        return 0;
+        return;
     } catch (const CNeoFailureError& failure) {
-        code = failure.Code();
-        message = failure.Message();
-        value = failure.Value();
+        failed = failure;
     } catch (const std::bad_alloc&) {
-        value = Record(kMemoryExhausted, nullptr);
-        code = kMemoryExhausted;
+        failed = CNeoFailureError(kMemoryExhausted, nullptr, Record(kMemoryExhausted, nullptr));
     }
     std::forward<Undo>(undo)();
     // The undo may have handled failures of its own; pass on this one.
-    FailWithMessage(code, message);
-    return value;
+    Record(failed);
+    throw failed;
 }

@@ -64,8 +64,10 @@ void FreeFileSpaceIn(CNeoObjectStore* database, uint32_t mark, int32_t length) {
 void DeferFileSpaceFree(CNeoObjectStore* database, uint32_t mark, int32_t length) {
     if (database == nullptr || TheNeoApp == nullptr) return;
     auto* request = new CNeoDeferredFree(database, mark, length);
-    // Without a failure frame a refused request stays ours.
-    if (!TheNeoApp->AddRequest(request)) delete request;
+    // A request that is refused, or whose adding fails, stays ours.
+    bool added = false;
+    CNeoFailure::Guard([&] { added = TheNeoApp->AddRequest(request); }, [&] { delete request; });
+    if (!added) delete request;
 }
 
 CNeoDeferredFree::CNeoDeferredFree(CNeoObjectStore* database, uint32_t mark, int32_t length)

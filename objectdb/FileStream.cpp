@@ -88,14 +88,8 @@ void CNeoFileStream::SetFileType(uint32_t code) {
 void CNeoFileStream::SetLength(uint32_t length, bool physically) {
     fLength = length;
     if (!physically) return;
-    if (!fPager.IsOpen()) {
-        FailFile(FileError::None, kErrorInvalidHandle, kMarkFailed);
-        return;
-    }
-    if (!fPager.SetLength(length)) {
-        FailFile(fPager.LastError(), kErrorIoDevice, kSetLengthFailed);
-        return;
-    }
+    if (!fPager.IsOpen()) FailFile(FileError::None, kErrorInvalidHandle, kMarkFailed);
+    if (!fPager.SetLength(length)) FailFile(fPager.LastError(), kErrorIoDevice, kSetLengthFailed);
     fPhysicalLength = length;
 }
 
@@ -145,15 +139,11 @@ void CNeoFileStream::Open(uint32_t access) {
     fReadOnly = (access & kGenericWrite) == 0 ? 1 : 0;
     const std::string path = fLocation != nullptr ? fLocation->GetPath() : std::string();
     const FileError error = fPager.Open(DatabaseFileSystem(), path, fReadOnly == 0);
-    if (error != FileError::None) {
-        FailFile(error, 2, fPager.RecoveryFailed() ? kRecoveryFailed : kOpenFailed);
-        return;
-    }
+    if (error != FileError::None) FailFile(error, 2, fPager.RecoveryFailed() ? kRecoveryFailed : kOpenFailed);
     const uint64_t length = fPager.Length();
     if (length > UINT32_MAX) {
         // Marks are 32-bit: such a file can't be a database of this format.
         FailFile(FileError::None, kErrorFileTooLarge, kLengthFailed);
-        return;
     }
     fLength = static_cast<uint32_t>(length);
     fPhysicalLength = fLength;
@@ -162,10 +152,7 @@ void CNeoFileStream::Open(uint32_t access) {
 uint32_t CNeoFileStream::GetFileLength() {
     if (!fPager.IsOpen()) return 256;
     const uint64_t length = fPager.Length();
-    if (length > UINT32_MAX) {
-        FailFile(FileError::None, kErrorFileTooLarge, kLengthFailed);
-        return UINT32_MAX;
-    }
+    if (length > UINT32_MAX) FailFile(FileError::None, kErrorFileTooLarge, kLengthFailed);
     return static_cast<uint32_t>(length);
 }
 

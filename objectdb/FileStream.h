@@ -97,5 +97,5 @@ protected:
 
 private:
     void TransferFailed(bool writing) override;
-    void FailFile(kestro::host::FileError error, int32_t fallback, const char* message);
+    [[noreturn]] void FailFile(kestro::host::FileError error, int32_t fallback, const char* message);
 };

@@ -101,8 +101,7 @@ void CNeoFreeList::Read(CNeoStream* stream, uint32_t tag) {
         const uint64_t end = uint64_t{extent.fMark} + extent.fLength;
         if (extent.fMark == 0 || extent.fLength == 0 || (extent.fLength & 7u) != 0 || end > UINT32_MAX ||
             (i > 0 && extent.fMark <= previousEnd)) {
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return;
+            CNeoFailure::FailBadData();
         }
         previousEnd = static_cast<uint32_t>(end);
         fEntries[i] = extent;

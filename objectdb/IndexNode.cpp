@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "core/DebugCheck.h"
 #include "core/SavedValue.h"
 #include "objectdb/ContainerStream.h"
 #include "objectdb/Cursor.h"
@@ -228,10 +229,8 @@ CNeoIndexNode* CNeoIndexNode::FindExact(DatabaseSelect* select, int16_t& index) 
 CNeoIndexNode* CNeoIndexNode::FetchNode(int32_t classId, uint32_t mark, CNeoPersist* parent, int32_t position) {
     CNeoObjectStore* database = CurrentDatabase;
     CNeoContainerStream* stream = database != nullptr ? database->GetStream() : nullptr;
-    if (stream == nullptr) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return nullptr;
-    }
+    // Nodes are fetched with their database current.
+    if (KESTRO_NEVER(stream == nullptr)) CNeoFailure::Fail(CNeoFailure::kBadData);
     RecordReadScope reading;
     stream->Prefetch(mark, 0);
     stream->SetMark(mark);
@@ -254,10 +253,7 @@ CNeoIndexNode* CNeoIndexNode::FetchNode(int32_t classId, uint32_t mark, CNeoPers
     // of an inner node is no root, a node that a holder keeps is its tree's
     // root. Insertions split and join by that bit, and a damaged one would
     // make them hang nodes under a holder or lose them.
-    if (node->Root() == (dynamic_cast<CNeoInode*>(parent) != nullptr)) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return nullptr;
-    }
+    if (node->Root() == (dynamic_cast<CNeoInode*>(parent) != nullptr)) CNeoFailure::FailBadData();
     guard.Keep();
     return node;
 }
@@ -301,8 +297,7 @@ CNeoIndexNode* CNeoIndexNode::InsertObjectByKey(CNeoIndexNode* root, CNeoPersist
 CNeoIndexNode* CNeoIndexNode::InsertionLeaf(CNeoIndexNode* found, CNeoIndexNode* root, int32_t leafClassId) {
     CNeoIndexNode* leaf = found != nullptr ? found : root;
     if (leaf == nullptr || dynamic_cast<CNeoInode*>(leaf) != nullptr || leaf->ClassId() != leafClassId) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return nullptr;
+        CNeoFailure::FailBadData();
     }
     return leaf;
 }
@@ -408,10 +403,7 @@ bool CNeoArrayNode::SetAttribute(uint32_t tag, uint32_t type, const void* value)
             ConvertValue(value, type, &count, kValueShor);
         }
         // A count beyond the entry array would expose entries that hold nothing.
-        if (count < 0 || count > Capacity()) {
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return false;
-        }
+        if (count < 0 || count > Capacity()) CNeoFailure::Fail(CNeoFailure::kBadData);
         SetCount(count);
         return true;
     }
@@ -426,10 +418,7 @@ void CNeoArrayNode::Read(CNeoStream* stream, uint32_t tag) {
     const int16_t stored = stream->ReadShort(kCountTag);
     // The entries that follow fill an array of Capacity() entries; a larger
     // count is a damaged record, refused before any entry is read.
-    if (stored < 0 || stored > Capacity()) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return;
-    }
+    if (stored < 0 || stored > Capacity()) CNeoFailure::FailBadData();
     fCount = static_cast<uint8_t>(stored);
 }
 
@@ -546,10 +535,7 @@ void CNeoArrayNode::DropEmptySibling(CNeoIndexNode* sibling) {
 }
 
 CNeoIndexNode* CNeoArrayNode::InsertAt(int16_t index, const void* entry, int copy) {
-    if (index < 0 || index > fCount) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return nullptr;
-    }
+    if (KESTRO_NEVER(index < 0 || index > fCount)) CNeoFailure::Fail(CNeoFailure::kBadData);
     const int16_t cap = Capacity();
     CNeoIndexNode* result = nullptr;
     CNeoIndexNode* target = this;
@@ -685,10 +671,7 @@ CNeoIndexNode* CNeoArrayNode::LeaveParent() {
     CNeoIndexNode* result = nullptr;
     if (parent != nullptr) {
         ObjectRef<CNeoPersist> holdParent(parent);
-        const int32_t failed = CNeoFailure::Guard(
-            [&] { result = parent->RemoveEntry(static_cast<int16_t>(fID)); }, [] {});
-        // Only reached without an outer frame: the node stays as it is.
-        if (failed != 0) return nullptr;
+        result = parent->RemoveEntry(static_cast<int16_t>(fID));
     }
     if (result != nullptr && result->Root() && result->fParent == nullptr && result->fID == kFreeListId &&
         CurrentDatabase != nullptr) {

@@ -309,10 +309,7 @@ CNeoIndexNode* CNeoInode::ChildAt(int16_t index) {
     // The stored root bit is not trusted here; such a file may set it anywhere.
     int depth = 1;
     for (const CNeoIndexNode* node = ParentNode(); node != nullptr; node = node->ParentNode()) {
-        if (++depth > kMaxTreeDepth) {
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return nullptr;
-        }
+        if (++depth > kMaxTreeDepth) CNeoFailure::FailBadData();
     }
     ObjectRef<CNeoPersist> hold(this);
     // The factory's reference becomes the cache's.

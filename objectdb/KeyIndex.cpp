@@ -267,13 +267,9 @@ CNeoIndexNode* CNeoIDIndex::InsertFromStream(int16_t index, CNeoStream* stream, 
                                       classId <= CNeoMetaClass::kLastClassId
                                   ? CNeoMetaClass::FromClassId(classId)
                                   : nullptr;
-        if (meta == nullptr || meta->fFactory == nullptr) {
-            CNeoFailure::Fail(CNeoFailure::kUnregisteredClass);
-            return nullptr;
-        }
+        if (meta == nullptr || meta->fFactory == nullptr) CNeoFailure::Fail(CNeoFailure::kUnregisteredClass);
         object = CNeoFailure::FailIfNull(meta->fFactory());
-        if (object == nullptr) return nullptr;
-        const int32_t failed = CNeoFailure::Guard(
+        CNeoFailure::Guard(
             [&] {
                 object->fMark = 0;
                 object->fParent = nullptr;
@@ -284,13 +280,12 @@ CNeoIndexNode* CNeoIDIndex::InsertFromStream(int16_t index, CNeoStream* stream, 
                 object->fParent = nullptr;
                 object->ReleaseRef();
             });
-        if (failed != 0) return nullptr;
     }
     // From here the new object is the entry's (or ours to drop on failure).
     ObjectRef<CNeoPersist> hold(this);
     CNeoIDEntry entry{id, object, mark};
     CNeoIndexNode* answer = nullptr;
-    const int32_t failed = CNeoFailure::Guard(
+    CNeoFailure::Guard(
         [&] {
             if (mode == 2 && index >= 0 && index < fCount) {
                 CNeoPersist* old = LoadedObject(index);
@@ -339,7 +334,6 @@ CNeoIndexNode* CNeoIDIndex::InsertFromStream(int16_t index, CNeoStream* stream, 
                 }
             }
         });
-    if (failed != 0) return nullptr;
     return answer;
 }
 

@@ -189,7 +189,6 @@ CNeoObjectStore* CNeoContainerLocation::GetDatabase(bool create) {
     }
     if (!create || !IsReachablePath(GetPath())) return nullptr;
     CNeoObjectStore* database = CNeoFailure::FailIfNull(CNeoObjectStore::NewDatabase());
-    if (database == nullptr) return nullptr;
     fDatabase = database;
     fHoldsDatabase = true;
     database->SetLocation(this);
@@ -211,13 +210,12 @@ CNeoObjectStore* CNeoContainerLocation::GetCheckedDatabase() {
             const std::optional<kestro::host::DirectoryEntry> entry = DatabaseFileSystem().Stat(GetPath());
             const bool empty = entry.has_value() && entry->size == 0;
             int16_t code = 0;
-            const int32_t failed = CNeoFailure::Guard(
+            CNeoFailure::Guard(
                 [&] {
                     CurrentDatabaseScope scope(database);
                     code = database->Open(kGenericRead | kGenericWrite, empty);
                 },
                 [&] { Abandon(); });
-            if (failed != 0) return nullptr;
             if (code != 0) {
                 Abandon();
                 return nullptr;
@@ -294,7 +292,6 @@ StreamLocation* CNeoContainerLocation::CloneLocation() {
     if (location == nullptr) {
         if (copy != nullptr) copy->ReleaseRef();
         CNeoFailure::Fail(CNeoFailure::kMemoryExhausted);
-        return nullptr;
     }
     location->fDatabase = database;
     location->fHoldsDatabase = false;
@@ -413,16 +410,12 @@ void CNeoFileLocation::Create(uint32_t /*creator*/) {
     FileError error = FileError::None;
     if (files.Exists(path)) {
         error = files.Delete(path);
-        if (error != FileError::None) {
-            CNeoFailure::FailWithMessage(WindowsErrorCode(error), kDeleteFailed);
-            return;
-        }
+        if (error != FileError::None) CNeoFailure::FailWithMessage(WindowsErrorCode(error), kDeleteFailed);
     }
     std::unique_ptr<kestro::host::File> file = files.Open(path, kestro::host::FileMode::CreateAlways, &error);
     if (file == nullptr) {
         CNeoFailure::FailWithMessage(WindowsErrorCode(error != FileError::None ? error : FileError::IoError),
                                      kCreateFailed);
-        return;
     }
     file.reset();
     // A journal of the file that was here would roll the new one back to it.

@@ -214,11 +214,9 @@ uint32_t NeoApp::CurrentDataVersion(CNeoObjectStore* /*database*/) { return kDat
 bool NeoApp::AddRequest(CNeoRequest* request) {
     if (fRequests == nullptr) {
         fRequests = CNeoFailure::FailIfNull(CNeoRequestList::Create());
-        if (fRequests == nullptr) return false;
     }
-    if (fRequests->Append(request)) return true;
-    CNeoFailure::Fail(CNeoFailure::kMemoryExhausted);
-    return false;
+    if (!fRequests->Append(request)) CNeoFailure::Fail(CNeoFailure::kMemoryExhausted);
+    return true;
 }
 
 void NeoApp::ProcessRequests(int32_t kind) {

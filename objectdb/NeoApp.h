@@ -119,8 +119,8 @@ public:
                            uint32_t dataVersion) override;
     uint32_t CurrentDataVersion(CNeoObjectStore* database) override;
     // Appends the request; the list then owns it. Fails with code 12 when the
-    // list or its growth cannot be allocated; without a failure frame answers
-    // false and the request stays the caller's.
+    // list or its growth cannot be allocated; the request then stays the
+    // caller's. Answers true.
     bool AddRequest(CNeoRequest* request) override;
     // Performs every request that is not busy and whose kind is kind (all for
     // 0), destroying those that finish.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/DebugCheck.h"
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/Cursor.h"
 #include "objectdb/FailureFrame.h"
@@ -29,10 +30,10 @@ CNeoPersist* ReadEntryObject(const CNeoIDEntry& entry, CNeoPersist* holder) {
     CNeoPersist* object = meta != nullptr && meta->fFactory != nullptr ? meta->fFactory() : nullptr;
     if (CNeoFailure::FailIfNull(object) == nullptr) return nullptr;
     CNeoStream* stream = CurrentDatabase != nullptr ? CurrentDatabase->GetStream() : nullptr;
-    if (stream == nullptr) {
+    // Entries are resolved with their database current.
+    if (KESTRO_NEVER(stream == nullptr)) {
         object->ReleaseRef();
         CNeoFailure::Fail(CNeoFailure::kBadData);
-        return nullptr;
     }
     object->fMark = entry.fMark;
     object->fParent = holder;
@@ -62,10 +63,7 @@ CNeoPersist* ResolveIndexEntry(CNeoIDEntry* entry, CNeoPersist* holder) {
         if (CurrentIndexDatabase != nullptr) {
             object = CurrentIndexDatabase->FindObject(CurrentClassId, &key, true, nullptr, nullptr, kNoArgument);
         }
-        if (object == nullptr) {
-            CNeoFailure::Fail(CNeoFailure::kNoSuchObject);
-            return nullptr;
-        }
+        if (object == nullptr) CNeoFailure::Fail(CNeoFailure::kNoSuchObject);
     }
     entry->fObject = object;
     return object;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DebugCheck.h"
 #include "core/SavedValue.h"
 #include "objectdb/ClassIndex.h"
 #include "objectdb/CurrentDatabaseScope.h"
@@ -401,7 +402,6 @@ CNeoIndexNode* CNeoObjectStore::ClassIndexRoot(bool create) {
         if (node == nullptr) {
             if (made != nullptr) made->ReleaseRef();
             CNeoFailure::Fail(CNeoFailure::kUnregisteredClass);
-            return nullptr;
         }
         node->fID = CNeoClass::kClassId;
         node->SetRoot(true);
@@ -487,10 +487,8 @@ void CNeoObjectStore::SetLocation(StreamLocation* location) {
 
 int16_t CNeoObjectStore::Create() {
     CNeoContainerStream* stream = fAltStream != nullptr ? fAltStream : fStream;
-    if (stream == nullptr) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return CNeoFailure::kBadData;
-    }
+    // A database is given its file before it is created.
+    if (KESTRO_NEVER(stream == nullptr)) CNeoFailure::Fail(CNeoFailure::kBadData);
     stream->Create();
     fCreateNew = 1;
     fDatabaseID = static_cast<uint32_t>(std::time(nullptr));
@@ -506,10 +504,7 @@ bool CNeoObjectStore::PrepareAlternateStream(uint32_t access) {
     if (fAltStream->GetWriteFormat() == nullptr && TheNeoApp != nullptr) {
         fAltStream->SetWriteFormat(TheNeoApp->MakeFormat(fAltStream, true, fFormatVersion, fCurrentDataVersion));
     }
-    if (fAltStream->GetWriteFormat() == nullptr) {
-        CNeoFailure::Fail(CNeoFailure::kNoFormat);
-        return false;
-    }
+    if (fAltStream->GetWriteFormat() == nullptr) CNeoFailure::Fail(CNeoFailure::kNoFormat);
     fAltStream->SetReadFormat(fAltStream->GetWriteFormat());
     return true;
 }
@@ -525,19 +520,14 @@ int16_t CNeoObjectStore::Open(uint32_t access, bool create) {
         fCreateNew = 0;
         return 0;
     }
-    if (fStream == nullptr) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return CNeoFailure::kBadData;
-    }
+    // A database is given its file before it is opened.
+    if (KESTRO_NEVER(fStream == nullptr)) CNeoFailure::Fail(CNeoFailure::kBadData);
     const uint32_t noted = fStream->GetLength();
     fStream->Open(access);
     if (!fStream->IsOpen()) return CNeoFailure::kBadData;
 
     if (fCreateNew != 0 && fStream->GetLength() < kHeaderLength) {
-        if (!create) {
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return CNeoFailure::kBadData;
-        }
+        if (!create) CNeoFailure::FailBadData();
         fStream->SetLength(0, true);
         fStream->SetLength(noted, false);
         if (TheNeoApp != nullptr) {
@@ -548,7 +538,6 @@ int16_t CNeoObjectStore::Open(uint32_t access, bool create) {
         }
         if (fStream->GetWriteFormat() == nullptr || fStream->GetReadFormat() == nullptr) {
             CNeoFailure::Fail(CNeoFailure::kNoFormat);
-            return static_cast<int16_t>(CNeoFailure::kNoFormat);
         }
         fHeaderChanged = 1;
         ConvertFormat();
@@ -620,7 +609,7 @@ void CNeoObjectStore::Commit(bool compact) {
     // makes it all-or-nothing: a failure rolls the file back to the last commit.
     CNeoFileStream* file = AsFileStream(target);
     std::unique_ptr<StreamSwap> swap;
-    const int32_t failed = CNeoFailure::Guard(
+    CNeoFailure::Guard(
         [&] {
             target->SetLength(fStream->GetLength(), true);
             const bool moved = CommitTo(target, move, rewriteAll);
@@ -649,7 +638,6 @@ void CNeoObjectStore::Commit(bool compact) {
             }
             if (file != nullptr) CNeoFailure::Try([&] { file->RollbackFile(); });
         });
-    if (failed != 0) return;
     fHeaderChanged = 0;
     // A saved copy leaves the file it was made from uncommitted, with what
     // was written ahead into it.

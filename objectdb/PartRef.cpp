@@ -189,10 +189,7 @@ void CNeoPartRef::Read(CNeoStream* stream) {
     const bool hasLocation = format->fFormatVersion > 0x500;
     const int32_t locationID = hasLocation ? stream->ReadInteger(kLocationTag) : fLocation.fID;
     // A negative count is damage: lists take it as a position bound.
-    if (count < 0) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return;
-    }
+    if (count < 0) CNeoFailure::FailBadData();
 
     DropRoot();
     if (hasLocation) fLocation.fObject.Reset();

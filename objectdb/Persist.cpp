@@ -139,8 +139,7 @@ void CNeoPersist::ReleaseMemory(void* block, size_t size) {
 CNeoPersist* CNeoPersist::Clone() {
     CNeoMetaClass* meta = CNeoMetaClass::FromClassId(ClassId());
     CNeoPersist* copy = meta != nullptr && meta->fFactory != nullptr ? meta->fFactory() : nullptr;
-    if (CNeoFailure::FailIfNull(copy) == nullptr) return nullptr;
-    copy->CopyFrom(this);
+    CNeoFailure::FailIfNull(copy)->CopyFrom(this);
     return copy;
 }
 

@@ -1,7 +1,6 @@
 #include "objectdb/PersistentMemory.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "objectdb/FailureFrame.h"
 #include "objectdb/NeoApp.h"
@@ -56,13 +55,7 @@ void* AllocatePersistentMemory(size_t size) {
         if (!PurgePass(pass, wanted, limit)) ++pass;
         if (pass == kReservePasses) limit = PersistentMemoryBudget;
     }
-    CNeoFailure::FailIfNull(static_cast<void*>(nullptr));
-    // No failure frame took it. Looping on would never end: the block comes
-    // from the heap over the budget.
-    void* block = std::malloc(size != 0 ? size : 1);
-    if (block == nullptr) throw std::bad_alloc();
-    Charge(wanted);
-    return block;
+    return CNeoFailure::FailIfNull(static_cast<void*>(nullptr));
 }
 
 void ReleasePersistentMemory(void* block, size_t size) {
@@ -74,11 +67,7 @@ void ReservePersistentMemory(int32_t size) {
     int16_t pass = 0;
     while (int64_t{PersistentMemoryInUse} + size > PersistentMemoryBudget) {
         if (!PurgePass(pass, size, PersistentMemoryBudget)) ++pass;
-        if (pass >= kReservePasses) {
-            CNeoFailure::FailIfNull(static_cast<void*>(nullptr));
-            // Without a failure frame the charge is made over the budget.
-            break;
-        }
+        if (pass >= kReservePasses) CNeoFailure::FailIfNull(static_cast<void*>(nullptr));
     }
     Charge(size);
 }

@@ -159,7 +159,7 @@ void CNeoQuery::Read(CNeoStream* stream, uint32_t tag) {
     try {
         CNeoPersist::Read(stream, tag);
         count = stream->ReadUShort(kPartCountTag);
-        if (count > kMaxParts) CNeoFailure::Fail(CNeoFailure::kBadData);
+        if (count > kMaxParts) CNeoFailure::FailBadData();
         deep = stream->ReadBoolean(kDeepTag);
         if (format->fFormatVersion > 0x500) locationID = stream->ReadInteger(kLocationTag);
         for (uint16_t i = 0; i < count; ++i) read[i].Read(stream);
@@ -168,7 +168,7 @@ void CNeoQuery::Read(CNeoStream* stream, uint32_t tag) {
             stream->SetMark(stream->fMark - 4);
             std::unique_ptr<StreamSelect> made(stream->ReadSelect(kSelectTag));
             auto* database = dynamic_cast<DatabaseSelect*>(made.get());
-            if (database == nullptr) CNeoFailure::Fail(CNeoFailure::kBadData);
+            if (database == nullptr) CNeoFailure::FailBadData();
             made.release();
             select.reset(database);
         }

@@ -152,18 +152,14 @@ int32_t CNeoCompositeSelect::WrittenSize() const {
 void CNeoCompositeSelect::ReadFrom(CNeoStream* stream, uint32_t kind, uint32_t matchMask) {
     DatabaseSelect::ReadFrom(stream, kind, matchMask);
     const int16_t count = stream->GetListCount();
-    if (count < 0 || count > kMaxParts - fCount) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return;
-    }
+    if (count < 0 || count > kMaxParts - fCount) CNeoFailure::FailBadData();
     for (int16_t i = 0; i < count; ++i) {
         StreamSelect* read = stream->ReadSelect(kNeoNullTag);
         if (read == nullptr) return;
         auto* part = dynamic_cast<DatabaseSelect*>(read);
         if (part == nullptr) {
             delete read;
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return;
+            CNeoFailure::FailBadData();
         }
         AddPart(part);
     }
@@ -189,10 +185,7 @@ DatabaseSelect* CNeoCompositeSelect::PartAt(int16_t position) const {
 
 bool CNeoCompositeSelect::AddPart(DatabaseSelect* part, int16_t position) {
     if (part == nullptr) return false;
-    if (fCount >= kMaxParts) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return false;
-    }
+    if (fCount >= kMaxParts) CNeoFailure::Fail(CNeoFailure::kBadData);
     if (position < 0 || position > fCount) position = fCount;
     for (int16_t i = fCount; i > position; --i) fParts[i] = fParts[i - 1];
     fParts[position] = part;
@@ -425,7 +418,7 @@ StreamSelect* SelectClassRecord::StreamFactory(uint32_t tag) {
     DatabaseSelect* select = NewSelect(tag);
     // Composite, object and class selects have no record: a stored select of
     // such a class (or a damaged tag) is data this system can't read.
-    if (select == nullptr) CNeoFailure::Fail(CNeoFailure::kBadData);
+    if (select == nullptr) CNeoFailure::FailBadData();
     return select;
 }
 

@@ -79,33 +79,25 @@ void CNeoObjectStore::ReadHeader(bool create) {
         if ((formatVersion >> 16) == 0x0301) formatVersion = 0x301;
 
         const KnownLayout* layout = FindKnownLayout(formatVersion);
-        if (layout == nullptr) {
-            CNeoFailure::Fail(CNeoFailure::kNoFormat);
-            return;
-        }
+        if (layout == nullptr) CNeoFailure::Fail(CNeoFailure::kNoFormat);
         std::unique_ptr<CNeoFormat> format = MakeFileFormat(*layout, dataVersion);
         uint32_t databaseID = fDatabaseID;
         if (formatVersion >= kExtendedLayout) {
             const uint16_t markSize = stream->ReadUShort(NeoCode("msiz"));
             if (markSize > kMarkSizeInFiles) {
-                if (stream->GetLength() == 0xFFFFFFFF) {
-                    CNeoFailure::Fail(CNeoFailure::kBadData);
-                    return;
-                }
+                if (stream->GetLength() == 0xFFFFFFFF) CNeoFailure::FailBadData();
                 stream->ReadULong(kNeoNullTag);
                 stream->ReadULong(kNeoNullTag);
             }
             databaseID = static_cast<uint32_t>(stream->ReadInteger(NeoCode("dbid")));
             format->ReadExtension(stream);
             if (static_cast<int32_t>(stream->GetMark()) > format->fHeaderLength) {
-                CNeoFailure::Fail(CNeoFailure::kBadData);
-                return;
+                CNeoFailure::FailBadData();
             }
             // Every record of a file with wider marks or another layout would
             // be misread: such a file is refused, not guessed at.
             if (markSize != kMarkSizeInFiles || !MatchesLayout(*format, *layout)) {
                 CNeoFailure::Fail(CNeoFailure::kNoFormat);
-                return;
             }
         }
         fDataVersion = dataVersion;
@@ -124,10 +116,7 @@ void CNeoObjectStore::ReadHeader(bool create) {
         if (stream->GetReadFormat() == nullptr) {
             CNeoFormat* made =
                 TheNeoApp != nullptr ? TheNeoApp->MakeFormat(stream, false, fFormatVersion, dataVersion) : nullptr;
-            if (made == nullptr) {
-                CNeoFailure::Fail(CNeoFailure::kNoFormat);
-                return;
-            }
+            if (made == nullptr) CNeoFailure::Fail(CNeoFailure::kNoFormat);
             stream->SetReadFormat(made);
         }
         fDataVersion = dataVersion;
@@ -138,8 +127,7 @@ void CNeoObjectStore::ReadHeader(bool create) {
         fNextID = 1;
         SetLength(stream->GetReadFormat()->fHeaderLength);
     } else {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return;
+        CNeoFailure::FailBadData();
     }
     fFreeListRoot = nullptr;
     fClassIndexRoot = nullptr;
@@ -159,10 +147,7 @@ void CNeoObjectStore::WriteHeader() {
     CNeoContainerStream* stream = fStream;
     if (stream == nullptr) return;
     const CNeoFormat* format = stream->GetWriteFormat() != nullptr ? stream->GetWriteFormat() : GetWriteFormat();
-    if (format == nullptr) {
-        CNeoFailure::Fail(CNeoFailure::kNoFormat);
-        return;
-    }
+    if (format == nullptr) CNeoFailure::Fail(CNeoFailure::kNoFormat);
     stream->SetMark(0);
     stream->WriteULong(format->fDataVersion, NeoCode("dver"));
     stream->WriteULong(fFreeListRootMark, NeoCode("free"));
@@ -188,10 +173,7 @@ void CNeoObjectStore::ConvertFormat() {
     CNeoContainerStream* writer = fAltStream != nullptr ? fAltStream : fStream;
     if (writer->IsReadOnly()) return;
     const CNeoFormat* write = GetWriteFormat();
-    if (write == nullptr) {
-        CNeoFailure::Fail(CNeoFailure::kNoFormat);
-        return;
-    }
+    if (write == nullptr) CNeoFailure::Fail(CNeoFailure::kNoFormat);
     const CNeoFormat* read = fStream->GetReadFormat() != nullptr ? fStream->GetReadFormat() : write;
 
     bool noticed = false;

@@ -233,7 +233,7 @@ bool CNeoObjectStore::EnterClass(CNeoMetaClass* metaclass) {
                 if (CurrentDatabase != nullptr) CurrentDatabase->EnterClass(parent);
                 parentLeaf = CNeoClass::FindClassEntry(parentId, parentIndex, false);
             }
-            if (parentLeaf == nullptr) CNeoFailure::Fail(CNeoFailure::kBadData);
+            if (parentLeaf == nullptr) CNeoFailure::FailBadData();
             parentLeaf->AddSubclass(parentIndex, classId);
         }
     }

@@ -55,15 +55,14 @@ void* CNeoStream::ReadBlockAt(uint32_t mark, uint32_t& length, bool /*purgeable*
     }
     const uint32_t size = length;
     if (sReserve != nullptr) sReserve(static_cast<int32_t>(size));
-    void* block = CNeoFailure::FailIfNull(std::malloc(size));
+    void* block = std::malloc(size);
     if (block == nullptr) {
-        // No failure frame took it: give the charge back and answer nothing.
+        // The charge was made for a block that never came.
         if (sRelease != nullptr) sRelease(static_cast<int32_t>(size));
-        length = 0;
-        return nullptr;
+        CNeoFailure::FailIfNull(block);
     }
     const uint32_t saved = GetMark();
-    int32_t failed = CNeoFailure::Guard(
+    CNeoFailure::Guard(
         [&] {
             SetMark(mark);
             ReadBytes(block, size, tag);
@@ -72,9 +71,8 @@ void* CNeoStream::ReadBlockAt(uint32_t mark, uint32_t& length, bool /*purgeable*
         [&] {
             std::free(block);
             if (sRelease != nullptr) sRelease(static_cast<int32_t>(size));
-            block = nullptr;
+            length = 0;
         });
-    if (failed != 0) length = 0;
     return block;
 }
 

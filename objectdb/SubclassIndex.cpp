@@ -62,7 +62,6 @@ CNeoSubclass* NewSubclassNode(int16_t count, bool addToFile, CNeoPersist* holder
                            [&] {
                                node->fParent = nullptr;
                                node->ReleaseRef();
-                               node = nullptr;
                            });
     }
     return node;
@@ -83,10 +82,7 @@ CNeoPersist* ForEachSubclassId(CNeoIndexNode* root, const std::function<CNeoPers
     while (leaf != nullptr) {
         ObjectRef<CNeoPersist> holdLeaf(leaf);
         auto* node = dynamic_cast<CNeoSubclass*>(leaf);
-        if (node == nullptr) {
-            CNeoFailure::Fail(CNeoFailure::kBadData);
-            return nullptr;
-        }
+        if (node == nullptr) CNeoFailure::FailBadData();
         for (int16_t i = 0; i < node->Count(); ++i) {
             if (CNeoPersist* answer = visit(node->IDAt(i))) return answer;
         }

@@ -331,14 +331,8 @@ bool ToBlob(const void* source, uint32_t sourceType, void* destination) {
 }  // namespace
 
 void ConvertValue(const void* source, uint32_t sourceType, void* destination, uint32_t destinationType) {
-    if (!IsKnown(sourceType) || !IsKnown(destinationType)) {
-        CNeoFailure::Fail(CNeoFailure::kUnhandledType);
-        return;
-    }
-    if (!Converts(sourceType, destinationType)) {
-        CNeoFailure::Fail(CNeoFailure::kBadData);
-        return;
-    }
+    if (!IsKnown(sourceType) || !IsKnown(destinationType)) CNeoFailure::Fail(CNeoFailure::kUnhandledType);
+    if (!Converts(sourceType, destinationType)) CNeoFailure::Fail(CNeoFailure::kBadData);
     if (source == nullptr || destination == nullptr) return;
     bool converted = false;
     switch (destinationType) {

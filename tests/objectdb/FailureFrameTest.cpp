@@ -43,6 +43,24 @@ TEST_P(FailureRaiseTest, ReachesTheFrameWithCodeMessageAndValue) {
     EXPECT_EQ(CNeoFailure::Innermost(), nullptr);
 }
 
+// With no frame live a raise unwinds all the same: to whatever catches the
+// failure, never back to the code after it.
+TEST_P(FailureRaiseTest, UnwindsWithoutAFrameToTheNearestHandler) {
+    const RaiseCase& c = GetParam();
+    ASSERT_EQ(CNeoFailure::Innermost(), nullptr);
+    try {
+        c.raise();
+        ADD_FAILURE() << "the raise returned";
+    } catch (const CNeoFailureError& failure) {
+        EXPECT_EQ(failure.Code(), c.code);
+        EXPECT_EQ(failure.Message(), c.message);
+        EXPECT_EQ(failure.Value(), c.value);
+    } catch (const std::bad_alloc&) {
+        // Only the frames turn a foreign allocation failure into code 12.
+        EXPECT_EQ(c.code, CNeoFailure::kMemoryExhausted);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FailureRaises, FailureRaiseTest,
     testing::Values(
@@ -56,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         RaiseCase{"FailWithMessageOsCode", [] { CNeoFailure::FailWithMessage(0x12345, nullptr); }, 0x2345, nullptr,
                   0x2345},
         RaiseCase{"FailIfNull", [] { CNeoFailure::FailIfNull(static_cast<int*>(nullptr)); }, 12, nullptr, 12},
+        RaiseCase{"FailBadData", [] { CNeoFailure::FailBadData(); }, 28787, nullptr, 28787},
+        RaiseCase{"Reraise",
+                  [] {
+                      CNeoFailure::Try([] { CNeoFailure::FailWithMessage(5, kOpenFailed); });
+                      CNeoFailure::Reraise();
+                  },
+                  5, kOpenFailed, 5},
         RaiseCase{"BadAlloc", [] { throw std::bad_alloc(); }, 12, nullptr, 12}),
     [](const testing::TestParamInfo<RaiseCase>& info) { return std::string(info.param.name); });
 
@@ -74,12 +99,10 @@ TEST(FailureFrameTest, FailIfNullPassesAPointerThrough) {
     EXPECT_EQ(CNeoFailure::Try([&] { EXPECT_EQ(CNeoFailure::FailIfNull(&x), &x); }), 0);
 }
 
-TEST(FailureFrameTest, WithoutAFrameRaisesReturnAndChangeNothing) {
-    CNeoFailure::Try([] { CNeoFailure::FailWithMessage(7, kOpenFailed); });
+TEST(FailureFrameTest, FailZeroWithoutAFrameDoesNothing) {
     ASSERT_EQ(CNeoFailure::Innermost(), nullptr);
-    CNeoFailure::Fail(99);
-    EXPECT_EQ(CNeoFailure::FailWithMessage(98, "other"), 0);
-    EXPECT_EQ(CNeoFailure::FailIfNull(static_cast<char*>(nullptr)), nullptr);
+    CNeoFailure::Try([] { CNeoFailure::FailWithMessage(7, kOpenFailed); });
+    CNeoFailure::Fail(0);
     EXPECT_EQ(CNeoFailure::LastCode(), 7);
     EXPECT_STREQ(CNeoFailure::LastMessage(), kOpenFailed);
 }
@@ -134,17 +157,38 @@ TEST(FailureFrameTest, GuardPassesOnItsOwnFailureAfterTheUndoHandledAnother) {
     EXPECT_EQ(CNeoFailure::LastCode(), 29798);
 }
 
-TEST(FailureFrameTest, GuardWithoutAnOuterFrameAnswersTheFailure) {
+TEST(FailureFrameTest, GuardWithoutAnOuterFrameUndoesAndRaisesAgain) {
     bool undone = false;
-    EXPECT_EQ(CNeoFailure::Guard([] { CNeoFailure::Fail(0x50000); }, [&] { undone = true; }), 1);
+    bool returned = false;
+    try {
+        CNeoFailure::Guard([] { CNeoFailure::Fail(0x50000); }, [&] { undone = true; });
+        returned = true;
+    } catch (const CNeoFailureError& failure) {
+        EXPECT_EQ(failure.Value(), 1);
+    }
     EXPECT_TRUE(undone);
+    EXPECT_FALSE(returned);
     EXPECT_EQ(CNeoFailure::Innermost(), nullptr);
+}
+
+TEST(FailureFrameTest, GuardTurnsAnAllocationFailureIntoCode12) {
+    bool undone = false;
+    EXPECT_EQ(CNeoFailure::Try([&] { CNeoFailure::Guard([] { throw std::bad_alloc(); }, [&] { undone = true; }); }),
+              12);
+    EXPECT_TRUE(undone);
+    EXPECT_EQ(CNeoFailure::LastCode(), 12);
 }
 
 TEST(FailureFrameTest, GuardThatFinishesRunsNoUndo) {
     bool undone = false;
-    EXPECT_EQ(CNeoFailure::Guard([] {}, [&] { undone = true; }), 0);
+    bool after = false;
+    EXPECT_EQ(CNeoFailure::Try([&] {
+                  CNeoFailure::Guard([] {}, [&] { undone = true; });
+                  after = true;
+              }),
+              0);
     EXPECT_FALSE(undone);
+    EXPECT_TRUE(after);
 }
 
 TEST(FailureFrameTest, AHandledFailureLeavesTheOuterFrameInnermost) {
@@ -189,5 +233,74 @@ TEST(FailureFrameTest, ErrorCarriesItsMessageAsWhat) {
     EXPECT_STREQ(withMessage.what(), kOpenFailed);
     EXPECT_NE(std::strlen(without.what()), 0u);
 }
+
+// Where bad data was found travels with its failure, through undo steps that
+// handle failures of their own; other failures carry no place.
+struct PlaceCase {
+    const char* name;
+    // Raises; sets line to that of the raise that found bad data first.
+    std::function<void(unsigned& line)> raise;
+};
+
+class FailurePlaceTest : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(FailurePlaceTest, DebugBuildsKeepWhereBadDataWasFound) {
+    unsigned line = 0;
+    bool ran = false;
+    EXPECT_NE(CNeoFailure::Try([&] {
+                  ran = true;
+                  GetParam().raise(line);
+              }),
+              0);
+    ASSERT_TRUE(ran);
+    const SourcePlace& where = CNeoFailure::LastWhere();
+    if (!kDebugBuild || line == 0) {
+        EXPECT_EQ(where.fLine, 0u);
+        return;
+    }
+    EXPECT_EQ(where.fLine, line);
+    EXPECT_NE(std::string(where.fFile).find("FailureFrameTest.cpp"), std::string::npos) << where.fFile;
+    const std::string described =
+        CNeoFailure::Describe(CNeoFailureError(CNeoFailure::LastCode(), nullptr, 0, where));
+    EXPECT_NE(described.find("FailureFrameTest.cpp:" + std::to_string(line)), std::string::npos) << described;
+}
+
+// Each case keeps the line of its raise in line (the one after its __LINE__).
+// They stand outside the instantiation: inside a macro's arguments a default
+// argument's place is that of the macro.
+void BadDataReraised(unsigned& line) {
+    CNeoFailure::Try([&] {
+        line = __LINE__ + 1;
+        CNeoFailure::FailBadData();
+    });
+    CNeoFailure::Reraise();
+}
+
+void BadDataThroughAGuardWhoseUndoFailsToo(unsigned& line) {
+    CNeoFailure::Guard(
+        [&] {
+            line = __LINE__ + 1;
+            CNeoFailure::FailBadData();
+        },
+        [] { CNeoFailure::Try([] { CNeoFailure::Fail(12); }); });
+}
+
+void BadDataCodeWithoutAPlace(unsigned&) {
+    CNeoFailure::Try([] { CNeoFailure::FailBadData(); });
+    CNeoFailure::Fail(CNeoFailure::kBadData);
+}
+
+void OtherFailureAfterBadData(unsigned&) {
+    CNeoFailure::Try([] { CNeoFailure::FailBadData(); });
+    CNeoFailure::FailWithMessage(2, kOpenFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(FailurePlaces, FailurePlaceTest,
+                         testing::Values(PlaceCase{"FailBadDataReraised", BadDataReraised},
+                                         PlaceCase{"ThroughAGuardWhoseUndoFailsToo",
+                                                   BadDataThroughAGuardWhoseUndoFailsToo},
+                                         PlaceCase{"BadDataCodeWithoutAPlace", BadDataCodeWithoutAPlace},
+                                         PlaceCase{"OtherFailureAfterBadData", OtherFailureAfterBadData}),
+                         [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -569,14 +569,18 @@ TEST_F(FileStreamTest, DestroyingAStreamWhoseLastWriteFailsThrowsNothing) {
     EXPECT_FALSE(AnyIoBufferInUse());
 }
 
-TEST_F(FileStreamTest, WithoutAFrameAFailedReadAnswersZeros) {
+TEST_F(FileStreamTest, WithoutAFrameAFailedReadFailsAllTheSame) {
     Fill(Bytes({0x7F, 0x7F}));
     CNeoFileStream& stream = OpenStream(kGenericRead);
     ASSERT_EQ(CNeoFailure::Innermost(), nullptr);
-    EXPECT_EQ(stream.ReadLong(kTag), 0);
-    char text[8] = "x";
-    stream.ReadString(text, sizeof text, kTag);
-    EXPECT_STREQ(text, "");
+    int32_t value = 1;
+    try {
+        value = stream.ReadLong(kTag);
+        ADD_FAILURE() << "the short read answered";
+    } catch (const CNeoFailureError& failure) {
+        EXPECT_STREQ(failure.Message(), "File read failed!");
+    }
+    EXPECT_EQ(value, 1);
 }
 
 // --- Block reads ---------------------------------------------------------

@@ -602,7 +602,7 @@ TEST_F(PersistTest, CloneMakesAnObjectOfTheClassThroughItsFactory) {
     ObjectRef<CNeoPersist> base(new CNeoPersist, kAdoptRef);
     CNeoPersist* none = reinterpret_cast<CNeoPersist*>(1);
     EXPECT_EQ(CNeoFailure::Try([&] { none = base->Clone(); }), CNeoFailure::kMemoryExhausted);
-    EXPECT_EQ(base->Clone(), nullptr);
+    EXPECT_EQ(none, reinterpret_cast<CNeoPersist*>(1));
 }
 
 uint32_t sKeyRequest = 0;

@@ -83,13 +83,16 @@ TEST_F(PersistentMemoryTest, WithNothingToPurgeFiveReducedPassesAndOneFullOneEnd
     EXPECT_EQ(PersistentMemoryInUse, 1000);
 }
 
-TEST_F(PersistentMemoryTest, WithoutAFailureFrameTheBlockComesOverTheBudget) {
+TEST_F(PersistentMemoryTest, WithoutAFailureFrameTheAllocationFailsAllTheSame) {
     const int32_t size = kBudget + 8;
-    void* block = AllocatePersistentMemory(size);
-    ASSERT_NE(block, nullptr);
+    try {
+        AllocatePersistentMemory(size);
+        ADD_FAILURE() << "a block came over the budget";
+    } catch (const CNeoFailureError& failure) {
+        EXPECT_EQ(failure.Code(), CNeoFailure::kMemoryExhausted);
+    }
     EXPECT_EQ(fDatabase.fCalls.size(), 6u);
-    EXPECT_EQ(PersistentMemoryInUse, size);
-    ReleasePersistentMemory(block, size);
+    EXPECT_EQ(PersistentMemoryInUse, 0);
 }
 
 TEST_F(PersistentMemoryTest, APassThatFreesSomethingIsNotCountedAgainstTheAllocation) {
@@ -115,9 +118,9 @@ TEST_F(PersistentMemoryTest, ReservingChargesAgainstTheWholeBudget) {
     EXPECT_EQ(Requests(), (std::vector<int32_t>{100, 100, 100, 100, 100}));
     EXPECT_EQ(PersistentMemoryInUse, 100);
 
-    // Outside a frame the charge is made all the same.
-    ReservePersistentMemory(kBudget);
-    EXPECT_EQ(PersistentMemoryInUse, kBudget + 100);
+    // Outside a frame it fails all the same, and charges nothing.
+    EXPECT_THROW(ReservePersistentMemory(kBudget), CNeoFailureError);
+    EXPECT_EQ(PersistentMemoryInUse, 100);
 }
 
 TEST_F(PersistentMemoryTest, DataBlocksReadByTheStreamAreCharged) {

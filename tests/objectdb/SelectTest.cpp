@@ -265,7 +265,8 @@ TEST(CompositeParts, AFifthPartFailsAndStaysTheCallers) {
     bool added = true;
     EXPECT_EQ(CNeoFailure::Try([&] { added = select.AddPart(fifth.get()); }), CNeoFailure::kBadData);
     EXPECT_EQ(select.Count(), 4);
-    EXPECT_FALSE(select.AddPart(fifth.get()));  // no frame: just refused
+    // Without a frame it fails all the same.
+    EXPECT_THROW(select.AddPart(fifth.get()), CNeoFailureError);
     EXPECT_EQ(select.Count(), 4);
 }
 

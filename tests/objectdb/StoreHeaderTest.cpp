@@ -23,6 +23,8 @@ TEST_F(StoreHeaderTest, AHeaderOfFormat501IsReadFieldByField) {
     PutU32(image, 8, 0x2000);
     fFiles.Add(kPath, image);
     std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+    // The roots lie past this header-only file: only the header is read.
+    store->fRemoveTemporaries = 0;
 
     ASSERT_EQ(store->Open(kGenericRead, false), 0);
     EXPECT_EQ(store->fDataVersion, 5u);
