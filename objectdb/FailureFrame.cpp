@@ -48,14 +48,15 @@ int32_t CNeoFailure::Record(const CNeoFailureError& failure) {
 }
 
 std::string CNeoFailure::Describe(const CNeoFailureError& failure) {
-    std::string text = failure.Message() != nullptr ? failure.Message()
-                                                    : "object database failure " + std::to_string(failure.Code());
-    if (failure.Where().fLine != 0) {
-        text += " (bad data found at ";
-        text += failure.Where().fFile;
-        text += ":" + std::to_string(failure.Where().fLine) + ")";
-    }
-    return text;
+    const std::string text = failure.Message() != nullptr
+                                 ? failure.Message()
+                                 : "object database failure " + std::to_string(failure.Code());
+    return text + DescribePlace(failure.Where());
+}
+
+std::string CNeoFailure::DescribePlace(const SourcePlace& where) {
+    if (where.fLine == 0) return std::string();
+    return " (bad data found at " + std::string(where.fFile) + ":" + std::to_string(where.fLine) + ")";
 }
 
 void CNeoFailure::Throw(int32_t value) {

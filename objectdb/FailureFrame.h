@@ -99,9 +99,13 @@ public:
     // Text for a report: the message, or the code; with the place bad data
     // was found when the failure kept one.
     static std::string Describe(const CNeoFailureError& failure);
+    // " (bad data found at FILE:LINE)" for a kept place, else empty.
+    static std::string DescribePlace(const SourcePlace& where);
 
     // Runs body inside a frame. Answers 0 when it finished, otherwise the
     // failure's resumption value; nothing escapes but foreign exceptions.
+    // After a failure the failure state describes the one it caught, also
+    // when destructors on the way handled failures of their own.
     template <typename Body>
     static int32_t Try(Body&& body);
 
@@ -145,7 +149,7 @@ int32_t CNeoFailure::Try(Body&& body) {
         std::forward<Body>(body)();
         return 0;
     } catch (const CNeoFailureError& failure) {
-        return failure.Value();
+        return Record(failure);
     } catch (const std::bad_alloc&) {
         return Record(kMemoryExhausted, nullptr);
     }

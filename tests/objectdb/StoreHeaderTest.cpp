@@ -125,6 +125,13 @@ TEST_P(StoreBadHeaderTest, OpenAnswersTheCodeAndChangesNothing) {
     std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
 
     EXPECT_EQ(store->Open(kReadWrite, false), c.code);
+    // Debug builds keep where the header's bytes were found wanting.
+    const SourcePlace& where = CNeoFailure::LastWhere();
+    if (kDebugBuild && c.code == CNeoFailure::kBadData) {
+        EXPECT_NE(std::string(where.fFile).find("StoreHeader.cpp"), std::string::npos) << where.fFile;
+    } else {
+        EXPECT_EQ(where.fLine, 0u);
+    }
     EXPECT_TRUE(store->IsOpen());
     EXPECT_EQ(store->fNextID, 1);
     EXPECT_EQ(store->fClassCount, 0);

@@ -652,6 +652,23 @@ TEST_F(DatabaseToolTest, AFileThatIsNoDatabaseIsCalledSo) {
     }
 }
 
+// A header whose extension ends past the length it claims is bad data; debug
+// builds say where the reading found it, release builds keep the message.
+TEST_F(DatabaseToolTest, BadHeaderBytesAreReportedWithTheirPlaceInDebugBuilds) {
+    const std::string path = WriteSample();
+    {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(30);
+        const char headerLength40[] = {0, 40};
+        file.write(headerLength40, sizeof headerLength40);
+    }
+    DatabaseSummary summary;
+    std::string message;
+    EXPECT_EQ(SummarizeDatabaseFile(path, summary, message), CNeoFailure::kBadData);
+    EXPECT_EQ(message.find("not a database file"), 0u) << message;
+    EXPECT_EQ(message.find("StoreHeader.cpp:") != std::string::npos, kDebugBuild) << message;
+}
+
 // --- The check command ---------------------------------------------------------
 
 struct CheckCommandCase {

@@ -325,10 +325,13 @@ int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary,
         message = RefusedLayout(path);
         return CNeoFailure::kNoFormat;
     }
+    // Debug builds say where in the reading the file's bytes went wrong.
     if (openCode != 0) {
-        message = kNoDatabase;
+        message = kNoDatabase + CNeoFailure::DescribePlace(CNeoFailure::LastWhere());
         return openCode;
     }
-    if (failed != 0 && message.empty()) message = "the database could not be read";
+    if (failed != 0 && message.empty()) {
+        message = "the database could not be read" + CNeoFailure::DescribePlace(CNeoFailure::LastWhere());
+    }
     return failed;
 }

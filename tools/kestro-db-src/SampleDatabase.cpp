@@ -373,7 +373,9 @@ int32_t WriteSampleDatabase(const std::string& path, std::string& message) {
         message = "the new file could not be opened";
         return openCode;
     }
-    if (failed != 0 && message.empty()) message = "writing the sample failed";
+    if (failed != 0 && message.empty()) {
+        message = "writing the sample failed" + CNeoFailure::DescribePlace(CNeoFailure::LastWhere());
+    }
     return failed;
 }
 
