@@ -113,7 +113,11 @@ CNeoLocation* CNeoLocation::LocationIn(CNeoObjectStore* database) {
 CNeoContainerLocation::CNeoContainerLocation(uint32_t type, uint16_t closeMode)
     : CNeoLocation(type), fCloseMode(closeMode) {}
 
-CNeoContainerLocation::~CNeoContainerLocation() { LetGoOfDatabase(); }
+CNeoContainerLocation::~CNeoContainerLocation() {
+    // Letting go may commit and close the database; no failure of that may
+    // leave a destructor.
+    CNeoFailure::Try([&] { LetGoOfDatabase(); });
+}
 
 int32_t CNeoContainerLocation::StoredLength(const CNeoFormat* format) { return CNeoLocation::StoredLength(format) + 8; }
 

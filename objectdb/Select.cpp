@@ -155,7 +155,6 @@ void CNeoCompositeSelect::ReadFrom(CNeoStream* stream, uint32_t kind, uint32_t m
     if (count < 0 || count > kMaxParts - fCount) CNeoFailure::FailBadData();
     for (int16_t i = 0; i < count; ++i) {
         StreamSelect* read = stream->ReadSelect(kNeoNullTag);
-        if (read == nullptr) return;
         auto* part = dynamic_cast<DatabaseSelect*>(read);
         if (part == nullptr) {
             delete read;
