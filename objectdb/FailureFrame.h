@@ -12,7 +12,8 @@
 // from the raiser to the innermost failure frame. A raise never returns: code
 // after it does not run, whether a frame is live or not, so no caller goes on
 // with half a result. Every entry point into the database runs under a frame
-// (CNeoFailure::Try) or catches CNeoFailureError itself. Destructors of
+// (CNeoFailure::Try) or catches CNeoFailureError itself; a failure nothing
+// catches ends the program like any uncaught exception. Destructors of
 // everything between the raiser and the frame run on the way, which is what
 // the database's scoped save-and-restore guards rely on.
 //

@@ -25,17 +25,15 @@ extern int32_t PersistentMemoryInUse;
 extern int16_t PersistentPurgePass;
 extern int32_t PersistentInUseAtPassStart;
 
-// A block of size bytes charged to the budget. Inside a failure frame it never
-// answers null (failure 12). Outside one, when purging cannot make room, the
-// block is taken from the heap over the budget; std::bad_alloc when the heap
-// itself has none.
+// A block of size bytes charged to the budget; never null. When purging
+// cannot make room, or the heap has none, it fails with 12.
 void* AllocatePersistentMemory(size_t size);
 // Takes size off the memory in use and frees the block.
 void ReleasePersistentMemory(void* block, size_t size);
 
 // Charges size bytes that are allocated elsewhere (data blocks) against the
 // whole budget with the same purge passes; from the fifth fruitless pass on it
-// fails with 12. Outside a failure frame the charge is made over the budget.
+// fails with 12 and charges nothing.
 void ReservePersistentMemory(int32_t size);
 // Takes a charge made by ReservePersistentMemory off again.
 void UnreservePersistentMemory(int32_t size);
