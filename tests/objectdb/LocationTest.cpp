@@ -396,4 +396,25 @@ TEST_F(LocationTest, AStreamCopyRefersToTheDatabaseWithoutHoldingIt) {
     EXPECT_EQ(open->fRefCount, count);
 }
 
+// A location that holds the last reference to a database commits it when it
+// lets go. A commit that fails there is the location's to swallow: a failure
+// leaving its destructor would end the program.
+TEST_F(LocationTest, ACommitThatFailsWhenTheLocationLetsGoStaysInItsEnd) {
+    std::unique_ptr<CNeoObjectStore> open = OpenDatabase(kPath, 99);
+    const std::vector<uint8_t> before = Bytes(kPath);
+    ObjectRef<CNeoFileLocation> location = Location(kPath, 0x4);  // commit on release
+    ASSERT_EQ(location->GetDatabase(false), open.get());
+    ASSERT_TRUE(location->fHoldsDatabase);
+    open->fRefCount = 1;  // the location's reference is the last
+    open->fHeaderChanged = 1;
+    fFiles.Find(kPath)->FailWrite(1, kestro::host::FileError::IoError, 0, true);
+    CNeoFailure::Record(0, nullptr);
+
+    location.Reset();
+
+    EXPECT_NE(CNeoFailure::LastCode(), 0) << "the commit did not fail";
+    fFiles.Find(kPath)->ClearFaults();
+    EXPECT_EQ(Bytes(kPath), before);
+}
+
 }  // namespace
