@@ -596,10 +596,7 @@ void CNeoObjectStore::Commit(bool compact) {
         if (!PrepareAlternateStream(kGenericRead | kGenericWrite)) return;
     }
 
-    if (fLostWrites != 0) {
-        CNeoFailure::FailWithMessage(fLostWrites, kLostWritesMessage);
-        return;
-    }
+    if (fLostWrites != 0) CNeoFailure::FailWithMessage(fLostWrites, kLostWritesMessage);
     if (!gPurging && fPendingFrees > 0) {
         SavedValue<int32_t> noReuse(&fNoReuse, fNoReuse + 1);
         DrainPendingFrees(fPendingFrees);
