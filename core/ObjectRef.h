@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CNeoPersist;
+
 // What the counted references need of a persistent object; the object database's
 // CNeoPersist builds on it. The in-memory copy of a stored object lives while its
 // 16-bit count is above 0; when the last reference goes, the holder that keeps it
@@ -16,6 +18,10 @@ public:
     // Called by a child whose count reached 0, just before the child is deleted.
     // The base lets go of the child (clears its fParent).
     virtual void ReleaseChild(PersistentObject* child);
+    // This object as the object database's stored object, or null. Asked for
+    // every object added or written, where a dynamic_cast up the holder chain
+    // cost more than the rest of the work.
+    virtual CNeoPersist* AsPersist() { return nullptr; }
 
     // The count saturates: at 65535 it is pinned, neither raised nor lowered, and
     // the object is never deleted, so that a count too large for the word can't

@@ -293,7 +293,8 @@ bool PosixFile::SetLength(uint64_t length) {
 bool PosixFile::Flush() {
     int result;
     do {
-        result = ::fsync(fDescriptor);
+        // The data and what reading it back needs (the length); the times may wait.
+        result = ::fdatasync(fDescriptor);
     } while (result != 0 && errno == EINTR);
     fLastError = result == 0 ? FileError::None : FileErrorFromErrno(errno);
     return result == 0;

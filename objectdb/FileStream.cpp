@@ -116,6 +116,8 @@ void CNeoFileStream::Flush(bool toDisk) {
 
 void CNeoFileStream::CommitFile() {
     fPager.FlushBuffers();
+    // Held writes that fail are write failures, as they would have been unheld.
+    if (fPager.IsOpen() && !fPager.WriteHeld()) TransferFailed(true);
     if (!fPager.IsOpen()) {
         FailFile(FileError::None, kErrorInvalidHandle, kCommitFailed);
     } else if (!fPager.Commit()) {

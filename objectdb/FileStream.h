@@ -69,6 +69,9 @@ public:
     void CommitFile();
     // Drops the buffered bytes and every change since the last commit.
     void RollbackFile();
+    // Until CommitFile or RollbackFile, what is written reaches the file in
+    // file order, in few large writes (Pager::OrderWrites).
+    void OrderWrites() { fPager.OrderWrites(); }
     // Works on a file that no path names: without a journal, changes go
     // straight to it. For streams over memory files in tests.
     void AttachFile(std::unique_ptr<kestro::host::File> file);

@@ -359,7 +359,7 @@ void CNeoIndexNode::ReportEmptyRoot() {
         }
         return;
     }
-    if (auto* holder = dynamic_cast<CNeoPersist*>(fParent)) holder->ReplaceChild(this, nullptr);
+    if (CNeoPersist* holder = fParent != nullptr ? fParent->AsPersist() : nullptr) holder->ReplaceChild(this, nullptr);
 }
 
 // --- CNeoArrayNode ----------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "objectdb/ObjectStore.h"
 
 #include <algorithm>
+#include <cassert>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -609,6 +610,7 @@ void CNeoObjectStore::Commit(bool compact) {
     CNeoFailure::Guard(
         [&] {
             target->SetLength(fStream->GetLength(), true);
+            if (file != nullptr && sCommitInFileOrder) file->OrderWrites();
             const bool moved = CommitTo(target, move, rewriteAll);
             if (target != fStream) fHeaderChanged = 1;
             if (fSaveCopy != 0) {
@@ -647,6 +649,48 @@ void CNeoObjectStore::Commit(bool compact) {
     }
 }
 
+// The records left for after the class index's walk; each holds a count of its
+// object until it is written, or until a failure unwinds the commit.
+struct CNeoObjectStore::DeferredRecords {
+    DeferredRecords(CNeoObjectStore* database, CNeoStream* stream)
+        : fStream(stream), fActive(&database->fDeferredRecords, this), fCandidate(&database->fDeferCandidate) {}
+    ~DeferredRecords() {
+        for (size_t i = fWritten; i < fRecords.size(); ++i) fRecords[i].fObject->ReleaseRef();
+    }
+    DeferredRecords(const DeferredRecords&) = delete;
+    DeferredRecords& operator=(const DeferredRecords&) = delete;
+
+    void WriteAll() {
+        std::stable_sort(fRecords.begin(), fRecords.end(),
+                         [](const Record& a, const Record& b) { return a.fMark < b.fMark; });
+        fActive.Restore();
+        while (fWritten < fRecords.size()) {
+            CNeoPersist* object = fRecords[fWritten].fObject;
+            assert(object->fMark == fRecords[fWritten].fMark);
+            ObjectRef<CNeoPersist> hold(object, kAdoptRef);
+            ++fWritten;
+            object->WriteRecord(fStream);
+        }
+    }
+
+    struct Record {
+        uint32_t fMark;
+        CNeoPersist* fObject;  // one count held
+    };
+    CNeoStream* fStream;
+    std::vector<Record> fRecords;
+    size_t fWritten = 0;
+    SavedValue<DeferredRecords*> fActive;
+    SavedValue<CNeoPersist*> fCandidate;
+};
+
+bool CNeoObjectStore::DeferRecord(CNeoPersist* object, CNeoStream* stream) {
+    if (fDeferredRecords == nullptr || fDeferredRecords->fStream != stream || object != fDeferCandidate) return false;
+    fDeferredRecords->fRecords.push_back({object->fMark, object});
+    object->AddRef();
+    return true;
+}
+
 // The write pass of a commit: the commit hook, the class index with the
 // objects it reaches, then the free list, which the first part may change.
 bool CNeoObjectStore::CommitTo(CNeoContainerStream* target, bool move, bool rewriteAll) {
@@ -658,7 +702,13 @@ bool CNeoObjectStore::CommitTo(CNeoContainerStream* target, bool move, bool rewr
     if (classRoot == nullptr && fAltStream != nullptr) classRoot = ClassIndexRoot(false);
     if (classRoot != nullptr) {
         ObjectRef<CNeoPersist> hold(classRoot);
-        if (classRoot->Commit(target, rewriteAll, move, true)) moved = true;
+        if (move || !sCommitInFileOrder) {
+            if (classRoot->Commit(target, rewriteAll, move, true)) moved = true;
+        } else {
+            DeferredRecords records(this, target);
+            if (classRoot->Commit(target, rewriteAll, move, true)) moved = true;
+            records.WriteAll();
+        }
     }
 
     if (!gPurging && fPendingFrees > 0) {

@@ -255,6 +255,24 @@ public:
     // Deferred frees of this database waiting in the application's request list.
     void AdjustPendingFrees(int16_t delta) { fPendingFrees = static_cast<int16_t>(fPendingFrees + delta); }
 
+    // A commit reaches the objects class by class, while their records lie
+    // interleaved in the file in the order they were added. So while a commit
+    // walks the class index without moving anything, the records of the
+    // objects an ID index commits are written after the walk, sorted by file
+    // position: the file sees a few long runs of records, not one write each.
+    // What is written, and where, stays the same: those records are live, so
+    // no other write of the walk touches their bytes, and they do not move.
+    // The object whose own record its Commit may leave for later (its index
+    // sets it around the call).
+    CNeoPersist* fDeferCandidate = nullptr;
+    // Off, commits write in the walk's order, one write at a time: tests
+    // compare the two.
+    static inline bool sCommitInFileOrder = true;
+    struct DeferredRecords;
+    // Takes object's record, to be written to stream after the walk; false
+    // when records are written at once.
+    bool DeferRecord(CNeoPersist* object, CNeoStream* stream);
+
     // --- Objects, classes and locations (not virtual).
     // Under this database, the class index's walk over the objects of classId
     // (its own index 0; with deep, its subclasses' too).
@@ -299,6 +317,7 @@ public:
     int16_t fMode = 0;
     int16_t fPendingFrees = 0;
     int32_t fNoReuse = 0;
+    DeferredRecords* fDeferredRecords = nullptr;
     CNeoIndexNode* fFreeListRoot = nullptr;
     CNeoIndexNode* fClassIndexRoot = nullptr;
     int32_t fLogicalLength = static_cast<int32_t>(kHeaderLength);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 #include <random>
 
 using kestro::host::File;
@@ -177,8 +178,11 @@ FileError Pager::Close() {
     if (fFile == nullptr) return FileError::None;
     FileError result = FileError::None;
     if (!fPath.empty() && (HasChanges() || fBroken) && !Commit()) result = fLastError;
+    DropReadBuffer();
     fFile.reset();
     fJournal.reset();
+    fOrdering = false;
+    DropHeld();
     fCache.clear();
     fJournaled.clear();
     fBroken = false;
@@ -191,7 +195,7 @@ FileError Pager::Close() {
 
 uint64_t Pager::Length() const {
     if (fFile != nullptr && fPath.empty()) return fFile->Length();
-    return fLength;
+    return std::max(fLength, fHeldEnd);
 }
 
 bool Pager::Read(uint64_t position, void* buffer, size_t count) {
@@ -204,6 +208,7 @@ bool Pager::Read(uint64_t position, void* buffer, size_t count) {
         return false;
     }
     if (fBroken && !Rollback()) return false;
+    if (position < fHeldEnd && position + count > fHeldStart && !WriteHeld()) return false;
     auto* out = static_cast<uint8_t*>(buffer);
     const size_t available =
         position >= fLength ? 0 : static_cast<size_t>(std::min<uint64_t>(count, fLength - position));
@@ -229,6 +234,66 @@ bool Pager::Write(uint64_t position, const void* buffer, size_t count) {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     if (fPath.empty()) return fFile->WriteAt(position, bytes, count) || Fail(ErrorOf(*fFile));
     if (fBroken && !Rollback()) return false;
+    return fOrdering ? Hold(position, bytes, count) : WriteNow(position, bytes, count);
+}
+
+bool Pager::Hold(uint64_t position, const uint8_t* bytes, size_t count) {
+    if (fHeldBytes.size() + count > kHeldBytes && !WriteHeld()) return false;
+    if (count > kHeldBytes) return WriteNow(position, bytes, count);
+    fHeld.push_back({position, fHeldBytes.size(), count});
+    fHeldBytes.insert(fHeldBytes.end(), bytes, bytes + count);
+    fHeldStart = std::min(fHeldStart, position);
+    fHeldEnd = std::max(fHeldEnd, position + count);
+    return true;
+}
+
+void Pager::DropHeld() {
+    fHeld.clear();
+    fHeld.shrink_to_fit();
+    fHeldBytes.clear();
+    fHeldBytes.shrink_to_fit();
+    fHeldStart = UINT64_MAX;
+    fHeldEnd = 0;
+}
+
+bool Pager::WriteHeld() {
+    if (fHeld.empty()) return true;
+    const std::vector<HeldWrite> held = std::move(fHeld);
+    const std::vector<uint8_t> bytes = std::move(fHeldBytes);
+    DropHeld();
+    std::vector<size_t> order(held.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return held[a].fPosition < held[b].fPosition; });
+    std::vector<uint8_t> run;
+    for (size_t first = 0; first < order.size();) {
+        const uint64_t start = held[order[first]].fPosition;
+        uint64_t end = start + held[order[first]].fCount;
+        bool gaps = false;
+        size_t last = first + 1;
+        for (; last < order.size(); ++last) {
+            const HeldWrite& next = held[order[last]];
+            if (next.fPosition > end + kBridgedGap) break;
+            gaps = gaps || next.fPosition > end;
+            end = std::max(end, next.fPosition + next.fCount);
+        }
+        run.assign(static_cast<size_t>(end - start), 0);
+        // A gap keeps the bytes it has; past the end those are zeros. A gap is
+        // shorter than a page, so the pages it touches are its neighbours'.
+        if (gaps && !Read(start, run.data(), run.size()) && fLastError != FileError::None) return false;
+        // Writes that overlap land in the order they were made.
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(last));
+        for (size_t i = first; i < last; ++i) {
+            const HeldWrite& write = held[order[i]];
+            std::memcpy(run.data() + (write.fPosition - start), bytes.data() + write.fOffset, write.fCount);
+        }
+        if (!WriteNow(start, run.data(), run.size())) return false;
+        first = last;
+    }
+    return true;
+}
+
+bool Pager::WriteNow(uint64_t position, const uint8_t* bytes, size_t count) {
     uint64_t at = position;
     size_t left = count;
     while (left > 0 && at < fCommitted) {
@@ -274,8 +339,11 @@ bool Pager::SetLength(uint64_t length) {
     if (fFile == nullptr) return Fail(FileError::IoError);
     if (!fWritable) return Fail(FileError::AccessDenied);
     fLastError = FileError::None;
+    // Bytes cut off and grown again are zeros, not what a window holds.
+    if (length < Length()) DropReadBuffer();
     if (fPath.empty()) return fFile->SetLength(length) || Fail(ErrorOf(*fFile));
     if (fBroken && !Rollback()) return false;
+    if (!WriteHeld()) return false;
     if (length == fLength) return true;
     if (!Begin()) return false;
     // The bytes cut off below the committed length go into the journal first.
@@ -285,8 +353,8 @@ bool Pager::SetLength(uint64_t length) {
     return true;
 }
 
-bool Pager::Begin() {
-    if (fJournal != nullptr) return true;
+bool Pager::Begin(bool synced) {
+    if (fJournal != nullptr) return !synced || fJournalSynced || SyncJournal(false);
     if (!fWritable) return Fail(FileError::AccessDenied);
     // The file may have been made read-only since it was opened.
     if (std::optional<kestro::host::DirectoryEntry> entry = fFiles->Stat(fPath); entry && entry->isReadOnly) {
@@ -303,12 +371,8 @@ bool Pager::Begin() {
     Put64(header + 12, fCommitted);
     Put32(header + 20, salt);
     Put32(header + 28, Crc32(0, header, 28));
-    if (!journal->WriteAt(0, header, kHeaderSize) || !journal->Flush()) {
+    if (!journal->WriteAt(0, header, kHeaderSize)) {
         error = ErrorOf(*journal);
-    } else {
-        error = fFiles->SyncFolder(journalPath);
-    }
-    if (error != FileError::None) {
         journal.reset();
         fFiles->Delete(journalPath);
         return Fail(error);
@@ -317,6 +381,29 @@ bool Pager::Begin() {
     fJournalEnd = kHeaderSize;
     fSalt = salt;
     fJournaled.assign(CommittedPages(), false);
+    fJournalSynced = false;
+    fJournalFolderSynced = false;
+    return !synced || SyncJournal(true);
+}
+
+bool Pager::SyncJournal(bool fresh) {
+    const std::string journalPath = JournalPath(fPath);
+    FileError error = FileError::None;
+    if (!fJournal->Flush()) {
+        error = ErrorOf(*fJournal);
+    } else if (!fJournalFolderSynced) {
+        error = fFiles->SyncFolder(journalPath);
+    }
+    if (error != FileError::None) {
+        // Nothing was written in place yet: the journal may go.
+        if (fresh) {
+            fJournal.reset();
+            fFiles->Delete(journalPath);
+        }
+        return Fail(error);
+    }
+    fJournalFolderSynced = true;
+    fJournalSynced = true;
     return true;
 }
 
@@ -329,7 +416,9 @@ bool Pager::Spill(uint64_t firstExtra) {
         if (!IsJournaled(page) && fCache.count(page) == 0) pages.push_back(page);
     }
     if (pages.empty() && fCache.empty()) return true;
-    if (!Begin()) return false;
+    // A journal begun here takes its header and its first records in one sync.
+    const bool fresh = fJournal == nullptr;
+    if (!Begin(false)) return false;
     if (!pages.empty()) {
         // The originals are still in the file: a page is written in place only once journaled.
         std::vector<uint8_t> records(pages.size() * kRecordSize, 0);
@@ -344,11 +433,13 @@ bool Pager::Spill(uint64_t firstExtra) {
             }
             Put32(record + 4 + kPageSize, RecordCrc(fSalt, record));
         }
-        if (!fJournal->WriteAt(fJournalEnd, records.data(), records.size()) || !fJournal->Flush()) {
-            return Fail(ErrorOf(*fJournal));
-        }
+        if (!fJournal->WriteAt(fJournalEnd, records.data(), records.size())) return Fail(ErrorOf(*fJournal));
+        fJournalSynced = false;
+        if (!SyncJournal(fresh)) return false;
         fJournalEnd += records.size();
         for (uint64_t page : pages) fJournaled[page] = true;
+    } else if (!Begin()) {
+        return false;
     }
     for (const auto& [page, bytes] : fCache) {
         const uint64_t start = page * kPageSize;
@@ -364,7 +455,7 @@ bool Pager::Sync() {
     fLastError = FileError::None;
     if (!fPath.empty()) {
         if (fBroken && !Rollback()) return false;
-        if (!Spill(UINT64_MAX)) return false;
+        if (!WriteHeld() || !Spill(UINT64_MAX)) return false;
     }
     return fFile->Flush() || Fail(ErrorOf(*fFile));
 }
@@ -374,6 +465,7 @@ bool Pager::Commit() {
     fLastError = FileError::None;
     if (fPath.empty()) return fFile->Flush() || Fail(ErrorOf(*fFile));
     if (fBroken && !Rollback()) return false;
+    fOrdering = false;
     if (!HasChanges()) return true;
     auto failed = [&] {
         const FileError error = fLastError;
@@ -385,7 +477,7 @@ bool Pager::Commit() {
         Fail(FileError::AccessDenied);
         return failed();
     }
-    if (!Spill(UINT64_MAX) || !Begin()) return failed();
+    if (!WriteHeld() || !Spill(UINT64_MAX) || !Begin()) return failed();
     if (!fFile->Flush()) {
         Fail(ErrorOf(*fFile));
         return failed();
@@ -404,6 +496,10 @@ bool Pager::Commit() {
 }
 
 bool Pager::Rollback() {
+    // The window may hold changed bytes that go now.
+    DropReadBuffer();
+    fOrdering = false;
+    DropHeld();
     fCache.clear();
     if (fFile == nullptr || fPath.empty()) return true;
     if (fJournal == nullptr && !fBroken) return true;
@@ -491,13 +587,15 @@ void Pager::DropReadBuffer() {
     if (buffer->fOwner == this) buffer->Release();
 }
 
-void Pager::ReadAtMark(uint8_t* buffer, uint32_t count) {
-    if (count == 0) return;
-    if (!IsOpen() || !Read(*fMark, buffer, count)) {
+bool Pager::ReadAtMark(uint8_t* buffer, uint32_t count, uint32_t skip) {
+    if (count == 0) return true;
+    if (!IsOpen() || !Read(uint64_t{*fMark} + skip, buffer, count)) {
         // Bytes read before the failure are not handed on.
         std::memset(buffer, 0, count);
         if (fFailures != nullptr) fFailures->TransferFailed(false);
+        return false;
     }
+    return true;
 }
 
 void Pager::WriteAtMark(const uint8_t* buffer, uint32_t count) {
@@ -598,6 +696,10 @@ void Pager::StepOverWindow() {
 
 void Pager::Prefetch(uint32_t mark, uint32_t count, uint32_t end) {
     SetMark(mark);
+    // A window that SetMark kept holds the bytes from the mark to its end; a
+    // walk over neighbouring records asks for them again and again.
+    IoBuffer* kept = fWindowReusable ? fReadBuffer : nullptr;
+    const uint32_t held = kept != nullptr && kept->fPosition < IoBuffer::kSize ? IoBuffer::kSize - kept->fPosition : 0;
     IoBuffer* buffer = AcquireReadBuffer();
     if (count == 0) {
         count = IoBuffer::kSize - mark % 1024;
@@ -609,15 +711,21 @@ void Pager::Prefetch(uint32_t mark, uint32_t count, uint32_t end) {
     } else if (uint64_t{mark} + count >= end) {
         count = end - mark;
     }
+    const uint32_t reused = buffer == kept ? std::min(held, count) : 0;
+    const uint32_t first = IoBuffer::kSize - count;
+    if (reused > 0 && buffer->fPosition != first) {
+        std::memmove(buffer->fData + first, buffer->fData + buffer->fPosition, reused);
+    }
     // Nothing counts as loaded until the read has succeeded.
     buffer->fPosition = IoBuffer::kSize;
     buffer->fWindowStart = static_cast<int32_t>(IoBuffer::kSize);
     buffer->fStartMark = mark;
     buffer->fLoadedCount = 0;
-    if (count > 0) ReadAtMark(buffer->fData + (IoBuffer::kSize - count), count);
+    // Zeros left by a failed read that was not taken are never handed out again.
+    fWindowReusable = count == reused || ReadAtMark(buffer->fData + first + reused, count - reused, reused);
     if (fReadBuffer != buffer) return;
-    buffer->fPosition = IoBuffer::kSize - count;
-    buffer->fWindowStart = count == IoBuffer::kSize ? -1 : static_cast<int32_t>(IoBuffer::kSize - count);
+    buffer->fPosition = first;
+    buffer->fWindowStart = count == IoBuffer::kSize ? -1 : static_cast<int32_t>(first);
     buffer->fLoadedCount = count;
 }
 

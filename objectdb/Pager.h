@@ -120,7 +120,21 @@ public:
     // Drops the pending changes: the file is what the last commit left.
     bool Rollback();
     // Whether there are changes since the last commit.
-    bool HasChanges() const { return fJournal != nullptr || !fCache.empty(); }
+    bool HasChanges() const { return fJournal != nullptr || !fCache.empty() || !fHeld.empty(); }
+
+    // From now until the next commit or rollback, writes are held in memory
+    // (at most kHeldBytes) and written out in file order, writes that touch or
+    // lie within kBridgedGap bytes of each other joined into one, the bytes
+    // between them written back as they are. A commit that walks its objects
+    // class by class writes them in a handful of large writes, not one each.
+    // What lands where is the same as without; reading held bytes, a length
+    // change and a sync write them out first.
+    void OrderWrites() { fOrdering = fFile != nullptr && !fPath.empty(); }
+    // Writes the held writes out now, in file order.
+    bool WriteHeld();
+    bool HoldsWrites() const { return !fHeld.empty(); }
+    static constexpr size_t kHeldBytes = 512 * 1024;
+    static constexpr uint64_t kBridgedGap = 2048;
     kestro::host::FileError LastError() const { return fLastError; }
 
     // --- Buffered transfers at the mark of the stream served: the mark is the
@@ -134,7 +148,9 @@ public:
     void FlushBuffers();
     // Loads a read-ahead window of count bytes at mark (0: up to the 1024-byte
     // boundary 4096 bytes above the one at or below mark), cut at end, the
-    // stream's physical end of the data.
+    // stream's physical end of the data. The bytes that the window attached
+    // already holds from mark on are kept, not read again: the window ends up
+    // as a fresh load would leave it.
     void Prefetch(uint32_t mark, uint32_t count, uint32_t end);
     // Moves count bytes at the mark, which moves past them. A read of a
     // window's bytes is served from it; the rest comes from the file. A write
@@ -159,15 +175,24 @@ private:
     void DropWriteBuffer();
     // Steps over a used-up read window: its start moves to the mark.
     void StepOverWindow();
-    // Reads count bytes at the mark; the mark stays. A failure leaves zeros.
-    void ReadAtMark(uint8_t* buffer, uint32_t count);
+    // Reads count bytes skip bytes past the mark; the mark stays. A failure
+    // leaves zeros and answers false (when the report of it comes back).
+    bool ReadAtMark(uint8_t* buffer, uint32_t count, uint32_t skip = 0);
     // Writes count bytes at the mark, or, for the bytes of the write buffer, at
     // that buffer's start mark; the mark stays. The write buffer is let go of
     // unless a reported failure does not come back.
     void WriteAtMark(const uint8_t* buffer, uint32_t count);
 
     bool Fail(kestro::host::FileError error);
-    bool Begin();
+    bool WriteNow(uint64_t position, const uint8_t* bytes, size_t count);
+    bool Hold(uint64_t position, const uint8_t* bytes, size_t count);
+    void DropHeld();
+    // Starts the journal when there is none; with synced, its header is synced
+    // (with the folder) before this answers.
+    bool Begin(bool synced = true);
+    // Syncs the journal, and its folder once. A journal just begun (fresh), with
+    // nothing written in place, is deleted when that fails.
+    bool SyncJournal(bool fresh);
     bool WriteInPlace(uint64_t position, const uint8_t* bytes, size_t count);
     // Journals the cached pages and the pages from firstExtra up to the
     // committed length, syncs the journal, then writes the cached pages in place.
@@ -189,6 +214,8 @@ private:
     std::vector<bool> fJournaled;
     std::unique_ptr<kestro::host::File> fJournal;
     uint64_t fJournalEnd = 0;
+    bool fJournalSynced = false;
+    bool fJournalFolderSynced = false;
     uint32_t fSalt = 0;
     // A transfer of this transaction failed: it can't be committed.
     bool fFailed = false;
@@ -197,9 +224,23 @@ private:
     bool fRecoveryFailed = false;
     kestro::host::FileError fLastError = kestro::host::FileError::None;
 
+    struct HeldWrite {
+        uint64_t fPosition;
+        size_t fOffset;
+        size_t fCount;
+    };
+    bool fOrdering = false;
+    // In the order written; their bytes one after the other in fHeldBytes.
+    std::vector<HeldWrite> fHeld;
+    std::vector<uint8_t> fHeldBytes;
+    uint64_t fHeldStart = UINT64_MAX;
+    uint64_t fHeldEnd = 0;
+
     uint32_t fOwnMark = 0;
     uint32_t* fMark = &fOwnMark;
     Failures* fFailures = nullptr;
     IoBuffer* fReadBuffer = nullptr;
     IoBuffer* fWriteBuffer = nullptr;
+    // The read window's bytes are the file's: false after a load that failed.
+    bool fWindowReusable = true;
 };

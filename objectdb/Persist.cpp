@@ -146,8 +146,13 @@ CNeoPersist* CNeoPersist::Clone() {
 int32_t CNeoPersist::ClassId() const { return kClassId; }
 
 CNeoObjectStore* CNeoPersist::Database() {
-    if (auto* holder = dynamic_cast<CNeoPersist*>(fParent)) return holder->Database();
+    if (CNeoPersist* holder = fParent != nullptr ? fParent->AsPersist() : nullptr) return holder->Database();
     return CurrentDatabase;
+}
+
+void CNeoPersist::WriteRecord(CNeoStream* stream) {
+    BusyScope busy(this);
+    Write(stream, kObjectTag);
 }
 
 int32_t CNeoPersist::StoredLength(const CNeoFormat* format) { return VersionsStored(format) ? 6 : 2; }
@@ -303,7 +308,7 @@ bool CNeoPersist::Commit(CNeoStream* stream, bool force, bool compact, bool /*de
         } else if (mode != 0) {
             fVersion = mode;
         }
-        Write(stream, kObjectTag);
+        if (database == nullptr || !database->DeferRecord(this, stream)) Write(stream, kObjectTag);
         if (state != kClean && database != nullptr) database->AdjustChangedCount(-1);
         SetDirty(kClean);
     }

@@ -100,6 +100,8 @@ public:
     CNeoPersist();
     ~CNeoPersist() override;
 
+    CNeoPersist* AsPersist() final { return this; }
+
     // Every persistent class is allocated through the persistent memory budget;
     // the sized delete gives each class's own size back.
     static void* operator new(size_t size);
@@ -152,6 +154,9 @@ public:
     virtual bool Purge(int32_t& amount);
 
     // --- Not virtual.
+    // Writes the record at fMark as Commit does, busy meanwhile: the part of a
+    // commit that the database may leave for later (CNeoObjectStore::DeferRecord).
+    void WriteRecord(CNeoStream* stream);
     void ApplyStateEvent(int event);
     void SetTemporary(bool flag);
     uint32_t StoredMark() const override { return fMark; }

@@ -1,8 +1,10 @@
 // A randomized walk over the file layer (a file stream and its pager, with the
 // pager's read window and write buffer) against a plain byte array: marks, reads,
-// writes, read-aheads, flushes, syncs, length changes, commits, rollbacks and
-// crashes that lose every unsynced write. After every step the stream's view
-// of the file must be the array's.
+// writes (held to be written in file order, or not), read-aheads (keeping what
+// a window holds, or not), flushes, syncs, length changes, commits, rollbacks
+// and crashes that lose every unsynced write. After every step the stream's
+// view of the file, and what its read window holds from the mark on, must be
+// the array's.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,7 @@ public:
             Run([&] { fStream->ReadBytes(read.data(), count, kNeoNullTag); });
             ASSERT_TRUE(std::equal(read.begin(), read.end(), fModel.begin() + fMark)) << "step " << step << ": " << what;
             fMark += count;
-        } else if (kind < 64) {
+        } else if (kind < 62) {
             const uint32_t count = Size();
             std::vector<uint8_t> bytes(count);
             for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(fRandom());
@@ -70,6 +72,11 @@ public:
             if (fModel.size() < fMark + uint64_t{count}) fModel.resize(fMark + count, 0);
             std::copy(bytes.begin(), bytes.end(), fModel.begin() + fMark);
             fMark += count;
+        } else if (kind < 64) {
+            // From here to the next commit or rollback, writes are held and
+            // written out in file order.
+            what = "order writes";
+            fStream->OrderWrites();
         } else if (kind < 70) {
             const uint32_t at = Below(static_cast<uint32_t>(fModel.size()) + 16);
             const uint32_t count = Below(2) == 0 ? 0 : Below(IoBuffer::kSize + 100);
@@ -137,7 +144,8 @@ private:
     }
 
     // The pager's bytes with the write buffer's unwritten ones laid over them
-    // are the array, and the mark is where the array says.
+    // are the array, the mark is where the array says, and the read window
+    // holds the array's bytes from the mark on.
     void Compare(int step, const std::string& what) {
         Pager& pager = fStream->fPager;
         uint64_t length = pager.Length();
@@ -145,6 +153,16 @@ private:
         const uint32_t buffered = buffer != nullptr ? std::max(buffer->fPosition, buffer->fHighWater) : 0;
         if (buffered > 0) length = std::max<uint64_t>(length, buffer->fStartMark + uint64_t{buffered});
         ASSERT_EQ(length, fModel.size()) << "step " << step << ": " << what;
+        // Reading the file writes out held writes: they are let pile up for a
+        // few steps, so that they come out with gaps between them.
+        if (!pager.HoldsWrites() || step % 8 == 0) CompareBytes(step, what, length);
+        if (!testing::Test::HasFatalFailure()) CompareMarkAndWindow(step, what);
+    }
+
+    void CompareBytes(int step, const std::string& what, uint64_t length) {
+        Pager& pager = fStream->fPager;
+        const IoBuffer* buffer = pager.WriteBuffer();
+        const uint32_t buffered = buffer != nullptr ? std::max(buffer->fPosition, buffer->fHighWater) : 0;
         std::vector<uint8_t> bytes(pager.Length());
         ASSERT_TRUE(pager.Read(0, bytes.data(), bytes.size())) << "step " << step << ": " << what;
         bytes.resize(length, 0);
@@ -152,7 +170,19 @@ private:
         const auto differ = std::mismatch(bytes.begin(), bytes.end(), fModel.begin());
         ASSERT_TRUE(differ.first == bytes.end())
             << "step " << step << ": " << what << ": first difference at " << (differ.first - bytes.begin());
+    }
+
+    void CompareMarkAndWindow(int step, const std::string& what) {
+        Pager& pager = fStream->fPager;
         ASSERT_EQ(fStream->GetMark(), fMark) << "step " << step << ": " << what;
+        // What a window holds from the mark on is what a read would deliver.
+        if (const IoBuffer* window = pager.ReadWindow(); window != nullptr && window->fPosition < IoBuffer::kSize) {
+            const uint64_t held = std::min<uint64_t>(IoBuffer::kSize - window->fPosition,
+                                                     fModel.size() > fMark ? fModel.size() - fMark : 0);
+            ASSERT_TRUE(std::equal(window->fData + window->fPosition, window->fData + window->fPosition + held,
+                                   fModel.begin() + fMark))
+                << "step " << step << ": " << what << ": the window holds other bytes";
+        }
     }
 
     std::mt19937 fRandom;

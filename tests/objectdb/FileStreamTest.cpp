@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -74,6 +75,93 @@ INSTANTIATE_TEST_SUITE_P(Windows, PrefetchWindowTest,
                                          WindowCase{"CutAtTheEnd", 2000, 1000, 1000},
                                          WindowCase{"PastTheEnd", 2000, 3000, 0}),
                          [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+// A window already attached that holds bytes from the new mark on keeps them:
+// only what it lacks is read, and it ends up as a fresh load would leave it.
+struct ReuseCase {
+    const char* name;
+    uint32_t first;    // the window loaded first
+    uint32_t read;     // bytes read from it before the second
+    uint32_t second;   // the window asked for next
+    uint32_t loaded;   // the second window's loaded count
+    uint64_t reads;    // file reads for the second window
+};
+
+void PrintTo(const ReuseCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowReuseTest : public FileStreamTest, public testing::WithParamInterface<ReuseCase> {};
+
+TEST_P(WindowReuseTest, ReadsOnlyWhatTheWindowLacks) {
+    const ReuseCase& c = GetParam();
+    const std::vector<uint8_t> all = Pattern(10000);
+    Fill(all);
+    CNeoFileStream& stream = OpenStream(kGenericRead);
+    std::vector<uint8_t> skipped(c.read);
+    ASSERT_EQ(Run([&] {
+                  stream.Prefetch(c.first, 0);
+                  stream.ReadBytes(skipped.data(), c.read, kTag);
+              }),
+              0);
+    const uint64_t before = Reads();
+    ASSERT_EQ(Run([&] { stream.Prefetch(c.second, 0); }), 0);
+    EXPECT_EQ(Reads() - before, c.reads);
+    const IoBuffer* window = stream.fPager.ReadWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->fLoadedCount, c.loaded);
+    EXPECT_EQ(window->fStartMark, c.second);
+    EXPECT_EQ(window->fPosition, IoBuffer::kSize - c.loaded);
+    EXPECT_EQ(window->fWindowStart, c.loaded == IoBuffer::kSize ? -1 : static_cast<int32_t>(IoBuffer::kSize - c.loaded));
+    EXPECT_TRUE(std::equal(window->fData + (IoBuffer::kSize - c.loaded), window->fData + IoBuffer::kSize,
+                           all.begin() + c.second));
+    std::vector<uint8_t> read(c.loaded);
+    ASSERT_EQ(Run([&] { stream.ReadBytes(read.data(), c.loaded, kTag); }), 0);
+    EXPECT_EQ(Reads() - before, c.reads) << "the window's bytes came from the file";
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin() + c.second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowReuseTest,
+                         testing::Values(ReuseCase{"SameKilobyte", 1000, 10, 1010, 3086, 0},
+                                         ReuseCase{"NextKilobyte", 1000, 10, 2100, 4044, 1},
+                                         ReuseCase{"BackWithinTheReadBytes", 1000, 300, 1010, 3086, 0},
+                                         ReuseCase{"OnTheBoundaryWholeWindow", 2048, 100, 3072, 4096, 1},
+                                         ReuseCase{"CutAtTheFilesEnd", 7000, 50, 7100, 2900, 0},
+                                         ReuseCase{"PastTheWindowReadsAll", 1000, 10, 4200, 3992, 1}),
+                         [](const testing::TestParamInfo<ReuseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FileStreamTest, AWindowIsNotReusedOverBytesWrittenSince) {
+    const std::vector<uint8_t> all = Pattern(8192);
+    Fill(all);
+    CNeoFileStream& stream = OpenStream(kGenericRead | kGenericWrite);
+    const uint8_t changed[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+    uint8_t read[4] = {};
+    ASSERT_EQ(Run([&] {
+                  stream.Prefetch(1000, 0);
+                  stream.SetMark(1200);
+                  stream.WriteBytes(changed, 4, kTag);
+                  stream.Flush(false);
+                  stream.Prefetch(1100, 0);
+                  stream.SetMark(1200);
+                  stream.ReadBytes(read, 4, kTag);
+              }),
+              0);
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 4), std::vector<uint8_t>(changed, changed + 4));
+}
+
+TEST_F(FileStreamTest, AWindowIsNotReusedOverBytesCutOffAndGrownAgain) {
+    Fill(Pattern(8192));
+    CNeoFileStream& stream = OpenStream(kGenericRead | kGenericWrite);
+    uint8_t read[4] = {1, 1, 1, 1};
+    ASSERT_EQ(Run([&] {
+                  stream.Prefetch(1000, 0);
+                  stream.SetLength(1500, true);
+                  stream.SetLength(8192, true);
+                  stream.Prefetch(1100, 0);
+                  stream.SetMark(2000);
+                  stream.ReadBytes(read, 4, kTag);
+              }),
+              0);
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 4), std::vector<uint8_t>(4, 0));
+}
 
 TEST_F(FileStreamTest, AReadOf6000BytesGoesStraightToTheFile) {
     Fill(Pattern(8192));
