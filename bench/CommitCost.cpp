@@ -3,7 +3,11 @@
 // against SQLite in its rollback-journal mode (journal_mode=DELETE,
 // synchronous=FULL) changing one row of a table as large. Each figure is the
 // median of 25 commits, each changing another object; the files lie in the
-// system's temporary folder.
+// system's temporary folder. Both run with the same memory: a persistent
+// memory budget of 4 MiB (--budget=BYTES changes it) and a 4 MiB SQLite page
+// cache. Beside the times, the peak memory of the 25 commits (bench/PeakMemory.h)
+// and the ratios kestro/SQLite. The files are built outside the timing, the
+// object database's with a commit every 10,000 objects.
 
 #include <sqlite3.h>
 
@@ -27,6 +31,7 @@
 #include "objectdb/Select.h"
 #include "objectdb/Stream.h"
 #include "bench/BenchRecord.h"
+#include "bench/PeakMemory.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 namespace {
@@ -34,6 +39,13 @@ namespace {
 constexpr uint32_t kRecordBytes = kBenchRecordBytes;
 constexpr int32_t kRecordClass = 60;
 constexpr int kCommits = 25;
+constexpr int kSetupCommitEvery = 10000;
+int32_t sMemoryBudget = 4194304;
+
+struct Cost {
+    double fMilliseconds = 0;
+    double fPeakMiB = 0;
+};
 
 using Record = BenchRecordOf<kRecordClass>;
 
@@ -54,7 +66,7 @@ double Milliseconds(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-double Ours(const std::filesystem::path& folder, int count) {
+Cost Ours(const std::filesystem::path& folder, int count) {
     HostDatabaseFolder mounted(folder);
     const std::string name = HostDatabaseFolder::WindowsPath("COMMIT.HDB");
     std::filesystem::remove(folder / "COMMIT.HDB");
@@ -70,12 +82,16 @@ double Ours(const std::filesystem::path& folder, int count) {
             object->fID = first + i;
             object->fBytes[0] = static_cast<uint8_t>(i);
             store.AddObject(object.Get(), 0, 0);
+            if ((i + 1) % kSetupCommitEvery == 0) store.Commit(false);
         }
         store.Commit(false);
         store.Close(false);
     });
     std::vector<double> times;
+    Cost cost;
     std::mt19937 random(7);
+    // From the opening on: what the commits need includes what they open.
+    PeakMemory memory;
     Run([&] {
         ClosingObjectStore store;
         store.SetFileName(name.c_str());
@@ -93,10 +109,12 @@ double Ours(const std::filesystem::path& folder, int count) {
             store.Commit(false);
             times.push_back(Milliseconds(start));
         }
+        cost.fPeakMiB = memory.GrowthMiB();
         store.Close(false);
     });
     std::filesystem::remove(folder / "COMMIT.HDB");
-    return Median(times);
+    cost.fMilliseconds = Median(times);
+    return cost;
 }
 
 void Exec(sqlite3* db, const std::string& sql) {
@@ -105,13 +123,14 @@ void Exec(sqlite3* db, const std::string& sql) {
     }
 }
 
-double Sqlite(const std::filesystem::path& folder, int count) {
+Cost Sqlite(const std::filesystem::path& folder, int count) {
     const std::filesystem::path path = folder / "commit.sqlite";
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
     Exec(db, "PRAGMA journal_mode=DELETE");
     Exec(db, "PRAGMA synchronous=FULL");
+    Exec(db, "PRAGMA cache_size=-" + std::to_string(sMemoryBudget / 1024));
     Exec(db, "CREATE TABLE records (id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
     Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
@@ -126,6 +145,11 @@ double Sqlite(const std::filesystem::path& folder, int count) {
     }
     sqlite3_finalize(insert);
     Exec(db, "COMMIT");
+    sqlite3_close(db);
+    PeakMemory memory;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
+    Exec(db, "PRAGMA synchronous=FULL");
+    Exec(db, "PRAGMA cache_size=-" + std::to_string(sMemoryBudget / 1024));
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "UPDATE records SET data = ? WHERE id = ?", -1, &update, nullptr);
     std::vector<double> times;
@@ -140,28 +164,40 @@ double Sqlite(const std::filesystem::path& folder, int count) {
         sqlite3_reset(update);
         times.push_back(Milliseconds(start));
     }
+    Cost cost;
+    cost.fPeakMiB = memory.GrowthMiB();
     sqlite3_finalize(update);
     sqlite3_close(db);
     std::filesystem::remove(path);
-    return Median(times);
+    cost.fMilliseconds = Median(times);
+    return cost;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    sMemoryBudget = TakeBudgetArgument(argc, argv, sMemoryBudget);
     NeoApp application;
     RegisterDatabaseClasses();
     new CNeoMetaClass(kRecordClass, 1, "CommitRecord", &Record::New, nullptr, kNeoNullTag);
-    // New objects cannot be purged before their commit.
-    PersistentMemoryBudget = 1 << 30;
+    PersistentMemoryBudget = sMemoryBudget;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kestro-commit-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("%12s %14s %14s\n", "objects", "kestro ms", "sqlite ms");
+    std::printf("1-object commits, medians of %d; memory budget %d bytes, SQLite cache %d KiB\n", kCommits,
+                sMemoryBudget, sMemoryBudget / 1024);
+    std::printf("%10s %11s %11s %8s %12s %12s %8s\n", "objects", "kestro ms", "sqlite ms", "ratio", "kestro MiB",
+                "sqlite MiB", "ratio");
     for (int count : {10000, 100000, 1000000}) {
-        const double ours = Ours(folder, count);
-        const double sqlite = Sqlite(folder, count);
-        std::printf("%12d %14.3f %14.3f\n", count, ours, sqlite);
+        try {
+            const Cost ours = Ours(folder, count);
+            const Cost sqlite = Sqlite(folder, count);
+            std::printf("%10d %11.3f %11.3f %8.2f %12.2f %12.2f %8.2f\n", count, ours.fMilliseconds,
+                        sqlite.fMilliseconds, ours.fMilliseconds / sqlite.fMilliseconds, ours.fPeakMiB,
+                        sqlite.fPeakMiB, sqlite.fPeakMiB > 0 ? ours.fPeakMiB / sqlite.fPeakMiB : 0.0);
+        } catch (const std::exception& error) {
+            std::printf("%10d failed: %s\n", count, error.what());
+        }
         std::fflush(stdout);
     }
     std::filesystem::remove_all(folder);

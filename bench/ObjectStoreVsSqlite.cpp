@@ -2,16 +2,17 @@
 // 100,000 objects with 64-byte records in 4 classes
 //   add_commit   added and committed (SQLite: one transaction for the inserts)
 //   find_random  found by ID in random order, after reopening the file
+//                (SQLite: all the SELECTs in one read transaction)
 //   walk         walked class by class, after reopening the file
-// SQLite keeps one table per class with the ID as its primary key. After the
-// runs the program prints each figure for both, the ratio ours/SQLite, the
-// file sizes and the peak memory of each run.
-//
-// Peak memory is the growth of the process's peak resident set during a run:
-// freed heap is returned and the peak reset before each run (malloc_trim,
-// /proc/self/clear_refs), and the peak is read after it.
+// SQLite keeps one table per class with the ID as its primary key. Both run
+// with the same memory: the object database's persistent memory budget is
+// 4 MiB (4,194,304 bytes, the largest budget the application gives itself;
+// --budget=BYTES changes it), and SQLite's page cache is 4 MiB. After the runs
+// the program prints each figure for both, the ratio kestro/SQLite, the file
+// sizes and the peak memory of each run (bench/PeakMemory.h).
+// When the add phase fails or is filtered out, the file for the other phases
+// is built with a commit every 10,000 objects, outside the timing.
 
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -42,6 +42,7 @@
 #include "objectdb/Select.h"
 #include "objectdb/Stream.h"
 #include "bench/BenchRecord.h"
+#include "bench/PeakMemory.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 namespace {
@@ -49,9 +50,9 @@ namespace {
 constexpr int kObjectCount = 100000;
 constexpr int kClassCount = 4;
 constexpr uint32_t kRecordBytes = kBenchRecordBytes;
-// New objects cannot be purged before the commit, so adding all of them in
-// one commit needs room for all of them.
-constexpr int32_t kMemoryBudget = 64 << 20;
+constexpr int32_t kDefaultBudget = 4194304;
+constexpr int kSetupCommitEvery = 10000;
+int32_t sMemoryBudget = kDefaultBudget;
 
 // --- The work, the same for both.
 
@@ -94,36 +95,6 @@ uint64_t FileSize(const std::filesystem::path& path) {
     return error ? 0 : size;
 }
 
-// --- Memory.
-
-uint64_t StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0) return std::stoull(line.substr(length + 1));
-    }
-    return 0;
-}
-
-class PeakMemory {
-public:
-    PeakMemory() {
-        // Heap that an earlier run freed goes back to the system first, so
-        // that its pages do not hide this run's growth.
-        ::malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        fStartKiB = StatusKiB("VmRSS");
-    }
-    double GrowthMiB() const {
-        const uint64_t peak = StatusKiB("VmHWM");
-        return peak > fStartKiB ? static_cast<double>(peak - fStartKiB) / 1024.0 : 0.0;
-    }
-
-private:
-    uint64_t fStartKiB;
-};
-
 // --- The object database side.
 
 constexpr int32_t kFirstClass = 60;
@@ -163,7 +134,8 @@ public:
     OurStore() : fFolder(WorkFolder()) {}
     static std::filesystem::path Path() { return WorkFolder() / kName; }
 
-    void AddAndCommit() {
+    // With commitEvery, a commit after every that many objects.
+    void AddAndCommit(int commitEvery = kObjectCount) {
         std::filesystem::remove(Path());
         const Workload& work = TheWorkload();
         Run([&] {
@@ -177,6 +149,7 @@ public:
                 object->fID = fFirstID + i;
                 std::memcpy(object->fBytes, work.fRecords[i].data(), kRecordBytes);
                 store.AddObject(object.Get(), 0, 0);
+                if ((i + 1) % commitEvery == 0) store.Commit(false);
             }
             store.Commit(false);
             store.Close(false);
@@ -271,6 +244,7 @@ public:
     uint64_t FindRandom() {
         const Workload& work = TheWorkload();
         Database db(Path());
+        db.Exec("BEGIN");
         std::vector<Statement> selects;
         for (int c = 0; c < kClassCount; ++c) {
             selects.emplace_back(db, "SELECT data FROM class" + std::to_string(c) + " WHERE id = ?");
@@ -284,6 +258,8 @@ public:
             sum += bytes[i % kRecordBytes];
             sqlite3_reset(select.fStatement);
         }
+        selects.clear();
+        db.Exec("COMMIT");
         return sum;
     }
 
@@ -306,6 +282,8 @@ private:
     struct Database {
         explicit Database(const std::filesystem::path& path) {
             if (sqlite3_open(path.c_str(), &fDb) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
+            // A page cache as large as the object database's memory budget.
+            Exec("PRAGMA cache_size=-" + std::to_string(sMemoryBudget / 1024));
         }
         ~Database() { sqlite3_close(fDb); }
         void Exec(const std::string& sql) {
@@ -351,7 +329,7 @@ bool sSqliteBuilt = false;
 
 void EnsureBuilt() {
     if (!sOursBuilt) {
-        Ours().AddAndCommit();
+        Ours().AddAndCommit(kSetupCommitEvery);
         sOursBuilt = true;
     }
 }
@@ -373,8 +351,12 @@ void Guarded(benchmark::State& state, Body&& body) {
 
 void OursAdd(benchmark::State& state) {
     PeakMemory memory;
-    for (auto _ : state) Guarded(state, [] { Ours().AddAndCommit(); });
-    sOursBuilt = true;
+    bool built = true;
+    for (auto _ : state) {
+        Guarded(state, [] { Ours().AddAndCommit(); });
+        if (state.error_occurred()) built = false;
+    }
+    sOursBuilt = built;
     Report(state, memory, OurStore::Path());
 }
 
@@ -476,9 +458,9 @@ void PrintSummary(const CollectingReporter& reporter) {
         const auto found = reporter.fFigures.find(name);
         return found != reporter.fFigures.end() ? found->second : Figure{};
     };
-    std::printf("\n%d objects, %u-byte records, %d classes; memory budget %d MiB\n", kObjectCount, kRecordBytes,
-                kClassCount, kMemoryBudget >> 20);
-    std::printf("%-22s %14s %14s %10s\n", "figure", "kestro", "sqlite", "ours/sqlite");
+    std::printf("\n%d objects, %u-byte records, %d classes; memory budget %d bytes, SQLite cache %d KiB\n",
+                kObjectCount, kRecordBytes, kClassCount, sMemoryBudget, sMemoryBudget / 1024);
+    std::printf("%-22s %14s %14s %10s\n", "figure", "kestro", "sqlite", "kestro/sqlite");
     for (const auto& phase : kPhases) {
         const Figure ours = figure(phase.ours);
         const Figure sqlite = figure(phase.sqlite);
@@ -497,8 +479,9 @@ void PrintSummary(const CollectingReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sMemoryBudget = TakeBudgetArgument(argc, argv, kDefaultBudget);
     NeoApp application;
-    PersistentMemoryBudget = kMemoryBudget;
+    PersistentMemoryBudget = sMemoryBudget;
     RegisterBenchClasses();
     (void)TheWorkload();
 
