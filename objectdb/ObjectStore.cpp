@@ -661,8 +661,8 @@ struct CNeoObjectStore::DeferredRecords {
     DeferredRecords& operator=(const DeferredRecords&) = delete;
 
     void WriteAll() {
-        std::stable_sort(fRecords.begin(), fRecords.end(),
-                         [](const Record& a, const Record& b) { return a.fMark < b.fMark; });
+        // Live records never share a position.
+        std::sort(fRecords.begin(), fRecords.end(), [](const Record& a, const Record& b) { return a.fMark < b.fMark; });
         fActive.Restore();
         while (fWritten < fRecords.size()) {
             CNeoPersist* object = fRecords[fWritten].fObject;
