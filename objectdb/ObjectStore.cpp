@@ -702,7 +702,9 @@ bool CNeoObjectStore::CommitTo(CNeoContainerStream* target, bool move, bool rewr
     if (classRoot == nullptr && fAltStream != nullptr) classRoot = ClassIndexRoot(false);
     if (classRoot != nullptr) {
         ObjectRef<CNeoPersist> hold(classRoot);
-        if (move || !sCommitInFileOrder) {
+        // A rewrite loads every object; holding them all to the walk's end
+        // would hold the whole database in memory.
+        if (move || rewriteAll || !sCommitInFileOrder) {
             if (classRoot->Commit(target, rewriteAll, move, true)) moved = true;
         } else {
             DeferredRecords records(this, target);

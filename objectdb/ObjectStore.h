@@ -257,9 +257,9 @@ public:
 
     // A commit reaches the objects class by class, while their records lie
     // interleaved in the file in the order they were added. So while a commit
-    // walks the class index without moving anything, the records of the
-    // objects an ID index commits are written after the walk, sorted by file
-    // position: the file sees a few long runs of records, not one write each.
+    // walks the class index without moving or rewriting everything, the
+    // records of the objects an ID index commits are written after the walk,
+    // sorted by file position: the file sees a few long runs, not one write each.
     // What is written, and where, stays the same: those records are live, so
     // no other write of the walk touches their bytes, and they do not move.
     // The object whose own record its Commit may leave for later (its index
