@@ -240,6 +240,8 @@ bool Pager::Write(uint64_t position, const void* buffer, size_t count) {
 bool Pager::Hold(uint64_t position, const uint8_t* bytes, size_t count) {
     if (fHeldBytes.size() + count > kHeldBytes && !WriteHeld()) return false;
     if (count > kHeldBytes) return WriteNow(position, bytes, count);
+    // Room for the whole allowance at once: grown by doubling, the bytes would take twice as much.
+    if (fHeldBytes.empty()) fHeldBytes.reserve(kHeldBytes);
     fHeld.push_back({position, fHeldBytes.size(), count});
     fHeldBytes.insert(fHeldBytes.end(), bytes, bytes + count);
     fHeldStart = std::min(fHeldStart, position);

@@ -133,7 +133,7 @@ public:
     // Writes the held writes out now, in file order.
     bool WriteHeld();
     bool HoldsWrites() const { return !fHeld.empty(); }
-    static constexpr size_t kHeldBytes = 512 * 1024;
+    static constexpr size_t kHeldBytes = 256 * 1024;
     static constexpr uint64_t kBridgedGap = 2048;
     kestro::host::FileError LastError() const { return fLastError; }
 
