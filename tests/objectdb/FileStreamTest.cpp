@@ -147,20 +147,29 @@ TEST_F(FileStreamTest, AWindowIsNotReusedOverBytesWrittenSince) {
     EXPECT_EQ(std::vector<uint8_t>(read, read + 4), std::vector<uint8_t>(changed, changed + 4));
 }
 
+// Bytes cut off and grown again read as zeros, whether the mark moves into
+// them inside the window or a read-ahead asks for them again.
 TEST_F(FileStreamTest, AWindowIsNotReusedOverBytesCutOffAndGrownAgain) {
     Fill(Pattern(8192));
     CNeoFileStream& stream = OpenStream(kGenericRead | kGenericWrite);
-    uint8_t read[4] = {1, 1, 1, 1};
+    uint8_t moved[4] = {1, 1, 1, 1};
+    uint8_t again[4] = {1, 1, 1, 1};
     ASSERT_EQ(Run([&] {
+                  stream.Prefetch(1000, 0);
+                  stream.SetLength(1500, true);
+                  stream.SetLength(8192, true);
+                  stream.SetMark(2000);
+                  stream.ReadBytes(moved, 4, kTag);
                   stream.Prefetch(1000, 0);
                   stream.SetLength(1500, true);
                   stream.SetLength(8192, true);
                   stream.Prefetch(1100, 0);
                   stream.SetMark(2000);
-                  stream.ReadBytes(read, 4, kTag);
+                  stream.ReadBytes(again, 4, kTag);
               }),
               0);
-    EXPECT_EQ(std::vector<uint8_t>(read, read + 4), std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(std::vector<uint8_t>(moved, moved + 4), std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(std::vector<uint8_t>(again, again + 4), std::vector<uint8_t>(4, 0));
 }
 
 TEST_F(FileStreamTest, AReadOf6000BytesGoesStraightToTheFile) {
