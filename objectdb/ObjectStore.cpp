@@ -607,10 +607,14 @@ void CNeoObjectStore::Commit(bool compact) {
     // makes it all-or-nothing: a failure rolls the file back to the last commit.
     CNeoFileStream* file = AsFileStream(target);
     std::unique_ptr<StreamSwap> swap;
+    // Objects count as written once their records are; a failure after that
+    // rolls the file back under them.
+    bool wrote = false;
     CNeoFailure::Guard(
         [&] {
             target->SetLength(fStream->GetLength(), true);
             if (file != nullptr && sCommitInFileOrder) file->OrderWrites();
+            wrote = true;
             const bool moved = CommitTo(target, move, rewriteAll);
             if (target != fStream) fHeaderChanged = 1;
             if (fSaveCopy != 0) {
@@ -631,7 +635,7 @@ void CNeoObjectStore::Commit(bool compact) {
             }
         },
         [&] {
-            if (fSpilled != 0) {
+            if (fSpilled != 0 || wrote) {
                 const int16_t code = CNeoFailure::LastCode();
                 fLostWrites = code != 0 ? code : static_cast<int16_t>(CNeoFailure::kBadData);
             }

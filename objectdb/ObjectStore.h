@@ -350,10 +350,11 @@ public:
     // Records were written ahead of the commit since the last one: a
     // database let go of without a commit rolls them back.
     uint8_t fSpilled = 0;
-    // A commit that failed after records were written ahead took them with
-    // it (the file went back to the last commit) while the objects, let go
-    // of as clean, are no longer in memory: until Revert or Close, a commit
-    // fails with this code instead of writing a file without them.
+    // A commit that failed after records were written (ahead, or by the
+    // commit itself) took them with it: the file went back to the last
+    // commit while the objects count as clean, and those written ahead are
+    // no longer in memory. Until Revert or Close, a commit fails with this
+    // code instead of writing a file without them.
     int16_t fLostWrites = 0;
 
 protected:

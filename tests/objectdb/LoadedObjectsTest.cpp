@@ -280,6 +280,42 @@ TEST_P(LostWritesTest, AFailedCommitAfterWritingAheadLeavesOnlyRevert) {
 
 INSTANTIATE_TEST_SUITE_P(FirstChanges, LostWritesTest, testing::Values(1, 2, 3));
 
+// Without writing ahead too: a commit that fails at any change it makes to the
+// file rolls the file back to its last commit. A retry either fails or
+// commits every change; it never commits a file without some of them.
+TEST_F(LoadedObjectsTest, NoCommitAfterAFailedOneDropsItsChanges) {
+    MakeFile();
+    const std::vector<uint8_t> committed = Bytes(kPath);
+    constexpr int32_t kChanged = 200;
+    for (uint64_t failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        fFiles.Add(kPath, committed);
+        CrashFileSystem disk(fFiles);
+        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
+        bool done = false;
+        {
+            std::unique_ptr<CNeoObjectStore> store = Reopen();
+            ASSERT_EQ(CNeoFailure::Try([&] { AddObjects(store.get(), kObjects + 1, kChanged); }), 0);
+            ASSERT_EQ(store->fSpilled, 0);
+            disk.FailAt(failAt);
+            const bool first = CNeoFailure::Try([&] { store->Commit(false); }) == 0;
+            disk.FailAt(0);
+            done = first || CNeoFailure::Try([&] { store->Commit(false); }) == 0;
+            store->Close(false);
+            if (first) failAt = 1000;
+        }
+        SetDatabaseFileSystem(previous);
+        const std::vector<uint8_t> after = disk.Image().Find(kPath)->fBytes;
+        ExpectFileHolds(after);
+        fFiles.Add(kPath, after);
+        std::unique_ptr<CNeoObjectStore> store = Reopen();
+        ExpectAll(store.get(), done ? kObjects + kChanged : kObjects);
+        store->Close(false);
+        if (failAt >= 1000) break;
+        ASSERT_LT(failAt, 200u);
+    }
+}
+
 // Objects a caller holds stay as they are, changed ones included; changed
 // objects that only the database holds are written ahead, and the commit
 // keeps every change.
