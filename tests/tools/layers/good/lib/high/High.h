@@ -1,0 +1,5 @@
+#pragma once
+
+#include "lib/low/Low.h"
+
+struct High : Low {};

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "lib/high/High.h"
+
+struct Low {};
