@@ -320,11 +320,6 @@ void RegisterClassIndexClass() {
     }
 }
 
-int16_t CNeoObjectStore::FindSlotByKeyTag(int32_t classId, uint32_t keyTag) {
-    CurrentDatabaseScope scope(this);
-    return CNeoClass::FindSlotByKeyTag(classId, keyTag);
-}
-
 // --- Construction -----------------------------------------------------------
 
 CNeoClass::CNeoClass(int16_t count) : CNeoArrayNode(count, true, nullptr), fDatabase(CurrentDatabase) {

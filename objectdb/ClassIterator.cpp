@@ -58,11 +58,6 @@ std::vector<int32_t> DirectSubclasses(int32_t classId) {
 
 }  // namespace
 
-CNeoCursor* CNeoObjectStore::NewClassIterator(int32_t classId, DatabaseSelect* select, bool deep, int16_t direction,
-                                              int32_t spare) {
-    return new CNeoClassCursor(this, classId, select, deep, static_cast<uint8_t>(direction), spare, true);
-}
-
 struct CNeoClassCursor::TreeChoice {
     bool fFound = false;
     int32_t fOwner = 0;

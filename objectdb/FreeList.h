@@ -76,6 +76,11 @@ public:
 // first leaf when none does). Loads the inner nodes' children on the way.
 CNeoFreeList* FreeListLeafFor(CNeoIndexNode* root, uint32_t mark);
 
+// Enters extent at index of node, a leaf of database's free list, and hands the
+// tree's new root to database; a busy node defers the free instead.
+void InsertFreeListExtent(CNeoObjectStore* database, CNeoFreeList* node, int16_t index,
+                          const CNeoFreeExtent& extent);
+
 // Registers class 5 ("CNeoFreeList"), replacing an earlier registration. The
 // class registers itself at start-up; a test that empties the registry puts it
 // back this way.

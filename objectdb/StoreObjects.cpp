@@ -5,6 +5,7 @@
 
 #include "core/SavedValue.h"
 #include "objectdb/ClassIndex.h"
+#include "objectdb/ClassIterator.h"
 #include "objectdb/ClassSearch.h"
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/Cursor.h"
@@ -311,6 +312,16 @@ CNeoCursor* CNeoObjectStore::SearchSorted(uint32_t keyTag, int32_t classId, CNeo
     CNeoCursor* cursor = made->NewCursor(nullptr, static_cast<uint8_t>(direction), flags);
     query = made.Get();
     return cursor;
+}
+
+CNeoCursor* CNeoObjectStore::NewClassIterator(int32_t classId, DatabaseSelect* select, bool deep, int16_t direction,
+                                              int32_t spare) {
+    return new CNeoClassCursor(this, classId, select, deep, static_cast<uint8_t>(direction), spare, true);
+}
+
+int16_t CNeoObjectStore::FindSlotByKeyTag(int32_t classId, uint32_t keyTag) {
+    CurrentDatabaseScope scope(this);
+    return CNeoClass::FindSlotByKeyTag(classId, keyTag);
 }
 
 // --- Copying into another database --------------------------------------------
