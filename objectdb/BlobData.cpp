@@ -11,7 +11,7 @@
 #include "objectdb/Format.h"
 #include "objectdb/IndexNode.h"
 #include "objectdb/MetaClass.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/ObjectDatabase.h"
 #include "objectdb/PersistentMemory.h"
 
 namespace {
@@ -55,7 +55,7 @@ CNeoBlobData::CNeoBlobData(CNeoPersist* owner, bool purgeable)
 
 CNeoBlobData::~CNeoBlobData() { FreeData(); }
 
-CNeoObjectStore* CNeoBlobData::Database() const {
+ObjectDatabase* CNeoBlobData::Database() const {
     return fOwner != nullptr ? fOwner->Database() : CurrentDatabase;
 }
 
@@ -83,7 +83,7 @@ void CNeoBlobData::SetChanged(bool flag) {
 
 void* CNeoBlobData::Load() {
     if (fBytes != nullptr || fMark == 0 || fLength == 0) return fBytes;
-    CNeoObjectStore* database = Database();
+    ObjectDatabase* database = Database();
     CNeoStream* stream = database != nullptr ? database->GetStream() : nullptr;
     if (stream == nullptr) return nullptr;
     // The extent comes from a stored record: one that runs past the data is
@@ -105,7 +105,7 @@ void* CNeoBlobData::Load() {
 
 void CNeoBlobData::SetData(void* bytes, uint32_t length) {
     BlockBusyScope busy(fFlags);
-    CNeoObjectStore* database = Database();
+    ObjectDatabase* database = Database();
     // The new bytes are charged first, so that a budget that cannot make room
     // fails with the block unchanged.
     if (length != 0) ReservePersistentMemory(static_cast<int32_t>(length));
@@ -168,7 +168,7 @@ void CNeoBlobData::Write(CNeoStream* stream, uint32_t tag) {
 
 bool CNeoBlobData::Commit(bool force, bool compact) {
     if (Busy() || fMark == 0 || (!Changed() && !force)) return false;
-    CNeoObjectStore* database = Database();
+    ObjectDatabase* database = Database();
     if (force) {
         Load();
         MarkChanged();
@@ -194,7 +194,7 @@ bool CNeoBlobData::Commit(bool force, bool compact) {
 
 void CNeoBlobData::AddToFile() {
     if (KeepStored() || fBytes == nullptr) return;
-    CNeoObjectStore* database = Database();
+    ObjectDatabase* database = Database();
     CurrentDatabaseScope scope(database);
     {
         NodeBusyScope busy(fOwner);
@@ -282,7 +282,7 @@ bool CNeoBlobData::ReadRange(uint32_t offset, uint32_t length, void* destination
         std::memcpy(destination, static_cast<const uint8_t*>(fBytes) + offset, count);
         return true;
     }
-    CNeoObjectStore* database = Database();
+    ObjectDatabase* database = Database();
     CNeoStream* stream = database != nullptr ? database->GetStream() : nullptr;
     if (fMark == 0 || stream == nullptr) return false;
     CurrentDatabaseScope scope(database);

@@ -6,7 +6,7 @@
 #include "objectdb/ValueConversion.h"
 
 class CNeoFormat;
-class CNeoObjectStore;
+class ObjectDatabase;
 class CNeoStream;
 
 // A block of bytes that belongs to a persistent object but is stored apart
@@ -89,7 +89,7 @@ public:
     // The bytes when they are in memory, without loading.
     void* Bytes() const { return fBytes; }
     // The database the bytes are stored in: the owner's, else the current one.
-    CNeoObjectStore* Database() const;
+    ObjectDatabase* Database() const;
 
     // --- BlobValue
     void* BlobBytes() override { return Load(); }

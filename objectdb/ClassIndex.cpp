@@ -100,7 +100,7 @@ void PlaceNewNode(CNeoIndexNode* node) {
 CNeoContainerLocation* LocationHere(CNeoObjectStore* database) {
     auto* own = database != nullptr ? dynamic_cast<CNeoContainerLocation*>(database->GetLocation()) : nullptr;
     if (own == nullptr) return nullptr;
-    CNeoLocation* here = own->LocationIn(CurrentDatabase);
+    CNeoLocation* here = own->LocationIn(StoreOf(CurrentDatabase));
     auto* location = dynamic_cast<CNeoContainerLocation*>(here);
     if (location == nullptr && here != nullptr) here->ReleaseRef();
     return location;
@@ -322,7 +322,7 @@ void RegisterClassIndexClass() {
 
 // --- Construction -----------------------------------------------------------
 
-CNeoClass::CNeoClass(int16_t count) : CNeoArrayNode(count, true, nullptr), fDatabase(CurrentDatabase) {
+CNeoClass::CNeoClass(int16_t count) : CNeoArrayNode(count, true, nullptr), fDatabase(StoreOf(CurrentDatabase)) {
     fID = kRootId;
     for (CNeoClassEntry& entry : fEntries) {
         entry.fObjectsLocation.fHolder = this;
@@ -559,7 +559,7 @@ int32_t CNeoClass::Apply(CNeoApplyFunction function, uintptr_t a, uintptr_t b, v
         for (int16_t k = 0; k < fEntries[i].fIndexCount; ++k) {
             CNeoObjectStore* objects = nullptr;
             if (k == 0) objects = ObjectsDatabase(i);
-            SavedValue<CNeoObjectStore*> indexDatabase(&CurrentIndexDatabase, objects);
+            SavedValue<ObjectDatabase*> indexDatabase(&CurrentIndexDatabase, objects);
             const CNeoIndexSlot& slot = fEntries[i].fSlots[k];
             SavedValue<int32_t> indexClass(&CurrentIndexClass, slot.fIndexClass);
             SavedValue<uint32_t> keyTag(&CurrentKeyTag, slot.fKeyTag);
@@ -847,7 +847,7 @@ int32_t CNeoClass::VisitLeaves(int32_t all) {
             ApplyStateEvent(kEventModified);
             continue;
         }
-        CNeoObjectStore* database = CurrentDatabase;
+        CNeoObjectStore* database = StoreOf(CurrentDatabase);
         if (database == nullptr) continue;
         const int32_t classId = entry.fClassId;
         ClassIteratorHolder iterator(database->NewClassIterator(classId, nullptr, false, 1, 0));
@@ -873,7 +873,7 @@ int32_t CNeoClass::VisitLeaves(int32_t all) {
 // --- Entries and slots ----------------------------------------------------------
 
 CNeoClass* CNeoClass::FindClassEntry(int32_t classId, int16_t& index, bool create) {
-    CNeoObjectStore* database = CurrentDatabase;
+    CNeoObjectStore* database = StoreOf(CurrentDatabase);
     if (database == nullptr) return nullptr;
     SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassId);
     CNeoIndexNode* root = database->ClassIndexRoot(create);
@@ -1046,7 +1046,7 @@ void CNeoClass::SetContainer(CNeoObjectStore* database, int32_t classId, bool de
     if (node == nullptr) {
         CNeoMetaClass* meta = CNeoMetaClass::FromClassId(classId);
         if (meta == nullptr || CurrentDatabase == nullptr) return;
-        CurrentDatabase->EnterClass(meta);
+        StoreOf(CurrentDatabase)->EnterClass(meta);
         node = FindClassEntry(classId, i, false);
         if (node == nullptr) return;
     }
@@ -1080,7 +1080,7 @@ CNeoPersist* VisitClassEntry(CNeoClass* leaf, int16_t position, int32_t parentId
 
 CNeoPersist* CNeoClass::VisitClasses(int32_t classId, int32_t parentId, bool forward, bool deep,
                                      CNeoFindVisitor visitor, void* data) {
-    CNeoObjectStore* database = CurrentDatabase;
+    CNeoObjectStore* database = StoreOf(CurrentDatabase);
     if (database == nullptr || visitor == nullptr) return nullptr;
     WalkDepth depth;
     if (!depth.Entered()) return nullptr;
@@ -1162,7 +1162,7 @@ CNeoPersist* CNeoClass::VisitObjects(CNeoPersist* object, int32_t classId, int16
             ObjectRef<CNeoPersist> holdRoot(root);
             SavedValue<int32_t> currentClass(&CurrentClassId, classId);
             CNeoObjectStore* objects = indexNumber == 0 ? node->ObjectsDatabase(i) : nullptr;
-            SavedValue<CNeoObjectStore*> indexDatabase(&CurrentIndexDatabase, objects);
+            SavedValue<ObjectDatabase*> indexDatabase(&CurrentIndexDatabase, objects);
             answer = CNeoIndexNode::VisitFrom(root, object, visitor, data);
         }
     }
@@ -1178,7 +1178,7 @@ CNeoPersist* CNeoClass::VisitObjects(CNeoPersist* object, int32_t classId, int16
 
 bool CNeoClass::UpdateIndexes(int32_t classId, bool deep) {
     bool changed = false;
-    CNeoObjectStore* database = CurrentDatabase;
+    CNeoObjectStore* database = StoreOf(CurrentDatabase);
     CNeoMetaClass* meta = CNeoMetaClass::FromClassId(classId);
     int16_t i = 0;
     CNeoClass* node = FindClassEntry(classId, i, false);
@@ -1279,7 +1279,7 @@ bool CNeoClass::UpdateIndexes(int32_t classId, bool deep) {
 // --- The class-index part of adding and removing objects ----------------------
 
 void CNeoClass::AddObject(CNeoPersist* object, CNeoObjectStore* home) {
-    CNeoObjectStore* database = CurrentDatabase;
+    CNeoObjectStore* database = StoreOf(CurrentDatabase);
     if (object == nullptr || database == nullptr) return;
     const int32_t classId = object->ClassId();
     int16_t i = 0;

@@ -28,7 +28,7 @@ public:
           fKeyTag(&CurrentKeyTag, cursor->fCurrentKeyTag) {}
 
     CurrentDatabaseScope fDatabase;
-    SavedValue<CNeoObjectStore*> fIndexDatabase;
+    SavedValue<ObjectDatabase*> fIndexDatabase;
     SavedValue<int32_t> fClass;
     SavedValue<int32_t> fIndexClass;
     SavedValue<uint32_t> fKeyTag;
@@ -383,7 +383,7 @@ bool CNeoClassCursor::AdvanceClass(uint8_t up) {
     // back enters its last class again.
     if (fEndedUp == static_cast<int8_t>(up)) return false;
     CurrentDatabaseScope databaseScope(fDatabase);
-    SavedValue<CNeoObjectStore*> indexDatabase(&CurrentIndexDatabase, fIndexDatabase);
+    SavedValue<ObjectDatabase*> indexDatabase(&CurrentIndexDatabase, fIndexDatabase);
     const bool inWalkDirection = up == fWalkDirection;
     if (inWalkDirection && fCurrentClass != 0 &&
         IndexUseCount(fCurrentClass, fCurrentIndexClass, fCurrentKeyTag) > 1) {

@@ -216,7 +216,7 @@ CNeoPersist* SearchClass(CNeoIndexNode* node, int16_t i, int32_t, void* data) {
 
     CNeoPersist* answer = nullptr;
     if (found) {
-        SavedValue<CNeoObjectStore*> indexDatabase(&CurrentIndexDatabase,
+        SavedValue<ObjectDatabase*> indexDatabase(&CurrentIndexDatabase,
                                                    t == 0 ? holder->ObjectsDatabase(holderIndex) : nullptr);
         SavedValue<int32_t> indexClass(&CurrentIndexClass, slot.fIndexClass);
         SavedValue<uint32_t> keyTag(&CurrentKeyTag, slot.fKeyTag);

@@ -1,10 +1,10 @@
 #include "objectdb/CurrentDatabaseScope.h"
 
-CNeoObjectStore* CurrentDatabase = nullptr;
+ObjectDatabase* CurrentDatabase = nullptr;
 
 int CurrentDatabaseScope::sDepth = 0;
 
-CurrentDatabaseScope::CurrentDatabaseScope(CNeoObjectStore* database) : fSaved(CurrentDatabase) {
+CurrentDatabaseScope::CurrentDatabaseScope(ObjectDatabase* database) : fSaved(CurrentDatabase) {
     CurrentDatabase = database;
     ++sDepth;
 }

@@ -2,17 +2,17 @@
 
 #include "core/SavedValue.h"
 
-class CNeoObjectStore;
+class ObjectDatabase;
 
 // The database on which operations without an explicit database act, or null.
-extern CNeoObjectStore* CurrentDatabase;
+extern ObjectDatabase* CurrentDatabase;
 
 // Makes one database current for the length of a scope and puts back the one
 // that was current before, also when a failure or exception leaves the scope.
 // A scope must end before the database it saved is destroyed.
 class CurrentDatabaseScope {
 public:
-    explicit CurrentDatabaseScope(CNeoObjectStore* database);
+    explicit CurrentDatabaseScope(ObjectDatabase* database);
     virtual ~CurrentDatabaseScope();
     CurrentDatabaseScope(const CurrentDatabaseScope&) = delete;
     CurrentDatabaseScope& operator=(const CurrentDatabaseScope&) = delete;
@@ -21,7 +21,7 @@ public:
     // operation encloses.
     static int Depth() { return sDepth; }
 
-    CNeoObjectStore* fSaved;
+    ObjectDatabase* fSaved;
 
 private:
     static int sDepth;

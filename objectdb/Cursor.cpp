@@ -18,7 +18,7 @@ public:
         : fDatabase(cursor->fDatabase), fIndexDatabase(&CurrentIndexDatabase, cursor->fIndexDatabase) {}
 
     CurrentDatabaseScope fDatabase;
-    SavedValue<CNeoObjectStore*> fIndexDatabase;
+    SavedValue<ObjectDatabase*> fIndexDatabase;
 };
 
 // Puts a select's match mask back, also when a failure passes.
@@ -42,7 +42,7 @@ public:
 
 uint32_t CNeoCursor::sSerial = 0;
 
-CNeoCursor::CNeoCursor(CNeoObjectStore* database, CNeoIndexNode* node, DatabaseSelect* select, uint8_t direction,
+CNeoCursor::CNeoCursor(ObjectDatabase* database, CNeoIndexNode* node, DatabaseSelect* select, uint8_t direction,
                        int32_t /*spare*/, bool restart)
     : fDirection(direction), fSerial(++sSerial), fSelect(select), fDatabase(database) {
     CursorScope scope(this);
@@ -461,7 +461,7 @@ bool CNeoCursor::StepOffEntry() {
     return false;
 }
 
-CNeoNodeCursor::CNeoNodeCursor(CNeoObjectStore* database, CNeoIndexNode* node, int16_t index)
+CNeoNodeCursor::CNeoNodeCursor(ObjectDatabase* database, CNeoIndexNode* node, int16_t index)
     : CNeoCursor(database, nullptr, nullptr, 1, 0, false) {
     SetPosition(node, index);
     fState = kOnEntry;

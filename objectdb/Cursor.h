@@ -5,7 +5,7 @@
 #include "objectdb/Stream.h"
 
 class CNeoIndexNode;
-class CNeoObjectStore;
+class ObjectDatabase;
 class CNeoPersist;
 class DatabaseSelect;
 
@@ -23,7 +23,7 @@ public:
 
     // direction 1: Restart goes to the lowest entry and StepBackward moves to
     // higher entries; 0 the reverse. The fifth argument is not used.
-    CNeoCursor(CNeoObjectStore* database, CNeoIndexNode* node, DatabaseSelect* select, uint8_t direction,
+    CNeoCursor(ObjectDatabase* database, CNeoIndexNode* node, DatabaseSelect* select, uint8_t direction,
                int32_t spare, bool restart);
     virtual ~CNeoCursor();
     CNeoCursor(const CNeoCursor&) = delete;
@@ -83,8 +83,8 @@ public:
     int16_t fIndex = 0;
     uint32_t fSerial = 0;
     DatabaseSelect* fSelect = nullptr;
-    CNeoObjectStore* fDatabase = nullptr;
-    CNeoObjectStore* fIndexDatabase = nullptr;
+    ObjectDatabase* fDatabase = nullptr;
+    ObjectDatabase* fIndexDatabase = nullptr;
     CNeoIndexNode* fNode = nullptr;
     CNeoCursor* fNext = nullptr;
     CNeoCursor* fPrevious = nullptr;
@@ -111,6 +111,6 @@ protected:
 // The temporary cursor a node uses while it removes an entry under cursors.
 class CNeoNodeCursor : public CNeoCursor {
 public:
-    CNeoNodeCursor(CNeoObjectStore* database, CNeoIndexNode* node, int16_t index);
+    CNeoNodeCursor(ObjectDatabase* database, CNeoIndexNode* node, int16_t index);
     ~CNeoNodeCursor() override;
 };

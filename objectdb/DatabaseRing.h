@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class CNeoObjectStore;
+class ObjectDatabase;
 
 // The process-wide ring of open databases, which memory purging walks. The
 // object store derives from it: construction links the database in right
@@ -17,8 +17,8 @@ public:
     // Frees memory held by objects of this database; *bytes is the amount
     // wanted and is only read. True when enough was freed.
     virtual bool Purge(const int32_t* bytes) = 0;
-    // The store this ring member is, compared with CurrentDatabase.
-    virtual CNeoObjectStore* AsStore() = 0;
+    // The database this ring member is, compared with CurrentDatabase.
+    virtual ObjectDatabase* AsDatabase() = 0;
 
     // The most recently constructed database, or null.
     static PurgeableDatabase* RingHead();

@@ -4,7 +4,7 @@
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/ObjectServices.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/ObjectDatabase.h"
 
 bool FileSpaceBusy = false;
 
@@ -21,31 +21,31 @@ int32_t RoundFileSpaceLength(int32_t length) {
 }
 
 uint32_t AllocateFileSpace(int32_t length) {
-    CNeoObjectStore* database = CurrentDatabase;
+    ObjectDatabase* database = CurrentDatabase;
     if (length <= 0 || database == nullptr) return 0;
     return database->AllocateSpace(RoundFileSpaceLength(length));
 }
 
-uint32_t AllocateFileSpaceIn(CNeoObjectStore* database, int32_t length) {
+uint32_t AllocateFileSpaceIn(ObjectDatabase* database, int32_t length) {
     CurrentDatabaseScope scope(database);
     return AllocateFileSpace(length);
 }
 
 uint32_t FindFreeSpace(int32_t length, uint32_t limit, bool exact) {
-    CNeoObjectStore* database = CurrentDatabase;
+    ObjectDatabase* database = CurrentDatabase;
     if (FileSpaceBusy || length <= 0 || database == nullptr) return 0;
     SavedValue<bool> busy(&FileSpaceBusy, true);
     SavedValue<int32_t> indexClass(&CurrentIndexClass, kFreeListClass);
     return database->FindSpace(RoundFileSpaceLength(length), limit, exact);
 }
 
-uint32_t FindFreeSpaceIn(CNeoObjectStore* database, int32_t length, uint32_t limit, bool exact) {
+uint32_t FindFreeSpaceIn(ObjectDatabase* database, int32_t length, uint32_t limit, bool exact) {
     CurrentDatabaseScope scope(database);
     return FindFreeSpace(length, limit, exact);
 }
 
 void FreeFileSpace(uint32_t mark, int32_t length) {
-    CNeoObjectStore* database = CurrentDatabase;
+    ObjectDatabase* database = CurrentDatabase;
     if (length <= 0 || mark == 0 || database == nullptr) return;
     if (FileSpaceBusy) {
         DeferFileSpaceFree(database, mark, length);
@@ -56,12 +56,12 @@ void FreeFileSpace(uint32_t mark, int32_t length) {
     database->FreeSpace(mark, RoundFileSpaceLength(length));
 }
 
-void FreeFileSpaceIn(CNeoObjectStore* database, uint32_t mark, int32_t length) {
+void FreeFileSpaceIn(ObjectDatabase* database, uint32_t mark, int32_t length) {
     CurrentDatabaseScope scope(database);
     FreeFileSpace(mark, length);
 }
 
-void DeferFileSpaceFree(CNeoObjectStore* database, uint32_t mark, int32_t length) {
+void DeferFileSpaceFree(ObjectDatabase* database, uint32_t mark, int32_t length) {
     if (database == nullptr || TheNeoApp == nullptr) return;
     auto* request = new CNeoDeferredFree(database, mark, length);
     // A request that is refused, or whose adding fails, stays ours.
@@ -70,7 +70,7 @@ void DeferFileSpaceFree(CNeoObjectStore* database, uint32_t mark, int32_t length
     if (!added) delete request;
 }
 
-CNeoDeferredFree::CNeoDeferredFree(CNeoObjectStore* database, uint32_t mark, int32_t length)
+CNeoDeferredFree::CNeoDeferredFree(ObjectDatabase* database, uint32_t mark, int32_t length)
     : fLength(length), fMark(mark), fDatabase(database) {
     if (fDatabase != nullptr) fDatabase->AdjustPendingFrees(1);
 }
@@ -78,7 +78,7 @@ CNeoDeferredFree::CNeoDeferredFree(CNeoObjectStore* database, uint32_t mark, int
 bool CNeoDeferredFree::Perform(int32_t* /*units*/) {
     if (fDatabase != nullptr && fDatabase->DefersRequest(kDeferredFree)) return false;
     if (fDatabase != nullptr) {
-        CNeoObjectStore* database = fDatabase;
+        ObjectDatabase* database = fDatabase;
         fDatabase = nullptr;
         FreeFileSpaceIn(database, fMark, fLength);
         database->AdjustPendingFrees(-1);

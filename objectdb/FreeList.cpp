@@ -8,7 +8,7 @@
 #include "objectdb/Inode.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectServices.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/ObjectDatabase.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ struct EntryPlace {
 
 // The entry starting at mark in the free list of database, looked up afresh
 // from the root (a removal may have moved entries between leaves).
-EntryPlace FindEntry(CNeoObjectStore* database, uint32_t mark) {
+EntryPlace FindEntry(ObjectDatabase* database, uint32_t mark) {
     EntryPlace place;
     CNeoIndexNode* root = database->FreeListRoot();
     if (root == nullptr) return place;
@@ -47,7 +47,7 @@ EntryPlace FindEntry(CNeoObjectStore* database, uint32_t mark) {
 
 // Removes the entry starting at mark and hands the tree's new root to the
 // database.
-void RemoveEntryAt(CNeoObjectStore* database, uint32_t mark) {
+void RemoveEntryAt(ObjectDatabase* database, uint32_t mark) {
     EntryPlace place = FindEntry(database, mark);
     if (!place.Found()) return;
     CNeoIndexNode* root = place.fNode->RemoveEntry(place.fIndex);
@@ -56,7 +56,7 @@ void RemoveEntryAt(CNeoObjectStore* database, uint32_t mark) {
 
 // Inserts extent at index of node with the node's insertion with split, and
 // hands the tree's new root to the database; a busy node defers the free.
-void InsertEntry(CNeoObjectStore* database, CNeoFreeList* node, int16_t index, const CNeoFreeExtent& extent) {
+void InsertEntry(ObjectDatabase* database, CNeoFreeList* node, int16_t index, const CNeoFreeExtent& extent) {
     if (node->Busy()) {
         DeferFileSpaceFree(database, extent.fMark, static_cast<int32_t>(extent.fLength));
         return;
@@ -67,7 +67,7 @@ void InsertEntry(CNeoObjectStore* database, CNeoFreeList* node, int16_t index, c
 
 }  // namespace
 
-void InsertFreeListExtent(CNeoObjectStore* database, CNeoFreeList* node, int16_t index,
+void InsertFreeListExtent(ObjectDatabase* database, CNeoFreeList* node, int16_t index,
                           const CNeoFreeExtent& extent) {
     InsertEntry(database, node, index, extent);
 }
@@ -140,7 +140,7 @@ CNeoIndexNode* CNeoFreeList::InsertFreeExtent(const CNeoFreeExtent& extent, int1
     index = 0;
     const int16_t count = fCount;
     if (count == 0) return this;
-    CNeoObjectStore* database = CurrentDatabase;
+    ObjectDatabase* database = CurrentDatabase;
     if (database == nullptr) return this;
     ObjectRef<CNeoPersist> hold(this);
 

@@ -4,7 +4,7 @@
 
 #include "objectdb/IndexNode.h"
 
-class CNeoObjectStore;
+class ObjectDatabase;
 
 // One free extent of a database file: its first byte and its length, a
 // multiple of 8.
@@ -78,7 +78,7 @@ CNeoFreeList* FreeListLeafFor(CNeoIndexNode* root, uint32_t mark);
 
 // Enters extent at index of node, a leaf of database's free list, and hands the
 // tree's new root to database; a busy node defers the free instead.
-void InsertFreeListExtent(CNeoObjectStore* database, CNeoFreeList* node, int16_t index,
+void InsertFreeListExtent(ObjectDatabase* database, CNeoFreeList* node, int16_t index,
                           const CNeoFreeExtent& extent);
 
 // Registers class 5 ("CNeoFreeList"), replacing an earlier registration. The

@@ -13,7 +13,7 @@
 #include "objectdb/Inode.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectServices.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/ObjectDatabase.h"
 #include "objectdb/Select.h"
 #include "objectdb/ValueConversion.h"
 
@@ -227,7 +227,7 @@ CNeoIndexNode* CNeoIndexNode::FindExact(DatabaseSelect* select, int16_t& index) 
 }
 
 CNeoIndexNode* CNeoIndexNode::FetchNode(int32_t classId, uint32_t mark, CNeoPersist* parent, int32_t position) {
-    CNeoObjectStore* database = CurrentDatabase;
+    ObjectDatabase* database = CurrentDatabase;
     CNeoContainerStream* stream = database != nullptr ? database->GetStream() : nullptr;
     // Nodes are fetched with their database current.
     if (KESTRO_NEVER(stream == nullptr)) CNeoFailure::Fail(CNeoFailure::kBadData);

@@ -6,7 +6,7 @@
 #include "objectdb/KeyIndex.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectServices.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/ObjectDatabase.h"
 #include "objectdb/PersistentMemory.h"
 #include "objectdb/Select.h"
 

@@ -9,7 +9,7 @@
 #include "objectdb/Format.h"
 #include "objectdb/LoadedObjects.h"
 #include "objectdb/MetaClass.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/ObjectDatabase.h"
 #include "objectdb/PersistentMemory.h"
 #include "objectdb/Select.h"
 #include "objectdb/ValueConversion.h"

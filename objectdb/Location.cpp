@@ -30,7 +30,7 @@ StreamLocation* MakeFileLocation(uint32_t type) { return new CNeoFileLocation(ty
 bool IsLive(const CNeoObjectStore* database) {
     PurgeableDatabase* const head = PurgeableDatabase::RingHead();
     for (PurgeableDatabase* each = head; each != nullptr;) {
-        if (each->AsStore() == database) return true;
+        if (each->AsDatabase() == database) return true;
         each = each->RingNext();
         if (each == head) break;
     }

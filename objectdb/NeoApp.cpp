@@ -43,7 +43,7 @@ bool WalkRing(int32_t bytes, int32_t* answer) {
     if (CurrentDatabase != nullptr) {
         PurgeableDatabase* member = head;
         do {
-            if (member->AsStore() == CurrentDatabase) {
+            if (member->AsDatabase() == CurrentDatabase) {
                 start = member;
                 break;
             }

@@ -21,7 +21,7 @@ ObjectRefListBase::~ObjectRefListBase() {
 }
 
 CNeoObjectStore* ObjectRefListBase::OwnerDatabase() const {
-    return fPart.fOwner != nullptr ? fPart.fOwner->Database() : nullptr;
+    return fPart.fOwner != nullptr ? StoreOf(fPart.fOwner->Database()) : nullptr;
 }
 
 bool ObjectRefListBase::AddObject(CNeoPersist* object) {

@@ -7,7 +7,7 @@
 #include "objectdb/Cursor.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/MetaClass.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/ObjectDatabase.h"
 #include "objectdb/Persist.h"
 #include "objectdb/Select.h"
 #include "objectdb/Stream.h"
@@ -15,7 +15,7 @@
 int32_t CurrentClassId = 0;
 int32_t CurrentIndexClass = 0;
 uint32_t CurrentKeyTag = kNeoNullTag;
-CNeoObjectStore* CurrentIndexDatabase = nullptr;
+ObjectDatabase* CurrentIndexDatabase = nullptr;
 
 namespace {
 
@@ -71,7 +71,7 @@ CNeoPersist* ResolveIndexEntry(CNeoIDEntry* entry, CNeoPersist* holder) {
 
 CNeoPersist* FetchObjectById(const void* idField) {
     if (idField == nullptr) return nullptr;
-    CNeoObjectStore* database = CurrentIndexDatabase != nullptr ? CurrentIndexDatabase : CurrentDatabase;
+    ObjectDatabase* database = CurrentIndexDatabase != nullptr ? CurrentIndexDatabase : CurrentDatabase;
     if (database == nullptr) return nullptr;
     int32_t id = 0;
     std::memcpy(&id, idField, sizeof id);
@@ -82,13 +82,13 @@ CNeoPersist* FetchObjectById(const void* idField) {
     return object;
 }
 
-CNeoPersist* FindObjectById(int32_t classId, int32_t id, CNeoObjectStore* database) {
+CNeoPersist* FindObjectById(int32_t classId, int32_t id, ObjectDatabase* database) {
     if (classId == 0 || id == 0 || database == nullptr) return nullptr;
     CNeoIDSelect key(id);
     return database->FindObject(classId, &key, false, nullptr, nullptr, kNoArgument);
 }
 
-ObjectSelection::ObjectSelection(int32_t classId, CNeoObjectStore* database, DatabaseSelect* select)
+ObjectSelection::ObjectSelection(int32_t classId, ObjectDatabase* database, DatabaseSelect* select)
     : fDatabase(database) {
     if (fDatabase != nullptr) fIterator = fDatabase->NewClassIterator(classId, select, false, 1, -1);
 }

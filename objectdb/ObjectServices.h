@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class CNeoCursor;
-class CNeoObjectStore;
+class ObjectDatabase;
 class CNeoPersist;
 class DatabaseSelect;
 
@@ -18,7 +18,7 @@ extern int32_t CurrentIndexClass;
 extern uint32_t CurrentKeyTag;
 // The database holding the objects the current tree refers to; differs from
 // CurrentDatabase when a part's objects live in another database.
-extern CNeoObjectStore* CurrentIndexDatabase;
+extern ObjectDatabase* CurrentIndexDatabase;
 
 // An entry of an ID index: the object's ID, the object once in memory (the
 // entry then holds one reference), and its record's position (0 when the object
@@ -46,13 +46,13 @@ CNeoPersist* FetchObjectById(const void* idField);
 
 // The object of classId with id in database, with one reference for the
 // caller; null when any of the three is 0 or null, or nothing is found.
-CNeoPersist* FindObjectById(int32_t classId, int32_t id, CNeoObjectStore* database);
+CNeoPersist* FindObjectById(int32_t classId, int32_t id, ObjectDatabase* database);
 
 // Iterates over the objects of a class through a class iterator of the database.
 class ObjectSelection {
 public:
     // Without a database there is nothing to iterate.
-    ObjectSelection(int32_t classId, CNeoObjectStore* database, DatabaseSelect* select);
+    ObjectSelection(int32_t classId, ObjectDatabase* database, DatabaseSelect* select);
     virtual ~ObjectSelection();
     ObjectSelection(const ObjectSelection&) = delete;
     ObjectSelection& operator=(const ObjectSelection&) = delete;
@@ -61,7 +61,7 @@ public:
     CNeoPersist* NextObject();
 
     CNeoCursor* fIterator = nullptr;  // owned
-    CNeoObjectStore* fDatabase = nullptr;
+    ObjectDatabase* fDatabase = nullptr;
     // The iterator starts out on the first object; the first call takes it.
     bool fStarted = false;
 };

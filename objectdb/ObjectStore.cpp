@@ -310,7 +310,7 @@ CNeoObjectStore* CNeoObjectStore::FindDatabase(StreamLocation* location) {
     PurgeableDatabase* head = PurgeableDatabase::RingHead();
     PurgeableDatabase* member = head;
     while (member != nullptr) {
-        CNeoObjectStore* database = member->AsStore();
+        CNeoObjectStore* database = StoreOf(member->AsDatabase());
         if (database != nullptr && SameLocation(database->GetLocation(), location)) {
             database->Retain();
             return database;

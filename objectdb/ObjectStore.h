@@ -8,6 +8,7 @@
 #include "objectdb/ContainerStream.h"
 #include "objectdb/DatabaseRing.h"
 #include "objectdb/LoadedObjects.h"
+#include "objectdb/ObjectDatabase.h"
 #include "objectdb/Persist.h"
 
 class CNeoContainerLocation;
@@ -18,9 +19,6 @@ class CNeoMetaClass;
 class CNeoQuery;
 class DatabaseSelect;
 
-// A visitor of index entries, called with (leaf, position, argument, data); a
-// non-null answer ends the walk and is its answer.
-using CNeoFindVisitor = CNeoPersist* (*)(CNeoIndexNode* leaf, int16_t position, int32_t argument, void* data);
 // A visitor of an object walk (the same type as IndexNode.h's).
 using CNeoEntryVisitor = CNeoPersist* (*)(CNeoIndexNode* leaf, int16_t index, uintptr_t zero, void* data);
 
@@ -56,7 +54,7 @@ struct CNeoLocationCacheEntry {
 // roots of the free-space list and of the class index, the count of changed
 // objects and the allocation of object IDs. Every database is a member of the
 // ring that memory purging walks.
-class CNeoObjectStore : public PurgeableDatabase, public StreamDatabase {
+class CNeoObjectStore : public PurgeableDatabase, public StreamDatabase, public ObjectDatabase {
 public:
     static constexpr int32_t kLocationCacheSize = 8;
     static constexpr uint32_t kHeaderLength = 256;
@@ -70,23 +68,23 @@ public:
 
     // --- Virtual operations.
     // Flushes the alternate stream if there is one, else the stream.
-    virtual void Flush(bool toDisk);
+    void Flush(bool toDisk) override;
     // The next object ID, advanced by count; the header is marked changed.
-    virtual int32_t NewIDs(int32_t count);
+    int32_t NewIDs(int32_t count) override;
     virtual bool IsDirty();
     // The stream's length (physically while committing) or, without a stream,
     // the logical length; the header is marked changed.
-    virtual void SetLength(int32_t length);
+    void SetLength(int32_t length) override;
     // Assigns an ID to an object without one and enters it into its class's
     // indexes.
-    virtual void AddObject(CNeoPersist* object, int32_t ignored, int32_t flags);
+    void AddObject(CNeoPersist* object, int32_t ignored, int32_t flags) override;
     // Enters an object of another database into this one's indexes (no ID is
     // assigned); the other database's location becomes known here.
     virtual void AddForeignObject(CNeoPersist* object);
     // The object of classId matching key (an ID key, or any select), with one
     // reference added for the caller; null when there is none.
-    virtual CNeoPersist* FindObject(int32_t classId, DatabaseSelect* key, bool deep, CNeoFindVisitor visitor,
-                                    void* data, int16_t argument);
+    CNeoPersist* FindObject(int32_t classId, DatabaseSelect* key, bool deep, CNeoFindVisitor visitor,
+                                    void* data, int16_t argument) override;
     // Without an object: the database containing this one. With one: the
     // database named by its class entry's objects location, else the
     // container's. Null when no location is known or its database can't be
@@ -94,7 +92,7 @@ public:
     virtual CNeoObjectStore* GetContainer(CNeoPersist* object);
     // Takes the object out of its class's indexes; an object of another
     // database is forgotten here and removed from its own database.
-    virtual void RemoveObject(CNeoPersist* object, int32_t flags);
+    void RemoveObject(CNeoPersist* object, int32_t flags) override;
     // Takes the object out of this database's class indexes only.
     virtual void ForgetObject(CNeoPersist* object, int32_t flags);
     // Temporary classes lose their objects; with all, every object flagged
@@ -116,23 +114,23 @@ public:
     // first nonzero answer, or 0.
     virtual int32_t Apply(CNeoPersist::CNeoApplyFunction function, uintptr_t a, uintptr_t b, void* data);
     // A class iterator over classId, owned by the caller.
-    virtual CNeoCursor* NewClassIterator(int32_t classId, DatabaseSelect* select, bool deep, int16_t direction,
-                                         int32_t spare);
+    CNeoCursor* NewClassIterator(int32_t classId, DatabaseSelect* select, bool deep, int16_t direction,
+                                         int32_t spare) override;
     // Called by the trees when their root changes. A root with entries (or,
     // for the class index, a forced one) gets its fixed ID and becomes the
     // header's root; an empty one is dropped.
-    virtual void SetFreeListRoot(CNeoIndexNode* node);
-    virtual void SetClassIndexRoot(CNeoIndexNode* node, bool force);
+    void SetFreeListRoot(CNeoIndexNode* node) override;
+    void SetClassIndexRoot(CNeoIndexNode* node, bool force) override;
     // The position of the first index slot of classId's class entry keyed by
     // keyTag; -1 when there is none.
-    virtual int16_t FindSlotByKeyTag(int32_t classId, uint32_t keyTag);
+    int16_t FindSlotByKeyTag(int32_t classId, uint32_t keyTag) override;
 
     // File space of this database (the free functions of FileSpace.h forward
     // here). Lengths arrive rounded to 8-byte units and above 0; marks above 0.
     // The free list (objectdb/FreeList.h) keeps the extents given back.
-    virtual uint32_t AllocateSpace(int32_t length);
-    virtual uint32_t FindSpace(int32_t length, uint32_t limit, bool exact);
-    virtual void FreeSpace(uint32_t mark, int32_t length);
+    uint32_t AllocateSpace(int32_t length) override;
+    uint32_t FindSpace(int32_t length, uint32_t limit, bool exact) override;
+    void FreeSpace(uint32_t mark, int32_t length) override;
 
     virtual uint32_t GetClassCount() { return static_cast<uint32_t>(fClassCount); }
 
@@ -189,6 +187,9 @@ public:
     // Writes back (while converting) and lets go of clean objects; true when
     // memory in use fell by the amount wanted (at least 65,536 bytes).
     bool Purge(const int32_t* bytes) override;
+    ObjectDatabase* AsDatabase() override { return this; }
+
+    // --- ObjectDatabase.
     CNeoObjectStore* AsStore() override { return this; }
 
     // --- StreamDatabase.
@@ -227,33 +228,33 @@ public:
     void SetFileName(const char* name);
     void SetLocation(StreamLocation* location);
     // The free-list root, fetched when not in memory; null when there is none.
-    CNeoIndexNode* FreeListRoot();
+    CNeoIndexNode* FreeListRoot() override;
     // The class-index root, fetched when not in memory, or made new when the
     // file has none and create is set.
-    CNeoIndexNode* ClassIndexRoot(bool create);
+    CNeoIndexNode* ClassIndexRoot(bool create) override;
     // The stream's physical file length; 256 without a stream.
     uint32_t GetFileLength();
     uint32_t GetMark();
     bool IsOpen();
     bool IsReadOnly();
     void SetCurrentDataVersion(uint32_t version) { fCurrentDataVersion = version; }
-    bool DefersRequest(int32_t /*kind*/) { return false; }
+    bool DefersRequest(int32_t /*kind*/) override { return false; }
     // The descriptor that stored classes use for sizes and writing.
-    const CNeoFormat* GetWriteFormat();
-    const CNeoFormat* GetReadFormat();
+    const CNeoFormat* GetWriteFormat() override;
+    const CNeoFormat* GetReadFormat() override;
     // Destroys the current stream and installs stream (owned); logical length 0.
     void SetStream(CNeoContainerStream* stream);
-    CNeoContainerStream* GetStream() const { return fStream; }
+    CNeoContainerStream* GetStream() const override { return fStream; }
     // The logical file length: the stream's, or the database's own without one.
-    uint32_t LogicalLength() const;
+    uint32_t LogicalLength() const override;
     // Raised and lowered by the objects' change-state table.
-    void AdjustChangedCount(int32_t delta) { fChangedCount += delta; }
+    void AdjustChangedCount(int32_t delta) override { fChangedCount += delta; }
     int32_t ChangedCount() const { return fChangedCount; }
-    int32_t VersionMode() const { return fVersionMode; }
+    int32_t VersionMode() const override { return fVersionMode; }
     // No-reuse count + 1 when up, else - 1; answers the new count.
     int32_t AdjustNoReuse(bool up) { return up ? ++fNoReuse : --fNoReuse; }
     // Deferred frees of this database waiting in the application's request list.
-    void AdjustPendingFrees(int16_t delta) { fPendingFrees = static_cast<int16_t>(fPendingFrees + delta); }
+    void AdjustPendingFrees(int16_t delta) override { fPendingFrees = static_cast<int16_t>(fPendingFrees + delta); }
 
     // A commit reaches the objects class by class, while their records lie
     // interleaved in the file in the order they were added. So while a commit
@@ -377,6 +378,10 @@ public:
     ClosingObjectStore() = default;
     ~ClosingObjectStore() override;
 };
+
+// The store behind a database that the layers below hand up (CurrentDatabase,
+// an object's Database()); null for null.
+inline CNeoObjectStore* StoreOf(ObjectDatabase* database) { return database != nullptr ? database->AsStore() : nullptr; }
 
 // FindObject of database, or of CurrentDatabase when database is null; null
 // when there is neither.

@@ -45,8 +45,8 @@ struct KeyHolder {
 // --- PartScope ----------------------------------------------------------------
 
 PartScope::PartScope(CNeoPartRef* part, bool objects)
-    : fDatabase(CurrentDatabase),
-      fIndexDatabase(CurrentIndexDatabase),
+    : fDatabase(StoreOf(CurrentDatabase)),
+      fIndexDatabase(StoreOf(CurrentIndexDatabase)),
       fClassId(CurrentClassId),
       fIndexClass(CurrentIndexClass),
       fKeyTag(CurrentKeyTag),
@@ -89,7 +89,7 @@ CNeoPartRef::~CNeoPartRef() {
 }
 
 CNeoObjectStore* CNeoPartRef::OwnerDatabase() const {
-    return fOwner != nullptr ? fOwner->Database() : CurrentDatabase;
+    return StoreOf(fOwner != nullptr ? fOwner->Database() : CurrentDatabase);
 }
 
 CNeoObjectStore* CNeoPartRef::IndexDatabase() {
@@ -266,7 +266,7 @@ void CNeoPartRef::AddObject(CNeoPersist* object) {
     ObjectRef<CNeoPersist> holdRoot(root);
     CNeoObjectStore* owner = OwnerDatabase();
     if (fCount == 0) {
-        CNeoObjectStore* home = object->Database();
+        CNeoObjectStore* home = StoreOf(object->Database());
         if (home != nullptr && home != owner) {
             KeepLocation(dynamic_cast<CNeoContainerLocation*>(home->GetLocation()));
             CurrentIndexDatabase = IndexDatabase();
@@ -305,7 +305,7 @@ void CNeoPartRef::RemoveObject(CNeoPersist* object) {
         ObjectRef<CNeoPersist> holdRoot(root);
         KeyHolder key(MakePartKey(object));
         if (Sequence()) {
-            CNeoPartCursor cursor(CurrentDatabase, this, nullptr, 1, 0, false);
+            CNeoPartCursor cursor(StoreOf(CurrentDatabase), this, nullptr, 1, 0, false);
             if (cursor.SeekObject(key.fKey, object)) RemoveAt(cursor.fNode, cursor.fIndex, object);
         } else {
             int16_t index = 0;
@@ -486,7 +486,7 @@ void CNeoPartRef::RemoveFromFile() {
     NormaliseLocation();
     if (fLocation.fObject.IsNull() && fLocation.fID == 0 && fCount > 0 && CurrentDatabase != nullptr) {
         CurrentDatabaseScope scope(OwnerDatabase());
-        KeepLocation(dynamic_cast<CNeoContainerLocation*>(CurrentDatabase->GetLocation()));
+        KeepLocation(dynamic_cast<CNeoContainerLocation*>(StoreOf(CurrentDatabase)->GetLocation()));
     }
     if (root == nullptr) return;
     ObjectRef<CNeoPersist> hold(root);

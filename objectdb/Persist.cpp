@@ -9,7 +9,7 @@
 #include "objectdb/FileSpace.h"
 #include "objectdb/Format.h"
 #include "objectdb/MetaClass.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/ObjectDatabase.h"
 #include "objectdb/PersistentMemory.h"
 #include "objectdb/ValueConversion.h"
 
@@ -87,7 +87,7 @@ private:
     bool fWasBusy;
 };
 
-const CNeoFormat* WriteFormatOf(CNeoObjectStore* database) {
+const CNeoFormat* WriteFormatOf(ObjectDatabase* database) {
     return database != nullptr ? database->GetWriteFormat() : nullptr;
 }
 
@@ -145,7 +145,7 @@ CNeoPersist* CNeoPersist::Clone() {
 
 int32_t CNeoPersist::ClassId() const { return kClassId; }
 
-CNeoObjectStore* CNeoPersist::Database() {
+ObjectDatabase* CNeoPersist::Database() {
     if (CNeoPersist* holder = fParent != nullptr ? fParent->AsPersist() : nullptr) return holder->Database();
     return CurrentDatabase;
 }
@@ -260,7 +260,7 @@ bool CNeoPersist::SetAttribute(uint32_t tag, uint32_t type, const void* value) {
         ConvertValue(value, type, &converted, kValueULong);
         id = static_cast<int32_t>(converted);
     }
-    CNeoObjectStore* database = Database();
+    ObjectDatabase* database = Database();
     const bool indexed = database != nullptr && database->FindSlotByKeyTag(ClassId(), kIDAttribute) >= 0;
     if (indexed) database->RemoveObject(this, 1);
     fID = id;
@@ -275,7 +275,7 @@ bool CNeoPersist::Commit(CNeoStream* stream, bool force, bool compact, bool /*de
         SetDirty(kClean);
         return false;
     }
-    CNeoObjectStore* database = CurrentDatabase;
+    ObjectDatabase* database = CurrentDatabase;
     bool moved = false;
     if (compact && database != nullptr) {
         const int32_t length = StoredLength(database->GetWriteFormat());
@@ -378,7 +378,7 @@ bool CNeoPersist::Revert() {
         if (old == kNew) {
             fMark = 0;
         } else {
-            CNeoObjectStore* database = Database();
+            ObjectDatabase* database = Database();
             CNeoStream* stream = database != nullptr ? database->GetStream() : nullptr;
             if (stream != nullptr) {
                 const uint16_t count = fRefCnt;
@@ -397,7 +397,7 @@ bool CNeoPersist::Revert() {
 }
 
 void CNeoPersist::SetID(int32_t id) {
-    CNeoObjectStore* database = fMark != 0 ? Database() : nullptr;
+    ObjectDatabase* database = fMark != 0 ? Database() : nullptr;
     if (database == nullptr) {
         fID = id;
         return;
@@ -450,7 +450,7 @@ void CNeoPersist::ApplyStateEvent(int event) {
     const int plane = fMark != 0 ? kPlaneStored : kPlaneNotStored;
     if (plane == kPlaneNotStored && (event & 1) == 0) return;
     const StateCell& cell = ChangeStateTable[plane][Dirty()][event];
-    CNeoObjectStore* database = nullptr;
+    ObjectDatabase* database = nullptr;
     if (cell.fAction == kCountAdd || cell.fAction == kCountSubtract) database = Database();
     if (database != nullptr) database->AdjustChangedCount(cell.fAction == kCountAdd ? 1 : -1);
     if (cell.fAction != kCountKeepState) SetDirty(cell.fState);

@@ -7,7 +7,7 @@
 #include "objectdb/Stream.h"
 
 class CNeoFormat;
-class CNeoObjectStore;
+class ObjectDatabase;
 class DatabaseSelect;
 
 // The link of a loaded object in its database's list of loaded objects
@@ -115,7 +115,7 @@ public:
     virtual CNeoPersist* Clone();
     virtual int32_t ClassId() const;
     // The holder's database when there is a holder, else the current one.
-    virtual CNeoObjectStore* Database();
+    virtual ObjectDatabase* Database();
     virtual int32_t StoredLength(const CNeoFormat* format);
     // The tag at index while index < 14; else takes 14 off index and answers "null".
     virtual uint32_t AttributeTag(int16_t& index);

@@ -91,7 +91,7 @@ struct RunContext {
 
 CNeoPersist* CollectFound(CNeoIndexNode* leaf, int16_t position, int32_t /*argument*/, void* data) {
     auto* context = static_cast<RunContext*>(data);
-    SavedValue<CNeoObjectStore*> indexDatabase(&CurrentIndexDatabase, context->fTarget);
+    SavedValue<ObjectDatabase*> indexDatabase(&CurrentIndexDatabase, context->fTarget);
     CNeoPersist* object = position == -1 ? static_cast<CNeoPersist*>(leaf) : leaf->ObjectAt(position);
     if (object == nullptr) return nullptr;
     ObjectRef<CNeoPersist> hold(object);
@@ -242,7 +242,7 @@ void CNeoQuery::ClearLocation() {
 }
 
 void CNeoQuery::KeepLocation(CNeoContainerLocation* location) {
-    CNeoObjectStore* own = Database();
+    CNeoObjectStore* own = StoreOf(Database());
     if (location == nullptr || location->TargetDatabase() == own) {
         ClearLocation();
         return;
@@ -356,7 +356,7 @@ void CNeoQuery::EmptyParts() {
 
 void CNeoQuery::ReplaceSelect(DatabaseSelect* select, bool owns) {
     if (select == fSelect) return;
-    CNeoObjectStore* database = fMark != 0 ? Database() : nullptr;
+    CNeoObjectStore* database = fMark != 0 ? StoreOf(Database()) : nullptr;
     const CNeoFormat* format = database != nullptr ? database->GetWriteFormat() : nullptr;
     const int32_t oldLength = StoredLength(format);
     DatabaseSelect* old = fSelect;
@@ -391,7 +391,7 @@ void CNeoQuery::ReplaceSelect(DatabaseSelect* select, bool owns) {
 void CNeoQuery::SetSelect(DatabaseSelect* select, bool owns) {
     EmptyParts();
     if (fMark != 0 && fSelect != nullptr && select != nullptr) {
-        CNeoObjectStore* database = Database();
+        CNeoObjectStore* database = StoreOf(Database());
         SavedValue<uint8_t> updating(&fUpdating, 1);
         ObjectRef<CNeoPersist> hold(this);
         if (database != nullptr) database->RemoveObject(this, 1);
@@ -465,7 +465,7 @@ int32_t CNeoQuery::ForEachInPart(int32_t indexClassId, uint32_t keyTag, CNeoCurs
 }
 
 CNeoObjectStore* CNeoQuery::TargetDatabase() {
-    CNeoObjectStore* own = Database();
+    CNeoObjectStore* own = StoreOf(Database());
     if (fLocation.fID == 0 && fLocation.fObject.IsNull()) return own;
     CNeoContainerLocation* location = nullptr;
     {
@@ -517,7 +517,7 @@ void CNeoQuery::Run() {
     ObjectRef<CNeoPersist> hold(this);
     CNeoObjectStore* target = TargetDatabase();
     if (target == nullptr) return;
-    CNeoObjectStore* own = Database();
+    CNeoObjectStore* own = StoreOf(Database());
     SavedValue<int16_t> mode(own != nullptr ? &own->fMode : nullptr, 1);
     RunContext context{this, target};
     target->FindObject(QueriedClass(), fSelect, fDeep != 0, &CollectFound, &context, -1);

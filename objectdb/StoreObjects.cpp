@@ -47,7 +47,7 @@ void LocationRef::Set(CNeoPersist* object) { fObject.Assign(object); }
 
 CNeoContainerLocation* LocationRef::Get() {
     if (fObject.IsNull() && fID != 0) {
-        CNeoObjectStore* database = fHolder != nullptr ? fHolder->Database() : CurrentDatabase;
+        CNeoObjectStore* database = StoreOf(fHolder != nullptr ? fHolder->Database() : CurrentDatabase);
         CNeoContainerLocation* location = FetchLocation(database, fID);
         if (location != nullptr) fObject = ObjectRef<CNeoPersist>(location, kAdoptRef);
     }
@@ -81,7 +81,7 @@ void CNeoObjectStore::AddObject(CNeoPersist* object, int32_t /*ignored*/, int32_
 
 void CNeoObjectStore::AddForeignObject(CNeoPersist* object) {
     if (object == nullptr) return;
-    CNeoObjectStore* home = object->Database();
+    CNeoObjectStore* home = StoreOf(object->Database());
     CurrentDatabaseScope scope(this);
     ValueOnExit<uint8_t> headerChanged(&fHeaderChanged, 1);
     if (home != nullptr && home != this) {
@@ -124,7 +124,7 @@ void CNeoObjectStore::RemoveObject(CNeoPersist* object, int32_t flags) {
     {
         // An object without a holder belongs to this database.
         CurrentDatabaseScope scope(this);
-        home = object->Database();
+        home = StoreOf(object->Database());
     }
     if (home != nullptr && home != this) {
         ForgetObject(object, flags);
@@ -231,7 +231,7 @@ bool CNeoObjectStore::EnterClass(CNeoMetaClass* metaclass) {
             int16_t parentIndex = 0;
             CNeoClass* parentLeaf = CNeoClass::FindClassEntry(parentId, parentIndex, false);
             if (parentLeaf == nullptr) {
-                if (CurrentDatabase != nullptr) CurrentDatabase->EnterClass(parent);
+                if (CurrentDatabase != nullptr) StoreOf(CurrentDatabase)->EnterClass(parent);
                 parentLeaf = CNeoClass::FindClassEntry(parentId, parentIndex, false);
             }
             if (parentLeaf == nullptr) CNeoFailure::FailBadData();
@@ -499,7 +499,7 @@ void CNeoObjectStore::DropUnusedLocations() {
 
 CNeoPersist* FindObject(CNeoObjectStore* database, int32_t classId, DatabaseSelect* key, bool deep,
                         CNeoFindVisitor visitor, void* data, int16_t argument) {
-    CNeoObjectStore* target = database != nullptr ? database : CurrentDatabase;
+    CNeoObjectStore* target = database != nullptr ? database : StoreOf(CurrentDatabase);
     return target != nullptr ? target->FindObject(classId, key, deep, visitor, data, argument) : nullptr;
 }
 

@@ -11,8 +11,8 @@ namespace {
 // The scope only keeps pointers; stand-ins of any type will do.
 int gStoreA;
 int gStoreB;
-CNeoObjectStore* const kA = reinterpret_cast<CNeoObjectStore*>(&gStoreA);
-CNeoObjectStore* const kB = reinterpret_cast<CNeoObjectStore*>(&gStoreB);
+ObjectDatabase* const kA = reinterpret_cast<ObjectDatabase*>(&gStoreA);
+ObjectDatabase* const kB = reinterpret_cast<ObjectDatabase*>(&gStoreB);
 
 class CurrentDatabaseScopeTest : public testing::Test {
 protected:

@@ -637,7 +637,7 @@ TEST_F(FileStreamTest, AFailureUnwindsTheScopesBetweenTheFileAndTheFrame) {
     CNeoFileStream& stream = OpenStream(kGenericRead);
     int context = 1;
     bool undone = false;
-    auto* database = reinterpret_cast<CNeoObjectStore*>(&context);
+    auto* database = reinterpret_cast<ObjectDatabase*>(&context);
     const int32_t failed = CNeoFailure::Try([&] {
         CNeoFailure::Guard(
             [&] {

@@ -71,7 +71,7 @@ protected:
 
     TestObjectStore fStore;
     CurrentDatabaseScope fScope{&fStore};
-    SavedValue<CNeoObjectStore*> fIndexDatabase{&CurrentIndexDatabase, &fStore};
+    SavedValue<ObjectDatabase*> fIndexDatabase{&CurrentIndexDatabase, &fStore};
     SavedValue<int32_t> fClassId{&CurrentClassId, kPersonClass};
     SavedValue<int32_t> fIndexClass{&CurrentIndexClass, CNeoIDList::kClassId};
     CNeoIndexNode* fRoot = new CNeoIDList();

@@ -214,7 +214,7 @@ TEST_F(KeyIndexTest, AnEntryWithoutMarkWhoseObjectIsMissingFailsWith29798) {
     node->fCount = 1;
     node->fEntries[0] = CNeoIDEntry{77, nullptr, 0};
     SavedValue<int32_t> classId(&CurrentClassId, kA);
-    SavedValue<CNeoObjectStore*> indexDatabase(&CurrentIndexDatabase, &fStore);
+    SavedValue<ObjectDatabase*> indexDatabase(&CurrentIndexDatabase, &fStore);
     const int32_t failed = CNeoFailure::Try([&] { node->ObjectAt(0); });
     EXPECT_NE(failed, 0);
     EXPECT_EQ(CNeoFailure::LastCode(), CNeoFailure::kNoSuchObject);

@@ -279,7 +279,7 @@ public:
         fLog->push_back(fName + ":" + std::to_string(*bytes));
         return fSucceeds;
     }
-    CNeoObjectStore* AsStore() override { return reinterpret_cast<CNeoObjectStore*>(this); }
+    ObjectDatabase* AsDatabase() override { return reinterpret_cast<ObjectDatabase*>(this); }
 
     std::vector<std::string>* fLog;
     std::string fName;
@@ -311,7 +311,7 @@ TEST_F(PurgeTest, TheWalkStartsAtTheCurrentDatabaseAndStopsAtASuccess) {
     FakeDatabase a(&fLog, "A", false);
     FakeDatabase b(&fLog, "B", true);
     FakeDatabase c(&fLog, "C", false);
-    CurrentDatabase = a.AsStore();
+    CurrentDatabase = a.AsDatabase();
     EXPECT_EQ(PurgeDatabases(7), 1);
     EXPECT_EQ(fLog, (std::vector<std::string>{"A:7", "B:7"}));
 }

@@ -49,7 +49,7 @@ protected:
     TestObjectStore fStore;
     CurrentDatabaseScope fScope{&fStore};
     SavedValue<int32_t> fClassId{&CurrentClassId, Item::kClass};
-    SavedValue<CNeoObjectStore*> fIndexDatabase{&CurrentIndexDatabase, nullptr};
+    SavedValue<ObjectDatabase*> fIndexDatabase{&CurrentIndexDatabase, nullptr};
 };
 
 TEST(ObjectContextTest, StartValues) {

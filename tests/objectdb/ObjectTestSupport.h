@@ -107,7 +107,7 @@ protected:
         PurgeableDatabase* head = PurgeableDatabase::RingHead();
         PurgeableDatabase* each = head;
         while (each != nullptr) {
-            if (each->AsStore() == database) return true;
+            if (each->AsDatabase() == database) return true;
             each = each->RingNext();
             if (each == head) break;
         }

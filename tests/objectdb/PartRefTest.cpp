@@ -403,7 +403,7 @@ TEST_F(PartTreeTest, AListClassWithoutAFactoryFailsWithMemoryAndRestoresTheConte
     SavedValue<int32_t> indexClass(&CurrentIndexClass, 5);
     SavedValue<uint32_t> keyTag(&CurrentKeyTag, NeoCode("abcd"));
     SavedValue<int32_t> classId(&CurrentClassId, 6);
-    SavedValue<CNeoObjectStore*> indexDatabase(&CurrentIndexDatabase, nullptr);
+    SavedValue<ObjectDatabase*> indexDatabase(&CurrentIndexDatabase, nullptr);
     EXPECT_EQ(CNeoFailure::Try([&] { holder->fPart.AddObject(things[0]); }), CNeoFailure::kMemoryExhausted);
     EXPECT_EQ(CurrentIndexClass, 5);
     EXPECT_EQ(CurrentKeyTag, NeoCode("abcd"));

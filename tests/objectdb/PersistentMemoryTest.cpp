@@ -31,7 +31,7 @@ public:
         if (fCalls.size() <= fFrees.size()) PersistentMemoryInUse -= fFrees[fCalls.size() - 1];
         return false;
     }
-    CNeoObjectStore* AsStore() override { return nullptr; }
+    ObjectDatabase* AsDatabase() override { return nullptr; }
 
     std::vector<int32_t> fFrees;  // bytes freed by the first calls
     std::vector<Call> fCalls;

@@ -110,7 +110,7 @@ void WalkClass(CNeoObjectStore& store, DumpClass& dumped, const CNeoFormat* form
     SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoIDIndex::kClassId);
     SavedValue<int32_t> classId(&CurrentClassId, dumped.fClassId);
     SavedValue<uint32_t> keyTag(&CurrentKeyTag, CNeoMetaClass::kIDTag);
-    SavedValue<CNeoObjectStore*> indexDatabase(&CurrentIndexDatabase, &store);
+    SavedValue<ObjectDatabase*> indexDatabase(&CurrentIndexDatabase, &store);
     ObjectRef<CNeoIndexNode> root(node->GetIndexRoot(position, 0, false));
     if (root.IsNull()) return;
     ObjectWalk walk{&dumped, format, loadObjects && CanLoad(dumped.fClassId)};
