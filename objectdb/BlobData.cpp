@@ -9,7 +9,6 @@
 #include "objectdb/FailureFrame.h"
 #include "objectdb/FileSpace.h"
 #include "objectdb/Format.h"
-#include "objectdb/IndexNode.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectDatabase.h"
 #include "objectdb/PersistentMemory.h"

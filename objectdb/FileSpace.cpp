@@ -3,7 +3,7 @@
 #include "core/SavedValue.h"
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/FailureFrame.h"
-#include "objectdb/ObjectServices.h"
+#include "objectdb/IndexContext.h"
 #include "objectdb/ObjectDatabase.h"
 
 bool FileSpaceBusy = false;

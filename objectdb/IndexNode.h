@@ -115,23 +115,6 @@ protected:
     void ReportEmptyRoot();
 };
 
-// Marks an object busy for a scope; the earlier mark comes back at its end.
-class NodeBusyScope {
-public:
-    explicit NodeBusyScope(CNeoPersist* object, bool active = true)
-        : fObject(active ? object : nullptr), fWasBusy(object != nullptr && object->Busy()) {
-        if (fObject != nullptr) fObject->SetBusy(true);
-    }
-    ~NodeBusyScope() {
-        if (fObject != nullptr) fObject->SetBusy(fWasBusy);
-    }
-    NodeBusyScope(const NodeBusyScope&) = delete;
-    NodeBusyScope& operator=(const NodeBusyScope&) = delete;
-
-    CNeoPersist* fObject;
-    bool fWasBusy;
-};
-
 // A node whose entries are a counted array inline in the leaf class; entries
 // are reached only through EntryAt and SetEntry.
 class CNeoArrayNode : public CNeoIndexNode {

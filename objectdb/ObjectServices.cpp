@@ -12,11 +12,6 @@
 #include "objectdb/Select.h"
 #include "objectdb/Stream.h"
 
-int32_t CurrentClassId = 0;
-int32_t CurrentIndexClass = 0;
-uint32_t CurrentKeyTag = kNeoNullTag;
-ObjectDatabase* CurrentIndexDatabase = nullptr;
-
 namespace {
 
 // The search argument of the lookups by ID.

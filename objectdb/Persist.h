@@ -211,6 +211,23 @@ private:
     }
 };
 
+// Marks an object busy for a scope; the earlier mark comes back at its end.
+class NodeBusyScope {
+public:
+    explicit NodeBusyScope(CNeoPersist* object, bool active = true)
+        : fObject(active ? object : nullptr), fWasBusy(object != nullptr && object->Busy()) {
+        if (fObject != nullptr) fObject->SetBusy(true);
+    }
+    ~NodeBusyScope() {
+        if (fObject != nullptr) fObject->SetBusy(fWasBusy);
+    }
+    NodeBusyScope(const NodeBusyScope&) = delete;
+    NodeBusyScope& operator=(const NodeBusyScope&) = delete;
+
+    CNeoPersist* fObject;
+    bool fWasBusy;
+};
+
 // Whether a format stores object versions; a missing format does not.
 bool VersionsStored(const CNeoFormat* format);
 
