@@ -11,6 +11,7 @@
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Inode.h"
+#include "objectdb/LoadedObjects.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectServices.h"
 #include "objectdb/ObjectDatabase.h"

@@ -4,6 +4,7 @@
 #include "objectdb/FailureFrame.h"
 #include "objectdb/Format.h"
 #include "objectdb/KeyIndex.h"
+#include "objectdb/LoadedObjects.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectServices.h"
 #include "objectdb/ObjectDatabase.h"

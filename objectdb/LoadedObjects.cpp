@@ -4,8 +4,8 @@
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/Inode.h"
 #include "objectdb/KeyIndex.h"
+#include "objectdb/ObjectDatabase.h"
 #include "objectdb/ObjectServices.h"
-#include "objectdb/ObjectStore.h"
 #include "objectdb/PersistentMemory.h"
 
 int RecordsBeingRead = 0;

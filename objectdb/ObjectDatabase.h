@@ -10,6 +10,7 @@ class CNeoIndexNode;
 class CNeoObjectStore;
 class CNeoPersist;
 class DatabaseSelect;
+class LoadedObjects;
 
 // A visitor of index entries, called with (leaf, position, argument, data); a
 // non-null answer ends the walk and is its answer.
@@ -51,6 +52,9 @@ public:
     virtual void SetFreeListRoot(CNeoIndexNode* node) = 0;
     virtual CNeoIndexNode* ClassIndexRoot(bool create) = 0;
     virtual void SetClassIndexRoot(CNeoIndexNode* node, bool force) = 0;
+
+    // --- The loaded objects that may leave memory, least recently used first.
+    virtual LoadedObjects& LoadedObjectList() = 0;
 
     // The store itself, for the layers above that know it.
     virtual CNeoObjectStore* AsStore() = 0;

@@ -6,6 +6,7 @@
 #include "objectdb/CurrentDatabaseScope.h"
 #include "objectdb/Cursor.h"
 #include "objectdb/FailureFrame.h"
+#include "objectdb/LoadedObjects.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/ObjectDatabase.h"
 #include "objectdb/Persist.h"

@@ -18,6 +18,7 @@
 #include "objectdb/FreeList.h"
 #include "objectdb/IndexNode.h"
 #include "objectdb/KeyIndex.h"
+#include "objectdb/LoadedObjects.h"
 #include "objectdb/Location.h"
 #include "objectdb/MetaClass.h"
 #include "objectdb/NeoApp.h"

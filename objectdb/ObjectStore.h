@@ -202,7 +202,7 @@ public:
     // --- Not virtual.
     // The objects and index nodes this database keeps loaded, in the order
     // they were last used.
-    LoadedObjects& LoadedObjectList() { return fLoaded; }
+    LoadedObjects& LoadedObjectList() override { return fLoaded; }
     // When memory in use is near the budget, lets go of clean objects and,
     // when that is not enough, writes changed objects to their file space
     // ahead of the commit and lets go of them too. Done only where no other
