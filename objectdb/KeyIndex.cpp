@@ -141,8 +141,8 @@ bool CNeoIDIndex::Commit(CNeoStream* stream, bool force, bool compact, bool desc
             if (entry.fObject == nullptr && !force) continue;
             CNeoPersist* object = LoadedObject(i);
             if (object == nullptr) continue;
-            CNeoObjectStore* database = CurrentDatabase;
-            SavedValue<CNeoPersist*> candidate(database != nullptr ? &database->fDeferCandidate : nullptr, object);
+            ObjectDatabase* database = CurrentDatabase;
+            SavedValue<CNeoPersist*> candidate(database != nullptr ? database->DeferCandidateSlot() : nullptr, object);
             if (object->Commit(stream, force, compact, descend)) {
                 entry.fMark = object->fMark;
                 ApplyStateEvent(kEventModified);

@@ -53,6 +53,12 @@ public:
     virtual CNeoIndexNode* ClassIndexRoot(bool create) = 0;
     virtual void SetClassIndexRoot(CNeoIndexNode* node, bool force) = 0;
 
+    // --- A commit's records, written in file order once its walk ends: the
+    // object whose Commit the walk is in, and the record it leaves for later
+    // (false: write it now).
+    virtual CNeoPersist** DeferCandidateSlot() = 0;
+    virtual bool DeferRecord(CNeoPersist* object, CNeoStream* stream) = 0;
+
     // --- The loaded objects that may leave memory, least recently used first.
     virtual LoadedObjects& LoadedObjectList() = 0;
 

@@ -272,7 +272,8 @@ public:
     struct DeferredRecords;
     // Takes object's record, to be written to stream after the walk; false
     // when records are written at once.
-    bool DeferRecord(CNeoPersist* object, CNeoStream* stream);
+    bool DeferRecord(CNeoPersist* object, CNeoStream* stream) override;
+    CNeoPersist** DeferCandidateSlot() override { return &fDeferCandidate; }
 
     // --- Objects, classes and locations (not virtual).
     // Under this database, the class index's walk over the objects of classId
