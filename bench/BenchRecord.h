@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "objectdb/Persist.h"
-#include "objectdb/Stream.h"
+#include "objectdb/file/Stream.h"
+#include "objectdb/objects/Persist.h"
 
 constexpr uint32_t kBenchRecordBytes = 64;
 

@@ -22,16 +22,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/ObjectRef.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/IDKey.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/ObjectStore.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/Select.h"
-#include "objectdb/Stream.h"
 #include "bench/BenchRecord.h"
 #include "bench/PeakMemory.h"
+#include "core/ObjectRef.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/file/Stream.h"
+#include "objectdb/indexes/IDKey.h"
+#include "objectdb/indexes/Select.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 namespace {

@@ -33,16 +33,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/ObjectRef.h"
-#include "objectdb/ClassIterator.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/ObjectStore.h"
-#include "objectdb/Select.h"
-#include "objectdb/Stream.h"
 #include "bench/BenchRecord.h"
 #include "bench/PeakMemory.h"
+#include "core/ObjectRef.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/file/Stream.h"
+#include "objectdb/indexes/Select.h"
+#include "objectdb/store/ClassIterator.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/SavedValue.h"
-#include "objectdb/ClassIndex.h"
-#include "objectdb/ClassSearch.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/IDKey.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/Select.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/indexes/IDKey.h"
+#include "objectdb/indexes/Select.h"
+#include "objectdb/store/ClassIndex.h"
+#include "objectdb/store/ClassSearch.h"
 #include "tests/objectdb/KeyTestSupport.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 

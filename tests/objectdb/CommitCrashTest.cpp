@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "host/MountedFileSystem.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/Pager.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/file/Pager.h"
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"

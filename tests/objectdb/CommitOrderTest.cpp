@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "core/SavedValue.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/ObjectServices.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/indexes/ObjectServices.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/RoundTripSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"

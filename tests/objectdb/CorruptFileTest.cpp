@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "objectdb/DatabaseCheck.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/MemoryFile.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/ObjectServices.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/check/DatabaseCheck.h"
+#include "objectdb/file/MemoryFile.h"
+#include "objectdb/indexes/ObjectServices.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/GoldenFiles.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/RoundTripSupport.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "objectdb/MemoryFile.h"
+#include "objectdb/file/MemoryFile.h"
 
 class CrashFileSystem : public kestro::host::FileSystem {
 public:

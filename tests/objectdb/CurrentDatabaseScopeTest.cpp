@@ -1,10 +1,10 @@
-#include "objectdb/CurrentDatabaseScope.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "objectdb/FailureFrame.h"
+#include "objectdb/base/FailureFrame.h"
 
 namespace {
 

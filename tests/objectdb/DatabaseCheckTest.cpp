@@ -1,4 +1,4 @@
-#include "objectdb/DatabaseCheck.h"
+#include "objectdb/check/DatabaseCheck.h"
 
 #include <functional>
 #include <string>
@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/IDList.h"
-#include "objectdb/MemoryFile.h"
-#include "objectdb/PartManager.h"
-#include "objectdb/PersistentList.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/file/MemoryFile.h"
+#include "objectdb/indexes/IDList.h"
+#include "objectdb/lists/PartManager.h"
+#include "objectdb/lists/PersistentList.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/GoldenFiles.h"
 #include "tests/objectdb/ObjectTestSupport.h"

@@ -1,4 +1,4 @@
-#include "objectdb/FailureFrame.h"
+#include "objectdb/base/FailureFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "objectdb/DatabaseCheck.h"
-#include "objectdb/MemoryFile.h"
+#include "objectdb/check/DatabaseCheck.h"
+#include "objectdb/file/MemoryFile.h"
 
 // What the raw-bytes check found in a database file.
 struct CheckResult {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "objectdb/FailureFrame.h"
-#include "objectdb/FileStream.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/file/FileStream.h"
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/StreamTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "objectdb/FileStream.h"
+#include "objectdb/file/FileStream.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/SavedValue.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "objectdb/Format.h"
+#include "objectdb/base/Format.h"
 
 #include <gtest/gtest.h>
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/SavedValue.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/FileSpace.h"
-#include "objectdb/FreeList.h"
-#include "objectdb/Inode.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/PersistentMemory.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/indexes/FreeList.h"
+#include "objectdb/indexes/Inode.h"
+#include "objectdb/objects/FileSpace.h"
+#include "objectdb/objects/PersistentMemory.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/TestObjectStore.h"
 

@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "core/SavedValue.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/IDKey.h"
-#include "objectdb/IDList.h"
-#include "objectdb/IndexNode.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/ObjectServices.h"
-#include "objectdb/Select.h"
-#include "objectdb/ValueConversion.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/base/ValueConversion.h"
+#include "objectdb/indexes/IDKey.h"
+#include "objectdb/indexes/IDList.h"
+#include "objectdb/indexes/IndexNode.h"
+#include "objectdb/indexes/ObjectServices.h"
+#include "objectdb/indexes/Select.h"
 #include "tests/objectdb/TestObjectStore.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 #include <set>
 
-#include "objectdb/PersistentMemory.h"
+#include "objectdb/objects/PersistentMemory.h"
 #include "tests/objectdb/NodeTestSupport.h"
 
 using namespace nodetest;

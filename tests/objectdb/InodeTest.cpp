@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "objectdb/FailureFrame.h"
-#include "objectdb/PersistentMemory.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/objects/PersistentMemory.h"
 #include "tests/objectdb/NodeTestSupport.h"
 
 using namespace nodetest;

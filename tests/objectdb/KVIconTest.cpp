@@ -1,4 +1,4 @@
-#include "objectdb/KVIcon.h"
+#include "objectdb/objects/KVIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/ObjectRef.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/Format.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/TestObjectStore.h"
 
 namespace {

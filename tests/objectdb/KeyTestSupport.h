@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "core/SavedValue.h"
-#include "objectdb/ClassIndex.h"
-#include "objectdb/ClassIterator.h"
-#include "objectdb/ClassSearch.h"
-#include "objectdb/KeyIndex.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/ObjectServices.h"
-#include "objectdb/Select.h"
-#include "objectdb/ValueConversion.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/base/ValueConversion.h"
+#include "objectdb/indexes/KeyIndex.h"
+#include "objectdb/indexes/ObjectServices.h"
+#include "objectdb/indexes/Select.h"
+#include "objectdb/store/ClassIndex.h"
+#include "objectdb/store/ClassIterator.h"
+#include "objectdb/store/ClassSearch.h"
 #include "tests/objectdb/StoreTestSupport.h"
 
 namespace keytest {

@@ -1,6 +1,6 @@
 // The memory budget over a database's loaded objects: what a walk keeps, what
 // a large add writes ahead of its commit, and what a rollback leaves.
-#include "objectdb/LoadedObjects.h"
+#include "objectdb/indexes/LoadedObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/SavedValue.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/IDKey.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/ObjectStore.h"
-#include "objectdb/PersistentMemory.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/indexes/IDKey.h"
+#include "objectdb/objects/PersistentMemory.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"

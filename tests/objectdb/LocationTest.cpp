@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/FileStream.h"
-#include "objectdb/Location.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/file/FileStream.h"
+#include "objectdb/store/Location.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/TestObjectStore.h"
 

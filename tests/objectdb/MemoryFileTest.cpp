@@ -1,4 +1,4 @@
-#include "objectdb/MemoryFile.h"
+#include "objectdb/file/MemoryFile.h"
 
 #include <gtest/gtest.h>
 

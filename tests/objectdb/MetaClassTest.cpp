@@ -1,4 +1,4 @@
-#include "objectdb/MetaClass.h"
+#include "objectdb/base/MetaClass.h"
 
 #include <gtest/gtest.h>
 

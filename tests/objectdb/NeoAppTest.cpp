@@ -1,4 +1,4 @@
-#include "objectdb/NeoApp.h"
+#include "objectdb/base/NeoApp.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/DatabaseRing.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/Format.h"
-#include "objectdb/MetaClass.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/DatabaseRing.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/base/MetaClass.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 
 namespace {

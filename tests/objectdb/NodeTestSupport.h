@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "objectdb/Cursor.h"
-#include "objectdb/IndexNode.h"
-#include "objectdb/Inode.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/ObjectServices.h"
-#include "objectdb/Select.h"
-#include "objectdb/ValueConversion.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/base/ValueConversion.h"
+#include "objectdb/indexes/Cursor.h"
+#include "objectdb/indexes/IndexNode.h"
+#include "objectdb/indexes/Inode.h"
+#include "objectdb/indexes/ObjectServices.h"
+#include "objectdb/indexes/Select.h"
 #include "tests/objectdb/TestObjectStore.h"
 
 namespace nodetest {

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "core/ObjectRef.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/IDList.h"
-#include "objectdb/IndexNode.h"
-#include "objectdb/ObjectRefList.h"
-#include "objectdb/PartCursor.h"
-#include "objectdb/PersistentList.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/indexes/IDList.h"
+#include "objectdb/indexes/IndexNode.h"
+#include "objectdb/lists/ObjectRefList.h"
+#include "objectdb/lists/PersistentList.h"
+#include "objectdb/store/PartCursor.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
 namespace {

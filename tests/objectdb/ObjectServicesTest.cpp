@@ -1,4 +1,4 @@
-#include "objectdb/ObjectServices.h"
+#include "objectdb/indexes/ObjectServices.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 
 #include "core/ObjectRef.h"
 #include "core/SavedValue.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/Cursor.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/Persist.h"
-#include "objectdb/Select.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/indexes/Cursor.h"
+#include "objectdb/indexes/Select.h"
+#include "objectdb/objects/Persist.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/TestObjectStore.h"
 

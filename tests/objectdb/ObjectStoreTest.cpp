@@ -1,15 +1,15 @@
-#include "objectdb/ObjectStore.h"
+#include "objectdb/store/ObjectStore.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/SavedValue.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FileSpace.h"
-#include "objectdb/Format.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/ObjectServices.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/indexes/ObjectServices.h"
+#include "objectdb/objects/FileSpace.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/TestObjectStore.h"
 

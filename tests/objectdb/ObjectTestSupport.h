@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/IDKey.h"
-#include "objectdb/Location.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/ObjectStore.h"
-#include "objectdb/Persist.h"
-#include "objectdb/Stream.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/file/Stream.h"
+#include "objectdb/indexes/IDKey.h"
+#include "objectdb/objects/Persist.h"
+#include "objectdb/store/Location.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/StoreTestSupport.h"
 
 // A small stored class: one 32-bit value after the persistent record.

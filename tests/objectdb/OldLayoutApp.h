@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "objectdb/Format.h"
-#include "objectdb/NeoApp.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/base/NeoApp.h"
 
 // An application object whose stores write an older record layout: every
 // descriptor it hands out, for reading or writing, is the storage layer's own

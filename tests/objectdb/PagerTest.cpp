@@ -1,4 +1,4 @@
-#include "objectdb/Pager.h"
+#include "objectdb/file/Pager.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/MountedFileSystem.h"
-#include "objectdb/MemoryFile.h"
+#include "objectdb/file/MemoryFile.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/Format.h"
-#include "objectdb/IDList.h"
-#include "objectdb/IndexNode.h"
-#include "objectdb/PartCursor.h"
-#include "objectdb/PartManager.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/indexes/IDList.h"
+#include "objectdb/indexes/IndexNode.h"
+#include "objectdb/lists/PartManager.h"
+#include "objectdb/store/PartCursor.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"

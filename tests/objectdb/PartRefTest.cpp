@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "core/SavedValue.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/Format.h"
-#include "objectdb/IDList.h"
-#include "objectdb/IndexNode.h"
-#include "objectdb/ObjectServices.h"
-#include "objectdb/PartCursor.h"
-#include "objectdb/PartRef.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/indexes/IDList.h"
+#include "objectdb/indexes/IndexNode.h"
+#include "objectdb/indexes/ObjectServices.h"
+#include "objectdb/store/PartCursor.h"
+#include "objectdb/store/PartRef.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"
 

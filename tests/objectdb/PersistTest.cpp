@@ -1,4 +1,4 @@
-#include "objectdb/Persist.h"
+#include "objectdb/objects/Persist.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/ObjectRef.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/Format.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/PersistentMemory.h"
-#include "objectdb/ValueConversion.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/base/ValueConversion.h"
+#include "objectdb/objects/PersistentMemory.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/TestObjectStore.h"
 

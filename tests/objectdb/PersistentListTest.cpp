@@ -1,4 +1,4 @@
-#include "objectdb/PersistentList.h"
+#include "objectdb/lists/PersistentList.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "core/ObjectRef.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/Format.h"
-#include "objectdb/IDList.h"
-#include "objectdb/IndexNode.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/PartCursor.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/indexes/IDList.h"
+#include "objectdb/indexes/IndexNode.h"
+#include "objectdb/store/PartCursor.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/OldLayoutApp.h"
 

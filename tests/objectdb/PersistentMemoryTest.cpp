@@ -1,4 +1,4 @@
-#include "objectdb/PersistentMemory.h"
+#include "objectdb/objects/PersistentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "core/ObjectRef.h"
 #include "core/SavedValue.h"
-#include "objectdb/DatabaseRing.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/Persist.h"
+#include "objectdb/base/DatabaseRing.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/objects/Persist.h"
 #include "tests/objectdb/TestObjectStore.h"
 
 namespace {

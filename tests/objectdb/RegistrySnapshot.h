@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "objectdb/MetaClass.h"
+#include "objectdb/base/MetaClass.h"
 
 // Keeps the metaclasses registered when it is made (other suites' static
 // registrations) alive through a test that empties or changes the registry,

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "objectdb/DatabaseCheck.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/Persist.h"
-#include "objectdb/Stream.h"
-#include "objectdb/ValueConversion.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/base/ValueConversion.h"
+#include "objectdb/check/DatabaseCheck.h"
+#include "objectdb/file/Stream.h"
+#include "objectdb/objects/Persist.h"
 #include "tests/objectdb/FileCheckSupport.h"
 
 // Stored classes for the whole-database tests: class 60 with ten subclasses

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "objectdb/FailureFrame.h"
-#include "objectdb/Format.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/StoreTestSupport.h"
 #include "tests/objectdb/TestObjectStore.h"
 

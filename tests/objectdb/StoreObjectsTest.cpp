@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "objectdb/ClassIndex.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/IndexNode.h"
-#include "objectdb/Location.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/indexes/IndexNode.h"
+#include "objectdb/store/ClassIndex.h"
+#include "objectdb/store/Location.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
 namespace {

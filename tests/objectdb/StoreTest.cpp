@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/Format.h"
-#include "objectdb/Pager.h"
-#include "objectdb/ObjectStore.h"
-#include "objectdb/PersistentMemory.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/file/Pager.h"
+#include "objectdb/objects/PersistentMemory.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/StoreTestSupport.h"
 

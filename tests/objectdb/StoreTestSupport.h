@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "core/SavedValue.h"
-#include "objectdb/ClassIndex.h"
-#include "objectdb/FileStream.h"
-#include "objectdb/FreeList.h"
-#include "objectdb/Inode.h"
-#include "objectdb/KeyIndex.h"
-#include "objectdb/Location.h"
-#include "objectdb/MemoryFile.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/ObjectStore.h"
-#include "objectdb/Persist.h"
-#include "objectdb/SubclassIndex.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/file/FileStream.h"
+#include "objectdb/file/MemoryFile.h"
+#include "objectdb/indexes/FreeList.h"
+#include "objectdb/indexes/Inode.h"
+#include "objectdb/indexes/KeyIndex.h"
+#include "objectdb/objects/Persist.h"
+#include "objectdb/store/ClassIndex.h"
+#include "objectdb/store/Location.h"
+#include "objectdb/store/ObjectStore.h"
+#include "objectdb/store/SubclassIndex.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 
 // The game's application object, recording the notices it is sent.

@@ -7,9 +7,9 @@
 
 #include "core/SavedValue.h"
 #include "core/String.h"
-#include "objectdb/BlobData.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/PersistentMemory.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/objects/BlobData.h"
+#include "objectdb/objects/PersistentMemory.h"
 #include "tests/objectdb/TestObjectStore.h"
 
 namespace {

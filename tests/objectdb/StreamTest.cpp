@@ -1,4 +1,4 @@
-#include "objectdb/Stream.h"
+#include "objectdb/file/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "objectdb/FailureFrame.h"
-#include "objectdb/FileStream.h"
-#include "objectdb/Format.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/file/FileStream.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
 namespace {

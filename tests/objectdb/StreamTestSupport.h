@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "objectdb/FailureFrame.h"
-#include "objectdb/FileStream.h"
-#include "objectdb/MemoryFile.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/file/FileStream.h"
+#include "objectdb/file/MemoryFile.h"
 
 // Installs a file system for database files for its lifetime.
 class DatabaseFilesScope {

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "objectdb/ClassIndex.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/Format.h"
-#include "objectdb/Inode.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/SubclassIndex.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/indexes/Inode.h"
+#include "objectdb/store/ClassIndex.h"
+#include "objectdb/store/SubclassIndex.h"
 #include "tests/objectdb/NodeTestSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/TestObjectStore.h"

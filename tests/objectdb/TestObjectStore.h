@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/FileStream.h"
-#include "objectdb/Format.h"
-#include "objectdb/MemoryFile.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/ObjectStore.h"
-#include "objectdb/Persist.h"
-#include "objectdb/Select.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/file/FileStream.h"
+#include "objectdb/file/MemoryFile.h"
+#include "objectdb/indexes/Select.h"
+#include "objectdb/objects/Persist.h"
+#include "objectdb/store/ObjectStore.h"
 
 // A small in-memory database for tests of what lives in one. Its stream is a
 // real file stream over a memory file (256 header bytes of zeros at the start),

@@ -1,4 +1,4 @@
-#include "objectdb/ValueConversion.h"
+#include "objectdb/base/ValueConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "objectdb/FailureFrame.h"
+#include "objectdb/base/FailureFrame.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "objectdb/FailureFrame.h"
-#include "objectdb/FileStream.h"
-#include "objectdb/MemoryFile.h"
-#include "objectdb/NeoApp.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/file/FileStream.h"
+#include "objectdb/file/MemoryFile.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 #include "tools/kestro-db-src/WriteExercise.h"
 

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "objectdb/ClassIterator.h"
-#include "objectdb/DatabaseCheck.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/FileStream.h"
-#include "objectdb/MemoryFile.h"
-#include "objectdb/NeoApp.h"
-#include "objectdb/ObjectStore.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/check/DatabaseCheck.h"
+#include "objectdb/file/FileStream.h"
+#include "objectdb/file/MemoryFile.h"
+#include "objectdb/store/ClassIterator.h"
+#include "objectdb/store/ObjectStore.h"
 #include "tools/kestro-db-src/DatabaseDump.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 

@@ -13,9 +13,9 @@
 #include <span>
 #include <string>
 
-#include "objectdb/FileStream.h"
-#include "objectdb/MemoryFile.h"
-#include "objectdb/NeoApp.h"
+#include "objectdb/base/NeoApp.h"
+#include "objectdb/file/FileStream.h"
+#include "objectdb/file/MemoryFile.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 #include "tools/kestro-db-src/WriteExercise.h"
 

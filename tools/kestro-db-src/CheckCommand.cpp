@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "objectdb/DatabaseCheck.h"
-#include "objectdb/MemoryFile.h"
+#include "objectdb/check/DatabaseCheck.h"
+#include "objectdb/file/MemoryFile.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
 int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& err) {

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "core/ObjectRef.h"
-#include "objectdb/FailureFrame.h"
-#include "objectdb/CurrentDatabaseScope.h"
-#include "objectdb/Format.h"
-#include "objectdb/IDList.h"
-#include "objectdb/MetaClass.h"
-#include "objectdb/ObjectStore.h"
-#include "objectdb/PartManager.h"
-#include "objectdb/PersistentList.h"
-#include "objectdb/Query.h"
-#include "objectdb/Select.h"
-#include "objectdb/Stream.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/file/Stream.h"
+#include "objectdb/indexes/IDList.h"
+#include "objectdb/indexes/Select.h"
+#include "objectdb/lists/PartManager.h"
+#include "objectdb/lists/PersistentList.h"
+#include "objectdb/store/ObjectStore.h"
+#include "objectdb/store/Query.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 namespace {

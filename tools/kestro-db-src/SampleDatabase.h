@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/String.h"
-#include "objectdb/BlobData.h"
-#include "objectdb/DatabaseCheck.h"
-#include "objectdb/Persist.h"
+#include "objectdb/check/DatabaseCheck.h"
+#include "objectdb/objects/BlobData.h"
+#include "objectdb/objects/Persist.h"
 
 // The classes of the sample database: a small hierarchy whose records carry a
 // fixed-width name and, for items, a data block.

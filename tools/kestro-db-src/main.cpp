@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "objectdb/NeoApp.h"
+#include "objectdb/base/NeoApp.h"
 #include "tools/kestro-db-src/CheckCommand.h"
 #include "tools/kestro-db-src/DatabaseDump.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
