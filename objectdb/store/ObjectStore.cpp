@@ -822,6 +822,9 @@ void CNeoObjectStore::SpillChanges() {
     // A failure leaves what was not written changed; the commit writes it.
     CNeoFailure::Try([&] {
         fStream->SetLength(fStream->GetLength(), true);
+        // The records written ahead go out in file order, in few large
+        // writes, as a commit's do.
+        if (sCommitInFileOrder) AsFileStream(fStream)->OrderWrites();
         fSpilled = 1;
         fLoaded.Spill(fStream, bytes);
     });
