@@ -39,9 +39,9 @@
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/base/NeoApp.h"
+#include "objectdb/classes/ClassIterator.h"
 #include "objectdb/file/Stream.h"
 #include "objectdb/indexes/Select.h"
-#include "objectdb/store/ClassIterator.h"
 #include "objectdb/store/ObjectStore.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 

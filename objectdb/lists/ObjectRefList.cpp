@@ -2,8 +2,9 @@
 
 #include "core/ObjectRef.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/classes/PartCursor.h"
 #include "objectdb/indexes/IndexNode.h"
-#include "objectdb/store/PartCursor.h"
+#include "objectdb/store/ObjectStore.h"
 
 ObjectRefListBase::ObjectRefListBase(CNeoPersist* owner, int32_t elementClass, bool sequence)
     : fPart(owner, CNeoPartRef::kDefaultListClass, NeoCode("null"), elementClass, false, sequence) {}

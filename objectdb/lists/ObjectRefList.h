@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "collections/Sequence.h"
+#include "objectdb/classes/PartRef.h"
 #include "objectdb/objects/Persist.h"
-#include "objectdb/store/PartRef.h"
 
 class CNeoObjectStore;
 class CNeoPartCursor;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "objectdb/classes/PartRef.h"
 #include "objectdb/objects/Persist.h"
-#include "objectdb/store/PartRef.h"
 
 class CNeoFormat;
 class CNeoStream;

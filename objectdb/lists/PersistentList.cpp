@@ -1,8 +1,8 @@
 #include "objectdb/lists/PersistentList.h"
 
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/PartRef.h"
 #include "objectdb/file/Stream.h"
-#include "objectdb/store/PartRef.h"
 
 PersistentList::PersistentList() : PersistentList(true) {}
 

@@ -11,10 +11,15 @@ class CNeoObjectStore;
 class CNeoPersist;
 class DatabaseSelect;
 class LoadedObjects;
+class CNeoMetaClass;
+class StreamDatabase;
+class StreamLocation;
 
 // A visitor of index entries, called with (leaf, position, argument, data); a
 // non-null answer ends the walk and is its answer.
 using CNeoFindVisitor = CNeoPersist* (*)(CNeoIndexNode* leaf, int16_t position, int32_t argument, void* data);
+// A visitor of an object walk (the same type as IndexNode.h's).
+using CNeoEntryVisitor = CNeoPersist* (*)(CNeoIndexNode* leaf, int16_t index, uintptr_t zero, void* data);
 
 // The database as persistent objects and index trees see it: what they ask of
 // the database that holds them. It is declared below the store so that those
@@ -22,6 +27,8 @@ using CNeoFindVisitor = CNeoPersist* (*)(CNeoIndexNode* leaf, int16_t position, 
 // what each operation does).
 class ObjectDatabase {
 public:
+    static constexpr uint32_t kCurrentFormatVersion = 0x501;
+
     // --- Objects and classes.
     virtual void AddObject(CNeoPersist* object, int32_t ignored, int32_t flags) = 0;
     virtual void RemoveObject(CNeoPersist* object, int32_t flags) = 0;
@@ -61,6 +68,24 @@ public:
 
     // --- The loaded objects that may leave memory, least recently used first.
     virtual LoadedObjects& LoadedObjectList() = 0;
+
+    // --- What the class index, part references, queries and locations ask of
+    // the database: its classes, its file's location and its lifetime.
+    virtual bool EnterClass(CNeoMetaClass* metaclass) = 0;
+    virtual CNeoPersist* ScanObjects(int32_t classId, CNeoEntryVisitor visitor, void* data) = 0;
+    virtual StreamLocation* GetLocation() = 0;
+    virtual void SetLocation(StreamLocation* location) = 0;
+    virtual bool LocationExists() = 0;
+    virtual bool IsOpen() = 0;
+    virtual int16_t Open(uint32_t access, bool create) = 0;
+    virtual uint32_t DatabaseID() const = 0;
+    virtual void Retain() = 0;
+    virtual void Release(uint16_t flags) = 0;
+    // The object a purge under a commit must leave alone (an index being built).
+    virtual CNeoPersist** CommitHookSlot() = 0;
+    // The purge mode (1: write back while converting).
+    virtual int16_t* ModeSlot() = 0;
+    virtual StreamDatabase* AsStreamDatabase() = 0;
 
     // The store itself, for the layers above that know it.
     virtual CNeoObjectStore* AsStore() = 0;

@@ -15,6 +15,8 @@
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/base/NeoApp.h"
+#include "objectdb/classes/ClassIndex.h"
+#include "objectdb/classes/Location.h"
 #include "objectdb/file/FileStream.h"
 #include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/IndexNode.h"
@@ -22,8 +24,6 @@
 #include "objectdb/indexes/LoadedObjects.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/objects/PersistentMemory.h"
-#include "objectdb/store/ClassIndex.h"
-#include "objectdb/store/Location.h"
 
 namespace {
 
@@ -325,6 +325,22 @@ CNeoObjectStore* CNeoObjectStore::FindDatabase(StreamLocation* location) {
 void CNeoObjectStore::SetCurrentDatabase(CNeoObjectStore* database) { CurrentDatabase = database; }
 
 CNeoObjectStore* CNeoObjectStore::NewDatabase() { return new (std::nothrow) ClosingObjectStore(); }
+
+namespace {
+
+// Locations, a layer below, open databases through this.
+class StoreOpener final : public DatabaseOpener {
+    ObjectDatabase* Find(StreamLocation* location) override { return CNeoObjectStore::FindDatabase(location); }
+    ObjectDatabase* New() override { return CNeoObjectStore::NewDatabase(); }
+};
+
+StoreOpener sStoreOpener;
+
+struct InstallStoreOpener {
+    InstallStoreOpener() { DatabaseOpener::sOpener = &sStoreOpener; }
+} sInstallStoreOpener;
+
+}  // namespace
 
 // --- Roots ------------------------------------------------------------------
 

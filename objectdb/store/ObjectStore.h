@@ -6,6 +6,7 @@
 
 #include "core/ObjectRef.h"
 #include "objectdb/base/DatabaseRing.h"
+#include "objectdb/classes/Location.h"
 #include "objectdb/file/ContainerStream.h"
 #include "objectdb/indexes/LoadedObjects.h"
 #include "objectdb/objects/ObjectDatabase.h"
@@ -18,30 +19,6 @@ class CNeoIndexNode;
 class CNeoMetaClass;
 class CNeoQuery;
 class DatabaseSelect;
-
-// A visitor of an object walk (the same type as IndexNode.h's).
-using CNeoEntryVisitor = CNeoPersist* (*)(CNeoIndexNode* leaf, int16_t index, uintptr_t zero, void* data);
-
-// A reference to a container location (class -39) held by a database or a class
-// entry: the object when loaded, its ID in the holder's database, and the
-// holder that is told when the ID changes.
-struct LocationRef {
-    ObjectRef<CNeoPersist> fObject;
-    int32_t fID = 0;
-    CNeoPersist* fHolder = nullptr;
-
-    // Holds object counted and releases the previous one; the ID is left.
-    void Set(CNeoPersist* object);
-    // The location object; when only the ID is known it is fetched (class -39,
-    // subclasses included) from the holder's database, else from the current
-    // one, and kept. Null when there is none or it can't be found.
-    CNeoContainerLocation* Get();
-    // Copies the object's ID into fID and tells the holder (event 2).
-    void SyncID();
-    // Brings the ID up to date (the holder is told only when it changed), then
-    // releases and forgets the object; the ID stays. Answers true.
-    bool Drop();
-};
 
 // One entry of a database's cache of the locations of other databases.
 struct CNeoLocationCacheEntry {
@@ -58,7 +35,6 @@ class CNeoObjectStore : public PurgeableDatabase, public StreamDatabase, public 
 public:
     static constexpr int32_t kLocationCacheSize = 8;
     static constexpr uint32_t kHeaderLength = 256;
-    static constexpr uint32_t kCurrentFormatVersion = 0x501;
 
     // Fields start at their reset values.
     CNeoObjectStore();
@@ -103,7 +79,7 @@ public:
     virtual void SetContainer(CNeoObjectStore* database, CNeoPersist* object, int32_t flags);
     // Enters the class (and parents not yet entered) into the class index;
     // false when it was entered already.
-    virtual bool EnterClass(CNeoMetaClass* metaclass);
+    bool EnterClass(CNeoMetaClass* metaclass) override;
     // The objects of classId (0: every persistent object); flags != 0 counts
     // subclasses too. 0 for a class never entered.
     virtual int32_t CountObjects(int32_t classId, int32_t flags);
@@ -145,11 +121,11 @@ public:
     // Opens the file (access: kGenericRead | kGenericWrite) and reads its
     // header; create allows a fresh header for an empty file. Answers the
     // failure code of reading the header, 0 on success.
-    virtual int16_t Open(uint32_t access, bool create);
+    int16_t Open(uint32_t access, bool create) override;
     int16_t OpenOrCreate(uint32_t access) { return Open(access, true); }
     virtual void DeleteLocation();
-    virtual bool LocationExists();
-    virtual StreamLocation* GetLocation();
+    bool LocationExists() override;
+    StreamLocation* GetLocation() override;
     virtual std::string GetLocationName();
     virtual std::string GetLocationPath();
     virtual bool ReservedTestA() { return false; }
@@ -191,6 +167,10 @@ public:
 
     // --- ObjectDatabase.
     CNeoObjectStore* AsStore() override { return this; }
+    StreamDatabase* AsStreamDatabase() override { return this; }
+    uint32_t DatabaseID() const override { return fDatabaseID; }
+    CNeoPersist** CommitHookSlot() override { return &fCommitHook; }
+    int16_t* ModeSlot() override { return &fMode; }
 
     // --- StreamDatabase.
     uint32_t GetFileCreator() override { return 0; }
@@ -212,11 +192,11 @@ public:
     void SpillChanges();
     // Whether SpillChanges may write now.
     bool CanSpill();
-    void Retain() { ++fRefCount; }
+    void Retain() override { ++fRefCount; }
     // One holder less; on the last one, flags (or the release flags when
     // flags is 0) decide: bit 2 commit (compacting with bit 3), bit 0 close,
     // bits 0 and 1 destroy the database.
-    void Release(uint16_t flags = 0);
+    void Release(uint16_t flags = 0) override;
     // The open database whose stream's location equals location, with one
     // reference added for the caller; null when there is none.
     static CNeoObjectStore* FindDatabase(StreamLocation* location);
@@ -226,7 +206,7 @@ public:
     // Names the file; while the file is open a new name prepares an alternate
     // stream that the next commit writes the whole database into.
     void SetFileName(const char* name);
-    void SetLocation(StreamLocation* location);
+    void SetLocation(StreamLocation* location) override;
     // The free-list root, fetched when not in memory; null when there is none.
     CNeoIndexNode* FreeListRoot() override;
     // The class-index root, fetched when not in memory, or made new when the
@@ -235,7 +215,7 @@ public:
     // The stream's physical file length; 256 without a stream.
     uint32_t GetFileLength();
     uint32_t GetMark();
-    bool IsOpen();
+    bool IsOpen() override;
     bool IsReadOnly();
     void SetCurrentDataVersion(uint32_t version) { fCurrentDataVersion = version; }
     bool DefersRequest(int32_t /*kind*/) override { return false; }
@@ -280,7 +260,7 @@ public:
     // (its own index 0; with deep, its subclasses' too).
     CNeoPersist* ForEachObject(int32_t classId, bool deep, CNeoEntryVisitor visitor, void* data);
     // The deep scan: classId and every subclass entered.
-    CNeoPersist* ScanObjects(int32_t classId, CNeoEntryVisitor visitor, void* data);
+    CNeoPersist* ScanObjects(int32_t classId, CNeoEntryVisitor visitor, void* data) override;
     // A cursor over the objects of classId that select accepts, in the order
     // of the attribute keyTag, owned by the caller. When the index a search
     // would use is keyed otherwise, a temporary query (sorted by keyTag) is
@@ -388,14 +368,3 @@ inline CNeoObjectStore* StoreOf(ObjectDatabase* database) { return database != n
 // when there is neither.
 CNeoPersist* FindObject(CNeoObjectStore* database, int32_t classId, DatabaseSelect* key, bool deep = false,
                         CNeoFindVisitor visitor = nullptr, void* data = nullptr, int16_t argument = -1);
-
-// Deletes the class iterator it holds when it goes.
-class ClassIteratorHolder {
-public:
-    explicit ClassIteratorHolder(CNeoCursor* iterator) : fIterator(iterator) {}
-    virtual ~ClassIteratorHolder();
-    ClassIteratorHolder(const ClassIteratorHolder&) = delete;
-    ClassIteratorHolder& operator=(const ClassIteratorHolder&) = delete;
-
-    CNeoCursor* fIterator;
-};

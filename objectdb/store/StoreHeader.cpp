@@ -9,10 +9,10 @@
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
 #include "objectdb/base/NeoApp.h"
+#include "objectdb/classes/ClassIndex.h"
 #include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/IndexNode.h"
 #include "objectdb/indexes/ObjectServices.h"
-#include "objectdb/store/ClassIndex.h"
 #include "objectdb/store/ObjectStore.h"
 
 namespace {

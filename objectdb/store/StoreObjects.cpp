@@ -7,32 +7,19 @@
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/ClassIndex.h"
+#include "objectdb/classes/ClassIterator.h"
+#include "objectdb/classes/ClassSearch.h"
+#include "objectdb/classes/Location.h"
+#include "objectdb/classes/PartCursor.h"
+#include "objectdb/classes/Query.h"
 #include "objectdb/indexes/Cursor.h"
 #include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/IDKey.h"
 #include "objectdb/indexes/ObjectServices.h"
-#include "objectdb/store/ClassIndex.h"
-#include "objectdb/store/ClassIterator.h"
-#include "objectdb/store/ClassSearch.h"
-#include "objectdb/store/Location.h"
 #include "objectdb/store/ObjectStore.h"
-#include "objectdb/store/PartCursor.h"
-#include "objectdb/store/Query.h"
 
 namespace {
-
-
-// The container location (class -39, subclasses included) with the ID id in
-// database, counted for the caller; null when there is none or the object
-// found is not a location.
-CNeoContainerLocation* FetchLocation(CNeoObjectStore* database, int32_t id) {
-    if (database == nullptr || id == 0) return nullptr;
-    CNeoIDKey key(id);
-    CNeoPersist* found = database->FindObject(CNeoContainerLocation::kClassId, &key, true, nullptr, nullptr, -1);
-    auto* location = dynamic_cast<CNeoContainerLocation*>(found);
-    if (location == nullptr && found != nullptr) found->ReleaseRef();
-    return location;
-}
 
 // The location a database's stream is at, as a container location.
 CNeoContainerLocation* OwnLocation(CNeoObjectStore* database) {
@@ -40,33 +27,6 @@ CNeoContainerLocation* OwnLocation(CNeoObjectStore* database) {
 }
 
 }  // namespace
-
-// --- LocationRef ------------------------------------------------------------
-
-void LocationRef::Set(CNeoPersist* object) { fObject.Assign(object); }
-
-CNeoContainerLocation* LocationRef::Get() {
-    if (fObject.IsNull() && fID != 0) {
-        CNeoObjectStore* database = StoreOf(fHolder != nullptr ? fHolder->Database() : CurrentDatabase);
-        CNeoContainerLocation* location = FetchLocation(database, fID);
-        if (location != nullptr) fObject = ObjectRef<CNeoPersist>(location, kAdoptRef);
-    }
-    return dynamic_cast<CNeoContainerLocation*>(fObject.Get());
-}
-
-void LocationRef::SyncID() {
-    if (fObject.IsNull()) return;
-    fID = fObject->fID;
-    if (fHolder != nullptr) fHolder->ApplyStateEvent(CNeoPersist::kEventModified);
-}
-
-bool LocationRef::Drop() {
-    if (!fObject.IsNull()) {
-        if (fObject->fID != fID) SyncID();
-        fObject.Reset();
-    }
-    return true;
-}
 
 // --- Objects ----------------------------------------------------------------
 
@@ -115,7 +75,7 @@ CNeoObjectStore* CNeoObjectStore::GetContainer(CNeoPersist* object) {
         }
     }
     CNeoContainerLocation* location = reference->Get();
-    return location != nullptr ? location->GetCheckedDatabase() : nullptr;
+    return location != nullptr ? StoreOf(location->GetCheckedDatabase()) : nullptr;
 }
 
 void CNeoObjectStore::RemoveObject(CNeoPersist* object, int32_t flags) {
@@ -327,7 +287,6 @@ int16_t CNeoObjectStore::FindSlotByKeyTag(int32_t classId, uint32_t keyTag) {
 // --- Copying into another database --------------------------------------------
 
 namespace {
-
 struct CopyContext {
     CNeoObjectStore* fTarget;
 };
@@ -408,7 +367,6 @@ void CNeoObjectStore::SetCloseMode(uint16_t mode, CNeoObjectStore* database) {
 // --- The location cache -----------------------------------------------------
 
 namespace {
-
 // The first position whose ID is not below id.
 int32_t LowerBound(const CNeoLocationCacheEntry* entries, int32_t count, int32_t id) {
     int32_t lo = 0;
@@ -467,7 +425,7 @@ CNeoContainerLocation* CNeoObjectStore::GetCachedLocation(int32_t id) {
     if (position < fLocationCount && fLocations[position].fID == id) {
         CNeoLocationCacheEntry& entry = fLocations[position];
         if (entry.fObject.IsNull()) {
-            CNeoContainerLocation* location = FetchLocation(this, id);
+            CNeoContainerLocation* location = FetchContainerLocation(this, id);
             if (location == nullptr) return nullptr;
             entry.fObject = ObjectRef<CNeoPersist>(location, kAdoptRef);
         }
@@ -475,7 +433,7 @@ CNeoContainerLocation* CNeoObjectStore::GetCachedLocation(int32_t id) {
         entry.fObject->AddRef();
         return static_cast<CNeoContainerLocation*>(entry.fObject.Get());
     }
-    CNeoContainerLocation* location = FetchLocation(this, id);
+    CNeoContainerLocation* location = FetchContainerLocation(this, id);
     if (location != nullptr) AddCachedLocation(location);
     return location;
 }
@@ -501,9 +459,4 @@ CNeoPersist* FindObject(CNeoObjectStore* database, int32_t classId, DatabaseSele
                         CNeoFindVisitor visitor, void* data, int16_t argument) {
     CNeoObjectStore* target = database != nullptr ? database : StoreOf(CurrentDatabase);
     return target != nullptr ? target->FindObject(classId, key, deep, visitor, data, argument) : nullptr;
-}
-
-ClassIteratorHolder::~ClassIteratorHolder() {
-    delete fIterator;
-    fIterator = nullptr;
 }

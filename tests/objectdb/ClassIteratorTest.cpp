@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "objectdb/classes/ClassIterator.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/indexes/Select.h"
-#include "objectdb/store/ClassIterator.h"
 #include "tests/objectdb/KeyTestSupport.h"
 
 namespace {

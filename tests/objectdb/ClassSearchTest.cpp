@@ -7,10 +7,10 @@
 #include "core/SavedValue.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/ClassIndex.h"
+#include "objectdb/classes/ClassSearch.h"
 #include "objectdb/indexes/IDKey.h"
 #include "objectdb/indexes/Select.h"
-#include "objectdb/store/ClassIndex.h"
-#include "objectdb/store/ClassSearch.h"
 #include "tests/objectdb/KeyTestSupport.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 

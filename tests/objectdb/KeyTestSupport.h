@@ -10,12 +10,12 @@
 #include "core/SavedValue.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/base/ValueConversion.h"
+#include "objectdb/classes/ClassIndex.h"
+#include "objectdb/classes/ClassIterator.h"
+#include "objectdb/classes/ClassSearch.h"
 #include "objectdb/indexes/KeyIndex.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/indexes/Select.h"
-#include "objectdb/store/ClassIndex.h"
-#include "objectdb/store/ClassIterator.h"
-#include "objectdb/store/ClassSearch.h"
 #include "tests/objectdb/StoreTestSupport.h"
 
 namespace keytest {

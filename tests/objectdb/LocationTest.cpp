@@ -6,8 +6,8 @@
 
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
+#include "objectdb/classes/Location.h"
 #include "objectdb/file/FileStream.h"
-#include "objectdb/store/Location.h"
 #include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/TestObjectStore.h"
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReachablePathTest,
 TEST_F(LocationTest, ATargetOfZeroTakesTheIDOfTheFirstDatabaseOpened) {
     MakeDatabase(kPath, 4711);
     ObjectRef<CNeoFileLocation> location = Location(kPath);
-    CNeoObjectStore* database = location->GetCheckedDatabase();
+    CNeoObjectStore* database = StoreOf(location->GetCheckedDatabase());
     ASSERT_NE(database, nullptr);
     EXPECT_TRUE(database->IsOpen());
     EXPECT_EQ(location->fTarget, 4711u);
@@ -215,7 +215,7 @@ TEST_F(LocationTest, AMismatchingIDGivesNoDatabaseWhenNotPrompting) {
     EXPECT_EQ(location->GetCheckedDatabase(), nullptr);
     EXPECT_EQ(location->fDatabase, nullptr);
     location->fRequired = 0;
-    CNeoObjectStore* database = location->GetCheckedDatabase();
+    CNeoObjectStore* database = StoreOf(location->GetCheckedDatabase());
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(database->fDatabaseID, 4711u);
     EXPECT_EQ(location->fTarget, 1234u);
@@ -254,7 +254,7 @@ TEST_F(LocationTest, PromptingReachesTheFileChosen) {
     location->SetName(kPath);
     location->fPrompt = 1;
     location->fTarget = 1234;
-    CNeoObjectStore* database = location->GetCheckedDatabase();
+    CNeoObjectStore* database = StoreOf(location->GetCheckedDatabase());
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(database->fDatabaseID, 1234u);
     EXPECT_EQ(location->fPrompts.size(), 1u);
@@ -305,7 +305,7 @@ TEST_F(LocationTest, AnEmptyFileStartsAFreshDatabase) {
     fFiles.Add(kPath);
     ObjectRef<CNeoFileLocation> location = Location(kPath);
     location->fRequired = 0;
-    CNeoObjectStore* database = location->GetCheckedDatabase();
+    CNeoObjectStore* database = StoreOf(location->GetCheckedDatabase());
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(database->fNextID, 1);
     EXPECT_EQ(database->fClassCount, 0);

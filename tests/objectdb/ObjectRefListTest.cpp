@@ -9,11 +9,11 @@
 #include "core/ObjectRef.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
+#include "objectdb/classes/PartCursor.h"
 #include "objectdb/indexes/IDList.h"
 #include "objectdb/indexes/IndexNode.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/PersistentList.h"
-#include "objectdb/store/PartCursor.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
 namespace {

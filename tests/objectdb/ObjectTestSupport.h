@@ -7,10 +7,10 @@
 
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/Location.h"
 #include "objectdb/file/Stream.h"
 #include "objectdb/indexes/IDKey.h"
 #include "objectdb/objects/Persist.h"
-#include "objectdb/store/Location.h"
 #include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/StoreTestSupport.h"
 

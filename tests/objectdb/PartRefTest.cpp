@@ -9,11 +9,11 @@
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
+#include "objectdb/classes/PartCursor.h"
+#include "objectdb/classes/PartRef.h"
 #include "objectdb/indexes/IDList.h"
 #include "objectdb/indexes/IndexNode.h"
 #include "objectdb/indexes/ObjectServices.h"
-#include "objectdb/store/PartCursor.h"
-#include "objectdb/store/PartRef.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"
 

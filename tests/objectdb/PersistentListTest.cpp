@@ -13,9 +13,9 @@
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/base/NeoApp.h"
+#include "objectdb/classes/PartCursor.h"
 #include "objectdb/indexes/IDList.h"
 #include "objectdb/indexes/IndexNode.h"
-#include "objectdb/store/PartCursor.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/OldLayoutApp.h"
 

@@ -7,9 +7,9 @@
 
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
+#include "objectdb/classes/ClassIndex.h"
+#include "objectdb/classes/Location.h"
 #include "objectdb/indexes/IndexNode.h"
-#include "objectdb/store/ClassIndex.h"
-#include "objectdb/store/Location.h"
 #include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 

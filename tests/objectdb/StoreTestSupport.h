@@ -10,16 +10,16 @@
 
 #include "core/SavedValue.h"
 #include "objectdb/base/NeoApp.h"
+#include "objectdb/classes/ClassIndex.h"
+#include "objectdb/classes/Location.h"
+#include "objectdb/classes/SubclassIndex.h"
 #include "objectdb/file/FileStream.h"
 #include "objectdb/file/MemoryFile.h"
 #include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/Inode.h"
 #include "objectdb/indexes/KeyIndex.h"
 #include "objectdb/objects/Persist.h"
-#include "objectdb/store/ClassIndex.h"
-#include "objectdb/store/Location.h"
 #include "objectdb/store/ObjectStore.h"
-#include "objectdb/store/SubclassIndex.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 
 // The game's application object, recording the notices it is sent.

@@ -13,12 +13,12 @@
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/check/DatabaseCheck.h"
+#include "objectdb/classes/ClassIndex.h"
+#include "objectdb/classes/SubclassIndex.h"
 #include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/KeyIndex.h"
 #include "objectdb/indexes/ObjectServices.h"
-#include "objectdb/store/ClassIndex.h"
 #include "objectdb/store/ObjectStore.h"
-#include "objectdb/store/SubclassIndex.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 namespace {

@@ -1,6 +1,10 @@
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 #include "objectdb/base/FailureFrame.h"
+#include "objectdb/classes/ClassIndex.h"
+#include "objectdb/classes/Location.h"
+#include "objectdb/classes/Query.h"
+#include "objectdb/classes/SubclassIndex.h"
 #include "objectdb/file/FileStream.h"
 #include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/IDList.h"
@@ -12,11 +16,7 @@
 #include "objectdb/objects/BlobData.h"
 #include "objectdb/objects/Persist.h"
 #include "objectdb/objects/PersistentMemory.h"
-#include "objectdb/store/ClassIndex.h"
-#include "objectdb/store/Location.h"
 #include "objectdb/store/ObjectStore.h"
-#include "objectdb/store/Query.h"
-#include "objectdb/store/SubclassIndex.h"
 
 void RegisterDatabaseClasses() {
     RegisterPersistClass();

@@ -13,13 +13,13 @@
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/Query.h"
 #include "objectdb/file/Stream.h"
 #include "objectdb/indexes/IDList.h"
 #include "objectdb/indexes/Select.h"
 #include "objectdb/lists/PartManager.h"
 #include "objectdb/lists/PersistentList.h"
 #include "objectdb/store/ObjectStore.h"
-#include "objectdb/store/Query.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/ClassIterator.h"
 #include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/file/FileStream.h"
 #include "objectdb/file/MemoryFile.h"

@@ -1,16 +1,16 @@
-#include "objectdb/store/PartRef.h"
+#include "objectdb/classes/PartRef.h"
 
 #include "core/SavedValue.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/Location.h"
+#include "objectdb/classes/PartCursor.h"
 #include "objectdb/indexes/IndexNode.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/indexes/Select.h"
 #include "objectdb/objects/PersistentMemory.h"
-#include "objectdb/store/Location.h"
-#include "objectdb/store/PartCursor.h"
 
 namespace {
 
@@ -45,15 +45,15 @@ struct KeyHolder {
 // --- PartScope ----------------------------------------------------------------
 
 PartScope::PartScope(CNeoPartRef* part, bool objects)
-    : fDatabase(StoreOf(CurrentDatabase)),
-      fIndexDatabase(StoreOf(CurrentIndexDatabase)),
+    : fDatabase(CurrentDatabase),
+      fIndexDatabase(CurrentIndexDatabase),
       fClassId(CurrentClassId),
       fIndexClass(CurrentIndexClass),
       fKeyTag(CurrentKeyTag),
       fObjects(objects) {
     if (objects) {
-        CNeoObjectStore* owner = part->OwnerDatabase();
-        CNeoObjectStore* index = part->IndexDatabase();
+        ObjectDatabase* owner = part->OwnerDatabase();
+        ObjectDatabase* index = part->IndexDatabase();
         CurrentDatabase = owner;
         CurrentIndexDatabase = index;
         CurrentClassId = part->fElementClass;
@@ -88,15 +88,15 @@ CNeoPartRef::~CNeoPartRef() {
     fLocation.fObject.Reset();
 }
 
-CNeoObjectStore* CNeoPartRef::OwnerDatabase() const {
-    return StoreOf(fOwner != nullptr ? fOwner->Database() : CurrentDatabase);
+ObjectDatabase* CNeoPartRef::OwnerDatabase() const {
+    return (fOwner != nullptr ? fOwner->Database() : CurrentDatabase);
 }
 
-CNeoObjectStore* CNeoPartRef::IndexDatabase() {
+ObjectDatabase* CNeoPartRef::IndexDatabase() {
     if (fLocation.fID != 0 || !fLocation.fObject.IsNull()) {
         CurrentDatabaseScope scope(OwnerDatabase());
         if (CNeoContainerLocation* location = fLocation.Get()) {
-            if (CNeoObjectStore* database = location->GetCheckedDatabase()) return database;
+            if (ObjectDatabase* database = location->GetCheckedDatabase()) return database;
         }
     }
     return OwnerDatabase();
@@ -130,7 +130,7 @@ void CNeoPartRef::ClearLocation() {
 }
 
 void CNeoPartRef::KeepLocation(CNeoContainerLocation* location) {
-    CNeoObjectStore* owner = OwnerDatabase();
+    ObjectDatabase* owner = OwnerDatabase();
     if (location == nullptr || location->TargetDatabase() == owner) {
         ClearLocation();
         return;
@@ -264,9 +264,9 @@ void CNeoPartRef::AddObject(CNeoPersist* object) {
     PartScope scope(this, true);
     CNeoIndexNode* root = GetRoot(true);
     ObjectRef<CNeoPersist> holdRoot(root);
-    CNeoObjectStore* owner = OwnerDatabase();
+    ObjectDatabase* owner = OwnerDatabase();
     if (fCount == 0) {
-        CNeoObjectStore* home = StoreOf(object->Database());
+        ObjectDatabase* home = object->Database();
         if (home != nullptr && home != owner) {
             KeepLocation(dynamic_cast<CNeoContainerLocation*>(home->GetLocation()));
             CurrentIndexDatabase = IndexDatabase();
@@ -305,7 +305,7 @@ void CNeoPartRef::RemoveObject(CNeoPersist* object) {
         ObjectRef<CNeoPersist> holdRoot(root);
         KeyHolder key(MakePartKey(object));
         if (Sequence()) {
-            CNeoPartCursor cursor(StoreOf(CurrentDatabase), this, nullptr, 1, 0, false);
+            CNeoPartCursor cursor(CurrentDatabase, this, nullptr, 1, 0, false);
             if (cursor.SeekObject(key.fKey, object)) RemoveAt(cursor.fNode, cursor.fIndex, object);
         } else {
             int16_t index = 0;
@@ -486,7 +486,7 @@ void CNeoPartRef::RemoveFromFile() {
     NormaliseLocation();
     if (fLocation.fObject.IsNull() && fLocation.fID == 0 && fCount > 0 && CurrentDatabase != nullptr) {
         CurrentDatabaseScope scope(OwnerDatabase());
-        KeepLocation(dynamic_cast<CNeoContainerLocation*>(StoreOf(CurrentDatabase)->GetLocation()));
+        KeepLocation(dynamic_cast<CNeoContainerLocation*>(CurrentDatabase->GetLocation()));
     }
     if (root == nullptr) return;
     ObjectRef<CNeoPersist> hold(root);

@@ -1,4 +1,4 @@
-#include "objectdb/store/Location.h"
+#include "objectdb/classes/Location.h"
 
 #include <cctype>
 #include <cstring>
@@ -27,7 +27,7 @@ StreamLocation* MakeFileLocation(uint32_t type) { return new CNeoFileLocation(ty
 
 // Whether database still exists. A location may outlive the database it
 // refers to (a database destroyed outright); such a pointer is never used.
-bool IsLive(const CNeoObjectStore* database) {
+bool IsLive(const ObjectDatabase* database) {
     PurgeableDatabase* const head = PurgeableDatabase::RingHead();
     for (PurgeableDatabase* each = head; each != nullptr;) {
         if (each->AsDatabase() == database) return true;
@@ -84,7 +84,7 @@ void CNeoLocation::CopyFrom(CNeoPersist* other) {
     }
 }
 
-CNeoLocation* CNeoLocation::FindLocationIn(CNeoObjectStore* database) {
+CNeoLocation* CNeoLocation::FindLocationIn(ObjectDatabase* database) {
     if (database == nullptr) return nullptr;
     if (fMark != 0 && Database() == database) {
         AddRef();
@@ -95,7 +95,7 @@ CNeoLocation* CNeoLocation::FindLocationIn(CNeoObjectStore* database) {
     return search.fFound;
 }
 
-CNeoLocation* CNeoLocation::LocationIn(CNeoObjectStore* database) {
+CNeoLocation* CNeoLocation::LocationIn(ObjectDatabase* database) {
     if (CNeoLocation* found = FindLocationIn(database); found != nullptr) return found;
     auto* copy = dynamic_cast<CNeoLocation*>(Clone());
     if (copy == nullptr || database == nullptr) return copy;
@@ -150,7 +150,7 @@ void CNeoContainerLocation::CopyFrom(CNeoPersist* other) {
 
 CNeoPersist* CNeoContainerLocation::FindObject(int32_t classId, DatabaseSelect* key, bool deep,
                                                CNeoFindVisitor visitor, void* data, int16_t argument) {
-    CNeoObjectStore* database = GetCheckedDatabase();
+    ObjectDatabase* database = GetCheckedDatabase();
     return database != nullptr ? database->FindObject(classId, key, deep, visitor, data, argument) : nullptr;
 }
 
@@ -159,7 +159,7 @@ CNeoPersist* CNeoContainerLocation::FindObjectByKey(int32_t classId, int32_t val
     return FindObject(classId, &key, flag, nullptr, nullptr, -1);
 }
 
-void CNeoContainerLocation::HoldDatabase(CNeoObjectStore* database, bool counted) {
+void CNeoContainerLocation::HoldDatabase(ObjectDatabase* database, bool counted) {
     if (counted && database != nullptr) database->Retain();
     LetGoOfDatabase();
     fDatabase = database;
@@ -167,41 +167,41 @@ void CNeoContainerLocation::HoldDatabase(CNeoObjectStore* database, bool counted
 }
 
 void CNeoContainerLocation::LetGoOfDatabase() {
-    CNeoObjectStore* database = fDatabase;
+    ObjectDatabase* database = fDatabase;
     const bool held = fHoldsDatabase;
     fDatabase = nullptr;
     fHoldsDatabase = false;
     if (database != nullptr && held && IsLive(database)) database->Release(fCloseMode);
 }
 
-void CNeoContainerLocation::RecordDatabase(CNeoObjectStore* database) {
+void CNeoContainerLocation::RecordDatabase(ObjectDatabase* database) {
     HoldDatabase(database, false);
-    fTarget = database != nullptr ? database->fDatabaseID : 0;
+    fTarget = database != nullptr ? database->DatabaseID() : 0;
 }
 
-CNeoObjectStore* CNeoContainerLocation::GetDatabase(bool create) {
+ObjectDatabase* CNeoContainerLocation::GetDatabase(bool create) {
     if (fDatabase != nullptr && !IsLive(fDatabase)) {
         fDatabase = nullptr;
         fHoldsDatabase = false;
     }
     if (fDatabase != nullptr) return fDatabase;
-    if (CNeoObjectStore* found = CNeoObjectStore::FindDatabase(this); found != nullptr) {
+    if (ObjectDatabase* found = DatabaseOpener::FindDatabase(this); found != nullptr) {
         // FindDatabase counted it for us.
         fDatabase = found;
         fHoldsDatabase = true;
         return found;
     }
     if (!create || !IsReachablePath(GetPath())) return nullptr;
-    CNeoObjectStore* database = CNeoFailure::FailIfNull(CNeoObjectStore::NewDatabase());
+    ObjectDatabase* database = CNeoFailure::FailIfNull(DatabaseOpener::NewDatabase());
     fDatabase = database;
     fHoldsDatabase = true;
     database->SetLocation(this);
     return database;
 }
 
-CNeoObjectStore* CNeoContainerLocation::GetCheckedDatabase() {
+ObjectDatabase* CNeoContainerLocation::GetCheckedDatabase() {
     for (;;) {
-        CNeoObjectStore* database = GetDatabase(true);
+        ObjectDatabase* database = GetDatabase(true);
         if (database == nullptr) return nullptr;
         // A location never makes a file: a missing one gives no database.
         if (!database->LocationExists()) {
@@ -225,11 +225,11 @@ CNeoObjectStore* CNeoContainerLocation::GetCheckedDatabase() {
                 return nullptr;
             }
         }
-        if (fTarget == 0 && database->fDatabaseID != 0) {
-            fTarget = database->fDatabaseID;
+        if (fTarget == 0 && database->DatabaseID() != 0) {
+            fTarget = database->DatabaseID();
             if (fMark != 0) ApplyStateEvent(kEventModified);
         }
-        if (fRequired == 0 || database->fDatabaseID == fTarget) return database;
+        if (fRequired == 0 || database->DatabaseID() == fTarget) return database;
         if (fPrompt == 0) {
             Abandon();
             return nullptr;
@@ -251,7 +251,7 @@ CNeoObjectStore* CNeoContainerLocation::GetCheckedDatabase() {
 }
 
 void CNeoContainerLocation::Abandon() {
-    CNeoObjectStore* database = fDatabase;
+    ObjectDatabase* database = fDatabase;
     const bool held = fHoldsDatabase;
     fDatabase = nullptr;
     fHoldsDatabase = false;
@@ -278,7 +278,7 @@ bool CNeoContainerLocation::IsReachablePath(const std::string& path) {
 StreamLocation* CNeoContainerLocation::CloneLocation() {
     // A stream's copy refers to the database without holding it: the database
     // owns the stream.
-    CNeoObjectStore* database = fDatabase;
+    ObjectDatabase* database = fDatabase;
     const bool held = fHoldsDatabase;
     fDatabase = nullptr;
     fHoldsDatabase = false;
@@ -303,15 +303,15 @@ StreamLocation* CNeoContainerLocation::CloneLocation() {
 }
 
 StreamDatabase* CNeoContainerLocation::OpenDatabase() {
-    if (fDatabase != nullptr && IsLive(fDatabase)) return fDatabase;
+    if (fDatabase != nullptr && IsLive(fDatabase)) return fDatabase->AsStreamDatabase();
     fDatabase = nullptr;
     fHoldsDatabase = false;
-    CNeoObjectStore* found = CNeoObjectStore::FindDatabase(this);
+    ObjectDatabase* found = DatabaseOpener::FindDatabase(this);
     if (found == nullptr) return nullptr;
     fDatabase = found;
     fHoldsDatabase = false;
     found->Release(0);
-    return found;
+    return found->AsStreamDatabase();
 }
 
 void CNeoContainerLocation::ForgetDatabase() {
@@ -436,7 +436,9 @@ std::string CNeoFileLocation::GetPath() {
     return fPath;
 }
 
-CNeoContainerStream* CNeoFileLocation::NewStream(CNeoObjectStore* database) { return new CNeoFileStream(database); }
+CNeoContainerStream* CNeoFileLocation::NewStream(ObjectDatabase* database) {
+    return new CNeoFileStream(database != nullptr ? database->AsStreamDatabase() : nullptr);
+}
 
 void CNeoFileLocation::Delete() {
     kestro::host::FileSystem& files = DatabaseFileSystem();
@@ -464,4 +466,40 @@ void CNeoFileLocation::BuildPath() {
     }
     fPath = std::move(path);
     fPathCurrent = true;
+}
+
+CNeoContainerLocation* FetchContainerLocation(ObjectDatabase* database, int32_t id) {
+    if (database == nullptr || id == 0) return nullptr;
+    CNeoIDKey key(id);
+    CNeoPersist* found = database->FindObject(CNeoContainerLocation::kClassId, &key, true, nullptr, nullptr, -1);
+    auto* location = dynamic_cast<CNeoContainerLocation*>(found);
+    if (location == nullptr && found != nullptr) found->ReleaseRef();
+    return location;
+}
+
+// --- LocationRef ------------------------------------------------------------
+
+void LocationRef::Set(CNeoPersist* object) { fObject.Assign(object); }
+
+CNeoContainerLocation* LocationRef::Get() {
+    if (fObject.IsNull() && fID != 0) {
+        ObjectDatabase* database = fHolder != nullptr ? fHolder->Database() : CurrentDatabase;
+        CNeoContainerLocation* location = FetchContainerLocation(database, fID);
+        if (location != nullptr) fObject = ObjectRef<CNeoPersist>(location, kAdoptRef);
+    }
+    return dynamic_cast<CNeoContainerLocation*>(fObject.Get());
+}
+
+void LocationRef::SyncID() {
+    if (fObject.IsNull()) return;
+    fID = fObject->fID;
+    if (fHolder != nullptr) fHolder->ApplyStateEvent(CNeoPersist::kEventModified);
+}
+
+bool LocationRef::Drop() {
+    if (!fObject.IsNull()) {
+        if (fObject->fID != fID) SyncID();
+        fObject.Reset();
+    }
+    return true;
 }

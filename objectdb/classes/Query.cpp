@@ -1,4 +1,4 @@
-#include "objectdb/store/Query.h"
+#include "objectdb/classes/Query.h"
 
 #include <memory>
 
@@ -7,13 +7,13 @@
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/Location.h"
+#include "objectdb/classes/PartCursor.h"
 #include "objectdb/indexes/IndexNode.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/indexes/Select.h"
 #include "objectdb/objects/FileSpace.h"
 #include "objectdb/objects/PersistentMemory.h"
-#include "objectdb/store/Location.h"
-#include "objectdb/store/PartCursor.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ DatabaseSelect* CopySelect(DatabaseSelect* select) {
 // Searches hand every object found to the query's parts.
 struct RunContext {
     CNeoQuery* fQuery;
-    CNeoObjectStore* fTarget;
+    ObjectDatabase* fTarget;
 };
 
 CNeoPersist* CollectFound(CNeoIndexNode* leaf, int16_t position, int32_t /*argument*/, void* data) {
@@ -242,7 +242,7 @@ void CNeoQuery::ClearLocation() {
 }
 
 void CNeoQuery::KeepLocation(CNeoContainerLocation* location) {
-    CNeoObjectStore* own = StoreOf(Database());
+    ObjectDatabase* own = Database();
     if (location == nullptr || location->TargetDatabase() == own) {
         ClearLocation();
         return;
@@ -356,7 +356,7 @@ void CNeoQuery::EmptyParts() {
 
 void CNeoQuery::ReplaceSelect(DatabaseSelect* select, bool owns) {
     if (select == fSelect) return;
-    CNeoObjectStore* database = fMark != 0 ? StoreOf(Database()) : nullptr;
+    ObjectDatabase* database = fMark != 0 ? Database() : nullptr;
     const CNeoFormat* format = database != nullptr ? database->GetWriteFormat() : nullptr;
     const int32_t oldLength = StoredLength(format);
     DatabaseSelect* old = fSelect;
@@ -391,7 +391,7 @@ void CNeoQuery::ReplaceSelect(DatabaseSelect* select, bool owns) {
 void CNeoQuery::SetSelect(DatabaseSelect* select, bool owns) {
     EmptyParts();
     if (fMark != 0 && fSelect != nullptr && select != nullptr) {
-        CNeoObjectStore* database = StoreOf(Database());
+        ObjectDatabase* database = Database();
         SavedValue<uint8_t> updating(&fUpdating, 1);
         ObjectRef<CNeoPersist> hold(this);
         if (database != nullptr) database->RemoveObject(this, 1);
@@ -464,8 +464,8 @@ int32_t CNeoQuery::ForEachInPart(int32_t indexClassId, uint32_t keyTag, CNeoCurs
     return found >= 0 ? fParts[found].ForEach(function, data) : 0;
 }
 
-CNeoObjectStore* CNeoQuery::TargetDatabase() {
-    CNeoObjectStore* own = StoreOf(Database());
+ObjectDatabase* CNeoQuery::TargetDatabase() {
+    ObjectDatabase* own = Database();
     if (fLocation.fID == 0 && fLocation.fObject.IsNull()) return own;
     CNeoContainerLocation* location = nullptr;
     {
@@ -475,7 +475,7 @@ CNeoObjectStore* CNeoQuery::TargetDatabase() {
     return location != nullptr ? location->GetCheckedDatabase() : nullptr;
 }
 
-void CNeoQuery::SetTargetDatabase(CNeoObjectStore* database) {
+void CNeoQuery::SetTargetDatabase(ObjectDatabase* database) {
     if (database == nullptr || database == Database()) {
         ClearLocation();
         return;
@@ -515,10 +515,10 @@ void CNeoQuery::Run() {
     EmptyParts();
     if (fPartCount == 0) return;
     ObjectRef<CNeoPersist> hold(this);
-    CNeoObjectStore* target = TargetDatabase();
+    ObjectDatabase* target = TargetDatabase();
     if (target == nullptr) return;
-    CNeoObjectStore* own = StoreOf(Database());
-    SavedValue<int16_t> mode(own != nullptr ? &own->fMode : nullptr, 1);
+    ObjectDatabase* own = Database();
+    SavedValue<int16_t> mode(own != nullptr ? own->ModeSlot() : nullptr, 1);
     RunContext context{this, target};
     target->FindObject(QueriedClass(), fSelect, fDeep != 0, &CollectFound, &context, -1);
 }

@@ -1,11 +1,11 @@
-#include "objectdb/store/SubclassIndex.h"
+#include "objectdb/classes/SubclassIndex.h"
 
 #include "core/SavedValue.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/ClassIndex.h"
 #include "objectdb/indexes/ObjectServices.h"
-#include "objectdb/store/ClassIndex.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "objectdb/indexes/Cursor.h"
 #include "objectdb/objects/Persist.h"
-#include "objectdb/store/ObjectStore.h"
+#include "objectdb/classes/Location.h"
 
 class CNeoFormat;
 class CNeoIndexNode;
@@ -83,8 +83,8 @@ public:
     bool Duplicates() const { return (fFlags & kDuplicates) != 0; }
     bool Sequence() const { return (fFlags & kSequence) != 0; }
     // The database the part's objects live in.
-    CNeoObjectStore* IndexDatabase();
-    CNeoObjectStore* OwnerDatabase() const;
+    ObjectDatabase* IndexDatabase();
+    ObjectDatabase* OwnerDatabase() const;
 
     uint8_t fFlags = 0;
     uint32_t fTypeTag = kTypeTag;
@@ -123,8 +123,8 @@ public:
     PartScope& operator=(const PartScope&) = delete;
 
 private:
-    CNeoObjectStore* fDatabase;
-    CNeoObjectStore* fIndexDatabase;
+    ObjectDatabase* fDatabase;
+    ObjectDatabase* fIndexDatabase;
     int32_t fClassId;
     int32_t fIndexClass;
     uint32_t fKeyTag;

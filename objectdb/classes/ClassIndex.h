@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "objectdb/indexes/IndexNode.h"
-#include "objectdb/store/ObjectStore.h"
+#include "objectdb/classes/Location.h"
 
 class CNeoFormat;
 class CNeoMetaClass;
@@ -74,7 +74,7 @@ public:
 
     // --- CNeoPersist
     int32_t ClassId() const override { return kClassId; }
-    CNeoObjectStore* Database() override { return fDatabase; }
+    ObjectDatabase* Database() override { return fDatabase; }
     int32_t StoredLength(const CNeoFormat* format) override;
     bool Commit(CNeoStream* stream, bool force, bool compact, bool descend) override;
     // A stored count, index count or format that does not fit fails with
@@ -126,7 +126,7 @@ public:
     // The database holding the objects of entry i's slot 0 when its objects
     // location is set (opened with the database ID check); null otherwise or
     // when the location can't be had.
-    CNeoObjectStore* ObjectsDatabase(int16_t i);
+    ObjectDatabase* ObjectsDatabase(int16_t i);
 
     // --- Class-index operations on CurrentDatabase.
     // -1 when the class is not entered; with deep its descendants count too.
@@ -135,7 +135,7 @@ public:
     static void MarkClass(int32_t classId, uint8_t value);
     // New objects of the class (and with deep of its descendants) go to
     // database; null or CurrentDatabase: to this one.
-    static void SetContainer(CNeoObjectStore* database, int32_t classId, bool deep);
+    static void SetContainer(ObjectDatabase* database, int32_t classId, bool deep);
     // Pre-order walk of the entries: classId 0 walks every class in key order
     // (forward rising); otherwise that class, with deep its descendants.
     // visitor(leaf, position, parentId, data) runs with CurrentClassId at the
@@ -158,7 +158,7 @@ public:
     // Enters object into its class's indexes (entering the class first) and
     // counts it. home: the database the object is stored in when that is not
     // CurrentDatabase, else null.
-    static void AddObject(CNeoPersist* object, CNeoObjectStore* home);
+    static void AddObject(CNeoPersist* object, ObjectDatabase* home);
     // Takes object out of its class's indexes and uncounts it; nothing when
     // the class is not entered.
     static void RemoveObject(CNeoPersist* object);
@@ -167,7 +167,7 @@ public:
     void AddSubclass(int16_t i, int32_t subclassId);
 
     CNeoClassEntry fEntries[kCapacity];
-    CNeoObjectStore* fDatabase = nullptr;
+    ObjectDatabase* fDatabase = nullptr;
 
 private:
     // Gives up slot j's tree (file space and reference), leaving the slot

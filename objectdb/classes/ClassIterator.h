@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "objectdb/classes/ClassSearch.h"
 #include "objectdb/indexes/Cursor.h"
-#include "objectdb/store/ClassSearch.h"
 
 class CNeoAndSelect;
 class CNeoClass;
@@ -24,7 +24,7 @@ public:
     static constexpr uint32_t kKind = NeoCode("Indx");
 
     // spare is not used. restart: Restart at once.
-    CNeoClassCursor(CNeoObjectStore* database, int32_t classId, DatabaseSelect* select, bool deep,
+    CNeoClassCursor(ObjectDatabase* database, int32_t classId, DatabaseSelect* select, bool deep,
                     uint8_t direction, int32_t spare, bool restart);
     // The caller's select is never destroyed.
     ~CNeoClassCursor() override;
@@ -103,4 +103,15 @@ private:
     // The direction (up) in which the walk ran out of classes; -1 while it
     // has not.
     int8_t fEndedUp = -1;
+};
+
+// Deletes the class iterator it holds when it goes.
+class ClassIteratorHolder {
+public:
+    explicit ClassIteratorHolder(CNeoCursor* iterator) : fIterator(iterator) {}
+    virtual ~ClassIteratorHolder();
+    ClassIteratorHolder(const ClassIteratorHolder&) = delete;
+    ClassIteratorHolder& operator=(const ClassIteratorHolder&) = delete;
+
+    CNeoCursor* fIterator;
 };

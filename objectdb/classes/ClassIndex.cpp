@@ -1,4 +1,4 @@
-#include "objectdb/store/ClassIndex.h"
+#include "objectdb/classes/ClassIndex.h"
 
 #include <cstring>
 #include <memory>
@@ -9,12 +9,13 @@
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/base/ValueConversion.h"
+#include "objectdb/classes/ClassIterator.h"
+#include "objectdb/classes/Location.h"
+#include "objectdb/classes/SubclassIndex.h"
 #include "objectdb/indexes/Cursor.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/indexes/Select.h"
 #include "objectdb/objects/PersistentMemory.h"
-#include "objectdb/store/Location.h"
-#include "objectdb/store/SubclassIndex.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr int kMaxWalkDepth = 256;
 // The layout parameters of a format; a missing descriptor stands for the one
 // we write.
 struct Layout {
-    uint32_t fVersion = CNeoObjectStore::kCurrentFormatVersion;
+    uint32_t fVersion = ObjectDatabase::kCurrentFormatVersion;
     int32_t fMark = 4;
     int32_t fID = 4;
     int32_t fTag = 4;
@@ -97,10 +98,10 @@ void PlaceNewNode(CNeoIndexNode* node) {
 
 // The location of database as the current database knows it (added there
 // when missing), counted for the caller; null when it has none.
-CNeoContainerLocation* LocationHere(CNeoObjectStore* database) {
+CNeoContainerLocation* LocationHere(ObjectDatabase* database) {
     auto* own = database != nullptr ? dynamic_cast<CNeoContainerLocation*>(database->GetLocation()) : nullptr;
     if (own == nullptr) return nullptr;
-    CNeoLocation* here = own->LocationIn(StoreOf(CurrentDatabase));
+    CNeoLocation* here = own->LocationIn(CurrentDatabase);
     auto* location = dynamic_cast<CNeoContainerLocation*>(here);
     if (location == nullptr && here != nullptr) here->ReleaseRef();
     return location;
@@ -226,7 +227,7 @@ CNeoPersist* UpdateDescendant(CNeoIndexNode* leaf, int16_t position, int32_t /*p
 
 // The build of one index tree for UpdateIndexes.
 struct BuildContext {
-    BuildContext(const CNeoMetaIndex& index, CNeoObjectStore* database)
+    BuildContext(const CNeoMetaIndex& index, ObjectDatabase* database)
         : fIndex(index), fRemaining(index.fUseCount), fDatabase(database) {}
 
     void TakeRoot(CNeoIndexNode* root) {
@@ -234,14 +235,14 @@ struct BuildContext {
         // A purge through the commit hook must not take the partial tree's
         // root from under the build.
         fHold.Assign(root);
-        fDatabase->fCommitHook = root;
+        *fDatabase->CommitHookSlot() = root;
     }
 
     CNeoMetaIndex fIndex;
     int32_t fRemaining;
     CNeoIndexNode* fRoot = nullptr;
     ObjectRef<CNeoPersist> fHold;
-    CNeoObjectStore* fDatabase;
+    ObjectDatabase* fDatabase;
 };
 
 void BuildInsert(BuildContext& context, CNeoPersist* object) {
@@ -322,7 +323,7 @@ void RegisterClassIndexClass() {
 
 // --- Construction -----------------------------------------------------------
 
-CNeoClass::CNeoClass(int16_t count) : CNeoArrayNode(count, true, nullptr), fDatabase(StoreOf(CurrentDatabase)) {
+CNeoClass::CNeoClass(int16_t count) : CNeoArrayNode(count, true, nullptr), fDatabase(CurrentDatabase) {
     fID = kRootId;
     for (CNeoClassEntry& entry : fEntries) {
         entry.fObjectsLocation.fHolder = this;
@@ -557,7 +558,7 @@ int32_t CNeoClass::Apply(CNeoApplyFunction function, uintptr_t a, uintptr_t b, v
     for (int16_t i = 0; i < fCount; ++i) {
         SavedValue<int32_t> classId(&CurrentClassId, fEntries[i].fClassId);
         for (int16_t k = 0; k < fEntries[i].fIndexCount; ++k) {
-            CNeoObjectStore* objects = nullptr;
+            ObjectDatabase* objects = nullptr;
             if (k == 0) objects = ObjectsDatabase(i);
             SavedValue<ObjectDatabase*> indexDatabase(&CurrentIndexDatabase, objects);
             const CNeoIndexSlot& slot = fEntries[i].fSlots[k];
@@ -847,7 +848,7 @@ int32_t CNeoClass::VisitLeaves(int32_t all) {
             ApplyStateEvent(kEventModified);
             continue;
         }
-        CNeoObjectStore* database = StoreOf(CurrentDatabase);
+        ObjectDatabase* database = CurrentDatabase;
         if (database == nullptr) continue;
         const int32_t classId = entry.fClassId;
         ClassIteratorHolder iterator(database->NewClassIterator(classId, nullptr, false, 1, 0));
@@ -873,7 +874,7 @@ int32_t CNeoClass::VisitLeaves(int32_t all) {
 // --- Entries and slots ----------------------------------------------------------
 
 CNeoClass* CNeoClass::FindClassEntry(int32_t classId, int16_t& index, bool create) {
-    CNeoObjectStore* database = StoreOf(CurrentDatabase);
+    ObjectDatabase* database = CurrentDatabase;
     if (database == nullptr) return nullptr;
     SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassId);
     CNeoIndexNode* root = database->ClassIndexRoot(create);
@@ -982,7 +983,7 @@ CNeoIndexNode* CNeoClass::GetSubclassRoot(int16_t i) {
     return root;
 }
 
-CNeoObjectStore* CNeoClass::ObjectsDatabase(int16_t i) {
+ObjectDatabase* CNeoClass::ObjectsDatabase(int16_t i) {
     if (i < 0 || i >= fCount) return nullptr;
     LocationRef& location = fEntries[i].fObjectsLocation;
     if (location.fObject.IsNull() && location.fID == 0) return nullptr;
@@ -1036,7 +1037,7 @@ void CNeoClass::MarkClass(int32_t classId, uint8_t value) {
     node->ApplyStateEvent(kEventModified);
 }
 
-void CNeoClass::SetContainer(CNeoObjectStore* database, int32_t classId, bool deep) {
+void CNeoClass::SetContainer(ObjectDatabase* database, int32_t classId, bool deep) {
     ObjectRef<CNeoPersist> location;
     if (database != nullptr && database != CurrentDatabase) {
         location = ObjectRef<CNeoPersist>(LocationHere(database), kAdoptRef);
@@ -1046,7 +1047,7 @@ void CNeoClass::SetContainer(CNeoObjectStore* database, int32_t classId, bool de
     if (node == nullptr) {
         CNeoMetaClass* meta = CNeoMetaClass::FromClassId(classId);
         if (meta == nullptr || CurrentDatabase == nullptr) return;
-        StoreOf(CurrentDatabase)->EnterClass(meta);
+        CurrentDatabase->EnterClass(meta);
         node = FindClassEntry(classId, i, false);
         if (node == nullptr) return;
     }
@@ -1080,7 +1081,7 @@ CNeoPersist* VisitClassEntry(CNeoClass* leaf, int16_t position, int32_t parentId
 
 CNeoPersist* CNeoClass::VisitClasses(int32_t classId, int32_t parentId, bool forward, bool deep,
                                      CNeoFindVisitor visitor, void* data) {
-    CNeoObjectStore* database = StoreOf(CurrentDatabase);
+    ObjectDatabase* database = CurrentDatabase;
     if (database == nullptr || visitor == nullptr) return nullptr;
     WalkDepth depth;
     if (!depth.Entered()) return nullptr;
@@ -1161,7 +1162,7 @@ CNeoPersist* CNeoClass::VisitObjects(CNeoPersist* object, int32_t classId, int16
         if (root != nullptr) {
             ObjectRef<CNeoPersist> holdRoot(root);
             SavedValue<int32_t> currentClass(&CurrentClassId, classId);
-            CNeoObjectStore* objects = indexNumber == 0 ? node->ObjectsDatabase(i) : nullptr;
+            ObjectDatabase* objects = indexNumber == 0 ? node->ObjectsDatabase(i) : nullptr;
             SavedValue<ObjectDatabase*> indexDatabase(&CurrentIndexDatabase, objects);
             answer = CNeoIndexNode::VisitFrom(root, object, visitor, data);
         }
@@ -1178,7 +1179,7 @@ CNeoPersist* CNeoClass::VisitObjects(CNeoPersist* object, int32_t classId, int16
 
 bool CNeoClass::UpdateIndexes(int32_t classId, bool deep) {
     bool changed = false;
-    CNeoObjectStore* database = StoreOf(CurrentDatabase);
+    ObjectDatabase* database = CurrentDatabase;
     CNeoMetaClass* meta = CNeoMetaClass::FromClassId(classId);
     int16_t i = 0;
     CNeoClass* node = FindClassEntry(classId, i, false);
@@ -1214,7 +1215,7 @@ bool CNeoClass::UpdateIndexes(int32_t classId, bool deep) {
         changed = true;
         BuildContext build(declared, database);
         if (declared.fUseCount != 0) {
-            ValueOnExit<CNeoPersist*> hook(&database->fCommitHook, nullptr);
+            ValueOnExit<CNeoPersist*> hook(database->CommitHookSlot(), nullptr);
             CNeoFailure::Guard(
                 [&] {
                     SavedValue<uint32_t> keyTag(&CurrentKeyTag, declared.fKeyTag);
@@ -1224,7 +1225,7 @@ bool CNeoClass::UpdateIndexes(int32_t classId, bool deep) {
                     if (build.fRoot == nullptr) return;
                     CNeoIndexNode* partial = build.fRoot;
                     build.fRoot = nullptr;
-                    database->fCommitHook = nullptr;
+                    *database->CommitHookSlot() = nullptr;
                     SavedValue<int32_t> indexClass(&CurrentIndexClass, declared.fIndexClass);
                     ObjectRef<CNeoPersist> drop(partial, kAdoptRef);
                     CNeoFailure::Try([&] {
@@ -1278,8 +1279,8 @@ bool CNeoClass::UpdateIndexes(int32_t classId, bool deep) {
 
 // --- The class-index part of adding and removing objects ----------------------
 
-void CNeoClass::AddObject(CNeoPersist* object, CNeoObjectStore* home) {
-    CNeoObjectStore* database = StoreOf(CurrentDatabase);
+void CNeoClass::AddObject(CNeoPersist* object, ObjectDatabase* home) {
+    ObjectDatabase* database = CurrentDatabase;
     if (object == nullptr || database == nullptr) return;
     const int32_t classId = object->ClassId();
     int16_t i = 0;

@@ -1,15 +1,15 @@
-#include "objectdb/store/ClassSearch.h"
+#include "objectdb/classes/ClassSearch.h"
 
 #include <algorithm>
 
 #include "core/SavedValue.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/ClassIndex.h"
 #include "objectdb/indexes/IDKey.h"
 #include "objectdb/indexes/IndexNode.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/indexes/Select.h"
-#include "objectdb/store/ClassIndex.h"
 
 namespace {
 

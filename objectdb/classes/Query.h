@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "objectdb/classes/PartRef.h"
 #include "objectdb/indexes/Cursor.h"
 #include "objectdb/objects/Persist.h"
-#include "objectdb/store/ObjectStore.h"
-#include "objectdb/store/PartRef.h"
+#include "objectdb/classes/Location.h"
 
 class CNeoContainerLocation;
 class CNeoFormat;
@@ -74,8 +74,8 @@ public:
     int32_t ForEachInPart(int32_t indexClassId, uint32_t keyTag, CNeoCursorFunction function, void* data);
     // The database searched: the location's, else the query's own (or the
     // current one). Null when the location's database can't be reached.
-    CNeoObjectStore* TargetDatabase();
-    void SetTargetDatabase(CNeoObjectStore* database);
+    ObjectDatabase* TargetDatabase();
+    void SetTargetDatabase(ObjectDatabase* database);
     void SetTargetLocation(CNeoContainerLocation* location);
     // Cursors owned by the caller.
     CNeoPartCursor* NewPartCursor(int16_t partIndex, DatabaseSelect* select, uint8_t direction, int32_t flags);

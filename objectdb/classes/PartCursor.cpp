@@ -1,15 +1,15 @@
-#include "objectdb/store/PartCursor.h"
+#include "objectdb/classes/PartCursor.h"
 
 #include "core/ObjectRef.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/classes/PartRef.h"
 #include "objectdb/indexes/IndexNode.h"
 #include "objectdb/indexes/Select.h"
 #include "objectdb/objects/Persist.h"
-#include "objectdb/store/ObjectStore.h"
-#include "objectdb/store/PartRef.h"
+#include "objectdb/objects/ObjectDatabase.h"
 
-CNeoPartCursor::CNeoPartCursor(CNeoObjectStore* database, CNeoPartRef* part, DatabaseSelect* select,
+CNeoPartCursor::CNeoPartCursor(ObjectDatabase* database, CNeoPartRef* part, DatabaseSelect* select,
                                uint8_t direction, int32_t spare, bool restart)
     : CNeoCursor(database, nullptr, select, direction, spare, false), fPart(part) {
     fIndexDatabase = part->IndexDatabase();

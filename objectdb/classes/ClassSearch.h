@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "objectdb/store/ObjectStore.h"
+#include "objectdb/objects/ObjectDatabase.h"
 
 class CNeoAndSelect;
 class CNeoClass;

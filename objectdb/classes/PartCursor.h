@@ -15,7 +15,7 @@ public:
 
     // The fifth argument is not used; restart puts the cursor on its first
     // entry at once.
-    CNeoPartCursor(CNeoObjectStore* database, CNeoPartRef* part, DatabaseSelect* select, uint8_t direction,
+    CNeoPartCursor(ObjectDatabase* database, CNeoPartRef* part, DatabaseSelect* select, uint8_t direction,
                    int32_t spare, bool restart);
     ~CNeoPartCursor() override;
 

@@ -7,9 +7,52 @@
 #include "objectdb/file/ContainerStream.h"
 #include "objectdb/objects/BlobData.h"
 #include "objectdb/objects/Persist.h"
-#include "objectdb/store/ObjectStore.h"
+#include "objectdb/objects/ObjectDatabase.h"
 
+class CNeoContainerLocation;
 class CNeoFormat;
+
+// A reference to a container location (class -39) held by a database or a class
+// entry: the object when loaded, its ID in the holder's database, and the
+// holder that is told when the ID changes.
+struct LocationRef {
+    ObjectRef<CNeoPersist> fObject;
+    int32_t fID = 0;
+    CNeoPersist* fHolder = nullptr;
+
+    // Holds object counted and releases the previous one; the ID is left.
+    void Set(CNeoPersist* object);
+    // The location object; when only the ID is known it is fetched (class -39,
+    // subclasses included) from the holder's database, else from the current
+    // one, and kept. Null when there is none or it can't be found.
+    CNeoContainerLocation* Get();
+    // Copies the object's ID into fID and tells the holder (event 2).
+    void SyncID();
+    // Brings the ID up to date (the holder is told only when it changed), then
+    // releases and forgets the object; the ID stays. Answers true.
+    bool Drop();
+};
+
+// How a location reaches the database it names. The store, a layer above,
+// finds the open databases and makes new ones: it installs itself as the
+// opener when the program starts.
+class DatabaseOpener {
+public:
+    // The open database whose stream's location equals location, with one
+    // reference added for the caller; null when there is none.
+    static ObjectDatabase* FindDatabase(StreamLocation* location) {
+        return sOpener != nullptr ? sOpener->Find(location) : nullptr;
+    }
+    // A new closing database, or null when it can't be allocated.
+    static ObjectDatabase* NewDatabase() { return sOpener != nullptr ? sOpener->New() : nullptr; }
+
+    static inline DatabaseOpener* sOpener = nullptr;
+
+protected:
+    virtual ObjectDatabase* Find(StreamLocation* location) = 0;
+    virtual ObjectDatabase* New() = 0;
+    ~DatabaseOpener() = default;
+};
 
 // Where a database lives (class -38, parent 1, abstract): a persistent object so
 // that one database can record where another one is.
@@ -38,10 +81,10 @@ public:
     // This location when it is stored in database, else the stored location
     // (class -38 or a subclass) of database that Equals it; one reference for
     // the caller. Null when there is none.
-    CNeoLocation* FindLocationIn(CNeoObjectStore* database);
+    CNeoLocation* FindLocationIn(ObjectDatabase* database);
     // As FindLocationIn, but a missing one is added to database as a copy of
     // this one; without a database a copy is answered. Counted for the caller.
-    CNeoLocation* LocationIn(CNeoObjectStore* database);
+    CNeoLocation* LocationIn(ObjectDatabase* database);
 
     uint32_t fType;
 };
@@ -83,7 +126,7 @@ public:
                                     void* data, int16_t argument);
     std::string GetPath() override = 0;
     // A new stream of this location for database, owned by the caller.
-    virtual CNeoContainerStream* NewStream(CNeoObjectStore* database) = 0;
+    virtual CNeoContainerStream* NewStream(ObjectDatabase* database) = 0;
     void Delete() override = 0;
 
     // The database reached through this location: the one it holds, else an
@@ -91,23 +134,23 @@ public:
     // When none is open and create is true, a new database is made for the
     // location unless the location names a file outside the install and user
     // data folders. Null when there is none.
-    CNeoObjectStore* GetDatabase(bool create);
+    ObjectDatabase* GetDatabase(bool create);
     // The database ID check: the database of this location, opened when needed,
     // when its ID is the target (a target of 0 takes the first database's ID).
     // Null when there is none, when its file does not exist (no file is made
     // for a location), when it fails to open, or when the ID differs and no
     // other file is chosen.
-    CNeoObjectStore* GetCheckedDatabase();
+    ObjectDatabase* GetCheckedDatabase();
     // Searches classId for the object with the ID value (deep when flag is set).
     CNeoPersist* FindObjectByKey(int32_t classId, int32_t value, bool flag);
     // Records the database whose stream this location belongs to, and its ID,
     // without holding it (the database owns the stream that owns the location).
-    void RecordDatabase(CNeoObjectStore* database);
+    void RecordDatabase(ObjectDatabase* database);
     // Lets go of the database: a held one is released with the close mode.
     void LetGoOfDatabase();
     // The database this location names, when it is known (not the database
     // the location object itself lives in, which Database() answers).
-    CNeoObjectStore* TargetDatabase() const { return fDatabase; }
+    ObjectDatabase* TargetDatabase() const { return fDatabase; }
 
     // Whether a path may be opened for a location read from a file: one on
     // the install (C:) or user data (U:) drive, or a relative path while the
@@ -127,7 +170,7 @@ public:
     uint8_t fPrompt = 0;
     uint16_t fCloseMode;
     uint32_t fTarget = 0;
-    CNeoObjectStore* fDatabase = nullptr;
+    ObjectDatabase* fDatabase = nullptr;
     // Whether fDatabase carries a reference of this location.
     bool fHoldsDatabase = false;
 
@@ -135,7 +178,7 @@ private:
     // Release flags for a database the check gives up: close and destroy.
     static constexpr uint16_t kAbandonFlags = 3;
 
-    void HoldDatabase(CNeoObjectStore* database, bool counted);
+    void HoldDatabase(ObjectDatabase* database, bool counted);
     // Gives up the database: a held one is released, closed and destroyed
     // when no one else holds it.
     void Abandon();
@@ -182,7 +225,7 @@ public:
     void Create(uint32_t creator) override;
     bool Exists() override;
     std::string GetPath() override;
-    CNeoContainerStream* NewStream(CNeoObjectStore* database) override;
+    CNeoContainerStream* NewStream(ObjectDatabase* database) override;
     void Delete() override;
     // The path is the name as given; the file name is "file://" and the name.
     void SetName(const char* name) override;
@@ -202,3 +245,8 @@ private:
 // locations that streams make. Done at start-up; a test that emptied the
 // registry does it again.
 void RegisterLocationClasses();
+
+// The container location (class -39, subclasses included) with the ID id in
+// database, counted for the caller; null when there is none or the object
+// found is not a location.
+CNeoContainerLocation* FetchContainerLocation(ObjectDatabase* database, int32_t id);

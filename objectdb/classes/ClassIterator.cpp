@@ -1,16 +1,16 @@
-#include "objectdb/store/ClassIterator.h"
+#include "objectdb/classes/ClassIterator.h"
 
 #include <vector>
 
 #include "core/SavedValue.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/classes/ClassIndex.h"
+#include "objectdb/classes/SubclassIndex.h"
 #include "objectdb/indexes/IndexNode.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/indexes/Select.h"
 #include "objectdb/objects/Persist.h"
-#include "objectdb/store/ClassIndex.h"
-#include "objectdb/store/ObjectStore.h"
-#include "objectdb/store/SubclassIndex.h"
+#include "objectdb/objects/ObjectDatabase.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ struct CNeoClassCursor::TreeChoice {
     CNeoClass* Holder() const { return static_cast<CNeoClass*>(fHolder.Get()); }
 };
 
-CNeoClassCursor::CNeoClassCursor(CNeoObjectStore* database, int32_t classId, DatabaseSelect* select, bool deep,
+CNeoClassCursor::CNeoClassCursor(ObjectDatabase* database, int32_t classId, DatabaseSelect* select, bool deep,
                                  uint8_t direction, int32_t spare, bool restart)
     : CNeoCursor(database, nullptr, select, direction, spare, false) {
     CurrentDatabaseScope scope(database);
@@ -257,7 +257,7 @@ bool CNeoClassCursor::PlaceOnClass() {
             fCurrentKeyTag = choice.fKeyTag;
             const CNeoClassEntry& holder = choice.Holder()->Entry(choice.fHolderIndex);
             if (holder.fObjectsLocation.fObject.Get() != nullptr || holder.fObjectsLocation.fID != 0) {
-                if (CNeoObjectStore* database = choice.Holder()->ObjectsDatabase(choice.fHolderIndex)) {
+                if (ObjectDatabase* database = choice.Holder()->ObjectsDatabase(choice.fHolderIndex)) {
                     fIndexDatabase = database;
                 }
             }
@@ -517,4 +517,9 @@ int32_t CNeoClassCursor::SkipEntries(int32_t n) {
         remainder = CNeoCursor::SkipEntries(remainder);
     }
     return remainder;
+}
+
+ClassIteratorHolder::~ClassIteratorHolder() {
+    delete fIterator;
+    fIterator = nullptr;
 }
