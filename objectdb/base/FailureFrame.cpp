@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 FailureFrame* CNeoFailure::sInnermost = nullptr;
 int16_t CNeoFailure::sLastCode = 0;
 const char* CNeoFailure::sLastMessage = nullptr;
