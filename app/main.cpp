@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "content/EngineClasses.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
 
@@ -54,8 +55,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    HostPaths paths = HostPaths::Defaults();
     std::string error;
+    if (!RegisterPersistentClasses(&error)) {
+        std::fprintf(stderr, "kestro: %s\n", error.c_str());
+        return 1;
+    }
+
+    HostPaths paths = HostPaths::Defaults();
     if (headless) {
         auto host = HeadlessHost::Create(paths, &error);
         if (host == nullptr) {

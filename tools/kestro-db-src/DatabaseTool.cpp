@@ -18,24 +18,6 @@
 #include "objectdb/objects/PersistentMemory.h"
 #include "objectdb/store/ObjectStore.h"
 
-void RegisterDatabaseClasses() {
-    RegisterPersistClass();
-    RegisterBlobClass();
-    RegisterClassIndexClass();
-    RegisterSubclassClass();
-    RegisterFreeListClass();
-    RegisterInodeClass();
-    RegisterKeyIndexClasses();
-    RegisterULongIndexClass();
-    RegisterIDListClass();
-    RegisterLocationClasses();
-    RegisterPersistentListClass();
-    RegisterPartManagerClass();
-    RegisterQueryClass();
-    InstallPersistentMemoryBudget();
-    InstallStoredText();
-}
-
 HostDatabaseFolder::HostDatabaseFolder(const std::filesystem::path& folder) {
     kestro::host::DriveInfo drive;
     drive.letter = 'C';

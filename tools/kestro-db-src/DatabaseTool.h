@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/MountedFileSystem.h"
+#include "objectdb/lists/DatabaseClasses.h"
 
 class CNeoObjectStore;
 
@@ -14,10 +15,6 @@ class CNeoObjectStore;
 // the format descriptors, and host files reachable through the database's file
 // system.
 
-// Registers every class of the object database itself (indexes, free list,
-// blobs, locations, ...). Static libraries drop unreferenced initialisers, so
-// the tools register explicitly. Safe to call again.
-void RegisterDatabaseClasses();
 
 // A host folder mounted as drive C: and installed as the database file system
 // while the object lives; the earlier file system comes back afterwards.

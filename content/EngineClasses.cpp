@@ -1,0 +1,54 @@
+#include "content/EngineClasses.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "objectdb/base/MetaClass.h"
+#include "objectdb/indexes/IDList.h"
+#include "objectdb/lists/DatabaseClasses.h"
+#include "objectdb/lists/PersistentList.h"
+#include "objectdb/lists/RecordFields.h"
+#include "objectdb/objects/Persist.h"
+
+std::span<const EngineClass> EngineClassTable() {
+    static const std::vector<EngineClass> table = {
+    };
+    return table;
+}
+
+void RegisterKitListClasses() {
+    RegisterIDListClass();
+    RegisterPersistentListClass();
+}
+
+bool RegisterEngineClasses(std::span<const EngineClass> classes, std::string* failure) {
+    std::string missing;
+    for (const EngineClass& engineClass : classes) {
+        try {
+            auto* meta = new CNeoMetaClass(engineClass.fClassId, CNeoPersist::kClassId, engineClass.fName,
+                                           engineClass.fFactory, nullptr, kNeoNullTag);
+            // The registry owns what it took; an id it refuses leaves the
+            // metaclass to us.
+            if (CNeoMetaClass::FromClassId(engineClass.fClassId) != meta) delete meta;
+            RegisterRecordShape(engineClass.fClassId, &engineClass.fRecord());
+        } catch (const std::bad_alloc&) {
+            // Checked below with the others.
+        }
+        const CNeoMetaClass* meta = CNeoMetaClass::FromClassId(engineClass.fClassId);
+        if (meta == nullptr || std::strcmp(meta->Name(), engineClass.fName) != 0) {
+            missing += missing.empty() ? "" : ", ";
+            missing += engineClass.fName;
+            missing += " (" + std::to_string(engineClass.fClassId) + ")";
+        }
+    }
+    if (missing.empty()) return true;
+    if (failure != nullptr) *failure = "could not register the stored classes " + missing;
+    return false;
+}
+
+bool RegisterPersistentClasses(std::string* failure) {
+    RegisterDatabaseClasses();
+    RegisterKitListClasses();
+    return RegisterEngineClasses(EngineClassTable(), failure);
+}
