@@ -188,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleClassCase{"CNeoPartMgr", CNeoPartMgr::kClassId, {1}, SampleCounts::kPartManagers},
                       SampleClassCase{"CNeoQuery", CNeoQuery::kClassId, {1}, SampleCounts::kQueries},
                       SampleClassCase{"SampleLabel", SampleLabel::kClassId, {1}, 0},
-                      SampleClassCase{"SampleLabel80", SampleLabel::kFirstKind, {SampleLabel::kClassId},
+                      SampleClassCase{"SampleLabel12", SampleLabel::kFirstKind, {SampleLabel::kClassId},
                                       SampleCounts::kLabelsOfEachKind},
-                      SampleClassCase{"SampleLabel89", SampleLabel::kFirstKind + SampleLabel::kKinds - 1,
+                      SampleClassCase{"SampleLabel21", SampleLabel::kFirstKind + SampleLabel::kKinds - 1,
                                       {SampleLabel::kClassId}, SampleCounts::kLabelsOfEachKind}),
     [](const ::testing::TestParamInfo<SampleClassCase>& info) { return std::string(info.param.name); });
 
@@ -206,6 +206,12 @@ TEST_F(DatabaseToolTest, TheSampleListsMoreSubclassesOfOneClassThanOneListNodeHo
     for (int kind = 0; kind < SampleLabel::kKinds; ++kind) kinds.push_back(SampleLabel::kFirstKind + kind);
     EXPECT_EQ(labels->fSubclasses, kinds);
     EXPECT_GT(kinds.size(), static_cast<size_t>(CNeoSubclass::kCapacity));
+}
+
+// The game registers its own classes at ids 39 ... 92; a tool that also
+// registers the sample must not have one set replace the other.
+TEST_F(DatabaseToolTest, TheSampleLeavesTheGameClassIdsFree) {
+    for (int32_t id = 39; id <= 92; ++id) EXPECT_EQ(CNeoMetaClass::FromClassId(id), nullptr) << "class id " << id;
 }
 
 TEST_F(DatabaseToolTest, TheSampleHoldsTogetherAndTheDumpAgreesWithTheRawCheck) {

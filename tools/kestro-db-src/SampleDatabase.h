@@ -18,7 +18,7 @@
 //     SamplePicture (98, parent 93)  + width, height; the block holds pixels
 //       SampleSketch (99, parent 98) + stroke count
 //   SampleLabel  (95, parent 1)   colour
-//     ten kinds of label (80 ... 89, parent 95), no fields of their own
+//     ten kinds of label (12 ... 21, parent 95), no fields of their own
 //
 // Names have 32 bytes reserved, but are stored as a length byte and the
 // characters only, so the fields behind a name sit as far forward as the name
@@ -113,11 +113,13 @@ public:
 };
 
 // A label; its kinds are classes of their own without fields of their own,
-// more of them than one subclass-list node holds.
+// more of them than one subclass-list node holds. The kinds take ids that
+// neither the database nor the game's classes use, so that a tool can
+// register the sample and the game side by side.
 class SampleLabel : public CNeoPersist {
 public:
     static constexpr int32_t kClassId = 95;
-    static constexpr int32_t kFirstKind = 80;
+    static constexpr int32_t kFirstKind = 12;
     static constexpr int kKinds = 10;
 
     explicit SampleLabel(int32_t classId = kClassId) : fClassId(classId) {}
