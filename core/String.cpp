@@ -795,6 +795,14 @@ void String::MakeUpper() {
     }
 }
 
+void String::MakeLower() {
+    for (char* p = fText; p != nullptr && *p != 0; ++p) {
+        if (*p >= 'A' && *p <= 'Z') {
+            *p = static_cast<char>(*p - 'A' + 'a');
+        }
+    }
+}
+
 bool String::IsUpper() const {
     for (const char* p = fText; p != nullptr && *p != 0; ++p) {
         if (*p >= 'a' && *p <= 'z') {

@@ -208,7 +208,10 @@ public:
     void TrimLeading(char ch);
     void TrimLeft();
     void TrimRight();
+    // Both change A-Z (a-z) only: the program sets no locale, and bytes
+    // above 127 are left as they stand.
     void MakeUpper();
+    void MakeLower();
     bool IsUpper() const;
     bool IsLower() const;
     // '\' travels as DEL (127) in packed file-name fields.

@@ -453,7 +453,13 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         EditCase{"TrimAllSpace", "   ", [](String& s) { return s.TrimRight(), 1; }, "", 1},
         EditCase{"MakeUpperAsciiOnly", "abz\xe9_1",
-                 [](String& s) { return s.MakeUpper(), 1; }, "ABZ\xe9_1", 1}),
+                 [](String& s) { return s.MakeUpper(), 1; }, "ABZ\xe9_1", 1},
+        EditCase{"MakeLowerMixed", "North West@[`{",
+                 [](String& s) { return s.MakeLower(), 1; }, "north west@[`{", 1},
+        EditCase{"MakeLowerAsciiOnly", "AZ\xc9\xdf_1",
+                 [](String& s) { return s.MakeLower(), 1; }, "az\xc9\xdf_1", 1},
+        EditCase{"MakeLowerEmpty", "", [](String& s) { return s.MakeLower(), 1; }, "", 1},
+        EditCase{"MakeLowerNull", nullptr, [](String& s) { return s.MakeLower(), 1; }, nullptr, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StringEditTest, CaseQuestionsLookAtLettersOnly) {
