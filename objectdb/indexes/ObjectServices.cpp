@@ -1,5 +1,6 @@
 #include "objectdb/indexes/ObjectServices.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/DebugCheck.h"
@@ -18,13 +19,27 @@ namespace {
 // The search argument of the lookups by ID.
 constexpr int16_t kNoArgument = -1;
 
+// A file may hold objects of a class this program does not know (a newer
+// program wrote them, or the class was left out of the registration): that is
+// told apart from running out of memory, and the message names the class.
+[[noreturn]] void FailUnknownClass(int32_t classId, bool registered) {
+    // The failure keeps the message's address, so the text lives on.
+    static char message[64];
+    if (registered) {
+        std::snprintf(message, sizeof message, "Class id %d has no factory to make its objects", classId);
+    } else {
+        std::snprintf(message, sizeof message, "No class registered for class id %d", classId);
+    }
+    CNeoFailure::FailWithMessage(CNeoFailure::kUnregisteredClass, message);
+}
+
 // Makes an object of CurrentClassId and reads it at the entry's position from
 // CurrentDatabase's stream. An object whose read fails is destroyed without
 // troubling the holder, which never had it.
 CNeoPersist* ReadEntryObject(const CNeoIDEntry& entry, CNeoPersist* holder) {
     CNeoMetaClass* meta = CNeoMetaClass::FromClassId(CurrentClassId);
-    CNeoPersist* object = meta != nullptr && meta->fFactory != nullptr ? meta->fFactory() : nullptr;
-    if (CNeoFailure::FailIfNull(object) == nullptr) return nullptr;
+    if (meta == nullptr || meta->fFactory == nullptr) FailUnknownClass(CurrentClassId, meta != nullptr);
+    CNeoPersist* object = CNeoFailure::FailIfNull(meta->fFactory());
     CNeoStream* stream = CurrentDatabase != nullptr ? CurrentDatabase->GetStream() : nullptr;
     // Entries are resolved with their database current.
     if (KESTRO_NEVER(stream == nullptr)) {

@@ -152,12 +152,31 @@ TEST_F(ObjectServicesTest, AnEntryWithAPositionIsReadFromTheCurrentDatabase) {
     object->ReleaseRef();
 }
 
-TEST_F(ObjectServicesTest, AnEntryOfAClassWithoutFactoryFailsWith12) {
+// A class the program cannot make objects of is not a lack of memory: the
+// failure says which class it was.
+struct UnmakeableCase {
+    const char* name;
+    bool registered;  // as an abstract class, without a factory
+    const char* message;
+};
+
+class UnmakeableClassTest : public ObjectServicesTest, public testing::WithParamInterface<UnmakeableCase> {};
+
+TEST_P(UnmakeableClassTest, AnEntryOfTheClassFailsNamingIt) {
     RegistrySnapshot snapshot;
+    ReleaseAllMetaClasses();
+    if (GetParam().registered) new CNeoMetaClass(Item::kClass, 1, "Item", nullptr, nullptr, kNeoNullTag);
     CNeoIDEntry entry{21, nullptr, 256};
-    EXPECT_EQ(CNeoFailure::Try([&] { ResolveIndexEntry(&entry, nullptr); }), CNeoFailure::kMemoryExhausted);
+    EXPECT_EQ(CNeoFailure::Try([&] { ResolveIndexEntry(&entry, nullptr); }), CNeoFailure::kUnregisteredClass);
+    EXPECT_STREQ(CNeoFailure::LastMessage(), GetParam().message);
     EXPECT_EQ(entry.fObject, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, UnmakeableClassTest,
+                         testing::Values(UnmakeableCase{"NotRegistered", false, "No class registered for class id 91"},
+                                         UnmakeableCase{"WithoutFactory", true,
+                                                        "Class id 91 has no factory to make its objects"}),
+                         [](const testing::TestParamInfo<UnmakeableCase>& info) { return info.param.name; });
 
 TEST_F(ObjectServicesTest, AnEntryWithoutAPositionIsLookedUpByID) {
     ObjectRef<Item> item = Registered(30);

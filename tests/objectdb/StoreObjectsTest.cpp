@@ -58,6 +58,29 @@ TEST_F(StoreObjectsTest, ObjectsAreFoundByIDAfterCommitAndReopen) {
     EXPECT_EQ(deep->ClassId(), SubThing::kClassId);
 }
 
+// A file holding objects of a class the program has not registered: reading
+// one fails as such, not as a lack of memory, and the store goes on.
+TEST_F(StoreObjectsTest, ReadingAnObjectOfAnUnregisteredClassFailsNamingTheClass) {
+    {
+        std::unique_ptr<CNeoObjectStore> store = OpenDatabase(kPath, 1);
+        Add(store.get(), 5);
+        Add(store.get(), 6);
+        store->Commit(false);
+        store->Close(false);
+    }
+    ReleaseAllMetaClasses();
+    RegisterStoreClasses();
+    std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+    ASSERT_EQ(store->Open(kReadWrite, false), 0);
+    EXPECT_EQ(CNeoFailure::Try([&] { Find(store.get(), Thing::kClassId, 1); }), CNeoFailure::kUnregisteredClass);
+    EXPECT_STREQ(CNeoFailure::LastMessage(), "No class registered for class id 70");
+
+    RegisterThingClasses();
+    ObjectRef<CNeoPersist> found = Find(store.get(), Thing::kClassId, 1);
+    ASSERT_FALSE(found.IsNull());
+    EXPECT_EQ(static_cast<Thing*>(found.Get())->fValue, 5);
+}
+
 TEST_F(StoreObjectsTest, TheFreeFindObjectUsesTheCurrentDatabaseWhenGivenNone) {
     std::unique_ptr<CNeoObjectStore> store = OpenDatabase(kPath, 1);
     const int32_t id = Add(store.get(), 5)->fID;
