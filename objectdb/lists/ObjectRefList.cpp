@@ -2,8 +2,11 @@
 
 #include "core/ObjectRef.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/ValueConversion.h"
 #include "objectdb/classes/PartCursor.h"
 #include "objectdb/indexes/IndexNode.h"
+#include "objectdb/indexes/Select.h"
 #include "objectdb/store/ObjectStore.h"
 
 ObjectRefListBase::ObjectRefListBase(CNeoPersist* owner, int32_t elementClass, bool sequence)
@@ -23,6 +26,38 @@ ObjectRefListBase::~ObjectRefListBase() {
 
 CNeoObjectStore* ObjectRefListBase::OwnerDatabase() const {
     return fPart.fOwner != nullptr ? StoreOf(fPart.fOwner->Database()) : nullptr;
+}
+
+void ObjectRefListBase::MakeCursor() {
+    if (fCursor != nullptr) return;
+    CurrentDatabaseScope scope(OwnerDatabase());
+    fCursor = fPart.NewCursor(nullptr, 1, -1);
+}
+
+bool ObjectRefListBase::OpenCursor() {
+    if (fCursor != nullptr) return true;
+    return CNeoFailure::Try([&] { MakeCursor(); }) == 0 && fCursor != nullptr;
+}
+
+void ObjectRefListBase::CloseCursor() {
+    delete fCursor;
+    fCursor = nullptr;
+}
+
+void ObjectRefListBase::CollectIds(std::vector<int32_t>& ids) {
+    ids.clear();
+    CurrentDatabaseScope scope(OwnerDatabase());
+    // An ID list answers the ID from the entry itself; a list of another
+    // class would ask the object, which the walk then loads.
+    fPart.ForEach(
+        [](CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) -> int32_t {
+            int32_t id = 0;
+            if (leaf->GetEntryAttribute(index, DatabaseSelect::kIDKind, kValueLong, &id)) {
+                static_cast<std::vector<int32_t>*>(data)->push_back(id);
+            }
+            return 0;
+        },
+        &ids);
 }
 
 bool ObjectRefListBase::AddObject(CNeoPersist* object) {
@@ -231,15 +266,11 @@ void ObjectRefListBase::RestorePosition(int32_t saved) {
 
 RefListCursorScope::RefListCursorScope(ObjectRefListBase* list) : fList(list) {
     if (list == nullptr || list->fCursor != nullptr) return;
-    CurrentDatabaseScope scope(list->OwnerDatabase());
-    list->fCursor = list->fPart.NewCursor(nullptr, 1, -1);
+    list->MakeCursor();
     fCreated = true;
 }
 
 RefListCursorScope::~RefListCursorScope() {
-    if (fList != nullptr && fCreated && fList->fCursor != nullptr) {
-        delete fList->fCursor;
-        fList->fCursor = nullptr;
-    }
+    if (fList != nullptr && fCreated) fList->CloseCursor();
     fList = nullptr;
 }

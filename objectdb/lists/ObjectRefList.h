@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "collections/Sequence.h"
 #include "objectdb/classes/PartRef.h"
@@ -33,6 +34,18 @@ public:
     CNeoObjectStore* OwnerDatabase() const;
 
     int32_t ObjectCount() const { return fPart.fCount; }
+    // Opens a cursor, standing on the first entry, when none is open, and
+    // answers whether one is open afterwards (false when opening failed; the
+    // failure is the last one recorded). A caller that opened the cursor
+    // closes it: the cursor keeps the owner alive, so an owner is never
+    // destroyed with its list's cursor still open. A RefListCursorScope
+    // made meanwhile borrows the cursor.
+    bool OpenCursor();
+    void CloseCursor();
+    // The IDs of the entries in list order, read from the part's nodes: no
+    // object is loaded, so IDs of objects that no longer exist are there too.
+    // A cursor that is open stays where it was.
+    void CollectIds(std::vector<int32_t>& ids);
     // Appends object (null: false). An open cursor then stands on it.
     bool AddObject(CNeoPersist* object);
     // Removes every entry, opening a cursor for the length of the call when
@@ -81,6 +94,10 @@ public:
     CNeoPartCursor* fCursor = nullptr;
 
 private:
+    friend class RefListCursorScope;
+
+    // Opens the cursor when none is open; a failure passes on.
+    void MakeCursor();
     // Inserts object so that it ends at index (0 .. count) and stands on it.
     bool InsertObjectAtIndex(int32_t index, CNeoPersist* object);
 };

@@ -203,6 +203,52 @@ TEST_F(ObjectRefListTest, TheListDoesNotKeepAnUncountedObjectAlive) {
     EXPECT_EQ(things[0]->fRefCnt, before);
 }
 
+TEST_F(ObjectRefListTest, OpenCursorOpensOneCursorUntilTheCallerClosesIt) {
+    Fill({301, 302, 303});
+    const uint16_t ownerCount = fHolder->fRefCnt;
+    ASSERT_TRUE(List().OpenCursor());
+    CNeoPartCursor* cursor = List().fCursor;
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(CurrentId(), 301);
+    EXPECT_GT(fHolder->fRefCnt, ownerCount) << "the cursor keeps the owner";
+    List().ToNext();
+    EXPECT_TRUE(List().OpenCursor());
+    EXPECT_EQ(List().fCursor, cursor);
+    EXPECT_EQ(CurrentId(), 302) << "a second call leaves the walk where it was";
+    {
+        RefListCursorScope scope(&List());
+        EXPECT_FALSE(scope.fCreated);
+    }
+    EXPECT_EQ(List().fCursor, cursor);
+    EXPECT_EQ(List().CurrentIndex(), 1);
+
+    List().CloseCursor();
+    EXPECT_EQ(List().fCursor, nullptr);
+    EXPECT_EQ(fHolder->fRefCnt, ownerCount);
+    List().CloseCursor();  // none open: nothing to do
+    EXPECT_EQ(List().fCursor, nullptr);
+}
+
+TEST_F(ObjectRefListTest, OpenCursorOnAnEmptyListStandsOnNothing) {
+    ASSERT_TRUE(List().OpenCursor());
+    EXPECT_FALSE(List().HasCurrent());
+    std::vector<Thing*> things = Things({301});
+    EXPECT_TRUE(List().AddTail(*things[0]));
+    EXPECT_EQ(CurrentId(), 301);
+    List().CloseCursor();
+}
+
+TEST_F(ObjectRefListTest, OpenCursorAnswersFalseWhenThePartCannotBeRead) {
+    // As a damaged record could give it: a tree inside the file's header.
+    List().fPart.fRootMark = 8;
+    List().fPart.fCount = 3;
+    EXPECT_FALSE(List().OpenCursor());
+    EXPECT_EQ(List().fCursor, nullptr);
+    EXPECT_NE(CNeoFailure::LastCode(), 0);
+    List().fPart.fRootMark = 0;
+    List().fPart.fCount = 0;
+}
+
 // --- Walking a list with inner nodes -------------------------------------------------
 
 TEST_F(ObjectRefListTest, ALongListWalksBothWaysWithInnerNodes) {
@@ -283,6 +329,55 @@ TEST_F(ObjectRefListTest, RemoveFindsAnObjectByItsID) {
     EXPECT_TRUE(List().Remove(probe));
     EXPECT_FALSE(List().Contains(probe));
     EXPECT_EQ(List().Count(), 39u);
+}
+
+// --- The IDs without the objects ------------------------------------------------------
+
+TEST_F(ObjectRefListTest, CollectIdsGivesTheListOrderOfALongList) {
+    Ids expected = Range(300, 339);
+    Fill(expected);
+    std::vector<Thing*> more = Things({501, 502});
+    {
+        RefListCursorScope scope(&List());
+        ASSERT_TRUE(List().InsertAt(17, *more[0]));
+        ASSERT_TRUE(List().AddHead(*more[1]));
+    }
+    expected.insert(expected.begin() + 17, 501);
+    expected.insert(expected.begin(), 502);
+    ASSERT_FALSE(List().fPart.fRoot->Leaf());
+
+    Ids ids{1, 2, 3};  // replaced, not added to
+    List().CollectIds(ids);
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(Walk(), expected);
+}
+
+TEST_F(ObjectRefListTest, CollectIdsLeavesAnOpenCursorWhereItWas) {
+    Fill(Range(300, 339));
+    RefListCursorScope scope(&List());
+    List().ToIndex(20);
+    Ids ids;
+    List().CollectIds(ids);
+    EXPECT_EQ(ids, Range(300, 339));
+    EXPECT_EQ(List().CurrentIndex(), 20);
+    EXPECT_EQ(CurrentId(), 320);
+}
+
+TEST_F(ObjectRefListTest, CollectIdsReadsNoObject) {
+    Fill({301});
+    // An object the database does not hold: a walk finds nothing under its
+    // ID, the IDs still name it.
+    ObjectRef<Thing> stray(new Thing(7), kAdoptRef);
+    stray->fID = 777;
+    ASSERT_EQ(CNeoFailure::Try([&] { EXPECT_TRUE(List().Add(*stray.Get())); }), 0);
+    EXPECT_EQ(Walk(), (Ids{301, 0}));
+    Ids ids;
+    List().CollectIds(ids);
+    EXPECT_EQ(ids, (Ids{301, 777}));
+
+    ThingListHolder empty;
+    empty.fList.CollectIds(ids);
+    EXPECT_TRUE(ids.empty());
 }
 
 // --- RemoveAll -----------------------------------------------------------------------
