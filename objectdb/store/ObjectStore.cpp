@@ -581,6 +581,28 @@ int16_t CNeoObjectStore::Open(uint32_t access, bool create) {
     return 0;
 }
 
+bool CNeoObjectStore::OpenFile(const char* path) {
+    bool created = false;
+    const int32_t failed = CNeoFailure::Try([&] {
+        SetFileName(path);
+        if (!LocationExists()) {
+            Create();
+            created = true;
+        }
+        const int16_t code = Open(kGenericRead | kGenericWrite, true);
+        if (code != 0) CNeoFailure::Fail(code);
+        Commit(false);
+    });
+    if (failed == 0) return true;
+    const int16_t code = CNeoFailure::LastCode();
+    const char* message = CNeoFailure::LastMessage();
+    CNeoFailure::Try([&] { Close(false); });
+    if (created) CNeoFailure::Try([&] { DeleteLocation(); });
+    // The open's failure is the one to report, not a failure of the cleanup.
+    CNeoFailure::Record(code, message);
+    return false;
+}
+
 int16_t CNeoObjectStore::Close(bool keepObjects) {
     if (fStream == nullptr || !fStream->IsOpen()) return 0;
     fKeepObjects = keepObjects ? 1 : 0;

@@ -123,6 +123,11 @@ public:
     // failure code of reading the header, 0 on success.
     int16_t Open(uint32_t access, bool create) override;
     int16_t OpenOrCreate(uint32_t access) { return Open(access, true); }
+    // Names the file, opens it for reading and writing (creating it when it
+    // is missing) and commits, so that a new file gets its header. True on
+    // success; on failure the store is closed, a file that this call created
+    // is removed again, and the failure is recorded (CNeoFailure::LastCode).
+    bool OpenFile(const char* path);
     virtual void DeleteLocation();
     bool LocationExists() override;
     StreamLocation* GetLocation() override;
