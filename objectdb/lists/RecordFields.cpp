@@ -62,15 +62,6 @@ namespace record_fields {
 
 int32_t TextLength(const CNeoFormat* format) { return CNeoBlobData::StoredLength(format); }
 
-void CollectIds(ObjectRefListBase& list, std::vector<int32_t>& ids) {
-    ids.clear();
-    RefListCursorScope walk(&list);
-    for (list.ToFirstObject(); list.HasCurrentObject(); list.ToNextObject()) {
-        CNeoPersist* object = list.CurrentObject();
-        ids.push_back(object != nullptr ? object->fID : 0);
-    }
-}
-
 CNeoObjectStore* StoreFor(CNeoPersist& object) { return StoreOf(object.Database()); }
 
 }  // namespace record_fields

@@ -164,8 +164,6 @@ template <class T>
 constexpr bool kSigned = std::is_signed_v<T>;
 
 int32_t TextLength(const CNeoFormat* format);
-// The IDs of a list's objects in list order.
-void CollectIds(ObjectRefListBase& list, std::vector<int32_t>& ids);
 // The database a value's reader resolves references in.
 CNeoObjectStore* StoreFor(CNeoPersist& object);
 
@@ -335,7 +333,7 @@ constexpr RecordRow<record_fields::ClassOf<M>> IdList(const char* name, uint32_t
     row.fLength = [](const CNeoFormat* format) { return CNeoPartRef::StoredLength(format); };
     row.fShow = [](C& object, const FieldInfo& field, FieldVisitor& visitor) {
         std::vector<int32_t> ids;
-        record_fields::CollectIds(object.*M, ids);
+        (object.*M).CollectIds(ids);
         visitor.Ids(field, ids);
     };
     row.fCommit = [](C& object, CNeoStream* stream, bool force, bool compact, bool descend) {
