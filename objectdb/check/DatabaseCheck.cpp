@@ -10,6 +10,7 @@
 #include "core/ObjectRef.h"
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/lists/RecordFields.h"
 #include "objectdb/objects/Persist.h"
 
 namespace {
@@ -90,20 +91,46 @@ struct DatabaseCheck::Node {
 
 DatabaseCheck::DatabaseCheck(kestro::host::File& file) : fFile(file), fLayout(&DatabaseCheck::RegistryLayout) {}
 
+namespace {
+
+// Every row counts, also those the base class stores: the offsets are those
+// of the whole record.
+std::optional<DatabaseCheck::RecordLayout> ShapeLayout(const RecordShape& shape, const CNeoFormat& format,
+                                                       uint32_t prefix) {
+    DatabaseCheck::RecordLayout layout;
+    uint32_t offset = prefix;
+    const std::span<const FieldInfo> fields = shape.Fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int32_t length = shape.StoredFieldLength(i, &format);
+        if (length < 0) return std::nullopt;
+        if (length == 0) continue;
+        if (fields[i].fKind == FieldKind::kText || fields[i].fKind == FieldKind::kBlob)
+            layout.fBlockFields.push_back(offset);
+        if (fields[i].fKind == FieldKind::kIdList) layout.fPartFields.push_back(offset);
+        offset += static_cast<uint32_t>(length);
+    }
+    layout.fLength = offset;
+    return layout;
+}
+
+}  // namespace
+
 std::optional<DatabaseCheck::RecordLayout> DatabaseCheck::RegistryLayout(int32_t classId,
                                                                          const DatabaseCheckHeader& header) {
     CNeoMetaClass* meta = CNeoMetaClass::FromClassId(classId);
-    if (meta == nullptr || meta->fFactory == nullptr) return std::nullopt;
-    ObjectRef<CNeoPersist> object(meta->fFactory(), kAdoptRef);
-    if (object.IsNull()) return std::nullopt;
+    if (meta == nullptr) return std::nullopt;
     CNeoFormat format(header.fDataVersion, header.fLayoutVersion, header.fVersionsStored, header.fPartClassStored,
                       header.fPartKeyStored, header.fPartElementStored, header.fClassEntriesPerNode,
                       header.fSlotsPerClassEntry, 4, header.fIDSize, header.fTagSize);
+    const uint32_t prefix = header.fVersionsStored ? 6 : 2;
+    if (const RecordShape* shape = RecordShapeFor(classId)) return ShapeLayout(*shape, format, prefix);
+    if (meta->fFactory == nullptr) return std::nullopt;
+    ObjectRef<CNeoPersist> object(meta->fFactory(), kAdoptRef);
+    if (object.IsNull()) return std::nullopt;
     int32_t length = object->StoredLength(&format);
     if (length < 0) return std::nullopt;
     RecordLayout layout;
     layout.fLength = static_cast<uint32_t>(length);
-    uint32_t prefix = header.fVersionsStored ? 6 : 2;
     // Blobs keep their block right behind the prefix; a file location behind
     // its type, the container fields and one byte.
     if (classId == kBlobClass) layout.fBlockFields.push_back(prefix);
@@ -201,8 +228,25 @@ const std::vector<std::string>& DatabaseCheck::Run() {
     CheckLocationIDs();
     WalkSubclasses();
     WalkFreeList();
+    CheckPartRoots();
     CheckExtents();
     return fViolations;
+}
+
+void DatabaseCheck::CheckPartRoots() {
+    // A tree that could be parsed also shows as an overlap; this names the
+    // cause when the bytes there are no node at all.
+    for (const DatabaseCheckPart& part : fParts) {
+        if (part.fRootMark == 0) continue;
+        for (const DatabaseCheckExtent& free : fFreeExtents) {
+            if (part.fRootMark < free.fMark || part.fRootMark - free.fMark >= free.fLength) continue;
+            Violation("class " + std::to_string(part.fOwnerClass) + " object " + std::to_string(part.fOwnerID) +
+                      ": the part at byte " + std::to_string(part.fOffset) + " has its tree at " +
+                      std::to_string(part.fRootMark) + ", inside the free extent (" + std::to_string(free.fMark) +
+                      ", " + std::to_string(free.fLength) + ")");
+            break;
+        }
+    }
 }
 
 bool DatabaseCheck::ReadHeader() {
@@ -676,6 +720,21 @@ void DatabaseCheck::WalkIndexTrees() {
                                           " outside the record area or not a multiple of 8");
                             AddExtent(blockMark, blockLength, name + " data block");
                         }
+                        const uint32_t partLength = PartRefLength();
+                        int partIndex = 0;
+                        for (uint32_t reserved : layout->fPartFields) {
+                            if (!placed) break;
+                            uint32_t field = reserved;
+                            for (const auto& [end, by] : moves)
+                                if (end <= reserved) field = reserved - by;
+                            std::vector<uint8_t> part(partLength);
+                            // A record cut off by the file's end is reported as an extent.
+                            if (field + partLength > layout->fLength ||
+                                !ReadAt(objectMark + field, part.data(), partLength))
+                                continue;
+                            ReadPart(entry.fClassId, key.fID, objectMark, part.data(), field,
+                                     name + " part " + std::to_string(partIndex++));
+                        }
                     }
                     entry.fObjects.push_back(object);
                 }
@@ -849,43 +908,7 @@ uint32_t DatabaseCheck::WalkPartOwner(int32_t classId, int32_t id, uint32_t mark
     const uint8_t* b = bytes.data();
 
     auto readPart = [&](uint32_t offset, int index) {
-        DatabaseCheckPart part;
-        part.fOwnerClass = classId;
-        part.fOwnerID = id;
-        part.fOwnerMark = mark;
-        part.fOffset = offset;
-        const uint8_t* p = b + offset;
-        part.fCount = static_cast<int32_t>(Get32(p));
-        part.fRootMark = Get32(p + 4);
-        p += 8;
-        part.fListClass = kIDListClass;
-        part.fKeyTag = kNullTag;
-        part.fElementClass = 1;
-        if (fHeader.fPartClassStored) {
-            part.fListClass = static_cast<int32_t>(Get32(p));
-            p += 4;
-        }
-        if (fHeader.fPartKeyStored) {
-            part.fKeyTag = Get32(p);
-            p += 4;
-        }
-        if (fHeader.fPartElementStored) {
-            part.fElementClass = static_cast<int32_t>(Get32(p));
-            p += 4;
-        }
-        const std::string where = name + " part " + std::to_string(index);
-        if (fHeader.fLayoutVersion >= 0x500) {
-            for (int i = 0; i < 2; ++i)
-                if (p[i] != 0 && p[i] != 0xFF)
-                    Violation(where + ": " + (i == 0 ? "sequence" : "duplicates") + " byte is " + Hex(p[i]) +
-                              ", not 0x00 or 0xFF");
-            part.fSequence = p[0] != 0;
-            part.fDuplicates = p[1] != 0;
-            p += 2;
-        }
-        if (located) part.fLocationID = static_cast<int32_t>(Get32(p));
-        WalkPart(part, where);
-        fParts.push_back(part);
+        ReadPart(classId, id, mark, b + offset, offset, name + " part " + std::to_string(index));
     };
 
     if (classId != kQueryClass) {
@@ -946,6 +969,45 @@ uint32_t DatabaseCheck::WalkPartOwner(int32_t classId, int32_t id, uint32_t mark
         Violation(name + ": the stored select ends at byte " + std::to_string(at) + ", past the " +
                   std::to_string(Round8(reserved)) + " bytes allocated for the record");
     return reserved;
+}
+
+void DatabaseCheck::ReadPart(int32_t classId, int32_t id, uint32_t mark, const uint8_t* p, uint32_t offset,
+                             const std::string& where) {
+    DatabaseCheckPart part;
+    part.fOwnerClass = classId;
+    part.fOwnerID = id;
+    part.fOwnerMark = mark;
+    part.fOffset = offset;
+    part.fCount = static_cast<int32_t>(Get32(p));
+    part.fRootMark = Get32(p + 4);
+    p += 8;
+    part.fListClass = kIDListClass;
+    part.fKeyTag = kNullTag;
+    part.fElementClass = 1;
+    if (fHeader.fPartClassStored) {
+        part.fListClass = static_cast<int32_t>(Get32(p));
+        p += 4;
+    }
+    if (fHeader.fPartKeyStored) {
+        part.fKeyTag = Get32(p);
+        p += 4;
+    }
+    if (fHeader.fPartElementStored) {
+        part.fElementClass = static_cast<int32_t>(Get32(p));
+        p += 4;
+    }
+    if (fHeader.fLayoutVersion >= 0x500) {
+        for (int i = 0; i < 2; ++i)
+            if (p[i] != 0 && p[i] != 0xFF)
+                Violation(where + ": " + (i == 0 ? "sequence" : "duplicates") + " byte is " + Hex(p[i]) +
+                          ", not 0x00 or 0xFF");
+        part.fSequence = p[0] != 0;
+        part.fDuplicates = p[1] != 0;
+        p += 2;
+    }
+    if (fHeader.fLayoutVersion > 0x500) part.fLocationID = static_cast<int32_t>(Get32(p));
+    WalkPart(part, where);
+    fParts.push_back(part);
 }
 
 void DatabaseCheck::WalkPart(DatabaseCheckPart& part, const std::string& name) {

@@ -16,13 +16,13 @@
 // violations it finds as text; an empty list means the file holds together.
 //
 // Record lengths of stored content classes are not in the file. The check asks
-// a layout function for them; the default one asks the class registry
-// (`StoredLength` of a fresh object). Records of classes without a layout are
+// a layout function for them; the default one asks the class registry (the
+// class's record description, or `StoredLength` of a fresh object). Records of classes without a layout are
 // named in Notes() and checked for their position only: inside the file, on an
 // 8-byte boundary, their first bytes (the prefix every record has) overlapping
 // nothing else. Persistent lists, part managers and queries are parsed by the
 // check itself, since their parts' trees are reachable only through their
-// records.
+// records; the parts of other classes are walked where their layout places them.
 
 // The header fields as stored.
 struct DatabaseCheckHeader {
@@ -116,6 +116,7 @@ public:
         uint32_t fLength = 0;                 // record bytes reserved, before rounding
         std::vector<uint32_t> fBlockFields;   // offsets of data-block (mark, length) pairs
         std::vector<TextField> fTextFields;   // in offset order
+        std::vector<uint32_t> fPartFields;    // offsets of part references (ID lists)
     };
     using LayoutFunction =
         std::function<std::optional<RecordLayout>(int32_t classId, const DatabaseCheckHeader& header)>;
@@ -123,7 +124,9 @@ public:
     explicit DatabaseCheck(kestro::host::File& file);
 
     void SetLayout(LayoutFunction layout) { fLayout = std::move(layout); }
-    // The default layout: the registered class's StoredLength under the
+    // The default layout. A class with a record description: its rows under
+    // the file's format and data version (texts and buffers as data blocks, ID
+    // lists as parts). Any other registered class: its StoredLength under the
     // file's format; blobs (class 2) also name their data block.
     static std::optional<RecordLayout> RegistryLayout(int32_t classId, const DatabaseCheckHeader& header);
 
@@ -140,7 +143,8 @@ public:
     const DatabaseCheckHeader& Header() const { return fHeader; }
     const std::vector<DatabaseCheckClass>& Classes() const { return fClasses; }
     const std::vector<DatabaseCheckExtent>& FreeExtents() const { return fFreeExtents; }
-    // The parts of persistent lists, part managers and queries, in the order found.
+    // The parts of persistent lists, part managers, queries and of records
+    // whose layout has part fields, in the order found.
     const std::vector<DatabaseCheckPart>& Parts() const { return fParts; }
     // Every occupied extent found (header, nodes, records, data blocks), by mark.
     const std::vector<DatabaseCheckExtent>& Extents() const { return fExtents; }
@@ -166,6 +170,8 @@ private:
     void WalkIndexTrees();
     void WalkSubclasses();
     void CheckExtents();
+    // Parts whose tree starts in free space.
+    void CheckPartRoots();
 
     void Violation(std::string text);
     void Warning(std::string text);
@@ -185,6 +191,10 @@ private:
     static bool KeepsParts(int32_t classId);
     uint32_t PartRefLength() const;
     uint32_t WalkPartOwner(int32_t classId, int32_t id, uint32_t mark, const std::string& name);
+    // Parses the part reference at p (PartRefLength() bytes, at offset within
+    // the record of object id at mark), walks its tree and keeps it in Parts().
+    void ReadPart(int32_t classId, int32_t id, uint32_t mark, const uint8_t* p, uint32_t offset,
+                  const std::string& where);
     void WalkPart(DatabaseCheckPart& part, const std::string& name);
 
     // Walks a whole tree; calls visit for each leaf in order.

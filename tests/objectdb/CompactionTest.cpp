@@ -82,7 +82,7 @@ CNeoPersist* MakeRecord() {
 std::optional<DatabaseCheck::RecordLayout> Layout(int32_t classId, const DatabaseCheckHeader& header) {
     if (classId >= kFirstClass && classId < kFirstClass + kClassCount) {
         const uint32_t prefix = header.fVersionsStored ? 6u : 2u;
-        return DatabaseCheck::RecordLayout{prefix + 4 + kFiller[classId - kFirstClass], {}, {}};
+        return DatabaseCheck::RecordLayout{prefix + 4 + kFiller[classId - kFirstClass], {}, {}, {}};
     }
     return DatabaseCheck::RegistryLayout(classId, header);
 }

@@ -1,6 +1,7 @@
 #include "objectdb/check/DatabaseCheck.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@
 #include "objectdb/indexes/IDList.h"
 #include "objectdb/lists/PartManager.h"
 #include "objectdb/lists/PersistentList.h"
+#include "objectdb/lists/RecordFields.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/GoldenFiles.h"
 #include "tests/objectdb/ObjectTestSupport.h"
+#include "tests/objectdb/OldLayoutApp.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ namespace small = golden::small;
 
 std::optional<DatabaseCheck::RecordLayout> SmallLayout(int32_t classId, const DatabaseCheckHeader&) {
     if (classId != small::kItemClass) return std::nullopt;
-    return DatabaseCheck::RecordLayout{small::kRecordLength, {}, {}};
+    return DatabaseCheck::RecordLayout{small::kRecordLength, {}, {}, {}};
 }
 
 std::vector<std::string> CheckImage(const std::vector<uint8_t>& bytes) {
@@ -393,6 +396,143 @@ TEST_F(DatabaseCheckPartsTest, SurvivesEveryByteOfTheRecordsFlipped) {
         bytes[at] ^= 0xFF;
         (void)DatabaseCheck::CheckBytes(bytes);
     }
+}
+
+// --- Records described row by row -------------------------------------------
+
+// A described record: a number, a text, a number stored from data version 3
+// on, an ID list of Things and a number behind the list.
+class Logbook : public DescribedPersist<Logbook> {
+public:
+    static constexpr int32_t kClassId = 37;
+    static const RecordShape& Record();
+
+    Logbook() : fEntries(this) {}
+
+    int32_t fNumber = 0;
+    String fTitle;
+    int32_t fLate = 0;
+    ObjectRefList<Thing> fEntries;
+    int32_t fTail = 0;
+};
+
+const RecordShape& Logbook::Record() {
+    static constexpr RecordDescription<Logbook, 5> kRecord{
+        {Long<&Logbook::fNumber>("fNumber", 101), Text<&Logbook::fTitle>("fTitle", 102),
+         Long<&Logbook::fLate>("fLate", 103, 3), IdList<&Logbook::fEntries>("fEntries", 104),
+         Long<&Logbook::fTail>("fTail", 105)}};
+    return kRecord;
+}
+
+struct DescribedCase {
+    const char* name;
+    uint32_t formatVersion;
+    uint32_t dataVersion;
+    uint32_t partOffset;    // prefix 6, number 4, text reference 8, late number 4 from data version 3
+    uint32_t recordLength;  // then the part reference (26 bytes, 20 before format 0x500) and the tail 4
+};
+
+class DescribedRecordCheckTest : public ObjectsFixture, public testing::WithParamInterface<DescribedCase> {
+protected:
+    static constexpr int32_t kEntries = 40;  // more than one ID-list node holds
+    static constexpr const char* kPath = "C:\\LOG.DB";
+
+    DescribedRecordCheckTest() { Register(); }
+    ~DescribedRecordCheckTest() override { RegisterRecordShape(Logbook::kClassId, nullptr); }
+
+    void Register() {
+        RegisterIDListClass();
+        RegisterThingClasses();
+        new CNeoMetaClass(Logbook::kClassId, CNeoPersist::kClassId, "Logbook",
+                          []() -> CNeoPersist* { return new Logbook(); }, nullptr, kNeoNullTag);
+        RegisterRecordShape(Logbook::kClassId, &Logbook::Record());
+    }
+
+    // A file in the case's layout with one logbook of kEntries Things, and
+    // the space of a removed Thing free; committed and closed.
+    std::vector<uint8_t> WriteFile(const DescribedCase& c) {
+        NeoAppBase* game = TheNeoApp;
+        {
+            OldLayoutApp app(c.formatVersion, c.dataVersion);
+            Register();
+            MakeDatabase(kPath, 0x60);
+            std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+            EXPECT_EQ(store->Open(kReadWrite, false), 0);
+            CurrentDatabaseScope scope(store.get());
+            EXPECT_EQ(CNeoFailure::Try([&] {
+                          ObjectRef<Thing> spare(Add(store.get(), -1));
+                          ObjectRef<Logbook> book(new Logbook(), kAdoptRef);
+                          book->fNumber = 7;
+                          book->fTitle = "Harbour log";
+                          book->fLate = 9;
+                          book->fTail = 11;
+                          store->AddObject(book.Get(), 0, 0);
+                          for (int32_t i = 0; i < kEntries; ++i) book->fEntries.Add(*Add(store.get(), i));
+                          store->Commit(false);
+                          store->RemoveObject(spare.Get(), 0);
+                          store->Commit(false);
+                      }),
+                      0);
+            store->Close(false);
+        }
+        // The application object takes the registry with it.
+        TheNeoApp = game;
+        RegisterStoreClasses();
+        Register();
+        return Bytes(kPath);
+    }
+
+    static const DatabaseCheckPart* LogbookPart(const CheckResult& file) {
+        for (const DatabaseCheckPart& part : file.fParts)
+            if (part.fOwnerClass == Logbook::kClassId) return &part;
+        return nullptr;
+    }
+};
+
+// The check finds the list's tree and the text's block where the rows put
+// them under the file's layout and data version, and so accounts for every
+// byte of the file.
+TEST_P(DescribedRecordCheckTest, WalksThePartAndTheTextBlock) {
+    const CheckResult file = CheckFileBytes(WriteFile(GetParam()));
+    EXPECT_TRUE(file.fViolations.empty()) << file.Text();
+    EXPECT_EQ(file.fUnaccounted, 0u);
+    ASSERT_EQ(file.fParts.size(), 1u);
+    const DatabaseCheckPart& part = file.fParts[0];
+    EXPECT_EQ(part.fOwnerClass, Logbook::kClassId);
+    EXPECT_EQ(part.fOffset, GetParam().partOffset);
+    EXPECT_EQ(part.fCount, kEntries);
+    EXPECT_EQ(part.fEntries, static_cast<uint32_t>(kEntries));
+    EXPECT_EQ(part.fListClass, CNeoIDList::kClassId);
+    ASSERT_NE(file.Class(Logbook::kClassId), nullptr);
+    ASSERT_EQ(file.Class(Logbook::kClassId)->fObjects.size(), 1u);
+    EXPECT_EQ(file.Class(Logbook::kClassId)->fObjects[0].fLength, GetParam().recordLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DescribedRecordCheckTest,
+                         testing::Values(DescribedCase{"Current", 0x501, 5, 22, 52},
+                                         DescribedCase{"DataVersion2", 0x501, 2, 18, 48},
+                                         DescribedCase{"Format400", 0x400, 5, 22, 46}),
+                         [](const testing::TestParamInfo<DescribedCase>& info) { return std::string(info.param.name); });
+
+// A part reference whose tree lies in free space is named as such, also
+// when the bytes there are no node.
+TEST_F(DescribedRecordCheckTest, APartInFreeSpaceIsReported) {
+    std::vector<uint8_t> bytes = WriteFile(DescribedCase{"Current", 0x501, 5, 22, 52});
+    const CheckResult sound = CheckFileBytes(bytes);
+    ASSERT_TRUE(sound.fViolations.empty()) << sound.Text();
+    ASSERT_FALSE(sound.fFreeExtents.empty());
+    const DatabaseCheckPart* part = LogbookPart(sound);
+    ASSERT_NE(part, nullptr);
+    const uint32_t free = sound.fFreeExtents[0].fMark;
+    PutU32(bytes, part->fOwnerMark + part->fOffset + 4, free);
+
+    const CheckResult damaged = CheckFileBytes(bytes);
+    const std::string expected = "class 37 object " + std::to_string(part->fOwnerID) + ": the part at byte 22 " +
+                                 "has its tree at " + std::to_string(free) + ", inside the free extent (" +
+                                 std::to_string(free) + ", ";
+    bool found = false;
+    for (const std::string& line : damaged.fViolations) found = found || line.starts_with(expected);
+    EXPECT_TRUE(found) << "expected \"" << expected << "...\" among:\n" << damaged.Text();
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ inline void RegisterItems() {
 // The records of the item classes: the prefix and the value.
 inline std::optional<DatabaseCheck::RecordLayout> Layout(int32_t classId, const DatabaseCheckHeader& header) {
     if (classId >= kBase && classId < kFirstOther + kOtherCount)
-        return DatabaseCheck::RecordLayout{header.fVersionsStored ? 10u : 6u, {}, {}};
+        return DatabaseCheck::RecordLayout{header.fVersionsStored ? 10u : 6u, {}, {}, {}};
     return DatabaseCheck::RegistryLayout(classId, header);
 }
 
