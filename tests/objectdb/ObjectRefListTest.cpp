@@ -244,7 +244,7 @@ TEST_F(ObjectRefListTest, OpenCursorAnswersFalseWhenThePartCannotBeRead) {
     List().fPart.fCount = 3;
     EXPECT_FALSE(List().OpenCursor());
     EXPECT_EQ(List().fCursor, nullptr);
-    EXPECT_NE(CNeoFailure::LastCode(), 0);
+    EXPECT_EQ(CNeoFailure::LastCode(), static_cast<int16_t>(CNeoFailure::kBadData));
     List().fPart.fRootMark = 0;
     List().fPart.fCount = 0;
 }
