@@ -535,4 +535,20 @@ TEST_F(DescribedRecordCheckTest, APartInFreeSpaceIsReported) {
     EXPECT_TRUE(found) << "expected \"" << expected << "...\" among:\n" << damaged.Text();
 }
 
+// The offsets come from the description, the values at them from the file:
+// no damaged record makes the check read outside what the file holds.
+TEST_F(DescribedRecordCheckTest, SurvivesEveryByteOfTheRecordFlipped) {
+    const std::vector<uint8_t> sound = WriteFile(DescribedCase{"Current", 0x501, 5, 22, 52});
+    const CheckResult file = CheckFileBytes(sound);
+    ASSERT_EQ(file.fParts.size(), 1u);
+    const uint32_t record = file.fParts[0].fOwnerMark;
+    for (size_t at = record; at < record + 52; ++at) {
+        for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+            std::vector<uint8_t> bytes = sound;
+            bytes[at] ^= flip;
+            (void)CheckFileBytes(bytes);
+        }
+    }
+}
+
 }  // namespace
