@@ -244,6 +244,18 @@ TEST_F(GameDatabaseOpenTest, DataVersionOneContentListsItsNodesInTheFirstTitle) 
     expectNodes();
 }
 
+// Reading only, the nodes are listed in memory and the file stays as it was.
+TEST_F(GameDatabaseOpenTest, DataVersionOneContentReadOnlyIsUpgradedInMemoryOnly) {
+    AsOlderBuild(1, [&] { MakeFile(kContentPath, {new TitleStandIn(), new NodeStandIn(10)}); });
+    const std::vector<uint8_t> before = Bytes(kContentPath);
+    ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeRead));
+    ObjectSelection titles = SelectClass(TitleStandIn::kClassId, &fDatabase);
+    ObjectRef<CNeoPersist> title(titles.NextObject(), kAdoptRef);
+    ASSERT_FALSE(title.IsNull());
+    EXPECT_EQ(static_cast<TitleStandIn*>(title.Get())->fNodes.Count(), 1u);
+    EXPECT_EQ(Bytes(kContentPath), before);
+}
+
 // --- Lookup --------------------------------------------------------------------------
 
 TEST(FindContentObjectTest, NothingWithoutADatabase) {
