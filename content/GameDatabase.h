@@ -23,6 +23,8 @@
 //     for itself is removed again.
 // (3) Open never creates the content file, and makes a missing saved-state
 //     file only once the content store is open.
+// (4) Opening leaves the object database's current store as it was: only
+//     MakeCurrent changes it.
 
 class GameDatabase;
 

@@ -283,6 +283,19 @@ TEST_F(GameDatabaseLookupTest, FindsInTheStoreThatHoldsTheClass) {
     EXPECT_EQ(FindContent<ContentMarker>(2)->fValue, 8);
 }
 
+// Reopening the saved state (a game loaded) leaves the content store current.
+TEST_F(GameDatabaseLookupTest, OpeningLeavesTheCurrentStoreAlone) {
+    fDatabase.StateStore().Close(false);
+    ASSERT_TRUE(fDatabase.OpenState(GameDatabase::kModeReadWrite));
+    EXPECT_EQ(CurrentDatabase, static_cast<ObjectDatabase*>(&fDatabase.ContentStore()));
+    fDatabase.StateStore().Close(false);
+    ASSERT_TRUE(fDatabase.OpenStateFile(Path(String("C:\\Other.gam"))));
+    EXPECT_EQ(CurrentDatabase, static_cast<ObjectDatabase*>(&fDatabase.ContentStore()));
+    Path state;
+    EXPECT_EQ(TextOf(fDatabase.StatePath(state)), "C:\\Other.gam");
+    EXPECT_EQ(fDatabase.CountObjects(StateMarker::kClassId, false), 0);
+}
+
 TEST_F(GameDatabaseLookupTest, NullForZeroesMissingObjectsAndClosedStores) {
     EXPECT_TRUE(FindContentObject(0, 1).IsNull());
     EXPECT_TRUE(FindContentObject(CursorStandIn::kClassId, 0).IsNull());
