@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
 #include "objectdb/file/Stream.h"
@@ -151,6 +152,9 @@ void GameDatabase::MakeCurrent() {
 bool GameDatabase::OpenStore(GameStore& store, int mode) {
     // A store is given its file before it is opened.
     if (store.GetStream() == nullptr) return false;
+    // The store's open makes it the current database; which one is current is
+    // MakeCurrent's to say.
+    CurrentDatabaseScope keepCurrent(CurrentDatabase);
     int16_t code = 0;
     const int32_t failed = CNeoFailure::Try([&] { code = store.OpenOrCreate(AccessOf(mode)); });
     if (failed == 0 && code == 0) return true;
@@ -200,7 +204,10 @@ bool GameDatabase::Open(int mode) {
     return false;
 }
 
-bool GameDatabase::OpenFileOf(GameStore& store, const Path& path) { return store.OpenFile(path.fPath.Text()); }
+bool GameDatabase::OpenFileOf(GameStore& store, const Path& path) {
+    CurrentDatabaseScope keepCurrent(CurrentDatabase);
+    return store.OpenFile(path.fPath.Text());
+}
 
 bool GameDatabase::OpenFiles(const Path& contentPath) {
     Path statePath;

@@ -5,6 +5,7 @@
 
 #include "core/ObjectRef.h"
 #include "core/Path.h"
+#include "objectdb/base/NeoApp.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/objects/Persist.h"
 #include "objectdb/store/ObjectStore.h"
@@ -23,6 +24,8 @@
 //     for itself is removed again.
 // (3) Open never creates the content file, and makes a missing saved-state
 //     file only once the content store is open.
+// (4) Opening leaves the object database's current store as it was: only
+//     MakeCurrent changes it.
 
 class GameDatabase;
 
@@ -50,7 +53,7 @@ public:
 class GameDatabase {
 public:
     // The data version this program writes; older headers are rewritten.
-    static constexpr uint32_t kCurrentDataVersion = 5;
+    static constexpr uint32_t kCurrentDataVersion = NeoApp::kDataVersion;
     // The access modes of the open operations.
     enum : int { kModeRead = 0, kModeWrite = 1, kModeReadWrite = 2 };
 

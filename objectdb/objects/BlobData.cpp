@@ -37,10 +37,13 @@ void* AllocateBytes(uint32_t length) {
     return CNeoFailure::FailIfNull(std::malloc(length));
 }
 
-// Installs bytes (taken over) in block; on failure they are freed and the
-// failure passes on.
+// Installs bytes (taken over) in block; on failure they are freed, unless the
+// block took them before it failed, and the failure passes on.
 void InstallBytes(CNeoBlobData& block, void* bytes, uint32_t length) {
-    CNeoFailure::Guard([&] { block.SetData(bytes, length); }, [&] { std::free(bytes); });
+    CNeoFailure::Guard([&] { block.SetData(bytes, length); },
+                       [&] {
+                           if (block.Bytes() != bytes) std::free(bytes);
+                       });
 }
 
 CNeoPersist* NewBlob() { return CNeoBlob::New(); }
@@ -125,13 +128,23 @@ void CNeoBlobData::SetData(void* bytes, uint32_t length) {
             const uint32_t oldLength = fLength;
             fMark = 0;
             fLength = 0;
-            FreeFileSpaceIn(database, mark, static_cast<int32_t>(oldLength));
-            MarkChanged();
+            // Until the block holds the new bytes, a failure gives their
+            // charge back; the caller still owns them.
+            CNeoFailure::Guard(
+                [&] {
+                    FreeFileSpaceIn(database, mark, static_cast<int32_t>(oldLength));
+                    MarkChanged();
+                },
+                [&] {
+                    if (length != 0) UnreservePersistentMemory(static_cast<int32_t>(length));
+                });
         }
     }
     fLength = length;
     fBytes = bytes;
     MarkChanged();
+    // From here on the bytes are the block's: a failure to find them space
+    // leaves them in memory without an extent, which AddToFile gives later.
     if (fOwner != nullptr && fOwner->fMark != 0 && !extentKept && length != 0) {
         fMark = AllocateFileSpaceIn(database, static_cast<int32_t>(length));
     }

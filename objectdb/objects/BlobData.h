@@ -43,7 +43,10 @@ public:
     // Replaces the bytes by length bytes at bytes (std::malloc memory, which the
     // block takes over; null and 0 for none). A different length gives the
     // stored extent back, and a stored owner's block gets a new one. Fails with
-    // 12 when the budget cannot make room; the block is unchanged then.
+    // 12 when the budget cannot make room; the block is unchanged then. When
+    // the new extent can't be had, the block keeps the bytes without one (the
+    // caller must not free them: Bytes() answers them) and the failure passes
+    // on.
     void SetData(void* bytes, uint32_t length);
     // Mark and length; the bytes stay unloaded.
     void Read(CNeoStream* stream, uint32_t tag);

@@ -123,13 +123,10 @@ TEST(EmbeddedBlobTest, CopiesTakeTheBytesAndSelfAssignmentChangesNothing) {
 
 // --- File space while the owner is stored -----------------------------------------
 
-struct SpaceCase {
-    const char* fName;
-    uint32_t fBefore;  // bytes the stored buffer holds (0: none)
-    uint32_t fAfter;   // bytes set
-};
-
-class EmbeddedBlobSpaceTest : public testing::TestWithParam<SpaceCase> {
+// A stored owner's buffer in a test database that records the file space
+// taken and given back. (How the block keeps or moves its space as the count
+// changes is the object database's own test.)
+class EmbeddedBlobSpaceTest : public testing::Test {
 protected:
     EmbeddedBlobSpaceTest() : fScope(&fStore) { fOwner.fMark = 512; }
 
@@ -138,45 +135,18 @@ protected:
     BlobHolder fOwner;
 };
 
-// The same count keeps the file space; another gives it back and, for a
-// stored owner, takes space of the new count.
-TEST_P(EmbeddedBlobSpaceTest, SameCountKeepsTheSpaceAnotherMovesIt) {
-    const SpaceCase& c = GetParam();
-    EmbeddedBlob& blob = fOwner.fBytes;
-    if (c.fBefore != 0) {
-        const std::vector<uint8_t> old = Pattern(c.fBefore, 1);
-        blob.SetData(old.data(), c.fBefore);
-    }
-    const uint32_t mark = blob.Mark();
-    ASSERT_EQ(mark != 0, c.fBefore != 0);
-    fStore.fAllocations.clear();
-    fStore.fFrees.clear();
-
-    const std::vector<uint8_t> bytes = Pattern(c.fAfter, 50);
-    blob.SetData(bytes.data(), c.fAfter);
-
-    EXPECT_EQ(BytesOf(blob), bytes);
-    EXPECT_TRUE(blob.fBytes.Changed());
-    if (c.fBefore == c.fAfter) {
-        EXPECT_EQ(blob.Mark(), mark);
-        EXPECT_TRUE(fStore.fFrees.empty());
-        EXPECT_TRUE(fStore.fAllocations.empty());
-        return;
-    }
-    const std::vector<TestObjectStore::Extent> freed =
-        c.fBefore != 0 ? std::vector<TestObjectStore::Extent>{{mark, static_cast<int32_t>(c.fBefore)}}
-                       : std::vector<TestObjectStore::Extent>{};
-    EXPECT_EQ(fStore.fFrees, freed);
-    ASSERT_EQ(fStore.fAllocations.size(), c.fAfter != 0 ? 1u : 0u);
-    EXPECT_EQ(blob.Mark(), c.fAfter != 0 ? fStore.fAllocations[0].fMark : 0u);
-    if (c.fAfter != 0) EXPECT_EQ(fStore.fAllocations[0].fLength, static_cast<int32_t>(c.fAfter));
+TEST_F(EmbeddedBlobSpaceTest, AdoptingNothingEmptiesTheBufferAndGivesItsSpaceBack) {
+    const std::vector<uint8_t> bytes = Pattern(16, 4);
+    fOwner.fBytes.AdoptData(EmbeddedBlob::Allocate(16), 16);
+    std::memcpy(fOwner.fBytes.GetDataPtr(), bytes.data(), 16);
+    const uint32_t mark = fOwner.fBytes.Mark();
+    ASSERT_NE(mark, 0u);
+    fOwner.fBytes.AdoptData(nullptr, 16);
+    EXPECT_EQ(fOwner.fBytes.GetSize(), 0u);
+    EXPECT_EQ(fOwner.fBytes.GetDataPtr(), nullptr);
+    EXPECT_EQ(fOwner.fBytes.Mark(), 0u);
+    EXPECT_EQ(fStore.fFrees, (std::vector<TestObjectStore::Extent>{{mark, 16}}));
 }
-
-INSTANTIATE_TEST_SUITE_P(Content, EmbeddedBlobSpaceTest,
-                         testing::Values(SpaceCase{"SameCount", 16, 16}, SpaceCase{"Grows", 16, 40},
-                                         SpaceCase{"Shrinks", 40, 8}, SpaceCase{"Empties", 16, 0},
-                                         SpaceCase{"FromNothing", 0, 24}),
-                         [](const testing::TestParamInfo<SpaceCase>& info) { return std::string(info.param.fName); });
 
 TEST_F(EmbeddedBlobSpaceTest, CopiesTakeNoSpaceUntilAddedRemovalKeepsTheBytes) {
     const std::vector<uint8_t> bytes = Pattern(16, 4);

@@ -244,6 +244,18 @@ TEST_F(GameDatabaseOpenTest, DataVersionOneContentListsItsNodesInTheFirstTitle) 
     expectNodes();
 }
 
+// Reading only, the nodes are listed in memory and the file stays as it was.
+TEST_F(GameDatabaseOpenTest, DataVersionOneContentReadOnlyIsUpgradedInMemoryOnly) {
+    AsOlderBuild(1, [&] { MakeFile(kContentPath, {new TitleStandIn(), new NodeStandIn(10)}); });
+    const std::vector<uint8_t> before = Bytes(kContentPath);
+    ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeRead));
+    ObjectSelection titles = SelectClass(TitleStandIn::kClassId, &fDatabase);
+    ObjectRef<CNeoPersist> title(titles.NextObject(), kAdoptRef);
+    ASSERT_FALSE(title.IsNull());
+    EXPECT_EQ(static_cast<TitleStandIn*>(title.Get())->fNodes.Count(), 1u);
+    EXPECT_EQ(Bytes(kContentPath), before);
+}
+
 // --- Lookup --------------------------------------------------------------------------
 
 TEST(FindContentObjectTest, NothingWithoutADatabase) {
@@ -269,6 +281,19 @@ TEST_F(GameDatabaseLookupTest, FindsInTheStoreThatHoldsTheClass) {
     // Object 1 of the content store is a cursor, not a marker of class 44.
     EXPECT_TRUE(FindContent<ContentMarker>(1).IsNull());
     EXPECT_EQ(FindContent<ContentMarker>(2)->fValue, 8);
+}
+
+// Reopening the saved state (a game loaded) leaves the content store current.
+TEST_F(GameDatabaseLookupTest, OpeningLeavesTheCurrentStoreAlone) {
+    fDatabase.StateStore().Close(false);
+    ASSERT_TRUE(fDatabase.OpenState(GameDatabase::kModeReadWrite));
+    EXPECT_EQ(CurrentDatabase, static_cast<ObjectDatabase*>(&fDatabase.ContentStore()));
+    fDatabase.StateStore().Close(false);
+    ASSERT_TRUE(fDatabase.OpenStateFile(Path(String("C:\\Other.gam"))));
+    EXPECT_EQ(CurrentDatabase, static_cast<ObjectDatabase*>(&fDatabase.ContentStore()));
+    Path state;
+    EXPECT_EQ(TextOf(fDatabase.StatePath(state)), "C:\\Other.gam");
+    EXPECT_EQ(fDatabase.CountObjects(StateMarker::kClassId, false), 0);
 }
 
 TEST_F(GameDatabaseLookupTest, NullForZeroesMissingObjectsAndClosedStores) {

@@ -135,6 +135,23 @@ TEST_F(BlobDataTest, ABudgetThatCannotMakeRoomLeavesTheBlockAsItWas) {
     EXPECT_TRUE(fStore.fFrees.empty());
 }
 
+// New space that can't be had fails the call after the block took the new
+// bytes: it keeps them, once, without an extent until it is added again.
+TEST_F(BlobDataTest, AFailedAllocationLeavesTheNewBytesWithTheBlock) {
+    StoreBytes(Pattern(64, 2));
+    const int32_t before = PersistentMemoryInUse;
+    fStore.fAllocateFailure = CNeoFailure::kBadData;
+    const std::vector<uint8_t> bigger = Pattern(96, 3);
+    EXPECT_EQ(CNeoFailure::Try([&] { Block().SetBytes(bigger.data(), 96); }), CNeoFailure::kBadData);
+    EXPECT_EQ(Block().Mark(), 0u);
+    EXPECT_EQ(Loaded(), bigger);
+    EXPECT_EQ(PersistentMemoryInUse, before - 64 + 96);
+
+    fStore.fAllocateFailure = 0;
+    Block().AddToFile();
+    EXPECT_NE(Block().Mark(), 0u);
+}
+
 TEST_F(BlobDataTest, WritingACleanBlockWritesOnlyItsMarkAndLength) {
     StoreBytes(Pattern(16, 4));
     const uint32_t mark = Block().Mark();

@@ -93,6 +93,34 @@ TEST_F(StoreTest, OpeningAMissingFilePassesTheFailureOn) {
     EXPECT_FALSE(store->IsOpen());
 }
 
+// OpenFile makes a missing file with its header, opens an existing one as it
+// is, and leaves a file it can't read closed and untouched.
+TEST_F(StoreTest, OpenFileCreatesWhatIsMissingAndOpensWhatIsThere) {
+    {
+        std::unique_ptr<CNeoObjectStore> store(CNeoObjectStore::NewDatabase());
+        ASSERT_TRUE(store->OpenFile(kPath));
+        EXPECT_TRUE(store->IsOpen());
+        EXPECT_GE(Bytes(kPath).size(), CNeoObjectStore::kHeaderLength);
+        store->NewIDs(40);
+        store->Commit(false);
+    }
+    const std::vector<uint8_t> made = Bytes(kPath);
+    {
+        std::unique_ptr<CNeoObjectStore> store(CNeoObjectStore::NewDatabase());
+        ASSERT_TRUE(store->OpenFile(kPath));
+        EXPECT_EQ(store->fNextID, 41);
+    }
+    EXPECT_EQ(Bytes(kPath), made);
+
+    const std::vector<uint8_t> damaged(300, 0xEE);
+    fFiles.Add(kOtherPath, damaged);
+    std::unique_ptr<CNeoObjectStore> store(CNeoObjectStore::NewDatabase());
+    EXPECT_FALSE(store->OpenFile(kOtherPath));
+    EXPECT_NE(CNeoFailure::LastCode(), 0);
+    EXPECT_FALSE(store->IsOpen());
+    EXPECT_EQ(Bytes(kOtherPath), damaged);
+}
+
 TEST_F(StoreTest, ClosingADatabaseThatIsNotOpenDoesNothing) {
     std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
     store->fNextID = 77;

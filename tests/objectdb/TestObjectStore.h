@@ -133,6 +133,7 @@ public:
     }
 
     uint32_t AllocateSpace(int32_t length) override {
+        if (fAllocateFailure != 0) CNeoFailure::Fail(fAllocateFailure);
         fAllocations.push_back({0, length});
         uint32_t mark = TakeFree(length, 0, true);
         if (mark == 0) mark = TakeFree(length, 0, false);
@@ -177,6 +178,8 @@ public:
 
     // Set to fail NewIDs with this code.
     int32_t fNewIDsFailure = 0;
+    // Set to fail AllocateSpace with this code.
+    int32_t fAllocateFailure = 0;
     // Answers the ID a key stands for, in place of asking the key.
     std::function<int32_t(DatabaseSelect*)> fKeyID;
     std::function<CNeoCursor*(int32_t, DatabaseSelect*)> fMakeIterator;
