@@ -4,6 +4,13 @@
 #include <new>
 #include <vector>
 
+#include "content/KVAssetCategory.h"
+#include "content/KVAssetRef.h"
+#include "content/KVAssetRefList.h"
+#include "content/KVConversation.h"
+#include "content/KVIcons.h"
+#include "content/KVIdeaMap.h"
+#include "content/KVNav.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/indexes/IDList.h"
 #include "objectdb/lists/DatabaseClasses.h"
@@ -13,6 +20,20 @@
 
 std::span<const EngineClass> EngineClassTable() {
     static const std::vector<EngineClass> table = {
+        DescribeEngineClass<KVConversation>("KVConversation"),
+        DescribeEngineClass<KVConversationList>("KVConversationList"),
+        DescribeEngineClass<KVNav>("KVNav"),
+        DescribeEngineClass<KVAssetRef>("KVAssetRef"),
+        DescribeEngineClass<KVAssetRefList>("KVAssetRefList"),
+        DescribeEngineClass<KVAssetCategory>("KVAssetCategory"),
+        DescribeEngineClass<KVDefaultCursors>("KVDefaultCursors"),
+        DescribeEngineClass<KVActionIcon>("KVActionIcon"),
+        DescribeEngineClass<KVEmotionIcon>("KVEmotionIcon"),
+        DescribeEngineClass<KVEvidenceIcon>("KVEvidenceIcon"),
+        DescribeEngineClass<KVIdeaIcon>("KVIdeaIcon"),
+        DescribeEngineClass<KVInventory>("KVInventory"),
+        DescribeEngineClass<KVIdeaMap>("KVIdeaMap"),
+        DescribeEngineClass<KVIdeaMapList>("KVIdeaMapList"),
     };
     return table;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "content/StoredField.h"
+#include "objectdb/lists/RecordFields.h"
+
+// A name for a group of assets. Assets keep the category's number, not its
+// id, and find it by walking the categories.
+//
+// Stored record after the persistent prefix:
+//   0  u32  fNameId          (101)  its KVName, 0 none
+//   4  u8   fCategoryNumber  (102)  the number assets name it by; 0 is never found
+class KVAssetCategory : public DescribedPersist<KVAssetCategory> {
+public:
+    static constexpr int32_t kClassId = 60;
+    static const RecordShape& Record();
+
+    KVAssetCategory() = default;
+
+    uint32_t GetNameId() const { return fNameId; }
+    void SetNameId(uint32_t id) { SetStoredField(this, fNameId, id); }
+    uint8_t GetCategoryNumber() const { return fCategoryNumber; }
+    void SetCategoryNumber(uint8_t number) { SetStoredField(this, fCategoryNumber, number); }
+
+    bool Less(const KVAssetCategory& other) const { return fCategoryNumber < other.fCategoryNumber; }
+
+    uint32_t fNameId = 0;
+    uint8_t fCategoryNumber = 0;
+};

@@ -1,0 +1,7 @@
+#include "content/KVAssetRefList.h"
+
+const RecordShape& KVAssetRefList::Record()
+{
+    static constexpr RecordDescription<KVAssetRefList, 1> kRecord{{IdList<&KVAssetRefList::fItems>("fItems", 101)}};
+    return kRecord;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+
+#include "content/StoredField.h"
+#include "core/ObjectRef.h"
+#include "objectdb/lists/ObjectRefList.h"
+#include "objectdb/lists/RecordFields.h"
+
+// A conversation: one topic the player can raise with a character. It names
+// four asset lists (the clips of the exchange), a trigger list, and whether
+// the player's choices of it count in the conversation history.
+//
+// Stored record after the persistent prefix. Tags 103 and 105 came with data
+// version 3 and tag 107 with data version 4; each is stored after the fields
+// older versions have, so the order is not the tag order:
+//   0   u32  fNameId             (101)
+//   4   u32  fFirstAssetListId   (102)
+//   8   u32  fThirdAssetListId   (104)
+//   12  u32  fTriggerListId      (106)
+//   16  u32  fSecondAssetListId  (103, data version 3 on)
+//   20  u32  fFourthAssetListId  (105, data version 3 on)
+//   24  u8   fCounted            (107, data version 4 on; 255 true, 0 false)
+// A field an older record lacks keeps its value; converting a file from before
+// data version 4 sets fCounted, the default those records imply.
+class KVConversation : public DescribedPersist<KVConversation> {
+public:
+    static constexpr int32_t kClassId = 49;
+    static constexpr uint32_t kListsDataVersion = 3;
+    static constexpr uint32_t kCountedDataVersion = 4;
+    static const RecordShape& Record();
+
+    KVConversation() = default;
+
+    uint32_t Resize(const CNeoFormat* before, const CNeoFormat* after) override;
+
+    uint32_t GetNameId() const { return fNameId; }
+    uint32_t GetFirstAssetListId() const { return fFirstAssetListId; }
+    uint32_t GetSecondAssetListId() const { return fSecondAssetListId; }
+    uint32_t GetThirdAssetListId() const { return fThirdAssetListId; }
+    uint32_t GetFourthAssetListId() const { return fFourthAssetListId; }
+    uint32_t GetTriggerListId() const { return fTriggerListId; }
+    void SetNameId(uint32_t id) { SetStoredField(this, fNameId, id); }
+    void SetFirstAssetListId(uint32_t id) { SetStoredField(this, fFirstAssetListId, id); }
+    void SetSecondAssetListId(uint32_t id) { SetStoredField(this, fSecondAssetListId, id); }
+    void SetThirdAssetListId(uint32_t id) { SetStoredField(this, fThirdAssetListId, id); }
+    void SetFourthAssetListId(uint32_t id) { SetStoredField(this, fFourthAssetListId, id); }
+    void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
+
+    bool IsCounted() const { return fCounted == 1; }
+    // Stores the truth of flag (1 or 0) and, unlike the other setters, does not
+    // mark the conversation changed. The stored byte reads back as 1 for any
+    // non-zero value, so a raw byte such as 255 kept in memory would answer
+    // "not counted" now and "counted" after the next load.
+    void SetCounted(uint8_t flag) { fCounted = flag != 0 ? 1 : 0; }
+
+    // The character view that holds the conversation, uncounted for the caller.
+    CNeoPersist* GetCharView() const { return fCharView.Get(); }
+    void SetCharView(CNeoPersist* charView) { fCharView.Assign(charView); }
+
+    uint32_t fNameId = 0;
+    uint32_t fFirstAssetListId = 0;
+    uint32_t fSecondAssetListId = 0;
+    uint32_t fThirdAssetListId = 0;
+    uint32_t fFourthAssetListId = 0;
+    uint32_t fTriggerListId = 0;
+    uint8_t fCounted = 1;
+    ObjectRef<CNeoPersist> fCharView;
+};
+
+// The conversations offered at a character view, in the order added. Stored
+// record after the persistent prefix: the part reference of fItems (tag 101).
+class KVConversationList : public DescribedPersist<KVConversationList> {
+public:
+    static constexpr int32_t kClassId = 50;
+    static const RecordShape& Record();
+
+    KVConversationList() : fItems(this) {}
+
+    ObjectRefList<KVConversation>& Items() { return fItems; }
+
+    ObjectRefList<KVConversation> fItems;
+};
