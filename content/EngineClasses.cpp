@@ -7,9 +7,13 @@
 #include "content/KVAssetCategory.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
+#include "content/KVCharView.h"
 #include "content/KVConversation.h"
+#include "content/KVHotSpot.h"
+#include "content/KVIFaceLayout.h"
 #include "content/KVIcons.h"
 #include "content/KVIdeaMap.h"
+#include "content/KVInterfaceItem.h"
 #include "content/KVNav.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/indexes/IDList.h"
@@ -20,13 +24,19 @@
 
 std::span<const EngineClass> EngineClassTable() {
     static const std::vector<EngineClass> table = {
+        DescribeEngineClass<KVCharView>("KVCharView"),
         DescribeEngineClass<KVConversation>("KVConversation"),
         DescribeEngineClass<KVConversationList>("KVConversationList"),
         DescribeEngineClass<KVNav>("KVNav"),
         DescribeEngineClass<KVAssetRef>("KVAssetRef"),
         DescribeEngineClass<KVAssetRefList>("KVAssetRefList"),
+        DescribeEngineClass<KVExplorable>("KVExplorable"),
+        DescribeEngineClass<KVHotSpot>("KVHotSpot"),
+        DescribeEngineClass<KVHotSpotList>("KVHotSpotList"),
+        DescribeEngineClass<KVStdHotSpotList>("KVStdHotSpotList"),
         DescribeEngineClass<KVAssetCategory>("KVAssetCategory"),
         DescribeEngineClass<KVDefaultCursors>("KVDefaultCursors"),
+        DescribeEngineClass<KVDefaultHotSpots>("KVDefaultHotSpots"),
         DescribeEngineClass<KVActionIcon>("KVActionIcon"),
         DescribeEngineClass<KVEmotionIcon>("KVEmotionIcon"),
         DescribeEngineClass<KVEvidenceIcon>("KVEvidenceIcon"),
@@ -34,6 +44,8 @@ std::span<const EngineClass> EngineClassTable() {
         DescribeEngineClass<KVInventory>("KVInventory"),
         DescribeEngineClass<KVIdeaMap>("KVIdeaMap"),
         DescribeEngineClass<KVIdeaMapList>("KVIdeaMapList"),
+        DescribeEngineClass<KVIFaceLayout>("KVIFaceLayout"),
+        DescribeEngineClass<KVInterfaceItem>("KVInterfaceItem"),
     };
     return table;
 }

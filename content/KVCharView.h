@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+
+#include "content/IdRect.h"
+#include "content/StoredField.h"
+#include "core/ObjectRef.h"
+#include "objectdb/lists/RecordFields.h"
+
+// The two clickable areas a view holds besides its navigation links: a
+// character placed in the view, and an explorable spot that reacts through its
+// scripts. Each keeps the view whose list holds it in memory only (fView),
+// null after loading until the runtime sets it.
+
+// Stored record after the persistent prefix:
+//   0   u32     fCharacterId         (101)
+//   4   IdRect  fBounds              (102)  cursor id (u32), then four s16 edges
+//   16  u32     fConversationListId  (103)
+//   20  u32     fIdeaMapListId       (104)
+//   24  u32     fAssetListId         (105)
+//   28  u32     fTriggerListId       (106)
+class KVCharView : public DescribedPersist<KVCharView> {
+public:
+    static constexpr int32_t kClassId = 45;
+    static const RecordShape& Record();
+
+    KVCharView() = default;
+
+    uint32_t GetCharacterId() const { return fCharacterId; }
+    uint32_t GetConversationListId() const { return fConversationListId; }
+    uint32_t GetIdeaMapListId() const { return fIdeaMapListId; }
+    uint32_t GetAssetListId() const { return fAssetListId; }
+    uint32_t GetTriggerListId() const { return fTriggerListId; }
+    void SetCharacterId(uint32_t id) { SetStoredField(this, fCharacterId, id); }
+    void SetConversationListId(uint32_t id) { SetStoredField(this, fConversationListId, id); }
+    void SetIdeaMapListId(uint32_t id) { SetStoredField(this, fIdeaMapListId, id); }
+    void SetAssetListId(uint32_t id) { SetStoredField(this, fAssetListId, id); }
+    void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
+
+    const IdRect& Bounds() const { return fBounds; }
+    void SetBounds(const IdRect& bounds)
+    {
+        fBounds.Assign(bounds);
+        ApplyStateEvent(kEventModified);
+    }
+
+    CNeoPersist* GetView() const { return fView.Get(); }
+    void SetView(CNeoPersist* view) { fView.Assign(view); }
+
+    // Every stored field is equal; fView is not compared.
+    bool Equals(const KVCharView& other) const;
+    bool Greater(const KVCharView&) const { return false; }
+
+    uint32_t fCharacterId = 0;
+    IdRect fBounds;
+    uint32_t fConversationListId = 0;
+    uint32_t fIdeaMapListId = 0;
+    uint32_t fAssetListId = 0;
+    uint32_t fTriggerListId = 0;
+    ObjectRef<CNeoPersist> fView;
+};
+
+// Stored record after the persistent prefix:
+//   0   IdRect  fBounds         (101)
+//   12  u32     fTriggerListId  (102)
+class KVExplorable : public DescribedPersist<KVExplorable> {
+public:
+    static constexpr int32_t kClassId = 55;
+    static const RecordShape& Record();
+
+    KVExplorable() = default;
+
+    uint32_t GetTriggerListId() const { return fTriggerListId; }
+    void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
+
+    const IdRect& Bounds() const { return fBounds; }
+    void SetBounds(const IdRect& bounds)
+    {
+        fBounds.Assign(bounds);
+        ApplyStateEvent(kEventModified);
+    }
+
+    CNeoPersist* GetView() const { return fView.Get(); }
+    void SetView(CNeoPersist* view) { fView.Assign(view); }
+
+    bool Equals(const KVExplorable& other) const
+    {
+        return fBounds.Equals(other.fBounds) && fTriggerListId == other.fTriggerListId;
+    }
+    bool Greater(const KVExplorable&) const { return false; }
+
+    IdRect fBounds;
+    uint32_t fTriggerListId = 0;
+    ObjectRef<CNeoPersist> fView;
+};

@@ -1,0 +1,57 @@
+#include "content/KVInterfaceItem.h"
+
+namespace {
+
+// fNumber is 32 bits in memory and 16 in the record.
+constexpr RecordRow<KVInterfaceItem> NumberRow()
+{
+    CustomField<KVInterfaceItem> functions;
+    functions.fRead = [](KVInterfaceItem& object, CNeoStream* stream, uint32_t tag) {
+        object.fNumber = stream->ReadShort(tag);
+    };
+    functions.fWrite = [](KVInterfaceItem& object, CNeoStream* stream, uint32_t tag) {
+        stream->WriteShort(static_cast<int16_t>(object.fNumber), tag);
+    };
+    functions.fLength = [](const CNeoFormat*) { return int32_t{2}; };
+    functions.fShow = [](KVInterfaceItem& object, const FieldInfo& field, FieldVisitor& visitor) {
+        visitor.Number(field, int64_t{object.fNumber});
+    };
+    RecordRow<KVInterfaceItem> row =
+        Custom<KVInterfaceItem>("fNumber", 105, functions, KVInterfaceItem::kNumberDataVersion);
+    row.fInfo.fSigned = true;
+    row.fSet = [](KVInterfaceItem& object, const FieldValue& value) {
+        object.fNumber = static_cast<int32_t>(value.fNumber);
+        return true;
+    };
+    return row;
+}
+
+}  // namespace
+
+const RecordShape& KVInterfaceItem::Record()
+{
+    static constexpr RecordDescription<KVInterfaceItem, 5> kRecord{{
+        Value<&KVInterfaceItem::fBounds>("fBounds", 101),
+        Long<&KVInterfaceItem::fAssetListId>("fAssetListId", 102),
+        Long<&KVInterfaceItem::fTriggerListId>("fTriggerListId", 103),
+        Short<&KVInterfaceItem::fDepthWord>("fDepthWord", 104),
+        NumberRow(),
+    }};
+    return kRecord;
+}
+
+void KVInterfaceItem::SetDepth(const BitFlags& depth)
+{
+    SetStoredField(this, fDepthWord, (fDepthWord & ~kDepthMask) | (depth.Value() & kDepthMask));
+}
+
+void KVInterfaceItem::SetFlag(uint8_t flag)
+{
+    SetStoredField(this, fDepthWord, flag != 0 ? (fDepthWord | kFlagBit) : (fDepthWord & ~kFlagBit));
+}
+
+bool KVInterfaceItem::Equals(const KVInterfaceItem& other) const
+{
+    return fBounds.Equals(other.fBounds) && fAssetListId == other.fAssetListId &&
+           fTriggerListId == other.fTriggerListId && fDepthWord == other.fDepthWord;
+}
