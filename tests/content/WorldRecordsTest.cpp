@@ -336,6 +336,60 @@ TEST_F(WorldRecordsTest, TheCountedFlagSaysTheSameBeforeAndAfterALoad) {
     EXPECT_EQ(back->IsCounted(), before);
 }
 
+// A file written before the counted byte existed is converted when opened
+// for writing: its conversations come out counted and their records gain the
+// byte.
+class ConversationFileTest : public StoreFixture {
+protected:
+    ConversationFileTest() { EXPECT_TRUE(RegisterPersistentClasses()); }
+};
+
+TEST_F(ConversationFileTest, AConvertedFileCountsItsConversations) {
+    const char* path = "C:\\conversations.hdb";
+    NeoAppBase* game = TheNeoApp;
+    int32_t id = 0;
+    {
+        OldLayoutApp app(0x501, 3);
+        MakeEmptyDatabase(path);
+        std::unique_ptr<CNeoObjectStore> store = NewStore(path);
+        ASSERT_EQ(store->Open(kGenericRead | kGenericWrite, false), 0);
+        CurrentDatabaseScope scope(store.get());
+        ASSERT_EQ(CNeoFailure::Try([&] {
+                      ObjectRef<KVConversation> conversation(NumberedConversation(), kAdoptRef);
+                      conversation->fCounted = 0;
+                      store->AddObject(conversation.Get(), 0, 0);
+                      id = conversation->fID;
+                      store->Commit(false);
+                  }),
+                  0);
+        store->Close(false);
+    }
+    TheNeoApp = game;
+    RegisterStoreClasses();
+    ASSERT_TRUE(RegisterPersistentClasses());
+
+    std::unique_ptr<CNeoObjectStore> store = NewStore(path);
+    ASSERT_EQ(store->Open(kGenericRead | kGenericWrite, false), 0);
+    CurrentDatabaseScope scope(store.get());
+    uint32_t mark = 0;
+    ASSERT_EQ(CNeoFailure::Try([&] {
+                  CNeoIDKey key(id);
+                  ObjectRef<CNeoPersist> found(
+                      store->FindObject(KVConversation::kClassId, &key, false, nullptr, nullptr, -1), kAdoptRef);
+                  auto* conversation = dynamic_cast<KVConversation*>(found.Get());
+                  ASSERT_NE(conversation, nullptr);
+                  EXPECT_TRUE(conversation->IsCounted());
+                  EXPECT_EQ(conversation->GetFourthAssetListId(), 5u);
+                  mark = conversation->fMark;
+              }),
+              0);
+    store->Close(false);
+    const ::Bytes file = Bytes(path);
+    ASSERT_GE(file.size(), mark + kPrefixLength + 25);
+    EXPECT_EQ(::Bytes(file.begin() + mark + kPrefixLength, file.begin() + mark + kPrefixLength + 25),
+              Concat({kConversationFields, U32(3), U32(5), {0xFF}}));
+}
+
 // --- Setters ----------------------------------------------------------------
 
 struct SetterCase {
