@@ -48,11 +48,12 @@ public:
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
 
     bool IsCounted() const { return fCounted == 1; }
-    // Stores the truth of flag (1 or 0) and, unlike the other setters, does not
-    // mark the conversation changed. The stored byte reads back as 1 for any
-    // non-zero value, so a raw byte such as 255 kept in memory would answer
-    // "not counted" now and "counted" after the next load.
-    void SetCounted(uint8_t flag) { fCounted = flag != 0 ? 1 : 0; }
+    // Stores the truth of flag, 1 or 0: the stored byte reads back as 1 for
+    // any non-zero value, so a raw byte such as 255 kept in memory would answer
+    // "not counted" now and "counted" after the next load. Marks the
+    // conversation changed like every setter, or the flag would be lost unless
+    // something else happened to be written.
+    void SetCounted(uint8_t flag) { SetStoredField(this, fCounted, flag != 0 ? 1 : 0); }
 
     // The character view that holds the conversation, uncounted for the caller.
     CNeoPersist* GetCharView() const { return fCharView.Get(); }

@@ -49,9 +49,9 @@ public:
     void SetFlag(uint8_t flag);
 
     int32_t GetNumber() const { return fNumber; }
-    // Unlike every other setter it does not mark the item changed: the value
-    // is written only when something else does.
-    void SetNumber(int32_t number) { fNumber = number; }
+    // Marks the item changed like every setter, or the number would be
+    // written only when something else happened to be.
+    void SetNumber(int32_t number) { SetStoredField(this, fNumber, number); }
 
     // Bounds, both ids and the depth word are equal; fNumber is not compared.
     bool Equals(const KVInterfaceItem& other) const;

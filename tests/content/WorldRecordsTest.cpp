@@ -390,6 +390,24 @@ TEST_F(ConversationFileTest, AConvertedFileCountsItsConversations) {
               Concat({kConversationFields, U32(3), U32(5), {0xFF}}));
 }
 
+// The number of an item and the counted flag of a conversation set on clean
+// stored objects reach the file at their next commit.
+TEST_F(WorldRecordsTest, ANumberOrCountedFlagSetOnAStoredObjectIsWrittenAtTheNextCommit) {
+    ObjectRef<KVInterfaceItem> item = Stored<KVInterfaceItem>();
+    ObjectRef<KVConversation> conversation = Stored<KVConversation>();
+    item->SetNumber(-2);
+    conversation->SetCounted(0);
+    item->Commit(fStore.GetStream(), false, false, false);
+    conversation->Commit(fStore.GetStream(), false, false, false);
+
+    ObjectRef<KVInterfaceItem> itemBack(new KVInterfaceItem, kAdoptRef);
+    ReadInto(*itemBack.Get(), item->fMark);
+    EXPECT_EQ(itemBack->GetNumber(), -2);
+    ObjectRef<KVConversation> conversationBack(new KVConversation, kAdoptRef);
+    ReadInto(*conversationBack.Get(), conversation->fMark);
+    EXPECT_FALSE(conversationBack->IsCounted());
+}
+
 // --- Setters ----------------------------------------------------------------
 
 struct SetterCase {
@@ -415,7 +433,9 @@ public:
 };
 
 // Every setter of a stored field marks its object changed, also for the value
-// it already held; the few that the store must not rewrite for leave it clean.
+// it already held, so that the store writes it back; the kind and the reset,
+// steps of the descriptor's writers that mark it at their end, and slot
+// indexes outside the set leave it clean.
 TEST_P(WorldSetterTest, MarksTheObjectChangedUnlessItSaysOtherwise) {
     const SetterCase& c = GetParam();
     ObjectRef<CNeoPersist> object = c.fRun(*this);
@@ -444,10 +464,10 @@ INSTANTIATE_TEST_SUITE_P(
         WorldSetterTest::Case<KVConversation>("ConversationList",
                                               [](KVConversation& c) { c.SetFourthAssetListId(8); }, true),
         WorldSetterTest::Case<KVConversation>("ConversationCounted", [](KVConversation& c) { c.SetCounted(0); },
-                                              false),
+                                              true),
         WorldSetterTest::Case<KVInterfaceItem>("ItemDepth", [](KVInterfaceItem& i) { i.SetDepth(3); }, true),
         WorldSetterTest::Case<KVInterfaceItem>("ItemFlag", [](KVInterfaceItem& i) { i.SetFlag(1); }, true),
-        WorldSetterTest::Case<KVInterfaceItem>("ItemNumber", [](KVInterfaceItem& i) { i.SetNumber(7); }, false),
+        WorldSetterTest::Case<KVInterfaceItem>("ItemNumber", [](KVInterfaceItem& i) { i.SetNumber(7); }, true),
         WorldSetterTest::Case<KVIFaceLayout>("LayoutFlag", [](KVIFaceLayout& l) { l.SetFlag(1); }, true),
         WorldSetterTest::Case<KVIdeaMap>("IdeaMapConversation", [](KVIdeaMap& m) { m.SetConversationId(3); }, true),
         WorldSetterTest::Case<KVInventory>("IconCursor", [](KVInventory& i) { i.SetSecondCursorId(3); }, true)),
