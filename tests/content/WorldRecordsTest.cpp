@@ -408,6 +408,109 @@ TEST_F(WorldRecordsTest, ANumberOrCountedFlagSetOnAStoredObjectIsWrittenAtTheNex
     EXPECT_FALSE(conversationBack->IsCounted());
 }
 
+// The classes that hold an ID list answer for the tree behind it, the
+// standard hot spots through the hot spot list they are.
+class WorldListTest : public StoreFixture, public testing::WithParamInterface<int32_t> {
+protected:
+    WorldListTest() { EXPECT_TRUE(RegisterPersistentClasses()); }
+};
+
+TEST_P(WorldListTest, ReplacingTheListsTreeGoesToItsPartReference) {
+    const EngineClass* row = nullptr;
+    for (const EngineClass& candidate : EngineClassTable()) {
+        if (candidate.fClassId == GetParam()) row = &candidate;
+    }
+    ASSERT_NE(row, nullptr);
+    const char* path = "C:\\lists.hdb";
+    MakeEmptyDatabase(path);
+    std::unique_ptr<CNeoObjectStore> store = NewStore(path);
+    ASSERT_EQ(store->Open(kGenericRead | kGenericWrite, false), 0);
+    CurrentDatabaseScope scope(store.get());
+    ASSERT_EQ(CNeoFailure::Try([&] {
+                  ObjectRef<CNeoPersist> holder(row->fFactory(), kAdoptRef);
+                  store->AddObject(holder.Get(), 0, 0);
+                  ObjectRefListBase* list = nullptr;
+                  for (size_t i = 0; i < row->fRecord().Fields().size() && list == nullptr; ++i) {
+                      list = row->fRecord().ListOf(*holder.Get(), i);
+                  }
+                  ASSERT_NE(list, nullptr);
+                  ObjectRef<CNeoPersist> element(row->fFactory(), kAdoptRef);
+                  ASSERT_TRUE(list->AddObject(element.Get()));
+                  store->Commit(false);
+                  CNeoIndexNode* root = list->fPart.GetRoot(false);
+                  ASSERT_NE(root, nullptr);
+
+                  EXPECT_FALSE(holder->ReplaceChild(element.Get(), nullptr));
+                  EXPECT_EQ(list->fPart.fRoot, root);
+                  EXPECT_TRUE(holder->ReplaceChild(root, root));
+                  EXPECT_EQ(list->fPart.fRoot, root);
+                  EXPECT_EQ(holder->Dirty(), CNeoPersist::kChanged);
+                  store->Commit(false);
+              }),
+              0);
+    store->Close(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, WorldListTest,
+                         testing::Values(KVConversationList::kClassId, KVAssetRefList::kClassId,
+                                         KVHotSpotList::kClassId, KVStdHotSpotList::kClassId,
+                                         KVIdeaMapList::kClassId, KVIFaceLayout::kClassId),
+                         [](const testing::TestParamInfo<int32_t>& info) { return std::to_string(info.param); });
+
+// --- Content comparisons --------------------------------------------------
+
+struct EqualsCase {
+    const char* fName;
+    std::function<bool()> fCompare;
+    bool fEqual;
+};
+
+void PrintTo(const EqualsCase& c, std::ostream* os) { *os << c.fName; }
+
+class WorldEqualsTest : public testing::TestWithParam<EqualsCase> {};
+
+// The stored fields decide; the in-memory holder and the uninterpreted number
+// do not.
+TEST_P(WorldEqualsTest, ComparesTheStoredFieldsThatCarryMeaning) {
+    EXPECT_EQ(GetParam().fCompare(), GetParam().fEqual);
+}
+
+template <class T>
+bool CompareAfter(void (*change)(T&)) {
+    ObjectRef<T> a(new T, kAdoptRef);
+    ObjectRef<T> b(new T, kAdoptRef);
+    a->fTriggerListId = b->fTriggerListId = 9;
+    change(*b.Get());
+    return a->Equals(*b.Get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, WorldEqualsTest,
+    testing::Values(
+        EqualsCase{"NavWithAnotherView",
+                   [] {
+                       return CompareAfter<KVNav>([](KVNav& n) {
+                           ObjectRef<KVNav> view(new KVNav, kAdoptRef);
+                           n.SetView(view.Get());
+                       });
+                   },
+                   true},
+        EqualsCase{"NavWithAnotherHotSpot", [] { return CompareAfter<KVNav>([](KVNav& n) { n.fHotSpotId = 1; }); },
+                   false},
+        EqualsCase{"CharViewWithAnotherCursor",
+                   [] { return CompareAfter<KVCharView>([](KVCharView& v) { v.fBounds.fCursorId = 1; }); }, false},
+        EqualsCase{"CharViewWithAnotherAssetList",
+                   [] { return CompareAfter<KVCharView>([](KVCharView& v) { v.fAssetListId = 1; }); }, false},
+        EqualsCase{"ExplorableWithAnotherEdge",
+                   [] { return CompareAfter<KVExplorable>([](KVExplorable& e) { e.fBounds.fRect.right = 1; }); },
+                   false},
+        EqualsCase{"ItemWithAnotherNumber",
+                   [] { return CompareAfter<KVInterfaceItem>([](KVInterfaceItem& i) { i.fNumber = 1; }); }, true},
+        EqualsCase{"ItemWithAnotherDepthWord",
+                   [] { return CompareAfter<KVInterfaceItem>([](KVInterfaceItem& i) { i.fDepthWord = 0x100; }); },
+                   false}),
+    [](const testing::TestParamInfo<EqualsCase>& info) { return info.param.fName; });
+
 // --- Setters ----------------------------------------------------------------
 
 struct SetterCase {
