@@ -48,13 +48,20 @@ public:
     static constexpr int32_t kClassId = 75;
 };
 
+// KVIcons.cpp holds the one record description of each icon class.
+extern template class IconClass<KVActionIcon>;
+extern template class IconClass<KVEmotionIcon>;
+extern template class IconClass<KVEvidenceIcon>;
+extern template class IconClass<KVIdeaIcon>;
+extern template class IconClass<KVInventory>;
+
 // Three KVCursor ids, the twin of KVDefaultHotSpots.
 class KVDefaultCursors : public DefaultSlots<KVDefaultCursors> {
 public:
     static constexpr int32_t kClassId = 62;
     static const RecordShape& Record();
 
-    // Clears every slot that holds cursorId (none: nothing), then marks the
-    // object changed whether or not a slot held it.
+    // Clears every slot that holds cursor's id (no cursor: nothing), then
+    // marks the object changed whether or not a slot held it.
     void ForgetCursor(const CNeoPersist* cursor);
 };
