@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "content/KVCharView.h"
 #include "content/StoredField.h"
 #include "core/ObjectRef.h"
 #include "objectdb/lists/ObjectRefList.h"
@@ -56,8 +57,8 @@ public:
     void SetCounted(uint8_t flag) { SetStoredField(this, fCounted, flag != 0 ? 1 : 0); }
 
     // The character view that holds the conversation, uncounted for the caller.
-    CNeoPersist* GetCharView() const { return fCharView.Get(); }
-    void SetCharView(CNeoPersist* charView) { fCharView.Assign(charView); }
+    KVCharView* GetCharView() const { return fCharView.Get(); }
+    void SetCharView(KVCharView* charView) { fCharView.Assign(charView); }
 
     uint32_t fNameId = 0;
     uint32_t fFirstAssetListId = 0;
@@ -66,7 +67,7 @@ public:
     uint32_t fFourthAssetListId = 0;
     uint32_t fTriggerListId = 0;
     uint8_t fCounted = 1;
-    ObjectRef<CNeoPersist> fCharView;
+    ObjectRef<KVCharView> fCharView;
 };
 
 // The conversations offered at a character view, in the order added. Stored
