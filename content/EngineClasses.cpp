@@ -9,12 +9,17 @@
 #include "content/KVAssetRefList.h"
 #include "content/KVCharView.h"
 #include "content/KVConversation.h"
+#include "content/KVEnabled.h"
 #include "content/KVHotSpot.h"
 #include "content/KVIFaceLayout.h"
 #include "content/KVIcons.h"
 #include "content/KVIdeaMap.h"
 #include "content/KVInterfaceItem.h"
 #include "content/KVNav.h"
+#include "content/KVStdAction.h"
+#include "content/KVTrigger.h"
+#include "content/KVValueObjects.h"
+#include "content/KVVariable.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/indexes/IDList.h"
 #include "objectdb/lists/DatabaseClasses.h"
@@ -37,6 +42,7 @@ std::span<const EngineClass> EngineClassTable() {
         DescribeEngineClass<KVAssetCategory>("KVAssetCategory"),
         DescribeEngineClass<KVDefaultCursors>("KVDefaultCursors"),
         DescribeEngineClass<KVDefaultHotSpots>("KVDefaultHotSpots"),
+        DescribeEngineClass<KVEnabled>("KVEnabled"),
         DescribeEngineClass<KVActionIcon>("KVActionIcon"),
         DescribeEngineClass<KVEmotionIcon>("KVEmotionIcon"),
         DescribeEngineClass<KVEvidenceIcon>("KVEvidenceIcon"),
@@ -46,6 +52,12 @@ std::span<const EngineClass> EngineClassTable() {
         DescribeEngineClass<KVIdeaMapList>("KVIdeaMapList"),
         DescribeEngineClass<KVIFaceLayout>("KVIFaceLayout"),
         DescribeEngineClass<KVInterfaceItem>("KVInterfaceItem"),
+        DescribeEngineClass<KVString>("KVString"),
+        DescribeEngineClass<KVTrigger>("KVTrigger"),
+        DescribeEngineClass<KVTriggerList>("KVTriggerList"),
+        DescribeEngineClass<KVVariable>("KVVariable"),
+        DescribeEngineClass<KVStdAction>("KVStdAction"),
+        DescribeEngineClass<KVStdActionList>("KVStdActionList"),
     };
     return table;
 }

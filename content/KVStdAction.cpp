@@ -1,0 +1,36 @@
+#include "content/KVStdAction.h"
+
+const RecordShape& KVStdAction::Record() {
+    static constexpr RecordDescription<KVStdAction, 3> kRecord{{
+        Long<&KVStdAction::fNameId>("fNameId", 101),
+        Long<&KVStdAction::fNumber>("fNumber", 102),
+        Long<&KVStdAction::fActionId>("fActionId", 104),
+    }};
+    return kRecord;
+}
+
+void KVStdAction::SetNameId(int32_t id) {
+    fNameId = id;
+    ApplyStateEvent(kEventModified);
+}
+
+void KVStdAction::SetNumber(int32_t number) {
+    fNumber = number;
+    ApplyStateEvent(kEventModified);
+}
+
+void KVStdAction::SetActionId(int32_t id) {
+    fActionId = id;
+    ApplyStateEvent(kEventModified);
+}
+
+bool KVStdAction::operator==(const KVStdAction& other) const {
+    return fNameId == other.fNameId && fNumber == other.fNumber && fActionId == other.fActionId;
+}
+
+const RecordShape& KVStdActionList::Record() {
+    static constexpr RecordDescription<KVStdActionList, 1> kRecord{{
+        IdList<&KVStdActionList::fItems>("fItems", 101),
+    }};
+    return kRecord;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "objectdb/lists/ObjectRefList.h"
+#include "objectdb/lists/RecordFields.h"
+
+// A script event bound to the action list that runs when it fires, and the
+// list that gathers an object's triggers.
+//
+// KVTrigger record after the persistent prefix, big-endian:
+//   0  u32  fActionListId  (tag 101)  the KVActionList to run; 0 none
+//   4  u8   fEventType     (tag 102)  the event type, 0..11
+// Only these two fields are stored: what a firing gives the trigger (event
+// arguments, locals) belongs to the loaded object alone.
+class KVTrigger : public DescribedPersist<KVTrigger> {
+public:
+    static constexpr int32_t kClassId = 81;
+    static const RecordShape& Record();
+
+    // The event types a trigger can name; a runtime object keeps one list of
+    // installed triggers for each.
+    enum EventType : uint8_t {
+        kMouseClick = 0,
+        kMouseDoubleClick = 1,
+        kMouseMove = 2,
+        kKeyPress = 3,
+        kRollInto = 4,
+        kRollOutOf = 5,
+        kDrop = 6,
+        kTimerExpiration = 7,
+        kObjectActivation = 8,
+        kObjectDeactivation = 9,
+        kWindowActivate = 10,
+        kWindowDeactivate = 11,
+    };
+    static constexpr uint8_t kEventTypeCount = 12;
+
+    KVTrigger() = default;
+
+    uint8_t GetEventType() const { return fEventType; }
+    void SetEventType(uint8_t type);
+    SafeString GetEventTypeName() const;
+    int32_t GetActionListId() const { return fActionListId; }
+    void SetActionListId(int32_t id);
+
+    // Equal when both name the same action list for the same event type.
+    bool operator==(const KVTrigger& other) const;
+
+    int32_t fActionListId = 0;
+    uint8_t fEventType = kMouseClick;
+};
+
+// The name of an event type; "" from 12 on.
+SafeString EventTypeName(uint32_t type);
+
+// The triggers of one content object, one per event type it reacts to, in the
+// order they are installed. Record: the list's part reference (tag 101).
+class KVTriggerList : public DescribedPersist<KVTriggerList> {
+public:
+    static constexpr int32_t kClassId = 82;
+    static const RecordShape& Record();
+
+    KVTriggerList() : fItems(this) {}
+
+    ObjectRefList<KVTrigger>& Items() { return fItems; }
+
+    ObjectRefList<KVTrigger> fItems;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "objectdb/lists/RecordFields.h"
+
+// The value objects of script variables whose value does not fit in 32 bits,
+// each kept in the saved-state store and owned by the one variable that
+// holds its id.
+//
+// KVString record after the persistent prefix:
+//   0  text  fText  (tag 101)  the text's reference; a text never set stays
+//                              without text through a write and a read
+class KVString : public DescribedPersist<KVString> {
+public:
+    static constexpr int32_t kClassId = 80;
+    static const RecordShape& Record();
+
+    KVString() = default;
+    explicit KVString(const String& text);
+    explicit KVString(const char* text);
+
+    // Both mark the object changed.
+    void SetText(const String& text);
+    void SetText(const char* text);
+    // Neither marks the object changed.
+    const char* GetText() const { return fText.Text(); }
+    const String& Text() const { return fText; }
+    // Marks the object changed, as the caller may edit the text in place.
+    String& TextForEdit();
+
+    String fText;
+};

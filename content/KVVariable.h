@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "objectdb/lists/RecordFields.h"
+
+// The script's named, typed value, kept with the saved game. A number, a
+// character or a truth value lies in fValue itself; a text, a blob or a list
+// lies in a value object of the saved-state store whose id fValue holds.
+//
+// Record after the persistent prefix, big-endian; the stored order is not the
+// tags':
+//   0  text  fName        (tag 101)  the text's reference (mark, length)
+//   8  u32   fValue       (tag 103)
+//  12  u32   fOwnerId     (tag 105)  the owning content object; 0 none
+//  16  u8    fOwnerClass  (tag 104)  its class id; 0 none
+//  17  u8    fType        (tag 102)  low 7 bits the type code, 0x80 the const mark
+class KVVariable : public DescribedPersist<KVVariable> {
+public:
+    static constexpr int32_t kClassId = 83;
+    static const RecordShape& Record();
+
+    enum VariableType : uint8_t {
+        kCharacter = 0,
+        kInteger = 1,
+        kBoolean = 2,
+        kString = 3,
+        kBlob = 5,
+        kList = 6,
+    };
+    static constexpr uint8_t kConstMark = 0x80;
+    static constexpr uint8_t kTypeMask = 0x7F;
+
+    // A Boolean 0 without name or owner, marked changed.
+    KVVariable();
+
+    const SafeString& GetName() const { return fName; }
+    void SetName(const char* name);
+    uint8_t GetType() const { return fType & kTypeMask; }
+    // Keeps the const mark. The value object of the old type stays where it
+    // is: the value links release it.
+    void SetType(uint8_t type);
+    bool IsConst() const { return (fType & kConstMark) != 0; }
+    // Not marked changed.
+    void SetConst(bool flag);
+
+    int8_t GetCharacter() const { return static_cast<int8_t>(fValue & 0xFF); }
+    int32_t GetInteger() const { return fValue; }
+    int32_t GetBoolean() const { return fValue; }
+    int32_t GetValueId() const { return fValue; }
+    // Not marked changed: the value links mark the variable themselves.
+    void SetValueId(int32_t id) { fValue = id; }
+
+    uint8_t GetOwnerClass() const { return fOwnerClass; }
+    uint32_t GetOwnerId() const { return fOwnerId; }
+    // Records the owner's class and id; null changes nothing.
+    void SetOwner(const CNeoPersist* owner);
+
+    SafeString GetTypeName() const;
+    SafeString GetShortTypeName() const;
+
+    SafeString fName;
+    int32_t fValue = 0;
+    uint32_t fOwnerId = 0;
+    uint8_t fOwnerClass = 0;
+    uint8_t fType = kBoolean;
+};
+
+// "Character", "Integer", "Boolean", "String" (full), or "Char", "Int",
+// "Bool", "Str"; "" from code 4 on.
+SafeString VariableTypeName(uint32_t type, bool full);
