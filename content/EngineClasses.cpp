@@ -4,18 +4,22 @@
 #include <new>
 #include <vector>
 
+#include "content/KVAction.h"
 #include "content/KVAssetCategory.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
 #include "content/KVCharView.h"
 #include "content/KVConversation.h"
 #include "content/KVEnabled.h"
+#include "content/KVGameState.h"
 #include "content/KVHotSpot.h"
 #include "content/KVIFaceLayout.h"
 #include "content/KVIcons.h"
 #include "content/KVIdeaMap.h"
 #include "content/KVInterfaceItem.h"
 #include "content/KVNav.h"
+#include "content/KVPhoto.h"
+#include "content/KVSavedStateRecords.h"
 #include "content/KVStdAction.h"
 #include "content/KVTrigger.h"
 #include "content/KVValueObjects.h"
@@ -42,6 +46,9 @@ std::span<const EngineClass> EngineClassTable() {
         DescribeEngineClass<KVAssetCategory>("KVAssetCategory"),
         DescribeEngineClass<KVDefaultCursors>("KVDefaultCursors"),
         DescribeEngineClass<KVDefaultHotSpots>("KVDefaultHotSpots"),
+        DescribeEngineClass<KVAction>("KVAction"),
+        DescribeEngineClass<KVActionList>("KVActionList"),
+        DescribeEngineClass<KVBlob>("KVBlob"),
         DescribeEngineClass<KVEnabled>("KVEnabled"),
         DescribeEngineClass<KVActionIcon>("KVActionIcon"),
         DescribeEngineClass<KVEmotionIcon>("KVEmotionIcon"),
@@ -58,6 +65,13 @@ std::span<const EngineClass> EngineClassTable() {
         DescribeEngineClass<KVVariable>("KVVariable"),
         DescribeEngineClass<KVStdAction>("KVStdAction"),
         DescribeEngineClass<KVStdActionList>("KVStdActionList"),
+        DescribeEngineClass<KVConversationHistory>("KVConversationHistory"),
+        DescribeEngineClass<KVGameState>("KVGameState"),
+        DescribeEngineClass<KVPDANotes>("KVPDANotes"),
+        DescribeEngineClass<KVPhoto>("KVPhoto"),
+        DescribeEngineClass<KVEmail>("KVEmail"),
+        DescribeEngineClass<KVEmailRead>("KVEmailRead"),
+        DescribeEngineClass<KVEmailPending>("KVEmailPending"),
     };
     return table;
 }

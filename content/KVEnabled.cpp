@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "content/GameDatabase.h"
 #include "objectdb/base/ValueConversion.h"
 
 const RecordShape& KVEnabled::Record() {
@@ -29,6 +30,10 @@ void KVEnabled::SetTarget(const CNeoPersist* object) {
     fTargetClass = static_cast<uint8_t>(object->ClassId());
     fTargetId = object->fID;
     ApplyStateEvent(kEventModified);
+}
+
+ObjectRef<CNeoPersist> KVEnabled::GetTarget(GameDatabase* database) const {
+    return FindContentObject(fTargetClass, fTargetId, database);
 }
 
 void KVEnabled::SetEnabled(bool flag) {

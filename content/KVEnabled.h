@@ -12,6 +12,8 @@
 //   0  u32  fTargetId     (tag 101)
 //   4  u8   fEnabled      (tag 102)  0 disabled, else enabled
 //   5  u8   fTargetClass  (tag 103)  class id of the target, 39..92
+class GameDatabase;
+
 class KVEnabled : public DescribedPersist<KVEnabled> {
 public:
     static constexpr int32_t kClassId = 70;
@@ -30,6 +32,8 @@ public:
     uint8_t GetTargetClass() const { return fTargetClass; }
     // Points the record at object (null: nothing changes).
     void SetTarget(const CNeoPersist* object);
+    // The target, from database (null: the current one); null for none.
+    ObjectRef<CNeoPersist> GetTarget(GameDatabase* database = nullptr) const;
     bool IsEnabled() const { return fEnabled != 0; }
     void SetEnabled(bool flag);
 

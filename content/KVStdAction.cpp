@@ -1,5 +1,7 @@
 #include "content/KVStdAction.h"
 
+#include "content/GameDatabase.h"
+
 const RecordShape& KVStdAction::Record() {
     static constexpr RecordDescription<KVStdAction, 3> kRecord{{
         Long<&KVStdAction::fNameId>("fNameId", 101),
@@ -22,6 +24,10 @@ void KVStdAction::SetNumber(int32_t number) {
 void KVStdAction::SetActionId(int32_t id) {
     fActionId = id;
     ApplyStateEvent(kEventModified);
+}
+
+ObjectRef<KVAction> KVStdAction::GetAction(GameDatabase* database) const {
+    return FindContent<KVAction>(fActionId, database);
 }
 
 bool KVStdAction::operator==(const KVStdAction& other) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "content/KVAction.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
 
@@ -12,6 +13,8 @@
 //   4  u32  fNumber    (tag 102)  kept and copied, read by nothing
 //   8  u32  fActionId  (tag 104)  the KVAction it stands for
 // There never was a tag 103: the record is 12 bytes.
+class GameDatabase;
+
 class KVStdAction : public DescribedPersist<KVStdAction> {
 public:
     static constexpr int32_t kClassId = 84;
@@ -25,6 +28,8 @@ public:
     void SetNumber(int32_t number);
     int32_t GetActionId() const { return fActionId; }
     void SetActionId(int32_t id);
+    // The action, from database (null: the current one); null for none.
+    ObjectRef<KVAction> GetAction(GameDatabase* database = nullptr) const;
 
     // Equal when all three fields are.
     bool operator==(const KVStdAction& other) const;

@@ -2,18 +2,22 @@
 
 #include <cstdint>
 
+#include "content/KVAction.h"
 #include "core/String.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
 
-// A script event bound to the action list that runs when it fires, and the
-// list that gathers an object's triggers.
+// A script event bound to the action list that runs when it fires, the list
+// that gathers an object's triggers and the list of actions a trigger runs.
 //
 // KVTrigger record after the persistent prefix, big-endian:
 //   0  u32  fActionListId  (tag 101)  the KVActionList to run; 0 none
 //   4  u8   fEventType     (tag 102)  the event type, 0..11
 // Only these two fields are stored: what a firing gives the trigger (event
 // arguments, locals) belongs to the loaded object alone.
+class GameDatabase;
+class KVActionList;
+
 class KVTrigger : public DescribedPersist<KVTrigger> {
 public:
     static constexpr int32_t kClassId = 81;
@@ -44,6 +48,11 @@ public:
     SafeString GetEventTypeName() const;
     int32_t GetActionListId() const { return fActionListId; }
     void SetActionListId(int32_t id);
+    // The action list, from database (null: the current one); null when
+    // there is none.
+    ObjectRef<KVActionList> GetActionList(GameDatabase* database = nullptr) const;
+    // The list's first action; the list's position is as it was afterwards.
+    ObjectRef<KVAction> GetFirstAction(GameDatabase* database = nullptr) const;
 
     // Equal when both name the same action list for the same event type.
     bool operator==(const KVTrigger& other) const;
@@ -67,4 +76,19 @@ public:
     ObjectRefList<KVTrigger>& Items() { return fItems; }
 
     ObjectRefList<KVTrigger> fItems;
+};
+
+// The actions a trigger runs, in the order they run (the same action may be
+// listed twice, and then runs twice). Record: the list's part reference
+// (tag 101).
+class KVActionList : public DescribedPersist<KVActionList> {
+public:
+    static constexpr int32_t kClassId = 66;
+    static const RecordShape& Record();
+
+    KVActionList() : fItems(this) {}
+
+    ObjectRefList<KVAction>& Items() { return fItems; }
+
+    ObjectRefList<KVAction> fItems;
 };

@@ -1,5 +1,14 @@
 #include "content/KVValueObjects.h"
 
+const RecordShape& KVBlob::Record() {
+    static constexpr RecordDescription<KVBlob, 1> kRecord{{
+        Blob<&KVBlob::fBody>("fBody", 101),
+    }};
+    return kRecord;
+}
+
+KVBlob::KVBlob(const void* bytes, uint32_t count) : fBody(this) { fBody.SetData(bytes, count); }
+
 const RecordShape& KVString::Record() {
     static constexpr RecordDescription<KVString, 1> kRecord{{
         ::Text<&KVString::fText>("fText", 101),

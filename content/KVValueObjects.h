@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "content/EmbeddedBlob.h"
 #include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
 
@@ -9,9 +10,30 @@
 // each kept in the saved-state store and owned by the one variable that
 // holds its id.
 //
+// KVBlob record after the persistent prefix:
+//   0  blob  fBody  (tag 101)  the bytes' reference (mark, count)
+//
 // KVString record after the persistent prefix:
 //   0  text  fText  (tag 101)  the text's reference; a text never set stays
 //                              without text through a write and a read
+class KVBlob : public DescribedPersist<KVBlob> {
+public:
+    static constexpr int32_t kClassId = 67;
+    static const RecordShape& Record();
+
+    KVBlob() : fBody(this) {}
+    // A copy of count bytes at bytes.
+    KVBlob(const void* bytes, uint32_t count);
+
+    // Loaded from the file on first use; null when empty.
+    void* GetData() { return fBody.GetDataPtr(); }
+    uint32_t GetSize() const { return fBody.GetSize(); }
+    // Replaces the body by a copy of count bytes at bytes.
+    void SetData(const void* bytes, uint32_t count) { fBody.SetData(bytes, count); }
+
+    EmbeddedBlob fBody;
+};
+
 class KVString : public DescribedPersist<KVString> {
 public:
     static constexpr int32_t kClassId = 80;

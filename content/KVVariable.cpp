@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "content/GameDatabase.h"
+
 namespace {
 
 constexpr std::array<const char*, 4> kFullTypeNames = {"Character", "Integer", "Boolean", "String"};
@@ -41,6 +43,32 @@ void KVVariable::SetOwner(const CNeoPersist* owner) {
     fOwnerClass = static_cast<uint8_t>(owner->ClassId());
     fOwnerId = static_cast<uint32_t>(owner->fID);
     ApplyStateEvent(kEventModified);
+}
+
+ObjectRef<CNeoPersist> KVVariable::GetOwnerObject(GameDatabase* database) const {
+    return FindContentObject(fOwnerClass, static_cast<int32_t>(fOwnerId), database);
+}
+
+ObjectRef<KVString> KVVariable::GetStringObject(GameDatabase* database) const {
+    return FindContent<KVString>(fValue, database);
+}
+
+ObjectRef<KVBlob> KVVariable::GetBlobObject(GameDatabase* database) const {
+    return FindContent<KVBlob>(fValue, database);
+}
+
+ObjectRef<PersistentList> KVVariable::GetListObject(GameDatabase* database) const {
+    return FindContent<PersistentList>(fValue, database);
+}
+
+SafeString& KVVariable::GetString(SafeString& out, GameDatabase* database) const {
+    ObjectRef<KVString> value = GetStringObject(database);
+    if (value.IsNull()) {
+        out = "";
+    } else {
+        out = value->TextForEdit();
+    }
+    return out;
 }
 
 SafeString KVVariable::GetTypeName() const { return VariableTypeName(GetType(), true); }

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include "content/KVValueObjects.h"
+#include "core/ObjectRef.h"
 #include "core/String.h"
+#include "objectdb/lists/PersistentList.h"
 #include "objectdb/lists/RecordFields.h"
 
 // The script's named, typed value, kept with the saved game. A number, a
@@ -16,6 +19,8 @@
 //  12  u32   fOwnerId     (tag 105)  the owning content object; 0 none
 //  16  u8    fOwnerClass  (tag 104)  its class id; 0 none
 //  17  u8    fType        (tag 102)  low 7 bits the type code, 0x80 the const mark
+class GameDatabase;
+
 class KVVariable : public DescribedPersist<KVVariable> {
 public:
     static constexpr int32_t kClassId = 83;
@@ -56,6 +61,16 @@ public:
     uint32_t GetOwnerId() const { return fOwnerId; }
     // Records the owner's class and id; null changes nothing.
     void SetOwner(const CNeoPersist* owner);
+
+    // The objects the stored ids name, from database (null: the current
+    // one); null for none. The value objects are looked up whatever the type.
+    ObjectRef<CNeoPersist> GetOwnerObject(GameDatabase* database = nullptr) const;
+    ObjectRef<KVString> GetStringObject(GameDatabase* database = nullptr) const;
+    ObjectRef<KVBlob> GetBlobObject(GameDatabase* database = nullptr) const;
+    ObjectRef<PersistentList> GetListObject(GameDatabase* database = nullptr) const;
+    // The text of the value's KVString, "" without one. The text value is
+    // marked changed, as it is read for editing.
+    SafeString& GetString(SafeString& out, GameDatabase* database = nullptr) const;
 
     SafeString GetTypeName() const;
     SafeString GetShortTypeName() const;

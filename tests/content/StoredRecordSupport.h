@@ -67,9 +67,10 @@ public:
     };
 
     // Adds a new C to a new database at path, lets fill change it once it is
-    // stored, commits and closes.
+    // stored, commits, hands it to committed and closes.
     template <class C>
-    Stored Store(const std::function<void(C&)>& fill, const char* path = "C:\\record.hdb") {
+    Stored Store(const std::function<void(C&)>& fill, const char* path = "C:\\record.hdb",
+                 const std::function<void(C&)>& committed = {}) {
         Stored stored;
         MakeEmptyDatabase(path);
         std::unique_ptr<CNeoObjectStore> store = NewStore(path);
@@ -84,6 +85,7 @@ public:
                           stored.fMark = object->fMark;
                           stored.fLength = object->StoredLength(store->GetWriteFormat());
                           stored.fId = object->fID;
+                          if (committed) committed(*object.Get());
                       }),
                       0);
         }

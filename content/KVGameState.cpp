@@ -1,0 +1,180 @@
+#include "content/KVGameState.h"
+
+#include <array>
+#include <cstddef>
+
+#include "content/GameDatabase.h"
+
+namespace {
+
+// The classes of the place ids.
+constexpr int32_t kNodeClassId = 40;
+constexpr int32_t kLocationClassId = 41;
+constexpr int32_t kViewPointClassId = 42;
+constexpr int32_t kViewClassId = 43;
+
+// A row the record reads and writes itself, which a dump can also set.
+constexpr RecordRow<KVGameState> Settable(RecordRow<KVGameState> row, bool (*set)(KVGameState&, const FieldValue&)) {
+    row.fSet = set;
+    return row;
+}
+
+// Three bytes of fFlags from offset, shown as three numbers.
+template <size_t Offset>
+constexpr RecordRow<KVGameState> FlagBytes(const char* name, uint32_t tag) {
+    CustomField<KVGameState> field;
+    field.fRead = [](KVGameState& state, CNeoStream* stream, uint32_t t) {
+        auto* bytes = reinterpret_cast<uint8_t*>(&state.fFlags) + Offset;
+        for (uint32_t i = 0; i < 3; ++i) bytes[i] = static_cast<uint8_t>(stream->ReadChar(t + i));
+    };
+    field.fWrite = [](KVGameState& state, CNeoStream* stream, uint32_t t) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&state.fFlags) + Offset;
+        for (uint32_t i = 0; i < 3; ++i) stream->WriteChar(static_cast<char>(bytes[i]), t + i);
+    };
+    field.fLength = [](const CNeoFormat*) { return int32_t{3}; };
+    field.fShow = [](KVGameState& state, const FieldInfo& info, FieldVisitor& visitor) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&state.fFlags) + Offset;
+        const std::array<int32_t, 3> numbers = {bytes[0], bytes[1], bytes[2]};
+        visitor.Numbers(info, numbers);
+    };
+    return Settable(Custom<KVGameState>(name, tag, field), [](KVGameState& state, const FieldValue& value) {
+        auto* bytes = reinterpret_cast<uint8_t*>(&state.fFlags) + Offset;
+        for (size_t i = 0; i < 3; ++i) {
+            bytes[i] = static_cast<uint8_t>(i < value.fNumbers.size() ? value.fNumbers[i] : value.fNumber);
+        }
+        return true;
+    });
+}
+
+constexpr RecordRow<KVGameState> TintOn() {
+    CustomField<KVGameState> field;
+    field.fRead = [](KVGameState& state, CNeoStream* stream, uint32_t t) {
+        state.fFlags.fTintOn = static_cast<uint8_t>(stream->ReadChar(t));
+    };
+    field.fWrite = [](KVGameState& state, CNeoStream* stream, uint32_t t) {
+        stream->WriteChar(static_cast<char>(state.fFlags.fTintOn), t);
+    };
+    field.fLength = [](const CNeoFormat*) { return int32_t{1}; };
+    field.fShow = [](KVGameState& state, const FieldInfo& info, FieldVisitor& visitor) {
+        visitor.Number(info, state.fFlags.fTintOn);
+    };
+    return Settable(Custom<KVGameState>("fTintOn", 124, field), [](KVGameState& state, const FieldValue& value) {
+        state.fFlags.fTintOn = static_cast<uint8_t>(value.fNumber);
+        return true;
+    });
+}
+
+// Stored in 16 bits and read back sign-extended into its 32.
+constexpr RecordRow<KVGameState> ActivationMode() {
+    CustomField<KVGameState> field;
+    field.fRead = [](KVGameState& state, CNeoStream* stream, uint32_t t) {
+        state.fActivationMode = static_cast<int16_t>(stream->ReadUShort(t));
+    };
+    field.fWrite = [](KVGameState& state, CNeoStream* stream, uint32_t t) {
+        stream->WriteUShort(static_cast<uint16_t>(state.fActivationMode), t);
+    };
+    field.fLength = [](const CNeoFormat*) { return int32_t{2}; };
+    field.fShow = [](KVGameState& state, const FieldInfo& info, FieldVisitor& visitor) {
+        visitor.Number(info, static_cast<int16_t>(state.fActivationMode));
+    };
+    RecordRow<KVGameState> row = Settable(Custom<KVGameState>("fActivationMode", 133, field),
+                                          [](KVGameState& state, const FieldValue& value) {
+                                              state.fActivationMode = static_cast<int16_t>(value.fNumber);
+                                              return true;
+                                          });
+    row.fInfo.fSigned = true;
+    return row;
+}
+
+}  // namespace
+
+const RecordShape& KVGameState::Record() {
+    static constexpr RecordDescription<KVGameState, 29> kRecord{{
+        Long<&KVGameState::fNodeId>("fNodeId", 101),
+        Long<&KVGameState::fLocationId>("fLocationId", 102),
+        Long<&KVGameState::fViewPointId>("fViewPointId", 103),
+        Long<&KVGameState::fViewId>("fViewId", 104),
+        Long<&KVGameState::fHistoryId>("fHistoryId", 105),
+        Long<&KVGameState::fNotesId>("fNotesId", 106),
+        Long<&KVGameState::fEmailId>("fEmailId", 107),
+        Long<&KVGameState::fEmailReadId>("fEmailReadId", 108),
+        Long<&KVGameState::fEmailPendingId>("fEmailPendingId", 109),
+        Long<&KVGameState::fDisc>("fDisc", 110),
+        Long<&KVGameState::fPhotoCount>("fPhotoCount", 111),
+        Long<&KVGameState::fRunActionListId>("fRunActionListId", 112),
+        Long<&KVGameState::fRunTriggerId>("fRunTriggerId", 113),
+        Long<&KVGameState::fFocusHighlight>("fFocusHighlight", 114),
+        Long<&KVGameState::fTypistValue>("fTypistValue", 115),
+        Blob<&KVGameState::fPlayingAssets>("fPlayingAssets", 116),
+        Blob<&KVGameState::fInventoryIds>("fInventoryIds", 117),
+        Blob<&KVGameState::fEvidenceEntries>("fEvidenceEntries", 118),
+        Blob<&KVGameState::fEvidenceIds>("fEvidenceIds", 119),
+        Blob<&KVGameState::fTimers>("fTimers", 120),
+        FlagBytes<offsetof(Flags, fFlowModes)>("fFlowModes", 121),
+        TintOn(),
+        FlagBytes<offsetof(Flags, fTint)>("fTint", 125),
+        Long<&KVGameState::fViewMovieId>("fViewMovieId", 128),
+        Byte<&KVGameState::fViewMovieFlag>("fViewMovieFlag", 129),
+        Long<&KVGameState::fViewMovieTime>("fViewMovieTime", 130),
+        Long<&KVGameState::fOpenCharViewId>("fOpenCharViewId", 131),
+        Long<&KVGameState::fOpenLayoutId>("fOpenLayoutId", 132),
+        ActivationMode(),
+    }};
+    return kRecord;
+}
+
+KVGameState::KVGameState()
+    : fPlayingAssets(this), fInventoryIds(this), fEvidenceEntries(this), fEvidenceIds(this), fTimers(this) {}
+
+ObjectRef<CNeoPersist> KVGameState::GetNode(GameDatabase* database) const {
+    return FindContentObject(kNodeClassId, fNodeId, database);
+}
+
+ObjectRef<CNeoPersist> KVGameState::GetLocation(GameDatabase* database) const {
+    return FindContentObject(kLocationClassId, fLocationId, database);
+}
+
+ObjectRef<CNeoPersist> KVGameState::GetViewPoint(GameDatabase* database) const {
+    return FindContentObject(kViewPointClassId, fViewPointId, database);
+}
+
+ObjectRef<CNeoPersist> KVGameState::GetView(GameDatabase* database) const {
+    return FindContentObject(kViewClassId, fViewId, database);
+}
+
+ObjectRef<KVConversationHistory> KVGameState::GetConversationHistory(GameDatabase* database) const {
+    return FindContent<KVConversationHistory>(fHistoryId, database);
+}
+
+ObjectRef<KVPDANotes> KVGameState::GetPDANotes(GameDatabase* database) const {
+    return FindContent<KVPDANotes>(fNotesId, database);
+}
+
+ObjectRef<KVEmail> KVGameState::GetEmail(GameDatabase* database) const {
+    return FindContent<KVEmail>(fEmailId, database);
+}
+
+ObjectRef<KVEmailRead> KVGameState::GetEmailRead(GameDatabase* database) const {
+    return FindContent<KVEmailRead>(fEmailReadId, database);
+}
+
+ObjectRef<KVEmailPending> KVGameState::GetEmailPending(GameDatabase* database) const {
+    return FindContent<KVEmailPending>(fEmailPendingId, database);
+}
+
+void KVGameState::SetDisc(uint32_t disc) {
+    if (disc < 1 || disc > 7) return;
+    Set(fDisc, disc);
+}
+
+void KVGameState::SetFlags(const Flags& flags) {
+    fFlags = flags;
+    ApplyStateEvent(kEventModified);
+}
+
+void KVGameState::SetViewMovie(int32_t id, uint32_t time, uint8_t flag) {
+    fViewMovieId = id;
+    fViewMovieTime = time;
+    fViewMovieFlag = flag;
+    ApplyStateEvent(kEventModified);
+}

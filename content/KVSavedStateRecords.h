@@ -1,0 +1,180 @@
+#pragma once
+
+#include <cstdint>
+
+#include "collections/List.h"
+#include "collections/OrderedList.h"
+#include "content/ConversationVisit.h"
+#include "content/EmbeddedBlob.h"
+#include "objectdb/lists/RecordFields.h"
+
+// The ids a record keeps, by value, compared as signed 32-bit numbers. (The
+// collections' IdList is the same list, but the record description's IdList
+// row maker hides its name wherever both are seen.)
+class RecordIdList : public List<int32_t> {
+public:
+    RecordIdList() = default;
+    ~RecordIdList() override = default;
+
+    bool ElementsEqual(const int32_t* a, const int32_t* b) const override { return *a == *b; }
+    bool ElementGreater(const int32_t* a, const int32_t* b) const override { return *a > *b; }
+};
+
+// A RecordIdList kept ascending: an id not below the last goes to the end.
+class SortedRecordIdList : public OrderedList<RecordIdList> {
+public:
+    SortedRecordIdList() = default;
+    ~SortedRecordIdList() override = default;
+};
+
+// The saved game's sets of content objects the player has met: e-mail
+// received, read and still to come, notes, conversations heard. Each record
+// keeps its ids in a list in memory and stores them as the bytes of fBody.
+//
+// Record after the persistent prefix (no tag 101 was ever stored):
+//   0  blob  fBody  (tag 102)  the body's reference (mark, count)
+// Body: the ids of fItems in list order, each 4 bytes little-endian (the
+// machine order the files were written in, not the record's big-endian);
+// 4 bytes per id, an empty list an empty body.
+//
+// (1) fBody always mirrors fItems: every change made through the record
+//     rebuilds it at once (Pack).
+// (2) Reading rebuilds fItems from the complete ids of the body alone; a
+//     trailing remainder of fewer than 4 bytes is ignored.
+template <class C, class L>
+class SavedStateIdRecord : public DescribedPersist<C> {
+public:
+    using ItemList = L;
+    using Entry = typename L::Element;
+
+    static const RecordShape& Record() {
+        static constexpr RecordDescription<SavedStateIdRecord, 1> kRecord{{
+            Blob<&SavedStateIdRecord::fBody>("fBody", 102),
+        }};
+        return kRecord;
+    }
+
+    SavedStateIdRecord() : fBody(this) {}
+
+    void Read(CNeoStream* stream, uint32_t tag) override {
+        if (stream == nullptr || stream->GetReadFormat() == nullptr) return;
+        DescribedPersist<C>::Read(stream, tag);
+        Unpack();
+    }
+
+    // Rebuilds fBody from fItems.
+    void Pack() {
+        const uint32_t count = fItems.Count();
+        if (count == 0) {
+            fBody.SetData(nullptr, 0);
+            return;
+        }
+        auto* bytes = static_cast<uint8_t*>(EmbeddedBlob::Allocate(count * 4));
+        uint8_t* at = bytes;
+        for (Position p = fItems.FirstPosition(); p != fItems.EndPosition(); p = fItems.NextPosition(p)) {
+            const auto id = static_cast<uint32_t>(IdOf(*fItems.RefAtPosition(p)));
+            for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<uint8_t>(id >> shift);
+        }
+        fBody.AdoptData(bytes, count * 4);
+    }
+
+    ItemList& Items() { return fItems; }
+
+    // Same entries in the same order.
+    bool Equals(SavedStateIdRecord& other) { return fItems.Equals(other.fItems); }
+    bool Greater(const SavedStateIdRecord&) const { return false; }
+
+    ItemList fItems;
+    EmbeddedBlob fBody;
+
+protected:
+    void AddEntry(const Entry& entry) {
+        fItems.Add(entry);
+        Pack();
+    }
+    // Nothing leaves when no entry equals it; the body is rebuilt all the same.
+    void RemoveEntry(const Entry& entry) {
+        fItems.Remove(entry);
+        Pack();
+    }
+
+private:
+    static int32_t IdOf(int32_t id) { return id; }
+    static int32_t IdOf(const ConversationVisit& visit) { return visit.fConversationId; }
+    // What reading makes of a stored id: a visit counted once.
+    static Entry EntryFor(int32_t id) {
+        if constexpr (std::is_same_v<Entry, ConversationVisit>) {
+            return ConversationVisit(id, 1);
+        } else {
+            return id;
+        }
+    }
+
+    void Unpack() {
+        fItems.RemoveAll();
+        const uint32_t count = fBody.GetSize() / 4;
+        if (count == 0) return;
+        const auto* bytes = static_cast<const uint8_t*>(fBody.GetDataPtr());
+        if (bytes == nullptr) return;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t id = 0;
+            for (int b = 3; b >= 0; --b) id = id << 8 | bytes[i * 4 + static_cast<uint32_t>(b)];
+            fItems.Add(EntryFor(static_cast<int32_t>(id)));
+        }
+    }
+};
+
+// A record whose entries are the ids of the objects added, in the order added
+// (KVPDANotes: ascending).
+template <class C, class L>
+class SavedStateObjectRecord : public SavedStateIdRecord<C, L> {
+public:
+    // Adds the object's id (null: nothing).
+    void Add(const CNeoPersist* object) {
+        if (object != nullptr) this->AddEntry(object->fID);
+    }
+    // Removes the first entry with the object's id.
+    void Remove(const CNeoPersist* object) {
+        if (object != nullptr) this->RemoveEntry(object->fID);
+    }
+};
+
+// The KVAssetRef of each e-mail received.
+class KVEmail : public SavedStateObjectRecord<KVEmail, RecordIdList> {
+public:
+    static constexpr int32_t kClassId = 90;
+};
+
+// The KVAssetRef of each e-mail read.
+class KVEmailRead : public SavedStateObjectRecord<KVEmailRead, RecordIdList> {
+public:
+    static constexpr int32_t kClassId = 91;
+};
+
+// The KVAssetRef of each e-mail not yet delivered.
+class KVEmailPending : public SavedStateObjectRecord<KVEmailPending, RecordIdList> {
+public:
+    static constexpr int32_t kClassId = 92;
+};
+
+// The KVAssetRef of each note in the notepad, ascending.
+class KVPDANotes : public SavedStateObjectRecord<KVPDANotes, SortedRecordIdList> {
+public:
+    static constexpr int32_t kClassId = 88;
+};
+
+// The KVConversation of each conversation heard, ascending; the visit counts
+// are not stored, and each reads back as 1.
+class KVConversationHistory : public SavedStateIdRecord<KVConversationHistory, ConversationVisitList> {
+public:
+    static constexpr int32_t kClassId = 86;
+
+    // Inserts the visit in order.
+    void Add(const ConversationVisit& visit) { AddEntry(visit); }
+    // Removes the first entry with the visit's conversation id.
+    void Remove(const ConversationVisit& visit) { RemoveEntry(visit); }
+    // The entry of the conversation, or null (also for none). Raising its
+    // count leaves the body as it is.
+    ConversationVisit* Find(const CNeoPersist* conversation);
+    bool Contains(const CNeoPersist* conversation) { return Find(conversation) != nullptr; }
+};

@@ -1,0 +1,194 @@
+// The action record: its bytes are in machine order in memory and big-endian
+// in the file, field by field as the kind lays them out.
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "content/KVAction.h"
+#include "content/KVTrigger.h"
+#include "tests/content/StoredRecordSupport.h"
+
+namespace {
+
+// Builds a record in machine order, field by field.
+class RecordBytes {
+public:
+    RecordBytes& U32(uint32_t value) {
+        for (int i = 0; i < 4; ++i) fBytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        return *this;
+    }
+    RecordBytes& U16(uint16_t value) {
+        fBytes.push_back(static_cast<uint8_t>(value));
+        fBytes.push_back(static_cast<uint8_t>(value >> 8));
+        return *this;
+    }
+    RecordBytes& U8(uint8_t value) {
+        fBytes.push_back(value);
+        return *this;
+    }
+    RecordBytes& Text(const char* text, size_t width) {
+        for (size_t i = 0; i < width; ++i) fBytes.push_back(i < std::char_traits<char>::length(text) ? text[i] : 0);
+        return *this;
+    }
+    std::vector<uint8_t> fBytes;
+};
+
+struct ActionCase {
+    const char* fName;
+    uint8_t fKind;
+    std::vector<uint8_t> fMemory;
+    const char* fFile;  // the record's bytes as the file holds them
+};
+
+class ActionRecordBytesTest : public StoredRecordFixture, public testing::WithParamInterface<ActionCase> {};
+
+// The file holds every multi-byte field big-endian; read back, the record is
+// in machine order again, byte for byte what was written.
+TEST_P(ActionRecordBytesTest, FileHoldsFieldsBigEndianAndMemoryGetsThemBack) {
+    static_assert(std::endian::native == std::endian::little, "the cases are written for a little-endian machine");
+    const ActionCase& c = GetParam();
+    const Stored stored = Store<KVAction>(
+        [&](KVAction& action) {
+            action.fKind = c.fKind;
+            action.fRecord.SetData(c.fMemory.data(), static_cast<uint32_t>(c.fMemory.size()));
+        },
+        "C:\\record.hdb",
+        [&](KVAction& action) {
+            const auto* bytes = static_cast<const uint8_t*>(action.fRecord.GetDataPtr());
+            EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + action.fRecord.GetSize()), c.fMemory)
+                << "machine order after the write";
+        });
+    const std::vector<uint8_t> fields = stored.Fields();
+    ASSERT_EQ(fields.size(), 9u);
+    EXPECT_EQ(GetU32(fields, 4), c.fMemory.size());
+    EXPECT_EQ(fields[8], c.fKind);
+    const std::vector<uint8_t> file = stored.At(GetU32(fields, 0), static_cast<uint32_t>(c.fMemory.size()));
+    EXPECT_TRUE(MatchesHex(file, c.fFile)) << HexOf(file);
+
+    Reread<KVAction>(stored.fId, [&](KVAction& action) {
+        EXPECT_EQ(action.fKind, c.fKind);
+        const auto* bytes = static_cast<const uint8_t*>(action.fRecord.GetDataPtr());
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + action.fRecord.GetSize()), c.fMemory);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ActionRecordBytesTest,
+    testing::Values(
+        // Condition: both data turned, the kinds, operator and reserved byte not.
+        ActionCase{"StatementWithCondition", KVAction::kStatement | KVAction::kConditionFlag,
+                   RecordBytes()
+                       .U32(0x01020304).U32(5).U8(0).U8(2).U8(4).U8(0)
+                       .U32(0x0A0B0C0D).U32(0xFFFFFFFE).U8(0).U8(2).U8(3)
+                       .fBytes,
+                   "01020304 00000005 00 02 04 00 0A0B0C0D FFFFFFFE 00 02 03"},
+        ActionCase{"Asset", KVAction::kAsset, RecordBytes().U32(17).U8(2).fBytes, "00000011 02"},
+        ActionCase{"Timer", KVAction::kTimer, RecordBytes().U32(1500).U8(2).U8(0x80).fBytes, "000005DC 02 80"},
+        ActionCase{"Enable", KVAction::kEnable, RecordBytes().U32(0x1234).U32(0).U8(1).fBytes,
+                   "00001234 00000000 01"},
+        ActionCase{"SetView", KVAction::kSetView, RecordBytes().U32(1).U32(2).U32(3).U32(0x01000004).fBytes,
+                   "00000001 00000002 00000003 01000004"},
+        ActionCase{"Interface", KVAction::kInterface, RecordBytes().U32(84328).U8(1).fBytes, "00014968 01"},
+        // The argument count is read as one byte in either order; the kinds
+        // after the data stay as they are.
+        ActionCase{"Callout", KVAction::kCallout,
+                   RecordBytes().Text("Beep", 15).U8(2).U32(0x11223344).U32(0x55667788).U8(2).U8(3).fBytes,
+                   "42656570 00000000 00000000 000000 02 11223344 55667788 02 03"},
+        ActionCase{"PositionedAsset", KVAction::kPositionedAsset,
+                   RecordBytes().U32(17).U8(2).U8(0).U16(0xFFFD).U16(40).fBytes, "00000011 02 00 FFFD 0028"},
+        // A damaged record shorter than its argument count says: the
+        // arguments that fit are turned, nothing past the end is touched.
+        ActionCase{"ShortCallout", KVAction::kCallout,
+                   RecordBytes().Text("Go", 15).U8(5).U32(0x11223344).U16(0x5566).fBytes,
+                   "476F0000 00000000 00000000 000000 05 11223344 6655"},
+        // No kind: nothing to turn.
+        ActionCase{"NoKind", 9, RecordBytes().U32(0x01020304).fBytes, "04030201"}),
+    [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.fName); });
+
+class ActionRecordTest : public StoredRecordFixture {};
+
+// An empty record turns nothing and stores no bytes.
+TEST_F(ActionRecordTest, NewActionIsAStatementWithoutRecord) {
+    const Stored stored = Store<KVAction>([](KVAction&) {});
+    EXPECT_TRUE(MatchesHex(stored.Fields(), "00000000 00000000 00")) << HexOf(stored.Fields());
+    KVAction action;
+    EXPECT_EQ(action.GetActionKind(), KVAction::kStatement);
+    EXPECT_FALSE(action.HasCondition());
+    EXPECT_STREQ(action.GetKindName().Text(), "Statement");
+    EXPECT_EQ(action.GetTrigger(), nullptr);
+    action.SwapRecordBytes();
+    EXPECT_EQ(action.fRecord.GetSize(), 0u);
+}
+
+// The trigger is held by a counted reference, released when replaced.
+TEST_F(ActionRecordTest, TriggerIsHeldCounted) {
+    ObjectRef<KVTrigger> first(new KVTrigger(), kAdoptRef);
+    ObjectRef<KVTrigger> second(new KVTrigger(), kAdoptRef);
+    const uint16_t before = first->fRefCnt;
+    {
+        ObjectRef<KVAction> action(new KVAction(), kAdoptRef);
+        action->SetTrigger(first.Get());
+        action->SetTrigger(first.Get());
+        EXPECT_EQ(first->fRefCnt, before + 1);
+        EXPECT_EQ(action->GetTrigger(), first.Get());
+        action->SetTrigger(second.Get());
+        EXPECT_EQ(first->fRefCnt, before);
+        EXPECT_EQ(second->fRefCnt, before + 1);
+    }
+    EXPECT_EQ(second->fRefCnt, before);
+}
+
+struct SizeCase {
+    uint8_t fKind;
+    bool fCondition;
+    uint32_t fArguments;
+    uint32_t fSize;
+    const char* fKindName;
+};
+
+class ActionSizeTest : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(ActionSizeTest, RecordSizeAndNameFollowTheKind) {
+    const SizeCase& c = GetParam();
+    EXPECT_EQ(KVAction::RecordSize(c.fKind, c.fCondition, c.fArguments), c.fSize);
+    EXPECT_STREQ(ActionKindName(c.fKind).Text(), c.fKindName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ActionSizeTest,
+                         testing::Values(SizeCase{0, false, 0, 11, "Statement"}, SizeCase{0, true, 0, 23, "Statement"},
+                                         SizeCase{1, false, 0, 5, "Asset"}, SizeCase{2, true, 0, 18, "Timer"},
+                                         SizeCase{3, false, 0, 9, "Enable"}, SizeCase{4, false, 0, 16, "Set View"},
+                                         SizeCase{5, false, 0, 5, "Interface"},
+                                         SizeCase{6, false, 0, 16, "C++ Function"},
+                                         SizeCase{6, true, 255, 16 + 5 * 255 + 12, "C++ Function"},
+                                         SizeCase{7, false, 0, 10, "3D Sound"}, SizeCase{8, true, 3, 0, ""},
+                                         SizeCase{127, false, 0, 0, ""}));
+
+struct CodeNameCase {
+    SafeString (*fName)(uint32_t);
+    uint32_t fCode;
+    const char* fText;
+};
+
+class ActionCodeNameTest : public testing::TestWithParam<CodeNameCase> {};
+
+TEST_P(ActionCodeNameTest, CodeNamesItsEntryAndNothingPastTheTable) {
+    EXPECT_STREQ(GetParam().fName(GetParam().fCode).Text(), GetParam().fText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ActionCodeNameTest,
+    testing::Values(CodeNameCase{ConditionOperatorName, 1, "!="}, CodeNameCase{ConditionOperatorName, 7, "or"},
+                    CodeNameCase{ConditionOperatorName, 8, ""}, CodeNameCase{StatementOperatorName, 2, "--"},
+                    CodeNameCase{StatementOperatorName, 7, "%="}, CodeNameCase{StatementOperatorName, 8, ""},
+                    CodeNameCase{AssetVerbName, 1, "Play/Display (once)"}, CodeNameCase{AssetVerbName, 4, "Unload"},
+                    CodeNameCase{AssetVerbName, 5, ""}, CodeNameCase{TimerVerbName, 1, "Stop"},
+                    CodeNameCase{TimerVerbName, 2, ""}, CodeNameCase{InterfaceVerbName, 0, "Display"},
+                    CodeNameCase{InterfaceVerbName, 1, "Unshow"}, CodeNameCase{InterfaceVerbName, 2, ""},
+                    CodeNameCase{ActionKindName, 8, ""}));
+
+}  // namespace

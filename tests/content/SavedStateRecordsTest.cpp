@@ -1,0 +1,396 @@
+// The saved game's records: the id records, the game state, photos and blob
+// values, as they store, read back and join the file.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "content/KVAction.h"
+#include "content/KVGameState.h"
+#include "content/KVPhoto.h"
+#include "content/KVSavedStateRecords.h"
+#include "content/KVTrigger.h"
+#include "content/KVValueObjects.h"
+#include "tests/content/StoredRecordSupport.h"
+
+namespace {
+
+// A stand-in for a content object the records name by id.
+class Named : public KVTrigger {
+public:
+    explicit Named(int32_t id) { fID = id; }
+};
+
+// The body the record names in the file.
+std::vector<uint8_t> BodyOf(const StoredRecordFixture::Stored& stored) {
+    const std::vector<uint8_t> fields = stored.Fields();
+    if (fields.size() != 8) return {0xEE};
+    return stored.At(GetU32(fields, 0), GetU32(fields, 4));
+}
+
+struct BodyCase {
+    const char* fName;
+    std::function<StoredRecordFixture::Stored(StoredRecordFixture&)> fStore;
+    const char* fBody;
+};
+
+class IdRecordBodyTest : public StoredRecordFixture, public testing::WithParamInterface<BodyCase> {};
+
+TEST_P(IdRecordBodyTest, BodyHoldsTheIdsLittleEndianInListOrder) {
+    const Stored stored = GetParam().fStore(*this);
+    EXPECT_TRUE(MatchesHex(BodyOf(stored), GetParam().fBody)) << HexOf(BodyOf(stored));
+}
+
+template <class C>
+StoredRecordFixture::Stored AddAndRemove(StoredRecordFixture& f, const std::vector<int32_t>& add,
+                                         const std::vector<int32_t>& remove) {
+    return f.Store<C>([&](C& record) {
+        for (int32_t id : add) {
+            const Named object(id);
+            record.Add(&object);
+        }
+        for (int32_t id : remove) {
+            const Named object(id);
+            record.Remove(&object);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, IdRecordBodyTest,
+    testing::Values(
+        BodyCase{"EmailInOrderAdded", [](auto& f) { return AddAndRemove<KVEmail>(f, {7, 3, 7}, {}); },
+                 "07000000 03000000 07000000"},
+        BodyCase{"NotesAscending", [](auto& f) { return AddAndRemove<KVPDANotes>(f, {7, 3, 7}, {}); },
+                 "03000000 07000000 07000000"},
+        BodyCase{"EmailReadRemovesTheFirstEqual", [](auto& f) { return AddAndRemove<KVEmailRead>(f, {7, 3, 7}, {7}); },
+                 "03000000 07000000"},
+        BodyCase{"PendingRemovingAnUnlistedIdKeepsTheBody",
+                 [](auto& f) { return AddAndRemove<KVEmailPending>(f, {0x01020304}, {9}); }, "04030201"},
+        BodyCase{"EmailRemovingTheLastEmpties", [](auto& f) { return AddAndRemove<KVEmail>(f, {5}, {5}); }, ""},
+        BodyCase{"HistoryAscendingById",
+                 [](auto& f) {
+                     return f.template Store<KVConversationHistory>([](KVConversationHistory& history) {
+                         history.Add(ConversationVisit(9, 1));
+                         history.Add(ConversationVisit(2, 4));
+                         history.Add(ConversationVisit(5, 1));
+                         history.Remove(ConversationVisit(5, 0));
+                     });
+                 },
+                 "02000000 09000000"}),
+    [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.fName); });
+
+class SavedStateRecordTest : public StoredRecordFixture {};
+
+// A record never given an id stores an empty body: no position, no bytes.
+TEST_F(SavedStateRecordTest, NewIdRecordStoresAnEmptyBody) {
+    const Stored stored = Store<KVEmailRead>([](KVEmailRead&) {});
+    EXPECT_TRUE(MatchesHex(stored.Fields(), "00000000 00000000")) << HexOf(stored.Fields());
+}
+
+// Reading gives back the ids of the body; the visit counts are not stored.
+TEST_F(SavedStateRecordTest, ReadingRebuildsTheListAndCountsEachVisitOnce) {
+    const Stored stored = Store<KVConversationHistory>([](KVConversationHistory& history) {
+        history.Add(ConversationVisit(4, 5));
+        history.Add(ConversationVisit(8, 1));
+    });
+    Reread<KVConversationHistory>(stored.fId, [](KVConversationHistory& history) {
+        ASSERT_EQ(history.Items().Count(), 2u);
+        const Named four(4);
+        const Named six(6);
+        ConversationVisit* visit = history.Find(&four);
+        ASSERT_NE(visit, nullptr);
+        EXPECT_EQ(visit->GetVisits(), 1u);
+        EXPECT_FALSE(history.Contains(&six));
+        EXPECT_EQ(history.Find(nullptr), nullptr);
+        // Raising a count in memory leaves the body alone.
+        visit->SetVisits(2);
+        EXPECT_EQ(history.fBody.GetSize(), 8u);
+    });
+
+    const Stored notes = AddAndRemove<KVPDANotes>(*this, {30, 10, 20}, {});
+    Reread<KVPDANotes>(notes.fId, [](KVPDANotes& record) {
+        std::vector<int32_t> ids;
+        for (Position p = record.Items().FirstPosition(); p != record.Items().EndPosition();
+             p = record.Items().NextPosition(p)) {
+            ids.push_back(*record.Items().RefAtPosition(p));
+        }
+        EXPECT_EQ(ids, (std::vector<int32_t>{10, 20, 30}));
+    });
+}
+
+// A body cut short reads back its complete ids only.
+TEST_F(SavedStateRecordTest, TrailingPartOfAnIdIsIgnored) {
+    const uint8_t body[] = {7, 0, 0, 0, 9, 0};
+    const Stored stored = Store<KVEmail>([&](KVEmail& record) { record.fBody.SetData(body, sizeof body); });
+    Reread<KVEmail>(stored.fId, [](KVEmail& record) {
+        ASSERT_EQ(record.Items().Count(), 1u);
+        EXPECT_EQ(*record.Items().RefAtIndex(0), 7);
+    });
+}
+
+// Reading a record again (as after abandoning its changes) gives the ids of
+// the body once, not twice.
+TEST_F(SavedStateRecordTest, ReadingAgainDoesNotRepeatTheIds) {
+    const Stored stored = AddAndRemove<KVEmail>(*this, {1, 2}, {});
+    std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\record.hdb");
+    ASSERT_EQ(store->Open(kGenericRead, false), 0);
+    CurrentDatabaseScope scope(store.get());
+    EXPECT_EQ(CNeoFailure::Try([&] {
+                  CNeoIDKey key(stored.fId);
+                  ObjectRef<CNeoPersist> found(
+                      store->FindObject(KVEmail::kClassId, &key, false, nullptr, nullptr, -1), kAdoptRef);
+                  auto* record = dynamic_cast<KVEmail*>(found.Get());
+                  ASSERT_NE(record, nullptr);
+                  CNeoStream* stream = store->GetStream();
+                  stream->SetMark(record->fMark);
+                  record->Read(stream, CNeoPersist::kObjectTag);
+                  EXPECT_EQ(record->Items().Count(), 2u);
+              }),
+              0);
+    store->Close(false);
+}
+
+TEST_F(SavedStateRecordTest, RecordsAreEqualWithTheSameIdsInTheSameOrder) {
+    KVEmail a;
+    KVEmail b;
+    const Named one(1);
+    const Named two(2);
+    a.Add(&one);
+    a.Add(&two);
+    b.Add(&two);
+    b.Add(&one);
+    EXPECT_FALSE(a.Equals(b));
+    b.Remove(&two);
+    b.Add(&two);
+    EXPECT_TRUE(a.Equals(b));
+    EXPECT_FALSE(a.Greater(b));
+}
+
+// Every field in tag order; the movie's flag (129) before its time (130),
+// the activation mode in 16 bits.
+TEST_F(SavedStateRecordTest, GameStateRecordInTagOrder) {
+    const Stored stored = Store<KVGameState>([](KVGameState& state) {
+        state.SetNodeId(1);
+        state.SetLocationId(2);
+        state.SetViewPointId(3);
+        state.SetViewId(4);
+        state.SetHistoryId(5);
+        state.SetNotesId(6);
+        state.SetEmailId(7);
+        state.SetEmailReadId(8);
+        state.SetEmailPendingId(9);
+        state.SetPhotoCount(24);
+        state.SetRunActionListId(0x70);
+        state.SetFocusHighlight(2);
+        const uint8_t timer[9] = {2, 0, 0, 0, 0xDC, 5, 0, 0, 1};
+        state.fTimers.SetData(timer, sizeof timer);
+        state.SetFlags(KVGameState::Flags{{1, 2, 3}, 1, {10, 20, 30}});
+        state.SetViewMovie(0x0A, 0x01020304, 1);
+        state.SetOpenCharViewId(0x0B);
+        state.SetOpenLayoutId(57082);
+        state.SetActivationMode(-2);
+    });
+    EXPECT_TRUE(MatchesHex(stored.Fields(),
+                           "00000001 00000002 00000003 00000004 00000005 00000006 00000007 00000008 00000009"
+                           "00000001 00000018 00000070 00000000 00000002 FFFFFFFF"
+                           "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 ........ 00000009"
+                           "010203 01 0A141E 0000000A 01 01020304 0000000B 0000DEFA FFFE"))
+        << HexOf(stored.Fields());
+    const std::vector<uint8_t> fields = stored.Fields();
+    ASSERT_EQ(fields.size(), 86u + 5 * 8);
+    // The bodies are the runtime's bytes, stored as they are.
+    EXPECT_EQ(HexOf(stored.At(GetU32(fields, 92), 9)), "02000000DC05000001");
+}
+
+TEST_F(SavedStateRecordTest, GameStateKeepsItsExtremeValues) {
+    for (int32_t mode : {-32768, 32767, 0}) {
+        SCOPED_TRACE(mode);
+        const Stored stored = Store<KVGameState>([&](KVGameState& state) { state.SetActivationMode(mode); });
+        Reread<KVGameState>(stored.fId, [&](KVGameState& state) {
+            EXPECT_EQ(state.GetActivationMode(), mode);
+            EXPECT_EQ(state.GetTypistValue(), 0xFFFFFFFFu);
+            EXPECT_EQ(static_cast<int32_t>(state.GetTypistValue()), -1);
+            EXPECT_EQ(state.GetDisc(), 1u);
+        });
+    }
+}
+
+TEST_F(SavedStateRecordTest, DiscIsOneToSeven) {
+    KVGameState state;
+    for (uint32_t disc : {0u, 8u, 0xFFFFFFFFu}) {
+        state.SetDisc(disc);
+        EXPECT_EQ(state.GetDisc(), 1u) << disc;
+    }
+    state.SetDisc(7);
+    EXPECT_EQ(state.GetDisc(), 7u);
+}
+
+// Every setter of the game state marks it, so a capture that changes only
+// the disc or the run in progress is still written with the save.
+TEST_F(SavedStateRecordTest, GameStateSettersMarkTheRecord) {
+    const std::vector<std::function<void(KVGameState&)>> setters = {
+        [](KVGameState& s) { s.SetDisc(3); },
+        [](KVGameState& s) { s.SetRunActionListId(1); },
+        [](KVGameState& s) { s.SetRunTriggerId(1); },
+        [](KVGameState& s) { s.SetFocusHighlight(2); },
+        [](KVGameState& s) { s.SetOpenCharViewId(1); },
+        [](KVGameState& s) { s.SetOpenLayoutId(1); },
+        [](KVGameState& s) { s.SetActivationMode(0); },
+        [](KVGameState& s) { s.SetFlags(KVGameState::Flags{}); },
+        [](KVGameState& s) { s.SetViewMovie(1, 2, 3); },
+        [](KVGameState& s) { s.SetTypistValue(4); },
+    };
+    for (size_t i = 0; i < setters.size(); ++i) {
+        PosingAsStored<KVGameState> state;
+        setters[i](*state);
+        EXPECT_TRUE(state.Marked()) << "setter " << i;
+    }
+    PosingAsStored<KVGameState> state;
+    state->SetDisc(9);
+    EXPECT_FALSE(state.Marked());
+}
+
+TEST_F(SavedStateRecordTest, PhotoRecord) {
+    const Named asset(0x35);
+    const Stored fresh = Store<KVPhoto>([](KVPhoto&) {});
+    EXPECT_TRUE(MatchesHex(fresh.Fields(), "00000000 00000000 00000000 00000000 0000 0000 0000 0000 00 00"))
+        << HexOf(fresh.Fields());
+
+    const Stored taken = Store<KVPhoto>([&](KVPhoto& photo) {
+        KVPhoto made(&asset, Path(String("C:\\A.PFF")), Rect(0, 0, 300, 240), 0x10, 3);
+        photo.fAssetId = made.GetAssetId();
+        photo.fCrop = made.GetCrop();
+        photo.fPosition = made.GetPosition();
+        photo.fDisc = made.GetDisc();
+        EXPECT_EQ(made.InAlbum(), 0);
+        EXPECT_FALSE(made.HasPicture());
+    });
+    EXPECT_TRUE(MatchesHex(taken.Fields(), "00000000 00000000 00000035 00000010 0000 0000 012C 00F0 03 00"))
+        << HexOf(taken.Fields());
+}
+
+TEST_F(SavedStateRecordTest, OnlyAPhotoWithAPictureGoesIntoTheAlbum) {
+    KVPhoto photo;
+    EXPECT_FALSE(photo.SetInAlbum(1));
+    EXPECT_EQ(photo.InAlbum(), 0);
+    const uint8_t picture[] = {0, 10, 0, 0, 0, 0, 0, 240, 1, 44};
+    photo.fPicture.SetData(picture, sizeof picture);
+    EXPECT_TRUE(photo.SetInAlbum(1));
+    EXPECT_EQ(photo.InAlbum(), 1);
+}
+
+struct DrawSizeCase {
+    const char* fName;
+    std::vector<uint8_t> fPicture;
+    uint8_t fCurrentDisc;
+    Rect fFrame;
+    Rect fDrawSize;
+};
+
+class PhotoDrawSizeTest : public testing::TestWithParam<DrawSizeCase> {};
+
+// The frame is read big-endian from bytes 2 to 9 (top, left, bottom,
+// right); a picture smaller than the crop is drawn at the crop's size unless
+// the asset's disc is not the one in use.
+TEST_P(PhotoDrawSizeTest, FrameAndDrawSize) {
+    const DrawSizeCase& c = GetParam();
+    KVPhoto photo;
+    photo.fDisc = 2;
+    photo.fCrop = Rect(10, 20, 310, 260);
+    if (!c.fPicture.empty()) photo.fPicture.SetData(c.fPicture.data(), static_cast<uint32_t>(c.fPicture.size()));
+    EXPECT_EQ(photo.PictureFrame(), c.fFrame);
+    Rect size;
+    EXPECT_EQ(photo.DrawSize(size, c.fCurrentDisc), c.fDrawSize);
+}
+
+const std::vector<uint8_t> kSmallPicture = {0, 10, 0, 5, 0xFF, 0xFE, 0, 100, 0, 150, 0xAA};
+const std::vector<uint8_t> kFullPicture = {0, 10, 0, 0, 0, 0, 0, 240, 1, 44};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PhotoDrawSizeTest,
+    testing::Values(DrawSizeCase{"Complete", kFullPicture, 2, Rect(0, 0, 300, 240), Rect(0, 0, 300, 240)},
+                    DrawSizeCase{"SmallSameDisc", kSmallPicture, 2, Rect(-2, 5, 150, 100), Rect(0, 0, 300, 240)},
+                    DrawSizeCase{"SmallOtherDisc", kSmallPicture, 5, Rect(-2, 5, 150, 100), Rect(-2, 5, 150, 100)},
+                    DrawSizeCase{"SmallDiscUnknown", kSmallPicture, 0, Rect(-2, 5, 150, 100), Rect(0, 0, 300, 240)},
+                    DrawSizeCase{"TooShortForAFrame", {0, 10, 0, 5, 0}, 2, Rect(), Rect(0, 0, 300, 240)},
+                    DrawSizeCase{"None", {}, 2, Rect(), Rect(0, 0, 300, 240)}),
+    [](const testing::TestParamInfo<DrawSizeCase>& info) { return std::string(info.param.fName); });
+
+TEST_F(SavedStateRecordTest, BlobValueKeepsItsBytes) {
+    const uint8_t bytes[] = {1, 2, 3, 0, 5};
+    const Stored stored = Store<KVBlob>([&](KVBlob& blob) { blob.SetData(bytes, sizeof bytes); });
+    Reread<KVBlob>(stored.fId, [&](KVBlob& blob) {
+        ASSERT_EQ(blob.GetSize(), sizeof bytes);
+        const auto* data = static_cast<const uint8_t*>(blob.GetData());
+        EXPECT_EQ(std::vector<uint8_t>(data, data + blob.GetSize()), std::vector<uint8_t>(bytes, bytes + 5));
+    });
+    KVBlob copy(bytes, 3);
+    EXPECT_EQ(copy.GetSize(), 3u);
+}
+
+struct AddOrderCase {
+    const char* fName;
+    std::function<CNeoPersist*()> fMake;  // with bytes in its buffer
+    std::function<const EmbeddedBlob&(CNeoPersist&)> fBuffer;
+    bool fBufferFirst;
+};
+
+class BufferAddOrderTest : public StoredRecordFixture, public testing::WithParamInterface<AddOrderCase> {};
+
+// Actions and photos give their buffer file space before their own record,
+// the others after it: in a new file the first placed lies lower.
+TEST_P(BufferAddOrderTest, BufferJoinsTheFileInItsTurn) {
+    const AddOrderCase& c = GetParam();
+    MakeEmptyDatabase("C:\\order.hdb");
+    std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\order.hdb");
+    ASSERT_EQ(store->Open(kGenericRead | kGenericWrite, false), 0);
+    CurrentDatabaseScope scope(store.get());
+    EXPECT_EQ(CNeoFailure::Try([&] {
+                  ObjectRef<CNeoPersist> object(c.fMake(), kAdoptRef);
+                  store->AddObject(object.Get(), 0, 0);
+                  const uint32_t buffer = c.fBuffer(*object.Get()).Mark();
+                  ASSERT_NE(buffer, 0u);
+                  ASSERT_NE(object->fMark, 0u);
+                  EXPECT_EQ(buffer < object->fMark, c.fBufferFirst);
+                  store->RemoveObject(object.Get(), true);
+              }),
+              0);
+    store->Close(false);
+}
+
+const uint8_t kSomeBytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, BufferAddOrderTest,
+    testing::Values(
+        AddOrderCase{"Action",
+                     [] {
+                         auto* action = new KVAction();
+                         action->fKind = KVAction::kSetView;
+                         action->fRecord.SetData(kSomeBytes, 16);
+                         return action;
+                     },
+                     [](CNeoPersist& o) -> const EmbeddedBlob& { return static_cast<KVAction&>(o).fRecord; }, true},
+        AddOrderCase{"Photo",
+                     [] {
+                         auto* photo = new KVPhoto();
+                         photo->fPicture.SetData(kSomeBytes, 16);
+                         return photo;
+                     },
+                     [](CNeoPersist& o) -> const EmbeddedBlob& { return static_cast<KVPhoto&>(o).fPicture; }, true},
+        AddOrderCase{"Blob", [] { return new KVBlob(kSomeBytes, 16); },
+                     [](CNeoPersist& o) -> const EmbeddedBlob& { return static_cast<KVBlob&>(o).fBody; }, false},
+        AddOrderCase{"GameState",
+                     [] {
+                         auto* state = new KVGameState();
+                         state->fInventoryIds.SetData(kSomeBytes, 16);
+                         return state;
+                     },
+                     [](CNeoPersist& o) -> const EmbeddedBlob& { return static_cast<KVGameState&>(o).fInventoryIds; },
+                     false}),
+    [](const testing::TestParamInfo<AddOrderCase>& info) { return std::string(info.param.fName); });
+
+}  // namespace
