@@ -51,6 +51,19 @@ const RecordShape& KVAction::Record() {
 
 KVAction::KVAction() : fRecord(this) {}
 
+KVAction::KVAction(const KVAction& other) : DescribedPersist(), fRecord(this), fKind(other.fKind) {
+    fRecord.Assign(other.fRecord);
+    ApplyStateEvent(kEventModified);
+}
+
+KVAction& KVAction::operator=(const KVAction& other) {
+    if (this == &other) return *this;
+    fRecord.Assign(other.fRecord);
+    fKind = other.fKind;
+    ApplyStateEvent(kEventModified);
+    return *this;
+}
+
 KVAction::~KVAction() = default;
 
 void KVAction::Read(CNeoStream* stream, uint32_t tag) {

@@ -50,6 +50,10 @@ public:
 
     // Kind 0 without condition, an empty record, no trigger.
     KVAction();
+    // The other's record bytes and kind, marked changed; no trigger.
+    KVAction(const KVAction& other);
+    // The same copy into this action; nothing when other is this action.
+    KVAction& operator=(const KVAction& other);
     ~KVAction() override;
 
     void Read(CNeoStream* stream, uint32_t tag) override;

@@ -9,6 +9,9 @@
 
 #include "content/KVAction.h"
 #include "content/KVTrigger.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/base/Format.h"
+#include "objectdb/file/Stream.h"
 #include "tests/content/StoredRecordSupport.h"
 
 namespace {
@@ -140,6 +143,75 @@ TEST_F(ActionRecordTest, TriggerIsHeldCounted) {
         EXPECT_EQ(second->fRefCnt, before + 1);
     }
     EXPECT_EQ(second->fRefCnt, before);
+}
+
+// A copy takes the record's bytes and the kind, never the trigger.
+TEST_F(ActionRecordTest, CopyTakesRecordAndKind) {
+    const std::vector<uint8_t> timer = RecordBytes().U32(1500).U8(2).U8(0x80).fBytes;
+    ObjectRef<KVTrigger> trigger(new KVTrigger(), kAdoptRef);
+    ObjectRef<KVAction> original(new KVAction(), kAdoptRef);
+    original->fKind = KVAction::kTimer | KVAction::kConditionFlag;
+    original->fRecord.SetData(timer.data(), static_cast<uint32_t>(timer.size()));
+    original->SetTrigger(trigger.Get());
+
+    ObjectRef<KVAction> copy(new KVAction(*original.Get()), kAdoptRef);
+    EXPECT_EQ(copy->fKind, original->fKind);
+    EXPECT_EQ(copy->GetTrigger(), nullptr);
+    ASSERT_EQ(copy->fRecord.GetSize(), timer.size());
+    EXPECT_NE(copy->fRecord.GetDataPtr(), original->fRecord.GetDataPtr());
+    const auto* bytes = static_cast<const uint8_t*>(copy->fRecord.GetDataPtr());
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + timer.size()), timer);
+
+    ObjectRef<KVAction> other(new KVAction(), kAdoptRef);
+    *other.Get() = *original.Get();
+    EXPECT_EQ(other->GetActionKind(), KVAction::kTimer);
+    EXPECT_EQ(other->fRecord.GetSize(), timer.size());
+    *other.Get() = *other.Get();
+    EXPECT_EQ(other->fRecord.GetSize(), timer.size());
+}
+
+// A stream that fails its nth write of any kind.
+class FailingStream : public CNeoStream {
+public:
+    explicit FailingStream(uint32_t failAt) : fFailAt(failAt) { SetWriteFormat(&fFormat); }
+
+    uint32_t GetStreamKind() override { return 0; }
+    bool IsRandomAccess() override { return true; }
+    void ReadBytes(void*, uint32_t, uint32_t) override {}
+    void ReadMark(uint32_t& mark, uint32_t) override { mark = 0; }
+    void WriteBytes(const void*, uint32_t, uint32_t) override { Step(); }
+    void WriteMark(uint32_t, uint32_t) override { Step(); }
+    void WriteBlockAt(const void*, uint32_t, uint32_t, uint32_t) override { Step(); }
+
+private:
+    void Step() {
+        if (++fWrites == fFailAt) CNeoFailure::Fail(5);
+    }
+
+    CNeoFormat fFormat{5, 0x501, true, true, true, true, 16, 6, 4, 4, 4};
+    uint32_t fFailAt;
+    uint32_t fWrites = 0;
+};
+
+// Wherever a write fails, the record in memory is left in machine order.
+TEST_F(ActionRecordTest, FailedWriteLeavesTheRecordInMachineOrder) {
+    const std::vector<uint8_t> view = RecordBytes().U32(1).U32(2).U32(3).U32(0x01000004).fBytes;
+    for (uint32_t nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        ObjectRef<KVAction> action(new KVAction(), kAdoptRef);
+        action->fKind = KVAction::kSetView;
+        action->fRecord.SetData(view.data(), static_cast<uint32_t>(view.size()));
+        // Bytes with a place in the file, waiting to be written there.
+        action->fRecord.fBytes.fMark = 64;
+        action->fRecord.fBytes.SetChanged(true);
+        FailingStream stream(nth);
+        const int32_t failed = CNeoFailure::Try([&] { action->Write(&stream, CNeoPersist::kObjectTag); });
+        const auto* bytes = static_cast<const uint8_t*>(action->fRecord.GetDataPtr());
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + view.size()), view);
+        action->fRecord.fBytes.fMark = 0;
+        if (failed == 0) break;
+        ASSERT_LT(nth, 100u);
+    }
 }
 
 struct SizeCase {
