@@ -12,6 +12,26 @@ constexpr std::array<const char*, KVTrigger::kEventTypeCount> kEventTypeNames = 
     "Object Activation", "Object Deactivation", "KV Window Activate", "KV Window Deactivate",
 };
 
+template <class T, uint32_t N>
+T LocalAt(InlineArray<T, N>& locals, uint32_t index) {
+    const T* value = index < N ? locals.RefAtIndex(static_cast<int32_t>(index)) : nullptr;
+    return value != nullptr ? *value : T{};
+}
+
+template <class T, uint32_t N>
+void SetLocalAt(InlineArray<T, N>& locals, uint32_t index, T value) {
+    T* slot = index < N ? locals.RefAtIndex(static_cast<int32_t>(index)) : nullptr;
+    if (slot != nullptr) *slot = value;
+}
+
+// Counts every slot in (reaching the last raises the count to it) and
+// clears them.
+template <class T, uint32_t N>
+void ClearLocals(InlineArray<T, N>& locals) {
+    locals.ValueAtIndex(static_cast<int32_t>(N - 1));
+    for (uint32_t i = 0; i < N; ++i) SetLocalAt(locals, i, T{});
+}
+
 }  // namespace
 
 const RecordShape& KVTrigger::Record() {
@@ -20,6 +40,30 @@ const RecordShape& KVTrigger::Record() {
         Byte<&KVTrigger::fEventType>("fEventType", 102),
     }};
     return kRecord;
+}
+
+KVTrigger::KVTrigger() { ResetLocals(); }
+
+void KVTrigger::ResetLocals() {
+    ClearLocals(fIntegerLocals);
+    ClearLocals(fBooleanLocals);
+    ClearLocals(fCharacterLocals);
+}
+
+int32_t KVTrigger::GetIntegerLocal(uint32_t index) { return LocalAt(fIntegerLocals, index); }
+
+int32_t KVTrigger::GetBooleanLocal(uint32_t index) { return LocalAt(fBooleanLocals, index); }
+
+int32_t KVTrigger::GetCharacterLocal(uint32_t index) { return LocalAt(fCharacterLocals, index); }
+
+void KVTrigger::SetIntegerLocal(uint32_t index, int32_t value) { SetLocalAt(fIntegerLocals, index, value); }
+
+void KVTrigger::SetBooleanLocal(uint32_t index, int32_t value) {
+    SetLocalAt(fBooleanLocals, index, value != 0 ? 1 : 0);
+}
+
+void KVTrigger::SetCharacterLocal(uint32_t index, int32_t value) {
+    SetLocalAt(fCharacterLocals, index, static_cast<int8_t>(value & 0xFF));
 }
 
 void KVTrigger::SetEventType(uint8_t type) {

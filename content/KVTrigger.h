@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "collections/InlineArray.h"
 #include "content/KVAction.h"
 #include "core/String.h"
 #include "objectdb/lists/ObjectRefList.h"
@@ -15,6 +16,10 @@
 //   4  u8   fEventType     (tag 102)  the event type, 0..11
 // Only these two fields are stored: what a firing gives the trigger (event
 // arguments, locals) belongs to the loaded object alone.
+//
+// (1) The locals always count all their slots (8, 12 and 4): a run reads any
+//     of them at any time.
+// (2) A local index outside its array reads 0 and writes nothing.
 class GameDatabase;
 class KVActionList;
 
@@ -41,7 +46,12 @@ public:
     };
     static constexpr uint8_t kEventTypeCount = 12;
 
-    KVTrigger() = default;
+    static constexpr uint32_t kIntegerLocalCount = 8;
+    static constexpr uint32_t kBooleanLocalCount = 12;
+    static constexpr uint32_t kCharacterLocalCount = 4;
+
+    // Action list 0, event type 0, every local 0.
+    KVTrigger();
 
     uint8_t GetEventType() const { return fEventType; }
     void SetEventType(uint8_t type);
@@ -54,9 +64,24 @@ public:
     // The list's first action; the list's position is as it was afterwards.
     ObjectRef<KVAction> GetFirstAction(GameDatabase* database = nullptr) const;
 
+    // Every local becomes 0, as each firing begins.
+    void ResetLocals();
+    int32_t GetIntegerLocal(uint32_t index);
+    int32_t GetBooleanLocal(uint32_t index);
+    // The character, sign-extended.
+    int32_t GetCharacterLocal(uint32_t index);
+    void SetIntegerLocal(uint32_t index, int32_t value);
+    // 1 for any value but 0.
+    void SetBooleanLocal(uint32_t index, int32_t value);
+    // The value's low byte.
+    void SetCharacterLocal(uint32_t index, int32_t value);
+
     // Equal when both name the same action list for the same event type.
     bool operator==(const KVTrigger& other) const;
 
+    InlineArray<int32_t, kIntegerLocalCount> fIntegerLocals;
+    InlineArray<int32_t, kBooleanLocalCount> fBooleanLocals;
+    InlineArray<int8_t, kCharacterLocalCount> fCharacterLocals;
     int32_t fActionListId = 0;
     uint8_t fEventType = kMouseClick;
 };

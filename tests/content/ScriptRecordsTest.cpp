@@ -150,6 +150,41 @@ TEST_F(ScriptRecordTest, EnabledAndVariableTakeClassAndIdOfTheirObject) {
     EXPECT_EQ(variable.GetOwnerId(), 12u);
 }
 
+// Locals are the loaded trigger's alone: every slot counts from the start,
+// Booleans hold 0 or 1, characters their low byte read back with its sign,
+// and an index past the end reads 0 and keeps nothing.
+TEST_F(ScriptRecordTest, TriggerLocals) {
+    KVTrigger trigger;
+    EXPECT_EQ(trigger.fIntegerLocals.Count(), 8u);
+    EXPECT_EQ(trigger.fBooleanLocals.Count(), 12u);
+    EXPECT_EQ(trigger.fCharacterLocals.Count(), 4u);
+    trigger.SetIntegerLocal(7, -70000);
+    trigger.SetBooleanLocal(11, 5);
+    trigger.SetBooleanLocal(0, 0);
+    trigger.SetCharacterLocal(3, 200);
+    trigger.SetIntegerLocal(8, 9);
+    trigger.SetCharacterLocal(4, 9);
+    EXPECT_EQ(trigger.GetIntegerLocal(7), -70000);
+    EXPECT_EQ(trigger.GetBooleanLocal(11), 1);
+    EXPECT_EQ(trigger.GetBooleanLocal(0), 0);
+    EXPECT_EQ(trigger.GetCharacterLocal(3), -56);
+    EXPECT_EQ(trigger.GetIntegerLocal(8), 0);
+    EXPECT_EQ(trigger.GetCharacterLocal(4), 0);
+    EXPECT_EQ(trigger.GetBooleanLocal(0xFFFFFFFF), 0);
+
+    trigger.ResetLocals();
+    for (uint32_t i = 0; i < KVTrigger::kIntegerLocalCount; ++i) EXPECT_EQ(trigger.GetIntegerLocal(i), 0);
+    for (uint32_t i = 0; i < KVTrigger::kBooleanLocalCount; ++i) EXPECT_EQ(trigger.GetBooleanLocal(i), 0);
+    for (uint32_t i = 0; i < KVTrigger::kCharacterLocalCount; ++i) EXPECT_EQ(trigger.GetCharacterLocal(i), 0);
+    EXPECT_EQ(trigger.fIntegerLocals.Count(), 8u);
+
+    KVTrigger same;
+    same.SetIntegerLocal(0, 4);
+    EXPECT_TRUE(same == trigger);
+    same.SetEventType(KVTrigger::kDrop);
+    EXPECT_FALSE(same == trigger);
+}
+
 // The const mark is one bit of the type byte: a change of type keeps it.
 TEST_F(ScriptRecordTest, VariableTypeKeepsTheConstMark) {
     KVVariable variable;
