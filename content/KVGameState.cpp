@@ -86,6 +86,71 @@ constexpr RecordRow<KVGameState> ActivationMode() {
     return row;
 }
 
+// The arrays' fields, little-endian.
+void PutLittle(uint8_t*& at, uint32_t value, size_t width) {
+    for (size_t i = 0; i < width; ++i) *at++ = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetLittle(const uint8_t*& at, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i) value |= uint32_t{*at++} << (8 * i);
+    return value;
+}
+
+void Put(uint8_t*& at, const TimedEntry& entry) {
+    PutLittle(at, static_cast<uint32_t>(entry.fId), 4);
+    PutLittle(at, entry.fMilliseconds, 4);
+    PutLittle(at, entry.fFlag, 1);
+}
+
+void Put(uint8_t*& at, const FlaggedEntry& entry) {
+    PutLittle(at, static_cast<uint32_t>(entry.fId), 4);
+    PutLittle(at, entry.fFlag, 1);
+}
+
+void Put(uint8_t*& at, int32_t id) { PutLittle(at, static_cast<uint32_t>(id), 4); }
+
+void Get(const uint8_t*& at, TimedEntry& entry) {
+    entry.fId = static_cast<int32_t>(GetLittle(at, 4));
+    entry.fMilliseconds = GetLittle(at, 4);
+    entry.fFlag = static_cast<uint8_t>(GetLittle(at, 1));
+}
+
+void Get(const uint8_t*& at, FlaggedEntry& entry) {
+    entry.fId = static_cast<int32_t>(GetLittle(at, 4));
+    entry.fFlag = static_cast<uint8_t>(GetLittle(at, 1));
+}
+
+void Get(const uint8_t*& at, int32_t& id) { id = static_cast<int32_t>(GetLittle(at, 4)); }
+
+template <class T, uint32_t Size>
+void StoreRecords(EmbeddedBlob& body, Sequence<T>& list) {
+    const uint32_t count = list.Count();
+    if (count == 0) {
+        body.SetData(nullptr, 0);
+        return;
+    }
+    auto* bytes = static_cast<uint8_t*>(EmbeddedBlob::Allocate(count * Size));
+    uint8_t* at = bytes;
+    for (Position p = list.FirstPosition(); p != list.EndPosition(); p = list.NextPosition(p)) {
+        Put(at, *list.RefAtPosition(p));
+    }
+    body.AdoptData(bytes, count * Size);
+}
+
+template <class T, uint32_t Size>
+void LoadRecords(EmbeddedBlob& body, Sequence<T>& list) {
+    const uint32_t count = body.GetSize() / Size;
+    if (count == 0) return;
+    const auto* at = static_cast<const uint8_t*>(body.GetDataPtr());
+    if (at == nullptr) return;
+    for (uint32_t i = 0; i < count; ++i) {
+        T entry{};
+        Get(at, entry);
+        list.Add(entry);
+    }
+}
+
 }  // namespace
 
 const RecordShape& KVGameState::Record() {
@@ -161,6 +226,21 @@ ObjectRef<KVEmailRead> KVGameState::GetEmailRead(GameDatabase* database) const {
 ObjectRef<KVEmailPending> KVGameState::GetEmailPending(GameDatabase* database) const {
     return FindContent<KVEmailPending>(fEmailPendingId, database);
 }
+
+void KVGameState::StorePlayingAssets(Sequence<TimedEntry>& list) { StoreRecords<TimedEntry, 9>(fPlayingAssets, list); }
+void KVGameState::StoreTimers(Sequence<TimedEntry>& list) { StoreRecords<TimedEntry, 9>(fTimers, list); }
+void KVGameState::StoreEvidenceEntries(Sequence<FlaggedEntry>& list) {
+    StoreRecords<FlaggedEntry, 5>(fEvidenceEntries, list);
+}
+void KVGameState::StoreInventoryIds(Sequence<int32_t>& list) { StoreRecords<int32_t, 4>(fInventoryIds, list); }
+void KVGameState::StoreEvidenceIds(Sequence<int32_t>& list) { StoreRecords<int32_t, 4>(fEvidenceIds, list); }
+void KVGameState::LoadPlayingAssets(Sequence<TimedEntry>& list) { LoadRecords<TimedEntry, 9>(fPlayingAssets, list); }
+void KVGameState::LoadTimers(Sequence<TimedEntry>& list) { LoadRecords<TimedEntry, 9>(fTimers, list); }
+void KVGameState::LoadEvidenceEntries(Sequence<FlaggedEntry>& list) {
+    LoadRecords<FlaggedEntry, 5>(fEvidenceEntries, list);
+}
+void KVGameState::LoadInventoryIds(Sequence<int32_t>& list) { LoadRecords<int32_t, 4>(fInventoryIds, list); }
+void KVGameState::LoadEvidenceIds(Sequence<int32_t>& list) { LoadRecords<int32_t, 4>(fEvidenceIds, list); }
 
 void KVGameState::SetDisc(uint32_t disc) {
     if (disc < 1 || disc > 7) return;

@@ -9,6 +9,21 @@
 
 class GameDatabase;
 
+// A 9-byte record of the game state's arrays: a playing asset (its
+// KVAssetRef, position in milliseconds, the player's flag) or a running
+// script timer (its id, time in milliseconds, periodic flag).
+struct TimedEntry {
+    int32_t fId = 0;
+    uint32_t fMilliseconds = 0;
+    uint8_t fFlag = 0;
+};
+
+// A 5-byte record: an evidence icon and whether to show it at once.
+struct FlaggedEntry {
+    int32_t fId = 0;
+    uint8_t fFlag = 0;
+};
+
 // Where the player stands and what is going on, the one record of a saved
 // game that says so: the place shown, the ids of the five saved-state id
 // records, the disc and photo count, the action run in progress, and compact
@@ -109,6 +124,21 @@ public:
     int32_t GetActivationMode() const { return fActivationMode; }
     // Only the low 16 bits are stored.
     void SetActivationMode(int32_t mode) { Set(fActivationMode, mode); }
+
+    // Each array's body becomes the list's records in list order (an empty
+    // list an empty body).
+    void StorePlayingAssets(Sequence<TimedEntry>& list);
+    void StoreTimers(Sequence<TimedEntry>& list);
+    void StoreEvidenceEntries(Sequence<FlaggedEntry>& list);
+    void StoreInventoryIds(Sequence<int32_t>& list);
+    void StoreEvidenceIds(Sequence<int32_t>& list);
+    // Each appends to the list one record for each complete record of the
+    // body, in order; a remainder too short for a record is ignored.
+    void LoadPlayingAssets(Sequence<TimedEntry>& list);
+    void LoadTimers(Sequence<TimedEntry>& list);
+    void LoadEvidenceEntries(Sequence<FlaggedEntry>& list);
+    void LoadInventoryIds(Sequence<int32_t>& list);
+    void LoadEvidenceIds(Sequence<int32_t>& list);
 
     int32_t fNodeId = 0;
     int32_t fLocationId = 0;

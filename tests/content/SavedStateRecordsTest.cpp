@@ -218,6 +218,62 @@ TEST_F(SavedStateRecordTest, GameStateKeepsItsExtremeValues) {
     }
 }
 
+// The arrays go into their bodies record by record, little-endian, and come
+// back whole; an empty list empties its body, and a body cut short gives its
+// complete records only.
+TEST_F(SavedStateRecordTest, GameStateArraysExchangeRecords) {
+    KVGameState state;
+    List<TimedEntry> playing;
+    playing.Add(TimedEntry{0x35, 1500, 1});
+    playing.Add(TimedEntry{0x36, 0x01020304, 0});
+    state.StorePlayingAssets(playing);
+    ASSERT_EQ(state.fPlayingAssets.GetSize(), 18u);
+    const auto* body = static_cast<const uint8_t*>(state.fPlayingAssets.GetDataPtr());
+    const std::vector<uint8_t> bytes(body, body + 18);
+    EXPECT_TRUE(MatchesHex(bytes, "35000000 DC050000 01 36000000 04030201 00")) << HexOf(bytes);
+
+    List<TimedEntry> timers;
+    state.StoreTimers(playing);
+    state.LoadTimers(timers);
+    ASSERT_EQ(timers.Count(), 2u);
+    EXPECT_EQ(timers.RefAtIndex(1)->fId, 0x36);
+    EXPECT_EQ(timers.RefAtIndex(1)->fMilliseconds, 0x01020304u);
+    EXPECT_EQ(timers.RefAtIndex(0)->fFlag, 1);
+
+    List<TimedEntry> none;
+    state.StorePlayingAssets(none);
+    EXPECT_EQ(state.fPlayingAssets.GetSize(), 0u);
+    state.LoadPlayingAssets(none);
+    EXPECT_EQ(none.Count(), 0u);
+
+    List<FlaggedEntry> evidence;
+    evidence.Add(FlaggedEntry{7, 1});
+    evidence.Add(FlaggedEntry{8, 0});
+    evidence.Add(FlaggedEntry{9, 1});
+    state.StoreEvidenceEntries(evidence);
+    ASSERT_EQ(state.fEvidenceEntries.GetSize(), 15u);
+    const auto* entries = static_cast<const uint8_t*>(state.fEvidenceEntries.GetDataPtr());
+    const std::vector<uint8_t> cut(entries, entries + 12);
+    state.fEvidenceEntries.SetData(cut.data(), 12);
+    List<FlaggedEntry> loaded;
+    state.LoadEvidenceEntries(loaded);
+    ASSERT_EQ(loaded.Count(), 2u);
+    EXPECT_EQ(loaded.RefAtIndex(1)->fId, 8);
+    EXPECT_EQ(loaded.RefAtIndex(0)->fFlag, 1);
+
+    RecordIdList inventory;
+    inventory.Add(3);
+    inventory.Add(-1);
+    state.StoreInventoryIds(inventory);
+    state.StoreEvidenceIds(inventory);
+    RecordIdList ids;
+    state.LoadInventoryIds(ids);
+    state.LoadEvidenceIds(ids);
+    ASSERT_EQ(ids.Count(), 4u);
+    EXPECT_EQ(*ids.RefAtIndex(1), -1);
+    EXPECT_EQ(*ids.RefAtIndex(2), 3);
+}
+
 TEST_F(SavedStateRecordTest, DiscIsOneToSeven) {
     KVGameState state;
     for (uint32_t disc : {0u, 8u, 0xFFFFFFFFu}) {
