@@ -36,6 +36,7 @@ void KVVariable::SetType(uint8_t type) {
 
 void KVVariable::SetConst(bool flag) {
     fType = static_cast<uint8_t>(flag ? (fType | kConstMark) : (fType & kTypeMask));
+    ApplyStateEvent(kEventModified);
 }
 
 void KVVariable::SetOwner(const CNeoPersist* owner) {

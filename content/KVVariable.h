@@ -47,7 +47,8 @@ public:
     // is: the value links release it.
     void SetType(uint8_t type);
     bool IsConst() const { return (fType & kConstMark) != 0; }
-    // Not marked changed.
+    // Marked changed like every other change of the type byte, so that a
+    // change of the mark alone is saved too.
     void SetConst(bool flag);
 
     int8_t GetCharacter() const { return static_cast<int8_t>(fValue & 0xFF); }

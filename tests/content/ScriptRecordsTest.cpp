@@ -215,7 +215,8 @@ struct MarkCase {
 class SetterMarkTest : public testing::TestWithParam<MarkCase> {};
 
 // Setters of stored fields mark their object changed, also when the value
-// stays the same; the few that must not, don't.
+// stays the same. The value id is written by the value links after the type,
+// which marks; a null object changes nothing and marks nothing.
 TEST_P(SetterMarkTest, SetterMarksAsItShould) { EXPECT_EQ(GetParam().fRun(), GetParam().fMarks); }
 
 template <class C>
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         MarkCase{"VariableName", [] { return Marks<KVVariable>([](KVVariable& v) { v.SetName("A"); }); }, true},
         MarkCase{"VariableType", [] { return Marks<KVVariable>([](KVVariable& v) { v.SetType(1); }); }, true},
-        MarkCase{"VariableConst", [] { return Marks<KVVariable>([](KVVariable& v) { v.SetConst(true); }); }, false},
+        MarkCase{"VariableConst", [] { return Marks<KVVariable>([](KVVariable& v) { v.SetConst(true); }); }, true},
         MarkCase{"VariableValueId", [] { return Marks<KVVariable>([](KVVariable& v) { v.SetValueId(9); }); },
                  false},
         MarkCase{"VariableNoOwner", [] { return Marks<KVVariable>([](KVVariable& v) { v.SetOwner(nullptr); }); },
