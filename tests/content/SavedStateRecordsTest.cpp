@@ -13,6 +13,8 @@
 #include "content/KVSavedStateRecords.h"
 #include "content/KVTrigger.h"
 #include "content/KVValueObjects.h"
+#include "content/KVVariable.h"
+#include "objectdb/check/DatabaseCheck.h"
 #include "tests/content/StoredRecordSupport.h"
 
 namespace {
@@ -83,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.fName); });
 
 class SavedStateRecordTest : public StoredRecordFixture {};
+
+const uint8_t kSomeBytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 // A record never given an id stores an empty body: no position, no bytes.
 TEST_F(SavedStateRecordTest, NewIdRecordStoresAnEmptyBody) {
@@ -387,6 +391,60 @@ TEST_F(SavedStateRecordTest, BlobValueKeepsItsBytes) {
     EXPECT_EQ(copy.GetSize(), 3u);
 }
 
+// A file holding one of each of these records, with every buffer and text
+// filled, holds together: each buffer and text lies in space of its own,
+// also after some buffers changed size and one record left the file.
+TEST_F(SavedStateRecordTest, FileOfEveryRecordHoldsTogether) {
+    MakeEmptyDatabase("C:\\all.hdb");
+    std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\all.hdb");
+    ASSERT_EQ(store->Open(kGenericRead | kGenericWrite, false), 0);
+    {
+        CurrentDatabaseScope scope(store.get());
+        EXPECT_EQ(CNeoFailure::Try([&] {
+                      std::vector<ObjectRef<CNeoPersist>> held;
+                      const auto add = [&](CNeoPersist* object) {
+                          held.emplace_back(object, kAdoptRef);
+                          store->AddObject(object, 0, 0);
+                          return object;
+                      };
+                      auto* action = static_cast<KVAction*>(add(new KVAction()));
+                      action->fKind = KVAction::kSetView;
+                      action->fRecord.SetData(kSomeBytes, 16);
+                      auto* list = static_cast<KVActionList*>(add(new KVActionList()));
+                      list->Items().Add(*action);
+                      auto* state = static_cast<KVGameState*>(add(new KVGameState()));
+                      state->fPlayingAssets.SetData(kSomeBytes, 9);
+                      state->fInventoryIds.SetData(kSomeBytes, 8);
+                      state->fEvidenceEntries.SetData(kSomeBytes, 5);
+                      state->fEvidenceIds.SetData(kSomeBytes, 4);
+                      state->fTimers.SetData(kSomeBytes, 16);
+                      auto* photo = static_cast<KVPhoto*>(add(new KVPhoto()));
+                      photo->fPicture.SetData(kSomeBytes, 16);
+                      auto* email = static_cast<KVEmail*>(add(new KVEmail()));
+                      const Named one(1);
+                      email->Add(&one);
+                      auto* history = static_cast<KVConversationHistory*>(add(new KVConversationHistory()));
+                      history->Add(ConversationVisit(3, 1));
+                      add(new KVBlob(kSomeBytes, 12));
+                      add(new KVString("text"));
+                      auto* variable = static_cast<KVVariable*>(add(new KVVariable()));
+                      variable->SetName("Counter");
+                      store->Commit(false);
+
+                      // Other sizes move the buffers; a removed record gives its space back.
+                      state->fTimers.SetData(kSomeBytes, 3);
+                      email->Add(&one);
+                      photo->fPicture.SetData(nullptr, 0);
+                      store->RemoveObject(history, true);
+                      store->Commit(false);
+                  }),
+                  0);
+    }
+    store->Close(false);
+    const std::vector<uint8_t> file = Bytes("C:\\all.hdb");
+    EXPECT_EQ(DatabaseCheck::CheckBytes(file), std::vector<std::string>{});
+}
+
 struct AddOrderCase {
     const char* fName;
     std::function<CNeoPersist*()> fMake;  // with bytes in its buffer
@@ -416,8 +474,6 @@ TEST_P(BufferAddOrderTest, BufferJoinsTheFileInItsTurn) {
               0);
     store->Close(false);
 }
-
-const uint8_t kSomeBytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, BufferAddOrderTest,
