@@ -18,6 +18,20 @@ class KVTrigger;
 // The action record's bytes lie apart from the record; their multi-byte
 // fields are big-endian in the file and in machine order in memory.
 //
+// The action record: the condition (when fKind has 0x80), then the kind's
+// part; offsets from the start of the part, multi-byte fields as above:
+//   0 statement  0 s32 left datum, 4 s32 right datum, 8 u8 left kind,
+//                9 u8 right kind, 10 u8 operator                     11 bytes
+//   1 asset      0 s32 asset list, 4 u8 verb                          5
+//   2 timer      0 u32 milliseconds, 4 u8 timer id, 5 u8 verb | 0x80 periodic  6
+//   3 enable     0 s32 enable record, 4 s32 reserved (0), 8 u8 enable  9
+//   4 set view   0 s32 view, 4 s32 node, 8 s32 location, 12 s32 view point  16
+//   5 interface  0 s32 layout, 4 u8 verb                              5
+//   6 callout    0 15 bytes name (NUL-terminated), 15 u8 count n,
+//                16 n x s32 argument data, 16 + 4n n x u8 argument kinds  16 + 5n
+//   7 3D sound   0 s32 asset list, 4 u8 verb, 5 reserved, 6 s16 x, 8 s16 y  10
+//   8 and above: no part
+//
 // (1) The record's bytes in memory are in machine order at all times, except
 //     inside Write, which turns them to file order and back around its one
 //     write of them (also when that write fails).

@@ -445,6 +445,55 @@ TEST_F(SavedStateRecordTest, FileOfEveryRecordHoldsTogether) {
     EXPECT_EQ(DatabaseCheck::CheckBytes(file), std::vector<std::string>{});
 }
 
+struct DamageCase {
+    const char* fName;
+    std::function<StoredRecordFixture::Stored(StoredRecordFixture&)> fStore;
+    uint32_t fOffset;  // in the record, after the persistent prefix
+    uint32_t fValue;   // written there, big-endian
+};
+
+class DamagedBufferTest : public StoredRecordFixture, public testing::WithParamInterface<DamageCase> {};
+
+// A record whose buffer runs past the end of the file (a damaged saved game)
+// fails to read as bad data, without reading or allocating for it; the
+// records that turn or unpack their bytes as they are read are the ones at
+// risk.
+TEST_P(DamagedBufferTest, BufferPastTheFileFailsAsBadData) {
+    const DamageCase& c = GetParam();
+    const Stored stored = c.fStore(*this);
+    std::vector<uint8_t> file = stored.fFile;
+    PutU32(file, stored.fMark + kPrefixLength + c.fOffset, c.fValue);
+    fFiles.Add("C:\\damaged.hdb", file);
+
+    std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\damaged.hdb");
+    ASSERT_EQ(store->Open(kGenericRead, false), 0);
+    {
+        CurrentDatabaseScope scope(store.get());
+        const int32_t failed = CNeoFailure::Try([&] {
+            CNeoIDKey key(stored.fId);
+            ObjectRef<CNeoPersist> found(store->FindObject(stored.fClassId, &key, false, nullptr, nullptr, -1),
+                                         kAdoptRef);
+        });
+        EXPECT_EQ(failed, CNeoFailure::kBadData);
+    }
+    store->Close(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedBufferTest,
+    testing::Values(
+        DamageCase{"EmailBodyCount", [](auto& f) { return AddAndRemove<KVEmail>(f, {1}, {}); }, 4, 0x7FFFFFF0},
+        DamageCase{"EmailBodyMark", [](auto& f) { return AddAndRemove<KVEmail>(f, {1}, {}); }, 0, 0xFFFFFF00},
+        DamageCase{"ActionRecordCount",
+                   [](auto& f) {
+                       return f.template Store<KVAction>([](KVAction& a) {
+                           a.fKind = KVAction::kTimer;
+                           a.fRecord.SetData(kSomeBytes, 6);
+                       });
+                   },
+                   4, 0x00100000}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.fName); });
+
 struct AddOrderCase {
     const char* fName;
     std::function<CNeoPersist*()> fMake;  // with bytes in its buffer

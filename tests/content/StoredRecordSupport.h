@@ -53,6 +53,7 @@ public:
         uint32_t fMark = 0;
         int32_t fLength = 0;
         int32_t fId = 0;
+        int32_t fClassId = 0;
 
         // The record's bytes after the persistent prefix.
         std::vector<uint8_t> Fields() const {
@@ -85,6 +86,7 @@ public:
                           stored.fMark = object->fMark;
                           stored.fLength = object->StoredLength(store->GetWriteFormat());
                           stored.fId = object->fID;
+                          stored.fClassId = C::kClassId;
                           if (committed) committed(*object.Get());
                       }),
                       0);
