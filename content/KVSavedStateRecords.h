@@ -125,10 +125,13 @@ private:
 };
 
 // A record whose entries are the ids of the objects added, in the order added
-// (KVPDANotes: ascending).
-template <class C, class L>
-class SavedStateObjectRecord : public SavedStateIdRecord<C, L> {
+// or ascending as its list keeps them; the class id is all that tells the
+// records of this kind apart.
+template <int32_t Id, class L>
+class SavedStateObjectRecord : public SavedStateIdRecord<SavedStateObjectRecord<Id, L>, L> {
 public:
+    static constexpr int32_t kClassId = Id;
+
     // Adds the object's id (null: nothing).
     void Add(const CNeoPersist* object) {
         if (object != nullptr) this->AddEntry(object->fID);
@@ -139,29 +142,12 @@ public:
     }
 };
 
-// The KVAssetRef of each e-mail received.
-class KVEmail : public SavedStateObjectRecord<KVEmail, RecordIdList> {
-public:
-    static constexpr int32_t kClassId = 90;
-};
-
-// The KVAssetRef of each e-mail read.
-class KVEmailRead : public SavedStateObjectRecord<KVEmailRead, RecordIdList> {
-public:
-    static constexpr int32_t kClassId = 91;
-};
-
-// The KVAssetRef of each e-mail not yet delivered.
-class KVEmailPending : public SavedStateObjectRecord<KVEmailPending, RecordIdList> {
-public:
-    static constexpr int32_t kClassId = 92;
-};
-
-// The KVAssetRef of each note in the notepad, ascending.
-class KVPDANotes : public SavedStateObjectRecord<KVPDANotes, SortedRecordIdList> {
-public:
-    static constexpr int32_t kClassId = 88;
-};
+// The KVAssetRef of each e-mail received, read, not yet delivered; of each
+// note in the notepad, ascending.
+using KVEmail = SavedStateObjectRecord<90, RecordIdList>;
+using KVEmailRead = SavedStateObjectRecord<91, RecordIdList>;
+using KVEmailPending = SavedStateObjectRecord<92, RecordIdList>;
+using KVPDANotes = SavedStateObjectRecord<88, SortedRecordIdList>;
 
 // The KVConversation of each conversation heard, ascending; the visit counts
 // are not stored, and each reads back as 1.
