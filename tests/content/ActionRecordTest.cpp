@@ -214,6 +214,31 @@ TEST_F(ActionRecordTest, FailedWriteLeavesTheRecordInMachineOrder) {
     }
 }
 
+// An action listed twice stays listed twice, in order: it runs twice.
+TEST_F(ActionRecordTest, ActionListKeepsAnActionListedTwice) {
+    int32_t actionId = 0;
+    int32_t otherId = 0;
+    const Stored stored = Store<KVActionList>([&](KVActionList& list) {
+        ObjectRef<KVAction> action(new KVAction(), kAdoptRef);
+        ObjectRef<KVAction> other(new KVAction(), kAdoptRef);
+        list.Items().Add(*action.Get());
+        list.Items().Add(*other.Get());
+        list.Items().Add(*action.Get());
+        actionId = action->fID;
+        otherId = other->fID;
+    });
+    ASSERT_NE(actionId, 0);
+    Reread<KVActionList>(stored.fId, [&](KVActionList& list) {
+        ASSERT_EQ(list.Items().Count(), 3u);
+        RefListCursorScope walk(&list.fItems);
+        std::vector<int32_t> ids;
+        for (list.Items().ToFirst(); list.Items().HasCurrent(); list.Items().ToNext()) {
+            ids.push_back(list.Items().CurrentObject()->fID);
+        }
+        EXPECT_EQ(ids, (std::vector<int32_t>{actionId, otherId, actionId}));
+    });
+}
+
 struct SizeCase {
     uint8_t fKind;
     bool fCondition;
