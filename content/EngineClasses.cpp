@@ -4,12 +4,15 @@
 #include <new>
 #include <vector>
 
+#include "content/IdListClasses.h"
 #include "content/KVAction.h"
 #include "content/KVAssetCategory.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
 #include "content/KVCharView.h"
+#include "content/KVCharacter.h"
 #include "content/KVConversation.h"
+#include "content/KVCursor.h"
 #include "content/KVEnabled.h"
 #include "content/KVGameState.h"
 #include "content/KVHotSpot.h"
@@ -17,13 +20,18 @@
 #include "content/KVIcons.h"
 #include "content/KVIdeaMap.h"
 #include "content/KVInterfaceItem.h"
+#include "content/KVName.h"
 #include "content/KVNav.h"
+#include "content/KVNode.h"
 #include "content/KVPhoto.h"
 #include "content/KVSavedStateRecords.h"
 #include "content/KVStdAction.h"
+#include "content/KVTitle.h"
 #include "content/KVTrigger.h"
 #include "content/KVValueObjects.h"
 #include "content/KVVariable.h"
+#include "content/KVView.h"
+#include "content/KVViewPoint.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/indexes/IDList.h"
 #include "objectdb/lists/DatabaseClasses.h"
@@ -33,22 +41,34 @@
 
 std::span<const EngineClass> EngineClassTable() {
     static const std::vector<EngineClass> table = {
+        DescribeEngineClass<KVTitle>("KVTitle"),
+        DescribeEngineClass<KVNode>("KVNode"),
+        DescribeEngineClass<KVLocaton>("KVLocaton"),
+        DescribeEngineClass<KVViewPoint>("KVViewPoint"),
+        DescribeEngineClass<KVView>("KVView"),
+        DescribeEngineClass<KVCharacter>("KVCharacter"),
         DescribeEngineClass<KVCharView>("KVCharView"),
+        DescribeEngineClass<KVCharViewList>("KVCharViewList"),
+        DescribeEngineClass<KVName>("KVName"),
         DescribeEngineClass<KVConversation>("KVConversation"),
         DescribeEngineClass<KVConversationList>("KVConversationList"),
         DescribeEngineClass<KVNav>("KVNav"),
+        DescribeEngineClass<KVNav_List>("KVNav_List"),
         DescribeEngineClass<KVAssetRef>("KVAssetRef"),
         DescribeEngineClass<KVAssetRefList>("KVAssetRefList"),
         DescribeEngineClass<KVExplorable>("KVExplorable"),
+        DescribeEngineClass<KVExplorableList>("KVExplorableList"),
         DescribeEngineClass<KVHotSpot>("KVHotSpot"),
         DescribeEngineClass<KVHotSpotList>("KVHotSpotList"),
         DescribeEngineClass<KVStdHotSpotList>("KVStdHotSpotList"),
         DescribeEngineClass<KVAssetCategory>("KVAssetCategory"),
+        DescribeEngineClass<KVCursor>("KVCursor"),
         DescribeEngineClass<KVDefaultCursors>("KVDefaultCursors"),
         DescribeEngineClass<KVDefaultHotSpots>("KVDefaultHotSpots"),
         DescribeEngineClass<KVAction>("KVAction"),
         DescribeEngineClass<KVActionList>("KVActionList"),
         DescribeEngineClass<KVBlob>("KVBlob"),
+        DescribeEngineClass<KVPlayer>("KVPlayer"),
         DescribeEngineClass<KVEnabled>("KVEnabled"),
         DescribeEngineClass<KVActionIcon>("KVActionIcon"),
         DescribeEngineClass<KVEmotionIcon>("KVEmotionIcon"),

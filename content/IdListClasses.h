@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "objectdb/lists/ObjectRefList.h"
+#include "objectdb/lists/RecordFields.h"
+
+// Stored objects that are nothing but one list of object ids, kept in the
+// list's own part (a CNeoIDList stored apart from the record). A view keeps
+// one of each by id. The list neither owns nor orders its elements: they stay
+// in the order added and compare by object id.
+//
+// Stored record after the persistent prefix:
+//   part reference  fItems  (101)
+
+template <class C, class E>
+class IdListObject : public DescribedPersist<C> {
+public:
+    IdListObject() : fItems(this) {}
+
+    static const RecordShape& Record()
+    {
+        static constexpr RecordDescription<IdListObject, 1> kRecord{{IdList<&IdListObject::fItems>("fItems", 101)}};
+        return kRecord;
+    }
+
+    ObjectRefList<E>& Items() { return fItems; }
+
+    ObjectRefList<E> fItems;
+};
+
+// The element classes (character views, navigation links, explorables) come
+// with the classes that fill these lists; until then the elements are any
+// stored object.
+class KVCharViewList : public IdListObject<KVCharViewList, CNeoPersist> {
+public:
+    static constexpr int32_t kClassId = 46;
+};
+
+class KVNav_List : public IdListObject<KVNav_List, CNeoPersist> {
+public:
+    static constexpr int32_t kClassId = 52;
+};
+
+class KVExplorableList : public IdListObject<KVExplorableList, CNeoPersist> {
+public:
+    static constexpr int32_t kClassId = 56;
+};

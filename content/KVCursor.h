@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "content/IdRect.h"
+#include "content/KVName.h"
+#include "objectdb/lists/RecordFields.h"
+
+// One mouse cursor of the game: the hot spot within its image, its name, and
+// the asset list whose first asset is the image.
+//
+// Stored record after the persistent prefix:
+//   s16 x, s16 y  fHotPoint     (101)
+//   u32           fNameId       (102)
+//   u32           fAssetListId  (103)
+
+class KVCursor : public DescribedPersist<KVCursor>, public NamedObject<KVCursor> {
+public:
+    static constexpr int32_t kClassId = 61;
+    static const RecordShape& Record();
+
+    KVCursor() = default;
+    // Named on database, or on the current one when none is given.
+    KVCursor(const String& name, const String& secondText, GameDatabase* database = nullptr);
+
+    const PackedPoint& GetHotPoint() const { return fHotPoint; }
+    void SetHotPoint(const Point& point);
+    uint32_t GetAssetListId() const { return fAssetListId; }
+    void SetAssetListId(uint32_t id);
+
+    PackedPoint fHotPoint;
+    uint32_t fNameId = 0;
+    uint32_t fAssetListId = 0;
+};

@@ -1,0 +1,85 @@
+#include "content/KVNode.h"
+
+#include "content/GameDatabase.h"
+
+namespace {
+
+constexpr int32_t kAssetListClassId = 54;
+constexpr int32_t kTriggerListClassId = 82;
+
+}  // namespace
+
+const RecordShape& KVLocaton::Record() {
+    static constexpr RecordDescription<KVLocaton, 5> kRecord{
+        {IdList<&KVLocaton::fViewPoints>("fViewPoints", 101), Long<&KVLocaton::fNameId>("fNameId", 102),
+         Long<&KVLocaton::fAssetListId>("fAssetListId", 103), Long<&KVLocaton::fTriggerListId>("fTriggerListId", 104),
+         Byte<&KVLocaton::fFlag>("fFlag", 105)}};
+    return kRecord;
+}
+
+KVLocaton::KVLocaton() : fViewPoints(this) {}
+
+KVLocaton::KVLocaton(const String& name, const String& secondText, GameDatabase* database) : KVLocaton() {
+    SetNames(name, secondText, database);
+}
+
+KVLocaton::~KVLocaton() = default;
+
+void KVLocaton::SetAssetListId(uint32_t id) {
+    fAssetListId = id;
+    ApplyStateEvent(kEventModified);
+}
+
+ObjectRef<CNeoPersist> KVLocaton::GetAssetList(GameDatabase* database) const {
+    return FindContentObject(kAssetListClassId, static_cast<int32_t>(fAssetListId), database);
+}
+
+void KVLocaton::SetTriggerListId(uint32_t id) {
+    fTriggerListId = id;
+    ApplyStateEvent(kEventModified);
+}
+
+ObjectRef<CNeoPersist> KVLocaton::GetTriggerList(GameDatabase* database) const {
+    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
+}
+
+void KVLocaton::SetFlag(uint8_t flag) {
+    fFlag = flag;
+    ApplyStateEvent(kEventModified);
+}
+
+void KVLocaton::SetNode(KVNode* node) { fNode.Assign(node); }
+
+bool KVLocaton::Equals(KVLocaton& other) {
+    if (fAssetListId != other.fAssetListId || fTriggerListId != other.fTriggerListId || fFlag != other.fFlag) {
+        return false;
+    }
+    if (!GetName().Equals(other.GetName())) return false;
+    RefListCursorScope mine(&fViewPoints);
+    RefListCursorScope theirs(&other.fViewPoints);
+    return fViewPoints.Equals(other.fViewPoints);
+}
+
+const RecordShape& KVNode::Record() {
+    static constexpr RecordDescription<KVNode, 3> kRecord{
+        {IdList<&KVNode::fLocations>("fLocations", 101), Long<&KVNode::fNameId>("fNameId", 102),
+         Long<&KVNode::fTriggerListId>("fTriggerListId", 103)}};
+    return kRecord;
+}
+
+KVNode::KVNode() : fLocations(this) {}
+
+KVNode::KVNode(const String& name, const String& secondText, GameDatabase* database) : KVNode() {
+    SetNames(name, secondText, database);
+}
+
+KVNode::~KVNode() = default;
+
+void KVNode::SetTriggerListId(uint32_t id) {
+    fTriggerListId = id;
+    ApplyStateEvent(kEventModified);
+}
+
+ObjectRef<CNeoPersist> KVNode::GetTriggerList(GameDatabase* database) const {
+    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
+}

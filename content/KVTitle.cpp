@@ -1,0 +1,76 @@
+#include "content/KVTitle.h"
+
+#include "content/GameDatabase.h"
+#include "objectdb/base/Format.h"
+
+namespace {
+
+constexpr int32_t kTriggerListClassId = 82;
+
+}  // namespace
+
+const RecordShape& KVTitle::Record() {
+    static constexpr RecordDescription<KVTitle, 9> kRecord{
+        {IdList<&KVTitle::fNodes>("fNodes", 101, kNodesDataVersion), Text<&KVTitle::fText1>("fText1", 102),
+         Value<&KVTitle::fDate>("fDate", 104), Text<&KVTitle::fText2>("fText2", 103),
+         Text<&KVTitle::fText3>("fText3", 105), Long<&KVTitle::fNameId>("fNameId", 106),
+         Long<&KVTitle::fTriggerListId>("fTriggerListId", 107), Short<&KVTitle::fNumber>("fNumber", 108),
+         Short<&KVTitle::fRevision>("fRevision", 109)},
+        {0, 1, 4, 3, 2, 5, 6, 7, 8}};
+    return kRecord;
+}
+
+KVTitle::KVTitle() : fNodes(this) {}
+
+KVTitle::KVTitle(const String& name, const String& secondText, GameDatabase* database) : KVTitle() {
+    SetNames(name, secondText, database);
+}
+
+KVTitle::~KVTitle() = default;
+
+uint32_t KVTitle::Resize(const CNeoFormat* before, const CNeoFormat* after) {
+    if (before == nullptr || after == nullptr) return 0;
+    const uint32_t answer = DescribedPersist::Resize(before, after);
+    // A record of data version 1 had no list, so its part never had file space.
+    if (before->fDataVersion < kNodesDataVersion) fNodes.fPart.AddToFile();
+    return answer;
+}
+
+void KVTitle::SetText1(const String& text) {
+    fText1 = text;
+    Changed();
+}
+
+void KVTitle::SetText2(const String& text) {
+    fText2 = text;
+    Changed();
+}
+
+void KVTitle::SetText3(const String& text) {
+    fText3 = text;
+    Changed();
+}
+
+void KVTitle::SetDate(const Date& date) {
+    fDate = date;
+    Changed();
+}
+
+void KVTitle::SetNumber(uint16_t number) {
+    fNumber = number;
+    Changed();
+}
+
+void KVTitle::SetRevision(uint16_t revision) {
+    fRevision = revision;
+    Changed();
+}
+
+void KVTitle::SetTriggerListId(uint32_t id) {
+    fTriggerListId = id;
+    Changed();
+}
+
+ObjectRef<CNeoPersist> KVTitle::GetTriggerList(GameDatabase* database) const {
+    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
+}

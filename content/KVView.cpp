@@ -1,0 +1,149 @@
+#include "content/KVView.h"
+
+#include "content/GameDatabase.h"
+#include "content/KVName.h"
+#include "content/KVViewPoint.h"
+
+const char* const ViewDirectionNames[9] = {"",      "North",     "NorthEast", "East",     "SouthEast",
+                                           "South", "SouthWest", "West",      "NorthWest"};
+
+namespace {
+
+constexpr int32_t kAssetListClassId = 54;
+constexpr int32_t kTriggerListClassId = 82;
+constexpr int32_t kFirstNameId = 9;
+
+}  // namespace
+
+const RecordShape& KVView::Record() {
+    static constexpr RecordDescription<KVView, 6> kRecord{
+        {Long<&KVView::fNameCode>("fNameCode", 101), Long<&KVView::fAssetListId>("fAssetListId", 102),
+         Long<&KVView::fCharViewListId>("fCharViewListId", 103), Long<&KVView::fNavListId>("fNavListId", 104),
+         Long<&KVView::fExplorableListId>("fExplorableListId", 105),
+         Long<&KVView::fTriggerListId>("fTriggerListId", 106)}};
+    return kRecord;
+}
+
+KVView::KVView() = default;
+
+KVView::KVView(int32_t nameCode) : fNameCode(nameCode) { Changed(); }
+
+KVView::KVView(const String& name, const String& secondText, GameDatabase* database) {
+    SetName(name, database);
+    if (!secondText.IsEmpty()) SetSecondName(secondText, database);
+}
+
+KVView::~KVView() = default;
+
+void KVView::SetNameCode(int32_t code) {
+    fNameCode = code;
+    Changed();
+}
+
+SafeString KVView::GetName(GameDatabase* database) const {
+    // Negative codes are stored by nothing; they read as no name.
+    if (fNameCode < 0) return SafeString();
+    if (fNameCode < kFirstNameId) return SafeString(ViewDirectionNames[fNameCode]);
+    return GetNameText(NameDatabase(database), static_cast<uint32_t>(fNameCode));
+}
+
+SafeString KVView::GetSecondName(GameDatabase* database) const {
+    if (fNameCode < kFirstNameId) return SafeString();
+    return GetSecondNameText(NameDatabase(database), static_cast<uint32_t>(fNameCode));
+}
+
+void KVView::SetName(const String& text, GameDatabase* database) {
+    // The second name is read where the name will be written, so that a view
+    // is never judged by another database's KVName of the same id.
+    if (GetSecondName(database).IsEmpty()) {
+        for (int32_t code = 1; code < kFirstNameId; ++code) {
+            if (text.CompareNoCase(ViewDirectionNames[code]) == 0) {
+                // A KVName the view held stays in the store.
+                SetNameCode(code);
+                return;
+            }
+        }
+    }
+    if (fNameCode < kFirstNameId && fNameCode != 0) SetNameCode(0);
+    GameDatabase* names = NameDatabase(database);
+    if (names == nullptr) return;
+    auto id = static_cast<uint32_t>(fNameCode);
+    SetNameText(names, text, this, &id);
+    fNameCode = static_cast<int32_t>(id);
+}
+
+void KVView::SetSecondName(const String& text, GameDatabase* database) {
+    if (text.IsEmpty()) return;
+    // A direction becomes a KVName holding the direction's text, which can
+    // then carry the second text.
+    const SafeString name = GetName(database);
+    if (fNameCode < kFirstNameId && fNameCode != 0) SetNameCode(0);
+    GameDatabase* names = NameDatabase(database);
+    if (names == nullptr) return;
+    auto id = static_cast<uint32_t>(fNameCode);
+    SetNameText(names, name, this, &id);
+    SetSecondNameText(names, text, this, &id);
+    fNameCode = static_cast<int32_t>(id);
+}
+
+void KVView::SetAssetListId(uint32_t id) {
+    fAssetListId = id;
+    Changed();
+}
+
+void KVView::SetCharViewListId(uint32_t id) {
+    fCharViewListId = id;
+    Changed();
+}
+
+void KVView::SetNavListId(uint32_t id) {
+    fNavListId = id;
+    Changed();
+}
+
+void KVView::SetExplorableListId(uint32_t id) {
+    fExplorableListId = id;
+    Changed();
+}
+
+void KVView::SetTriggerListId(uint32_t id) {
+    fTriggerListId = id;
+    Changed();
+}
+
+ObjectRef<CNeoPersist> KVView::GetAssetList(GameDatabase* database) const {
+    return FindContentObject(kAssetListClassId, static_cast<int32_t>(fAssetListId), database);
+}
+
+ObjectRef<KVCharViewList> KVView::GetCharViewList(GameDatabase* database) const {
+    return FindContent<KVCharViewList>(static_cast<int32_t>(fCharViewListId), database);
+}
+
+ObjectRef<KVNav_List> KVView::GetNavList(GameDatabase* database) const {
+    return FindContent<KVNav_List>(static_cast<int32_t>(fNavListId), database);
+}
+
+ObjectRef<KVExplorableList> KVView::GetExplorableList(GameDatabase* database) const {
+    return FindContent<KVExplorableList>(static_cast<int32_t>(fExplorableListId), database);
+}
+
+ObjectRef<CNeoPersist> KVView::GetTriggerList(GameDatabase* database) const {
+    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
+}
+
+void KVView::ClearIds() {
+    fNameCode = 0;
+    fAssetListId = 0;
+    fCharViewListId = 0;
+    fNavListId = 0;
+    fExplorableListId = 0;
+    fTriggerListId = 0;
+}
+
+void KVView::SetViewPoint(KVViewPoint* viewPoint) { fViewPoint.Assign(viewPoint); }
+
+bool KVView::Equals(const KVView& other) const {
+    return GetName().Equals(other.GetName()) && fAssetListId == other.fAssetListId &&
+           fCharViewListId == other.fCharViewListId && fNavListId == other.fNavListId &&
+           fExplorableListId == other.fExplorableListId && fTriggerListId == other.fTriggerListId;
+}

@@ -1,0 +1,49 @@
+#include "content/KVViewPoint.h"
+
+#include "content/GameDatabase.h"
+#include "content/KVNode.h"
+
+namespace {
+
+constexpr int32_t kTriggerListClassId = 82;
+
+}  // namespace
+
+const RecordShape& KVViewPoint::Record() {
+    static constexpr RecordDescription<KVViewPoint, 4> kRecord{
+        {IdList<&KVViewPoint::fViews>("fViews", 101), Value<&KVViewPoint::fPosition>("fPosition", 102),
+         Long<&KVViewPoint::fNameId>("fNameId", 103), Long<&KVViewPoint::fTriggerListId>("fTriggerListId", 104)}};
+    return kRecord;
+}
+
+KVViewPoint::KVViewPoint() : fViews(this) {}
+
+KVViewPoint::KVViewPoint(const String& name, const String& secondText, GameDatabase* database) : KVViewPoint() {
+    SetNames(name, secondText, database);
+}
+
+KVViewPoint::~KVViewPoint() = default;
+
+void KVViewPoint::SetPosition(const Point& position) {
+    fPosition = position;
+    ApplyStateEvent(kEventModified);
+}
+
+void KVViewPoint::SetTriggerListId(uint32_t id) {
+    fTriggerListId = id;
+    ApplyStateEvent(kEventModified);
+}
+
+ObjectRef<CNeoPersist> KVViewPoint::GetTriggerList(GameDatabase* database) const {
+    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
+}
+
+void KVViewPoint::SetLocation(KVLocaton* location) { fLocation.Assign(location); }
+
+bool KVViewPoint::Equals(KVViewPoint& other) {
+    if (fPosition.x != other.fPosition.x || fPosition.y != other.fPosition.y) return false;
+    if (fTriggerListId != other.fTriggerListId || !GetName().Equals(other.GetName())) return false;
+    RefListCursorScope mine(&fViews);
+    RefListCursorScope theirs(&other.fViews);
+    return fViews.Equals(other.fViews);
+}
