@@ -13,6 +13,14 @@ constexpr int32_t kAssetListClassId = 54;
 constexpr int32_t kTriggerListClassId = 82;
 constexpr int32_t kFirstNameId = 9;
 
+// The ids of a fresh store start at 1, and ids below 9 read as directions: a
+// KVName made for a view must not get one. Their reservation costs a nearly
+// empty store its first eight ids and nothing later.
+void ReserveDirectionCodes(GameDatabase* database) {
+    CNeoObjectStore* store = database->OpenStoreForClass(KVName::kClassId);
+    if (store != nullptr && store->fNextID < kFirstNameId) store->NewIDs(kFirstNameId - store->fNextID);
+}
+
 }  // namespace
 
 const RecordShape& KVView::Record() {
@@ -67,6 +75,7 @@ void KVView::SetName(const String& text, GameDatabase* database) {
     if (fNameCode < kFirstNameId && fNameCode != 0) SetNameCode(0);
     GameDatabase* names = NameDatabase(database);
     if (names == nullptr) return;
+    ReserveDirectionCodes(names);
     auto id = static_cast<uint32_t>(fNameCode);
     SetNameText(names, text, this, &id);
     fNameCode = static_cast<int32_t>(id);
@@ -80,6 +89,7 @@ void KVView::SetSecondName(const String& text, GameDatabase* database) {
     if (fNameCode < kFirstNameId && fNameCode != 0) SetNameCode(0);
     GameDatabase* names = NameDatabase(database);
     if (names == nullptr) return;
+    ReserveDirectionCodes(names);
     auto id = static_cast<uint32_t>(fNameCode);
     SetNameText(names, name, this, &id);
     SetSecondNameText(names, text, this, &id);
