@@ -1,0 +1,192 @@
+// The links of the world graph: the counted references to owners that the
+// runtime sets, the id lists, and the content comparisons of the classes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "content/IdListClasses.h"
+#include "content/KVNode.h"
+#include "content/KVView.h"
+#include "content/KVViewPoint.h"
+#include "tests/content/WorldTestSupport.h"
+
+namespace {
+
+struct OwnerCase {
+    const char* fName;
+    CNeoPersist* (*fMakeOwner)();
+    CNeoPersist* (*fMakeTarget)();
+    void (*fAssign)(CNeoPersist& owner, CNeoPersist* target);
+    CNeoPersist* (*fHeld)(CNeoPersist& owner);
+};
+
+template <class Owner, class Target, void (Owner::*Set)(Target*), Target* (Owner::*Get)() const>
+OwnerCase Link(const char* name) {
+    return OwnerCase{name, []() -> CNeoPersist* { return new Owner(); },
+                     []() -> CNeoPersist* { return new KVNode(); },
+                     [](CNeoPersist& owner, CNeoPersist* target) {
+                         (static_cast<Owner&>(owner).*Set)(dynamic_cast<Target*>(target));
+                     },
+                     [](CNeoPersist& owner) -> CNeoPersist* { return (static_cast<Owner&>(owner).*Get)(); }};
+}
+
+template <class Owner, class Target, void (Owner::*Set)(Target*), Target* (Owner::*Get)() const>
+OwnerCase Link(const char* name, CNeoPersist* (*makeTarget)()) {
+    OwnerCase link = Link<Owner, Target, Set, Get>(name);
+    link.fMakeTarget = makeTarget;
+    return link;
+}
+
+class OwnerLinkTest : public WorldFixture, public testing::WithParamInterface<OwnerCase> {};
+
+// An owner reference holds one count of its object, however often the same
+// object is assigned: a count raised on each assignment would wrap its 16
+// bits and delete an object still in use.
+TEST_P(OwnerLinkTest, AssigningTheHeldObjectAgainChangesNothing) {
+    const OwnerCase& c = GetParam();
+    ObjectRef<CNeoPersist> owner(c.fMakeOwner(), kAdoptRef);
+    ObjectRef<CNeoPersist> target(c.fMakeTarget(), kAdoptRef);
+    ObjectRef<CNeoPersist> other(c.fMakeTarget(), kAdoptRef);
+    EXPECT_EQ(c.fHeld(*owner.Get()), nullptr);
+
+    c.fAssign(*owner.Get(), target.Get());
+    EXPECT_EQ(c.fHeld(*owner.Get()), target.Get());
+    EXPECT_EQ(target->fRefCnt, 2);
+    for (int i = 0; i < 70000; ++i) c.fAssign(*owner.Get(), target.Get());
+    EXPECT_EQ(target->fRefCnt, 2);
+
+    c.fAssign(*owner.Get(), other.Get());
+    EXPECT_EQ(target->fRefCnt, 1);
+    EXPECT_EQ(other->fRefCnt, 2);
+    owner.Reset();
+    EXPECT_EQ(other->fRefCnt, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, OwnerLinkTest,
+    testing::Values(Link<KVLocaton, KVNode, &KVLocaton::SetNode, &KVLocaton::GetNode>("LocationNode"),
+                    Link<KVNode, CNeoPersist, &KVNode::SetRef, &KVNode::GetRef>("NodeRef"),
+                    Link<KVViewPoint, KVLocaton, &KVViewPoint::SetLocation, &KVViewPoint::GetLocation>(
+                        "ViewPointLocation", []() -> CNeoPersist* { return new KVLocaton(); }),
+                    Link<KVView, KVViewPoint, &KVView::SetViewPoint, &KVView::GetViewPoint>(
+                        "ViewViewPoint", []() -> CNeoPersist* { return new KVViewPoint(); })),
+    [](const testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.fName); });
+
+class WorldLinksTest : public WorldFixture {
+protected:
+    // count new stored objects of class T.
+    template <class T>
+    std::vector<ObjectRef<T>> AddMany(int count) {
+        std::vector<ObjectRef<T>> objects;
+        for (int i = 0; i < count; ++i) objects.push_back(Add(new T()));
+        return objects;
+    }
+};
+
+// Owner references are never stored: read back, a location has no node.
+TEST_F(WorldLinksTest, OwnerReferencesAreNotStored) {
+    ObjectRef<KVNode> node = Add(new KVNode());
+    ObjectRef<KVLocaton> location = Add(new KVLocaton());
+    location->SetNode(node.Get());
+    node->Locations().Add(*location.Get());
+    const int32_t id = location->fID;
+    location.Reset();
+    node.Reset();
+    Reopen();
+    location = Find<KVLocaton>(id);
+    ASSERT_FALSE(location.IsNull());
+    EXPECT_EQ(location->GetNode(), nullptr);
+}
+
+// Emptying a list needs no cursor of the caller's: the list opens one for the
+// length of the call and leaves none behind.
+TEST_F(WorldLinksTest, RemoveAllEmptiesAListWithoutAnOpenCursor) {
+    ObjectRef<KVNav_List> list = Add(new KVNav_List());
+    for (ObjectRef<KVView>& view : AddMany<KVView>(3)) list->Items().Add(*view.Get());
+    ASSERT_EQ(list->Items().Count(), 3u);
+    ASSERT_EQ(list->Items().fCursor, nullptr);
+
+    EXPECT_TRUE(list->Items().RemoveAll());
+    EXPECT_EQ(list->Items().Count(), 0u);
+    EXPECT_EQ(list->Items().fCursor, nullptr);
+
+    const int32_t id = list->fID;
+    list.Reset();
+    Reopen();
+    list = Find<KVNav_List>(id);
+    ASSERT_FALSE(list.IsNull());
+    EXPECT_EQ(list->Items().Count(), 0u);
+    EXPECT_FALSE(list->Items().RemoveAll());
+}
+
+// View points compare by their views in order, position, trigger list and
+// name texts; the name ids may differ. The views come back from the file in
+// the order they were added.
+TEST_F(WorldLinksTest, ViewPointsAreEqualWithTheSameViewsInTheSameOrder) {
+    std::vector<ObjectRef<KVView>> views = AddMany<KVView>(3);
+    ObjectRef<KVViewPoint> first = Add(new KVViewPoint("Pier end", "", fDatabase.get()));
+    ObjectRef<KVViewPoint> same = Add(new KVViewPoint("Pier end", "", fDatabase.get()));
+    ObjectRef<KVViewPoint> reversed = Add(new KVViewPoint("Pier end", "", fDatabase.get()));
+    ASSERT_NE(first->GetNameId(), same->GetNameId());
+    for (size_t i = 0; i < views.size(); ++i) {
+        first->Views().Add(*views[i].Get());
+        same->Views().Add(*views[i].Get());
+        reversed->Views().Add(*views[views.size() - 1 - i].Get());
+    }
+    for (KVViewPoint* viewPoint : {first.Get(), same.Get(), reversed.Get()}) {
+        viewPoint->SetPosition(Point(320, 200));
+        viewPoint->SetTriggerListId(4);
+    }
+    const int32_t ids[] = {first->fID, same->fID, reversed->fID};
+    first.Reset();
+    same.Reset();
+    reversed.Reset();
+    views.clear();
+    Reopen();
+
+    first = Find<KVViewPoint>(ids[0]);
+    same = Find<KVViewPoint>(ids[1]);
+    reversed = Find<KVViewPoint>(ids[2]);
+    ASSERT_FALSE(first.IsNull() || same.IsNull() || reversed.IsNull());
+    EXPECT_TRUE(first->Equals(*same.Get()));
+    EXPECT_FALSE(first->Equals(*reversed.Get()));
+    same->SetPosition(Point(320, 201));
+    EXPECT_FALSE(first->Equals(*same.Get()));
+    same->SetPosition(Point(320, 200));
+    same->SetName("Pier");
+    EXPECT_FALSE(first->Equals(*same.Get()));
+}
+
+TEST_F(WorldLinksTest, LocationsAreEqualByContentNotByNameId) {
+    ObjectRef<KVViewPoint> viewPoint = Add(new KVViewPoint());
+    ObjectRef<KVLocaton> first = Add(new KVLocaton("Pier", "", fDatabase.get()));
+    ObjectRef<KVLocaton> second = Add(new KVLocaton("Pier", "", fDatabase.get()));
+    for (KVLocaton* location : {first.Get(), second.Get()}) {
+        location->ViewPoints().Add(*viewPoint.Get());
+        location->SetAssetListId(4);
+        location->SetTriggerListId(5);
+        location->SetFlag(1);
+    }
+    EXPECT_TRUE(first->Equals(*second.Get()));
+    EXPECT_FALSE(first->Greater(*second.Get()));
+    second->SetFlag(0);
+    EXPECT_FALSE(first->Equals(*second.Get()));
+    second->SetFlag(1);
+    second->SetAssetListId(6);
+    EXPECT_FALSE(first->Equals(*second.Get()));
+}
+
+TEST_F(WorldLinksTest, ViewsAreEqualByNameTextAndListIds) {
+    ObjectRef<KVView> direction = Add(new KVView(5));
+    ObjectRef<KVView> named = Add(new KVView());
+    named->SetSecondName("Lamp");
+    named->SetName("South");
+    EXPECT_NE(direction->GetNameCode(), named->GetNameCode());
+    EXPECT_TRUE(direction->Equals(*named.Get()));
+    named->SetNavListId(3);
+    EXPECT_FALSE(direction->Equals(*named.Get()));
+}
+
+}  // namespace
