@@ -10,13 +10,3 @@ const RecordShape& KVCursor::Record() {
 KVCursor::KVCursor(const String& name, const String& secondText, GameDatabase* database) {
     SetNames(name, secondText, database);
 }
-
-void KVCursor::SetHotPoint(const Point& point) {
-    fHotPoint = point;
-    ApplyStateEvent(kEventModified);
-}
-
-void KVCursor::SetAssetListId(uint32_t id) {
-    fAssetListId = id;
-    ApplyStateEvent(kEventModified);
-}

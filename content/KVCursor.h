@@ -4,6 +4,7 @@
 
 #include "content/IdRect.h"
 #include "content/KVName.h"
+#include "content/StoredField.h"
 #include "objectdb/lists/RecordFields.h"
 
 // One mouse cursor of the game: the hot spot within its image, its name, and
@@ -24,9 +25,9 @@ public:
     KVCursor(const String& name, const String& secondText, GameDatabase* database = nullptr);
 
     const PackedPoint& GetHotPoint() const { return fHotPoint; }
-    void SetHotPoint(const Point& point);
+    void SetHotPoint(const Point& point) { SetStoredField(this, fHotPoint, point); }
     uint32_t GetAssetListId() const { return fAssetListId; }
-    void SetAssetListId(uint32_t id);
+    void SetAssetListId(uint32_t id) { SetStoredField(this, fAssetListId, id); }
 
     PackedPoint fHotPoint;
     uint32_t fNameId = 0;

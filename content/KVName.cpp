@@ -13,16 +13,6 @@ KVName::KVName(const String& name, const String& secondText) {
     SetSecondText(secondText);
 }
 
-void KVName::SetName(const String& name) {
-    fName = name;
-    ApplyStateEvent(kEventModified);
-}
-
-void KVName::SetSecondText(const String& text) {
-    fSecondText = text;
-    ApplyStateEvent(kEventModified);
-}
-
 GameDatabase* NameDatabase(GameDatabase* database) {
     return database != nullptr ? database : CurrentGameDatabase();
 }

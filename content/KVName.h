@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "content/StoredField.h"
 #include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
 #include "objectdb/objects/Persist.h"
@@ -31,8 +32,8 @@ public:
     KVName(const String& name, const String& secondText);
 
     // Both mark the name changed.
-    void SetName(const String& name);
-    void SetSecondText(const String& text);
+    void SetName(const String& name) { SetStoredField(this, fName, name); }
+    void SetSecondText(const String& text) { SetStoredField(this, fSecondText, text); }
     SafeString GetName() const { return fName; }
     // The empty text when there is no second text.
     SafeString GetSecondText() const { return SafeString(fSecondText); }
@@ -75,11 +76,7 @@ template <class Derived>
 class NamedObject {
 public:
     uint32_t GetNameId() const { return Self().fNameId; }
-    void SetNameId(uint32_t id)
-    {
-        Self().fNameId = id;
-        Self().ApplyStateEvent(CNeoPersist::kEventModified);
-    }
+    void SetNameId(uint32_t id) { SetStoredField(&Self(), Self().fNameId, id); }
     SafeString GetName(GameDatabase* database = nullptr) const
     {
         return GetNameText(NameDatabase(database), Self().fNameId);

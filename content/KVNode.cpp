@@ -25,27 +25,12 @@ KVLocaton::KVLocaton(const String& name, const String& secondText, GameDatabase*
 
 KVLocaton::~KVLocaton() = default;
 
-void KVLocaton::SetAssetListId(uint32_t id) {
-    fAssetListId = id;
-    ApplyStateEvent(kEventModified);
-}
-
 ObjectRef<CNeoPersist> KVLocaton::GetAssetList(GameDatabase* database) const {
     return FindContentObject(kAssetListClassId, static_cast<int32_t>(fAssetListId), database);
 }
 
-void KVLocaton::SetTriggerListId(uint32_t id) {
-    fTriggerListId = id;
-    ApplyStateEvent(kEventModified);
-}
-
 ObjectRef<CNeoPersist> KVLocaton::GetTriggerList(GameDatabase* database) const {
     return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
-}
-
-void KVLocaton::SetFlag(uint8_t flag) {
-    fFlag = flag;
-    ApplyStateEvent(kEventModified);
 }
 
 void KVLocaton::SetNode(KVNode* node) { fNode.Assign(node); }
@@ -74,11 +59,6 @@ KVNode::KVNode(const String& name, const String& secondText, GameDatabase* datab
 }
 
 KVNode::~KVNode() = default;
-
-void KVNode::SetTriggerListId(uint32_t id) {
-    fTriggerListId = id;
-    ApplyStateEvent(kEventModified);
-}
 
 ObjectRef<CNeoPersist> KVNode::GetTriggerList(GameDatabase* database) const {
     return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);

@@ -4,6 +4,7 @@
 
 #include "content/KVName.h"
 #include "content/KVViewPoint.h"
+#include "content/StoredField.h"
 #include "core/ObjectRef.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
@@ -43,16 +44,16 @@ public:
     ObjectRefList<KVViewPoint>& ViewPoints() { return fViewPoints; }
 
     uint32_t GetAssetListId() const { return fAssetListId; }
-    void SetAssetListId(uint32_t id);
+    void SetAssetListId(uint32_t id) { SetStoredField(this, fAssetListId, id); }
     // Counted for the caller; null for id 0, a missing list or no database.
     ObjectRef<CNeoPersist> GetAssetList(GameDatabase* database = nullptr) const;
 
     uint32_t GetTriggerListId() const { return fTriggerListId; }
-    void SetTriggerListId(uint32_t id);
+    void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
     ObjectRef<CNeoPersist> GetTriggerList(GameDatabase* database = nullptr) const;
 
     uint8_t GetFlag() const { return fFlag; }
-    void SetFlag(uint8_t flag);
+    void SetFlag(uint8_t flag) { SetStoredField(this, fFlag, flag); }
 
     KVNode* GetNode() const { return fNode.Get(); }
     void SetNode(KVNode* node);
@@ -83,7 +84,7 @@ public:
     ObjectRefList<KVLocaton>& Locations() { return fLocations; }
 
     uint32_t GetTriggerListId() const { return fTriggerListId; }
-    void SetTriggerListId(uint32_t id);
+    void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
     // Counted for the caller; null for id 0, a missing list or no database.
     ObjectRef<CNeoPersist> GetTriggerList(GameDatabase* database = nullptr) const;
 

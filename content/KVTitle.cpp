@@ -36,41 +36,6 @@ uint32_t KVTitle::Resize(const CNeoFormat* before, const CNeoFormat* after) {
     return answer;
 }
 
-void KVTitle::SetText1(const String& text) {
-    fText1 = text;
-    Changed();
-}
-
-void KVTitle::SetText2(const String& text) {
-    fText2 = text;
-    Changed();
-}
-
-void KVTitle::SetText3(const String& text) {
-    fText3 = text;
-    Changed();
-}
-
-void KVTitle::SetDate(const Date& date) {
-    fDate = date;
-    Changed();
-}
-
-void KVTitle::SetNumber(uint16_t number) {
-    fNumber = number;
-    Changed();
-}
-
-void KVTitle::SetRevision(uint16_t revision) {
-    fRevision = revision;
-    Changed();
-}
-
-void KVTitle::SetTriggerListId(uint32_t id) {
-    fTriggerListId = id;
-    Changed();
-}
-
 ObjectRef<CNeoPersist> KVTitle::GetTriggerList(GameDatabase* database) const {
     return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
 }

@@ -4,6 +4,7 @@
 
 #include "content/KVName.h"
 #include "content/KVNode.h"
+#include "content/StoredField.h"
 #include "core/Date.h"
 #include "core/ObjectRef.h"
 #include "core/String.h"
@@ -52,19 +53,19 @@ public:
     ObjectRefList<KVNode>& Nodes() { return fNodes; }
 
     const SafeString& GetText1() const { return fText1; }
-    void SetText1(const String& text);
+    void SetText1(const String& text) { SetStoredField(this, fText1, text); }
     const SafeString& GetText2() const { return fText2; }
-    void SetText2(const String& text);
+    void SetText2(const String& text) { SetStoredField(this, fText2, text); }
     const SafeString& GetText3() const { return fText3; }
-    void SetText3(const String& text);
+    void SetText3(const String& text) { SetStoredField(this, fText3, text); }
     const Date& GetDate() const { return fDate; }
-    void SetDate(const Date& date);
+    void SetDate(const Date& date) { SetStoredField(this, fDate, date); }
     uint16_t GetNumber() const { return fNumber; }
-    void SetNumber(uint16_t number);
+    void SetNumber(uint16_t number) { SetStoredField(this, fNumber, number); }
     uint16_t GetRevision() const { return fRevision; }
-    void SetRevision(uint16_t revision);
+    void SetRevision(uint16_t revision) { SetStoredField(this, fRevision, revision); }
     uint32_t GetTriggerListId() const { return fTriggerListId; }
-    void SetTriggerListId(uint32_t id);
+    void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
     // Counted for the caller; null for id 0, a missing list or no database.
     ObjectRef<CNeoPersist> GetTriggerList(GameDatabase* database = nullptr) const;
 
@@ -77,7 +78,4 @@ public:
     uint32_t fTriggerListId = 0;
     uint16_t fNumber = 0;
     uint16_t fRevision = 0;
-
-private:
-    void Changed() { ApplyStateEvent(kEventModified); }
 };

@@ -34,7 +34,7 @@ const RecordShape& KVView::Record() {
 
 KVView::KVView() = default;
 
-KVView::KVView(int32_t nameCode) : fNameCode(nameCode) { Changed(); }
+KVView::KVView(int32_t nameCode) { SetNameCode(nameCode); }
 
 KVView::KVView(const String& name, const String& secondText, GameDatabase* database) {
     SetName(name, database);
@@ -42,11 +42,6 @@ KVView::KVView(const String& name, const String& secondText, GameDatabase* datab
 }
 
 KVView::~KVView() = default;
-
-void KVView::SetNameCode(int32_t code) {
-    fNameCode = code;
-    Changed();
-}
 
 SafeString KVView::GetName(GameDatabase* database) const {
     // Negative codes are stored by nothing; they read as no name.
@@ -64,6 +59,8 @@ void KVView::SetName(const String& text, GameDatabase* database) {
     // The second name is read where the name will be written, so that a view
     // is never judged by another database's KVName of the same id.
     if (GetSecondName(database).IsEmpty()) {
+        // Compared with ASCII letters folded: both sides lowered under the C
+        // locale, the only one the program runs in.
         for (int32_t code = 1; code < kFirstNameId; ++code) {
             if (text.CompareNoCase(ViewDirectionNames[code]) == 0) {
                 // A KVName the view held stays in the store.
@@ -72,53 +69,26 @@ void KVView::SetName(const String& text, GameDatabase* database) {
             }
         }
     }
-    if (fNameCode < kFirstNameId && fNameCode != 0) SetNameCode(0);
-    GameDatabase* names = NameDatabase(database);
-    if (names == nullptr) return;
-    ReserveDirectionCodes(names);
-    auto id = static_cast<uint32_t>(fNameCode);
-    SetNameText(names, text, this, &id);
-    fNameCode = static_cast<int32_t>(id);
+    StoreNameTexts(text, nullptr, database);
 }
 
 void KVView::SetSecondName(const String& text, GameDatabase* database) {
     if (text.IsEmpty()) return;
     // A direction becomes a KVName holding the direction's text, which can
     // then carry the second text.
-    const SafeString name = GetName(database);
+    StoreNameTexts(GetName(database), &text, database);
+}
+
+void KVView::StoreNameTexts(const String& name, const String* secondText, GameDatabase* database) {
+    // A direction code names no KVName: the texts go into a new one.
     if (fNameCode < kFirstNameId && fNameCode != 0) SetNameCode(0);
     GameDatabase* names = NameDatabase(database);
     if (names == nullptr) return;
     ReserveDirectionCodes(names);
     auto id = static_cast<uint32_t>(fNameCode);
     SetNameText(names, name, this, &id);
-    SetSecondNameText(names, text, this, &id);
+    if (secondText != nullptr) SetSecondNameText(names, *secondText, this, &id);
     fNameCode = static_cast<int32_t>(id);
-}
-
-void KVView::SetAssetListId(uint32_t id) {
-    fAssetListId = id;
-    Changed();
-}
-
-void KVView::SetCharViewListId(uint32_t id) {
-    fCharViewListId = id;
-    Changed();
-}
-
-void KVView::SetNavListId(uint32_t id) {
-    fNavListId = id;
-    Changed();
-}
-
-void KVView::SetExplorableListId(uint32_t id) {
-    fExplorableListId = id;
-    Changed();
-}
-
-void KVView::SetTriggerListId(uint32_t id) {
-    fTriggerListId = id;
-    Changed();
 }
 
 ObjectRef<CNeoPersist> KVView::GetAssetList(GameDatabase* database) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "content/IdListClasses.h"
+#include "content/StoredField.h"
 #include "core/ObjectRef.h"
 #include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
@@ -47,7 +48,7 @@ public:
 
     int32_t GetNameCode() const { return fNameCode; }
     // Makes or removes no KVName.
-    void SetNameCode(int32_t code);
+    void SetNameCode(int32_t code) { SetStoredField(this, fNameCode, code); }
     // The code for a direction (and for 0 and codes below it), else kFreeName.
     int32_t GetDirection() const { return fNameCode < 9 ? fNameCode : kFreeName; }
 
@@ -59,15 +60,15 @@ public:
     void SetSecondName(const String& text, GameDatabase* database = nullptr);
 
     uint32_t GetAssetListId() const { return fAssetListId; }
-    void SetAssetListId(uint32_t id);
+    void SetAssetListId(uint32_t id) { SetStoredField(this, fAssetListId, id); }
     uint32_t GetCharViewListId() const { return fCharViewListId; }
-    void SetCharViewListId(uint32_t id);
+    void SetCharViewListId(uint32_t id) { SetStoredField(this, fCharViewListId, id); }
     uint32_t GetNavListId() const { return fNavListId; }
-    void SetNavListId(uint32_t id);
+    void SetNavListId(uint32_t id) { SetStoredField(this, fNavListId, id); }
     uint32_t GetExplorableListId() const { return fExplorableListId; }
-    void SetExplorableListId(uint32_t id);
+    void SetExplorableListId(uint32_t id) { SetStoredField(this, fExplorableListId, id); }
     uint32_t GetTriggerListId() const { return fTriggerListId; }
-    void SetTriggerListId(uint32_t id);
+    void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
 
     // The lists by id, counted for the caller; null for id 0, a missing object
     // or no database.
@@ -96,5 +97,7 @@ public:
     ObjectRef<KVViewPoint> fViewPoint;
 
 private:
-    void Changed() { ApplyStateEvent(kEventModified); }
+    // The name (and the second text, when given) into the view's KVName, made
+    // when the view has none; nothing without a database.
+    void StoreNameTexts(const String& name, const String* secondText, GameDatabase* database);
 };

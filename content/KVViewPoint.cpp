@@ -24,16 +24,6 @@ KVViewPoint::KVViewPoint(const String& name, const String& secondText, GameDatab
 
 KVViewPoint::~KVViewPoint() = default;
 
-void KVViewPoint::SetPosition(const Point& position) {
-    fPosition = position;
-    ApplyStateEvent(kEventModified);
-}
-
-void KVViewPoint::SetTriggerListId(uint32_t id) {
-    fTriggerListId = id;
-    ApplyStateEvent(kEventModified);
-}
-
 ObjectRef<CNeoPersist> KVViewPoint::GetTriggerList(GameDatabase* database) const {
     return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
 }

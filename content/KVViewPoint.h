@@ -5,6 +5,7 @@
 #include "content/IdRect.h"
 #include "content/KVName.h"
 #include "content/KVView.h"
+#include "content/StoredField.h"
 #include "core/ObjectRef.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
@@ -36,10 +37,10 @@ public:
     ObjectRefList<KVView>& Views() { return fViews; }
 
     const PackedPoint& GetPosition() const { return fPosition; }
-    void SetPosition(const Point& position);
+    void SetPosition(const Point& position) { SetStoredField(this, fPosition, position); }
 
     uint32_t GetTriggerListId() const { return fTriggerListId; }
-    void SetTriggerListId(uint32_t id);
+    void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
     // Counted for the caller; null for id 0, a missing list or no database.
     ObjectRef<CNeoPersist> GetTriggerList(GameDatabase* database = nullptr) const;
 
