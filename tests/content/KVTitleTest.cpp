@@ -9,7 +9,6 @@
 
 #include "content/KVNode.h"
 #include "content/KVTitle.h"
-#include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/Format.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "tests/content/WorldTestSupport.h"
@@ -44,28 +43,22 @@ protected:
     std::vector<int32_t> WriteOlderContent(uint32_t dataVersion, std::vector<uint8_t>& titleFields) {
         std::vector<int32_t> ids;
         AsOlderBuild(kFormat501, dataVersion, [&] {
-            GameStore store(kContentPath);
-            ASSERT_EQ(store.Create(), 0);
-            ASSERT_EQ(store.OpenOrCreate(kGenericRead | kGenericWrite), 0);
             uint32_t mark = 0;
             int32_t length = 0;
-            ASSERT_EQ(CNeoFailure::Try([&] {
-                          CurrentDatabaseScope scope(&store);
-                          ObjectRef<KVTitle> title(new KVTitle(), kAdoptRef);
-                          store.AddObject(title.Get(), 1, 0);
-                          Fill(*title.Get());
-                          ids.push_back(title->fID);
-                          for (int i = 0; i < 2; ++i) {
-                              ObjectRef<KVNode> node(new KVNode(), kAdoptRef);
-                              store.AddObject(node.Get(), 1, 0);
-                              ids.push_back(node->fID);
-                          }
-                          store.Commit(false);
-                          mark = title->fMark;
-                          length = title->StoredLength(store.GetWriteFormat());
-                      }),
-                      0);
-            store.Close(false);
+            WriteContentFile([&](GameStore& store) {
+                ObjectRef<KVTitle> title(new KVTitle(), kAdoptRef);
+                store.AddObject(title.Get(), 1, 0);
+                Fill(*title.Get());
+                ids.push_back(title->fID);
+                for (int i = 0; i < 2; ++i) {
+                    ObjectRef<KVNode> node(new KVNode(), kAdoptRef);
+                    store.AddObject(node.Get(), 1, 0);
+                    ids.push_back(node->fID);
+                }
+                store.Commit(false);
+                mark = title->fMark;
+                length = title->StoredLength(store.GetWriteFormat());
+            });
             const std::vector<uint8_t> bytes = FileBytes();
             ASSERT_LE(mark + static_cast<uint32_t>(length), bytes.size());
             titleFields.assign(bytes.begin() + mark + 6, bytes.begin() + mark + length);

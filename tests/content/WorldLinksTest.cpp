@@ -11,6 +11,7 @@
 #include "content/KVView.h"
 #include "content/KVViewPoint.h"
 #include "tests/content/WorldTestSupport.h"
+#include "tests/objectdb/FileCheckSupport.h"
 
 namespace {
 
@@ -99,6 +100,55 @@ TEST_F(WorldLinksTest, OwnerReferencesAreNotStored) {
     ASSERT_FALSE(location.IsNull());
     EXPECT_EQ(location->GetNode(), nullptr);
 }
+
+// A file of an older layout is converted when it is opened: every list owner
+// converts its list's tree with its record, so the ids read back in their
+// order and the file holds together in the new layout.
+class ConversionTest : public WorldLinksTest, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(ConversionTest, ListsSurviveTheConversionOfAnOlderFormat) {
+    std::vector<int32_t> ids;
+    AsOlderBuild(GetParam(), 5, [&] {
+        WriteContentFile([&](GameStore& store) {
+            ObjectRef<KVNode> node(new KVNode(), kAdoptRef);
+            store.AddObject(node.Get(), 1, 0);
+            ids.push_back(node->fID);
+            for (int i = 0; i < 3; ++i) {
+                ObjectRef<KVLocaton> location(new KVLocaton(), kAdoptRef);
+                store.AddObject(location.Get(), 1, 0);
+                node->Locations().Add(*location.Get());
+                ids.push_back(location->fID);
+            }
+        });
+    });
+    const std::vector<int32_t> expected(ids.begin() + 1, ids.end());
+    // The application asks for the current layout first, as the game does.
+    fApp->MakeFormat(nullptr, true, 0x501, 5);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0) {
+            Open();
+        } else {
+            Reopen();
+        }
+        ObjectRef<KVNode> node = Find<KVNode>(ids[0]);
+        ASSERT_FALSE(node.IsNull());
+        std::vector<int32_t> found;
+        RefListCursorScope walk(&node->Locations());
+        for (node->Locations().ToFirst(); node->Locations().HasCurrent(); node->Locations().ToNext()) {
+            found.push_back(node->Locations().CurrentObject()->fID);
+        }
+        EXPECT_EQ(found, expected);
+    }
+    fDatabase.reset();
+    const CheckResult check = CheckFileBytes(FileBytes());
+    EXPECT_TRUE(check.fViolations.empty()) << check.Text();
+    EXPECT_EQ(check.fHeader.fFormatVersion, 0x501u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ConversionTest, testing::Values(0x200u, 0x400u),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                             return "Format" + std::to_string(info.param >> 8) + "00";
+                         });
 
 // Emptying a list needs no cursor of the caller's: the list opens one for the
 // length of the call and leaves none behind.

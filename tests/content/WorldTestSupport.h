@@ -13,6 +13,7 @@
 #include "core/ObjectRef.h"
 #include "core/Path.h"
 #include "core/SavedValue.h"
+#include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/file/FileStream.h"
@@ -45,18 +46,28 @@ protected:
         EXPECT_TRUE(RegisterPersistentClasses());
     }
 
-    // An empty content file written by the current build, or, with an older
-    // layout, by a build that wrote that format and data version.
-    void MakeContentFile(uint32_t formatVersion = 0, uint32_t dataVersion = 0) {
-        if (formatVersion == 0) {
-            WriteEmptyFile();
-            return;
-        }
-        AsOlderBuild(formatVersion, dataVersion, [&] { WriteEmptyFile(); });
+    // A new content file holding what fill adds to its store (current while
+    // fill runs), committed and closed; the database must be closed.
+    template <class Fill>
+    void WriteContentFile(Fill&& fill) {
+        GameStore store(kContentPath);
+        ASSERT_EQ(store.Create(), 0);
+        ASSERT_EQ(store.OpenOrCreate(kGenericRead | kGenericWrite), 0);
+        EXPECT_EQ(CNeoFailure::Try([&] {
+                      CurrentDatabaseScope scope(&store);
+                      fill(store);
+                      store.Commit(false);
+                  }),
+                  0);
+        store.Close(false);
     }
 
-    // Runs body while an application writing an older layout is the one; the
-    // database is closed meanwhile and reopened afterwards.
+    void MakeContentFile() {
+        WriteContentFile([](GameStore&) {});
+    }
+
+    // Closes the database and runs body while an application writing an older
+    // layout is the one; the game's application comes back afterwards.
     template <class Body>
     void AsOlderBuild(uint32_t formatVersion, uint32_t dataVersion, Body&& body) {
         fDatabase.reset();
@@ -136,15 +147,6 @@ protected:
     kestro::host::FileSystem* fPreviousFiles;
     std::optional<NeoApp> fApp;
     std::unique_ptr<GameDatabase> fDatabase;
-
-private:
-    void WriteEmptyFile() {
-        GameStore store(kContentPath);
-        ASSERT_EQ(store.Create(), 0);
-        ASSERT_EQ(store.OpenOrCreate(kGenericRead | kGenericWrite), 0);
-        store.Commit(false);
-        store.Close(false);
-    }
 };
 
 // Bytes from a hexadecimal text; spaces are ignored.
