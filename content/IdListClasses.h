@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "content/KVCharView.h"
+#include "content/KVNav.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
 
@@ -29,20 +31,17 @@ public:
     ObjectRefList<E> fItems;
 };
 
-// The element classes (character views, navigation links, explorables) come
-// with the classes that fill these lists; until then the elements are any
-// stored object.
-class KVCharViewList : public IdListObject<KVCharViewList, CNeoPersist> {
+class KVCharViewList : public IdListObject<KVCharViewList, KVCharView> {
 public:
     static constexpr int32_t kClassId = 46;
 };
 
-class KVNav_List : public IdListObject<KVNav_List, CNeoPersist> {
+class KVNav_List : public IdListObject<KVNav_List, KVNav> {
 public:
     static constexpr int32_t kClassId = 52;
 };
 
-class KVExplorableList : public IdListObject<KVExplorableList, CNeoPersist> {
+class KVExplorableList : public IdListObject<KVExplorableList, KVExplorable> {
 public:
     static constexpr int32_t kClassId = 56;
 };

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConversionTest, testing::Values(0x200u, 0x400u
 // length of the call and leaves none behind.
 TEST_F(WorldLinksTest, RemoveAllEmptiesAListWithoutAnOpenCursor) {
     ObjectRef<KVNav_List> list = Add(new KVNav_List());
-    for (ObjectRef<KVView>& view : AddMany<KVView>(3)) list->Items().Add(*view.Get());
+    for (ObjectRef<KVNav>& nav : AddMany<KVNav>(3)) list->Items().Add(*nav.Get());
     ASSERT_EQ(list->Items().Count(), 3u);
     ASSERT_EQ(list->Items().fCursor, nullptr);
 
