@@ -2,10 +2,13 @@
 
 #include <cstdint>
 
+#include "content/KVAssetRefList.h"
 #include "content/KVCharView.h"
 #include "content/KVNav.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
+
+class GameDatabase;
 
 // Stored objects that are nothing but one list of object ids, kept in the
 // list's own part (a CNeoIDList stored apart from the record). A view keeps
@@ -45,3 +48,8 @@ class KVExplorableList : public IdListObject<KVExplorableList, KVExplorable> {
 public:
     static constexpr int32_t kClassId = 56;
 };
+
+// The first asset of the asset list with assetListId in database (the current
+// game database when null), counted for the caller; null for id 0, a missing
+// or empty list, or no database. The list's cursor is left as it was.
+ObjectRef<KVAssetRef> FirstAssetOf(uint32_t assetListId, GameDatabase* database);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "content/IdListClasses.h"
 #include "content/IdRect.h"
 #include "content/KVName.h"
 #include "content/StoredField.h"
@@ -28,6 +29,12 @@ public:
     void SetHotPoint(const Point& point) { SetStoredField(this, fHotPoint, point); }
     uint32_t GetAssetListId() const { return fAssetListId; }
     void SetAssetListId(uint32_t id) { SetStoredField(this, fAssetListId, id); }
+    // The cursor's image: the first asset of its list, counted for the caller;
+    // null without a list, asset or database.
+    ObjectRef<KVAssetRef> GetFirstAsset(GameDatabase* database = nullptr) const
+    {
+        return FirstAssetOf(fAssetListId, database);
+    }
 
     PackedPoint fHotPoint;
     uint32_t fNameId = 0;

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int32_t kAssetListClassId = 54;
 constexpr int32_t kTriggerListClassId = 82;
 
 }  // namespace
@@ -24,10 +23,6 @@ KVLocaton::KVLocaton(const String& name, const String& secondText, GameDatabase*
 }
 
 KVLocaton::~KVLocaton() = default;
-
-ObjectRef<CNeoPersist> KVLocaton::GetAssetList(GameDatabase* database) const {
-    return FindContentObject(kAssetListClassId, static_cast<int32_t>(fAssetListId), database);
-}
 
 ObjectRef<CNeoPersist> KVLocaton::GetTriggerList(GameDatabase* database) const {
     return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "content/GameDatabase.h"
+#include "content/IdListClasses.h"
 #include "content/KVName.h"
 #include "content/KVViewPoint.h"
 #include "content/StoredField.h"
@@ -46,7 +48,15 @@ public:
     uint32_t GetAssetListId() const { return fAssetListId; }
     void SetAssetListId(uint32_t id) { SetStoredField(this, fAssetListId, id); }
     // Counted for the caller; null for id 0, a missing list or no database.
-    ObjectRef<CNeoPersist> GetAssetList(GameDatabase* database = nullptr) const;
+    ObjectRef<KVAssetRefList> GetAssetList(GameDatabase* database = nullptr) const
+    {
+        return FindContent<KVAssetRefList>(static_cast<int32_t>(fAssetListId), database);
+    }
+    // Null also for an empty list.
+    ObjectRef<KVAssetRef> GetFirstAsset(GameDatabase* database = nullptr) const
+    {
+        return FirstAssetOf(fAssetListId, database);
+    }
 
     uint32_t GetTriggerListId() const { return fTriggerListId; }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }

@@ -9,7 +9,6 @@ const char* const ViewDirectionNames[9] = {"",      "North",     "NorthEast", "E
 
 namespace {
 
-constexpr int32_t kAssetListClassId = 54;
 constexpr int32_t kTriggerListClassId = 82;
 constexpr int32_t kFirstNameId = 9;
 
@@ -91,8 +90,8 @@ void KVView::StoreNameTexts(const String& name, const String* secondText, GameDa
     fNameCode = static_cast<int32_t>(id);
 }
 
-ObjectRef<CNeoPersist> KVView::GetAssetList(GameDatabase* database) const {
-    return FindContentObject(kAssetListClassId, static_cast<int32_t>(fAssetListId), database);
+ObjectRef<KVAssetRefList> KVView::GetAssetList(GameDatabase* database) const {
+    return FindContent<KVAssetRefList>(static_cast<int32_t>(fAssetListId), database);
 }
 
 ObjectRef<KVCharViewList> KVView::GetCharViewList(GameDatabase* database) const {

@@ -72,7 +72,12 @@ public:
 
     // The lists by id, counted for the caller; null for id 0, a missing object
     // or no database.
-    ObjectRef<CNeoPersist> GetAssetList(GameDatabase* database = nullptr) const;
+    ObjectRef<KVAssetRefList> GetAssetList(GameDatabase* database = nullptr) const;
+    // The first asset of the asset list; null also for an empty list.
+    ObjectRef<KVAssetRef> GetFirstAsset(GameDatabase* database = nullptr) const
+    {
+        return FirstAssetOf(fAssetListId, database);
+    }
     ObjectRef<KVCharViewList> GetCharViewList(GameDatabase* database = nullptr) const;
     ObjectRef<KVNav_List> GetNavList(GameDatabase* database = nullptr) const;
     ObjectRef<KVExplorableList> GetExplorableList(GameDatabase* database = nullptr) const;

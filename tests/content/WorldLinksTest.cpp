@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "content/IdListClasses.h"
+#include "content/KVCursor.h"
 #include "content/KVNode.h"
 #include "content/KVView.h"
 #include "content/KVViewPoint.h"
@@ -238,5 +239,61 @@ TEST_F(WorldLinksTest, ViewsAreEqualByNameTextAndListIds) {
     named->SetNavListId(3);
     EXPECT_FALSE(direction->Equals(*named.Get()));
 }
+
+struct FirstAssetCase {
+    const char* fName;
+    CNeoPersist* (*fMake)(uint32_t assetListId);
+    ObjectRef<KVAssetRef> (*fFirst)(CNeoPersist& owner);
+};
+
+template <class T>
+FirstAssetCase FirstAssetOwner(const char* name) {
+    return FirstAssetCase{name,
+                          [](uint32_t assetListId) -> CNeoPersist* {
+                              auto* owner = new T();
+                              owner->SetAssetListId(assetListId);
+                              return owner;
+                          },
+                          [](CNeoPersist& owner) { return static_cast<T&>(owner).GetFirstAsset(); }};
+}
+
+class FirstAssetTest : public WorldLinksTest, public testing::WithParamInterface<FirstAssetCase> {
+protected:
+    ObjectRef<KVAssetRef> FirstOf(uint32_t assetListId) {
+        ObjectRef<CNeoPersist> owner = Add(GetParam().fMake(assetListId));
+        return GetParam().fFirst(*owner.Get());
+    }
+};
+
+// The first asset of the owner's list, counted for the caller, whatever the
+// list's cursor stands on; the cursor stays there.
+TEST_P(FirstAssetTest, FirstAssetOfTheListLeavesItsCursorAlone) {
+    std::vector<ObjectRef<KVAssetRef>> assets = AddMany<KVAssetRef>(2);
+    ObjectRef<KVAssetRefList> list = Add(new KVAssetRefList());
+    for (ObjectRef<KVAssetRef>& asset : assets) list->Items().Add(*asset.Get());
+    RefListCursorScope walk(&list->Items());
+    list->Items().ToIndex(1);
+    const uint16_t count = assets[0]->fRefCnt;
+
+    ObjectRef<KVAssetRef> first = FirstOf(static_cast<uint32_t>(list->fID));
+    EXPECT_EQ(first.Get(), assets[0].Get());
+    EXPECT_EQ(assets[0]->fRefCnt, count + 1);
+    EXPECT_EQ(list->Items().CurrentIndex(), 1);
+}
+
+TEST_P(FirstAssetTest, NoListOrAnEmptyOneHasNoFirstAsset) {
+    EXPECT_TRUE(FirstOf(0).IsNull());
+    EXPECT_TRUE(FirstOf(4711).IsNull());
+    ObjectRef<KVAssetRefList> list = Add(new KVAssetRefList());
+    EXPECT_TRUE(FirstOf(static_cast<uint32_t>(list->fID)).IsNull());
+    EXPECT_EQ(list->Items().fCursor, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, FirstAssetTest,
+                         testing::Values(FirstAssetOwner<KVCursor>("Cursor"), FirstAssetOwner<KVLocaton>("Location"),
+                                         FirstAssetOwner<KVView>("View")),
+                         [](const testing::TestParamInfo<FirstAssetCase>& info) {
+                             return std::string(info.param.fName);
+                         });
 
 }  // namespace

@@ -1,0 +1,10 @@
+#include "content/IdListClasses.h"
+
+#include "content/GameDatabase.h"
+
+ObjectRef<KVAssetRef> FirstAssetOf(uint32_t assetListId, GameDatabase* database) {
+    ObjectRef<KVAssetRefList> list = FindContent<KVAssetRefList>(static_cast<int32_t>(assetListId), database);
+    if (list.IsNull() || list->Items().IsEmpty()) return {};
+    RefListCursorScope walk(&list->Items());
+    return ObjectRef<KVAssetRef>(list->Items().RefAtIndex(0));
+}
