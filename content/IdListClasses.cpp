@@ -8,3 +8,8 @@ ObjectRef<KVAssetRef> FirstAssetOf(uint32_t assetListId, GameDatabase* database)
     RefListCursorScope walk(&list->Items());
     return ObjectRef<KVAssetRef>(list->Items().RefAtIndex(0));
 }
+
+TriggerListRef FindTriggerList(uint32_t triggerListId, GameDatabase* database) {
+    constexpr int32_t kTriggerListClassId = 82;
+    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(triggerListId), database);
+}

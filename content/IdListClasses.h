@@ -53,3 +53,9 @@ public:
 // game database when null), counted for the caller; null for id 0, a missing
 // or empty list, or no database. The list's cursor is left as it was.
 ObjectRef<KVAssetRef> FirstAssetOf(uint32_t assetListId, GameDatabase* database);
+
+// The trigger list with triggerListId in database (the current game database
+// when null), counted for the caller; null for id 0, a missing list or no
+// database. Trigger lists are any stored object until their class is here.
+using TriggerListRef = ObjectRef<CNeoPersist>;
+TriggerListRef FindTriggerList(uint32_t triggerListId, GameDatabase* database);

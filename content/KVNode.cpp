@@ -1,13 +1,5 @@
 #include "content/KVNode.h"
 
-#include "content/GameDatabase.h"
-
-namespace {
-
-constexpr int32_t kTriggerListClassId = 82;
-
-}  // namespace
-
 const RecordShape& KVLocaton::Record() {
     static constexpr RecordDescription<KVLocaton, 5> kRecord{
         {IdList<&KVLocaton::fViewPoints>("fViewPoints", 101), Long<&KVLocaton::fNameId>("fNameId", 102),
@@ -23,10 +15,6 @@ KVLocaton::KVLocaton(const String& name, const String& secondText, GameDatabase*
 }
 
 KVLocaton::~KVLocaton() = default;
-
-ObjectRef<CNeoPersist> KVLocaton::GetTriggerList(GameDatabase* database) const {
-    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
-}
 
 void KVLocaton::SetNode(KVNode* node) { fNode.Assign(node); }
 
@@ -54,7 +42,3 @@ KVNode::KVNode(const String& name, const String& secondText, GameDatabase* datab
 }
 
 KVNode::~KVNode() = default;
-
-ObjectRef<CNeoPersist> KVNode::GetTriggerList(GameDatabase* database) const {
-    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
-}

@@ -60,7 +60,10 @@ public:
 
     uint32_t GetTriggerListId() const { return fTriggerListId; }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
-    ObjectRef<CNeoPersist> GetTriggerList(GameDatabase* database = nullptr) const;
+    TriggerListRef GetTriggerList(GameDatabase* database = nullptr) const
+    {
+        return FindTriggerList(fTriggerListId, database);
+    }
 
     uint8_t GetFlag() const { return fFlag; }
     void SetFlag(uint8_t flag) { SetStoredField(this, fFlag, flag); }
@@ -96,7 +99,10 @@ public:
     uint32_t GetTriggerListId() const { return fTriggerListId; }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
     // Counted for the caller; null for id 0, a missing list or no database.
-    ObjectRef<CNeoPersist> GetTriggerList(GameDatabase* database = nullptr) const;
+    TriggerListRef GetTriggerList(GameDatabase* database = nullptr) const
+    {
+        return FindTriggerList(fTriggerListId, database);
+    }
 
     CNeoPersist* GetRef() const { return fRef.Get(); }
     void SetRef(CNeoPersist* object) { fRef.Assign(object); }

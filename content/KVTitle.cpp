@@ -1,13 +1,6 @@
 #include "content/KVTitle.h"
 
-#include "content/GameDatabase.h"
 #include "objectdb/base/Format.h"
-
-namespace {
-
-constexpr int32_t kTriggerListClassId = 82;
-
-}  // namespace
 
 const RecordShape& KVTitle::Record() {
     static constexpr RecordDescription<KVTitle, 9> kRecord{
@@ -34,8 +27,4 @@ uint32_t KVTitle::Resize(const CNeoFormat* before, const CNeoFormat* after) {
     // A record of data version 1 had no list, so its part never had file space.
     if (before->fDataVersion < kNodesDataVersion) fNodes.fPart.AddToFile();
     return answer;
-}
-
-ObjectRef<CNeoPersist> KVTitle::GetTriggerList(GameDatabase* database) const {
-    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
 }

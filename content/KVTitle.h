@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "content/IdListClasses.h"
 #include "content/KVName.h"
 #include "content/KVNode.h"
 #include "content/StoredField.h"
@@ -67,7 +68,10 @@ public:
     uint32_t GetTriggerListId() const { return fTriggerListId; }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
     // Counted for the caller; null for id 0, a missing list or no database.
-    ObjectRef<CNeoPersist> GetTriggerList(GameDatabase* database = nullptr) const;
+    TriggerListRef GetTriggerList(GameDatabase* database = nullptr) const
+    {
+        return FindTriggerList(fTriggerListId, database);
+    }
 
     ObjectRefList<KVNode> fNodes;
     SafeString fText1;

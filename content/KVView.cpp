@@ -9,7 +9,6 @@ const char* const ViewDirectionNames[9] = {"",      "North",     "NorthEast", "E
 
 namespace {
 
-constexpr int32_t kTriggerListClassId = 82;
 constexpr int32_t kFirstNameId = 9;
 
 // The ids of a fresh store start at 1, and ids below 9 read as directions: a
@@ -104,10 +103,6 @@ ObjectRef<KVNav_List> KVView::GetNavList(GameDatabase* database) const {
 
 ObjectRef<KVExplorableList> KVView::GetExplorableList(GameDatabase* database) const {
     return FindContent<KVExplorableList>(static_cast<int32_t>(fExplorableListId), database);
-}
-
-ObjectRef<CNeoPersist> KVView::GetTriggerList(GameDatabase* database) const {
-    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
 }
 
 void KVView::ClearIds() {

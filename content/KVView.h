@@ -81,7 +81,10 @@ public:
     ObjectRef<KVCharViewList> GetCharViewList(GameDatabase* database = nullptr) const;
     ObjectRef<KVNav_List> GetNavList(GameDatabase* database = nullptr) const;
     ObjectRef<KVExplorableList> GetExplorableList(GameDatabase* database = nullptr) const;
-    ObjectRef<CNeoPersist> GetTriggerList(GameDatabase* database = nullptr) const;
+    TriggerListRef GetTriggerList(GameDatabase* database = nullptr) const
+    {
+        return FindTriggerList(fTriggerListId, database);
+    }
 
     // All six stored values 0, the view not marked changed.
     void ClearIds();

@@ -1,13 +1,6 @@
 #include "content/KVViewPoint.h"
 
-#include "content/GameDatabase.h"
 #include "content/KVNode.h"
-
-namespace {
-
-constexpr int32_t kTriggerListClassId = 82;
-
-}  // namespace
 
 const RecordShape& KVViewPoint::Record() {
     static constexpr RecordDescription<KVViewPoint, 4> kRecord{
@@ -23,10 +16,6 @@ KVViewPoint::KVViewPoint(const String& name, const String& secondText, GameDatab
 }
 
 KVViewPoint::~KVViewPoint() = default;
-
-ObjectRef<CNeoPersist> KVViewPoint::GetTriggerList(GameDatabase* database) const {
-    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(fTriggerListId), database);
-}
 
 void KVViewPoint::SetLocation(KVLocaton* location) { fLocation.Assign(location); }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "content/IdRect.h"
+#include "content/IdListClasses.h"
 #include "content/KVName.h"
 #include "content/KVView.h"
 #include "content/StoredField.h"
@@ -42,7 +43,10 @@ public:
     uint32_t GetTriggerListId() const { return fTriggerListId; }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
     // Counted for the caller; null for id 0, a missing list or no database.
-    ObjectRef<CNeoPersist> GetTriggerList(GameDatabase* database = nullptr) const;
+    TriggerListRef GetTriggerList(GameDatabase* database = nullptr) const
+    {
+        return FindTriggerList(fTriggerListId, database);
+    }
 
     KVLocaton* GetLocation() const { return fLocation.Get(); }
     void SetLocation(KVLocaton* location);
