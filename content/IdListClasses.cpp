@@ -9,7 +9,6 @@ ObjectRef<KVAssetRef> FirstAssetOf(uint32_t assetListId, GameDatabase* database)
     return ObjectRef<KVAssetRef>(list->Items().RefAtIndex(0));
 }
 
-TriggerListRef FindTriggerList(uint32_t triggerListId, GameDatabase* database) {
-    constexpr int32_t kTriggerListClassId = 82;
-    return FindContentObject(kTriggerListClassId, static_cast<int32_t>(triggerListId), database);
+ObjectRef<KVTriggerList> FindTriggerList(uint32_t triggerListId, GameDatabase* database) {
+    return FindContent<KVTriggerList>(static_cast<int32_t>(triggerListId), database);
 }

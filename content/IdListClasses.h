@@ -5,6 +5,7 @@
 #include "content/KVAssetRefList.h"
 #include "content/KVCharView.h"
 #include "content/KVNav.h"
+#include "content/KVTrigger.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
 
@@ -56,6 +57,5 @@ ObjectRef<KVAssetRef> FirstAssetOf(uint32_t assetListId, GameDatabase* database)
 
 // The trigger list with triggerListId in database (the current game database
 // when null), counted for the caller; null for id 0, a missing list or no
-// database. Trigger lists are any stored object until their class is here.
-using TriggerListRef = ObjectRef<CNeoPersist>;
-TriggerListRef FindTriggerList(uint32_t triggerListId, GameDatabase* database);
+// database.
+ObjectRef<KVTriggerList> FindTriggerList(uint32_t triggerListId, GameDatabase* database);

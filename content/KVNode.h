@@ -60,7 +60,7 @@ public:
 
     uint32_t GetTriggerListId() const { return fTriggerListId; }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
-    TriggerListRef GetTriggerList(GameDatabase* database = nullptr) const
+    ObjectRef<KVTriggerList> GetTriggerList(GameDatabase* database = nullptr) const
     {
         return FindTriggerList(fTriggerListId, database);
     }
@@ -99,7 +99,7 @@ public:
     uint32_t GetTriggerListId() const { return fTriggerListId; }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
     // Counted for the caller; null for id 0, a missing list or no database.
-    TriggerListRef GetTriggerList(GameDatabase* database = nullptr) const
+    ObjectRef<KVTriggerList> GetTriggerList(GameDatabase* database = nullptr) const
     {
         return FindTriggerList(fTriggerListId, database);
     }

@@ -81,7 +81,7 @@ public:
     ObjectRef<KVCharViewList> GetCharViewList(GameDatabase* database = nullptr) const;
     ObjectRef<KVNav_List> GetNavList(GameDatabase* database = nullptr) const;
     ObjectRef<KVExplorableList> GetExplorableList(GameDatabase* database = nullptr) const;
-    TriggerListRef GetTriggerList(GameDatabase* database = nullptr) const
+    ObjectRef<KVTriggerList> GetTriggerList(GameDatabase* database = nullptr) const
     {
         return FindTriggerList(fTriggerListId, database);
     }

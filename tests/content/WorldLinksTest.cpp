@@ -9,6 +9,7 @@
 #include "content/IdListClasses.h"
 #include "content/KVCursor.h"
 #include "content/KVNode.h"
+#include "content/KVTitle.h"
 #include "content/KVView.h"
 #include "content/KVViewPoint.h"
 #include "tests/content/WorldTestSupport.h"
@@ -287,6 +288,30 @@ TEST_P(FirstAssetTest, NoListOrAnEmptyOneHasNoFirstAsset) {
     ObjectRef<KVAssetRefList> list = Add(new KVAssetRefList());
     EXPECT_TRUE(FirstOf(static_cast<uint32_t>(list->fID)).IsNull());
     EXPECT_EQ(list->Items().fCursor, nullptr);
+}
+
+// Every owner of a trigger list finds it by its id.
+TEST_F(WorldLinksTest, TriggerListsAreFoundByTheirId) {
+    ObjectRef<KVTriggerList> list = Add(new KVTriggerList());
+    const auto id = static_cast<uint32_t>(list->fID);
+    ObjectRef<KVTitle> title = Add(new KVTitle());
+    ObjectRef<KVNode> node = Add(new KVNode());
+    ObjectRef<KVLocaton> location = Add(new KVLocaton());
+    ObjectRef<KVViewPoint> viewPoint = Add(new KVViewPoint());
+    ObjectRef<KVView> view = Add(new KVView());
+    EXPECT_TRUE(view->GetTriggerList().IsNull());
+    title->SetTriggerListId(id);
+    node->SetTriggerListId(id);
+    location->SetTriggerListId(id);
+    viewPoint->SetTriggerListId(id);
+    view->SetTriggerListId(id);
+    EXPECT_EQ(title->GetTriggerList().Get(), list.Get());
+    EXPECT_EQ(node->GetTriggerList().Get(), list.Get());
+    EXPECT_EQ(location->GetTriggerList().Get(), list.Get());
+    EXPECT_EQ(viewPoint->GetTriggerList().Get(), list.Get());
+    EXPECT_EQ(view->GetTriggerList().Get(), list.Get());
+    title->SetTriggerListId(static_cast<uint32_t>(node->fID));
+    EXPECT_TRUE(title->GetTriggerList().IsNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, FirstAssetTest,
