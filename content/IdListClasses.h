@@ -26,7 +26,7 @@ public:
 
     static const RecordShape& Record()
     {
-        static constexpr RecordDescription<IdListObject, 1> kRecord{{IdList<&IdListObject::fItems>("fItems", 101)}};
+        static constexpr RecordDescription<IdListObject, 1> kRecord{{RefList<&IdListObject::fItems>("fItems", 101)}};
         return kRecord;
     }
 

@@ -2,6 +2,6 @@
 
 const RecordShape& KVAssetRefList::Record()
 {
-    static constexpr RecordDescription<KVAssetRefList, 1> kRecord{{IdList<&KVAssetRefList::fItems>("fItems", 101)}};
+    static constexpr RecordDescription<KVAssetRefList, 1> kRecord{{RefList<&KVAssetRefList::fItems>("fItems", 101)}};
     return kRecord;
 }

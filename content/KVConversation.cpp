@@ -52,6 +52,6 @@ uint32_t KVConversation::Resize(const CNeoFormat* before, const CNeoFormat* afte
 const RecordShape& KVConversationList::Record()
 {
     static constexpr RecordDescription<KVConversationList, 1> kRecord{
-        {IdList<&KVConversationList::fItems>("fItems", 101)}};
+        {RefList<&KVConversationList::fItems>("fItems", 101)}};
     return kRecord;
 }

@@ -11,7 +11,7 @@ const RecordShape& KVHotSpot::Record()
 
 const RecordShape& KVHotSpotList::Record()
 {
-    static constexpr RecordDescription<KVHotSpotList, 1> kRecord{{IdList<&KVHotSpotList::fItems>("fItems", 101)}};
+    static constexpr RecordDescription<KVHotSpotList, 1> kRecord{{RefList<&KVHotSpotList::fItems>("fItems", 101)}};
     return kRecord;
 }
 

@@ -3,7 +3,7 @@
 const RecordShape& KVIFaceLayout::Record()
 {
     static constexpr RecordDescription<KVIFaceLayout, 3> kRecord{{
-        IdList<&KVIFaceLayout::fItems>("fItems", 101),
+        RefList<&KVIFaceLayout::fItems>("fItems", 101),
         Long<&KVIFaceLayout::fNameId>("fNameId", 102),
         Byte<&KVIFaceLayout::fFlag>("fFlag", 103),
     }};

@@ -11,6 +11,6 @@ const RecordShape& KVIdeaMap::Record()
 
 const RecordShape& KVIdeaMapList::Record()
 {
-    static constexpr RecordDescription<KVIdeaMapList, 1> kRecord{{IdList<&KVIdeaMapList::fItems>("fItems", 101)}};
+    static constexpr RecordDescription<KVIdeaMapList, 1> kRecord{{RefList<&KVIdeaMapList::fItems>("fItems", 101)}};
     return kRecord;
 }

@@ -2,7 +2,7 @@
 
 const RecordShape& KVLocaton::Record() {
     static constexpr RecordDescription<KVLocaton, 5> kRecord{
-        {IdList<&KVLocaton::fViewPoints>("fViewPoints", 101), Long<&KVLocaton::fNameId>("fNameId", 102),
+        {RefList<&KVLocaton::fViewPoints>("fViewPoints", 101), Long<&KVLocaton::fNameId>("fNameId", 102),
          Long<&KVLocaton::fAssetListId>("fAssetListId", 103), Long<&KVLocaton::fTriggerListId>("fTriggerListId", 104),
          Byte<&KVLocaton::fFlag>("fFlag", 105)}};
     return kRecord;
@@ -30,7 +30,7 @@ bool KVLocaton::Equals(KVLocaton& other) {
 
 const RecordShape& KVNode::Record() {
     static constexpr RecordDescription<KVNode, 3> kRecord{
-        {IdList<&KVNode::fLocations>("fLocations", 101), Long<&KVNode::fNameId>("fNameId", 102),
+        {RefList<&KVNode::fLocations>("fLocations", 101), Long<&KVNode::fNameId>("fNameId", 102),
          Long<&KVNode::fTriggerListId>("fTriggerListId", 103)}};
     return kRecord;
 }

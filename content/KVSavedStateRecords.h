@@ -2,30 +2,10 @@
 
 #include <cstdint>
 
-#include "collections/List.h"
-#include "collections/OrderedList.h"
+#include "collections/IdList.h"
 #include "content/ConversationVisit.h"
 #include "content/EmbeddedBlob.h"
 #include "objectdb/lists/RecordFields.h"
-
-// The ids a record keeps, by value, compared as signed 32-bit numbers. (The
-// collections' IdList is the same list, but the record description's IdList
-// row maker hides its name wherever both are seen.)
-class RecordIdList : public List<int32_t> {
-public:
-    RecordIdList() = default;
-    ~RecordIdList() override = default;
-
-    bool ElementsEqual(const int32_t* a, const int32_t* b) const override { return *a == *b; }
-    bool ElementGreater(const int32_t* a, const int32_t* b) const override { return *a > *b; }
-};
-
-// A RecordIdList kept ascending: an id not below the last goes to the end.
-class SortedRecordIdList : public OrderedList<RecordIdList> {
-public:
-    SortedRecordIdList() = default;
-    ~SortedRecordIdList() override = default;
-};
 
 // The saved game's sets of content objects the player has met: e-mail
 // received, read and still to come, notes, conversations heard. Each record
@@ -144,10 +124,10 @@ public:
 
 // The KVAssetRef of each e-mail received, read, not yet delivered; of each
 // note in the notepad, ascending.
-using KVEmail = SavedStateObjectRecord<90, RecordIdList>;
-using KVEmailRead = SavedStateObjectRecord<91, RecordIdList>;
-using KVEmailPending = SavedStateObjectRecord<92, RecordIdList>;
-using KVPDANotes = SavedStateObjectRecord<88, SortedRecordIdList>;
+using KVEmail = SavedStateObjectRecord<90, IdList>;
+using KVEmailRead = SavedStateObjectRecord<91, IdList>;
+using KVEmailPending = SavedStateObjectRecord<92, IdList>;
+using KVPDANotes = SavedStateObjectRecord<88, SortedIdList>;
 
 // The KVConversation of each conversation heard, ascending; the visit counts
 // are not stored, and each reads back as 1.

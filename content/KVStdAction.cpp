@@ -36,7 +36,7 @@ bool KVStdAction::operator==(const KVStdAction& other) const {
 
 const RecordShape& KVStdActionList::Record() {
     static constexpr RecordDescription<KVStdActionList, 1> kRecord{{
-        IdList<&KVStdActionList::fItems>("fItems", 101),
+        RefList<&KVStdActionList::fItems>("fItems", 101),
     }};
     return kRecord;
 }

@@ -4,7 +4,7 @@
 
 const RecordShape& KVTitle::Record() {
     static constexpr RecordDescription<KVTitle, 9> kRecord{
-        {IdList<&KVTitle::fNodes>("fNodes", 101, kNodesDataVersion), Text<&KVTitle::fText1>("fText1", 102),
+        {RefList<&KVTitle::fNodes>("fNodes", 101, kNodesDataVersion), Text<&KVTitle::fText1>("fText1", 102),
          Value<&KVTitle::fDate>("fDate", 104), Text<&KVTitle::fText2>("fText2", 103),
          Text<&KVTitle::fText3>("fText3", 105), Long<&KVTitle::fNameId>("fNameId", 106),
          Long<&KVTitle::fTriggerListId>("fTriggerListId", 107), Short<&KVTitle::fNumber>("fNumber", 108),

@@ -100,14 +100,14 @@ SafeString EventTypeName(uint32_t type) {
 
 const RecordShape& KVTriggerList::Record() {
     static constexpr RecordDescription<KVTriggerList, 1> kRecord{{
-        IdList<&KVTriggerList::fItems>("fItems", 101),
+        RefList<&KVTriggerList::fItems>("fItems", 101),
     }};
     return kRecord;
 }
 
 const RecordShape& KVActionList::Record() {
     static constexpr RecordDescription<KVActionList, 1> kRecord{{
-        IdList<&KVActionList::fItems>("fItems", 101),
+        RefList<&KVActionList::fItems>("fItems", 101),
     }};
     return kRecord;
 }

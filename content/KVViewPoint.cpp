@@ -4,7 +4,7 @@
 
 const RecordShape& KVViewPoint::Record() {
     static constexpr RecordDescription<KVViewPoint, 4> kRecord{
-        {IdList<&KVViewPoint::fViews>("fViews", 101), Value<&KVViewPoint::fPosition>("fPosition", 102),
+        {RefList<&KVViewPoint::fViews>("fViews", 101), Value<&KVViewPoint::fPosition>("fPosition", 102),
          Long<&KVViewPoint::fNameId>("fNameId", 103), Long<&KVViewPoint::fTriggerListId>("fTriggerListId", 104)}};
     return kRecord;
 }

@@ -322,7 +322,7 @@ constexpr RecordRow<record_fields::ClassOf<M>> Blob(const char* name, uint32_t t
 
 // An ObjectRefList member: the record holds its part reference.
 template <auto M>
-constexpr RecordRow<record_fields::ClassOf<M>> IdList(const char* name, uint32_t tag, uint32_t fromDataVersion = 0)
+constexpr RecordRow<record_fields::ClassOf<M>> RefList(const char* name, uint32_t tag, uint32_t fromDataVersion = 0)
 {
     using C = record_fields::ClassOf<M>;
     static_assert(std::is_base_of_v<ObjectRefListBase, record_fields::TypeOf<M>>);

@@ -49,7 +49,7 @@ public:
 
     static const RecordShape& Record() {
         static constexpr RecordDescription<TitleStandIn, 2> kRecord{
-            {IdList<&TitleStandIn::fNodes>("fNodes", 101, 2), Long<&TitleStandIn::fNumber>("fNumber", 108)}};
+            {RefList<&TitleStandIn::fNodes>("fNodes", 101, 2), Long<&TitleStandIn::fNumber>("fNumber", 108)}};
         return kRecord;
     }
     static CNeoPersist* New() { return new TitleStandIn(); }

@@ -265,12 +265,12 @@ TEST_F(SavedStateRecordTest, GameStateArraysExchangeRecords) {
     EXPECT_EQ(loaded.RefAtIndex(1)->fId, 8);
     EXPECT_EQ(loaded.RefAtIndex(0)->fFlag, 1);
 
-    RecordIdList inventory;
+    IdList inventory;
     inventory.Add(3);
     inventory.Add(-1);
     state.StoreInventoryIds(inventory);
     state.StoreEvidenceIds(inventory);
-    RecordIdList ids;
+    IdList ids;
     state.LoadInventoryIds(ids);
     state.LoadEvidenceIds(ids);
     ASSERT_EQ(ids.Count(), 4u);

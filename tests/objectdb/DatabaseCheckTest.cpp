@@ -419,7 +419,7 @@ public:
 const RecordShape& Logbook::Record() {
     static constexpr RecordDescription<Logbook, 5> kRecord{
         {Long<&Logbook::fNumber>("fNumber", 101), Text<&Logbook::fTitle>("fTitle", 102),
-         Long<&Logbook::fLate>("fLate", 103, 3), IdList<&Logbook::fEntries>("fEntries", 104),
+         Long<&Logbook::fLate>("fLate", 103, 3), RefList<&Logbook::fEntries>("fEntries", 104),
          Long<&Logbook::fTail>("fTail", 105)}};
     return kRecord;
 }

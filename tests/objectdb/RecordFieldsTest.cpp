@@ -48,7 +48,7 @@ const RecordShape& Described::Record() {
          Short<&Described::fShort>("fShort", 103), Short<&Described::fUShort>("fUShort", 104),
          Long<&Described::fLong>("fLong", 105), Long<&Described::fULong>("fULong", 106),
          Value<&Described::fDate>("fDate", 107), Text<&Described::fText>("fText", 108),
-         IdList<&Described::fItems>("fItems", 109), Text<&Described::fLate>("fLate", 110, 3)},
+         RefList<&Described::fItems>("fItems", 109), Text<&Described::fLate>("fLate", 110, 3)},
         {0, 1, 2, 3, 4, 5, 6, 7, 9, 8}};
     return kRecord;
 }
