@@ -102,12 +102,7 @@ protected:
                           shown = Show(row.fRecord(), *object.Get());
                           id = object->fID;
                           store->Commit(false);
-
-                          CNeoStream* stream = store->GetStream();
-                          stream->SetMark(object->fMark);
-                          object->Write(stream, CNeoPersist::kObjectTag);
-                          EXPECT_EQ(stream->GetMark() - object->fMark,
-                                    static_cast<uint32_t>(object->StoredLength(store->GetWriteFormat())));
+                          ExpectStoredLengthIsWhatItWrites(*store, *object.Get());
                       }),
                       0);
             store->Close(false);

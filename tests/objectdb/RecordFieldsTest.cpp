@@ -135,12 +135,7 @@ TEST_P(RecordFieldsTest, RecordRoundTripsAndItsLengthIsWhatItWrites) {
                           itemIds.push_back(thing->fID);
                       }
                       store->Commit(false);
-
-                      CNeoStream* stream = store->GetStream();
-                      stream->SetMark(object->fMark);
-                      object->Write(stream, CNeoPersist::kObjectTag);
-                      EXPECT_EQ(stream->GetMark() - object->fMark,
-                                static_cast<uint32_t>(object->StoredLength(store->GetWriteFormat())));
+                      ExpectStoredLengthIsWhatItWrites(*store, *object.Get());
                   }),
                   0);
         store->Close(false);

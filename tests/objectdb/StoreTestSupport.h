@@ -76,6 +76,16 @@ protected:
     kestro::host::FileSystem* fPreviousFiles;
 };
 
+// Writes a stored object's record again at its place: its stored length
+// must be exactly what it writes, since the database gives it that much file
+// space.
+inline void ExpectStoredLengthIsWhatItWrites(CNeoObjectStore& store, CNeoPersist& object) {
+    CNeoStream* stream = store.GetStream();
+    stream->SetMark(object.fMark);
+    object.Write(stream, CNeoPersist::kObjectTag);
+    EXPECT_EQ(stream->GetMark() - object.fMark, static_cast<uint32_t>(object.StoredLength(store.GetWriteFormat())));
+}
+
 // Big-endian writes into a file image.
 inline void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (24 - 8 * i));
