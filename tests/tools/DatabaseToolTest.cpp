@@ -28,6 +28,7 @@
 #include "objectdb/objects/BlobData.h"
 #include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/FileCheckSupport.h"
+#include "tests/tools/DumpTestSupport.h"
 #include "tools/kestro-db-src/CheckCommand.h"
 #include "tools/kestro-db-src/DatabaseDump.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
@@ -91,31 +92,6 @@ protected:
     std::unique_ptr<NeoApp> fApplication;
     std::filesystem::path fFolder;
 };
-
-// The summary of a file held in memory, read through the database's own code.
-DatabaseSummary SummarizeBytes(const std::vector<uint8_t>& bytes, int32_t& failure) {
-    MemoryFileSystem files;
-    files.Add("C:\\GOLDEN.HDB", bytes);
-    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
-    DatabaseSummary summary;
-    int16_t openCode = 0;
-    failure = CNeoFailure::Try([&] {
-        ClosingObjectStore store;
-        store.SetFileName("C:\\GOLDEN.HDB");
-        openCode = store.Open(kGenericRead, false);
-        if (openCode == 0) summary = SummarizeDatabase(store, true);
-    });
-    if (failure == 0) failure = openCode;
-    SetDatabaseFileSystem(previous);
-    return summary;
-}
-
-const DumpClass* FindClass(const DatabaseSummary& summary, int32_t classId) {
-    for (const DumpClass& dumped : summary.fClasses) {
-        if (dumped.fClassId == classId) return &dumped;
-    }
-    return nullptr;
-}
 
 // The bytes of a database file after change has worked on it, opened for
 // writing in memory, and a commit.

@@ -18,6 +18,7 @@
 #include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/KeyIndex.h"
 #include "objectdb/indexes/ObjectServices.h"
+#include "objectdb/lists/RecordFields.h"
 #include "objectdb/store/ObjectStore.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
@@ -56,12 +57,58 @@ CNeoPersist* CollectFreeExtent(CNeoIndexNode* leaf, int16_t index, uintptr_t, vo
     return nullptr;
 }
 
+// The fields of a described record as the dump keeps them.
+class FieldCollector : public FieldVisitor {
+public:
+    explicit FieldCollector(std::vector<DumpField>& fields) : fFields(fields) {}
+
+    void Number(const FieldInfo& field, int64_t value) override { Add(field, DumpField::Kind::kNumber).fNumber = value; }
+    void Text(const FieldInfo& field, std::string_view text) override {
+        Add(field, DumpField::Kind::kText).fText = text;
+    }
+    void Numbers(const FieldInfo& field, std::span<const int32_t> numbers) override {
+        Add(field, DumpField::Kind::kNumbers).fNumbers.assign(numbers.begin(), numbers.end());
+    }
+    void Ids(const FieldInfo& field, std::span<const int32_t> ids) override {
+        Add(field, DumpField::Kind::kIds).fNumbers.assign(ids.begin(), ids.end());
+    }
+    void Bytes(const FieldInfo& field, std::span<const uint8_t> bytes) override {
+        Add(field, DumpField::Kind::kBytes).fBytes.assign(bytes.begin(), bytes.end());
+    }
+
+private:
+    DumpField& Add(const FieldInfo& field, DumpField::Kind kind) {
+        DumpField& added = fFields.emplace_back();
+        added.fName = field.fName;
+        added.fKind = kind;
+        return added;
+    }
+
+    std::vector<DumpField>& fFields;
+};
+
+// Showing reads more of the file (texts, the nodes of ID lists); what fails
+// there marks the object as its record's reading would.
+void ShowFields(CNeoPersist& loaded, DumpObject& object) {
+    const RecordShape* shape = RecordShapeFor(loaded.ClassId());
+    if (shape == nullptr) return;
+    ObjectRef<CNeoPersist> hold(&loaded);
+    FieldCollector collector(object.fFields);
+    const int32_t failed = CNeoFailure::Try([&] { shape->Show(loaded, collector); });
+    if (failed != 0) {
+        object.fFields.clear();
+        object.fUnreadable = failed;
+    }
+}
+
 CNeoPersist* CollectObject(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* data) {
     auto* node = dynamic_cast<CNeoIDIndex*>(leaf);
     if (node == nullptr || index < 0 || index >= node->Count()) return nullptr;
     auto* walk = static_cast<ObjectWalk*>(data);
     const CNeoIDEntry& entry = node->fEntries[index];
-    DumpObject object{entry.fID, entry.fMark, std::nullopt};
+    DumpObject object;
+    object.fID = entry.fID;
+    object.fMark = entry.fMark;
     if (walk->fLoad && entry.fMark != 0) {
         // Loading may purge; the tree walk does not hold the leaf it stands in.
         ObjectRef<CNeoIndexNode> holdLeaf(node);
@@ -69,6 +116,7 @@ CNeoPersist* CollectObject(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* 
         const int32_t failed = CNeoFailure::Try([&] { loaded = node->ObjectAt(index); });
         if (loaded != nullptr) {
             object.fLength = static_cast<uint32_t>(loaded->StoredLength(walk->fFormat));
+            ShowFields(*loaded, object);
         } else {
             object.fUnreadable = failed != 0 ? failed : CNeoFailure::kBadData;
         }
@@ -115,6 +163,111 @@ void WalkClass(CNeoObjectStore& store, DumpClass& dumped, const CNeoFormat* form
     if (root.IsNull()) return;
     ObjectWalk walk{&dumped, format, loadObjects && CanLoad(dumped.fClassId)};
     CNeoIndexNode::VisitFrom(root.Get(), nullptr, &CollectObject, &walk);
+}
+
+// --- Records of classes not registered.
+
+// The database file read through the store's own stream, for the check that
+// finds where everything is; nothing is written through it.
+class StoreFile : public kestro::host::File {
+public:
+    StoreFile(CNeoStream& stream, uint64_t length) : fStream(stream), fLength(length) {}
+
+    size_t Read(void*, size_t) override { return 0; }
+    size_t Write(const void*, size_t) override { return 0; }
+    bool Seek(uint64_t) override { return false; }
+    uint64_t Position() const override { return 0; }
+    bool ReadAt(uint64_t position, void* buffer, size_t count) override {
+        if (position > fLength || count > fLength - position) return false;
+        return ReadStream(fStream, static_cast<uint32_t>(position), buffer, static_cast<uint32_t>(count));
+    }
+    bool WriteAt(uint64_t, const void*, size_t) override { return false; }
+    uint64_t Length() const override { return fLength; }
+    bool SetLength(uint64_t) override { return false; }
+    bool Flush() override { return true; }
+    kestro::host::FileError LastError() const override { return kestro::host::FileError::None; }
+
+    // Reads count bytes at position, leaving the stream's mark where it was.
+    static bool ReadStream(CNeoStream& stream, uint32_t position, void* buffer, uint32_t count) {
+        if (count == 0) return true;
+        const uint32_t mark = stream.GetMark();
+        const int32_t failed = CNeoFailure::Try([&] {
+            stream.SetMark(position);
+            stream.ReadBytes(buffer, count, kNeoNullTag);
+        });
+        stream.SetMark(mark);
+        return failed == 0;
+    }
+
+private:
+    CNeoStream& fStream;
+    uint64_t fLength;
+};
+
+uint32_t BigEndian(const uint8_t* bytes, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Where a raw record's bytes stop: at the first thing known to start behind
+// its mark. The check finds the header, the nodes, the records and blocks of
+// known classes and the free extents; the records of every class come from
+// the walk itself, in case the check gave up early.
+std::vector<uint32_t> KnownStarts(CNeoObjectStore& store, const DatabaseSummary& summary) {
+    std::vector<uint32_t> starts;
+    for (const DumpClass& dumped : summary.fClasses) {
+        for (const DumpObject& object : dumped.fObjects) starts.push_back(object.fMark);
+    }
+    for (const DumpExtent& extent : summary.fFreeExtents) starts.push_back(extent.fMark);
+    if (CNeoStream* stream = store.GetStream()) {
+        StoreFile file(*stream, summary.fFileLength);
+        DatabaseCheck check(file);
+        check.Run();
+        for (const DatabaseCheckExtent& extent : check.Extents()) starts.push_back(extent.fMark);
+        for (const DatabaseCheckExtent& extent : check.FreeExtents()) starts.push_back(extent.fMark);
+    }
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+void ReadRawRecords(CNeoObjectStore& store, DatabaseSummary& summary) {
+    std::vector<DumpObject*> raw;
+    for (DumpClass& dumped : summary.fClasses) {
+        if (CanLoad(dumped.fClassId)) continue;
+        for (DumpObject& object : dumped.fObjects) {
+            if (object.fMark != 0) raw.push_back(&object);
+        }
+    }
+    CNeoStream* stream = store.GetStream();
+    if (raw.empty() || stream == nullptr) return;
+
+    const std::vector<uint32_t> starts = KnownStarts(store, summary);
+    const uint32_t fileLength = summary.fFileLength;
+    const uint32_t prefix = summary.fVersionsStored ? 6 : 2;
+    for (DumpObject* object : raw) {
+        const uint32_t mark = object->fMark;
+        uint8_t head[6] = {};
+        if (mark > fileLength || prefix > fileLength - mark ||
+            !StoreFile::ReadStream(*stream, mark, head, prefix)) {
+            object->fUnreadable = CNeoFailure::kBadData;
+            continue;
+        }
+        const uint32_t from = mark + prefix;
+        uint32_t to = std::min(fileLength, from + std::min(DumpRaw::kMaxBytes, fileLength - from));
+        const auto next = std::upper_bound(starts.begin(), starts.end(), mark);
+        if (next != starts.end()) to = std::min(to, std::max(from, *next));
+
+        DumpRaw dumped;
+        dumped.fFlags = static_cast<uint16_t>(BigEndian(head, 2));
+        if (summary.fVersionsStored) dumped.fVersion = BigEndian(head + 2, 4);
+        dumped.fBytes.resize(to - from);
+        if (!StoreFile::ReadStream(*stream, from, dumped.fBytes.data(), to - from)) {
+            object->fUnreadable = CNeoFailure::kBadData;
+            continue;
+        }
+        object->fRaw = std::move(dumped);
+    }
 }
 
 // --- JSON.
@@ -164,6 +317,49 @@ std::string IdList(const std::vector<int32_t>& ids) {
 }
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
+
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const uint8_t byte : bytes) {
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0xF];
+    }
+    return out;
+}
+
+std::string FieldJson(const DumpField& field) {
+    switch (field.fKind) {
+        case DumpField::Kind::kNumber: return std::to_string(field.fNumber);
+        case DumpField::Kind::kText: return Quoted(field.fText);
+        case DumpField::Kind::kNumbers:
+        case DumpField::Kind::kIds: return IdList(field.fNumbers);
+        case DumpField::Kind::kBytes: return Quoted(HexBytes(field.fBytes));
+    }
+    return "null";
+}
+
+std::string ObjectJson(const DumpObject& o) {
+    std::string out = "{\"id\": " + std::to_string(o.fID) + ", \"offset\": " + std::to_string(o.fMark) +
+                      ", \"length\": " + (o.fLength ? std::to_string(*o.fLength) : std::string("null"));
+    if (o.fUnreadable != 0) out += ", \"unreadable\": " + std::to_string(o.fUnreadable);
+    if (!o.fFields.empty()) {
+        out += ", \"fields\": {";
+        for (size_t f = 0; f < o.fFields.size(); ++f) {
+            out += (f ? ", " : "") + Quoted(o.fFields[f].fName) + ": " + FieldJson(o.fFields[f]);
+        }
+        out += "}";
+    }
+    if (o.fRaw) {
+        char flags[8];
+        std::snprintf(flags, sizeof flags, "0x%04X", static_cast<unsigned>(o.fRaw->fFlags));
+        out += ", \"lengthKnown\": false, \"raw\": {\"flags\": " + Quoted(flags);
+        if (o.fRaw->fVersion) out += ", \"version\": " + std::to_string(*o.fRaw->fVersion);
+        out += ", \"bytes\": " + Quoted(HexBytes(o.fRaw->fBytes)) + "}";
+    }
+    return out + "}";
+}
 
 }  // namespace
 
@@ -218,6 +414,7 @@ DatabaseSummary SummarizeDatabase(CNeoObjectStore& store, bool loadObjects) {
             if (child != byId.end()) child->second->fParents.push_back(parent.fClassId);
         }
     }
+    if (loadObjects) ReadRawRecords(store, summary);
     return summary;
 }
 
@@ -273,12 +470,8 @@ std::string SummaryJson(const DatabaseSummary& s) {
         out += "],\n";
         out += "      \"objects\": [";
         for (size_t i = 0; i < k.fObjects.size(); ++i) {
-            const DumpObject& o = k.fObjects[i];
             out += i ? ",\n" : "\n";
-            out += "        {\"id\": " + std::to_string(o.fID) + ", \"offset\": " + std::to_string(o.fMark) +
-                   ", \"length\": " + (o.fLength ? std::to_string(*o.fLength) : std::string("null"));
-            if (o.fUnreadable != 0) out += ", \"unreadable\": " + std::to_string(o.fUnreadable);
-            out += "}";
+            out += "        " + ObjectJson(k.fObjects[i]);
         }
         out += k.fObjects.empty() ? "]\n" : "\n      ]\n";
         out += "    }";

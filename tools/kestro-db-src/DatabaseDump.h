@@ -10,11 +10,39 @@ class CNeoObjectStore;
 // What a database file holds, as the database's own code reads it: the header,
 // the free list's extents, every class entered with its parents, and the
 // objects of each class's ID index with their records' positions and lengths.
+// Objects of classes with a record description show their fields by the
+// description's names; records of classes that nothing here registers show
+// their bytes.
+
+// One field of a described record.
+struct DumpField {
+    enum class Kind : uint8_t { kNumber, kText, kNumbers, kIds, kBytes };
+    std::string fName;
+    Kind fKind = Kind::kNumber;
+    int64_t fNumber = 0;
+    std::string fText;
+    std::vector<int32_t> fNumbers;  // points, rectangles; the IDs of an ID list
+    std::vector<uint8_t> fBytes;
+};
+
+// A record whose class is not registered: the prefix every record has, then
+// the bytes behind it up to whatever the dump knows to come next (another
+// record, a node, a free extent, the file's end), at most kMaxBytes. Where
+// the record really ends is not known.
+struct DumpRaw {
+    static constexpr uint32_t kMaxBytes = 256;
+    uint16_t fFlags = 0;
+    std::optional<uint32_t> fVersion;  // absent from layouts that store no versions
+    std::vector<uint8_t> fBytes;
+};
+
 struct DumpObject {
     int32_t fID = 0;
     uint32_t fMark = 0;                // 0: stored in another database
     std::optional<uint32_t> fLength;   // unknown for classes not registered here
     int32_t fUnreadable = 0;           // the failure that reading the record met, or 0
+    std::vector<DumpField> fFields;    // in record order; only for described classes
+    std::optional<DumpRaw> fRaw;       // only for classes not registered
 };
 
 struct DumpSlot {
@@ -67,8 +95,10 @@ struct DatabaseSummary {
 
 // Walks an open database: the class index, each class's subclass list and ID
 // index. With loadObjects, the objects of registered classes are read to learn
-// their record lengths; a record that cannot be read is marked with its failure
-// and the walk goes on. Other failures pass to the caller's failure frame.
+// their record lengths and, for described classes, their fields, and the
+// records of classes not registered are read raw; a record that cannot be read
+// is marked with its failure and the walk goes on. Other failures pass to the
+// caller's failure frame.
 DatabaseSummary SummarizeDatabase(CNeoObjectStore& store, bool loadObjects);
 
 // The summary as JSON (two-space indentation, one object per line).

@@ -1,9 +1,15 @@
 // kestro-db: looks into and makes object database files.
 //
-//   kestro-db dump FILE     the header, the classes and the objects as JSON
+//   kestro-db dump FILE     the header, the classes and the objects as JSON,
+//                           with the fields of the engine's records
 //   kestro-db check FILE    the consistency check; exit 1 with violations
 //                           (warnings alone leave it 0)
 //   kestro-db sample FILE   writes a sample database
+//
+// Files of the game are read with the engine's classes registered. A file
+// that another program wrote with classes of its own under the engine's class
+// ids (the object database's tests do) is read with --database-only before
+// the command: then only the database's own classes and the sample's are.
 //
 // Exit codes: tools/kestro-db-src/CheckCommand.h.
 
@@ -11,6 +17,7 @@
 #include <iostream>
 #include <string>
 
+#include "content/EngineClasses.h"
 #include "objectdb/base/NeoApp.h"
 #include "tools/kestro-db-src/CheckCommand.h"
 #include "tools/kestro-db-src/DatabaseDump.h"
@@ -22,7 +29,9 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: kestro-db dump FILE     print the header, classes and objects as JSON\n"
                  "       kestro-db check FILE    check the file's consistency\n"
-                 "       kestro-db sample FILE   write a sample database\n");
+                 "       kestro-db sample FILE   write a sample database\n"
+                 "       kestro-db --database-only COMMAND FILE\n"
+                 "                               the same with the engine's classes left out\n");
     return kToolFailed;
 }
 
@@ -55,11 +64,16 @@ int Sample(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return Usage();
+    const bool databaseOnly = argc == 4 && std::string(argv[1]) == "--database-only";
+    if (argc != 3 && !databaseOnly) return Usage();
     NeoApp application;
+    // The engine's classes last: the database's own registration inside the
+    // sample's would otherwise replace the kit's ID list class.
     RegisterSampleClasses();
-    const std::string command = argv[1];
-    const std::string path = argv[2];
+    std::string failure;
+    if (!databaseOnly && !RegisterPersistentClasses(&failure)) return Fail(failure, 0);
+    const std::string command = argv[argc - 2];
+    const std::string path = argv[argc - 1];
     if (command == "dump") return Dump(path);
     if (command == "check") return RunCheckCommand(path, std::cout, std::cerr);
     if (command == "sample") return Sample(path);
