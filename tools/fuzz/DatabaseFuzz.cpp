@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "objectdb/base/FailureFrame.h"
+#include "content/EngineClasses.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/classes/ClassIterator.h"
@@ -48,7 +49,9 @@ void WalkWithIterators(CNeoObjectStore& store, const DatabaseSummary& summary) {
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     static NeoApp application;
+    // Engine records are fuzzed too; their classes last, as kestro-db does.
     RegisterSampleClasses();
+    if (!RegisterPersistentClasses()) return 1;
     SetDatabaseFileSystem(&Files());
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "content/EngineClasses.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/file/FileStream.h"
 #include "objectdb/file/MemoryFile.h"
@@ -30,7 +31,9 @@ MemoryFileSystem& Files() {
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     static NeoApp application;
+    // Engine records are fuzzed too; their classes last, as kestro-db does.
     RegisterSampleClasses();
+    if (!RegisterPersistentClasses()) return 1;
     SetDatabaseFileSystem(&Files());
     return 0;
 }
