@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <cstdlib>
+#include <cstdio>
 #include <vector>
 
 #include "objectdb/base/FailureFrame.h"
@@ -51,7 +54,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     static NeoApp application;
     // Engine records are fuzzed too; their classes last, as kestro-db does.
     RegisterSampleClasses();
-    if (!RegisterPersistentClasses()) return 1;
+    std::string failure;
+    if (!RegisterPersistentClasses(&failure)) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        std::abort();
+    }
     SetDatabaseFileSystem(&Files());
     return 0;
 }
