@@ -7,13 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "objectdb/base/FailureFrame.h"
 #include "content/EngineClasses.h"
+#include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/classes/ClassIterator.h"
