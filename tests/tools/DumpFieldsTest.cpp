@@ -10,68 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "core/Date.h"
 #include "core/ObjectRef.h"
-#include "core/Rect.h"
-#include "core/String.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/MetaClass.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/lists/RecordFields.h"
 #include "tests/objectdb/RegistrySnapshot.h"
+#include "tests/tools/HarbourRecord.h"
 #include "tests/tools/DumpTestSupport.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
 namespace {
-
-// A point shown as its two numbers.
-struct Corner : Point {
-    Corner() = default;
-    Corner(int32_t cx, int32_t cy) : Point(cx, cy) {}
-};
-
-void ShowValue(const Corner& corner, const FieldInfo& field, FieldVisitor& visitor) {
-    const int32_t numbers[] = {corner.x, corner.y};
-    visitor.Numbers(field, numbers);
-}
-
-bool SetValue(Corner& corner, const FieldValue& value) {
-    if (value.fNumbers.size() != 2) return false;
-    corner = Corner(value.fNumbers[0], value.fNumbers[1]);
-    return true;
-}
-
-// A described class of an id no other class of the tools takes.
-class Harbour : public DescribedPersist<Harbour> {
-public:
-    static constexpr int32_t kClassId = 33;
-    static const RecordShape& Record();
-
-    Harbour() : fMoorings(this) {}
-
-    int8_t fTide = 0;
-    int16_t fDepth = 0;
-    uint32_t fBerths = 0;
-    Date fOpened{Date::kFirstJulianDay};
-    Corner fCorner;
-    SafeString fName;
-    ObjectRefList<CNeoPersist> fMoorings;
-};
-
-const RecordShape& Harbour::Record() {
-    static constexpr RecordDescription<Harbour, 7> kRecord{
-        {Byte<&Harbour::fTide>("fTide", 101), Short<&Harbour::fDepth>("fDepth", 102),
-         Long<&Harbour::fBerths>("fBerths", 103), Value<&Harbour::fOpened>("fOpened", 104),
-         Value<&Harbour::fCorner>("fCorner", 105), Text<&Harbour::fName>("fName", 106),
-         RefList<&Harbour::fMoorings>("fMoorings", 107)}};
-    return kRecord;
-}
-
-void RegisterHarbour() {
-    new CNeoMetaClass(Harbour::kClassId, CNeoPersist::kClassId, "Harbour",
-                      []() -> CNeoPersist* { return new Harbour(); }, nullptr, kNeoNullTag);
-    RegisterRecordShape(Harbour::kClassId, &Harbour::Record());
-}
 
 // Where the text reference sits in a Harbour record: behind the prefix
 // (flags, version) and 19 bytes of numbers.

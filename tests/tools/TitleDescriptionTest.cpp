@@ -1,9 +1,17 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "objectdb/base/CurrentDatabaseScope.h"
+#include "objectdb/base/NeoApp.h"
+#include "tests/objectdb/RegistrySnapshot.h"
+#include "tests/tools/DumpTestSupport.h"
+#include "tests/tools/HarbourRecord.h"
+#include "tools/kestro-db-src/SampleDatabase.h"
+#include "tools/make-test-title-src/TestTitleWriter.h"
 #include "tools/make-test-title-src/TitleDescription.h"
 
 namespace {
@@ -65,12 +73,28 @@ struct BadDescription {
     const char* message;
 };
 
-class BadDescriptionTest : public ::testing::TestWithParam<BadDescription> {};
+// The classes a description can name: those with a record description.
+class DescribedClassesTest : public ::testing::Test {
+protected:
+    DescribedClassesTest() {
+        RegisterSampleClasses();
+        RegisterHarbour();
+    }
+    ~DescribedClassesTest() override { RegisterRecordShape(Harbour::kClassId, nullptr); }
 
+    RegistrySnapshot fSnapshot;
+    NeoApp fApplication;
+};
+
+class BadDescriptionTest : public DescribedClassesTest, public ::testing::WithParamInterface<BadDescription> {};
+
+// Whether the reader or the plan refuses it, nothing is written.
 TEST_P(BadDescriptionTest, IsRefusedWithItsLine) {
     TitleDescription description;
+    TitlePlan plan;
     std::string error;
-    EXPECT_FALSE(ParseTitleDescription(GetParam().text, "test-title.ini", description, error));
+    EXPECT_FALSE(ParseTitleDescription(GetParam().text, "test-title.ini", description, error) &&
+                 PlanTitle(description, plan, error));
     EXPECT_EQ(error, GetParam().message);
 }
 
@@ -88,10 +112,91 @@ const BadDescription kBadDescriptions[] = {
      "test-title.ini:3: fNameId is given twice for a (first on line 2)"},
     {"QuoteNotClosed", "[KVName a]\nfName = \"open\n", "test-title.ini:2: a quoted value ends with its closing quote"},
     {"TextAfterQuote", "[KVName a]\nfName = \"a\" b\n", "test-title.ini:2: a quoted value ends with its closing quote"},
+    {"UnknownClass", "[Harbour a]\n[KVNoSuchClass b]\n",
+     "test-title.ini:2: unknown class KVNoSuchClass (no registered class of that name has a record description)"},
+    {"ClassWithoutRecordDescription", "[SampleFolder a]\n",
+     "test-title.ini:1: unknown class SampleFolder (no registered class of that name has a record description)"},
+    {"UnknownField", "[Harbour a]\nfTide = 1\n\nfFoo = 2\n", "test-title.ini:4: unknown field fFoo of Harbour"},
+    {"SignedByteTooLarge", "[Harbour a]\nfTide = 128\n", "test-title.ini:2: 128 does not fit fTide of Harbour (8 bits, signed)"},
+    {"SignedShortTooSmall", "[Harbour a]\nfDepth = -32769\n",
+     "test-title.ini:2: -32769 does not fit fDepth of Harbour (16 bits, signed)"},
+    {"UnsignedLongNegative", "[Harbour a]\nfBerths = -1\n",
+     "test-title.ini:2: -1 does not fit fBerths of Harbour (32 bits, unsigned)"},
+    {"UnsignedLongTooLarge", "[Harbour a]\nfBerths = 0x100000000\n",
+     "test-title.ini:2: 0x100000000 does not fit fBerths of Harbour (32 bits, unsigned)"},
+    {"NeitherNumberNorLabel", "[Harbour a]\nfDepth = 12ab\n",
+     "test-title.ini:2: fDepth of Harbour takes numbers or labels, not '12ab'"},
+    {"DanglingLabelInANumber", "[Harbour a]\nfBerths = harbor\n", "test-title.ini:2: no object is labelled harbor"},
+    {"DanglingLabelInAList", "[Harbour a]\nfMoorings = a, ghost\n", "test-title.ini:2: no object is labelled ghost"},
+    {"NumberInAList", "[Harbour a]\nfMoorings = 12\n", "test-title.ini:2: fMoorings of Harbour takes labels, not '12'"},
+    {"ValueOfTheWrongShape", "[Harbour a]\nfCorner = 1, 2, 3\n",
+     "test-title.ini:2: fCorner of Harbour does not take '1, 2, 3'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadDescriptionTest, ::testing::ValuesIn(kBadDescriptions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Objects are added in file order; labels become the ids the store gave,
+// in numbers, in a value's numbers and in ID lists.
+TEST_F(DescribedClassesTest, ADescriptionIsWrittenFieldByField) {
+    const std::string text =
+        "[Harbour main]\n"
+        "fTide = -3\n"
+        "fDepth = 0x7FFF\n"
+        "fBerths = pier      # the id of pier\n"
+        "fOpened = 2451545\n"
+        "fCorner = 320, -200\n"
+        "fName = \"  Harbour  \"\n"
+        "fMoorings = pier, jetty\n"
+        "[Harbour pier]\n"
+        "fCorner = main, 2\n"
+        "[Harbour jetty]\n"
+        "fName = Jetty\n";
+    TitleDescription description;
+    TitlePlan plan;
+    std::string error;
+    ASSERT_TRUE(ParseTitleDescription(text, "t.ini", description, error)) << error;
+    ASSERT_TRUE(PlanTitle(description, plan, error)) << error;
+
+    MemoryFileSystem files;
+    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+    std::vector<int32_t> ids;
+    const int32_t failed = CNeoFailure::Try([&] {
+        ClosingObjectStore store;
+        store.SetFileName("C:\\TITLE.HDB");
+        ASSERT_EQ(store.Create(), 0);
+        ASSERT_EQ(store.Open(kGenericRead | kGenericWrite, true), 0);
+        {
+            CurrentDatabaseScope scope(&store);
+            ASSERT_TRUE(AddTitleObjects(plan, [&](int32_t) -> CNeoObjectStore& { return store; }, ids, error))
+                << error;
+        }
+        store.Commit(false);
+        store.Close(false);
+    });
+    SetDatabaseFileSystem(previous);
+    ASSERT_EQ(failed, 0);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_LT(ids[1], ids[2]);
+
+    int32_t failure = -1;
+    const std::string json = SummaryJson(SummarizeBytes(files.Find("C:\\TITLE.HDB")->fBytes, failure));
+    ASSERT_EQ(failure, 0);
+    // The dump's line of the object with that id.
+    const auto line = [&](int32_t id) {
+        const size_t at = json.find("{\"id\": " + std::to_string(id) + ", ");
+        return at == std::string::npos ? std::string() : json.substr(at, json.find('\n', at) - at);
+    };
+    const std::string main = std::to_string(ids[0]), pier = std::to_string(ids[1]), jetty = std::to_string(ids[2]);
+    EXPECT_THAT(line(ids[0]), ::testing::HasSubstr("\"fields\": {\"fTide\": -3, \"fDepth\": 32767, \"fBerths\": " + pier +
+                                                   ", \"fOpened\": 2451545, \"fCorner\": [320, -200], \"fName\": "
+                                                   "\"  Harbour  \", \"fMoorings\": [" + pier + ", " + jetty + "]}"));
+    EXPECT_THAT(line(ids[1]), ::testing::HasSubstr("\"fields\": {\"fTide\": 0, \"fDepth\": 0, \"fBerths\": 0, \"fOpened\": "
+                                                   "1721426, \"fCorner\": [" + main + ", 2], \"fName\": \"\", "
+                                                   "\"fMoorings\": []}"));
+    EXPECT_THAT(line(ids[2]), ::testing::HasSubstr("\"fName\": \"Jetty\", \"fMoorings\": []}"));
+}
 
 struct NumberCase {
     const char* text;

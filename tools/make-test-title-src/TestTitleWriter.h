@@ -1,0 +1,61 @@
+#pragma once
+
+// Turns a title description into stored objects, through the record
+// descriptions of the registered classes: nothing here knows any one class.
+//
+// (1) A description is checked whole before anything is written: every class,
+//     field, value and label it names (PlanTitle). A plan that passed is
+//     written without further errors of the description.
+// (2) Objects are made and added in file order, each to the store its class
+//     belongs in; the store assigns the ids. Fields that name objects by label
+//     and ID lists are filled once every object has its id.
+// (3) Numbers are refused when they don't fit the field's width and sign.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "objectdb/lists/RecordFields.h"
+#include "tools/make-test-title-src/TitleDescription.h"
+
+class CNeoObjectStore;
+
+// One field of an object to be written.
+struct PlannedField {
+    int fLine = 0;
+    size_t fField = 0;           // row of the class's record description
+    FieldValue fValue;           // with 0 where a label's id goes
+    int32_t fNumberLabel = -1;   // object whose id is the number, or -1
+    std::vector<std::pair<size_t, size_t>> fNumbersLabels;  // (slot of fNumbers, object)
+    bool fIsList = false;
+    std::vector<size_t> fListObjects;  // ID lists: the objects, in order
+};
+
+struct PlannedObject {
+    int fLine = 0;
+    int32_t fClassId = 0;
+    std::string fClassName;
+    std::string fLabel;
+    const RecordShape* fShape = nullptr;
+    std::vector<PlannedField> fFields;
+};
+
+struct TitlePlan {
+    std::string fFileName;
+    std::vector<PlannedObject> fObjects;  // in file order
+};
+
+// Checks the description against the registry (classes by their registered
+// names, fields by their record's names). Answers false with error
+// "FILE:LINE: what" at the first fault.
+bool PlanTitle(const TitleDescription& description, TitlePlan& plan, std::string& error);
+
+// Makes the plan's objects and adds them, each to storeFor(its class id), in
+// the object database whose failure frames surround the call; the caller
+// commits. Answers the ids in plan order, or false with error set when an ID
+// list refuses an object.
+bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&(int32_t classId)>& storeFor,
+                     std::vector<int32_t>& ids, std::string& error);
