@@ -1,0 +1,74 @@
+#include "tools/make-test-title-src/TestTitleFiles.h"
+
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "content/GameDatabase.h"
+#include "core/Path.h"
+#include "core/String.h"
+#include "objectdb/base/FailureFrame.h"
+#include "tools/kestro-db-src/DatabaseTool.h"
+#include "tools/make-test-title-src/TitleDescription.h"
+
+namespace {
+
+// The game database opens a content file that exists only, and gives an
+// empty one its header: the file starts empty.
+bool FreshFiles(const std::filesystem::path& folder, std::string& message) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (const char* name : {kTestTitleContentFile, kTestTitleStateFile}) {
+        std::filesystem::remove(folder / name, error);
+        if (error) {
+            message = "cannot replace " + (folder / name).string() + ": " + error.message();
+            return false;
+        }
+    }
+    std::ofstream content(folder / kTestTitleContentFile, std::ios::binary | std::ios::trunc);
+    if (!content) {
+        message = "cannot write " + (folder / kTestTitleContentFile).string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folder, std::string& message) {
+    if (!FreshFiles(folder, message)) return CNeoFailure::kBadData;
+    HostDatabaseFolder mounted(folder);
+    if (!mounted.Mounted()) {
+        message = "cannot reach the folder " + folder.string();
+        return CNeoFailure::kBadData;
+    }
+    bool written = false;
+    const int32_t failed = CNeoFailure::Try([&] {
+        GameDatabase database(Path(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str())));
+        database.MakeCurrent();
+        if (!database.Open(GameDatabase::kModeReadWrite)) {
+            message = "cannot open " + (folder / kTestTitleContentFile).string() + " with its saved-state file";
+            return;
+        }
+        std::vector<int32_t> ids;
+        written = AddTitleObjects(
+            plan, [&](int32_t classId) -> CNeoObjectStore& { return database.StoreForClass(classId); }, ids, message);
+        if (written) database.Commit();
+        database.Close();
+    });
+    if (failed != 0) {
+        message = "the title could not be written" + CNeoFailure::DescribePlace(CNeoFailure::LastWhere());
+        return failed;
+    }
+    return written ? 0 : CNeoFailure::kBadData;
+}
+
+int32_t MakeTestTitle(const std::filesystem::path& description, const std::filesystem::path& folder,
+                      std::string& message) {
+    TitleDescription described;
+    TitlePlan plan;
+    if (!ReadTitleDescription(description, described, message) || !PlanTitle(described, plan, message)) {
+        return CNeoFailure::kBadData;
+    }
+    return WriteTestTitle(plan, folder, message);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// The test title's files: Kestro.hdb (the content) and Kestro.gam (the saved
+// state), written through the game's own database from a checked plan.
+//
+// (1) Both files are made anew, so what they hold depends on the plan alone.
+// (2) The saved-state file is the one the game database derives from the
+//     content file's name and creates on opening.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "tools/make-test-title-src/TestTitleWriter.h"
+
+inline constexpr const char* kTestTitleContentFile = "Kestro.hdb";
+inline constexpr const char* kTestTitleStateFile = "Kestro.gam";
+
+// Writes the plan's objects into folder/Kestro.hdb and folder/Kestro.gam,
+// replacing them (the folder is made when missing). The engine's classes
+// must be registered. Answers 0, or a failure code with message set.
+int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folder, std::string& message);
+
+// Reads the description file, checks it and writes the title; message says
+// what went wrong (the description's errors name file and line).
+int32_t MakeTestTitle(const std::filesystem::path& description, const std::filesystem::path& folder,
+                      std::string& message);
