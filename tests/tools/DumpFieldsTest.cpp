@@ -53,6 +53,8 @@ protected:
                 main->fOpened = Date(2451545);
                 main->fCorner = Corner(320, -200);
                 main->fName = "Harbour \"old\"";
+                const uint8_t chart[] = {0x00, 0x0A, 0xFF, 0x5C};
+                main->fChart.SetData(chart, sizeof chart);
                 store.AddObject(main.Get(), 0, 0);
                 fMainId = main->fID;
                 for (int i = 0; i < 2; ++i) {
@@ -107,15 +109,17 @@ TEST_F(DumpFieldsTest, EveryFieldIsShownByItsNameAndKind) {
         int64_t number;
         std::string text;
         std::vector<int32_t> numbers;
+        std::vector<uint8_t> bytes;
     };
     const std::vector<Expected> expected = {
-        {"fTide", Kind::kNumber, -3, "", {}},
-        {"fDepth", Kind::kNumber, -2, "", {}},
-        {"fBerths", Kind::kNumber, 0xF0000001LL, "", {}},
-        {"fOpened", Kind::kNumber, 2451545, "", {}},
-        {"fCorner", Kind::kNumbers, 0, "", {320, -200}},
-        {"fName", Kind::kText, 0, "Harbour \"old\"", {}},
-        {"fMoorings", Kind::kIds, 0, "", fMooringIds},
+        {"fTide", Kind::kNumber, -3, "", {}, {}},
+        {"fDepth", Kind::kNumber, -2, "", {}, {}},
+        {"fBerths", Kind::kNumber, 0xF0000001LL, "", {}, {}},
+        {"fOpened", Kind::kNumber, 2451545, "", {}, {}},
+        {"fCorner", Kind::kNumbers, 0, "", {320, -200}, {}},
+        {"fName", Kind::kText, 0, "Harbour \"old\"", {}, {}},
+        {"fMoorings", Kind::kIds, 0, "", fMooringIds, {}},
+        {"fChart", Kind::kBytes, 0, "", {}, {0x00, 0x0A, 0xFF, 0x5C}},
     };
     ASSERT_EQ(main->fFields.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -125,30 +129,19 @@ TEST_F(DumpFieldsTest, EveryFieldIsShownByItsNameAndKind) {
         EXPECT_EQ(field.fNumber, expected[i].number) << expected[i].name;
         EXPECT_EQ(field.fText, expected[i].text) << expected[i].name;
         EXPECT_EQ(field.fNumbers, expected[i].numbers) << expected[i].name;
+        EXPECT_EQ(field.fBytes, expected[i].bytes) << expected[i].name;
     }
 
     const std::string json = SummaryJson(summary);
     const std::string fields = "\"fields\": {\"fTide\": -3, \"fDepth\": -2, \"fBerths\": 4026531841, "
                                "\"fOpened\": 2451545, \"fCorner\": [320, -200], \"fName\": \"Harbour \\\"old\\\"\", "
                                "\"fMoorings\": [" + std::to_string(fMooringIds[0]) + ", " +
-                               std::to_string(fMooringIds[1]) + "]}";
+                               std::to_string(fMooringIds[1]) + "], \"fChart\": \"000aff5c\"}";
     EXPECT_NE(json.find(fields), std::string::npos) << json;
     const DumpObject* mooring = FindObject(summary, fMooringIds[0]);
     ASSERT_NE(mooring, nullptr);
-    EXPECT_EQ(mooring->fFields.back().fNumbers, std::vector<int32_t>{});
-}
-
-TEST_F(DumpFieldsTest, BytesShowAsHexadecimal) {
-    DatabaseSummary summary;
-    DumpClass& dumped = summary.fClasses.emplace_back();
-    dumped.fClassId = 90;
-    DumpObject& object = dumped.fObjects.emplace_back();
-    object.fID = 4;
-    DumpField& field = object.fFields.emplace_back();
-    field.fName = "fBytes";
-    field.fKind = DumpField::Kind::kBytes;
-    field.fBytes = {0x00, 0x0A, 0xFF, 0x5c};
-    EXPECT_NE(SummaryJson(summary).find("\"fields\": {\"fBytes\": \"000aff5c\"}"), std::string::npos);
+    EXPECT_EQ(mooring->fFields.at(6).fNumbers, std::vector<int32_t>{});
+    EXPECT_EQ(mooring->fFields.at(7).fBytes, std::vector<uint8_t>{});
 }
 
 TEST_F(DumpFieldsTest, ARecordOfAClassNothingRegistersIsShownRaw) {

@@ -1,11 +1,12 @@
 #pragma once
 
 // A described class of the tools' tests, of an id no other class of the tools
-// takes, with a row of most kinds: numbers of each width and sign, a date, a
-// point, a text and an ID list.
+// takes, with a row of every kind but the class's own: numbers of each width
+// and sign, a date, a point, a text, an ID list and a byte buffer.
 
 #include <cstdint>
 
+#include "content/EmbeddedBlob.h"
 #include "core/Date.h"
 #include "core/Rect.h"
 #include "core/String.h"
@@ -38,7 +39,7 @@ public:
     static constexpr int32_t kClassId = 33;
     static const RecordShape& Record();
 
-    Harbour() : fMoorings(this) {}
+    Harbour() : fMoorings(this), fChart(this) {}
 
     int8_t fTide = 0;
     int16_t fDepth = 0;
@@ -47,14 +48,15 @@ public:
     Corner fCorner;
     SafeString fName;
     ObjectRefList<CNeoPersist> fMoorings;
+    EmbeddedBlob fChart;
 };
 
 inline const RecordShape& Harbour::Record() {
-    static constexpr RecordDescription<Harbour, 7> kRecord{
+    static constexpr RecordDescription<Harbour, 8> kRecord{
         {Byte<&Harbour::fTide>("fTide", 101), Short<&Harbour::fDepth>("fDepth", 102),
          Long<&Harbour::fBerths>("fBerths", 103), Value<&Harbour::fOpened>("fOpened", 104),
          Value<&Harbour::fCorner>("fCorner", 105), Text<&Harbour::fName>("fName", 106),
-         RefList<&Harbour::fMoorings>("fMoorings", 107)}};
+         RefList<&Harbour::fMoorings>("fMoorings", 107), Blob<&Harbour::fChart>("fChart", 108)}};
     return kRecord;
 }
 

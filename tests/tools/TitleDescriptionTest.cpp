@@ -128,6 +128,7 @@ const BadDescription kBadDescriptions[] = {
      "test-title.ini:2: fDepth of Harbour takes numbers or labels, not '12ab'"},
     {"DanglingLabelInANumber", "[Harbour a]\nfBerths = harbor\n", "test-title.ini:2: no object is labelled harbor"},
     {"DanglingLabelInAList", "[Harbour a]\nfMoorings = a, ghost\n", "test-title.ini:2: no object is labelled ghost"},
+    {"OddHexadecimal", "[Harbour a]\nfChart = 0a f\n", "test-title.ini:2: fChart of Harbour takes bytes in hexadecimal, not '0a f'"},
     {"NumberInAList", "[Harbour a]\nfMoorings = 12\n", "test-title.ini:2: fMoorings of Harbour takes labels, not '12'"},
     {"ValueOfTheWrongShape", "[Harbour a]\nfCorner = 1, 2, 3\n",
      "test-title.ini:2: fCorner of Harbour does not take '1, 2, 3'"},
@@ -148,6 +149,7 @@ TEST_F(DescribedClassesTest, ADescriptionIsWrittenFieldByField) {
         "fCorner = 320, -200\n"
         "fName = \"  Harbour  \"\n"
         "fMoorings = pier, jetty\n"
+        "fChart = 0x000A ff5c\n"
         "[Harbour pier]\n"
         "fCorner = main, 2\n"
         "[Harbour jetty]\n"
@@ -191,11 +193,11 @@ TEST_F(DescribedClassesTest, ADescriptionIsWrittenFieldByField) {
     const std::string main = std::to_string(ids[0]), pier = std::to_string(ids[1]), jetty = std::to_string(ids[2]);
     EXPECT_THAT(line(ids[0]), ::testing::HasSubstr("\"fields\": {\"fTide\": -3, \"fDepth\": 32767, \"fBerths\": " + pier +
                                                    ", \"fOpened\": 2451545, \"fCorner\": [320, -200], \"fName\": "
-                                                   "\"  Harbour  \", \"fMoorings\": [" + pier + ", " + jetty + "]}"));
+                                                   "\"  Harbour  \", \"fMoorings\": [" + pier + ", " + jetty + "], \"fChart\": \"000aff5c\"}"));
     EXPECT_THAT(line(ids[1]), ::testing::HasSubstr("\"fields\": {\"fTide\": 0, \"fDepth\": 0, \"fBerths\": 0, \"fOpened\": "
                                                    "1721426, \"fCorner\": [" + main + ", 2], \"fName\": \"\", "
-                                                   "\"fMoorings\": []}"));
-    EXPECT_THAT(line(ids[2]), ::testing::HasSubstr("\"fName\": \"Jetty\", \"fMoorings\": []}"));
+                                                   "\"fMoorings\": [], \"fChart\": \"\"}"));
+    EXPECT_THAT(line(ids[2]), ::testing::HasSubstr("\"fName\": \"Jetty\", \"fMoorings\": [], \"fChart\": \"\"}"));
 }
 
 struct NumberCase {
