@@ -22,23 +22,17 @@ int32_t DescribedClassNamed(const std::string& name) {
     return 0;
 }
 
-const char* KindText(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::kByte: return "8 bits";
-        case FieldKind::kShort: return "16 bits";
-        case FieldKind::kLong: return "32 bits";
-        default: return "32 bits";
-    }
+int Bits(const FieldInfo& field) {
+    if (field.fKind == FieldKind::kByte) return 8;
+    if (field.fKind == FieldKind::kShort) return 16;
+    return 32;
 }
 
-// Whether value fits a number row's width and sign; values, whose numbers
-// are 32 bits, take either sign's range.
+// Whether value fits a number row's width and sign; the numbers of values
+// and of the class's own rows are 32 bits of either sign.
 bool Fits(const FieldInfo& field, int64_t value) {
-    int bits = 32;
-    if (field.fKind == FieldKind::kByte) bits = 8;
-    if (field.fKind == FieldKind::kShort) bits = 16;
-    const int64_t half = int64_t{1} << (bits - 1);
-    if (field.fKind == FieldKind::kValue) return value >= -half && value < 2 * half;
+    const int64_t half = int64_t{1} << (Bits(field) - 1);
+    if (field.fKind == FieldKind::kValue || field.fKind == FieldKind::kCustom) return value >= -half && value < 2 * half;
     if (field.fSigned) return value >= -half && value < half;
     return value >= 0 && value < 2 * half;
 }
@@ -149,8 +143,9 @@ private:
             case FieldKind::kLong: {
                 if (!NumberOrLabel(field.fValue, field.fLine, what, out.fValue.fNumber, out.fNumberLabel)) return false;
                 if (!Fits(info, out.fValue.fNumber)) {
-                    return Fail(field.fLine, field.fValue + " does not fit " + what + " (" + KindText(info.fKind) +
-                                                 (info.fSigned ? ", signed)" : ", unsigned)"));
+                    return Fail(field.fLine, field.fValue + " does not fit " + what + " (" +
+                                                 std::to_string(Bits(info)) +
+                                                 (info.fSigned ? " bits, signed)" : " bits, unsigned)"));
                 }
                 return true;
             }
