@@ -13,11 +13,21 @@
 #include <vector>
 
 #include "content/EngineClasses.h"
+#include "content/GameDatabase.h"
+#include "content/KVName.h"
+#include "content/KVNode.h"
+#include "content/KVTitle.h"
+#include "content/KVView.h"
+#include "content/KVViewPoint.h"
+#include "core/Path.h"
+#include "core/String.h"
+#include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/check/DatabaseCheck.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/tools/DumpTestSupport.h"
 #include "tests/tools/HarbourRecord.h"
+#include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
 namespace {
@@ -133,6 +143,87 @@ TEST_F(TestTitleFilesTest, AFaultyDescriptionIsNamedAndLeavesTheFilesAlone) {
 
     EXPECT_NE(MakeTestTitle(fFolder / "missing.ini", fFolder / "out", message), 0);
     EXPECT_THAT(message, ::testing::HasSubstr("missing.ini"));
+}
+
+// --- The test title itself ---------------------------------------------------
+
+// Every object of list, in list order, as a T (null for one that is not).
+template <class T>
+std::vector<ObjectRef<T>> Elements(ObjectRefListBase& list) {
+    std::vector<ObjectRef<T>> elements;
+    RefListCursorScope walk(&list);
+    for (list.ToFirstObject(); list.HasCurrentObject(); list.ToNextObject()) {
+        elements.emplace_back(dynamic_cast<T*>(list.CurrentObject()));
+    }
+    return elements;
+}
+
+std::string Text(const SafeString& text) { return text.Text() != nullptr ? text.Text() : ""; }
+
+// The title the game starts on, walked as the game walks it: from the first
+// title through its nodes, locations and view points to every view.
+TEST_F(TestTitleFilesTest, TheTestTitleIsWalkedFromTheTitleToEveryView) {
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini", fFolder / "out", message), 0)
+        << message;
+
+    HostDatabaseFolder folder(fFolder / "out");
+    ASSERT_TRUE(folder.Mounted());
+    std::vector<std::string> walked;
+    std::vector<std::string> kvNames;
+    int32_t views = 0;
+    const int32_t failed = CNeoFailure::Try([&] {
+        GameDatabase database(Path(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str())));
+        database.MakeCurrent();
+        ASSERT_TRUE(database.Open(GameDatabase::kModeReadWrite));
+        views = database.CountObjects(KVView::kClassId, false);
+
+        ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
+        ObjectRef<KVTitle> title(dynamic_cast<KVTitle*>(titles.NextObject()), kAdoptRef);
+        ASSERT_FALSE(title.IsNull());
+        EXPECT_GE(title->GetRevision(), 9);
+        walked.push_back("title " + Text(title->GetName(&database)) + " / " + Text(title->GetSecondName(&database)));
+        for (const ObjectRef<KVNode>& node : Elements<KVNode>(title->Nodes())) {
+            ASSERT_FALSE(node.IsNull());
+            walked.push_back("node " + Text(node->GetName(&database)));
+            for (const ObjectRef<KVLocaton>& location : Elements<KVLocaton>(node->Locations())) {
+                ASSERT_FALSE(location.IsNull());
+                walked.push_back("location " + Text(location->GetName(&database)) + " flag " +
+                                 std::to_string(location->GetFlag()));
+                for (const ObjectRef<KVViewPoint>& point : Elements<KVViewPoint>(location->ViewPoints())) {
+                    ASSERT_FALSE(point.IsNull());
+                    walked.push_back("view point " + Text(point->GetName(&database)) + " at " +
+                                     std::to_string(point->GetPosition().x) + "," +
+                                     std::to_string(point->GetPosition().y));
+                    for (const ObjectRef<KVView>& view : Elements<KVView>(point->Views())) {
+                        ASSERT_FALSE(view.IsNull());
+                        walked.push_back("view " + Text(view->GetName(&database)) + " / " +
+                                         Text(view->GetSecondName(&database)) + " direction " +
+                                         std::to_string(view->GetDirection()));
+                    }
+                }
+            }
+        }
+
+        ObjectSelection names = SelectClass(KVName::kClassId, &database);
+        for (CNeoPersist* found = names.NextObject(); found != nullptr; found = names.NextObject()) {
+            ObjectRef<KVName> name(dynamic_cast<KVName*>(found), kAdoptRef);
+            if (!name.IsNull()) kvNames.push_back(Text(name->GetName()));
+        }
+        database.Close();
+    });
+    ASSERT_EQ(failed, 0);
+
+    EXPECT_THAT(walked, ::testing::ElementsAre("title Kestro Test Title / Test", "node Harbour", "location Pier flag 1",
+                                               "view point Pier end at 320,200", "view North /  direction 1",
+                                               "view Lighthouse / Lamp room direction 10", "node Office",
+                                               "location Desk flag 0", "view point Chair at 100,380",
+                                               "view West /  direction 7"));
+    EXPECT_EQ(views, 3);
+    // Views named by a direction have no KVName of their own.
+    EXPECT_THAT(kvNames, ::testing::Contains("Lighthouse"));
+    EXPECT_THAT(kvNames, ::testing::Not(::testing::Contains("North")));
+    EXPECT_THAT(kvNames, ::testing::Not(::testing::Contains("West")));
 }
 
 }  // namespace
