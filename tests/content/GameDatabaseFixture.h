@@ -76,18 +76,13 @@ protected:
     static constexpr const char* kContentPath = "C:\\Kestro.hdb";
     static constexpr const char* kStatePath = "C:\\Kestro.gam";
 
-    // The class ids whose record descriptions the content tests replace.
-    static constexpr int32_t kDescribedIds[] = {36, 37, 39, 40, 44, 61, 70};
-
     GameDatabaseFixture() : fPreviousFiles(SetDatabaseFileSystem(&fFiles)) {
-        for (int32_t id : kDescribedIds) fSavedShapes.push_back(RecordShapeFor(id));
         fApp.emplace();
         RegisterClasses();
     }
     ~GameDatabaseFixture() override {
         fApp.reset();
         SetDatabaseFileSystem(fPreviousFiles);
-        for (size_t i = 0; i < fSavedShapes.size(); ++i) RegisterRecordShape(kDescribedIds[i], fSavedShapes[i]);
     }
 
     static void RegisterClasses() {
@@ -139,7 +134,6 @@ protected:
     }
 
     RegistrySnapshot fSnapshot;
-    std::vector<const RecordShape*> fSavedShapes;
     SavedValue<int32_t> fBudget{&PersistentMemoryBudget};
     MemoryFileSystem fFiles;
     kestro::host::FileSystem* fPreviousFiles;
