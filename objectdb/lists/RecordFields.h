@@ -75,7 +75,6 @@ struct FieldValue {
 // Every operation takes the object the description belongs to.
 class RecordShape {
 public:
-    virtual ~RecordShape() = default;
 
     virtual std::span<const FieldInfo> Fields() const = 0;
     // The bytes a row takes under a format, 0 when it is not stored under it;
@@ -108,6 +107,11 @@ public:
 
     // The row named name, or -1.
     int32_t FieldIndex(std::string_view name) const;
+
+protected:
+    // Descriptions are constants that live for the whole run and are never
+    // deleted through this face; a trivial destructor keeps them constexpr.
+    ~RecordShape() = default;
 };
 
 // The description of each registered class id (-45 .. 100); registering
