@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "collections/InlineArray.h"
+#include "content/EventArgs.h"
 #include "content/KVAction.h"
 #include "core/String.h"
 #include "objectdb/lists/ObjectRefList.h"
@@ -15,13 +16,24 @@
 //   0  u32  fActionListId  (tag 101)  the KVActionList to run; 0 none
 //   4  u8   fEventType     (tag 102)  the event type, 0..11
 // Only these two fields are stored: what a firing gives the trigger (event
-// arguments, locals) belongs to the loaded object alone.
+// arguments, locals) belongs to the loaded object alone, and a trigger read
+// back starts with no event arguments.
 //
 // (1) The locals always count all their slots (8, 12 and 4): a run reads any
 //     of them at any time.
 // (2) A local index outside its array reads 0 and writes nothing.
 class GameDatabase;
 class KVActionList;
+
+// A trigger's scratch array: its values sort and compare as the signed
+// numbers they are (the library's default takes them unsigned, which would
+// put a negative local after every positive one).
+template <class T, uint32_t N>
+class SignedLocalArray : public InlineArray<T, N> {
+public:
+    bool ElementsEqual(const T* a, const T* b) const override { return *a == *b; }
+    bool ElementGreater(const T* a, const T* b) const override { return *a > *b; }
+};
 
 class KVTrigger : public DescribedPersist<KVTrigger> {
 public:
@@ -64,6 +76,12 @@ public:
     // The list's first action; the list's position is as it was afterwards.
     ObjectRef<KVAction> GetFirstAction(GameDatabase* database = nullptr) const;
 
+    // The arguments of the event being handled, copied in as the trigger
+    // fires; its actions read them in place.
+    void SetEventArgs(const EventArgs& args) { fEventArgs = args; }
+    EventArgs& GetEventArgs() { return fEventArgs; }
+    const EventArgs& GetEventArgs() const { return fEventArgs; }
+
     // Every local becomes 0, as each firing begins.
     void ResetLocals();
     int32_t GetIntegerLocal(uint32_t index);
@@ -79,9 +97,10 @@ public:
     // Equal when both name the same action list for the same event type.
     bool operator==(const KVTrigger& other) const;
 
-    InlineArray<int32_t, kIntegerLocalCount> fIntegerLocals;
-    InlineArray<int32_t, kBooleanLocalCount> fBooleanLocals;
-    InlineArray<int8_t, kCharacterLocalCount> fCharacterLocals;
+    SignedLocalArray<int32_t, kIntegerLocalCount> fIntegerLocals;
+    SignedLocalArray<int32_t, kBooleanLocalCount> fBooleanLocals;
+    SignedLocalArray<int8_t, kCharacterLocalCount> fCharacterLocals;
+    EventArgs fEventArgs;
     int32_t fActionListId = 0;
     uint8_t fEventType = kMouseClick;
 };

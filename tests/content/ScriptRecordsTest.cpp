@@ -232,6 +232,17 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"TriggerEventType", [] { return Marks<KVTrigger>([](KVTrigger& t) { t.SetEventType(0); }); }, true},
         MarkCase{"TriggerActionList", [] { return Marks<KVTrigger>([](KVTrigger& t) { t.SetActionListId(0); }); },
                  true},
+        MarkCase{"TriggerRunTimeState",
+                 [] {
+                     return Marks<KVTrigger>([](KVTrigger& t) {
+                         EventArgs args;
+                         args.Set(EventParamRef(0), 3);
+                         t.SetEventArgs(args);
+                         t.ResetLocals();
+                         t.SetIntegerLocal(0, 1);
+                     });
+                 },
+                 false},
         MarkCase{"StdActionName", [] { return Marks<KVStdAction>([](KVStdAction& a) { a.SetNameId(4); }); }, true},
         MarkCase{"StdActionNumber", [] { return Marks<KVStdAction>([](KVStdAction& a) { a.SetNumber(4); }); }, true},
         MarkCase{"StdActionAction", [] { return Marks<KVStdAction>([](KVStdAction& a) { a.SetActionId(4); }); },
