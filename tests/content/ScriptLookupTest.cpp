@@ -2,6 +2,7 @@
 // objects through the game database: each class's lookups find what the id
 // names, in the store that holds its class, and nothing for 0 or a stale id.
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,27 @@ TEST_F(ScriptLookupTest, TriggerFindsItsListAndFirstAction) {
     KVTrigger unbound;
     EXPECT_TRUE(unbound.GetActionList(&fDatabase).IsNull());
     EXPECT_TRUE(unbound.GetFirstAction(&fDatabase).IsNull());
+}
+
+// An action listed twice is walked twice, in list order.
+TEST_F(ScriptLookupTest, ActionListedTwiceIsWalkedTwice) {
+    ObjectRef<KVTrigger> trigger = Find<KVTrigger>(fTriggerId);
+    ASSERT_FALSE(trigger.IsNull());
+    ObjectRef<KVActionList> list = trigger->GetActionList(&fDatabase);
+    ASSERT_FALSE(list.IsNull());
+    ObjectRef<KVAction> first = Find<KVAction>(fActionIds[0]);
+    ASSERT_FALSE(first.IsNull());
+    ASSERT_TRUE(list->Items().Add(*first.Get()));
+
+    std::vector<int32_t> walked;
+    {
+        RefListCursorScope walk(&list->fItems);
+        for (int32_t i = 0; i < list->fItems.ObjectCount(); ++i) walked.push_back(list->fItems.PeekObject(i)->fID);
+    }
+    EXPECT_EQ(walked, (std::vector<int32_t>{fActionIds[0], fActionIds[1], fActionIds[0]}));
+    ObjectRef<KVAction> again = trigger->GetFirstAction(&fDatabase);
+    ASSERT_FALSE(again.IsNull());
+    EXPECT_EQ(again->fID, fActionIds[0]);
 }
 
 TEST_F(ScriptLookupTest, StandardActionAndEnableRecordFindTheirObjects) {
