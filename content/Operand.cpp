@@ -1,6 +1,7 @@
 #include "content/Operand.h"
 
 #include <array>
+#include <string>
 
 #include "content/GameDatabase.h"
 #include "content/KVVariable.h"
@@ -30,7 +31,75 @@ int32_t EventValue(int32_t index, OperandScope* scope) {
 
 bool Above(int32_t a, int32_t b) { return static_cast<uint32_t>(a) > static_cast<uint32_t>(b); }
 
+// The prefix a variable's text form takes from its owner's class.
+const char* OwnerPrefix(uint8_t ownerClass) {
+    switch (ownerClass) {
+        case 39:
+            return "Title";
+        case 40:
+            return "Node";
+        case 41:
+            return "Loc";
+        case 42:
+            return "ViewPt";
+        case 43:
+            return "View";
+        case 45:
+            return "Char";
+        case 49:
+            return "Conv";
+        case 51:
+            return "Nav";
+        case 53:
+            return "Asset";
+        case 55:
+            return "Expl";
+        case 79:
+            return "Iface";
+        default:
+            return "Icon";
+    }
+}
+
 }  // namespace
+
+SafeString Operand::GetText() const {
+    SafeString text;
+    switch (fKind) {
+        case kVariable: {
+            ObjectRef<KVVariable> variable = GetVariable();
+            if (variable.IsNull()) break;
+            text = OwnerPrefix(variable->GetOwnerClass());
+            text.AppendText("::");
+            if (variable->GetName().Text() != nullptr) text.AppendText(variable->GetName().Text());
+            break;
+        }
+        case kInteger:
+            text = std::to_string(static_cast<uint32_t>(fData)).c_str();
+            break;
+        case kCharacter:
+            text = SafeString(static_cast<char>(fData & 0xFF), 1);
+            break;
+        default:
+            break;
+    }
+    return text;
+}
+
+SafeString Operand::GetTypedText() const {
+    SafeString text;
+    bool isConst = false;
+    if (fKind == kVariable) {
+        ObjectRef<KVVariable> variable = GetVariable();
+        if (variable.IsNull()) return text;
+        isConst = variable->IsConst();
+    }
+    text = " (";
+    if (isConst) text.AppendText("const ");
+    text.AppendText(GetValueClassName().Text());
+    text.AppendText(")");
+    return text;
+}
 
 SafeString ValueClassName(uint32_t valueClass) {
     if (valueClass >= kValueClassNames.size()) return SafeString();

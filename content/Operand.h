@@ -76,6 +76,13 @@ public:
     // text. scope null: locals and event arguments read 0.
     int32_t Evaluate(SafeString& text, bool& isText, OperandScope* scope) const;
 
+    // The text form of a variable ("Owner::name", "" when missing) or a
+    // constant (a number read unsigned, a character). Locals, event
+    // arguments and asset lists are named by their own owners and show "".
+    SafeString GetText() const;
+    // " (Int)", " (const Str)"; "" for a missing variable.
+    SafeString GetTypedText() const;
+
     ValueClass GetValueClass(OperandScope* scope = nullptr) const;
     SafeString GetValueClassName() const { return ValueClassName(static_cast<uint32_t>(GetValueClass())); }
     static bool IsCompatible(ValueClass left, ValueClass right);

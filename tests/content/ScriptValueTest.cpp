@@ -133,6 +133,26 @@ TEST_F(ScriptValueTest, TextValueObjectIsOwnedByItsVariable) {
     EXPECT_TRUE(variable->IsConst());
 }
 
+// SetValue keeps the variable's type and applies that type's rule.
+TEST_F(ScriptValueTest, SetValueStoresUnderTheCurrentType) {
+    ObjectRef<KVVariable> variable = NewVariable();
+    variable->SetValue(7, "t");
+    EXPECT_EQ(variable->GetType(), KVVariable::kBoolean);
+    EXPECT_EQ(variable->GetBoolean(), 1);
+    variable->SetCharacter(0);
+    variable->SetValue(321, "t");
+    EXPECT_EQ(variable->fValue, 65);
+    variable->SetString("");
+    variable->SetValue(1, "text");
+    EXPECT_EQ(TextOf(variable), "text");
+    ObjectRef<KVBlob> blob(new KVBlob("xy", 2), kAdoptRef);
+    variable->ReleaseValue();
+    ASSERT_TRUE(AddVariableValue(nullptr, blob.Get(), variable.Get()));
+    variable->SetValue(9, "t");
+    EXPECT_EQ(variable->GetType(), KVVariable::kBlob);
+    EXPECT_EQ(variable->GetValueId(), blob->fID);
+}
+
 TEST_F(ScriptValueTest, TextValueSurvivesCommitAndReopen) {
     int32_t id = 0;
     {
@@ -350,6 +370,44 @@ INSTANTIATE_TEST_SUITE_P(
                     CompareCase{"ConstantAboveEventWithoutTrigger", Int(1), kGt, Event(0), false, true},
                     CompareCase{"UnknownOperator", Int(1), 8, Int(1), true, false}),
     [](const testing::TestParamInfo<CompareCase>& info) { return std::string(info.param.name); });
+
+struct TextCase {
+    const char* name;
+    int32_t kind;
+    int32_t data;
+    uint8_t ownerClass;  // for a variable; 0 none
+    bool isConst;
+    const char* text;
+    const char* typed;
+};
+
+class OperandTextTest : public ScriptValueTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(OperandTextTest, ShowsNameAndClass) {
+    const TextCase& c = GetParam();
+    Operand operand(c.data, c.kind);
+    if (c.kind == Operand::kVariable && c.data != 0) {
+        ObjectRef<KVVariable> variable = NewVariable();
+        variable->SetName("score");
+        variable->SetConst(c.isConst);
+        variable->fOwnerClass = c.ownerClass;
+        operand.SetVariable(variable->fID);
+    }
+    EXPECT_STREQ(operand.GetText().Text(), c.text);
+    EXPECT_STREQ(operand.GetTypedText().Text(), c.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OperandTextTest,
+    testing::Values(TextCase{"Default", Operand::kInteger, 0, 0, false, "0", " (Int)"},
+                    TextCase{"NegativeShowsUnsigned", Operand::kInteger, -1, 0, false, "4294967295", " (Int)"},
+                    TextCase{"Character", Operand::kCharacter, 'q', 0, false, "q", " (Char)"},
+                    TextCase{"NodeVariable", Operand::kVariable, 1, 40, false, "Node::score", " (Bool)"},
+                    TextCase{"ConstInterfaceVariable", Operand::kVariable, 1, 79, true, "Iface::score",
+                             " (const Bool)"},
+                    TextCase{"HotSpotOwnerShowsIcon", Operand::kVariable, 1, 57, false, "Icon::score", " (Bool)"},
+                    TextCase{"MissingVariable", Operand::kVariable, 0, 0, false, "", ""}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(OperandValueClass, CompatibilityAndNames) {
     EXPECT_TRUE(Operand::IsCompatible(ValueClass::kChar, ValueClass::kInt));
