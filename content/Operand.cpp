@@ -131,7 +131,7 @@ int32_t Operand::Evaluate(SafeString& text, bool& isText, OperandScope* scope) c
     }
 }
 
-ValueClass Operand::GetValueClass(OperandScope*) const {
+ValueClass Operand::GetValueClass() const {
     switch (fKind) {
         case kVariable: {
             ObjectRef<KVVariable> variable = GetVariable();
@@ -152,8 +152,8 @@ ValueClass Operand::GetValueClass(OperandScope*) const {
         case kAssetList:
             return ValueClass::kAsset;
         default:
-            // Locals take their class from their code, which their owner
-            // decodes; until then they read as Int.
+            // A local's class lies in its code, which only the locals
+            // decode; until they do, a local reads as Int.
             return ValueClass::kInt;
     }
 }

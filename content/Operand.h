@@ -83,7 +83,7 @@ public:
     // " (Int)", " (const Str)"; "" for a missing variable.
     SafeString GetTypedText() const;
 
-    ValueClass GetValueClass(OperandScope* scope = nullptr) const;
+    ValueClass GetValueClass() const;
     SafeString GetValueClassName() const { return ValueClassName(static_cast<uint32_t>(GetValueClass())); }
     static bool IsCompatible(ValueClass left, ValueClass right);
 
