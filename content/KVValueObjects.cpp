@@ -1,5 +1,9 @@
 #include "content/KVValueObjects.h"
 
+#include "content/GameDatabase.h"
+#include "content/KVVariable.h"
+#include "objectdb/lists/PersistentList.h"
+
 const RecordShape& KVBlob::Record() {
     static constexpr RecordDescription<KVBlob, 1> kRecord{{
         Blob<&KVBlob::fBody>("fBody", 101),
@@ -33,4 +37,58 @@ void KVString::SetText(const char* text) {
 String& KVString::TextForEdit() {
     ApplyStateEvent(kEventModified);
     return fText;
+}
+
+namespace {
+
+GameDatabase* Resolve(GameDatabase* database) { return database != nullptr ? database : CurrentGameDatabase(); }
+
+bool AddValue(GameDatabase* database, CNeoPersist* value, int32_t classId, KVVariable* variable, uint8_t type) {
+    database = Resolve(database);
+    if (value == nullptr || database == nullptr) return false;
+    CNeoObjectStore* store = database->OpenStoreForClass(classId);
+    if (store == nullptr) return false;
+    store->AddObject(value, 1, 0);
+    if (variable == nullptr) return false;
+    variable->SetType(type);
+    variable->SetValueId(value->fID);
+    return true;
+}
+
+void RemoveValue(GameDatabase* database, CNeoPersist* value, int32_t classId, KVVariable* variable) {
+    if (value == nullptr) return;
+    if (variable != nullptr) {
+        variable->SetType(KVVariable::kBoolean);
+        variable->SetValueId(0);
+    }
+    database = Resolve(database);
+    if (database == nullptr) return;
+    CNeoObjectStore* store = database->OpenStoreForClass(classId);
+    if (store != nullptr) store->RemoveObject(value, 1);
+}
+
+}  // namespace
+
+bool AddVariableValue(GameDatabase* database, KVString* value, KVVariable* variable) {
+    return AddValue(database, value, KVString::kClassId, variable, KVVariable::kString);
+}
+
+bool AddVariableValue(GameDatabase* database, KVBlob* value, KVVariable* variable) {
+    return AddValue(database, value, KVBlob::kClassId, variable, KVVariable::kBlob);
+}
+
+bool AddVariableValue(GameDatabase* database, PersistentList* value, KVVariable* variable) {
+    return AddValue(database, value, PersistentList::kClassId, variable, KVVariable::kList);
+}
+
+void RemoveVariableValue(GameDatabase* database, KVString* value, KVVariable* variable) {
+    RemoveValue(database, value, KVString::kClassId, variable);
+}
+
+void RemoveVariableValue(GameDatabase* database, KVBlob* value, KVVariable* variable) {
+    RemoveValue(database, value, KVBlob::kClassId, variable);
+}
+
+void RemoveVariableValue(GameDatabase* database, PersistentList* value, KVVariable* variable) {
+    RemoveValue(database, value, PersistentList::kClassId, variable);
 }

@@ -54,3 +54,20 @@ public:
 
     String fText;
 };
+
+class GameDatabase;
+class KVVariable;
+class PersistentList;
+
+// Ties a value object to its variable. Add: the saved-state store of database
+// (null: the current one) takes the object, giving it an id; false for a null
+// object, no open store or a null variable (the object is added all the
+// same). Then the variable records the value's type code and id.
+bool AddVariableValue(GameDatabase* database, KVString* value, KVVariable* variable);
+bool AddVariableValue(GameDatabase* database, KVBlob* value, KVVariable* variable);
+bool AddVariableValue(GameDatabase* database, PersistentList* value, KVVariable* variable);
+// Detaches the variable first (Boolean 0), then takes the object out of the
+// saved-state store.
+void RemoveVariableValue(GameDatabase* database, KVString* value, KVVariable* variable);
+void RemoveVariableValue(GameDatabase* database, KVBlob* value, KVVariable* variable);
+void RemoveVariableValue(GameDatabase* database, PersistentList* value, KVVariable* variable);

@@ -20,6 +20,26 @@
 //  16  u8    fOwnerClass  (tag 104)  its class id; 0 none
 //  17  u8    fType        (tag 102)  low 7 bits the type code, 0x80 the const mark
 class GameDatabase;
+class Operand;
+class OperandScope;
+
+// The eight operators of a statement, by their stored codes.
+enum class StatementOperator : uint8_t {
+    kAssign = 0,
+    kIncrement = 1,
+    kDecrement = 2,
+    kAddAssign = 3,
+    kSubtractAssign = 4,
+    kMultiplyAssign = 5,
+    kDivideAssign = 6,
+    kModuloAssign = 7,
+};
+
+// The new number of a statement on the current number a and the right
+// side's r, in wrapping 32-bit arithmetic; "/=" and "%=" divide unsigned and
+// leave a as it is when r is 0, so that a script can never stop the game by
+// dividing by zero.
+uint32_t StatementResult(StatementOperator op, uint32_t a, uint32_t r);
 
 class KVVariable : public DescribedPersist<KVVariable> {
 public:
@@ -73,6 +93,45 @@ public:
     // marked changed, as it is read for editing.
     SafeString& GetString(SafeString& out, GameDatabase* database = nullptr) const;
 
+    // Every setter first releases the old value object (ReleaseValue), so no
+    // value object is left without its variable. database null: the current
+    // one.
+    void SetCharacter(int8_t character, GameDatabase* database = nullptr);
+    void SetInteger(int32_t value, GameDatabase* database = nullptr);
+    // Stores value as it is, not reduced to 0 or 1.
+    void SetBoolean(int32_t value, GameDatabase* database = nullptr);
+    // A new KVString in the saved-state store; nothing at all without a
+    // database.
+    void SetString(const char* text, GameDatabase* database = nullptr);
+    // Stores under the current type: the character's low byte, the number,
+    // 0 or 1, or the text; blob and list types store nothing.
+    void SetValue(int32_t number, const char* text);
+    // Removes the value object from the saved-state store (when there is a
+    // database), then leaves the variable Boolean 0, const mark kept.
+    void ReleaseValue(GameDatabase* database = nullptr);
+    // The number statements and comparisons read; a String variable sets
+    // isText, copies its text to text and answers its first character.
+    int32_t GetValue(SafeString& text, bool& isText) const;
+
+    // A statement with this variable on the left; the result is stored under
+    // the variable's own type, and the variable is marked changed even when
+    // the value stays.
+    void Execute(StatementOperator op, const Operand& right, OperandScope* scope);
+    void Assign(const Operand& right, OperandScope* scope) { Execute(StatementOperator::kAssign, right, scope); }
+    void Increment(OperandScope* scope);
+    void Decrement(OperandScope* scope);
+
+    // The per-kind tests of conditions. Greater-than is unsigned 32-bit.
+    bool EqualsOperand(const Operand& operand, OperandScope* scope) const {
+        return CompareWithOperand(operand, scope, false);
+    }
+    bool GreaterThanOperand(const Operand& operand, OperandScope* scope) const {
+        return CompareWithOperand(operand, scope, true);
+    }
+    // False for a String variable whose text is longer than one character.
+    bool EqualsNumber(int32_t number) const { return CompareWithNumber(number, false); }
+    bool GreaterThanNumber(int32_t number) const { return CompareWithNumber(number, true); }
+
     SafeString GetTypeName() const;
     SafeString GetShortTypeName() const;
 
@@ -81,6 +140,10 @@ public:
     uint32_t fOwnerId = 0;
     uint8_t fOwnerClass = 0;
     uint8_t fType = kBoolean;
+
+private:
+    bool CompareWithOperand(const Operand& operand, OperandScope* scope, bool greater) const;
+    bool CompareWithNumber(int32_t number, bool greater) const;
 };
 
 // "Character", "Integer", "Boolean", "String" (full), or "Char", "Int",

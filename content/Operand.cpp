@@ -1,0 +1,302 @@
+#include "content/Operand.h"
+
+#include <array>
+#include <string>
+
+#include "content/GameDatabase.h"
+#include "content/KVVariable.h"
+
+namespace {
+
+constexpr std::array<const char*, 5> kValueClassNames = {"Bool", "Str", "Char", "Int", "Asset"};
+
+// Row: the left class, column: the right one.
+// clang-format off
+constexpr std::array<uint32_t, 25> kCompatible = {
+    1, 0, 0, 1, 0,  // Bool
+    0, 1, 1, 0, 0,  // Str
+    0, 1, 1, 1, 0,  // Char
+    1, 0, 1, 1, 0,  // Int
+    0, 0, 0, 0, 1,  // Asset
+};
+// clang-format on
+
+int32_t LocalValue(int32_t code, OperandScope* scope) {
+    return scope != nullptr ? scope->GetLocalValue(static_cast<uint32_t>(code)) : 0;
+}
+
+int32_t EventValue(int32_t index, OperandScope* scope) {
+    return scope != nullptr ? scope->GetEventValue(static_cast<uint32_t>(index)) : 0;
+}
+
+bool Above(int32_t a, int32_t b) { return static_cast<uint32_t>(a) > static_cast<uint32_t>(b); }
+
+// The prefix a variable's text form takes from its owner's class.
+const char* OwnerPrefix(uint8_t ownerClass) {
+    switch (ownerClass) {
+        case 39:
+            return "Title";
+        case 40:
+            return "Node";
+        case 41:
+            return "Loc";
+        case 42:
+            return "ViewPt";
+        case 43:
+            return "View";
+        case 45:
+            return "Char";
+        case 49:
+            return "Conv";
+        case 51:
+            return "Nav";
+        case 53:
+            return "Asset";
+        case 55:
+            return "Expl";
+        case 79:
+            return "Iface";
+        default:
+            return "Icon";
+    }
+}
+
+}  // namespace
+
+SafeString Operand::GetText() const {
+    SafeString text;
+    switch (fKind) {
+        case kVariable: {
+            ObjectRef<KVVariable> variable = GetVariable();
+            if (variable.IsNull()) break;
+            text = OwnerPrefix(variable->GetOwnerClass());
+            text.AppendText("::");
+            if (variable->GetName().Text() != nullptr) text.AppendText(variable->GetName().Text());
+            break;
+        }
+        case kInteger:
+            text = std::to_string(static_cast<uint32_t>(fData)).c_str();
+            break;
+        case kCharacter:
+            text = SafeString(static_cast<char>(fData & 0xFF), 1);
+            break;
+        default:
+            break;
+    }
+    return text;
+}
+
+SafeString Operand::GetTypedText() const {
+    SafeString text;
+    bool isConst = false;
+    if (fKind == kVariable) {
+        ObjectRef<KVVariable> variable = GetVariable();
+        if (variable.IsNull()) return text;
+        isConst = variable->IsConst();
+    }
+    text = " (";
+    if (isConst) text.AppendText("const ");
+    text.AppendText(GetValueClassName().Text());
+    text.AppendText(")");
+    return text;
+}
+
+SafeString ValueClassName(uint32_t valueClass) {
+    if (valueClass >= kValueClassNames.size()) return SafeString();
+    return SafeString(kValueClassNames[valueClass]);
+}
+
+ObjectRef<KVVariable> Operand::GetVariable(GameDatabase* database) const {
+    return FindContent<KVVariable>(fData, database);
+}
+
+int32_t Operand::Evaluate(SafeString& text, bool& isText, OperandScope* scope) const {
+    text = "";
+    isText = false;
+    switch (fKind) {
+        case kVariable: {
+            ObjectRef<KVVariable> variable = GetVariable();
+            return variable.IsNull() ? 0 : variable->GetValue(text, isText);
+        }
+        case kLocal:
+            return LocalValue(fData, scope);
+        case kInteger:
+            return fData;
+        case kCharacter:
+            return GetCharacter();
+        case kEventParam:
+            return EventValue(fData, scope);
+        default:
+            return 0;
+    }
+}
+
+ValueClass Operand::GetValueClass() const {
+    switch (fKind) {
+        case kVariable: {
+            ObjectRef<KVVariable> variable = GetVariable();
+            if (variable.IsNull()) return ValueClass::kInt;
+            switch (variable->GetType()) {
+                case KVVariable::kCharacter:
+                    return ValueClass::kChar;
+                case KVVariable::kBoolean:
+                    return ValueClass::kBool;
+                case KVVariable::kString:
+                    return ValueClass::kStr;
+                default:
+                    return ValueClass::kInt;
+            }
+        }
+        case kCharacter:
+            return ValueClass::kChar;
+        case kAssetList:
+            return ValueClass::kAsset;
+        default:
+            // A local's class lies in its code, which only the locals
+            // decode; until they do, a local reads as Int.
+            return ValueClass::kInt;
+    }
+}
+
+bool Operand::IsCompatible(ValueClass left, ValueClass right) {
+    const uint32_t index = static_cast<uint32_t>(left) * 5 + static_cast<uint32_t>(right);
+    return index < kCompatible.size() && kCompatible[index] != 0;
+}
+
+bool Operand::Equals(const Operand& left, const Operand& right, OperandScope* scope) {
+    if (left == right) return true;
+    switch (left.fKind) {
+        case kVariable: {
+            ObjectRef<KVVariable> variable = left.GetVariable();
+            return !variable.IsNull() && variable->EqualsOperand(right, scope);
+        }
+        case kLocal:
+        case kEventParam: {
+            SafeString text;
+            bool isText = false;
+            const int32_t value = right.Evaluate(text, isText, scope);
+            return value == (left.fKind == kLocal ? LocalValue(left.fData, scope) : EventValue(left.fData, scope));
+        }
+        case kInteger:
+        case kCharacter:
+            break;
+        default:
+            return false;
+    }
+    const int32_t n = left.fData;
+    switch (right.fKind) {
+        case kVariable: {
+            ObjectRef<KVVariable> variable = right.GetVariable();
+            return !variable.IsNull() && variable->EqualsNumber(n);
+        }
+        case kLocal:
+            return n == LocalValue(right.fData, scope);
+        case kEventParam:
+            return n == EventValue(right.fData, scope);
+        case kInteger:
+        case kCharacter:
+        case kAssetList:
+            return n == right.fData;
+        default:
+            return false;
+    }
+}
+
+bool Operand::Greater(const Operand& left, const Operand& right, OperandScope* scope) {
+    switch (left.fKind) {
+        case kVariable: {
+            ObjectRef<KVVariable> variable = left.GetVariable();
+            return !variable.IsNull() && variable->GreaterThanOperand(right, scope);
+        }
+        case kLocal:
+        case kEventParam: {
+            // A missing trigger makes every greater-than of a local or an
+            // event argument false.
+            if (scope == nullptr) return false;
+            SafeString text;
+            bool isText = false;
+            const int32_t value = right.Evaluate(text, isText, scope);
+            return Above(left.fKind == kLocal ? LocalValue(left.fData, scope) : EventValue(left.fData, scope), value);
+        }
+        case kInteger:
+        case kCharacter:
+            break;
+        default:
+            return false;
+    }
+    const int32_t n = left.fData;
+    switch (right.fKind) {
+        case kVariable: {
+            ObjectRef<KVVariable> variable = right.GetVariable();
+            return !variable.IsNull() && !variable->GreaterThanNumber(n) && !variable->EqualsNumber(n);
+        }
+        case kLocal:
+        case kEventParam: {
+            const int32_t value =
+                right.fKind == kLocal ? LocalValue(right.fData, scope) : EventValue(right.fData, scope);
+            const bool greater = scope != nullptr && Above(value, n);
+            return !greater && n != value;
+        }
+        case kInteger:
+        case kCharacter:
+        case kAssetList:
+            return Above(n, right.fData);
+        default:
+            return false;
+    }
+}
+
+bool Operand::And(const Operand& left, const Operand& right, OperandScope* scope) {
+    const Operand zero;
+    return !Equals(left, zero, scope) && !Equals(right, zero, scope);
+}
+
+bool Operand::Or(const Operand& left, const Operand& right, OperandScope* scope) {
+    const Operand zero;
+    return !(Equals(left, zero, scope) && Equals(right, zero, scope));
+}
+
+bool Operand::Compare(uint32_t code, const Operand& left, const Operand& right, OperandScope* scope) {
+    switch (code) {
+        case 0:
+            return Equals(left, right, scope);
+        case 1:
+            return NotEquals(left, right, scope);
+        case 2:
+            return Greater(left, right, scope);
+        case 3:
+            return Less(left, right, scope);
+        case 4:
+            return GreaterOrEqual(left, right, scope);
+        case 5:
+            return LessOrEqual(left, right, scope);
+        case 6:
+            return And(left, right, scope);
+        case 7:
+            return Or(left, right, scope);
+        default:
+            return false;
+    }
+}
+
+void Operand::Execute(StatementOperator op, const Operand& left, const Operand& right, OperandScope* scope) {
+    switch (left.fKind) {
+        case kVariable: {
+            ObjectRef<KVVariable> variable = left.GetVariable();
+            if (!variable.IsNull()) variable->Execute(op, right, scope);
+            return;
+        }
+        case kLocal: {
+            if (scope == nullptr) return;
+            SafeString text;
+            bool isText = false;
+            const int32_t r = right.Evaluate(text, isText, scope);
+            const uint32_t a = static_cast<uint32_t>(scope->GetLocalValue(static_cast<uint32_t>(left.fData)));
+            scope->SetLocalValue(static_cast<uint32_t>(left.fData),
+                                 static_cast<int32_t>(StatementResult(op, a, static_cast<uint32_t>(r))));
+            return;
+        }
+        default:
+            return;
+    }
+}
