@@ -4,9 +4,8 @@
 
 ObjectRef<KVAssetRef> FirstAssetOf(uint32_t assetListId, GameDatabase* database) {
     ObjectRef<KVAssetRefList> list = FindContent<KVAssetRefList>(static_cast<int32_t>(assetListId), database);
-    if (list.IsNull() || list->Items().IsEmpty()) return {};
-    RefListCursorScope walk(&list->Items());
-    return ObjectRef<KVAssetRef>(list->Items().RefAtIndex(0));
+    if (list.IsNull()) return {};
+    return list->FirstAsset();
 }
 
 ObjectRef<KVTriggerList> FindTriggerList(uint32_t triggerListId, GameDatabase* database) {

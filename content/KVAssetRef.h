@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "content/StoredField.h"
 #include "core/String.h"
@@ -20,6 +21,33 @@
 //   +9  u8    fCategoryNumber       (105)  the KVAssetCategory's number, 0 none
 // The two ids share their words with the marks: every setter of an id keeps
 // bits 24-31.
+//
+// Descriptor grammar, read from position 0 as a sequence of fields:
+//   token      one length byte L, then L bytes
+//   number     a token holding a decimal number
+//   long text  a number token N, then N raw bytes (may exceed 127, any byte)
+//   file name  a long text with every backslash stored as byte 127
+// A version entry is: number index (0-8), file name, start, end. Entries stand
+// in ascending index order.
+// (1) Every read stays inside the descriptor: a length byte of 128 or more ends
+//     the descriptor, and a field that runs past the end is cut there.
+// (2) Every read moves the position forward, so a walk over the fields ends.
+struct AssetColor {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    uint8_t unused = 0;
+    bool operator==(const AssetColor&) const = default;
+};
+
+struct AssetRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool operator==(const AssetRect&) const = default;
+};
+
 class KVAssetRef : public DescribedPersist<KVAssetRef> {
 public:
     static constexpr int32_t kClassId = 53;
@@ -55,6 +83,71 @@ public:
     // The defaults of every field but the descriptor; does not mark changed.
     void ResetFields();
 
+    // Presentation flags. Bit 5 is reported in place (0 or 0x20).
+    bool GetFlag3() const { return (fFlags & 0x08) != 0; }
+    void SetFlag3(bool on) { SetFlagBit(0x08, on); }
+    bool HasHotspots() const { return (fFlags & 0x10) != 0; }
+    void SetHasHotspots(bool on) { SetFlagBit(0x10, on); }
+    uint8_t GetFlag5() const { return fFlags & 0x20; }
+    void SetFlag5(uint8_t bit) { SetStoredField(this, fFlags, (fFlags & ~0x20) | bit); }
+    bool GetFlag6() const { return (fFlags & 0x40) != 0; }
+    void SetFlag6(bool on) { SetFlagBit(0x40, on); }
+    bool GetFlag7() const { return (fFlags & 0x80) != 0; }
+    void SetFlag7(bool on) { SetFlagBit(0x80, on); }
+
+    // Locales 1-10 by code, 11-15 as extra locale 1-5.
+    static constexpr int LocaleCount() { return 10; }
+    static constexpr int ExtraLocaleCount() { return 5; }
+    bool HasLocale(int code) const;
+    void SetLocale(int code, bool on);
+    bool HasExtraLocale(int n) const;
+    void SetExtraLocale(int n, bool on);
+    bool HasLocales() const;
+    bool HasCommonVersion() const { return (fTriggersAndLocales & 0x80000000u) != 0; }
+    void SetCommonVersion(bool on);
+    bool HasOnlyCommonVersion() const { return HasCommonVersion() && !HasLocales(); }
+    bool HasLanguage(int language) const;
+    static int LanguageOfLocale(int code, int extra);
+
+    // Field readers: pos is read and moved past the field.
+    SafeString ReadToken(uint32_t& pos) const;
+    SafeString ReadLongText(uint32_t& pos) const;
+    SafeString ReadFileName(uint32_t& pos) const;
+    uint8_t ReadByte(uint32_t& pos) const;
+    uint8_t ReadCharNumber(uint32_t& pos) const { return static_cast<uint8_t>(ReadShortNumber(pos)); }
+    uint16_t ReadShortNumber(uint32_t& pos) const;
+    int32_t ReadLongNumber(uint32_t& pos) const;
+    uint32_t ReadULongNumber(uint32_t& pos) const;
+    uint32_t ReadMilliseconds(uint32_t& pos) const { return ReadULongNumber(pos); }
+    AssetColor ReadColor(uint32_t& pos) const;
+    AssetRect ReadRect(uint32_t& pos) const;
+
+    // Field appenders: add one field at the end; do not mark changed.
+    void AppendToken(const String& text);
+    void AppendByte(uint8_t byte);
+    void AppendCharNumber(uint32_t value) { AppendULongNumber(value & 0xFF); }
+    void AppendShortNumber(uint32_t value) { AppendULongNumber(value & 0xFFFF); }
+    void AppendULongNumber(uint32_t value);
+    void AppendLongNumber(int32_t value);
+    void AppendMilliseconds(uint32_t value) { AppendULongNumber(value); }
+    void AppendLongText(const String& text);
+    void AppendFileName(const String& name);
+    void AppendColor(const AssetColor& color);
+    void AppendRect(const AssetRect& rect);
+
+    SafeString GetFileName(uint32_t* start = nullptr, uint32_t* end = nullptr) const;
+    // index -1 gives the first entry whatever its index.
+    SafeString FindVersion(int32_t index, uint32_t* start = nullptr, uint32_t* end = nullptr) const;
+    void SetFile(const String& name);
+    void SetFileClip(const String& name, uint32_t start, uint32_t end);
+    void AddVersion(uint32_t index, const String& name, uint32_t start, uint32_t end);
+    void RemoveVersions();
+
+    void SetColorRect(const AssetColor& color, const AssetRect& rect);
+    void GetColorRect(AssetColor& color, AssetRect& rect) const;
+    void SetTextContent(const String& text, const AssetColor& color, const AssetRect& rect);
+    void GetTextContent(SafeString& text, AssetColor& color, AssetRect& rect) const;
+
     SafeString fDescriptor;
     uint32_t fNameAndLocales = 0;
     uint32_t fTriggersAndLocales = 0;
@@ -62,5 +155,16 @@ public:
     uint8_t fCategoryNumber = 0;
 
 private:
+    void SetFlagBit(uint8_t mask, bool on)
+    {
+        SetStoredField(this, fFlags, on ? (fFlags | mask) : (fFlags & ~mask));
+    }
+    void SetMark(uint32_t& word, int bit, bool on);
+    // Rewrites a file-based descriptor with kind, main file and times, keeping
+    // the versions the locale marks still name.
+    void RewriteFile(uint8_t kind, const SafeString& name, uint32_t start, uint32_t end, bool addVersion,
+                     uint32_t index, const String& versionName, uint32_t versionStart, uint32_t versionEnd);
+    void MarkChanged() { ApplyStateEvent(CNeoPersist::kEventModified); }
+
     static uint32_t KeepMarks(uint32_t word, uint32_t id) { return (word & ~kIdMask) | (id & kIdMask); }
 };

@@ -5,3 +5,16 @@ const RecordShape& KVAssetRefList::Record()
     static constexpr RecordDescription<KVAssetRefList, 1> kRecord{{RefList<&KVAssetRefList::fItems>("fItems", 101)}};
     return kRecord;
 }
+
+ObjectRef<KVAssetRef> KVAssetRefList::FirstAsset()
+{
+    if (fItems.IsEmpty()) return {};
+    RefListCursorScope walk(&fItems);
+    return ObjectRef<KVAssetRef>(fItems.RefAtIndex(0));
+}
+
+bool KVAssetRefList::RestoreIndex(int32_t index)
+{
+    fItems.RestorePosition(index);
+    return index != -1 && !fItems.IsEmpty() && static_cast<uint32_t>(index) < fItems.Count();
+}

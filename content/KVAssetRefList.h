@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "content/KVAssetRef.h"
+#include "core/ObjectRef.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
 
@@ -17,6 +18,14 @@ public:
     KVAssetRefList() : fItems(this) {}
 
     ObjectRefList<KVAssetRef>& Items() { return fItems; }
+
+    // The first asset in the list's order, counted for the caller; null for an
+    // empty list or an id that names no loadable object. The list's current
+    // entry is left as it was.
+    ObjectRef<KVAssetRef> FirstAsset();
+    // Puts back an index noted before a positional read: true and current on
+    // it when it is in the list; otherwise no current entry and false.
+    bool RestoreIndex(int32_t index);
 
     ObjectRefList<KVAssetRef> fItems;
 };
