@@ -1,5 +1,7 @@
 #include "content/KVAssetRef.h"
 
+#include "content/KVName.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -422,4 +424,66 @@ void KVAssetRef::GetTextContent(SafeString& text, AssetColor& color, AssetRect& 
     text = ReadLongText(pos);
     color = ReadColor(pos);
     rect = ReadRect(pos);
+}
+
+KVAssetRef::KVAssetRef(const KVAssetRef& other)
+{
+    CopyFrom(other);
+}
+
+KVAssetRef& KVAssetRef::operator=(const KVAssetRef& other)
+{
+    if (&other != this) CopyFrom(other);
+    return *this;
+}
+
+void KVAssetRef::CopyFrom(const KVAssetRef& other)
+{
+    fDescriptor = other.fDescriptor;
+    if (GameDatabase* database = CurrentGameDatabase(); database != nullptr) {
+        const SafeString name = other.GetName(database);
+        uint32_t id = GetNameId();
+        SetNameText(database, name, this, &id);
+        fNameAndLocales = KeepMarks(fNameAndLocales, id);
+    }
+    fNameAndLocales |= other.fNameAndLocales & ~kIdMask;
+    fTriggersAndLocales = other.fTriggersAndLocales;
+    fCategoryNumber = other.fCategoryNumber;
+    fFlags = other.fFlags;
+    MarkChanged();
+}
+
+bool KVAssetRef::Equals(const KVAssetRef& other) const
+{
+    return View(fDescriptor) == View(other.fDescriptor) && View(GetName()) == View(other.GetName()) &&
+           fTriggersAndLocales == other.fTriggersAndLocales && fCategoryNumber == other.fCategoryNumber &&
+           fFlags == other.fFlags;
+}
+
+SafeString KVAssetRef::GetName(GameDatabase* database) const
+{
+    return GetNameText(NameDatabase(database), GetNameId());
+}
+
+SafeString KVAssetRef::GetSecondName(GameDatabase* database) const
+{
+    return GetSecondNameText(NameDatabase(database), GetNameId());
+}
+
+void KVAssetRef::SetName(const String& text, GameDatabase* database)
+{
+    database = NameDatabase(database);
+    if (database == nullptr) return;
+    uint32_t id = GetNameId();
+    SetNameText(database, text, this, &id);
+    SetNameId(id);
+}
+
+void KVAssetRef::SetSecondName(const String& text, GameDatabase* database)
+{
+    database = NameDatabase(database);
+    if (database == nullptr) return;
+    uint32_t id = GetNameId();
+    SetSecondNameText(database, text, this, &id);
+    SetNameId(id);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "content/StoredField.h"
+#include "content/GameDatabase.h"
 #include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
 
@@ -59,6 +60,24 @@ public:
     static constexpr uint32_t kIdMask = 0x00FFFFFF;
 
     KVAssetRef() = default;
+    // The copy gets a KVName of its own holding the source's name text, and
+    // exactly the source's locale marks.
+    KVAssetRef(const KVAssetRef& other);
+    // Sets the source's name text into the target's own KVName and adds the
+    // source's marks of locales 8-15 to the target's.
+    KVAssetRef& operator=(const KVAssetRef& other);
+    using DescribedPersist<KVAssetRef>::CopyFrom;
+    void CopyFrom(const KVAssetRef& other);
+
+    // Locale marks 8-15 are not compared.
+    bool Equals(const KVAssetRef& other) const;
+    bool NotEquals(const KVAssetRef& other) const { return !Equals(other); }
+    bool Greater(const KVAssetRef&) const { return false; }
+
+    SafeString GetName(GameDatabase* database = nullptr) const;
+    SafeString GetSecondName(GameDatabase* database = nullptr) const;
+    void SetName(const String& text, GameDatabase* database = nullptr);
+    void SetSecondName(const String& text, GameDatabase* database = nullptr);
 
     const SafeString& Descriptor() const { return fDescriptor; }
 
