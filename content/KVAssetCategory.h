@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "content/KVName.h"
 #include "content/StoredField.h"
 #include "objectdb/lists/RecordFields.h"
 
@@ -23,6 +24,22 @@ public:
     uint8_t GetCategoryNumber() const { return fCategoryNumber; }
     void SetCategoryNumber(uint8_t number) { SetStoredField(this, fCategoryNumber, number); }
 
+    SafeString GetName(GameDatabase* database = nullptr) const { return GetNameText(NameDatabase(database), fNameId); }
+    SafeString GetSecondName(GameDatabase* database = nullptr) const
+    {
+        return GetSecondNameText(NameDatabase(database), fNameId);
+    }
+    void SetName(const String& text, GameDatabase* database = nullptr)
+    {
+        SetNameText(NameDatabase(database), text, this, &fNameId);
+    }
+    void SetSecondName(const String& text, GameDatabase* database = nullptr)
+    {
+        SetSecondNameText(NameDatabase(database), text, this, &fNameId);
+    }
+
+    // Same name text (second texts aside) and same number.
+    bool Equals(const KVAssetCategory& other) const;
     bool Less(const KVAssetCategory& other) const { return fCategoryNumber < other.fCategoryNumber; }
 
     uint32_t fNameId = 0;

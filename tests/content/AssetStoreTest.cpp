@@ -1,0 +1,103 @@
+// Assets, asset lists and categories in a content store: copying (the name
+// text travels into a KVName of the target's own, and the locale marks 8-15
+// of an assignment add to the target's), list positions, category equality.
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "content/KVAssetCategory.h"
+#include "content/KVAssetRef.h"
+#include "content/KVAssetRefList.h"
+#include "tests/content/WorldTestSupport.h"
+
+namespace {
+
+class AssetStoreTest : public WorldFixture {};
+
+TEST_F(AssetStoreTest, CopyGetsItsOwnNameAndTheSourceMarks)
+{
+    ObjectRef<KVAssetRef> source = Add(new KVAssetRef());
+    source->SetName("Gull");
+    source->SetSecondName("second");
+    source->SetFile("C:\\gull.mov");
+    source->SetExtraLocale(2, true);
+    source->SetLocale(1, true);
+    source->SetCategoryNumber(4);
+
+    KVAssetRef copy(*source.Get());
+    EXPECT_NE(copy.GetNameId(), 0u);
+    EXPECT_NE(copy.GetNameId(), source->GetNameId());
+    EXPECT_STREQ(copy.GetName().Text(), "Gull");
+    EXPECT_STREQ(copy.GetSecondName().Text(), "");
+    EXPECT_EQ(copy.fNameAndLocales & 0xFF000000u, source->fNameAndLocales & 0xFF000000u);
+    EXPECT_TRUE(copy.Equals(*source.Get()));
+    EXPECT_STREQ(copy.GetFileName().Text(), "C:\\gull.mov");
+}
+
+TEST_F(AssetStoreTest, AssignmentReusesTheTargetNameAndAddsMarks)
+{
+    ObjectRef<KVAssetRef> source = Add(new KVAssetRef());
+    ObjectRef<KVAssetRef> target = Add(new KVAssetRef());
+    source->SetName("Gull");
+    source->SetExtraLocale(1, true);
+    target->SetName("Old");
+    target->SetExtraLocale(3, true);
+    const uint32_t targetName = target->GetNameId();
+
+    *target.Get() = *source.Get();
+    EXPECT_EQ(target->GetNameId(), targetName);
+    EXPECT_STREQ(target->GetName().Text(), "Gull");
+    EXPECT_TRUE(target->HasExtraLocale(1));
+    EXPECT_TRUE(target->HasExtraLocale(3));
+    EXPECT_TRUE(target->Equals(*source.Get()));
+
+    target->SetFlag7(true);
+    EXPECT_TRUE(target->NotEquals(*source.Get()));
+}
+
+TEST_F(AssetStoreTest, RestoreIndexPutsBackOnlyIndexesInTheList)
+{
+    ObjectRef<KVAssetRefList> list = Add(new KVAssetRefList());
+    ObjectRef<KVAssetRef> first = Add(new KVAssetRef());
+    ObjectRef<KVAssetRef> second = Add(new KVAssetRef());
+    list->Items().Add(*first.Get());
+    list->Items().Add(*second.Get());
+    RefListCursorScope walk(&list->Items());
+
+    struct Case {
+        int32_t index;
+        bool restored;
+        int32_t current;
+    };
+    for (const Case c : {Case{1, true, 1}, Case{0, true, 0}, Case{2, false, -1}, Case{-1, false, -1}}) {
+        EXPECT_EQ(list->RestoreIndex(c.index), c.restored) << c.index;
+        EXPECT_EQ(list->Items().CurrentIndex(), c.current) << c.index;
+    }
+    list->RestoreIndex(1);
+    ObjectRef<KVAssetRef> firstAsset = list->FirstAsset();
+    EXPECT_EQ(firstAsset.Get(), first.Get());
+    EXPECT_EQ(list->Items().CurrentIndex(), 1);
+}
+
+TEST_F(AssetStoreTest, CategoriesEqualByNameTextAndNumber)
+{
+    ObjectRef<KVAssetCategory> a = Add(new KVAssetCategory());
+    ObjectRef<KVAssetCategory> b = Add(new KVAssetCategory());
+    a->SetName("Music");
+    a->SetSecondName("one");
+    b->SetName("Music");
+    b->SetSecondName("two");
+    a->SetCategoryNumber(3);
+    b->SetCategoryNumber(3);
+    EXPECT_NE(a->GetNameId(), b->GetNameId());
+    EXPECT_STREQ(a->GetSecondName().Text(), "one");
+    EXPECT_TRUE(a->Equals(*b.Get()));
+    b->SetCategoryNumber(4);
+    EXPECT_FALSE(a->Equals(*b.Get()));
+    EXPECT_TRUE(a->Less(*b.Get()));
+    b->SetCategoryNumber(3);
+    b->SetName("music");
+    EXPECT_FALSE(a->Equals(*b.Get()));
+}
+
+}  // namespace
