@@ -162,6 +162,14 @@ public:
     void AddVersion(uint32_t index, const String& name, uint32_t start, uint32_t end);
     void RemoveVersions();
 
+    // A resource names its type by the resource kind 0-8 of the media layer's
+    // mapping; reading maps the kind back to a type code and an asset format.
+    static int32_t ResourceKindOfType(uint32_t type);
+    void SetResource(uint32_t number, uint32_t type);
+    // type is written only for kinds that map back to a type code.
+    uint32_t GetResource(uint32_t& type) const;
+    uint32_t GetResourceFormat() const;
+
     void SetColorRect(const AssetColor& color, const AssetRect& rect);
     void GetColorRect(AssetColor& color, AssetRect& rect) const;
     void SetTextContent(const String& text, const AssetColor& color, const AssetRect& rect);

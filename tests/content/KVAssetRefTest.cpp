@@ -318,4 +318,49 @@ TEST(KVAssetRefFlags, EachFlagOwnsItsBitAndKeepsTheKind)
     EXPECT_TRUE(asset.GetFlag7());
 }
 
+struct ResourceCase {
+    const char* name;
+    uint32_t type;
+    uint32_t typeRead;  // 77: the caller's value is left alone
+    uint32_t format;
+};
+
+class ResourceTest : public testing::TestWithParam<ResourceCase> {};
+
+TEST_P(ResourceTest, TypeGoesThroughItsResourceKind)
+{
+    const ResourceCase& c = GetParam();
+    KVAssetRef asset;
+    asset.SetResource(4000000000u, c.type);
+    EXPECT_EQ(asset.GetKind(), 0);
+    EXPECT_TRUE(asset.IsResource());
+    uint32_t type = 77;
+    EXPECT_EQ(asset.GetResource(type), 4000000000u);
+    EXPECT_EQ(type, c.typeRead);
+    EXPECT_EQ(asset.GetResourceFormat(), c.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, ResourceTest,
+                         testing::Values(ResourceCase{"Cursor", 0x63727372u /* crsr */, 1, 6},
+                                         ResourceCase{"Icon", 0x6369636Eu /* cicn */, 3, 12},
+                                         ResourceCase{"Font", 7, 8, 7},
+                                         ResourceCase{"Pattern", 0x00504154u /* PAT */, 77, 31},
+                                         ResourceCase{"Picture", 0x50494354u /* PICT */, 2, 13},
+                                         ResourceCase{"Sound", 0x00736E64u /* snd */, 77, 31},
+                                         ResourceCase{"Text", 0x54455854u /* TEXT */, 6, 26},
+                                         ResourceCase{"ColourTable", 0x636C7574u /* clut */, 77, 31},
+                                         ResourceCase{"Other", 0x58595A5Au, 0, 31}),
+                         [](const testing::TestParamInfo<ResourceCase>& info) { return info.param.name; });
+
+TEST(KVAssetRefResources, KindOutsideTheTableReadsUnknown)
+{
+    KVAssetRef asset;
+    asset.AppendLongNumber(-3);
+    asset.AppendULongNumber(5);
+    uint32_t type = 77;
+    EXPECT_EQ(asset.GetResource(type), 5u);
+    EXPECT_EQ(type, 77u);
+    EXPECT_EQ(asset.GetResourceFormat(), 31u);
+}
+
 }  // namespace
