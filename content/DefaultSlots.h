@@ -47,12 +47,11 @@ protected:
         functions.fShow = [](C& object, const FieldInfo& field, FieldVisitor& visitor) {
             visitor.Number(field, int64_t{object.fSlots[I]});
         };
-        RecordRow<C> row = Custom<C>(name, 101 + I, functions);
-        row.fSet = [](C& object, const FieldValue& value) {
+        functions.fSet = [](C& object, const FieldValue& value) {
             object.fSlots[I] = static_cast<uint32_t>(value.fNumber);
             return true;
         };
-        return row;
+        return Custom<C>(name, 101 + I, functions);
     }
 
     static constexpr std::array<RecordRow<C>, kSlotCount> SlotRows()

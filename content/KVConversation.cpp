@@ -16,13 +16,11 @@ constexpr RecordRow<KVConversation> CountedRow()
     functions.fShow = [](KVConversation& object, const FieldInfo& field, FieldVisitor& visitor) {
         visitor.Number(field, int64_t{object.fCounted});
     };
-    RecordRow<KVConversation> row =
-        Custom<KVConversation>("fCounted", 107, functions, KVConversation::kCountedDataVersion);
-    row.fSet = [](KVConversation& object, const FieldValue& value) {
+    functions.fSet = [](KVConversation& object, const FieldValue& value) {
         object.SetCounted(value.fNumber != 0 ? 1 : 0);
         return true;
     };
-    return row;
+    return Custom<KVConversation>("fCounted", 107, functions, KVConversation::kCountedDataVersion);
 }
 
 }  // namespace

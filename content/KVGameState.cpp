@@ -13,12 +13,6 @@ constexpr int32_t kLocationClassId = 41;
 constexpr int32_t kViewPointClassId = 42;
 constexpr int32_t kViewClassId = 43;
 
-// A row the record reads and writes itself, which a dump can also set.
-constexpr RecordRow<KVGameState> Settable(RecordRow<KVGameState> row, bool (*set)(KVGameState&, const FieldValue&)) {
-    row.fSet = set;
-    return row;
-}
-
 // Three bytes of fFlags from offset, shown as three numbers.
 template <size_t Offset>
 constexpr RecordRow<KVGameState> FlagBytes(const char* name, uint32_t tag) {
@@ -37,13 +31,14 @@ constexpr RecordRow<KVGameState> FlagBytes(const char* name, uint32_t tag) {
         const std::array<int32_t, 3> numbers = {bytes[0], bytes[1], bytes[2]};
         visitor.Numbers(info, numbers);
     };
-    return Settable(Custom<KVGameState>(name, tag, field), [](KVGameState& state, const FieldValue& value) {
+    field.fSet = [](KVGameState& state, const FieldValue& value) {
         auto* bytes = reinterpret_cast<uint8_t*>(&state.fFlags) + Offset;
         for (size_t i = 0; i < 3; ++i) {
             bytes[i] = static_cast<uint8_t>(i < value.fNumbers.size() ? value.fNumbers[i] : value.fNumber);
         }
         return true;
-    });
+    };
+    return Custom<KVGameState>(name, tag, field);
 }
 
 constexpr RecordRow<KVGameState> TintOn() {
@@ -58,10 +53,11 @@ constexpr RecordRow<KVGameState> TintOn() {
     field.fShow = [](KVGameState& state, const FieldInfo& info, FieldVisitor& visitor) {
         visitor.Number(info, state.fFlags.fTintOn);
     };
-    return Settable(Custom<KVGameState>("fTintOn", 124, field), [](KVGameState& state, const FieldValue& value) {
+    field.fSet = [](KVGameState& state, const FieldValue& value) {
         state.fFlags.fTintOn = static_cast<uint8_t>(value.fNumber);
         return true;
-    });
+    };
+    return Custom<KVGameState>("fTintOn", 124, field);
 }
 
 // Stored in 16 bits and read back sign-extended into its 32.
@@ -77,13 +73,12 @@ constexpr RecordRow<KVGameState> ActivationMode() {
     field.fShow = [](KVGameState& state, const FieldInfo& info, FieldVisitor& visitor) {
         visitor.Number(info, static_cast<int16_t>(state.fActivationMode));
     };
-    RecordRow<KVGameState> row = Settable(Custom<KVGameState>("fActivationMode", 133, field),
-                                          [](KVGameState& state, const FieldValue& value) {
-                                              state.fActivationMode = static_cast<int16_t>(value.fNumber);
-                                              return true;
-                                          });
-    row.fInfo.fSigned = true;
-    return row;
+    field.fSet = [](KVGameState& state, const FieldValue& value) {
+        state.fActivationMode = static_cast<int16_t>(value.fNumber);
+        return true;
+    };
+    field.fSigned = true;
+    return Custom<KVGameState>("fActivationMode", 133, field);
 }
 
 // The arrays' fields, little-endian.

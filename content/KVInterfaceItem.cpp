@@ -16,14 +16,12 @@ constexpr RecordRow<KVInterfaceItem> NumberRow()
     functions.fShow = [](KVInterfaceItem& object, const FieldInfo& field, FieldVisitor& visitor) {
         visitor.Number(field, int64_t{object.fNumber});
     };
-    RecordRow<KVInterfaceItem> row =
-        Custom<KVInterfaceItem>("fNumber", 105, functions, KVInterfaceItem::kNumberDataVersion);
-    row.fInfo.fSigned = true;
-    row.fSet = [](KVInterfaceItem& object, const FieldValue& value) {
+    functions.fSet = [](KVInterfaceItem& object, const FieldValue& value) {
         object.fNumber = static_cast<int32_t>(value.fNumber);
         return true;
     };
-    return row;
+    functions.fSigned = true;
+    return Custom<KVInterfaceItem>("fNumber", 105, functions, KVInterfaceItem::kNumberDataVersion);
 }
 
 }  // namespace

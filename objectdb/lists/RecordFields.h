@@ -130,6 +130,10 @@ struct CustomField {
     void (*fWrite)(C& object, CNeoStream* stream, uint32_t tag) = nullptr;
     int32_t (*fLength)(const CNeoFormat* format) = nullptr;
     void (*fShow)(C& object, const FieldInfo& field, FieldVisitor& visitor) = nullptr;
+    // Null: the row takes no plain value.
+    bool (*fSet)(C& object, const FieldValue& value) = nullptr;
+    // Numbers shown sign-extended.
+    bool fSigned = false;
 };
 
 // One row: its description and the functions that reach its member.
@@ -354,11 +358,12 @@ template <class C>
 constexpr RecordRow<C> Custom(const char* name, uint32_t tag, CustomField<C> functions, uint32_t fromDataVersion = 0)
 {
     RecordRow<C> row;
-    row.fInfo = FieldInfo{name, tag, FieldKind::kCustom, fromDataVersion, false, false};
+    row.fInfo = FieldInfo{name, tag, FieldKind::kCustom, fromDataVersion, functions.fSigned, false};
     row.fRead = functions.fRead;
     row.fWrite = functions.fWrite;
     row.fLength = functions.fLength;
     row.fShow = functions.fShow;
+    row.fSet = functions.fSet;
     return row;
 }
 
@@ -369,6 +374,16 @@ constexpr RecordRow<C> ByBase(RecordRow<C> row)
 {
     row.fInfo.fByBase = true;
     return row;
+}
+
+// A 32-bit member of a base class of C that the base stores itself, as a row
+// of C's record.
+template <class C, auto M>
+constexpr RecordRow<C> BaseLong(const char* name, uint32_t tag, uint32_t fromDataVersion = 0)
+{
+    static_assert(sizeof(record_fields::TypeOf<M>) == 4);
+    static_assert(std::is_base_of_v<record_fields::ClassOf<M>, C>);
+    return ByBase(record_fields::NumberRow<C, M>(name, tag, fromDataVersion, FieldKind::kLong));
 }
 
 // The record of class C: rows in stored order. memberOrder, when given, is the
