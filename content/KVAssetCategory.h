@@ -18,6 +18,12 @@ public:
     static const RecordShape& Record();
 
     KVAssetCategory() = default;
+    // One KVName holds both texts.
+    KVAssetCategory(const String& name, const String& secondName, GameDatabase* database = nullptr)
+    {
+        SetName(name, database);
+        SetSecondName(secondName, database);
+    }
 
     uint32_t GetNameId() const { return fNameId; }
     void SetNameId(uint32_t id) { SetStoredField(this, fNameId, id); }

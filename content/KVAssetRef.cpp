@@ -1,6 +1,9 @@
 #include "content/KVAssetRef.h"
 
+#include "content/AssetFormat.h"
+#include "content/KVAssetCategory.h"
 #include "content/KVName.h"
+#include "content/KVTrigger.h"
 
 #include <algorithm>
 #include <array>
@@ -577,4 +580,78 @@ uint32_t KVAssetRef::GetResourceFormat() const
     uint32_t pos = 0;
     const int32_t kind = ReadLongNumber(pos);
     return kind >= 0 && kind <= 8 ? kResourceKinds[kind].format : kUnknownFormat;
+}
+
+uint32_t KVAssetRef::GetFileFormat() const
+{
+    return AssetFormat::FromPath(GetFileName());
+}
+
+uint32_t KVAssetRef::GetVersionFormat(int32_t index) const
+{
+    return AssetFormat::FromPath(FindVersion(index));
+}
+
+uint32_t KVAssetRef::GetFormat() const
+{
+    switch (GetKind()) {
+        case 0:
+            return GetResourceFormat();
+        case 1:
+        case 3:
+            return GetFileFormat();
+        case 4:
+            return AssetFormat::kText;
+        case 5:
+            return AssetFormat::kColorRect;
+        default:
+            return AssetFormat::kUnknown;
+    }
+}
+
+uint32_t KVAssetRef::GetFormatForLanguage(int32_t index) const
+{
+    return IsFileBased() ? GetVersionFormat(index) : GetFormat();
+}
+
+uint32_t KVAssetRef::GetMediaCategory() const
+{
+    switch (GetKind()) {
+        case 0:
+            return AssetFormat::CategoryOf(GetResourceFormat());
+        case 1:
+        case 3:
+            return AssetFormat::CategoryOf(GetFileFormat());
+        case 4:
+            return AssetFormat::kTextCategory;
+        case 5:
+            return AssetFormat::kStill;
+        default:
+            return AssetFormat::kUnknownCategory;
+    }
+}
+
+ObjectRef<KVTriggerList> KVAssetRef::GetTriggerList(GameDatabase* database) const
+{
+    return FindContent<KVTriggerList>(static_cast<int32_t>(GetTriggerListId()), database);
+}
+
+ObjectRef<KVAssetCategory> KVAssetRef::FindCategory(GameDatabase* database) const
+{
+    if (fCategoryNumber == 0) return {};
+    ObjectSelection categories = SelectClass(KVAssetCategory::kClassId, database);
+    while (CNeoPersist* next = categories.NextObject()) {
+        ObjectRef<CNeoPersist> held(next, kAdoptRef);
+        auto* category = dynamic_cast<KVAssetCategory*>(next);
+        if (category != nullptr && category->GetCategoryNumber() == fCategoryNumber) {
+            return ObjectRef<KVAssetCategory>(category);
+        }
+    }
+    return {};
+}
+
+uint32_t KVAssetRef::FindCategoryId() const
+{
+    const ObjectRef<KVAssetCategory> category = FindCategory(CurrentGameDatabase());
+    return category.IsNull() ? 0 : static_cast<uint32_t>(category->fID);
 }

@@ -5,6 +5,8 @@
 
 #include "content/StoredField.h"
 #include "content/GameDatabase.h"
+#include "core/Font.h"
+#include "core/ObjectRef.h"
 #include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
 
@@ -33,6 +35,9 @@
 // (1) Every read stays inside the descriptor: a length byte of 128 or more ends
 //     the descriptor, and a field that runs past the end is cut there.
 // (2) Every read moves the position forward, so a walk over the fields ends.
+class KVAssetCategory;
+class KVTriggerList;
+
 struct AssetColor {
     uint8_t red = 0;
     uint8_t green = 0;
@@ -91,6 +96,8 @@ public:
 
     uint32_t GetNameId() const { return fNameAndLocales & kIdMask; }
     uint32_t GetTriggerListId() const { return fTriggersAndLocales & kIdMask; }
+    // Null when the id names no trigger list.
+    ObjectRef<KVTriggerList> GetTriggerList(GameDatabase* database = nullptr) const;
     // Bits of id above the 24 an id has are dropped, not spilled into the
     // marks.
     void SetNameId(uint32_t id) { SetStoredField(this, fNameAndLocales, KeepMarks(fNameAndLocales, id)); }
@@ -98,6 +105,11 @@ public:
 
     uint8_t GetCategoryNumber() const { return fCategoryNumber; }
     void SetCategoryNumber(uint8_t number) { SetStoredField(this, fCategoryNumber, number); }
+    // The first category of the content store, in the store's order, whose
+    // number is the asset's; null for number 0 (no category) or none found.
+    ObjectRef<KVAssetCategory> FindCategory(GameDatabase* database = nullptr) const;
+    // The same search in the current database: the category's id, or 0.
+    uint32_t FindCategoryId() const;
 
     // The defaults of every field but the descriptor; does not mark changed.
     void ResetFields();
@@ -153,6 +165,8 @@ public:
     void AppendFileName(const String& name);
     void AppendColor(const AssetColor& color);
     void AppendRect(const AssetRect& rect);
+    // A text asset keeps no font: appends nothing.
+    void AppendFont(const Font&) {}
 
     SafeString GetFileName(uint32_t* start = nullptr, uint32_t* end = nullptr) const;
     // index -1 gives the first entry whatever its index.
@@ -170,10 +184,32 @@ public:
     uint32_t GetResource(uint32_t& type) const;
     uint32_t GetResourceFormat() const;
 
+    // Asset formats and media categories (AssetFormat's codes), by kind: a
+    // resource by its resource kind, a file by its name's extension, text and
+    // colour by their kind; kinds 2, 6 and 7 are unknown.
+    uint32_t GetFileFormat() const;
+    uint32_t GetVersionFormat(int32_t index) const;
+    uint32_t GetFormat() const;
+    // A file's format is that of the language's version; other kinds as
+    // GetFormat.
+    uint32_t GetFormatForLanguage(int32_t index) const;
+    uint32_t GetMediaCategory() const;
+    // The system font: the font of a text asset is not stored.
+    static Font GetFont() { return Font::FromKind(Font::kSystemKind); }
+
     void SetColorRect(const AssetColor& color, const AssetRect& rect);
     void GetColorRect(AssetColor& color, AssetRect& rect) const;
     void SetTextContent(const String& text, const AssetColor& color, const AssetRect& rect);
     void GetTextContent(SafeString& text, AssetColor& color, AssetRect& rect) const;
+    // The font is neither stored nor given back.
+    void SetTextContent(const String& text, const Font&, const AssetColor& color, const AssetRect& rect)
+    {
+        SetTextContent(text, color, rect);
+    }
+    void GetTextContent(SafeString& text, const Font&, AssetColor& color, AssetRect& rect) const
+    {
+        GetTextContent(text, color, rect);
+    }
 
     SafeString fDescriptor;
     uint32_t fNameAndLocales = 0;

@@ -18,3 +18,15 @@ bool KVAssetRefList::RestoreIndex(int32_t index)
     fItems.RestorePosition(index);
     return index != -1 && !fItems.IsEmpty() && static_cast<uint32_t>(index) < fItems.Count();
 }
+
+ObjectRef<KVAssetRef> KVAssetRefList::FirstEnabledAsset(const std::function<bool(const KVAssetRef&)>& isEnabled)
+{
+    if (fItems.IsEmpty()) return {};
+    RefListCursorScope walk(&fItems);
+    const int32_t count = fItems.ObjectCount();
+    for (int32_t index = 0; index < count; ++index) {
+        KVAssetRef* asset = fItems.RefAtIndex(index);
+        if (asset != nullptr && isEnabled(*asset)) return ObjectRef<KVAssetRef>(asset);
+    }
+    return {};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "content/KVAssetRef.h"
 #include "core/ObjectRef.h"
@@ -23,6 +24,11 @@ public:
     // empty list or an id that names no loadable object. The list's current
     // entry is left as it was.
     ObjectRef<KVAssetRef> FirstAsset();
+    // The first asset, in the list's order, that isEnabled accepts: the asset
+    // the list plays. The enable state belongs to the running game, which
+    // passes its test; entries naming no loadable object are passed over.
+    // Counted for the caller; the current entry is left as it was.
+    ObjectRef<KVAssetRef> FirstEnabledAsset(const std::function<bool(const KVAssetRef&)>& isEnabled);
     // Puts back an index noted before a positional read: true and current on
     // it when it is in the list; otherwise no current entry and false.
     bool RestoreIndex(int32_t index);

@@ -8,6 +8,7 @@
 #include "content/KVAssetCategory.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
+#include "content/KVTrigger.h"
 #include "tests/content/WorldTestSupport.h"
 
 namespace {
@@ -98,6 +99,74 @@ TEST_F(AssetStoreTest, CategoriesEqualByNameTextAndNumber)
     b->SetCategoryNumber(3);
     b->SetName("music");
     EXPECT_FALSE(a->Equals(*b.Get()));
+}
+
+// Categories are found by number, the first in the store's order winning;
+// number 0 means no category even when a category has it.
+TEST_F(AssetStoreTest, CategoryFoundByNumberFirstOneWins)
+{
+    ObjectRef<KVAssetCategory> zero = Add(new KVAssetCategory(SafeString("Zero"), SafeString("")));
+    ObjectRef<KVAssetCategory> music = Add(new KVAssetCategory(SafeString("Music"), SafeString("Songs")));
+    ObjectRef<KVAssetCategory> twin = Add(new KVAssetCategory(SafeString("Twin"), SafeString("")));
+    music->SetCategoryNumber(3);
+    twin->SetCategoryNumber(3);
+
+    KVAssetRef asset;
+    struct Case {
+        uint8_t number;
+        const KVAssetCategory* found;
+    };
+    for (const Case c : {Case{0, nullptr}, Case{3, music.Get()}, Case{4, nullptr}}) {
+        asset.SetCategoryNumber(c.number);
+        EXPECT_EQ(asset.FindCategory().Get(), c.found) << int{c.number};
+        EXPECT_EQ(asset.FindCategoryId(), c.found != nullptr ? static_cast<uint32_t>(c.found->fID) : 0u)
+            << int{c.number};
+    }
+    EXPECT_STREQ(music->GetSecondName().Text(), "Songs");
+    EXPECT_STREQ(music->GetName().Text(), "Music");
+}
+
+TEST_F(AssetStoreTest, TriggerListByItsIdKeepingTheMarks)
+{
+    ObjectRef<KVTriggerList> triggers = Add(new KVTriggerList());
+    ObjectRef<KVAssetRef> asset = Add(new KVAssetRef());
+    EXPECT_TRUE(asset->GetTriggerList().IsNull());
+    asset->SetCommonVersion(true);
+    asset->SetLocale(3, true);
+    asset->SetTriggerListId(static_cast<uint32_t>(triggers->fID));
+    EXPECT_EQ(asset->GetTriggerList().Get(), triggers.Get());
+    EXPECT_TRUE(asset->HasCommonVersion());
+    EXPECT_TRUE(asset->HasLocale(3));
+    asset->SetTriggerListId(static_cast<uint32_t>(asset->fID));
+    EXPECT_TRUE(asset->GetTriggerList().IsNull());
+}
+
+// The asset a list plays: the first the game's enable test accepts, whatever
+// entry the list stands on.
+TEST_F(AssetStoreTest, FirstEnabledAssetSkipsDisabledOnesInListOrder)
+{
+    ObjectRef<KVAssetRefList> list = Add(new KVAssetRefList());
+    ObjectRef<KVAssetRef> off = Add(new KVAssetRef());
+    ObjectRef<KVAssetRef> on = Add(new KVAssetRef());
+    ObjectRef<KVAssetRef> later = Add(new KVAssetRef());
+    const auto enabledUnless = [](const KVAssetRef* disabled) {
+        return [disabled](const KVAssetRef& asset) { return &asset != disabled; };
+    };
+    EXPECT_TRUE(list->FirstEnabledAsset(enabledUnless(nullptr)).IsNull());
+    EXPECT_EQ(list->Items().fCursor, nullptr);
+
+    for (KVAssetRef* asset : {off.Get(), on.Get(), later.Get()}) list->Items().Add(*asset);
+    RefListCursorScope walk(&list->Items());
+    list->Items().ToIndex(2);
+    const uint16_t countBefore = on->fRefCnt;
+    {
+        ObjectRef<KVAssetRef> played = list->FirstEnabledAsset(enabledUnless(off.Get()));
+        EXPECT_EQ(played.Get(), on.Get());
+        EXPECT_EQ(on->fRefCnt, countBefore + 1);
+    }
+    EXPECT_EQ(list->Items().CurrentIndex(), 2);
+    EXPECT_EQ(list->FirstEnabledAsset(enabledUnless(nullptr)).Get(), off.Get());
+    EXPECT_TRUE(list->FirstEnabledAsset([](const KVAssetRef&) { return false; }).IsNull());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "content/AssetFormat.h"
 #include "content/KVAssetRef.h"
 
 namespace {
@@ -361,6 +362,70 @@ TEST(KVAssetRefResources, KindOutsideTheTableReadsUnknown)
     EXPECT_EQ(asset.GetResource(type), 5u);
     EXPECT_EQ(type, 77u);
     EXPECT_EQ(asset.GetResourceFormat(), 31u);
+}
+
+// Each kind's format and media category; a file also by its extension, in
+// either case, and by the version the language has.
+struct FormatCase {
+    const char* name;
+    void (*make)(KVAssetRef&);
+    uint32_t format;
+    uint32_t category;
+    uint32_t formatForLanguage2;
+};
+
+class AssetFormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(AssetFormatTest, KindDecidesFormatAndCategory)
+{
+    const FormatCase& c = GetParam();
+    KVAssetRef asset;
+    c.make(asset);
+    EXPECT_EQ(asset.GetFormat(), c.format);
+    EXPECT_EQ(asset.GetMediaCategory(), c.category);
+    EXPECT_EQ(asset.GetFormatForLanguage(2), c.formatForLanguage2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AssetFormatTest,
+    testing::Values(
+        FormatCase{"NewAsset", [](KVAssetRef&) {}, 31, 5, 31},
+        FormatCase{"Movie", [](KVAssetRef& a) { a.SetFile(SafeString("C:\\film\\Intro.MOV")); }, 23, 1, 31},
+        FormatCase{"FrameFileClip", [](KVAssetRef& a) { a.SetFileClip(SafeString("walk.pff"), 1, 2); }, 18, 3, 31},
+        FormatCase{"NoExtension", [](KVAssetRef& a) { a.SetFile(SafeString("C:\\README")); }, 31, 5, 31},
+        FormatCase{"LanguageVersion",
+                   [](KVAssetRef& a) {
+                       a.SetLocale(2, true);
+                       a.SetFile(SafeString("talk.wav"));
+                       a.AddVersion(2, SafeString("talk-fr.jpg"), 0, 0);
+                   },
+                   30, 0, 14},
+        FormatCase{"PictureResource", [](KVAssetRef& a) { a.SetResource(128, 0x50494354u /* PICT */); }, 13, 2, 13},
+        FormatCase{"SoundResource", [](KVAssetRef& a) { a.SetResource(9, 0x00736E64u /* snd */); }, 31, 5, 31},
+        FormatCase{"Text", [](KVAssetRef& a) { a.SetTextContent(SafeString("hi"), {}, {}); }, 27, 4, 27},
+        FormatCase{"ColorRect", [](KVAssetRef& a) { a.SetColorRect({}, {}); }, 5, 2, 5},
+        FormatCase{"KindTwo", [](KVAssetRef& a) { a.SetKind(2); }, 31, 5, 31},
+        FormatCase{"KindSeven", [](KVAssetRef& a) { a.SetKind(7); }, 31, 5, 31}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+TEST(AssetFormatTables, ExtensionsAndNames)
+{
+    struct Case {
+        const char* extension;
+        uint32_t format;
+    };
+    for (const Case c : {Case{".mov", 23}, Case{"..Jpg", 14}, Case{"PICT", 19}, Case{"hot", 9}, Case{"uni", 29},
+                         Case{"mp3", 31}, Case{"", 31}, Case{".", 31}, Case{"MO", 31}}) {
+        EXPECT_EQ(AssetFormat::FromExtension(std::string_view(c.extension)), c.format) << c.extension;
+    }
+    EXPECT_EQ(AssetFormat::FromPath(SafeString("C:\\a.b\\c.Wav")), 30u);
+    EXPECT_STREQ(AssetFormatName(5), "Color/Rect");
+    EXPECT_STREQ(AssetFormatName(31), "Unknown");
+    EXPECT_STREQ(AssetFormatName(32), "");
+    EXPECT_STREQ(AssetCategoryName(3), "Animation");
+    EXPECT_STREQ(AssetCategoryName(6), "");
+    EXPECT_EQ(AssetFormat::CategoryOf(2), 1u);
+    EXPECT_EQ(AssetFormat::CategoryOf(200), 5u);
 }
 
 }  // namespace
