@@ -2,6 +2,7 @@
 
 #include "content/GameDatabase.h"
 #include "content/KVVariable.h"
+#include "content/ReferenceMaintenance.h"
 #include "objectdb/lists/PersistentList.h"
 
 const RecordShape& KVBlob::Record() {
@@ -43,24 +44,26 @@ namespace {
 
 GameDatabase* Resolve(GameDatabase* database) { return database != nullptr ? database : CurrentGameDatabase(); }
 
+bool LinkValue(CNeoPersist* value, KVVariable* variable, uint8_t type) {
+    if (value == nullptr || variable == nullptr) return false;
+    variable->SetType(type);
+    variable->SetValueId(value->fID);
+    return true;
+}
+
 bool AddValue(GameDatabase* database, CNeoPersist* value, int32_t classId, KVVariable* variable, uint8_t type) {
     database = Resolve(database);
     if (value == nullptr || database == nullptr) return false;
     CNeoObjectStore* store = database->OpenStoreForClass(classId);
     if (store == nullptr) return false;
     store->AddObject(value, 1, 0);
-    if (variable == nullptr) return false;
-    variable->SetType(type);
-    variable->SetValueId(value->fID);
-    return true;
+    return LinkValue(value, variable, type);
 }
 
 void RemoveValue(GameDatabase* database, CNeoPersist* value, int32_t classId, KVVariable* variable) {
     if (value == nullptr) return;
-    if (variable != nullptr) {
-        variable->SetType(KVVariable::kBoolean);
-        variable->SetValueId(0);
-    }
+    UnlinkVariableValue(true, variable);
+    UnlinkValueReferences(database, value);
     database = Resolve(database);
     if (database == nullptr) return;
     CNeoObjectStore* store = database->OpenStoreForClass(classId);
@@ -81,6 +84,18 @@ bool AddVariableValue(GameDatabase* database, PersistentList* value, KVVariable*
     return AddValue(database, value, PersistentList::kClassId, variable, KVVariable::kList);
 }
 
+bool LinkVariableValue(GameDatabase*, KVString* value, KVVariable* variable) {
+    return LinkValue(value, variable, KVVariable::kString);
+}
+
+bool LinkVariableValue(GameDatabase*, KVBlob* value, KVVariable* variable) {
+    return LinkValue(value, variable, KVVariable::kBlob);
+}
+
+bool LinkVariableValue(GameDatabase*, PersistentList* value, KVVariable* variable) {
+    return LinkValue(value, variable, KVVariable::kList);
+}
+
 void RemoveVariableValue(GameDatabase* database, KVString* value, KVVariable* variable) {
     RemoveValue(database, value, KVString::kClassId, variable);
 }
@@ -91,4 +106,17 @@ void RemoveVariableValue(GameDatabase* database, KVBlob* value, KVVariable* vari
 
 void RemoveVariableValue(GameDatabase* database, PersistentList* value, KVVariable* variable) {
     RemoveValue(database, value, PersistentList::kClassId, variable);
+}
+
+void UnlinkVariableValue(bool detach, KVVariable* variable) {
+    if (!detach || variable == nullptr) return;
+    variable->SetType(KVVariable::kBoolean);
+    variable->SetValueId(0);
+}
+
+void UnlinkValueReferences(GameDatabase* database, CNeoPersist* value) {
+    if (value == nullptr) return;
+    ReferenceMaintenance& maintenance = CurrentReferenceMaintenance();
+    maintenance.UnlinkReferences(database, nullptr, value);
+    maintenance.UnlinkVariableReferences(database, nullptr, value);
 }

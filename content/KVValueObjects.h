@@ -66,8 +66,18 @@ class PersistentList;
 bool AddVariableValue(GameDatabase* database, KVString* value, KVVariable* variable);
 bool AddVariableValue(GameDatabase* database, KVBlob* value, KVVariable* variable);
 bool AddVariableValue(GameDatabase* database, PersistentList* value, KVVariable* variable);
-// Detaches the variable first (Boolean 0), then takes the object out of the
-// saved-state store.
+// The variable records the value's type code and id, the store untouched;
+// false when either is null. The database is not used.
+bool LinkVariableValue(GameDatabase* database, KVString* value, KVVariable* variable);
+bool LinkVariableValue(GameDatabase* database, KVBlob* value, KVVariable* variable);
+bool LinkVariableValue(GameDatabase* database, PersistentList* value, KVVariable* variable);
+// Detaches the variable first (Boolean 0), so that the unlinking passes no
+// longer find it as a referrer; then unlinks every other reference to the
+// object and takes it out of the saved-state store.
 void RemoveVariableValue(GameDatabase* database, KVString* value, KVVariable* variable);
 void RemoveVariableValue(GameDatabase* database, KVBlob* value, KVVariable* variable);
 void RemoveVariableValue(GameDatabase* database, PersistentList* value, KVVariable* variable);
+// When detach is set and there is a variable: Boolean 0.
+void UnlinkVariableValue(bool detach, KVVariable* variable);
+// Both unlinking passes for the object (null: nothing).
+void UnlinkValueReferences(GameDatabase* database, CNeoPersist* value);

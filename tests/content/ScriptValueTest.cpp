@@ -11,6 +11,8 @@
 #include "content/KVValueObjects.h"
 #include "content/KVVariable.h"
 #include "content/Operand.h"
+#include "content/ReferenceMaintenance.h"
+#include "objectdb/lists/PersistentList.h"
 #include "tests/content/WorldTestSupport.h"
 
 namespace {
@@ -178,6 +180,121 @@ TEST_F(ScriptValueTest, ValueLinksWithoutAVariable) {
     EXPECT_FALSE(FindContent<KVString>(id).IsNull());
     RemoveVariableValue(nullptr, value.Get(), nullptr);
     EXPECT_TRUE(FindContent<KVString>(id).IsNull());
+}
+
+// Records the unlinking passes with what the variable and the store held
+// when each ran.
+class RecordingMaintenance : public ReferenceMaintenance {
+public:
+    struct Call {
+        std::string pass;
+        CNeoPersist* object;
+        PersistentList* referrers;
+        uint8_t variableType;
+        int32_t variableValue;
+        bool objectStillStored;
+    };
+
+    void UnlinkReferences(GameDatabase*, PersistentList* referrers, CNeoPersist* object) override {
+        Record("references", referrers, object);
+    }
+    void UnlinkVariableReferences(GameDatabase*, PersistentList* referrers, CNeoPersist* object) override {
+        Record("variables", referrers, object);
+    }
+
+    KVVariable* fVariable = nullptr;
+    std::vector<Call> fCalls;
+
+private:
+    void Record(const char* pass, PersistentList* referrers, CNeoPersist* object) {
+        fCalls.push_back({pass, object, referrers, fVariable != nullptr ? fVariable->GetType() : uint8_t{0xFF},
+                          fVariable != nullptr ? fVariable->fValue : -1,
+                          !FindContentObject(object->ClassId(), object->fID).IsNull()});
+    }
+};
+
+class ValueUnlinkTest : public ScriptValueTest {
+protected:
+    ValueUnlinkTest() : fPrevious(InstallReferenceMaintenance(&fMaintenance)) {}
+    ~ValueUnlinkTest() override { InstallReferenceMaintenance(fPrevious); }
+
+    RecordingMaintenance fMaintenance;
+    ReferenceMaintenance* fPrevious;
+};
+
+// Detach first, then both passes while the object is still stored, then the
+// removal; with or without a variable.
+TEST_F(ValueUnlinkTest, RemoveDetachesThenUnlinksThenRemoves) {
+    for (const bool withVariable : {true, false}) {
+        fMaintenance.fCalls.clear();
+        ObjectRef<KVVariable> variable = NewVariable();
+        ObjectRef<KVString> value(new KVString("gone"), kAdoptRef);
+        ASSERT_TRUE(AddVariableValue(nullptr, value.Get(), variable.Get()));
+        const int32_t id = value->fID;
+        fMaintenance.fVariable = withVariable ? variable.Get() : nullptr;
+        RemoveVariableValue(nullptr, value.Get(), withVariable ? variable.Get() : nullptr);
+
+        ASSERT_EQ(fMaintenance.fCalls.size(), 2u) << withVariable;
+        EXPECT_EQ(fMaintenance.fCalls[0].pass, "references");
+        EXPECT_EQ(fMaintenance.fCalls[1].pass, "variables");
+        for (const RecordingMaintenance::Call& call : fMaintenance.fCalls) {
+            EXPECT_EQ(call.object, value.Get());
+            EXPECT_EQ(call.referrers, nullptr);
+            EXPECT_TRUE(call.objectStillStored);
+            if (withVariable) {
+                EXPECT_EQ(call.variableType, KVVariable::kBoolean);
+                EXPECT_EQ(call.variableValue, 0);
+            }
+        }
+        EXPECT_TRUE(FindContent<KVString>(id).IsNull());
+        EXPECT_EQ(variable->GetType(), withVariable ? KVVariable::kBoolean : KVVariable::kString);
+    }
+    fMaintenance.fCalls.clear();
+    RemoveVariableValue(nullptr, static_cast<KVBlob*>(nullptr), nullptr);
+    UnlinkValueReferences(nullptr, nullptr);
+    EXPECT_TRUE(fMaintenance.fCalls.empty());
+}
+
+TEST_F(ValueUnlinkTest, LinkAndUnlinkLeaveTheStoreAlone) {
+    ObjectRef<KVVariable> variable = NewVariable();
+    ObjectRef<KVString> text(new KVString("t"), kAdoptRef);
+    ObjectRef<KVBlob> blob(new KVBlob("b", 1), kAdoptRef);
+    ObjectRef<PersistentList> list(new PersistentList(), kAdoptRef);
+    text->fID = 70;
+    blob->fID = 71;
+    list->fID = 72;
+    struct Case {
+        bool (*link)(CNeoPersist*, KVVariable*);
+        uint8_t type;
+        int32_t id;
+    };
+    const Case cases[] = {
+        {[](CNeoPersist* v, KVVariable* k) { return LinkVariableValue(nullptr, static_cast<KVString*>(v), k); },
+         KVVariable::kString, 70},
+        {[](CNeoPersist* v, KVVariable* k) { return LinkVariableValue(nullptr, static_cast<KVBlob*>(v), k); },
+         KVVariable::kBlob, 71},
+        {[](CNeoPersist* v, KVVariable* k) { return LinkVariableValue(nullptr, static_cast<PersistentList*>(v), k); },
+         KVVariable::kList, 72},
+    };
+    CNeoPersist* values[] = {text.Get(), blob.Get(), list.Get()};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(cases[i].link(values[i], nullptr));
+        EXPECT_FALSE(cases[i].link(nullptr, variable.Get()));
+        EXPECT_TRUE(cases[i].link(values[i], variable.Get()));
+        EXPECT_EQ(variable->GetType(), cases[i].type);
+        EXPECT_EQ(variable->GetValueId(), cases[i].id);
+        EXPECT_TRUE(FindContentObject(values[i]->ClassId(), cases[i].id).IsNull());
+    }
+    UnlinkVariableValue(false, variable.Get());
+    EXPECT_EQ(variable->GetType(), KVVariable::kList);
+    UnlinkVariableValue(true, variable.Get());
+    EXPECT_EQ(variable->GetType(), KVVariable::kBoolean);
+    EXPECT_EQ(variable->GetValueId(), 0);
+    UnlinkVariableValue(true, nullptr);
+
+    UnlinkValueReferences(nullptr, blob.Get());
+    ASSERT_EQ(fMaintenance.fCalls.size(), 2u);
+    EXPECT_EQ(fMaintenance.fCalls[1].object, blob.Get());
 }
 
 struct EvaluateCase {
