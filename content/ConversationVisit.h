@@ -28,7 +28,8 @@ public:
 // equal when their ids are, whatever their counts; ids order unsigned.
 class ConversationVisitList : public OrderedList<List<ConversationVisit>> {
 public:
-    ConversationVisitList() = default;
+    // Its value getters read the entries, not the shared default element.
+    ConversationVisitList() { fValueAccess = 1; }
     ~ConversationVisitList() override = default;
 
     bool ElementsEqual(const ConversationVisit* a, const ConversationVisit* b) const override {

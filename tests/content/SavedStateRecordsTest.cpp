@@ -554,4 +554,30 @@ INSTANTIATE_TEST_SUITE_P(
                      false}),
     [](const testing::TestParamInfo<AddOrderCase>& info) { return std::string(info.param.fName); });
 
+// The history's entry list keeps its own copies in ascending id order, ids
+// compared unsigned, equal ids both kept; its value getters read the entries.
+TEST(ConversationVisitListTest, KeepsCopiesInIdOrder) {
+    ConversationVisitList visits;
+    ConversationVisit added(5, 2);
+    for (const ConversationVisit& visit :
+         {ConversationVisit(9, 1), added, ConversationVisit(static_cast<int32_t>(0x80000000u), 1),
+          ConversationVisit(5, 7)}) {
+        visits.AddTail(visit);
+    }
+    visits.AddHead(ConversationVisit(1, 1));
+
+    const int32_t order[] = {1, 5, 5, 9, static_cast<int32_t>(0x80000000u)};
+    ASSERT_EQ(visits.Count(), 5u);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(visits.RefAtIndex(i)->fConversationId, order[i]) << i;
+        EXPECT_EQ(visits.ValueAtIndex(i)->fConversationId, order[i]) << i;
+    }
+    EXPECT_NE(visits.RefAtIndex(1), &added);
+    EXPECT_EQ(visits.RefAtIndex(1)->fVisits + visits.RefAtIndex(2)->fVisits, 9u);
+    EXPECT_EQ(visits.FirstValue()->fConversationId, 1);
+    EXPECT_EQ(visits.IndexOf(ConversationVisit(9, 0)), 3);
+    visits.RemoveAll();
+    EXPECT_TRUE(visits.IsEmpty());
+}
+
 }  // namespace
