@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +13,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "content/AssetFormat.h"
 #include "content/EngineClasses.h"
 #include "content/GameDatabase.h"
+#include "content/KVAction.h"
+#include "content/KVAssetCategory.h"
+#include "content/KVAssetRef.h"
+#include "content/KVAssetRefList.h"
+#include "content/KVEnabled.h"
+#include "content/KVTrigger.h"
+#include "content/KVValueObjects.h"
+#include "content/KVVariable.h"
 #include "content/KVName.h"
 #include "content/KVNode.h"
 #include "content/KVTitle.h"
@@ -224,6 +234,166 @@ TEST_F(TestTitleFilesTest, TheTestTitleIsWalkedFromTheTitleToEveryView) {
     EXPECT_THAT(kvNames, ::testing::Contains("Lighthouse"));
     EXPECT_THAT(kvNames, ::testing::Not(::testing::Contains("North")));
     EXPECT_THAT(kvNames, ::testing::Not(::testing::Contains("West")));
+}
+
+// A word of an action's record as memory holds it (machine order).
+uint32_t RecordWord(KVAction& action, uint32_t offset) {
+    uint32_t word = 0;
+    if (action.fRecord.GetSize() >= offset + 4) {
+        std::memcpy(&word, static_cast<const uint8_t*>(action.fRecord.GetDataPtr()) + offset, 4);
+    }
+    return word;
+}
+
+std::string BigEndian(std::initializer_list<uint32_t> words) {
+    std::string bytes;
+    for (const uint32_t word : words) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(word >> shift);
+    }
+    return bytes;
+}
+
+// What the pier's view shows and does, and the saved state beside it, read
+// back through the game database: the assets decode to their files, formats
+// and categories, the click trigger runs one action of each kind whose record
+// the file holds high byte first, and variable 5334 marks the saved game as
+// playable.
+TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini", fFolder / "out", message), 0)
+        << message;
+    const std::vector<uint8_t> contentBytes = Bytes(kTestTitleContentFile);
+    const std::string contentFile(contentBytes.begin(), contentBytes.end());
+
+    HostDatabaseFolder folder(fFolder / "out");
+    ASSERT_TRUE(folder.Mounted());
+    const int32_t failed = CNeoFailure::Try([&] {
+        GameDatabase database(Path(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str())));
+        database.MakeCurrent();
+        ASSERT_TRUE(database.Open(GameDatabase::kModeReadWrite));
+
+        ObjectRef<KVView> pierNorth;
+        ObjectRef<KVView> lighthouse;
+        ObjectSelection views = SelectClass(KVView::kClassId, &database);
+        for (CNeoPersist* found = views.NextObject(); found != nullptr; found = views.NextObject()) {
+            ObjectRef<KVView> view(dynamic_cast<KVView*>(found), kAdoptRef);
+            if (view->GetDirection() == 1) pierNorth = view;
+            if (Text(view->GetName()) == "Lighthouse") lighthouse = view;
+        }
+        ASSERT_FALSE(pierNorth.IsNull());
+        ASSERT_FALSE(lighthouse.IsNull());
+
+        // Assets.
+        ObjectRef<KVAssetRefList> pierAssets = pierNorth->GetAssetList();
+        ASSERT_FALSE(pierAssets.IsNull());
+        const std::vector<ObjectRef<KVAssetRef>> pier = Elements<KVAssetRef>(pierAssets->Items());
+        ASSERT_EQ(pier.size(), 2u);
+        const KVAssetRef& film = *pier[0].Get();
+        EXPECT_EQ(pierAssets->FirstAsset().Get(), pier[0].Get());
+        EXPECT_EQ(Text(film.GetName()), "Harbour film");
+        EXPECT_EQ(Text(film.GetFileName()), "C:\\Kestro\\harbour.mov");
+        EXPECT_EQ(Text(film.FindVersion(2)), "C:\\Kestro\\harbour-fr.mov");
+        EXPECT_EQ(Text(film.FindVersion(8)), "C:\\Kestro\\harbour-all.mov");
+        EXPECT_TRUE(film.HasLanguage(2));
+        EXPECT_TRUE(film.HasCommonVersion());
+        EXPECT_TRUE(film.HasHotspots());
+        EXPECT_EQ(film.GetFormat(), AssetFormat::kQuickTimeMovie);
+        EXPECT_EQ(film.GetMediaCategory(), AssetFormat::kVideo);
+        ASSERT_FALSE(film.FindCategory().IsNull());
+        EXPECT_EQ(Text(film.FindCategory()->GetName()), "Films");
+
+        uint32_t start = 0;
+        uint32_t end = 0;
+        const KVAssetRef& gull = *pier[1].Get();
+        EXPECT_EQ(Text(gull.GetFileName(&start, &end)), "gull.wav");
+        EXPECT_EQ(start, 500u);
+        EXPECT_EQ(end, 2500u);
+        EXPECT_EQ(gull.GetMediaCategory(), AssetFormat::kAudio);
+        EXPECT_TRUE(gull.GetFlag6());
+        EXPECT_EQ(Text(gull.FindCategory()->GetName()), "Sounds");
+
+        ObjectRef<KVAssetRefList> lampAssets = lighthouse->GetAssetList();
+        ASSERT_FALSE(lampAssets.IsNull());
+        const std::vector<ObjectRef<KVAssetRef>> lamp = Elements<KVAssetRef>(lampAssets->Items());
+        ASSERT_EQ(lamp.size(), 3u);
+        AssetColor color;
+        AssetRect rect;
+        lamp[0]->GetColorRect(color, rect);
+        EXPECT_EQ(color, (AssetColor{255, 200, 0, 0}));
+        EXPECT_EQ(rect, (AssetRect{300, 40, 340, 80}));
+        SafeString caption;
+        lamp[1]->GetTextContent(caption, color, rect);
+        EXPECT_EQ(Text(caption), "Harbour at dawn");
+        EXPECT_EQ(rect, (AssetRect{10, 400, 630, 460}));
+        uint32_t type = 0;
+        EXPECT_EQ(lamp[2]->GetResource(type), 128u);
+        EXPECT_EQ(lamp[2]->GetFormat(), AssetFormat::kCursor);
+        EXPECT_EQ(type, 1u);
+
+        // The click script.
+        ObjectRef<KVTriggerList> triggers = pierNorth->GetTriggerList();
+        ASSERT_FALSE(triggers.IsNull());
+        const std::vector<ObjectRef<KVTrigger>> clicks = Elements<KVTrigger>(triggers->Items());
+        ASSERT_EQ(clicks.size(), 1u);
+        EXPECT_EQ(Text(clicks[0]->GetEventTypeName()), "Mouse Click");
+        ObjectRef<KVActionList> actionList = clicks[0]->GetActionList();
+        ASSERT_FALSE(actionList.IsNull());
+        const std::vector<ObjectRef<KVAction>> actions = Elements<KVAction>(actionList->Items());
+        ASSERT_EQ(actions.size(), 8u);
+        for (uint8_t kind = 0; kind < 8; ++kind) {
+            KVAction& action = *actions[kind].Get();
+            EXPECT_EQ(action.GetActionKind(), kind);
+            EXPECT_EQ(action.HasCondition(), kind == 0) << int{kind};
+            EXPECT_EQ(action.fRecord.GetSize(), KVAction::RecordSize(kind, kind == 0, kind == 6 ? 2 : 0))
+                << int{kind};
+        }
+        EXPECT_EQ(RecordWord(*actions[0].Get(), 0), 5334u);
+        EXPECT_EQ(RecordWord(*actions[0].Get(), 4), 8u);
+        EXPECT_EQ(RecordWord(*actions[0].Get(), 12), 5334u);
+        EXPECT_EQ(RecordWord(*actions[1].Get(), 0), static_cast<uint32_t>(pierAssets->fID));
+        EXPECT_EQ(RecordWord(*actions[2].Get(), 0), 5000u);
+        ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
+        ObjectRef<KVTitle> title(dynamic_cast<KVTitle*>(titles.NextObject()), kAdoptRef);
+        const ObjectRef<KVNode> harbour = Elements<KVNode>(title->Nodes()).at(0);
+        const ObjectRef<KVLocaton> pierPlace = Elements<KVLocaton>(harbour->Locations()).at(0);
+        const ObjectRef<KVViewPoint> pierEnd = Elements<KVViewPoint>(pierPlace->ViewPoints()).at(0);
+        const uint32_t setView[] = {static_cast<uint32_t>(lighthouse->fID), static_cast<uint32_t>(harbour->fID),
+                                    static_cast<uint32_t>(pierPlace->fID), static_cast<uint32_t>(pierEnd->fID)};
+        for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(RecordWord(*actions[4].Get(), 4 * i), setView[i]) << i;
+        EXPECT_NE(contentFile.find(BigEndian({setView[0], setView[1], setView[2], setView[3]})), std::string::npos);
+        EXPECT_EQ(std::string(static_cast<const char*>(actions[6]->fRecord.GetDataPtr())), "DisplayInBox");
+
+        // The saved state.
+        ObjectRef<KVVariable> saveVersion = FindContent<KVVariable>(5334, &database);
+        ASSERT_FALSE(saveVersion.IsNull());
+        EXPECT_GT(saveVersion->GetInteger(), 8);
+        ObjectRef<KVEnabled> enabled =
+            FindContent<KVEnabled>(static_cast<int32_t>(RecordWord(*actions[3].Get(), 0)), &database);
+        ASSERT_FALSE(enabled.IsNull());
+        EXPECT_EQ(enabled->GetTarget(&database).Get(), lamp[0].Get());
+
+        std::vector<std::string> variables;
+        ObjectSelection found = SelectClass(KVVariable::kClassId, &database);
+        for (CNeoPersist* next = found.NextObject(); next != nullptr; next = found.NextObject()) {
+            ObjectRef<KVVariable> variable(dynamic_cast<KVVariable*>(next), kAdoptRef);
+            SafeString text;
+            bool isText = false;
+            const int32_t value = variable->GetValue(text, isText);
+            // Blobs have no type name and no value statements read.
+            variables.push_back(Text(variable->GetName()) + " " +
+                                (variable->GetType() == KVVariable::kBlob
+                                     ? "blob of " + std::to_string(variable->GetBlobObject(&database)->GetSize()) +
+                                           " bytes"
+                                     : Text(variable->GetTypeName()) + " " +
+                                           (isText ? Text(text) : std::to_string(value))));
+        }
+        EXPECT_THAT(variables, ::testing::ElementsAre("Initial Character -23", "Visits Integer -5",
+                                                      "DoorOpen Boolean 1", "Note String Meet at the pier",
+                                                      "Snapshot blob of 6 bytes", "InboxMessage Integer 0",
+                                                      "SaveVersion Integer 9"));
+        database.Close();
+    });
+    ASSERT_EQ(failed, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -130,12 +131,61 @@ const BadDescription kBadDescriptions[] = {
     {"DanglingLabelInAList", "[Harbour a]\nfMoorings = a, ghost\n", "test-title.ini:2: no object is labelled ghost"},
     {"OddHexadecimal", "[Harbour a]\nfChart = 0a f\n", "test-title.ini:2: fChart of Harbour takes bytes in hexadecimal, not '0a f'"},
     {"NumberInAList", "[Harbour a]\nfMoorings = 12\n", "test-title.ini:2: fMoorings of Harbour takes labels, not '12'"},
+    {"LabelInBytesNotClosed", "[Harbour a]\nfChart = 0a <a\n", "test-title.ini:2: fChart of Harbour: a <label> ends with '>'"},
+    {"DanglingLabelInBytes", "[Harbour a]\nfChart = <ghost> 01\n", "test-title.ini:2: no object is labelled ghost"},
+    {"OddHexadecimalAfterALabel", "[Harbour a]\nfChart = <a> 1\n",
+     "test-title.ini:2: fChart of Harbour takes bytes in hexadecimal, not '<a> 1'"},
+    {"FixedIdZero", "[Harbour a]\nfID = 0\n", "test-title.ini:2: fID takes an id from 1 to 2147483647, not '0'"},
+    {"FixedIdALabel", "[Harbour a]\nfID = a\n", "test-title.ini:2: fID takes an id from 1 to 2147483647, not 'a'"},
     {"ValueOfTheWrongShape", "[Harbour a]\nfCorner = 1, 2, 3\n",
      "test-title.ini:2: fCorner of Harbour does not take '1, 2, 3'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadDescriptionTest, ::testing::ValuesIn(kBadDescriptions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Plans text and writes it into a new store in memory, as the dump shows it;
+// a fault of the plan or of the writing fails the test (error names it).
+void WriteInMemory(const std::string& text, std::vector<int32_t>& ids, std::string& json,
+                   std::string* writeError = nullptr) {
+    TitleDescription description;
+    TitlePlan plan;
+    std::string error;
+    ASSERT_TRUE(ParseTitleDescription(text, "t.ini", description, error)) << error;
+    ASSERT_TRUE(PlanTitle(description, plan, error)) << error;
+
+    MemoryFileSystem files;
+    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+    bool written = false;
+    const int32_t failed = CNeoFailure::Try([&] {
+        ClosingObjectStore store;
+        store.SetFileName("C:\\TITLE.HDB");
+        ASSERT_EQ(store.Create(), 0);
+        ASSERT_EQ(store.Open(kGenericRead | kGenericWrite, true), 0);
+        {
+            CurrentDatabaseScope scope(&store);
+            written = AddTitleObjects(plan, [&](int32_t) -> CNeoObjectStore& { return store; }, ids, error);
+        }
+        store.Commit(false);
+        store.Close(false);
+    });
+    SetDatabaseFileSystem(previous);
+    ASSERT_EQ(failed, 0);
+    if (writeError != nullptr) {
+        *writeError = error;
+        return;
+    }
+    ASSERT_TRUE(written) << error;
+    int32_t failure = -1;
+    json = SummaryJson(SummarizeBytes(files.Find("C:\\TITLE.HDB")->fBytes, failure));
+    ASSERT_EQ(failure, 0);
+}
+
+// The dump's line of the object with that id.
+std::string DumpLine(const std::string& json, int32_t id) {
+    const size_t at = json.find("{\"id\": " + std::to_string(id) + ", ");
+    return at == std::string::npos ? std::string() : json.substr(at, json.find('\n', at) - at);
+}
 
 // Objects are added in file order; labels become the ids the store gave,
 // in numbers, in a value's numbers and in ID lists.
@@ -154,42 +204,13 @@ TEST_F(DescribedClassesTest, ADescriptionIsWrittenFieldByField) {
         "fCorner = main, 2\n"
         "[Harbour jetty]\n"
         "fName = Jetty\n";
-    TitleDescription description;
-    TitlePlan plan;
-    std::string error;
-    ASSERT_TRUE(ParseTitleDescription(text, "t.ini", description, error)) << error;
-    ASSERT_TRUE(PlanTitle(description, plan, error)) << error;
-
-    MemoryFileSystem files;
-    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
     std::vector<int32_t> ids;
-    const int32_t failed = CNeoFailure::Try([&] {
-        ClosingObjectStore store;
-        store.SetFileName("C:\\TITLE.HDB");
-        ASSERT_EQ(store.Create(), 0);
-        ASSERT_EQ(store.Open(kGenericRead | kGenericWrite, true), 0);
-        {
-            CurrentDatabaseScope scope(&store);
-            ASSERT_TRUE(AddTitleObjects(plan, [&](int32_t) -> CNeoObjectStore& { return store; }, ids, error))
-                << error;
-        }
-        store.Commit(false);
-        store.Close(false);
-    });
-    SetDatabaseFileSystem(previous);
-    ASSERT_EQ(failed, 0);
+    std::string json;
+    ASSERT_NO_FATAL_FAILURE(WriteInMemory(text, ids, json));
     ASSERT_EQ(ids.size(), 3u);
     EXPECT_LT(ids[0], ids[1]);
     EXPECT_LT(ids[1], ids[2]);
-
-    int32_t failure = -1;
-    const std::string json = SummaryJson(SummarizeBytes(files.Find("C:\\TITLE.HDB")->fBytes, failure));
-    ASSERT_EQ(failure, 0);
-    // The dump's line of the object with that id.
-    const auto line = [&](int32_t id) {
-        const size_t at = json.find("{\"id\": " + std::to_string(id) + ", ");
-        return at == std::string::npos ? std::string() : json.substr(at, json.find('\n', at) - at);
-    };
+    const auto line = [&](int32_t id) { return DumpLine(json, id); };
     const std::string main = std::to_string(ids[0]), pier = std::to_string(ids[1]), jetty = std::to_string(ids[2]);
     EXPECT_THAT(line(ids[0]), ::testing::HasSubstr("\"fields\": {\"fTide\": -3, \"fDepth\": 32767, \"fBerths\": " + pier +
                                                    ", \"fOpened\": 2451545, \"fCorner\": [320, -200], \"fName\": "
@@ -198,6 +219,35 @@ TEST_F(DescribedClassesTest, ADescriptionIsWrittenFieldByField) {
                                                    "1721426, \"fCorner\": [" + main + ", 2], \"fName\": \"\", "
                                                    "\"fMoorings\": [], \"fChart\": \"\"}"));
     EXPECT_THAT(line(ids[2]), ::testing::HasSubstr("\"fName\": \"Jetty\", \"fMoorings\": [], \"fChart\": \"\"}"));
+}
+
+// A fixed id is the object's, and the store counts on after it; labels in a
+// blob become ids high byte first; \xHH in a quoted text is that byte.
+TEST_F(DescribedClassesTest, FixedIdsLabelsInBytesAndByteEscapes) {
+    const std::string text =
+        "[Harbour main]\n"
+        "fChart = <pier> 00 <main>\n"
+        "fName = \"a\\x01\\x7Fb\\xZ\"\n"
+        "[Harbour pier]\n"
+        "fID = 40\n"
+        "[Harbour jetty]\n";
+    std::vector<int32_t> ids;
+    std::string json;
+    ASSERT_NO_FATAL_FAILURE(WriteInMemory(text, ids, json));
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[1], 40);
+    EXPECT_EQ(ids[2], 41);
+    const std::string chart = "\"fChart\": \"00000028" "00" + [&] {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(ids[0]));
+        return std::string(hex);
+    }() + "\"";
+    EXPECT_THAT(DumpLine(json, ids[0]), ::testing::HasSubstr(chart));
+    EXPECT_THAT(DumpLine(json, ids[0]), ::testing::HasSubstr("\"fName\": \"a\\u0001\\u007fbxZ\""));
+
+    std::string error;
+    ASSERT_NO_FATAL_FAILURE(WriteInMemory("[Harbour a]\n[Harbour b]\nfID = 1\n", ids, json, &error));
+    EXPECT_EQ(error, "t.ini:2: the id 1 of b is taken: its store has given out ids up to 1");
 }
 
 struct NumberCase {

@@ -1,10 +1,12 @@
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
 #include <fstream>
+#include <string>
 #include <system_error>
 #include <vector>
 
 #include "content/GameDatabase.h"
+#include "content/KVAction.h"
 #include "core/Path.h"
 #include "core/String.h"
 #include "objectdb/base/FailureFrame.h"
@@ -33,6 +35,18 @@ bool FreshFiles(const std::filesystem::path& folder, std::string& message) {
     return true;
 }
 
+// The description gives an action's record as the file holds it, each field
+// high byte first; in memory an action keeps its record in machine order.
+void RecordToMemoryOrder(CNeoPersist& object) {
+    auto* action = dynamic_cast<KVAction*>(&object);
+    if (action == nullptr || action->fRecord.GetSize() == 0) return;
+    action->SwapRecordBytes();
+    const auto* bytes = static_cast<const char*>(action->fRecord.GetDataPtr());
+    const std::string record(bytes, action->fRecord.GetSize());
+    action->fRecord.SetData(record.data(), static_cast<uint32_t>(record.size()));
+    action->ApplyStateEvent(CNeoPersist::kEventModified);
+}
+
 }  // namespace
 
 int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folder, std::string& message) {
@@ -52,7 +66,8 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
         }
         std::vector<int32_t> ids;
         written = AddTitleObjects(
-            plan, [&](int32_t classId) -> CNeoObjectStore& { return database.StoreForClass(classId); }, ids, message);
+            plan, [&](int32_t classId) -> CNeoObjectStore& { return database.StoreForClass(classId); }, ids, message,
+            RecordToMemoryOrder);
         if (written) database.Commit();
         database.Close();
     });

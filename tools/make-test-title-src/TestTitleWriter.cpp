@@ -78,6 +78,14 @@ public:
         // only for the trial.
         ObjectRef<CNeoPersist> trial(CNeoMetaClass::FromClassId(planned.fClassId)->fFactory(), kAdoptRef);
         for (const DescribedField& field : described.fFields) {
+            if (field.fName == "fID") {
+                int64_t id = 0;
+                if (!ParseDescribedNumber(field.fValue, id) || id <= 0 || id > std::numeric_limits<int32_t>::max()) {
+                    return Fail(field.fLine, "fID takes an id from 1 to 2147483647, not '" + field.fValue + "'");
+                }
+                planned.fFixedId = static_cast<int32_t>(id);
+                continue;
+            }
             PlannedField& out = planned.fFields.emplace_back();
             if (!Field(planned, field, out)) return false;
             if (!out.fIsList && (trial.IsNull() || !planned.fShape->SetField(*trial.Get(), out.fField, out.fValue))) {
@@ -113,6 +121,29 @@ private:
         return true;
     }
 
+    // Hexadecimal runs with <label>s between them, each label 4 bytes.
+    bool Bytes(const DescribedField& field, const std::string& what, PlannedField& out) {
+        std::string_view rest = field.fValue;
+        out.fValue.fText.clear();
+        while (!rest.empty()) {
+            const size_t open = rest.find('<');
+            std::string bytes;
+            if (!HexBytes(rest.substr(0, open), bytes)) {
+                return Fail(field.fLine, what + " takes bytes in hexadecimal, not '" + field.fValue + "'");
+            }
+            out.fValue.fText += bytes;
+            if (open == std::string_view::npos) break;
+            const size_t close = rest.find('>', open);
+            if (close == std::string_view::npos) return Fail(field.fLine, what + ": a <label> ends with '>'");
+            int32_t label = -1;
+            if (!Label(std::string(rest.substr(open + 1, close - open - 1)), field.fLine, label)) return false;
+            out.fBytesLabels.emplace_back(out.fValue.fText.size(), static_cast<size_t>(label));
+            out.fValue.fText.append(4, '\0');
+            rest.remove_prefix(close + 1);
+        }
+        return true;
+    }
+
     bool Field(const PlannedObject& object, const DescribedField& field, PlannedField& out) {
         out.fLine = field.fLine;
         const int32_t row = object.fShape->FieldIndex(field.fName);
@@ -125,10 +156,7 @@ private:
                 out.fValue.fText = field.fValue;
                 return true;
             case FieldKind::kBlob:
-                if (!HexBytes(field.fValue, out.fValue.fText)) {
-                    return Fail(field.fLine, what + " takes bytes in hexadecimal, not '" + field.fValue + "'");
-                }
-                return true;
+                return Bytes(field, what, out);
             case FieldKind::kIdList:
                 out.fIsList = true;
                 for (const std::string& item : SplitDescribedList(field.fValue)) {
@@ -191,7 +219,7 @@ bool PlanTitle(const TitleDescription& description, TitlePlan& plan, std::string
 }
 
 bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&(int32_t classId)>& storeFor,
-                     std::vector<int32_t>& ids, std::string& error) {
+                     std::vector<int32_t>& ids, std::string& error, const std::function<void(CNeoPersist&)>& finish) {
     std::vector<ObjectRef<CNeoPersist>> objects;
     ids.clear();
     for (const PlannedObject& planned : plan.fObjects) {
@@ -199,7 +227,21 @@ bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&
         for (const PlannedField& field : planned.fFields) {
             if (!field.fIsList) planned.fShape->SetField(*object.Get(), field.fField, field.fValue);
         }
-        storeFor(planned.fClassId).AddObject(object.Get(), 1, 0);
+        CNeoObjectStore& store = storeFor(planned.fClassId);
+        if (planned.fFixedId != 0) {
+            // Asking for no ids answers the next one without giving it out.
+            const int32_t next = store.NewIDs(0);
+            if (planned.fFixedId < next) {
+                error = DescriptionError(plan.fFileName, planned.fLine,
+                                         "the id " + std::to_string(planned.fFixedId) + " of " + planned.fLabel +
+                                             " is taken: its store has given out ids up to " +
+                                             std::to_string(next - 1));
+                return false;
+            }
+            store.NewIDs(planned.fFixedId - next + 1);
+            object->fID = planned.fFixedId;
+        }
+        store.AddObject(object.Get(), 1, 0);
         ids.push_back(object->fID);
         objects.push_back(std::move(object));
     }
@@ -220,8 +262,12 @@ bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&
                 object.ApplyStateEvent(CNeoPersist::kEventModified);
                 continue;
             }
-            if (field.fNumberLabel < 0 && field.fNumbersLabels.empty()) continue;
+            if (field.fNumberLabel < 0 && field.fNumbersLabels.empty() && field.fBytesLabels.empty()) continue;
             FieldValue value = field.fValue;
+            for (const auto& [offset, label] : field.fBytesLabels) {
+                const auto id = static_cast<uint32_t>(ids[label]);
+                for (size_t b = 0; b < 4; ++b) value.fText[offset + b] = static_cast<char>(id >> (24 - 8 * b));
+            }
             if (field.fNumberLabel >= 0) value.fNumber = ids[static_cast<size_t>(field.fNumberLabel)];
             for (const auto& [slot, label] : field.fNumbersLabels) value.fNumbers[slot] = ids[label];
             const FieldInfo& info = planned.fShape->Fields()[field.fField];
@@ -233,6 +279,7 @@ bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&
             }
             planned.fShape->SetField(object, field.fField, value);
         }
+        if (finish) finish(object);
     }
     return true;
 }

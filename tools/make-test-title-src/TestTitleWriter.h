@@ -10,6 +10,11 @@
 //     belongs in; the store assigns the ids. Fields that name objects by label
 //     and ID lists are filled once every object has its id.
 // (3) Numbers are refused when they don't fit the field's width and sign.
+// (4) The pseudo-field fID gives an object a fixed id of its store's, which
+//     must lie above every id that store has given out before it; the store
+//     goes on counting after it.
+// (5) A blob is hexadecimal bytes in which <label> stands for that object's
+//     id as 4 bytes, high byte first.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +27,7 @@
 #include "tools/make-test-title-src/TitleDescription.h"
 
 class CNeoObjectStore;
+class CNeoPersist;
 
 // One field of an object to be written.
 struct PlannedField {
@@ -30,6 +36,7 @@ struct PlannedField {
     FieldValue fValue;           // with 0 where a label's id goes
     int32_t fNumberLabel = -1;   // object whose id is the number, or -1
     std::vector<std::pair<size_t, size_t>> fNumbersLabels;  // (slot of fNumbers, object)
+    std::vector<std::pair<size_t, size_t>> fBytesLabels;    // (offset in fText, object)
     bool fIsList = false;
     std::vector<size_t> fListObjects;  // ID lists: the objects, in order
 };
@@ -40,6 +47,7 @@ struct PlannedObject {
     std::string fClassName;
     std::string fLabel;
     const RecordShape* fShape = nullptr;
+    int32_t fFixedId = 0;        // 0: the store gives the id
     std::vector<PlannedField> fFields;
 };
 
@@ -55,7 +63,9 @@ bool PlanTitle(const TitleDescription& description, TitlePlan& plan, std::string
 
 // Makes the plan's objects and adds them, each to storeFor(its class id), in
 // the object database whose failure frames surround the call; the caller
-// commits. Answers the ids in plan order, or false with error set when an ID
-// list refuses an object.
+// commits. finish, when given, sees each object once all its fields are
+// filled. Answers the ids in plan order, or false with error set when an ID
+// list refuses an object or a fixed id is taken.
 bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&(int32_t classId)>& storeFor,
-                     std::vector<int32_t>& ids, std::string& error);
+                     std::vector<int32_t>& ids, std::string& error,
+                     const std::function<void(CNeoPersist&)>& finish = {});

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -46,7 +47,11 @@ bool Unquote(std::string_view value, std::string& text) {
     text.clear();
     for (size_t i = 1; i < value.size(); ++i) {
         const char c = value[i];
-        if (c == '\\' && i + 1 < value.size()) {
+        if (c == '\\' && i + 3 < value.size() && value[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(value[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(value[i + 3]))) {
+            text += static_cast<char>(std::stoi(std::string(value.substr(i + 2, 2)), nullptr, 16));
+            i += 3;
+        } else if (c == '\\' && i + 1 < value.size()) {
             text += value[++i];
         } else if (c == '"') {
             return i + 1 == value.size();

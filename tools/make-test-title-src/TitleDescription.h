@@ -7,7 +7,8 @@
 //   [KVTitle main]            a registered class name and a label of ours
 //   fRevision = 9             a field of the class's record by its name
 //   fText1 = "  kept  "       texts run to the end of the line, trimmed;
-//                             quotes keep the spaces ( \" and \\ inside)
+//                             quotes keep the spaces ( \" and \\ inside,
+//                             and \xHH for the byte of two hex digits)
 //   fNodes = harbour, office  id lists: labels, comma-separated
 //
 // (1) The reader knows nothing of classes: it answers sections and lines with
