@@ -64,7 +64,7 @@ uint32_t AssetFormat::FromPath(const String& path)
 
 uint32_t AssetFormat::CategoryOf(uint32_t format)
 {
-    return format < kCategories.size() ? kCategories[format] : kUnknownCategory;
+    return format < kCategories.size() ? kCategories[format] : static_cast<uint32_t>(kUnknownCategory);
 }
 
 const char* AssetFormatName(uint32_t format)
