@@ -3,8 +3,11 @@
 #include <array>
 #include <string>
 
+#include "content/EventArgs.h"
 #include "content/GameDatabase.h"
+#include "content/KVAssetRefList.h"
 #include "content/KVVariable.h"
+#include "content/LocalVariable.h"
 
 namespace {
 
@@ -63,7 +66,30 @@ const char* OwnerPrefix(uint8_t ownerClass) {
 
 }  // namespace
 
-SafeString Operand::GetText() const {
+namespace {
+
+// The name of an asset list's first asset and, when it holds more, " ... "
+// and the last one's; the list's current entry is as it was afterwards.
+void AppendAssetListText(SafeString& text, KVAssetRefList& list) {
+    const uint32_t count = list.Items().Count();
+    if (count == 0) return;
+    ObjectRef<KVAssetRef> first = list.FirstAsset();
+    if (!first.IsNull()) text.Append(first->GetName());
+    if (count == 1) return;
+    ObjectRef<KVAssetRef> last;
+    {
+        RefListCursorScope walk(&list.fItems);
+        const int32_t noted = list.Items().CurrentIndex();
+        last = ObjectRef<KVAssetRef>(list.Items().RefAtIndex(static_cast<int32_t>(count - 1)));
+        list.RestoreIndex(noted);
+    }
+    text.AppendText(" ... ");
+    if (!last.IsNull()) text.Append(last->GetName());
+}
+
+}  // namespace
+
+SafeString& Operand::GetText(SafeString& out, uint32_t eventType) const {
     SafeString text;
     switch (fKind) {
         case kVariable: {
@@ -71,19 +97,33 @@ SafeString Operand::GetText() const {
             if (variable.IsNull()) break;
             text = OwnerPrefix(variable->GetOwnerClass());
             text.AppendText("::");
-            if (variable->GetName().Text() != nullptr) text.AppendText(variable->GetName().Text());
+            text.Append(variable->GetName());
             break;
         }
+        case kLocal:
+            text = "Local::";
+            text.Append(LocalVariable::FromData(static_cast<uint32_t>(fData)).GetName());
+            break;
         case kInteger:
             text = std::to_string(static_cast<uint32_t>(fData)).c_str();
             break;
         case kCharacter:
             text = SafeString(static_cast<char>(fData & 0xFF), 1);
             break;
+        case kEventParam:
+            text = "Event::";
+            text.Append(GetEventParamName(static_cast<uint32_t>(fData), eventType));
+            break;
+        case kAssetList: {
+            ObjectRef<KVAssetRefList> list = GetAssetRefList();
+            if (!list.IsNull()) AppendAssetListText(text, *list.Get());
+            break;
+        }
         default:
             break;
     }
-    return text;
+    out = text;
+    return out;
 }
 
 SafeString Operand::GetTypedText() const {
@@ -108,6 +148,10 @@ SafeString ValueClassName(uint32_t valueClass) {
 
 ObjectRef<KVVariable> Operand::GetVariable(GameDatabase* database) const {
     return FindContent<KVVariable>(fData, database);
+}
+
+ObjectRef<KVAssetRefList> Operand::GetAssetRefList(GameDatabase* database) const {
+    return FindContent<KVAssetRefList>(fData, database);
 }
 
 int32_t Operand::Evaluate(SafeString& text, bool& isText, OperandScope* scope) const {
@@ -147,13 +191,20 @@ ValueClass Operand::GetValueClass() const {
                     return ValueClass::kInt;
             }
         }
+        case kLocal:
+            switch (LocalVariable::FromData(static_cast<uint32_t>(fData)).GetType()) {
+                case kBooleanLocal:
+                    return ValueClass::kBool;
+                case kCharacterLocal:
+                    return ValueClass::kChar;
+                default:
+                    return ValueClass::kInt;
+            }
         case kCharacter:
             return ValueClass::kChar;
         case kAssetList:
             return ValueClass::kAsset;
         default:
-            // A local's class lies in its code, which only the locals
-            // decode; until they do, a local reads as Int.
             return ValueClass::kInt;
     }
 }

@@ -12,6 +12,7 @@
 // (2) Greater-than compares unsigned 32-bit, so negative numbers and
 //     characters from 128 on count as large.
 class GameDatabase;
+class KVAssetRefList;
 class KVVariable;
 enum class StatementOperator : uint8_t;
 
@@ -71,15 +72,18 @@ public:
 
     // The variable the datum names, whatever the kind; null when missing.
     ObjectRef<KVVariable> GetVariable(GameDatabase* database = nullptr) const;
+    // The asset list the datum names, whatever the kind; null when missing.
+    ObjectRef<KVAssetRefList> GetAssetRefList(GameDatabase* database = nullptr) const;
 
     // The operand's number; a String variable also sets isText and gives its
     // text. scope null: locals and event arguments read 0.
     int32_t Evaluate(SafeString& text, bool& isText, OperandScope* scope) const;
 
-    // The text form of a variable ("Owner::name", "" when missing) or a
-    // constant (a number read unsigned, a character). Locals, event
-    // arguments and asset lists are named by their own owners and show "".
-    SafeString GetText() const;
+    // The text form, into out: a variable "Owner::name" ("" when missing), a
+    // local "Local::IntegerA", an event argument "Event::" and its name for
+    // eventType, a number read unsigned, a character, an asset list its
+    // first asset's name and, when it holds more, " ... " and the last's.
+    SafeString& GetText(SafeString& out, uint32_t eventType) const;
     // " (Int)", " (const Str)"; "" for a missing variable.
     SafeString GetTypedText() const;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/KVTrigger.h"
 #include "content/KVValueObjects.h"
 #include "content/KVVariable.h"
 #include "content/Operand.h"
@@ -510,7 +511,9 @@ TEST_P(OperandTextTest, ShowsNameAndClass) {
         variable->fOwnerClass = c.ownerClass;
         operand.SetVariable(variable->fID);
     }
-    EXPECT_STREQ(operand.GetText().Text(), c.text);
+    SafeString text("left over");
+    EXPECT_EQ(&operand.GetText(text, KVTrigger::kMouseClick), &text);
+    EXPECT_STREQ(text.Text(), c.text);
     EXPECT_STREQ(operand.GetTypedText().Text(), c.typed);
 }
 
@@ -523,7 +526,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"ConstInterfaceVariable", Operand::kVariable, 1, 79, true, "Iface::score",
                              " (const Bool)"},
                     TextCase{"HotSpotOwnerShowsIcon", Operand::kVariable, 1, 57, false, "Icon::score", " (Bool)"},
-                    TextCase{"MissingVariable", Operand::kVariable, 0, 0, false, "", ""}),
+                    TextCase{"MissingVariable", Operand::kVariable, 0, 0, false, "", ""},
+                    TextCase{"IntegerLocal", Operand::kLocal, 7, 0, false, "Local::IntegerH", " (Int)"},
+                    TextCase{"BooleanLocal", Operand::kLocal, 10002, 0, false, "Local::BooleanC", " (Bool)"},
+                    TextCase{"CharacterLocal", Operand::kLocal, 20003, 0, false, "Local::CharacterD", " (Char)"},
+                    TextCase{"EventArgumentByName", Operand::kEventParam, 1, 0, false, "Event::YCoord", " (Int)"},
+                    TextCase{"EventArgumentTheEventLacks", Operand::kEventParam, 2, 0, false, "Event::", " (Int)"},
+                    TextCase{"MissingAssetList", Operand::kAssetList, 4242, 0, false, "", " (Asset)"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(OperandValueClass, CompatibilityAndNames) {
