@@ -3,10 +3,15 @@
 #include <cstdint>
 
 #include "content/EmbeddedBlob.h"
+#include "content/Operand.h"
+#include "core/Milliseconds.h"
 #include "core/ObjectRef.h"
+#include "core/Rect.h"
 #include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
 
+class GameDatabase;
+class KVIFaceLayout;
 class KVTrigger;
 
 // One step of the script: a record of one of eight kinds, optionally guarded
@@ -37,9 +42,12 @@ class KVTrigger;
 //     write of them (also when that write fails).
 // (2) Reading an action loads its record's bytes and turns them to machine
 //     order at once, so bytes in memory are never in file order.
-// (3) No byte-order step reaches past the record's end, whatever its size:
-//     a record shorter than its kind says (a damaged file) has only the fields
-//     that fit turned.
+// (3) No access reaches past the record's end, whatever its size: a kind
+//     changed in place or a damaged file may leave a record of another size.
+//     A field that does not fit reads as its default and a setter whose field
+//     does not fit writes nothing; byte-order steps turn only what fits.
+// (4) Every setter that writes marks the action changed and hands the bytes
+//     back to fRecord, so that they are written with the action.
 class KVAction : public DescribedPersist<KVAction> {
 public:
     static constexpr int32_t kClassId = 65;
@@ -90,6 +98,112 @@ public:
     // place (loading it first); twice restores it.
     void SwapRecordBytes();
 
+    // Changes the kind (the condition flag stays) and rebuilds the record: the
+    // same kind with a record keeps it; another size gives a zero-filled
+    // record of the new kind's size behind the kept condition; Asset to
+    // 3D Sound keeps the list and the verb. Leaving Asset or 3D Sound gives up
+    // the action's asset list, but only for an action that belongs to a
+    // store: an action built in memory may name a list that stored content
+    // shares.
+    void SetKind(uint8_t kind);
+    // Adds a zero condition in front of the kind's part, or removes it.
+    void SetHasCondition(bool flag);
+
+    // --- The condition; the setters add one first.
+    Operand GetConditionLeft() const;
+    Operand GetConditionRight() const;
+    uint8_t GetConditionOperator() const;
+    void SetConditionLeft(const Operand& operand);
+    void SetConditionRight(const Operand& operand);
+    void SetConditionOperator(uint8_t code);
+    // True without a condition; else the operator's comparison over the
+    // trigger's locals and event arguments (null: none), false for an
+    // operator past "or".
+    bool TestCondition(KVTrigger* trigger) const;
+
+    // --- Statement; the setters make the action one first.
+    Operand GetStatementLeft() const;
+    Operand GetStatementRight() const;
+    uint8_t GetStatementOperator() const;
+    void SetStatementLeft(const Operand& operand);
+    void SetStatementRight(const Operand& operand);
+    void SetStatementOperator(uint8_t code);
+    // Applies the statement for the running trigger (null: none); nothing for
+    // another kind or an operator past "%=".
+    void ExecuteStatement(KVTrigger* trigger) const;
+
+    // --- Asset and 3D Sound.
+    Operand GetAssetOperand() const;
+    // Makes the action a 3D Sound (positioned) or an Asset action, then
+    // writes the list.
+    void SetAssetList(const Operand& list, bool positioned);
+    // 1, "Play/Display (once)", without a record.
+    uint8_t GetAssetVerb() const;
+    // Keeps the kind: the caller has made the action an asset action.
+    void SetAssetVerb(uint8_t verb);
+    Point GetPosition() const;
+    void SetPosition(const Point& position);
+
+    // --- Timer; the setters make the action one first.
+    Milliseconds GetTimerDuration() const;
+    void SetTimerDuration(const Milliseconds& duration);
+    uint8_t GetTimerId() const;
+    void SetTimerId(uint8_t id);
+    uint8_t GetTimerVerb() const;
+    // The periodic bit stays.
+    void SetTimerVerb(uint8_t verb);
+    bool IsTimerPeriodic() const;
+    void SetTimerPeriodic(bool periodic);
+
+    // --- Enable; the setters make the action one first.
+    int32_t GetEnableRecordId() const;
+    // Also clears the reserved word.
+    void SetEnableRecordId(int32_t id);
+    bool IsEnable() const;
+    void SetEnable(bool enable);
+
+    // --- Set View; the setters make the action one first.
+    int32_t GetViewId() const;
+    int32_t GetNodeId() const;
+    int32_t GetLocationId() const;
+    int32_t GetViewPointId() const;
+    void SetViewId(int32_t id);
+    void SetNodeId(int32_t id);
+    void SetLocationId(int32_t id);
+    void SetViewPointId(int32_t id);
+
+    // --- Interface; the setters make the action one first.
+    // From database (null: the current one); null when missing.
+    ObjectRef<KVIFaceLayout> GetInterfaceLayout(GameDatabase* database = nullptr) const;
+    void SetInterfaceLayoutId(int32_t id);
+    uint8_t GetInterfaceVerb() const;
+    void SetInterfaceVerb(uint8_t verb);
+
+    // --- Callout; the setters make the action one first.
+    // At most the 15 bytes of the field, up to a NUL.
+    SafeString GetFunctionName() const;
+    // Spaces removed, then at most 14 characters, NUL-terminated.
+    void SetFunctionName(const String& name);
+    // 0 when the record is too short for the count it holds.
+    uint8_t GetArgumentCount() const;
+    // Resizes the record for count arguments, keeping the bytes that fit;
+    // the caller then sets every argument again. Nothing above 255.
+    void SetArgumentCount(uint32_t count);
+    // The default operand, and no write, for an index at or past the count.
+    Operand GetArgument(uint32_t index) const;
+    void SetArgument(uint32_t index, const Operand& operand);
+
+    // Whether the action names object: a view, asset, asset list, enable
+    // record, interface layout by kind, a variable by any of its operands.
+    bool RefersTo(CNeoPersist* object) const;
+    // Hands the asset list of an Asset or 3D Sound action to reference
+    // maintenance to delete; true when a list was deleted.
+    bool ReleaseAssetList(GameDatabase* database);
+
+    // One line that shows what the action does; eventType names the event
+    // arguments its operands read.
+    SafeString& GetText(SafeString& out, uint32_t eventType) const;
+
     EmbeddedBlob fRecord;
     uint8_t fKind = kStatement;
     ObjectRef<KVTrigger> fTrigger;
@@ -97,6 +211,28 @@ public:
 private:
     // The reversal over bytes of size held by the record.
     void SwapBytes(uint8_t* bytes, uint32_t size) const;
+
+    // The record's bytes, loaded when needed (loading changes nothing the
+    // action shows); null without any.
+    uint8_t* RecordBytes() const;
+    uint32_t PartStart() const { return HasCondition() ? kConditionSize : 0; }
+    // The width bytes at offset of the record, or null when they do not all
+    // lie inside it.
+    uint8_t* FieldAt(uint32_t offset, uint32_t width) const;
+    template <class T>
+    T PartValue(uint32_t at, T fallback) const;
+    // Writes the value when it fits; true when it did.
+    template <class T>
+    bool PutPartValue(uint32_t at, T value);
+    Operand OperandAt(uint32_t dataAt, uint32_t kindAt) const;
+    bool PutOperand(uint32_t dataAt, uint32_t kindAt, const Operand& operand);
+    // Marks the action changed and hands the record's bytes back to fRecord.
+    void Changed();
+    // The record becomes bytes (Allocate'd, or null for none) of count.
+    void ReplaceRecord(void* bytes, uint32_t count);
+    // The asset list of an asset action goes to reference maintenance, when
+    // the action belongs to a store.
+    void GiveUpAssetList();
 };
 
 // The names of the codes of the action record; "" for a code past the table.

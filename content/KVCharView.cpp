@@ -1,5 +1,10 @@
 #include "content/KVCharView.h"
 
+#include "content/GameDatabase.h"
+#include "content/KVCharacter.h"
+#include "content/KVCursor.h"
+#include "content/ObjectText.h"
+
 const RecordShape& KVCharView::Record()
 {
     static constexpr RecordDescription<KVCharView, 6> kRecord{{
@@ -20,6 +25,20 @@ bool KVCharView::Equals(const KVCharView& other) const
            fAssetListId == other.fAssetListId && fTriggerListId == other.fTriggerListId;
 }
 
+SafeString& KVCharView::GetText(SafeString& out) const
+{
+    ObjectRef<KVCharacter> character = FindContent<KVCharacter>(static_cast<int32_t>(fCharacterId));
+    if (!character.IsNull()) {
+        out = character->GetName();
+        return out;
+    }
+    SafeString text("No char specified (Rect ");
+    AppendEdges(text, fBounds.Bounds());
+    text.AppendText(")");
+    out = text;
+    return out;
+}
+
 const RecordShape& KVExplorable::Record()
 {
     static constexpr RecordDescription<KVExplorable, 2> kRecord{{
@@ -27,4 +46,17 @@ const RecordShape& KVExplorable::Record()
         Long<&KVExplorable::fTriggerListId>("fTriggerListId", 102),
     }};
     return kRecord;
+}
+
+SafeString& KVExplorable::GetText(SafeString& out) const
+{
+    SafeString text;
+    ObjectRef<CNeoPersist> cursor = fBounds.FindCursor();
+    if (const auto* named = dynamic_cast<const KVCursor*>(cursor.Get())) text = named->GetName();
+    // The colon after "Rect" is this text's alone.
+    text.AppendText(" (Rect: ");
+    AppendEdges(text, fBounds.Bounds());
+    text.AppendText(")");
+    out = text;
+    return out;
 }

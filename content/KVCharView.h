@@ -5,6 +5,7 @@
 #include "content/IdRect.h"
 #include "content/StoredField.h"
 #include "core/ObjectRef.h"
+#include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
 
 // The two clickable areas a view holds besides its navigation links: a
@@ -47,6 +48,10 @@ public:
     CNeoPersist* GetView() const { return fView.Get(); }
     void SetView(CNeoPersist* view) { fView.Assign(view); }
 
+    // The character's name, or "No char specified" and the rectangle when
+    // the character is missing. Lookups in the current database.
+    SafeString& GetText(SafeString& out) const;
+
     // Every stored field is equal; fView is not compared.
     bool Equals(const KVCharView& other) const;
     bool Greater(const KVCharView&) const { return false; }
@@ -82,6 +87,10 @@ public:
 
     CNeoPersist* GetView() const { return fView.Get(); }
     void SetView(CNeoPersist* view) { fView.Assign(view); }
+
+    // The cursor's name, when there is one, and the rectangle. Lookups in
+    // the current database.
+    SafeString& GetText(SafeString& out) const;
 
     bool Equals(const KVExplorable& other) const
     {

@@ -3,6 +3,23 @@
 #include <cstring>
 
 #include "content/GameDatabase.h"
+#include "content/KVAssetCategory.h"
+#include "content/KVAssetRef.h"
+#include "content/KVCharView.h"
+#include "content/KVCharacter.h"
+#include "content/KVConversation.h"
+#include "content/KVCursor.h"
+#include "content/KVHotSpot.h"
+#include "content/KVIFaceLayout.h"
+#include "content/KVIcons.h"
+#include "content/KVInterfaceItem.h"
+#include "content/KVName.h"
+#include "content/KVNav.h"
+#include "content/KVNode.h"
+#include "content/KVTitle.h"
+#include "content/KVView.h"
+#include "content/KVViewPoint.h"
+#include "content/ObjectText.h"
 #include "objectdb/base/ValueConversion.h"
 
 const RecordShape& KVEnabled::Record() {
@@ -39,4 +56,115 @@ ObjectRef<CNeoPersist> KVEnabled::GetTarget(GameDatabase* database) const {
 void KVEnabled::SetEnabled(bool flag) {
     fEnabled = flag ? 1 : 0;
     ApplyStateEvent(kEventModified);
+}
+
+namespace {
+
+// The first category of database's content store with the asset's number;
+// none for number 0.
+ObjectRef<KVAssetCategory> CategoryOf(const KVAssetRef& asset, GameDatabase* database) {
+    if (asset.GetCategoryNumber() == 0) return {};
+    ObjectSelection categories = SelectClass(KVAssetCategory::kClassId, database);
+    while (CNeoPersist* next = categories.NextObject()) {
+        ObjectRef<CNeoPersist> held(next, kAdoptRef);
+        auto* category = dynamic_cast<KVAssetCategory*>(next);
+        if (category != nullptr && category->GetCategoryNumber() == asset.GetCategoryNumber()) {
+            return ObjectRef<KVAssetCategory>(category);
+        }
+    }
+    return {};
+}
+
+// The label of an icon class; null for another class.
+const char* IconLabel(int32_t classId) {
+    switch (classId) {
+        case KVActionIcon::kClassId: return "ActionIcon: ";
+        case KVEmotionIcon::kClassId: return "EmotionIcon: ";
+        case KVEvidenceIcon::kClassId: return "EvidenceIcon: ";
+        case KVIdeaIcon::kClassId: return "IdeaIcon: ";
+        case KVInventory::kClassId: return "InventoryIcon: ";
+        default: return nullptr;
+    }
+}
+
+// The label, place and text of object; "" for a class that has no label.
+// database serves the named classes' own texts.
+SafeString Describe(CNeoPersist& object, GameDatabase* database) {
+    SafeString text;
+    SafeString own;
+    const auto name = [database](uint32_t nameId) { return GetNameText(NameDatabase(database), nameId); };
+    if (auto* title = dynamic_cast<KVTitle*>(&object)) {
+        text = "Title: ";
+        text.Append(title->GetName(database));
+    } else if (auto* node = dynamic_cast<KVNode*>(&object)) {
+        text = "Node: ";
+        text.Append(node->GetName(database));
+    } else if (auto* location = dynamic_cast<KVLocaton*>(&object)) {
+        text = "Location: ";
+        AppendPlace(text, location->GetNode());
+        text.Append(location->GetName());
+    } else if (auto* viewPoint = dynamic_cast<KVViewPoint*>(&object)) {
+        text = "ViewPoint: ";
+        AppendPlace(text, viewPoint->GetLocation());
+        text.Append(viewPoint->GetName());
+    } else if (auto* view = dynamic_cast<KVView*>(&object)) {
+        text = "View: ";
+        AppendPlace(text, view->GetViewPoint());
+        text.Append(view->GetName());
+    } else if (auto* character = dynamic_cast<KVCharacter*>(&object);
+               character != nullptr && object.ClassId() == KVCharacter::kClassId) {
+        // The player is a character too, but has no label.
+        text = "Char: ";
+        text.Append(character->GetName(database));
+    } else if (auto* charView = dynamic_cast<KVCharView*>(&object)) {
+        text = "CharView: ";
+        AppendPlace(text, charView->GetView());
+        text.Append(charView->GetText(own));
+    } else if (auto* conversation = dynamic_cast<KVConversation*>(&object)) {
+        text = "Conversation: ";
+        AppendPlace(text, conversation->GetCharView());
+        text.Append(name(conversation->GetNameId()));
+    } else if (auto* nav = dynamic_cast<KVNav*>(&object)) {
+        text = "Nav: ";
+        AppendPlace(text, nav->GetView());
+        text.Append(nav->GetText(own));
+    } else if (auto* asset = dynamic_cast<KVAssetRef*>(&object)) {
+        text = "Asset: ";
+        text.Append(asset->GetName(database));
+        ObjectRef<KVAssetCategory> category = CategoryOf(*asset, database);
+        if (!category.IsNull()) {
+            text.AppendText(" (");
+            text.Append(category->GetName(database));
+            text.AppendText(")");
+        }
+    } else if (auto* explorable = dynamic_cast<KVExplorable*>(&object)) {
+        text = "Explorable: ";
+        AppendPlace(text, explorable->GetView());
+        text.Append(explorable->GetText(own));
+    } else if (auto* hotSpot = dynamic_cast<KVHotSpot*>(&object)) {
+        text = "HotSpot: ";
+        text.Append(name(hotSpot->GetNameId()));
+    } else if (auto* cursor = dynamic_cast<KVCursor*>(&object)) {
+        text = "Cursor: ";
+        text.Append(cursor->GetName(database));
+    } else if (auto* icon = dynamic_cast<KVIcon*>(&object); icon != nullptr && IconLabel(object.ClassId()) != nullptr) {
+        text = IconLabel(object.ClassId());
+        text.Append(name(static_cast<uint32_t>(icon->GetNameId())));
+    } else if (auto* layout = dynamic_cast<KVIFaceLayout*>(&object)) {
+        text = "InterfaceLayout: ";
+        text.Append(name(layout->GetNameId()));
+    } else if (auto* item = dynamic_cast<KVInterfaceItem*>(&object)) {
+        text = "InterfaceItem: ";
+        text.Append(item->GetText(own));
+    }
+    return text;
+}
+
+}  // namespace
+
+SafeString& KVEnabled::GetDescription(SafeString& out, GameDatabase* database) const
+{
+    ObjectRef<CNeoPersist> target = GetTarget(database);
+    out = target.IsNull() ? SafeString() : Describe(*target.Get(), database);
+    return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
 
 // The saved switch state of one content object: its class and id and one
@@ -36,6 +37,14 @@ public:
     ObjectRef<CNeoPersist> GetTarget(GameDatabase* database = nullptr) const;
     bool IsEnabled() const { return fEnabled != 0; }
     void SetEnabled(bool flag);
+
+    // The target as descriptions show it, into out: its class's label
+    // ("View: "), the names of the places that hold it as far as the live
+    // objects link them, outermost first, each followed by ",", and its own
+    // text. "" for a missing target or a class without a label. database
+    // (null: the current one) serves the target and the texts of the named
+    // classes; places and the other texts come from the current one.
+    SafeString& GetDescription(SafeString& out, GameDatabase* database = nullptr) const;
 
     int32_t fTargetId = 0;
     uint8_t fTargetClass = 0;

@@ -1,5 +1,10 @@
 #include "content/KVInterfaceItem.h"
 
+#include <string>
+
+#include "content/KVAssetRefList.h"
+#include "content/ObjectText.h"
+
 namespace {
 
 // fNumber is 32 bits in memory and 16 in the record.
@@ -52,4 +57,23 @@ bool KVInterfaceItem::Equals(const KVInterfaceItem& other) const
 {
     return fBounds.Equals(other.fBounds) && fAssetListId == other.fAssetListId &&
            fTriggerListId == other.fTriggerListId && fDepthWord == other.fDepthWord;
+}
+
+SafeString& KVInterfaceItem::GetText(SafeString& out) const
+{
+    SafeString text;
+    ObjectRef<KVAssetRefList> list = FindContent<KVAssetRefList>(static_cast<int32_t>(fAssetListId));
+    if (!list.IsNull()) {
+        ObjectRef<KVAssetRef> first = list->FirstAsset();
+        if (!first.IsNull()) {
+            text.Append(first->GetName());
+            text.AppendText(" ");
+        }
+    }
+    // No space between the id and the first edge.
+    text.AppendText("DB ID: ");
+    text.AppendText(std::to_string(fID).c_str());
+    AppendEdges(text, fBounds.Bounds());
+    out = text;
+    return out;
 }

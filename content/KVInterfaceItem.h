@@ -5,6 +5,7 @@
 #include "content/IdRect.h"
 #include "content/StoredField.h"
 #include "core/BitFlags.h"
+#include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
 
 // One rectangle of an interface layout: an area of a game screen with its own
@@ -52,6 +53,10 @@ public:
     // Marks the item changed like every setter, or the number would be
     // written only when something else happened to be.
     void SetNumber(int32_t number) { SetStoredField(this, fNumber, number); }
+
+    // The first asset's name and a space when the asset list has one, then
+    // the object id and the rectangle. Lookups in the current database.
+    SafeString& GetText(SafeString& out) const;
 
     // Bounds, both ids and the depth word are equal; fNumber is not compared.
     bool Equals(const KVInterfaceItem& other) const;

@@ -1,5 +1,13 @@
 #include "content/KVNav.h"
 
+#include "content/GameDatabase.h"
+#include "content/KVCursor.h"
+#include "content/KVHotSpot.h"
+#include "content/KVName.h"
+#include "content/KVView.h"
+#include "content/KVViewPoint.h"
+#include "content/ObjectText.h"
+
 const RecordShape& KVNav::Record()
 {
     static constexpr RecordDescription<KVNav, 3> kRecord{{
@@ -14,4 +22,29 @@ bool KVNav::Equals(const KVNav& other) const
 {
     return fDestViewId == other.fDestViewId && fHotSpotId == other.fHotSpotId &&
            fTriggerListId == other.fTriggerListId;
+}
+
+SafeString& KVNav::GetText(SafeString& out) const
+{
+    SafeString text;
+    ObjectRef<KVHotSpot> hotSpot = FindContent<KVHotSpot>(static_cast<int32_t>(fHotSpotId));
+    if (!hotSpot.IsNull()) {
+        text = GetNameText(NameDatabase(nullptr), hotSpot->GetNameId());
+        if (text.IsEmpty()) {
+            ObjectRef<CNeoPersist> cursor = hotSpot->Bounds().FindCursor();
+            if (const auto* named = dynamic_cast<const KVCursor*>(cursor.Get())) text = named->GetName();
+            ObjectRef<KVView> destination = FindContent<KVView>(static_cast<int32_t>(fDestViewId));
+            if (!destination.IsNull()) {
+                text.AppendText(" (Dest: ");
+                AppendPlace(text, destination->GetViewPoint());
+                text.Append(destination->GetName());
+                text.AppendText(")");
+            }
+            text.AppendText(" (Rect ");
+            AppendEdges(text, hotSpot->Bounds().Bounds());
+            text.AppendText(")");
+        }
+    }
+    out = text;
+    return out;
 }

@@ -4,6 +4,7 @@
 
 #include "content/StoredField.h"
 #include "core/ObjectRef.h"
+#include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
 
 // A navigation link: the way out of a view. It names the view a click leads
@@ -34,6 +35,11 @@ public:
     CNeoPersist* GetView() const { return fView.Get(); }
     // Assigning the view already held changes nothing.
     void SetView(CNeoPersist* view) { fView.Assign(view); }
+
+    // The hot spot's name; for a nameless hot spot its cursor's name, the
+    // destination with the places that hold it, and the rectangle. "" without
+    // a hot spot. Lookups in the current database.
+    SafeString& GetText(SafeString& out) const;
 
     // The three stored ids are equal; fView is not compared.
     bool Equals(const KVNav& other) const;
