@@ -381,6 +381,22 @@ protected:
     ObjectRef<KVAssetRefList> fList;
 };
 
+// A setter that changes a field in place still gets its bytes written.
+TEST_F(ActionStoreTest, FieldChangedInPlaceReachesTheFile) {
+    ObjectRef<KVAction> action = Add(new KVAction());
+    action->SetTimerId(2);
+    action->SetTimerDuration(Milliseconds(1500));
+    const int32_t id = action->fID;
+    action = ObjectRef<KVAction>();
+    Reopen();
+    Find<KVAction>(id)->SetTimerId(7);
+    Reopen();
+    ObjectRef<KVAction> back = Find<KVAction>(id);
+    ASSERT_FALSE(back.IsNull());
+    EXPECT_EQ(back->GetTimerId(), 7);
+    EXPECT_EQ(back->GetTimerDuration().Value(), 1500u);
+}
+
 TEST_F(ActionStoreTest, AssetToPositionedKeepsListAndVerb) {
     ObjectRef<KVAction> action = StoredAssetAction(false, 2);
     action->SetKind(KVAction::kPositionedAsset);
