@@ -1,7 +1,9 @@
 // Opens a database file made of the fuzzer's bytes and walks all of it: the
 // header, the class index, every subclass list, every class's ID index and
 // objects (read through their classes), and every class again through a
-// class iterator; then the consistency check reads the same bytes. Whatever
+// class iterator, with every reader of an action record and the changes of
+// kind, condition and argument count on a copy of each action; then the
+// consistency check reads the same bytes. Whatever
 // the bytes, this must end without a crash, a leak or undefined behaviour:
 // failures of the database are expected and ignored.
 
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "content/EngineClasses.h"
+#include "content/KVAction.h"
+#include "content/KVTrigger.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/check/DatabaseCheck.h"
@@ -35,6 +39,24 @@ MemoryFileSystem& Files() {
     return files;
 }
 
+// An action's record may have any size the file gave it, whatever its kind.
+void ExerciseAction(KVAction& action) {
+    SafeString text;
+    action.GetText(text, KVTrigger::kMouseClick);
+    action.TestCondition(nullptr);
+    action.GetFunctionName();
+    action.GetPosition();
+    KVAction copy(action);
+    const uint8_t count = copy.GetArgumentCount();
+    copy.SetHasCondition(!copy.HasCondition());
+    copy.SetArgument(count, Operand());
+    copy.SetArgumentCount(count + 1u);
+    copy.SetFunctionName("Fuzz");
+    copy.SetKind(static_cast<uint8_t>(action.GetActionKind() + 1));
+    copy.SetPosition(Point(1, 2));
+    copy.GetText(text, KVTrigger::kKeyPress);
+}
+
 void WalkWithIterators(CNeoObjectStore& store, const DatabaseSummary& summary) {
     for (const DumpClass& dumped : summary.fClasses) {
         CNeoCursor* cursor = store.NewClassIterator(dumped.fClassId, nullptr, false, 1, 0);
@@ -44,6 +66,7 @@ void WalkWithIterators(CNeoObjectStore& store, const DatabaseSummary& summary) {
         for (CNeoPersist* object = cursor->CurrentObject(); object != nullptr && steps < kMaxSteps;
              object = cursor->NextObject()) {
             ++steps;
+            if (auto* action = dynamic_cast<KVAction*>(object)) ExerciseAction(*action);
         }
     }
 }
