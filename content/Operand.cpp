@@ -102,7 +102,7 @@ SafeString& Operand::GetText(SafeString& out, uint32_t eventType) const {
         }
         case kLocal:
             text = "Local::";
-            text.Append(LocalVariable::FromData(static_cast<uint32_t>(fData)).GetName());
+            text.Append(GetLocal().GetName());
             break;
         case kInteger:
             text = std::to_string(static_cast<uint32_t>(fData)).c_str();
@@ -154,6 +154,11 @@ ObjectRef<KVAssetRefList> Operand::GetAssetRefList(GameDatabase* database) const
     return FindContent<KVAssetRefList>(fData, database);
 }
 
+ObjectRef<KVAssetRef> Operand::GetFirstAsset(GameDatabase* database) const {
+    ObjectRef<KVAssetRefList> list = GetAssetRefList(database);
+    return list.IsNull() ? ObjectRef<KVAssetRef>() : list->FirstAsset();
+}
+
 int32_t Operand::Evaluate(SafeString& text, bool& isText, OperandScope* scope) const {
     text = "";
     isText = false;
@@ -192,7 +197,7 @@ ValueClass Operand::GetValueClass() const {
             }
         }
         case kLocal:
-            switch (LocalVariable::FromData(static_cast<uint32_t>(fData)).GetType()) {
+            switch (GetLocal().GetType()) {
                 case kBooleanLocal:
                     return ValueClass::kBool;
                 case kCharacterLocal:

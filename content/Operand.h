@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "content/EventArgs.h"
+#include "content/LocalVariable.h"
 #include "core/ObjectRef.h"
 #include "core/String.h"
 
@@ -12,6 +14,7 @@
 // (2) Greater-than compares unsigned 32-bit, so negative numbers and
 //     characters from 128 on count as large.
 class GameDatabase;
+class KVAssetRef;
 class KVAssetRefList;
 class KVVariable;
 enum class StatementOperator : uint8_t;
@@ -65,15 +68,22 @@ public:
 
     void SetVariable(int32_t id) { Set(id, kVariable); }
     void SetLocal(int32_t code) { Set(code, kLocal); }
+    void SetLocal(const LocalVariable& local) { Set(static_cast<int32_t>(local.Encode()), kLocal); }
     void SetInteger(int32_t value) { Set(value, kInteger); }
     void SetCharacter(int8_t character) { Set(character, kCharacter); }
     void SetEventParam(int32_t index) { Set(index, kEventParam); }
+    void SetEventParam(const EventParamRef& param) { Set(static_cast<int32_t>(param.GetIndex()), kEventParam); }
     void SetAssetList(int32_t id) { Set(id, kAssetList); }
 
     // The variable the datum names, whatever the kind; null when missing.
     ObjectRef<KVVariable> GetVariable(GameDatabase* database = nullptr) const;
     // The asset list the datum names, whatever the kind; null when missing.
     ObjectRef<KVAssetRefList> GetAssetRefList(GameDatabase* database = nullptr) const;
+    // That list's first asset; null also for an empty list.
+    ObjectRef<KVAssetRef> GetFirstAsset(GameDatabase* database = nullptr) const;
+    // The datum read as a local's code and as an event argument's index.
+    LocalVariable GetLocal() const { return LocalVariable::FromData(static_cast<uint32_t>(fData)); }
+    EventParamRef GetEventParam() const { return EventParamRef(static_cast<uint32_t>(fData)); }
 
     // The operand's number; a String variable also sets isText and gives its
     // text. scope null: locals and event arguments read 0.

@@ -156,6 +156,20 @@ TEST_F(AssetListOperandTest, ShowsFirstAndLastAndLeavesTheWalkWhereItWas) {
     EXPECT_STREQ(List(single->fID).GetText(text, KVTrigger::kMouseClick).Text(), "second");
     ObjectRef<KVAssetRefList> empty = Add(new KVAssetRefList());
     EXPECT_STREQ(List(empty->fID).GetText(text, KVTrigger::kMouseClick).Text(), "");
+
+    EXPECT_EQ(List(AssetList()->fID).GetFirstAsset().Get(), Asset(0));
+    EXPECT_TRUE(List(empty->fID).GetFirstAsset().IsNull());
+    EXPECT_TRUE(List(987654).GetFirstAsset().IsNull());
+}
+
+TEST(OperandReferences, LocalsAndEventArgumentsGoByTheirCodes) {
+    Operand operand;
+    operand.SetLocal(LocalVariable(kCharacterLocal, 3));
+    EXPECT_EQ(operand, Operand(20003, Operand::kLocal));
+    EXPECT_EQ(operand.GetLocal(), LocalVariable(kCharacterLocal, 3));
+    operand.SetEventParam(EventParamRef(4));
+    EXPECT_EQ(operand, Operand(4, Operand::kEventParam));
+    EXPECT_EQ(operand.GetEventParam().GetIndex(), 4u);
 }
 
 // --- The action's text form.
