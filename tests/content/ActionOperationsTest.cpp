@@ -413,6 +413,7 @@ struct LeaveAssetCase {
     bool fPositioned;
     uint8_t fNewKind;
     uint32_t fSize;
+    bool fReadBack;  // the action and its list come from the file
 };
 
 class ActionLeaveAssetTest : public ActionStoreTest, public testing::WithParamInterface<LeaveAssetCase> {};
@@ -422,6 +423,17 @@ TEST_P(ActionLeaveAssetTest, StoredActionGivesItsListToMaintenance) {
     const LeaveAssetCase& c = GetParam();
     ObjectRef<KVAction> action = StoredAssetAction(c.fPositioned, 1);
     const int32_t listId = fList->fID;
+    if (c.fReadBack) {
+        const int32_t id = action->fID;
+        action = ObjectRef<KVAction>();
+        fList = ObjectRef<KVAssetRefList>();
+        Reopen();
+        fMaintenance.fStore = &Content();
+        action = Find<KVAction>(id);
+        fList = Find<KVAssetRefList>(listId);
+        ASSERT_FALSE(action.IsNull());
+        ASSERT_FALSE(fList.IsNull());
+    }
     action->SetKind(c.fNewKind);
     ASSERT_EQ(fMaintenance.fCalls.size(), 1u);
     EXPECT_EQ(fMaintenance.fCalls[0].fDatabase, fDatabase.get());
@@ -434,9 +446,10 @@ TEST_P(ActionLeaveAssetTest, StoredActionGivesItsListToMaintenance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ActionLeaveAssetTest,
-                         testing::Values(LeaveAssetCase{"PositionedToAsset", true, KVAction::kAsset, 5},
-                                         LeaveAssetCase{"AssetToTimer", false, KVAction::kTimer, 6},
-                                         LeaveAssetCase{"PositionedToStatement", true, KVAction::kStatement, 11}),
+                         testing::Values(LeaveAssetCase{"PositionedToAsset", true, KVAction::kAsset, 5, false},
+                                         LeaveAssetCase{"AssetToTimer", false, KVAction::kTimer, 6, false},
+                                         LeaveAssetCase{"PositionedToStatement", true, KVAction::kStatement, 11, false},
+                                         LeaveAssetCase{"ReadBackAssetToEnable", false, KVAction::kEnable, 9, true}),
                          [](const testing::TestParamInfo<LeaveAssetCase>& info) {
                              return std::string(info.param.fName);
                          });
