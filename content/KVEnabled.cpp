@@ -60,21 +60,6 @@ void KVEnabled::SetEnabled(bool flag) {
 
 namespace {
 
-// The first category of database's content store with the asset's number;
-// none for number 0.
-ObjectRef<KVAssetCategory> CategoryOf(const KVAssetRef& asset, GameDatabase* database) {
-    if (asset.GetCategoryNumber() == 0) return {};
-    ObjectSelection categories = SelectClass(KVAssetCategory::kClassId, database);
-    while (CNeoPersist* next = categories.NextObject()) {
-        ObjectRef<CNeoPersist> held(next, kAdoptRef);
-        auto* category = dynamic_cast<KVAssetCategory*>(next);
-        if (category != nullptr && category->GetCategoryNumber() == asset.GetCategoryNumber()) {
-            return ObjectRef<KVAssetCategory>(category);
-        }
-    }
-    return {};
-}
-
 // The label of an icon class; null for another class.
 const char* IconLabel(int32_t classId) {
     switch (classId) {
@@ -131,7 +116,7 @@ SafeString Describe(CNeoPersist& object, GameDatabase* database) {
     } else if (auto* asset = dynamic_cast<KVAssetRef*>(&object)) {
         text = "Asset: ";
         text.Append(asset->GetName(database));
-        ObjectRef<KVAssetCategory> category = CategoryOf(*asset, database);
+        ObjectRef<KVAssetCategory> category = asset->FindCategory(database);
         if (!category.IsNull()) {
             text.AppendText(" (");
             text.Append(category->GetName(database));

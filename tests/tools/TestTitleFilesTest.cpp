@@ -362,6 +362,22 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
         for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(RecordWord(*actions[4].Get(), 4 * i), setView[i]) << i;
         EXPECT_NE(contentFile.find(BigEndian({setView[0], setView[1], setView[2], setView[3]})), std::string::npos);
         EXPECT_EQ(std::string(static_cast<const char*>(actions[6]->fRecord.GetDataPtr())), "DisplayInBox");
+        // The actions' text forms; the assets without a name show as
+        // nothing, and the variable of no owner as the icons' one.
+        const char* const texts[] = {
+            "If Icon::SaveVersion > 8 then Icon::SaveVersion += 1",
+            "Play/Display (once) Harbour film ... ",
+            "Start Timer 7 expires: 5000 (periodic)",
+            "Enable Asset: ",
+            "Set view Harbour Pier Pier end Lighthouse",
+            "Display Notebook",
+            "DisplayInBox(Icon::InboxMessage,0)",
+            "Play/Display (loop)  ...  at 320, -20",
+        };
+        for (uint8_t kind = 0; kind < 8; ++kind) {
+            SafeString text;
+            EXPECT_EQ(Text(actions[kind]->GetText(text, clicks[0]->GetEventType())), texts[kind]) << int{kind};
+        }
 
         // The saved state.
         ObjectRef<KVVariable> saveVersion = FindContent<KVVariable>(5334, &database);
