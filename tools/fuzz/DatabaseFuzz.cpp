@@ -1,9 +1,10 @@
 // Opens a database file made of the fuzzer's bytes and walks all of it: the
 // header, the class index, every subclass list, every class's ID index and
 // objects (read through their classes), and every class again through a
-// class iterator; then the consistency check reads the same bytes. Whatever
-// the bytes, this must end without a crash, a leak or undefined behaviour:
-// failures of the database are expected and ignored.
+// class iterator, loading the arrays of each game state met; then the
+// consistency check reads the same bytes. Whatever the bytes, this must end
+// without a crash, a leak or undefined behaviour: failures of the database
+// are expected and ignored.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "content/EngineClasses.h"
+#include "content/KVGameState.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/check/DatabaseCheck.h"
@@ -35,6 +37,23 @@ MemoryFileSystem& Files() {
     return files;
 }
 
+// The saved game's arrays are read only when the runtime asks for them: ask,
+// so that their bytes are fuzzed as records too.
+void LoadSavedState(CNeoPersist* object) {
+    auto* state = dynamic_cast<KVGameState*>(object);
+    if (state == nullptr) return;
+    CNeoFailure::Try([&] {
+        List<TimedEntry> timed;
+        List<FlaggedEntry> flagged;
+        IdList ids;
+        state->LoadPlayingAssets(timed);
+        state->LoadTimers(timed);
+        state->LoadEvidenceEntries(flagged);
+        state->LoadInventoryIds(ids);
+        state->LoadEvidenceIds(ids);
+    });
+}
+
 void WalkWithIterators(CNeoObjectStore& store, const DatabaseSummary& summary) {
     for (const DumpClass& dumped : summary.fClasses) {
         CNeoCursor* cursor = store.NewClassIterator(dumped.fClassId, nullptr, false, 1, 0);
@@ -44,6 +63,7 @@ void WalkWithIterators(CNeoObjectStore& store, const DatabaseSummary& summary) {
         for (CNeoPersist* object = cursor->CurrentObject(); object != nullptr && steps < kMaxSteps;
              object = cursor->NextObject()) {
             ++steps;
+            LoadSavedState(object);
         }
     }
 }
