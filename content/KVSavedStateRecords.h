@@ -159,7 +159,7 @@ class KVGameState;
 template <class R>
 bool AttachRecord(GameDatabase* database, R* record, KVGameState* state);
 // Clears the game state's field (when a game state is given) and removes
-// record from the store. Nothing for a null record.
+// record from the store (when it is open). Nothing for a null record.
 template <class R>
 void DetachRecord(GameDatabase* database, R* record, KVGameState* state);
 // The game state's field takes the id the record already has. False when
