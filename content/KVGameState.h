@@ -116,6 +116,9 @@ public:
     uint32_t GetViewMovieTime() const { return fViewMovieTime; }
     uint8_t GetViewMovieFlag() const { return fViewMovieFlag; }
     void SetViewMovie(int32_t id, uint32_t time, uint8_t flag);
+    // The movie as one record, the form the runtime captures it in.
+    TimedEntry GetViewMovie() const { return TimedEntry{fViewMovieId, fViewMovieTime, fViewMovieFlag}; }
+    void SetViewMovie(const TimedEntry& movie) { SetViewMovie(movie.fId, movie.fMilliseconds, movie.fFlag); }
 
     int32_t GetOpenCharViewId() const { return fOpenCharViewId; }
     void SetOpenCharViewId(int32_t id) { Set(fOpenCharViewId, id); }

@@ -144,3 +144,54 @@ public:
     ConversationVisit* Find(const CNeoPersist* conversation);
     bool Contains(const CNeoPersist* conversation) { return Find(conversation) != nullptr; }
 };
+
+// Tying the records to a saved game. Each record class has its field in the
+// KVGameState: history fHistoryId, notes fNotesId, e-mail fEmailId, e-mail
+// read fEmailReadId, e-mail pending fEmailPendingId. The store is always the
+// saved-state store of database (null: the current game database), which
+// holds every class here.
+class GameDatabase;
+class KVGameState;
+
+// Adds record to the store, which gives it an id, and sets the game state's
+// field to that id. False for a null record or game state, or with no open
+// saved-state store.
+template <class R>
+bool AttachRecord(GameDatabase* database, R* record, KVGameState* state);
+// Clears the game state's field (when a game state is given) and removes
+// record from the store (when it is open). Nothing for a null record.
+template <class R>
+void DetachRecord(GameDatabase* database, R* record, KVGameState* state);
+// The game state's field takes the id the record already has. False when
+// either is null.
+template <class R>
+bool LinkRecord(GameDatabase* database, R* record, KVGameState* state);
+// With flag set, the game state's field for R becomes 0.
+template <class R>
+void UnlinkRecord(bool flag, KVGameState* state);
+
+// The record's Add and Remove; false when the object or the record is null.
+template <int32_t Id, class L>
+bool AddRecordEntry(GameDatabase* /*database*/, const CNeoPersist* object, SavedStateObjectRecord<Id, L>* record) {
+    if (object == nullptr || record == nullptr) return false;
+    record->Add(object);
+    return true;
+}
+template <int32_t Id, class L>
+bool RemoveRecordEntry(GameDatabase* /*database*/, const CNeoPersist* object,
+                       SavedStateObjectRecord<Id, L>* record) {
+    if (object == nullptr || record == nullptr) return false;
+    record->Remove(object);
+    return true;
+}
+bool AddRecordEntry(GameDatabase* database, const ConversationVisit* visit, KVConversationHistory* history);
+bool RemoveRecordEntry(GameDatabase* database, const ConversationVisit* visit, KVConversationHistory* history);
+
+// Adds the game state to the store; false for none or with no open
+// saved-state store.
+bool AddGameState(GameDatabase* database, KVGameState* state);
+// Detaches and removes the game state's conversation history, when it has
+// one, then removes the game state from the store.
+void RemoveGameState(GameDatabase* database, KVGameState* state);
+// The same, with the game state left in the store.
+void RemoveGameStateHistory(GameDatabase* database, KVGameState* state);

@@ -11,9 +11,8 @@ const RecordShape& KVStdAction::Record() {
     return kRecord;
 }
 
-void KVStdAction::SetNameId(int32_t id) {
-    fNameId = id;
-    ApplyStateEvent(kEventModified);
+KVStdAction::KVStdAction(const String& name, const String& secondText, GameDatabase* database) {
+    SetNames(name, secondText, database);
 }
 
 void KVStdAction::SetNumber(int32_t number) {

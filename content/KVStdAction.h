@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "content/KVAction.h"
+#include "content/KVName.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
 
@@ -15,15 +16,16 @@
 // There never was a tag 103: the record is 12 bytes.
 class GameDatabase;
 
-class KVStdAction : public DescribedPersist<KVStdAction> {
+class KVStdAction : public DescribedPersist<KVStdAction>, public NamedObject<KVStdAction> {
 public:
     static constexpr int32_t kClassId = 84;
     static const RecordShape& Record();
 
     KVStdAction() = default;
+    // Named in database (null: the current one); the name makes the KVName
+    // and the second text goes into the same one.
+    KVStdAction(const String& name, const String& secondText, GameDatabase* database = nullptr);
 
-    int32_t GetNameId() const { return fNameId; }
-    void SetNameId(int32_t id);
     int32_t GetNumber() const { return fNumber; }
     void SetNumber(int32_t number);
     int32_t GetActionId() const { return fActionId; }
@@ -34,7 +36,7 @@ public:
     // Equal when all three fields are.
     bool operator==(const KVStdAction& other) const;
 
-    int32_t fNameId = 0;
+    uint32_t fNameId = 0;
     int32_t fNumber = 0;
     int32_t fActionId = 0;
 };

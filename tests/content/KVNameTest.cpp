@@ -9,6 +9,7 @@
 #include "content/KVCursor.h"
 #include "content/KVName.h"
 #include "content/KVNode.h"
+#include "content/KVStdAction.h"
 #include "content/KVTitle.h"
 #include "content/KVViewPoint.h"
 #include "tests/content/WorldTestSupport.h"
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, NamedClassTest,
                          testing::Values(Named<KVTitle>("Title"), Named<KVNode>("Node"),
                                          Named<KVLocaton>("Location"), Named<KVViewPoint>("ViewPoint"),
                                          Named<KVCursor>("Cursor"), Named<KVCharacter>("Character"),
-                                         Named<KVPlayer>("Player")),
+                                         Named<KVPlayer>("Player"), Named<KVStdAction>("StdAction")),
                          [](const testing::TestParamInfo<NamedCase>& info) { return std::string(info.param.fName); });
 
 }  // namespace

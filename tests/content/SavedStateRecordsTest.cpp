@@ -15,6 +15,7 @@
 #include "content/KVValueObjects.h"
 #include "content/KVVariable.h"
 #include "objectdb/check/DatabaseCheck.h"
+#include "objectdb/objects/PersistentMemory.h"
 #include "tests/content/StoredRecordSupport.h"
 
 namespace {
@@ -83,6 +84,42 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "02000000 09000000"}),
     [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.fName); });
+
+struct VisitOrderCase {
+    const char* fName;
+    ConversationVisit fA;
+    ConversationVisit fB;
+    bool fEqual;
+    bool fGreater;  // a greater than b
+};
+
+class ConversationVisitOrderTest : public testing::TestWithParam<VisitOrderCase> {};
+
+// Entries compare by conversation id alone, unsigned; the list keeps them in
+// that order and finds an entry whatever count it is searched with.
+TEST_P(ConversationVisitOrderTest, ComparedByConversationIdAlone) {
+    const VisitOrderCase& c = GetParam();
+    ConversationVisitList list;
+    EXPECT_EQ(list.ElementsEqual(&c.fA, &c.fB), c.fEqual);
+    EXPECT_EQ(list.ElementGreater(&c.fA, &c.fB), c.fGreater);
+
+    list.Add(c.fB);
+    list.Add(c.fA);
+    const Position found = list.Find(ConversationVisit(c.fA.GetConversationId(), 0));
+    ASSERT_NE(found, list.EndPosition());
+    EXPECT_EQ(list.RefAtPosition(found)->GetConversationId(), c.fA.GetConversationId());
+    EXPECT_EQ(list.RefAtIndex(list.Count() - 1)->GetConversationId(),
+              (c.fGreater ? c.fA : c.fB).GetConversationId());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visits, ConversationVisitOrderTest,
+    testing::Values(VisitOrderCase{"SameIdOtherCount", ConversationVisit(5, 1), ConversationVisit(5, 3), true, false},
+                    VisitOrderCase{"GreaterId", ConversationVisit(7, 1), ConversationVisit(5, 3), false, true},
+                    VisitOrderCase{"SmallerId", ConversationVisit(5, 9), ConversationVisit(7, 1), false, false},
+                    VisitOrderCase{"HighBitIsGreater", ConversationVisit(static_cast<int32_t>(0x80000000), 1),
+                                   ConversationVisit(5, 1), false, true}),
+    [](const testing::TestParamInfo<VisitOrderCase>& info) { return std::string(info.param.fName); });
 
 class SavedStateRecordTest : public StoredRecordFixture {};
 
@@ -207,6 +244,18 @@ TEST_F(SavedStateRecordTest, GameStateRecordInTagOrder) {
     ASSERT_EQ(fields.size(), 86u + 5 * 8);
     // The bodies are the runtime's bytes, stored as they are.
     EXPECT_EQ(HexOf(stored.At(GetU32(fields, 92), 9)), "02000000DC05000001");
+}
+
+// A new game state: disc 1, no typist value (all bits), activation mode 1,
+// every body empty, 86 bytes and five body references.
+TEST_F(SavedStateRecordTest, NewGameStateStoresItsDefaults) {
+    const Stored stored = Store<KVGameState>([](KVGameState&) {});
+    EXPECT_TRUE(MatchesHex(stored.Fields(),
+                           "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000"
+                           "00000001 00000000 00000000 00000000 00000000 FFFFFFFF"
+                           "0000000000000000 0000000000000000 0000000000000000 0000000000000000 0000000000000000"
+                           "000000 00 000000 00000000 00 00000000 00000000 00000000 0001"))
+        << HexOf(stored.Fields());
 }
 
 TEST_F(SavedStateRecordTest, GameStateKeepsItsExtremeValues) {
@@ -484,6 +533,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DamageCase{"EmailBodyCount", [](auto& f) { return AddAndRemove<KVEmail>(f, {1}, {}); }, 4, 0x7FFFFFF0},
         DamageCase{"EmailBodyMark", [](auto& f) { return AddAndRemove<KVEmail>(f, {1}, {}); }, 0, 0xFFFFFF00},
+        DamageCase{"HistoryBodyCount",
+                   [](auto& f) {
+                       return f.template Store<KVConversationHistory>(
+                           [](KVConversationHistory& history) { history.Add(ConversationVisit(3, 1)); });
+                   },
+                   4, 0xFFFFFFFC},
         DamageCase{"ActionRecordCount",
                    [](auto& f) {
                        return f.template Store<KVAction>([](KVAction& a) {
@@ -493,6 +548,68 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    4, 0x00100000}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.fName); });
+
+struct DamagedArrayCase {
+    const char* fName;
+    uint32_t fOffset;  // of the body's reference in the record, after the persistent prefix
+    std::function<void(KVGameState&)> fLoad;
+};
+
+class DamagedGameStateTest : public StoredRecordFixture, public testing::WithParamInterface<DamagedArrayCase> {};
+
+// The game state reads its arrays only when the runtime loads them: a body
+// whose count runs past the end of the file leaves the record readable and
+// fails that load as bad data, before any memory is taken for it.
+TEST_P(DamagedGameStateTest, ArrayPastTheFileFailsToLoadAsBadData) {
+    const DamagedArrayCase& c = GetParam();
+    const Stored stored = Store<KVGameState>([](KVGameState& state) {
+        state.SetNodeId(5);
+        for (EmbeddedBlob* body : {&state.fPlayingAssets, &state.fInventoryIds, &state.fEvidenceEntries,
+                                   &state.fEvidenceIds, &state.fTimers}) {
+            body->SetData(kSomeBytes, 9);
+        }
+    });
+    std::vector<uint8_t> file = stored.fFile;
+    PutU32(file, stored.fMark + kPrefixLength + c.fOffset + 4, 0x7FFFFFF0);
+    fFiles.Add("C:\\damaged.hdb", file);
+
+    std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\damaged.hdb");
+    ASSERT_EQ(store->Open(kGenericRead, false), 0);
+    {
+        CurrentDatabaseScope scope(store.get());
+        EXPECT_EQ(CNeoFailure::Try([&] {
+                      CNeoIDKey key(stored.fId);
+                      ObjectRef<CNeoPersist> found(
+                          store->FindObject(KVGameState::kClassId, &key, false, nullptr, nullptr, -1), kAdoptRef);
+                      auto* state = dynamic_cast<KVGameState*>(found.Get());
+                      ASSERT_NE(state, nullptr);
+                      EXPECT_EQ(state->GetNodeId(), 5);
+                      const int32_t inUse = PersistentMemoryInUse;
+                      EXPECT_EQ(CNeoFailure::Try([&] { c.fLoad(*state); }), CNeoFailure::kBadData);
+                      EXPECT_EQ(PersistentMemoryInUse, inUse);
+                  }),
+                  0);
+    }
+    store->Close(false);
+}
+
+template <class T>
+std::function<void(KVGameState&)> Loads(void (KVGameState::*load)(Sequence<T>&)) {
+    return [load](KVGameState& state) {
+        List<T> list;
+        (state.*load)(list);
+        EXPECT_EQ(list.Count(), 0u);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, DamagedGameStateTest,
+    testing::Values(DamagedArrayCase{"PlayingAssets", 60, Loads<TimedEntry>(&KVGameState::LoadPlayingAssets)},
+                    DamagedArrayCase{"InventoryIds", 68, Loads<int32_t>(&KVGameState::LoadInventoryIds)},
+                    DamagedArrayCase{"EvidenceEntries", 76, Loads<FlaggedEntry>(&KVGameState::LoadEvidenceEntries)},
+                    DamagedArrayCase{"EvidenceIds", 84, Loads<int32_t>(&KVGameState::LoadEvidenceIds)},
+                    DamagedArrayCase{"Timers", 92, Loads<TimedEntry>(&KVGameState::LoadTimers)}),
+    [](const testing::TestParamInfo<DamagedArrayCase>& info) { return std::string(info.param.fName); });
 
 struct AddOrderCase {
     const char* fName;

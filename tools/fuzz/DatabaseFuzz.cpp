@@ -2,10 +2,10 @@
 // header, the class index, every subclass list, every class's ID index and
 // objects (read through their classes), and every class again through a
 // class iterator, with every reader of an action record and the changes of
-// kind, condition and argument count on a copy of each action; then the
-// consistency check reads the same bytes. Whatever
-// the bytes, this must end without a crash, a leak or undefined behaviour:
-// failures of the database are expected and ignored.
+// kind, condition and argument count on a copy of each action, and loading
+// the arrays of each game state met; then the consistency check reads the
+// same bytes. Whatever the bytes, this must end without a crash, a leak or
+// undefined behaviour: failures of the database are expected and ignored.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,7 @@
 
 #include "content/EngineClasses.h"
 #include "content/KVAction.h"
+#include "content/KVGameState.h"
 #include "content/KVTrigger.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/NeoApp.h"
@@ -57,6 +58,23 @@ void ExerciseAction(KVAction& action) {
     copy.GetText(text, KVTrigger::kKeyPress);
 }
 
+// The saved game's arrays are read only when the runtime asks for them: ask,
+// so that their bytes are fuzzed as records too.
+void LoadSavedState(CNeoPersist* object) {
+    auto* state = dynamic_cast<KVGameState*>(object);
+    if (state == nullptr) return;
+    CNeoFailure::Try([&] {
+        List<TimedEntry> timed;
+        List<FlaggedEntry> flagged;
+        IdList ids;
+        state->LoadPlayingAssets(timed);
+        state->LoadTimers(timed);
+        state->LoadEvidenceEntries(flagged);
+        state->LoadInventoryIds(ids);
+        state->LoadEvidenceIds(ids);
+    });
+}
+
 void WalkWithIterators(CNeoObjectStore& store, const DatabaseSummary& summary) {
     for (const DumpClass& dumped : summary.fClasses) {
         CNeoCursor* cursor = store.NewClassIterator(dumped.fClassId, nullptr, false, 1, 0);
@@ -67,6 +85,7 @@ void WalkWithIterators(CNeoObjectStore& store, const DatabaseSummary& summary) {
              object = cursor->NextObject()) {
             ++steps;
             if (auto* action = dynamic_cast<KVAction*>(object)) ExerciseAction(*action);
+            LoadSavedState(object);
         }
     }
 }
