@@ -1,5 +1,8 @@
 #include "content/KVInterfaceItem.h"
 
+#include "content/GameDatabase.h"
+#include "content/IdListClasses.h"
+
 namespace {
 
 // fNumber is 32 bits in memory and 16 in the record.
@@ -52,4 +55,19 @@ bool KVInterfaceItem::Equals(const KVInterfaceItem& other) const
 {
     return fBounds.Equals(other.fBounds) && fAssetListId == other.fAssetListId &&
            fTriggerListId == other.fTriggerListId && fDepthWord == other.fDepthWord;
+}
+
+ObjectRef<KVAssetRefList> KVInterfaceItem::GetAssetRefList(GameDatabase* database) const
+{
+    return FindContent<KVAssetRefList>(static_cast<int32_t>(fAssetListId), database);
+}
+
+ObjectRef<KVTriggerList> KVInterfaceItem::GetTriggerList(GameDatabase* database) const
+{
+    return FindTriggerList(fTriggerListId, database);
+}
+
+ObjectRef<KVAssetRef> KVInterfaceItem::GetFirstAsset(GameDatabase* database) const
+{
+    return FirstAssetOf(fAssetListId, database);
 }
