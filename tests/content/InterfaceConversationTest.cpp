@@ -292,3 +292,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EqualsCase>& info) { return info.param.fName; });
 
 }  // namespace
+
+namespace {
+
+// With no database given and none current, names are empty and no id leads
+// anywhere.
+TEST(InterfaceConversationWithoutDatabaseTest, NamesAreEmptyAndIdsLeadNowhere) {
+    ASSERT_EQ(CurrentGameDatabase(), nullptr);
+    KVIFaceLayout layout;
+    layout.fNameId = 1;
+    layout.SetName(String("Inventory"));
+    EXPECT_EQ(layout.GetNameId(), 1u);
+    EXPECT_STREQ(layout.GetName().Text(), "");
+    KVInterfaceItem item;
+    item.fAssetListId = 1;
+    item.fTriggerListId = 2;
+    EXPECT_TRUE(item.GetAssetRefList().IsNull());
+    EXPECT_TRUE(item.GetFirstAsset().IsNull());
+    EXPECT_TRUE(item.GetTriggerList().IsNull());
+    KVConversation conversation;
+    conversation.fFourthAssetListId = 1;
+    EXPECT_TRUE(conversation.GetFourthAssetRefList().IsNull());
+    EXPECT_TRUE(conversation.GetFourthListAsset().IsNull());
+    EXPECT_STREQ(conversation.GetName().Text(), "");
+    KVIdeaMap map;
+    map.fIdeaIconId = 1;
+    map.fConversationId = 2;
+    EXPECT_TRUE(map.GetIdeaIcon().IsNull());
+    EXPECT_TRUE(map.GetConversation().IsNull());
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -202,9 +203,11 @@ TEST_P(FinderTest, ListsComeFromTheDatabaseSearched) {
 
 // A child's own reference answers at once, even one that names a container
 // other than the one that lists it; the finder counts it for the caller.
-TEST_P(FinderTest, TheChildsOwnReferenceIsTheAnswerWhenSet) {
+class CachedFinderTest : public FinderTest {};
+
+TEST_P(CachedFinderTest, TheChildsOwnReferenceIsTheAnswerWhenSet) {
     const FinderCase& c = GetParam();
-    if (!c.fCache) GTEST_SKIP() << "this child keeps no reference to its container";
+    ASSERT_TRUE(c.fCache);
     ObjectRef<CNeoPersist> child = Object(c.fChild, c.fChildClass);
     const std::string emptyName = std::string("empty") + static_cast<char>(std::toupper(c.fContainer[0])) +
                                   std::string(c.fContainer + 1);
@@ -225,6 +228,9 @@ TEST_P(FinderTest, TheChildsOwnReferenceIsTheAnswerWhenSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Finders, FinderTest, testing::ValuesIn(kFinders),
+                         [](const testing::TestParamInfo<FinderCase>& info) { return info.param.fName; });
+// The last finder's children keep no reference to their container.
+INSTANTIATE_TEST_SUITE_P(Finders, CachedFinderTest, testing::ValuesIn(std::begin(kFinders), std::end(kFinders) - 1),
                          [](const testing::TestParamInfo<FinderCase>& info) { return info.param.fName; });
 
 // --- By id ----------------------------------------------------------------
@@ -317,6 +323,27 @@ TEST_F(OwnedRecordTest, TheFirstRecordMatchingClassAndIdBelongsToTheObject) {
     EXPECT_EQ(OwnedVariableId(nullptr, view.Get()), ofViewVariable->fID);
     EXPECT_EQ(OwnedVariableId(fDatabase.get(), stray.Get()), 0);
     EXPECT_TRUE(FindOwnedVariable(fDatabase.get(), nullptr).IsNull());
+}
+
+}  // namespace
+
+namespace {
+
+// With no database given and none current there is nothing to search; a
+// child's own reference still answers.
+TEST(ParentLookupsWithoutDatabaseTest, OnlyAChildsOwnReferenceAnswers) {
+    ASSERT_EQ(CurrentGameDatabase(), nullptr);
+    ObjectRef<KVLocaton> location(new KVLocaton(), kAdoptRef);
+    ObjectRef<KVNode> node(new KVNode(), kAdoptRef);
+    EXPECT_TRUE(FindNodeOfLocation(nullptr, location.Get()).IsNull());
+    location->SetNode(node.Get());
+    EXPECT_EQ(FindNodeOfLocation(nullptr, location.Get()).Get(), node.Get());
+    location->SetNode(nullptr);
+    ObjectRef<KVInterfaceItem> item(new KVInterfaceItem(), kAdoptRef);
+    EXPECT_TRUE(FindLayoutOfItem(nullptr, item.Get()).IsNull());
+    EXPECT_EQ(ParentViewId(nullptr, KVNav::kClassId, 3), 0);
+    EXPECT_TRUE(FindEnabledRecord(nullptr, location.Get()).IsNull());
+    EXPECT_EQ(OwnedVariableId(nullptr, location.Get()), 0);
 }
 
 }  // namespace
