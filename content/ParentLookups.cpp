@@ -44,7 +44,8 @@ ObjectRef<Container> SearchContainers(GameDatabase* database, int32_t childId, L
     return {};
 }
 
-// The list of a view's list object with the given id, kept while in use.
+// The list inside a list object that a view or character view names by id;
+// the object is kept in keep while the list is read.
 template <class ListObject>
 ObjectRefListBase* KeptList(ObjectRef<ListObject> object, ObjectRef<CNeoPersist>& keep)
 {
