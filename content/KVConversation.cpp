@@ -1,5 +1,8 @@
 #include "content/KVConversation.h"
 
+#include "content/GameDatabase.h"
+#include "content/IdListClasses.h"
+
 namespace {
 
 // The stream's boolean: 255 for true, and any non-zero byte reads as true.
@@ -37,6 +40,65 @@ const RecordShape& KVConversation::Record()
         CountedRow(),
     }};
     return kRecord;
+}
+
+KVConversation::KVConversation(const String& name, const String& secondText, GameDatabase* database)
+    : KVConversation()
+{
+    SetNames(name, secondText, database);
+}
+
+ObjectRef<KVAssetRefList> KVConversation::GetFirstAssetRefList(GameDatabase* database) const
+{
+    return FindContent<KVAssetRefList>(static_cast<int32_t>(fFirstAssetListId), database);
+}
+
+ObjectRef<KVAssetRefList> KVConversation::GetSecondAssetRefList(GameDatabase* database) const
+{
+    return FindContent<KVAssetRefList>(static_cast<int32_t>(fSecondAssetListId), database);
+}
+
+ObjectRef<KVAssetRefList> KVConversation::GetThirdAssetRefList(GameDatabase* database) const
+{
+    return FindContent<KVAssetRefList>(static_cast<int32_t>(fThirdAssetListId), database);
+}
+
+ObjectRef<KVAssetRefList> KVConversation::GetFourthAssetRefList(GameDatabase* database) const
+{
+    return FindContent<KVAssetRefList>(static_cast<int32_t>(fFourthAssetListId), database);
+}
+
+ObjectRef<KVTriggerList> KVConversation::GetTriggerList(GameDatabase* database) const
+{
+    return FindTriggerList(fTriggerListId, database);
+}
+
+ObjectRef<KVAssetRef> KVConversation::GetFirstListAsset(GameDatabase* database) const
+{
+    return FirstAssetOf(fFirstAssetListId, database);
+}
+
+ObjectRef<KVAssetRef> KVConversation::GetSecondListAsset(GameDatabase* database) const
+{
+    return FirstAssetOf(fSecondAssetListId, database);
+}
+
+ObjectRef<KVAssetRef> KVConversation::GetThirdListAsset(GameDatabase* database) const
+{
+    return FirstAssetOf(fThirdAssetListId, database);
+}
+
+ObjectRef<KVAssetRef> KVConversation::GetFourthListAsset(GameDatabase* database) const
+{
+    return FirstAssetOf(fFourthAssetListId, database);
+}
+
+bool KVConversation::Equals(const KVConversation& other) const
+{
+    return fFirstAssetListId == other.fFirstAssetListId && fSecondAssetListId == other.fSecondAssetListId &&
+           fThirdAssetListId == other.fThirdAssetListId && fFourthAssetListId == other.fFourthAssetListId &&
+           fTriggerListId == other.fTriggerListId && fCounted == other.fCounted &&
+           GetName().Equals(other.GetName());
 }
 
 uint32_t KVConversation::Resize(const CNeoFormat* before, const CNeoFormat* after)

@@ -3,10 +3,17 @@
 #include <cstdint>
 
 #include "content/KVCharView.h"
+#include "content/KVName.h"
 #include "content/StoredField.h"
 #include "core/ObjectRef.h"
+#include "core/String.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
+
+class GameDatabase;
+class KVAssetRef;
+class KVAssetRefList;
+class KVTriggerList;
 
 // A conversation: one topic the player can raise with a character. It names
 // four asset lists (the clips of the exchange), a trigger list, and whether
@@ -24,7 +31,7 @@
 //   24  u8   fCounted            (107, data version 4 on; 255 true, 0 false)
 // A field an older record lacks keeps its value; converting a file from before
 // data version 4 sets fCounted, the default those records imply.
-class KVConversation : public DescribedPersist<KVConversation> {
+class KVConversation : public DescribedPersist<KVConversation>, public NamedObject<KVConversation> {
 public:
     static constexpr int32_t kClassId = 49;
     static constexpr uint32_t kListsDataVersion = 3;
@@ -32,21 +39,34 @@ public:
     static const RecordShape& Record();
 
     KVConversation() = default;
+    // Named on database, or on the current one when none is given.
+    KVConversation(const String& name, const String& secondText, GameDatabase* database = nullptr);
 
     uint32_t Resize(const CNeoFormat* before, const CNeoFormat* after) override;
 
-    uint32_t GetNameId() const { return fNameId; }
     uint32_t GetFirstAssetListId() const { return fFirstAssetListId; }
     uint32_t GetSecondAssetListId() const { return fSecondAssetListId; }
     uint32_t GetThirdAssetListId() const { return fThirdAssetListId; }
     uint32_t GetFourthAssetListId() const { return fFourthAssetListId; }
     uint32_t GetTriggerListId() const { return fTriggerListId; }
-    void SetNameId(uint32_t id) { SetStoredField(this, fNameId, id); }
     void SetFirstAssetListId(uint32_t id) { SetStoredField(this, fFirstAssetListId, id); }
     void SetSecondAssetListId(uint32_t id) { SetStoredField(this, fSecondAssetListId, id); }
     void SetThirdAssetListId(uint32_t id) { SetStoredField(this, fThirdAssetListId, id); }
     void SetFourthAssetListId(uint32_t id) { SetStoredField(this, fFourthAssetListId, id); }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
+
+    // The lists by id, from database (null: the current one), counted for the
+    // caller; null for id 0, a missing list or no database.
+    ObjectRef<KVAssetRefList> GetFirstAssetRefList(GameDatabase* database = nullptr) const;
+    ObjectRef<KVAssetRefList> GetSecondAssetRefList(GameDatabase* database = nullptr) const;
+    ObjectRef<KVAssetRefList> GetThirdAssetRefList(GameDatabase* database = nullptr) const;
+    ObjectRef<KVAssetRefList> GetFourthAssetRefList(GameDatabase* database = nullptr) const;
+    ObjectRef<KVTriggerList> GetTriggerList(GameDatabase* database = nullptr) const;
+    // The first asset of each list; null also for an empty list.
+    ObjectRef<KVAssetRef> GetFirstListAsset(GameDatabase* database = nullptr) const;
+    ObjectRef<KVAssetRef> GetSecondListAsset(GameDatabase* database = nullptr) const;
+    ObjectRef<KVAssetRef> GetThirdListAsset(GameDatabase* database = nullptr) const;
+    ObjectRef<KVAssetRef> GetFourthListAsset(GameDatabase* database = nullptr) const;
 
     bool IsCounted() const { return fCounted == 1; }
     // Stores the truth of flag, 1 or 0: the stored byte reads back as 1 for
@@ -59,6 +79,11 @@ public:
     // The character view that holds the conversation, uncounted for the caller.
     KVCharView* GetCharView() const { return fCharView.Get(); }
     void SetCharView(KVCharView* charView) { fCharView.Assign(charView); }
+
+    // Equal name texts (read from the current database, whatever the name
+    // ids), the same five list ids and the same counted byte.
+    bool Equals(const KVConversation& other) const;
+    bool Greater(const KVConversation&) const { return false; }
 
     uint32_t fNameId = 0;
     uint32_t fFirstAssetListId = 0;

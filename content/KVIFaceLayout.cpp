@@ -9,3 +9,19 @@ const RecordShape& KVIFaceLayout::Record()
     }};
     return kRecord;
 }
+
+KVIFaceLayout::KVIFaceLayout(const String& name, const String& secondText, GameDatabase* database) : KVIFaceLayout()
+{
+    SetNames(name, secondText, database);
+}
+
+bool KVIFaceLayout::HasItem(int32_t id)
+{
+    RefListCursorScope walk(&fItems);
+    for (fItems.ToFirstObject(); fItems.HasCurrentObject(); fItems.ToNextObject()) {
+        ObjectRef<CNeoPersist> element(fItems.ObjectRefListBase::CurrentObject());
+        if (element.IsNull()) return false;
+        if (element->fID == id) return true;
+    }
+    return false;
+}

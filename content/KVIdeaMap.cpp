@@ -1,5 +1,9 @@
 #include "content/KVIdeaMap.h"
 
+#include "content/GameDatabase.h"
+#include "content/KVConversation.h"
+#include "content/KVIcons.h"
+
 const RecordShape& KVIdeaMap::Record()
 {
     static constexpr RecordDescription<KVIdeaMap, 2> kRecord{{
@@ -13,4 +17,14 @@ const RecordShape& KVIdeaMapList::Record()
 {
     static constexpr RecordDescription<KVIdeaMapList, 1> kRecord{{RefList<&KVIdeaMapList::fItems>("fItems", 101)}};
     return kRecord;
+}
+
+ObjectRef<KVIdeaIcon> KVIdeaMap::GetIdeaIcon(GameDatabase* database) const
+{
+    return FindContent<KVIdeaIcon>(static_cast<int32_t>(fIdeaIconId), database);
+}
+
+ObjectRef<KVConversation> KVIdeaMap::GetConversation(GameDatabase* database) const
+{
+    return FindContent<KVConversation>(static_cast<int32_t>(fConversationId), database);
 }

@@ -3,8 +3,13 @@
 #include <cstdint>
 
 #include "content/StoredField.h"
+#include "core/ObjectRef.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
+
+class GameDatabase;
+class KVConversation;
+class KVIdeaIcon;
 
 // An idea map pairs an idea icon with the conversation the icon opens when the
 // player uses it on a character; a character view names the list of idea maps
@@ -22,6 +27,10 @@ public:
 
     uint32_t GetIdeaIconId() const { return fIdeaIconId; }
     uint32_t GetConversationId() const { return fConversationId; }
+    // The objects the ids name, from database (null: the current one),
+    // counted for the caller; null for id 0, a missing object or no database.
+    ObjectRef<KVIdeaIcon> GetIdeaIcon(GameDatabase* database = nullptr) const;
+    ObjectRef<KVConversation> GetConversation(GameDatabase* database = nullptr) const;
     void SetIdeaIconId(uint32_t id) { SetStoredField(this, fIdeaIconId, id); }
     void SetConversationId(uint32_t id) { SetStoredField(this, fConversationId, id); }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "content/GameDatabase.h"
+#include "content/IdListClasses.h"
 #include "content/KVAssetRefList.h"
 #include "content/ObjectText.h"
 
@@ -76,4 +78,19 @@ SafeString& KVInterfaceItem::GetText(SafeString& out) const
     AppendEdges(text, fBounds.Bounds());
     out = text;
     return out;
+}
+
+ObjectRef<KVAssetRefList> KVInterfaceItem::GetAssetRefList(GameDatabase* database) const
+{
+    return FindContent<KVAssetRefList>(static_cast<int32_t>(fAssetListId), database);
+}
+
+ObjectRef<KVTriggerList> KVInterfaceItem::GetTriggerList(GameDatabase* database) const
+{
+    return FindTriggerList(fTriggerListId, database);
+}
+
+ObjectRef<KVAssetRef> KVInterfaceItem::GetFirstAsset(GameDatabase* database) const
+{
+    return FirstAssetOf(fAssetListId, database);
 }

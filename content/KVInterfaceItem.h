@@ -5,8 +5,14 @@
 #include "content/IdRect.h"
 #include "content/StoredField.h"
 #include "core/BitFlags.h"
+#include "core/ObjectRef.h"
 #include "core/String.h"
 #include "objectdb/lists/RecordFields.h"
+
+class GameDatabase;
+class KVAssetRef;
+class KVAssetRefList;
+class KVTriggerList;
 
 // One rectangle of an interface layout: an area of a game screen with its own
 // cursor, an asset list it shows and a trigger list that gives it its script.
@@ -38,6 +44,12 @@ public:
     uint32_t GetTriggerListId() const { return fTriggerListId; }
     void SetAssetListId(uint32_t id) { SetStoredField(this, fAssetListId, id); }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
+    // The lists by id, from database (null: the current one), counted for the
+    // caller; null for id 0, a missing list or no database.
+    ObjectRef<KVAssetRefList> GetAssetRefList(GameDatabase* database = nullptr) const;
+    ObjectRef<KVTriggerList> GetTriggerList(GameDatabase* database = nullptr) const;
+    // The first asset of the asset list; null also for an empty list.
+    ObjectRef<KVAssetRef> GetFirstAsset(GameDatabase* database = nullptr) const;
 
     BitFlags GetDepth() const { return BitFlags(fDepthWord & kDepthMask); }
     // The low 8 bits of depth replace the depth; bits 8-15 of the word stay.

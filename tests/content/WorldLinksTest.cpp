@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "content/IdListClasses.h"
+#include "content/KVConversation.h"
 #include "content/KVCursor.h"
 #include "content/KVNode.h"
 #include "content/KVTitle.h"
@@ -74,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Link<KVViewPoint, KVLocaton, &KVViewPoint::SetLocation, &KVViewPoint::GetLocation>(
                         "ViewPointLocation", []() -> CNeoPersist* { return new KVLocaton(); }),
                     Link<KVView, KVViewPoint, &KVView::SetViewPoint, &KVView::GetViewPoint>(
-                        "ViewViewPoint", []() -> CNeoPersist* { return new KVViewPoint(); })),
+                        "ViewViewPoint", []() -> CNeoPersist* { return new KVViewPoint(); }),
+                    Link<KVConversation, KVCharView, &KVConversation::SetCharView, &KVConversation::GetCharView>(
+                        "ConversationCharView", []() -> CNeoPersist* { return new KVCharView(); })),
     [](const testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.fName); });
 
 class WorldLinksTest : public WorldFixture {
