@@ -1,5 +1,11 @@
 #include "content/KVCharView.h"
 
+#include "content/GameDatabase.h"
+#include "content/IdListClasses.h"
+#include "content/KVCharacter.h"
+#include "content/KVConversation.h"
+#include "content/KVIdeaMap.h"
+
 const RecordShape& KVCharView::Record()
 {
     static constexpr RecordDescription<KVCharView, 6> kRecord{{
@@ -20,6 +26,32 @@ bool KVCharView::Equals(const KVCharView& other) const
            fAssetListId == other.fAssetListId && fTriggerListId == other.fTriggerListId;
 }
 
+ObjectRef<KVCharacter> KVCharView::FindCharacter(GameDatabase* database) const
+{
+    return FindContent<KVCharacter>(static_cast<int32_t>(fCharacterId), database);
+}
+
+ObjectRef<KVConversationList> KVCharView::FindConversationList(GameDatabase* database) const
+{
+    return FindContent<KVConversationList>(static_cast<int32_t>(fConversationListId), database);
+}
+
+ObjectRef<KVAssetRef> KVCharView::GetFirstAsset(GameDatabase* database) const
+{
+    return FirstAssetOf(fAssetListId, database);
+}
+
+ObjectRef<KVTriggerList> KVCharView::GetTriggerList(GameDatabase* database) const
+{
+    return FindTriggerList(fTriggerListId, database);
+}
+
+ObjectRef<KVIdeaMapList> FindIdeaMapListOf(const KVCharView* charView, GameDatabase* database)
+{
+    if (charView == nullptr) return {};
+    return FindContent<KVIdeaMapList>(static_cast<int32_t>(charView->fIdeaMapListId), database);
+}
+
 const RecordShape& KVExplorable::Record()
 {
     static constexpr RecordDescription<KVExplorable, 2> kRecord{{
@@ -27,4 +59,9 @@ const RecordShape& KVExplorable::Record()
         Long<&KVExplorable::fTriggerListId>("fTriggerListId", 102),
     }};
     return kRecord;
+}
+
+ObjectRef<KVTriggerList> KVExplorable::GetTriggerList(GameDatabase* database) const
+{
+    return FindTriggerList(fTriggerListId, database);
 }
