@@ -7,6 +7,8 @@
 
 #include "content/KVCharacter.h"
 #include "content/KVCursor.h"
+#include "content/KVHotSpot.h"
+#include "content/KVIcons.h"
 #include "content/KVName.h"
 #include "content/KVNode.h"
 #include "content/KVTitle.h"
@@ -161,7 +163,7 @@ NamedCase Named(const char* name) {
         },
         [](CNeoPersist& object) { return static_cast<T&>(object).GetName(); },
         [](CNeoPersist& object) { return static_cast<T&>(object).GetSecondName(); },
-        [](CNeoPersist& object) { return static_cast<T&>(object).GetNameId(); }};
+        [](CNeoPersist& object) { return static_cast<uint32_t>(static_cast<T&>(object).GetNameId()); }};
 }
 
 template <>
@@ -206,7 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Classes, NamedClassTest,
                          testing::Values(Named<KVTitle>("Title"), Named<KVNode>("Node"),
                                          Named<KVLocaton>("Location"), Named<KVViewPoint>("ViewPoint"),
                                          Named<KVCursor>("Cursor"), Named<KVCharacter>("Character"),
-                                         Named<KVPlayer>("Player")),
+                                         Named<KVPlayer>("Player"), Named<KVHotSpot>("HotSpot"),
+                                         Named<KVActionIcon>("ActionIcon"), Named<KVEmotionIcon>("EmotionIcon"),
+                                         Named<KVEvidenceIcon>("EvidenceIcon"), Named<KVIdeaIcon>("IdeaIcon"),
+                                         Named<KVInventory>("Inventory")),
                          [](const testing::TestParamInfo<NamedCase>& info) { return std::string(info.param.fName); });
 
 }  // namespace

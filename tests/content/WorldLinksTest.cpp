@@ -8,6 +8,7 @@
 
 #include "content/IdListClasses.h"
 #include "content/KVCursor.h"
+#include "content/KVIcons.h"
 #include "content/KVNode.h"
 #include "content/KVTitle.h"
 #include "content/KVView.h"
@@ -258,6 +259,18 @@ FirstAssetCase FirstAssetOwner(const char* name) {
                           [](CNeoPersist& owner) { return static_cast<T&>(owner).GetFirstAsset(); }};
 }
 
+// An icon's three lists, each through its own getter.
+template <void (KVIcon::*Set)(int32_t), ObjectRef<KVAssetRef> (ContentIcon::*First)(GameDatabase*) const>
+FirstAssetCase IconList(const char* name) {
+    return FirstAssetCase{name,
+                          [](uint32_t assetListId) -> CNeoPersist* {
+                              auto* icon = new KVInventory();
+                              (icon->*Set)(static_cast<int32_t>(assetListId));
+                              return icon;
+                          },
+                          [](CNeoPersist& owner) { return (static_cast<KVInventory&>(owner).*First)(nullptr); }};
+}
+
 class FirstAssetTest : public WorldLinksTest, public testing::WithParamInterface<FirstAssetCase> {
 protected:
     ObjectRef<KVAssetRef> FirstOf(uint32_t assetListId) {
@@ -316,7 +329,13 @@ TEST_F(WorldLinksTest, TriggerListsAreFoundByTheirId) {
 
 INSTANTIATE_TEST_SUITE_P(Owners, FirstAssetTest,
                          testing::Values(FirstAssetOwner<KVCursor>("Cursor"), FirstAssetOwner<KVLocaton>("Location"),
-                                         FirstAssetOwner<KVView>("View")),
+                                         FirstAssetOwner<KVView>("View"), FirstAssetOwner<KVCharView>("CharView"),
+                                         IconList<&KVIcon::SetFirstAssetListId, &ContentIcon::GetFirstListAsset>(
+                                             "IconFirstList"),
+                                         IconList<&KVIcon::SetSecondAssetListId, &ContentIcon::GetSecondListAsset>(
+                                             "IconSecondList"),
+                                         IconList<&KVIcon::SetThirdAssetListId, &ContentIcon::GetThirdListAsset>(
+                                             "IconThirdList")),
                          [](const testing::TestParamInfo<FirstAssetCase>& info) {
                              return std::string(info.param.fName);
                          });
