@@ -26,6 +26,16 @@ ContentIcon::ContentIcon(const String& name, const String& secondText, GameDatab
     SetSecondName(secondText, database);
 }
 
+void ContentIcon::Read(CNeoStream* stream, uint32_t tag)
+{
+    KVIcon::Read(stream, tag);
+    // An older record stores no second cursor, so the icon has none. Keeping
+    // the one in memory would let a revert of an icon read from an older
+    // file keep a change it should discard.
+    const CNeoFormat* format = stream != nullptr ? stream->GetReadFormat() : nullptr;
+    if (format != nullptr && format->fDataVersion < kSecondCursorDataVersion) fSecondCursorId = 0;
+}
+
 SafeString ContentIcon::GetName(GameDatabase* database) const
 {
     return GetNameText(NameDatabase(database), static_cast<uint32_t>(fNameId));

@@ -35,6 +35,11 @@ public:
     // SetName, then SetSecondName, on database or the current one.
     ContentIcon(const String& name, const String& secondText, GameDatabase* database = nullptr);
 
+    // The stored record as KVIcon reads it, except that a record from before
+    // data version 4 leaves the icon without a second cursor rather than with
+    // the one it held in memory.
+    void Read(CNeoStream* stream, uint32_t tag) override;
+
     // The name members over fNameId; without a database getters answer the
     // empty text and setters change nothing.
     SafeString GetName(GameDatabase* database = nullptr) const;
