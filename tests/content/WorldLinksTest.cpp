@@ -43,6 +43,8 @@ OwnerCase Link(const char* name, CNeoPersist* (*makeTarget)()) {
     return link;
 }
 
+CNeoPersist* NewView() { return new KVView(); }
+
 class OwnerLinkTest : public WorldFixture, public testing::WithParamInterface<OwnerCase> {};
 
 // An owner reference holds one count of its object, however often the same
@@ -75,7 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Link<KVViewPoint, KVLocaton, &KVViewPoint::SetLocation, &KVViewPoint::GetLocation>(
                         "ViewPointLocation", []() -> CNeoPersist* { return new KVLocaton(); }),
                     Link<KVView, KVViewPoint, &KVView::SetViewPoint, &KVView::GetViewPoint>(
-                        "ViewViewPoint", []() -> CNeoPersist* { return new KVViewPoint(); })),
+                        "ViewViewPoint", []() -> CNeoPersist* { return new KVViewPoint(); }),
+                    Link<KVNav, CNeoPersist, &KVNav::SetView, &KVNav::GetView>("NavView", &NewView),
+                    Link<KVCharView, CNeoPersist, &KVCharView::SetView, &KVCharView::GetView>("CharViewView",
+                                                                                           &NewView),
+                    Link<KVExplorable, CNeoPersist, &KVExplorable::SetView, &KVExplorable::GetView>(
+                        "ExplorableView", &NewView)),
     [](const testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.fName); });
 
 class WorldLinksTest : public WorldFixture {
