@@ -1,8 +1,11 @@
 #include "content/KVCharView.h"
 
 #include "content/GameDatabase.h"
+#include "content/IdListClasses.h"
 #include "content/KVCharacter.h"
+#include "content/KVConversation.h"
 #include "content/KVCursor.h"
+#include "content/KVIdeaMap.h"
 #include "content/ObjectText.h"
 
 const RecordShape& KVCharView::Record()
@@ -39,6 +42,32 @@ SafeString& KVCharView::GetText(SafeString& out) const
     return out;
 }
 
+ObjectRef<KVCharacter> KVCharView::FindCharacter(GameDatabase* database) const
+{
+    return FindContent<KVCharacter>(static_cast<int32_t>(fCharacterId), database);
+}
+
+ObjectRef<KVConversationList> KVCharView::FindConversationList(GameDatabase* database) const
+{
+    return FindContent<KVConversationList>(static_cast<int32_t>(fConversationListId), database);
+}
+
+ObjectRef<KVAssetRef> KVCharView::GetFirstAsset(GameDatabase* database) const
+{
+    return FirstAssetOf(fAssetListId, database);
+}
+
+ObjectRef<KVTriggerList> KVCharView::GetTriggerList(GameDatabase* database) const
+{
+    return FindTriggerList(fTriggerListId, database);
+}
+
+ObjectRef<KVIdeaMapList> FindIdeaMapListOf(const KVCharView* charView, GameDatabase* database)
+{
+    if (charView == nullptr) return {};
+    return FindContent<KVIdeaMapList>(static_cast<int32_t>(charView->fIdeaMapListId), database);
+}
+
 const RecordShape& KVExplorable::Record()
 {
     static constexpr RecordDescription<KVExplorable, 2> kRecord{{
@@ -59,4 +88,9 @@ SafeString& KVExplorable::GetText(SafeString& out) const
     text.AppendText(")");
     out = text;
     return out;
+}
+
+ObjectRef<KVTriggerList> KVExplorable::GetTriggerList(GameDatabase* database) const
+{
+    return FindTriggerList(fTriggerListId, database);
 }

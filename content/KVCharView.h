@@ -11,7 +11,16 @@
 // The two clickable areas a view holds besides its navigation links: a
 // character placed in the view, and an explorable spot that reacts through its
 // scripts. Each keeps the view whose list holds it in memory only (fView),
-// null after loading until the runtime sets it.
+// null after loading until the runtime sets it. Every lookup below takes the
+// database to search (none: the current one) and answers its object counted
+// for the caller, or null for id 0, a missing object or no database.
+
+class GameDatabase;
+class KVAssetRef;
+class KVCharacter;
+class KVConversationList;
+class KVIdeaMapList;
+class KVTriggerList;
 
 // Stored record after the persistent prefix:
 //   0   u32     fCharacterId         (101)
@@ -37,6 +46,12 @@ public:
     void SetIdeaMapListId(uint32_t id) { SetStoredField(this, fIdeaMapListId, id); }
     void SetAssetListId(uint32_t id) { SetStoredField(this, fAssetListId, id); }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
+
+    ObjectRef<KVCharacter> FindCharacter(GameDatabase* database = nullptr) const;
+    ObjectRef<KVConversationList> FindConversationList(GameDatabase* database = nullptr) const;
+    // The first asset of the asset list; null also for an empty list.
+    ObjectRef<KVAssetRef> GetFirstAsset(GameDatabase* database = nullptr) const;
+    ObjectRef<KVTriggerList> GetTriggerList(GameDatabase* database = nullptr) const;
 
     const IdRect& Bounds() const { return fBounds; }
     void SetBounds(const IdRect& bounds)
@@ -65,6 +80,9 @@ public:
     ObjectRef<CNeoPersist> fView;
 };
 
+// The idea map list of a character view (none: null).
+ObjectRef<KVIdeaMapList> FindIdeaMapListOf(const KVCharView* charView, GameDatabase* database = nullptr);
+
 // Stored record after the persistent prefix:
 //   0   IdRect  fBounds         (101)
 //   12  u32     fTriggerListId  (102)
@@ -77,6 +95,7 @@ public:
 
     uint32_t GetTriggerListId() const { return fTriggerListId; }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
+    ObjectRef<KVTriggerList> GetTriggerList(GameDatabase* database = nullptr) const;
 
     const IdRect& Bounds() const { return fBounds; }
     void SetBounds(const IdRect& bounds)

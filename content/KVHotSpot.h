@@ -4,7 +4,9 @@
 
 #include "content/DefaultSlots.h"
 #include "content/IdRect.h"
+#include "content/KVName.h"
 #include "content/StoredField.h"
+#include "core/ObjectRef.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/lists/RecordFields.h"
 
@@ -15,12 +17,21 @@
 // Stored record after the persistent prefix:
 //   0   IdRect  fBounds   (101)  cursor id (u32), then left, top, right, bottom (s16)
 //   12  u32     fNameId   (102)  its KVName, 0 none
-class KVHotSpot : public DescribedPersist<KVHotSpot> {
+
+class GameDatabase;
+class KVCursor;
+
+class KVHotSpot : public DescribedPersist<KVHotSpot>, public NamedObject<KVHotSpot> {
 public:
     static constexpr int32_t kClassId = 57;
     static const RecordShape& Record();
 
     KVHotSpot() = default;
+    // Named on database, or on the current one when none is given.
+    KVHotSpot(const String& name, const String& secondText, GameDatabase* database = nullptr)
+    {
+        SetNames(name, secondText, database);
+    }
     explicit KVHotSpot(const IdRect& bounds) { fBounds.Assign(bounds); }
 
     IdRect& Bounds() { return fBounds; }
@@ -32,9 +43,20 @@ public:
         ApplyStateEvent(kEventModified);
     }
 
-    uint32_t GetNameId() const { return fNameId; }
-    void SetNameId(uint32_t id) { SetStoredField(this, fNameId, id); }
+    // The cursor shown over the hot spot, counted for the caller; null for
+    // none, a missing one or no database.
+    ObjectRef<KVCursor> FindCursor(GameDatabase* database = nullptr) const;
 
+    // Takes the other's name text and bounds and marks this hot spot changed;
+    // nothing when other is this one. The name goes through the current
+    // database: into this hot spot's KVName, or a new one when it has none;
+    // without a current database the name stays as it was. The second text
+    // is not copied.
+    KVHotSpot& Assign(const KVHotSpot& other);
+    // The name texts (read from the current database, case-sensitive) and the
+    // bounds are equal; the name ids may differ.
+    bool Equals(const KVHotSpot& other) const;
+    bool NotEquals(const KVHotSpot& other) const { return !Equals(other); }
     bool Greater(const KVHotSpot&) const { return false; }
 
     IdRect fBounds;
@@ -70,4 +92,8 @@ class KVDefaultHotSpots : public DefaultSlots<KVDefaultHotSpots> {
 public:
     static constexpr int32_t kClassId = 64;
     static const RecordShape& Record();
+
+    // The hot spot of slot index, counted for the caller; null for an index
+    // outside 0..2, an empty slot, a missing hot spot or no database.
+    ObjectRef<KVHotSpot> FindHotSpot(int32_t index, GameDatabase* database = nullptr) const;
 };

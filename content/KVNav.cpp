@@ -1,6 +1,7 @@
 #include "content/KVNav.h"
 
 #include "content/GameDatabase.h"
+#include "content/IdListClasses.h"
 #include "content/KVCursor.h"
 #include "content/KVHotSpot.h"
 #include "content/KVName.h"
@@ -47,4 +48,19 @@ SafeString& KVNav::GetText(SafeString& out) const
     }
     out = text;
     return out;
+}
+
+ObjectRef<KVView> KVNav::GetDestView(GameDatabase* database) const
+{
+    return FindContent<KVView>(static_cast<int32_t>(fDestViewId), database);
+}
+
+ObjectRef<KVHotSpot> KVNav::GetHotSpot(GameDatabase* database) const
+{
+    return FindContent<KVHotSpot>(static_cast<int32_t>(fHotSpotId), database);
+}
+
+ObjectRef<KVTriggerList> KVNav::GetTriggerList(GameDatabase* database) const
+{
+    return FindTriggerList(fTriggerListId, database);
 }

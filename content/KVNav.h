@@ -17,6 +17,12 @@
 //   8  u32  fTriggerListId  (tag 103)
 // fView, the view whose list holds the link, is held in memory only and is
 // null after loading until the runtime sets it.
+
+class GameDatabase;
+class KVHotSpot;
+class KVTriggerList;
+class KVView;
+
 class KVNav : public DescribedPersist<KVNav> {
 public:
     static constexpr int32_t kClassId = 51;
@@ -30,6 +36,12 @@ public:
     void SetDestViewId(uint32_t id) { SetStoredField(this, fDestViewId, id); }
     void SetHotSpotId(uint32_t id) { SetStoredField(this, fHotSpotId, id); }
     void SetTriggerListId(uint32_t id) { SetStoredField(this, fTriggerListId, id); }
+
+    // The objects the ids name, in database or the current one, counted for
+    // the caller; null for id 0, a missing object or no database.
+    ObjectRef<KVView> GetDestView(GameDatabase* database = nullptr) const;
+    ObjectRef<KVHotSpot> GetHotSpot(GameDatabase* database = nullptr) const;
+    ObjectRef<KVTriggerList> GetTriggerList(GameDatabase* database = nullptr) const;
 
     // The holding view, uncounted for the caller.
     CNeoPersist* GetView() const { return fView.Get(); }

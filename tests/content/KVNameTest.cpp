@@ -7,6 +7,8 @@
 
 #include "content/KVCharacter.h"
 #include "content/KVCursor.h"
+#include "content/KVHotSpot.h"
+#include "content/KVIcons.h"
 #include "content/KVName.h"
 #include "content/KVNode.h"
 #include "content/KVStdAction.h"
@@ -162,7 +164,7 @@ NamedCase Named(const char* name) {
         },
         [](CNeoPersist& object) { return static_cast<T&>(object).GetName(); },
         [](CNeoPersist& object) { return static_cast<T&>(object).GetSecondName(); },
-        [](CNeoPersist& object) { return static_cast<T&>(object).GetNameId(); }};
+        [](CNeoPersist& object) { return static_cast<uint32_t>(static_cast<T&>(object).GetNameId()); }};
 }
 
 template <>
@@ -207,7 +209,10 @@ INSTANTIATE_TEST_SUITE_P(Classes, NamedClassTest,
                          testing::Values(Named<KVTitle>("Title"), Named<KVNode>("Node"),
                                          Named<KVLocaton>("Location"), Named<KVViewPoint>("ViewPoint"),
                                          Named<KVCursor>("Cursor"), Named<KVCharacter>("Character"),
-                                         Named<KVPlayer>("Player"), Named<KVStdAction>("StdAction")),
+                                         Named<KVPlayer>("Player"), Named<KVHotSpot>("HotSpot"),
+                                         Named<KVActionIcon>("ActionIcon"), Named<KVEmotionIcon>("EmotionIcon"),
+                                         Named<KVEvidenceIcon>("EvidenceIcon"), Named<KVIdeaIcon>("IdeaIcon"),
+                                         Named<KVInventory>("Inventory"), Named<KVStdAction>("StdAction")),
                          [](const testing::TestParamInfo<NamedCase>& info) { return std::string(info.param.fName); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "content/IdListClasses.h"
 #include "content/KVConversation.h"
 #include "content/KVCursor.h"
+#include "content/KVIcons.h"
 #include "content/KVNode.h"
 #include "content/KVTitle.h"
 #include "content/KVView.h"
@@ -42,6 +43,8 @@ OwnerCase Link(const char* name, CNeoPersist* (*makeTarget)()) {
     link.fMakeTarget = makeTarget;
     return link;
 }
+
+CNeoPersist* NewView() { return new KVView(); }
 
 class OwnerLinkTest : public WorldFixture, public testing::WithParamInterface<OwnerCase> {};
 
@@ -77,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Link<KVView, KVViewPoint, &KVView::SetViewPoint, &KVView::GetViewPoint>(
                         "ViewViewPoint", []() -> CNeoPersist* { return new KVViewPoint(); }),
                     Link<KVConversation, KVCharView, &KVConversation::SetCharView, &KVConversation::GetCharView>(
-                        "ConversationCharView", []() -> CNeoPersist* { return new KVCharView(); })),
+                        "ConversationCharView", []() -> CNeoPersist* { return new KVCharView(); }),
+                    Link<KVNav, CNeoPersist, &KVNav::SetView, &KVNav::GetView>("NavView", &NewView),
+                    Link<KVCharView, CNeoPersist, &KVCharView::SetView, &KVCharView::GetView>("CharViewView",
+                                                                                           &NewView),
+                    Link<KVExplorable, CNeoPersist, &KVExplorable::SetView, &KVExplorable::GetView>(
+                        "ExplorableView", &NewView)),
     [](const testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.fName); });
 
 class WorldLinksTest : public WorldFixture {
@@ -261,6 +269,18 @@ FirstAssetCase FirstAssetOwner(const char* name) {
                           [](CNeoPersist& owner) { return static_cast<T&>(owner).GetFirstAsset(); }};
 }
 
+// An icon's three lists, each through its own getter.
+template <void (KVIcon::*Set)(int32_t), ObjectRef<KVAssetRef> (ContentIcon::*First)(GameDatabase*) const>
+FirstAssetCase IconList(const char* name) {
+    return FirstAssetCase{name,
+                          [](uint32_t assetListId) -> CNeoPersist* {
+                              auto* icon = new KVInventory();
+                              (icon->*Set)(static_cast<int32_t>(assetListId));
+                              return icon;
+                          },
+                          [](CNeoPersist& owner) { return (static_cast<KVInventory&>(owner).*First)(nullptr); }};
+}
+
 class FirstAssetTest : public WorldLinksTest, public testing::WithParamInterface<FirstAssetCase> {
 protected:
     ObjectRef<KVAssetRef> FirstOf(uint32_t assetListId) {
@@ -319,7 +339,13 @@ TEST_F(WorldLinksTest, TriggerListsAreFoundByTheirId) {
 
 INSTANTIATE_TEST_SUITE_P(Owners, FirstAssetTest,
                          testing::Values(FirstAssetOwner<KVCursor>("Cursor"), FirstAssetOwner<KVLocaton>("Location"),
-                                         FirstAssetOwner<KVView>("View")),
+                                         FirstAssetOwner<KVView>("View"), FirstAssetOwner<KVCharView>("CharView"),
+                                         IconList<&KVIcon::SetFirstAssetListId, &ContentIcon::GetFirstListAsset>(
+                                             "IconFirstList"),
+                                         IconList<&KVIcon::SetSecondAssetListId, &ContentIcon::GetSecondListAsset>(
+                                             "IconSecondList"),
+                                         IconList<&KVIcon::SetThirdAssetListId, &ContentIcon::GetThirdListAsset>(
+                                             "IconThirdList")),
                          [](const testing::TestParamInfo<FirstAssetCase>& info) {
                              return std::string(info.param.fName);
                          });
