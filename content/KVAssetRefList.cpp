@@ -1,5 +1,7 @@
 #include "content/KVAssetRefList.h"
 
+#include "content/EnabledQuery.h"
+
 const RecordShape& KVAssetRefList::Record()
 {
     static constexpr RecordDescription<KVAssetRefList, 1> kRecord{{RefList<&KVAssetRefList::fItems>("fItems", 101)}};
@@ -29,4 +31,9 @@ ObjectRef<KVAssetRef> KVAssetRefList::FirstEnabledAsset(const std::function<bool
         if (asset != nullptr && isEnabled(*asset)) return ObjectRef<KVAssetRef>(asset);
     }
     return {};
+}
+
+ObjectRef<KVAssetRef> KVAssetRefList::FirstEnabledAsset()
+{
+    return FirstEnabledAsset([](const KVAssetRef& asset) { return IsObjectEnabled(&asset); });
 }

@@ -29,6 +29,8 @@ public:
     // passes its test; entries naming no loadable object are passed over.
     // Counted for the caller; the current entry is left as it was.
     ObjectRef<KVAssetRef> FirstEnabledAsset(const std::function<bool(const KVAssetRef&)>& isEnabled);
+    // The same, asking the installed enabled-state table.
+    ObjectRef<KVAssetRef> FirstEnabledAsset();
     // Puts back an index noted before a positional read: true and current on
     // it when it is in the list; otherwise no current entry and false.
     bool RestoreIndex(int32_t index);

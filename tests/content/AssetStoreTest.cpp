@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/EnabledQuery.h"
 #include "content/KVAssetCategory.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
@@ -167,6 +168,28 @@ TEST_F(AssetStoreTest, FirstEnabledAssetSkipsDisabledOnesInListOrder)
     EXPECT_EQ(list->Items().CurrentIndex(), 2);
     EXPECT_EQ(list->FirstEnabledAsset(enabledUnless(nullptr)).Get(), off.Get());
     EXPECT_TRUE(list->FirstEnabledAsset([](const KVAssetRef&) { return false; }).IsNull());
+}
+
+// Without a test of its own, the list asks the game's enabled-state table.
+TEST_F(AssetStoreTest, FirstEnabledAssetAsksTheInstalledTable)
+{
+    ObjectRef<KVAssetRefList> list = Add(new KVAssetRefList());
+    ObjectRef<KVAssetRef> off = Add(new KVAssetRef());
+    ObjectRef<KVAssetRef> on = Add(new KVAssetRef());
+    for (KVAssetRef* asset : {off.Get(), on.Get()}) list->Items().Add(*asset);
+    EXPECT_EQ(list->FirstEnabledAsset().Get(), off.Get());
+
+    struct OneOff : EnabledStates {
+        int32_t fOffId = 0;
+        bool IsEnabled(int32_t classId, int32_t objectId) override
+        {
+            return classId != KVAssetRef::kClassId || objectId != fOffId;
+        }
+    } table;
+    table.fOffId = off->fID;
+    EnabledStates* previous = InstallEnabledStates(&table);
+    EXPECT_EQ(list->FirstEnabledAsset().Get(), on.Get());
+    InstallEnabledStates(previous);
 }
 
 }  // namespace
