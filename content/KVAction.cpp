@@ -697,7 +697,7 @@ SafeString& KVAction::GetText(SafeString& out, uint32_t eventType) const {
             text.Append(InterfaceVerbName(GetInterfaceVerb()));
             text.AppendText(" ");
             ObjectRef<KVIFaceLayout> layout = GetInterfaceLayout();
-            if (!layout.IsNull()) text.Append(GetNameText(NameDatabase(nullptr), layout->GetNameId()));
+            if (!layout.IsNull()) text.Append(layout->GetName());
             break;
         }
         case kCallout: {

@@ -77,7 +77,6 @@ const char* IconLabel(int32_t classId) {
 SafeString Describe(CNeoPersist& object, GameDatabase* database) {
     SafeString text;
     SafeString own;
-    const auto name = [database](uint32_t nameId) { return GetNameText(NameDatabase(database), nameId); };
     if (auto* title = dynamic_cast<KVTitle*>(&object)) {
         text = "Title: ";
         text.Append(title->GetName(database));
@@ -108,7 +107,7 @@ SafeString Describe(CNeoPersist& object, GameDatabase* database) {
     } else if (auto* conversation = dynamic_cast<KVConversation*>(&object)) {
         text = "Conversation: ";
         AppendPlace(text, conversation->GetCharView());
-        text.Append(name(conversation->GetNameId()));
+        text.Append(conversation->GetName(database));
     } else if (auto* nav = dynamic_cast<KVNav*>(&object)) {
         text = "Nav: ";
         AppendPlace(text, nav->GetView());
@@ -128,16 +127,16 @@ SafeString Describe(CNeoPersist& object, GameDatabase* database) {
         text.Append(explorable->GetText(own));
     } else if (auto* hotSpot = dynamic_cast<KVHotSpot*>(&object)) {
         text = "HotSpot: ";
-        text.Append(name(hotSpot->GetNameId()));
+        text.Append(hotSpot->GetName(database));
     } else if (auto* cursor = dynamic_cast<KVCursor*>(&object)) {
         text = "Cursor: ";
         text.Append(cursor->GetName(database));
-    } else if (auto* icon = dynamic_cast<KVIcon*>(&object); icon != nullptr && IconLabel(object.ClassId()) != nullptr) {
+    } else if (auto* icon = dynamic_cast<ContentIcon*>(&object); icon != nullptr && IconLabel(object.ClassId()) != nullptr) {
         text = IconLabel(object.ClassId());
-        text.Append(name(static_cast<uint32_t>(icon->GetNameId())));
+        text.Append(icon->GetName(database));
     } else if (auto* layout = dynamic_cast<KVIFaceLayout*>(&object)) {
         text = "InterfaceLayout: ";
-        text.Append(name(layout->GetNameId()));
+        text.Append(layout->GetName(database));
     } else if (auto* item = dynamic_cast<KVInterfaceItem*>(&object)) {
         text = "InterfaceItem: ";
         text.Append(item->GetText(own));

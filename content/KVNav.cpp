@@ -30,7 +30,7 @@ SafeString& KVNav::GetText(SafeString& out) const
     SafeString text;
     ObjectRef<KVHotSpot> hotSpot = FindContent<KVHotSpot>(static_cast<int32_t>(fHotSpotId));
     if (!hotSpot.IsNull()) {
-        text = GetNameText(NameDatabase(nullptr), hotSpot->GetNameId());
+        text = hotSpot->GetName();
         if (text.IsEmpty()) {
             ObjectRef<CNeoPersist> cursor = hotSpot->Bounds().FindCursor();
             if (const auto* named = dynamic_cast<const KVCursor*>(cursor.Get())) text = named->GetName();
