@@ -135,6 +135,15 @@ const BadDescription kBadDescriptions[] = {
     {"DanglingLabelInBytes", "[Harbour a]\nfChart = <ghost> 01\n", "test-title.ini:2: no object is labelled ghost"},
     {"OddHexadecimalAfterALabel", "[Harbour a]\nfChart = <a> 1\n",
      "test-title.ini:2: fChart of Harbour takes bytes in hexadecimal, not '<a> 1'"},
+    {"LabelInBytesWithAnUnknownOrder", "[Harbour a]\nfChart = <a:be>\n",
+     "test-title.ini:2: fChart of Harbour: a <label> is high byte first, or <label:le> low byte first, not <a:be>"},
+    {"ElementIndexNotANumber", "[Harbour a]\nfSlots[x] = 1\n", "test-title.ini:2: 'fSlots[x]' is no field name"},
+    {"ElementIndexEmpty", "[Harbour a]\nfSlots[] = 1\n", "test-title.ini:2: 'fSlots[]' is no field name"},
+    {"ElementIndexNotClosed", "[Harbour a]\nfSlots[1 = 1\n", "test-title.ini:2: 'fSlots[1' is no field name"},
+    {"TextAfterElementIndex", "[Harbour a]\nfSlots[2]x = 1\n", "test-title.ini:2: 'fSlots[2]x' is no field name"},
+    {"ElementIndexWithoutAName", "[Harbour a]\nfTide = 1\n-[2] = 1\n", "test-title.ini:3: '-[2]' is no field name"},
+    // An element's row is looked up by its whole name.
+    {"UnknownElementRow", "[Harbour a]\nfMoorings[0] = a\n", "test-title.ini:2: unknown field fMoorings[0] of Harbour"},
     {"FixedIdZero", "[Harbour a]\nfID = 0\n", "test-title.ini:2: fID takes an id from 1 to 2147483647, not '0'"},
     {"FixedIdALabel", "[Harbour a]\nfID = a\n", "test-title.ini:2: fID takes an id from 1 to 2147483647, not 'a'"},
     {"ValueOfTheWrongShape", "[Harbour a]\nfCorner = 1, 2, 3\n",
@@ -222,11 +231,12 @@ TEST_F(DescribedClassesTest, ADescriptionIsWrittenFieldByField) {
 }
 
 // A fixed id is the object's, and the store counts on after it; labels in a
-// blob become ids high byte first; \xHH in a quoted text is that byte.
+// blob become ids high byte first, or low byte first marked ":le"; \xHH in
+// a quoted text is that byte.
 TEST_F(DescribedClassesTest, FixedIdsLabelsInBytesAndByteEscapes) {
     const std::string text =
         "[Harbour main]\n"
-        "fChart = <pier> 00 <main>\n"
+        "fChart = <pier> 00 <main> <pier:le>\n"
         "fName = \"a\\x01\\x7Fb\\xZ\"\n"
         "[Harbour pier]\n"
         "fID = 40\n"
@@ -241,7 +251,7 @@ TEST_F(DescribedClassesTest, FixedIdsLabelsInBytesAndByteEscapes) {
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(ids[0]));
         return std::string(hex);
-    }() + "\"";
+    }() + "28000000\"";
     EXPECT_THAT(DumpLine(json, ids[0]), ::testing::HasSubstr(chart));
     EXPECT_THAT(DumpLine(json, ids[0]), ::testing::HasSubstr("\"fName\": \"a\\u0001\\u007fbxZ\""));
 

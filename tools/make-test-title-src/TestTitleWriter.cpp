@@ -135,9 +135,19 @@ private:
             if (open == std::string_view::npos) break;
             const size_t close = rest.find('>', open);
             if (close == std::string_view::npos) return Fail(field.fLine, what + ": a <label> ends with '>'");
+            std::string name(rest.substr(open + 1, close - open - 1));
+            bool lowFirst = false;
+            if (const size_t colon = name.find(':'); colon != std::string::npos) {
+                if (name.substr(colon) != ":le") {
+                    return Fail(field.fLine, what + ": a <label> is high byte first, or <label:le> low byte first, "
+                                                    "not <" + name + ">");
+                }
+                name.resize(colon);
+                lowFirst = true;
+            }
             int32_t label = -1;
-            if (!Label(std::string(rest.substr(open + 1, close - open - 1)), field.fLine, label)) return false;
-            out.fBytesLabels.emplace_back(out.fValue.fText.size(), static_cast<size_t>(label));
+            if (!Label(name, field.fLine, label)) return false;
+            out.fBytesLabels.push_back({out.fValue.fText.size(), static_cast<size_t>(label), lowFirst});
             out.fValue.fText.append(4, '\0');
             rest.remove_prefix(close + 1);
         }
@@ -264,9 +274,12 @@ bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&
             }
             if (field.fNumberLabel < 0 && field.fNumbersLabels.empty() && field.fBytesLabels.empty()) continue;
             FieldValue value = field.fValue;
-            for (const auto& [offset, label] : field.fBytesLabels) {
-                const auto id = static_cast<uint32_t>(ids[label]);
-                for (size_t b = 0; b < 4; ++b) value.fText[offset + b] = static_cast<char>(id >> (24 - 8 * b));
+            for (const PlannedBytesLabel& at : field.fBytesLabels) {
+                const auto id = static_cast<uint32_t>(ids[at.fObject]);
+                for (size_t b = 0; b < 4; ++b) {
+                    const size_t shift = at.fLowFirst ? 8 * b : 24 - 8 * b;
+                    value.fText[at.fOffset + b] = static_cast<char>(id >> shift);
+                }
             }
             if (field.fNumberLabel >= 0) value.fNumber = ids[static_cast<size_t>(field.fNumberLabel)];
             for (const auto& [slot, label] : field.fNumbersLabels) value.fNumbers[slot] = ids[label];

@@ -14,7 +14,9 @@
 //     must lie above every id that store has given out before it; the store
 //     goes on counting after it.
 // (5) A blob is hexadecimal bytes in which <label> stands for that object's
-//     id as 4 bytes, high byte first.
+//     id as 4 bytes, high byte first; <label:le> puts them low byte first,
+//     as the little-endian bodies that some records keep inside their
+//     big-endian fields hold ids.
 
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +31,13 @@
 class CNeoObjectStore;
 class CNeoPersist;
 
+// Where an object's id goes in a field's bytes.
+struct PlannedBytesLabel {
+    size_t fOffset = 0;        // in fText
+    size_t fObject = 0;
+    bool fLowFirst = false;    // <label:le>
+};
+
 // One field of an object to be written.
 struct PlannedField {
     int fLine = 0;
@@ -36,7 +45,7 @@ struct PlannedField {
     FieldValue fValue;           // with 0 where a label's id goes
     int32_t fNumberLabel = -1;   // object whose id is the number, or -1
     std::vector<std::pair<size_t, size_t>> fNumbersLabels;  // (slot of fNumbers, object)
-    std::vector<std::pair<size_t, size_t>> fBytesLabels;    // (offset in fText, object)
+    std::vector<PlannedBytesLabel> fBytesLabels;
     bool fIsList = false;
     std::vector<size_t> fListObjects;  // ID lists: the objects, in order
 };

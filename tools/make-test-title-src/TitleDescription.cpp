@@ -41,6 +41,18 @@ bool IsFieldName(std::string_view text) {
     return true;
 }
 
+// A field's name may end in an element's index, "fSlots[2]", for the rows of
+// a member array.
+bool IsDescribedFieldName(std::string_view text) {
+    const size_t open = text.find('[');
+    if (open == std::string_view::npos) return IsFieldName(text);
+    if (text.size() < open + 3 || text.back() != ']') return false;
+    for (const char c : text.substr(open + 1, text.size() - open - 2)) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return IsFieldName(text.substr(0, open));
+}
+
 // The text between the quotes of a quoted value; false when the quotes don't
 // close at the value's end.
 bool Unquote(std::string_view value, std::string& text) {
@@ -107,7 +119,7 @@ private:
         DescribedField field;
         field.fLine = number;
         field.fName = Trimmed(line.substr(0, equals));
-        if (!IsFieldName(field.fName)) return Fail(number, "'" + field.fName + "' is no field name");
+        if (!IsDescribedFieldName(field.fName)) return Fail(number, "'" + field.fName + "' is no field name");
         const std::string_view value = Trimmed(line.substr(equals + 1));
         if (!value.empty() && value.front() == '"') {
             if (!Unquote(value, field.fValue)) return Fail(number, "a quoted value ends with its closing quote");

@@ -10,6 +10,7 @@
 //                             quotes keep the spaces ( \" and \\ inside,
 //                             and \xHH for the byte of two hex digits)
 //   fNodes = harbour, office  id lists: labels, comma-separated
+//   fSlots[0] = arrow         a row of a member array, by its index
 //
 // (1) The reader knows nothing of classes: it answers sections and lines with
 //     their line numbers, so that whoever gives them meaning can name the
