@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -20,7 +21,21 @@
 #include "content/KVAssetCategory.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
+#include "content/KVCharView.h"
+#include "content/KVCharacter.h"
+#include "content/KVConversation.h"
+#include "content/KVCursor.h"
 #include "content/KVEnabled.h"
+#include "content/KVGameState.h"
+#include "content/KVHotSpot.h"
+#include "content/KVIFaceLayout.h"
+#include "content/KVIcons.h"
+#include "content/KVIdeaMap.h"
+#include "content/KVInterfaceItem.h"
+#include "content/KVNav.h"
+#include "content/KVPhoto.h"
+#include "content/KVSavedStateRecords.h"
+#include "content/KVStdAction.h"
 #include "content/KVTrigger.h"
 #include "content/KVValueObjects.h"
 #include "content/KVVariable.h"
@@ -81,6 +96,25 @@ protected:
         if (bytes.size() >= kDatabaseIdAt + 4) std::fill_n(bytes.begin() + kDatabaseIdAt, 4, 0);
         return bytes;
     }
+
+    // Writes the test title into fFolder/out and hands its database, open
+    // for reading and current, to use.
+    void WithTestTitle(const std::function<void(GameDatabase&)>& use) {
+        std::string message;
+        ASSERT_EQ(MakeTestTitle(kTestTitle, fFolder / "out", message), 0) << message;
+        HostDatabaseFolder folder(fFolder / "out");
+        ASSERT_TRUE(folder.Mounted());
+        const int32_t failed = CNeoFailure::Try([&] {
+            GameDatabase database(Path(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str())));
+            database.MakeCurrent();
+            ASSERT_TRUE(database.Open(GameDatabase::kModeRead));
+            use(database);
+            database.Close();
+        });
+        ASSERT_EQ(failed, 0);
+    }
+
+    static constexpr const char* kTestTitle = KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini";
 
     RegistrySnapshot fSnapshot;
     NeoApp fApplication;
@@ -410,6 +444,306 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
         database.Close();
     });
     ASSERT_EQ(failed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The elements' ids of an id list, in order.
+std::vector<int32_t> Ids(ObjectRefListBase& list) {
+    std::vector<int32_t> ids;
+    list.CollectIds(ids);
+    return ids;
+}
+
+// Both files as the dump reads them: every engine class but the photo has an
+// object there, and every record of every class decodes field by field.
+TEST_F(TestTitleFilesTest, TheTestTitleHoldsAnObjectOfEveryStoredClassButThePhoto) {
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(kTestTitle, fFolder / "out", message), 0) << message;
+    std::vector<DatabaseSummary> files;
+    for (const char* name : {kTestTitleContentFile, kTestTitleStateFile}) {
+        int32_t failure = -1;
+        files.push_back(SummarizeBytes(Bytes(name), failure));
+        ASSERT_EQ(failure, 0) << name;
+    }
+    std::vector<std::string> missing;
+    for (const EngineClass& row : EngineClassTable()) {
+        size_t objects = 0;
+        for (const DatabaseSummary& file : files) {
+            const DumpClass* dumped = FindClass(file, row.fClassId);
+            if (dumped == nullptr) continue;
+            for (const DumpObject& object : dumped->fObjects) {
+                ++objects;
+                EXPECT_EQ(object.fUnreadable, 0) << row.fName << " " << object.fID;
+                EXPECT_EQ(object.fFields.size(), row.fRecord().Fields().size()) << row.fName << " " << object.fID;
+            }
+        }
+        if (objects == 0 && row.fClassId != KVPhoto::kClassId) missing.push_back(row.fName);
+    }
+    EXPECT_THAT(missing, ::testing::IsEmpty());
+}
+
+// Nothing of the clock or of the run but the header's database id reaches
+// the files.
+TEST_F(TestTitleFilesTest, TheTestTitleIsWrittenTheSameEachTime) {
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(kTestTitle, fFolder / "out", message), 0) << message;
+    const std::vector<uint8_t> content = BytesBesidesTheClock(kTestTitleContentFile);
+    const std::vector<uint8_t> state = BytesBesidesTheClock(kTestTitleStateFile);
+    ASSERT_EQ(MakeTestTitle(kTestTitle, fFolder / "out", message), 0) << message;
+    EXPECT_TRUE(BytesBesidesTheClock(kTestTitleContentFile) == content);
+    EXPECT_TRUE(BytesBesidesTheClock(kTestTitleStateFile) == state);
+}
+
+// Links, hot spots, the character view and what it offers, the explorable,
+// icons, cursors, the notebook's item and the standard actions: every id
+// they hold leads to an object of the class it names.
+TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
+    WithTestTitle([&](GameDatabase& database) {
+        ObjectRef<KVView> pierNorth;
+        ObjectRef<KVView> lighthouse;
+        ObjectRef<KVView> chairWest;
+        ObjectSelection views = SelectClass(KVView::kClassId, &database);
+        for (CNeoPersist* found = views.NextObject(); found != nullptr; found = views.NextObject()) {
+            ObjectRef<KVView> view(dynamic_cast<KVView*>(found), kAdoptRef);
+            if (view->GetDirection() == 1) pierNorth = view;
+            if (view->GetDirection() == 7) chairWest = view;
+            if (Text(view->GetName()) == "Lighthouse") lighthouse = view;
+        }
+        ASSERT_FALSE(pierNorth.IsNull() || lighthouse.IsNull() || chairWest.IsNull());
+
+        // The ways: each view's one link leads on, over its named hot spot;
+        // the two ways back share the standard hot spot.
+        struct Way {
+            KVView* from;
+            KVView* to;
+            const char* hotSpot;
+        };
+        const Way ways[] = {{pierNorth.Get(), lighthouse.Get(), "Lighthouse door"},
+                            {lighthouse.Get(), pierNorth.Get(), "Way back"},
+                            {chairWest.Get(), pierNorth.Get(), "Way back"}};
+        ObjectSelection standard = SelectClass(KVStdHotSpotList::kClassId, &database);
+        ObjectRef<KVStdHotSpotList> standardHotSpots(dynamic_cast<KVStdHotSpotList*>(standard.NextObject()),
+                                                     kAdoptRef);
+        ASSERT_FALSE(standardHotSpots.IsNull());
+        for (const Way& way : ways) {
+            ObjectRef<KVNav_List> navs = way.from->GetNavList(&database);
+            ASSERT_FALSE(navs.IsNull()) << way.hotSpot;
+            const std::vector<ObjectRef<KVNav>> links = Elements<KVNav>(navs->Items());
+            ASSERT_EQ(links.size(), 1u);
+            EXPECT_EQ(links[0]->GetDestView(&database).Get(), way.to);
+            ObjectRef<KVHotSpot> hotSpot = links[0]->GetHotSpot(&database);
+            ASSERT_FALSE(hotSpot.IsNull());
+            EXPECT_EQ(Text(hotSpot->GetName()), way.hotSpot);
+            EXPECT_FALSE(hotSpot->FindCursor(&database).IsNull()) << way.hotSpot;
+            if (std::string(way.hotSpot) == "Way back") {
+                EXPECT_THAT(Ids(standardHotSpots->Items()), ::testing::ElementsAre(hotSpot->fID));
+            }
+        }
+        ObjectSelection defaults = SelectClass(KVDefaultHotSpots::kClassId, &database);
+        ObjectRef<KVDefaultHotSpots> defaultHotSpots(dynamic_cast<KVDefaultHotSpots*>(defaults.NextObject()),
+                                                     kAdoptRef);
+        ASSERT_FALSE(defaultHotSpots.IsNull());
+        for (int32_t slot = 0; slot < KVDefaultHotSpots::kSlotCount; ++slot) {
+            EXPECT_FALSE(defaultHotSpots->FindHotSpot(slot, &database).IsNull()) << slot;
+        }
+
+        // The harbour master at the pier, what can be raised with him, and
+        // the bollard.
+        const std::vector<ObjectRef<KVCharView>> charViews =
+            Elements<KVCharView>(pierNorth->GetCharViewList(&database)->Items());
+        ASSERT_EQ(charViews.size(), 1u);
+        const KVCharView& master = *charViews[0].Get();
+        EXPECT_EQ(Text(master.FindCharacter(&database)->GetName()), "Harbour master");
+        EXPECT_FALSE(master.GetFirstAsset(&database).IsNull());
+        ObjectRef<KVConversationList> conversations = master.FindConversationList(&database);
+        ASSERT_FALSE(conversations.IsNull());
+        const std::vector<ObjectRef<KVConversation>> topics = Elements<KVConversation>(conversations->Items());
+        ASSERT_EQ(topics.size(), 2u);
+        EXPECT_EQ(Text(topics[0]->GetName()), "The lamp");
+        EXPECT_TRUE(topics[0]->IsCounted());
+        EXPECT_FALSE(topics[0]->GetFirstListAsset(&database).IsNull());
+        EXPECT_FALSE(topics[0]->GetSecondListAsset(&database).IsNull());
+        EXPECT_FALSE(topics[1]->IsCounted());
+        EXPECT_EQ(topics[1]->GetFourthListAsset(&database).Get(), topics[0]->GetSecondListAsset(&database).Get());
+        ObjectRef<KVIdeaMapList> ideaMaps = FindIdeaMapListOf(&master, &database);
+        ASSERT_FALSE(ideaMaps.IsNull());
+        const std::vector<ObjectRef<KVIdeaMap>> ideas = Elements<KVIdeaMap>(ideaMaps->Items());
+        ASSERT_EQ(ideas.size(), 1u);
+        EXPECT_EQ(ideas[0]->GetConversation(&database).Get(), topics[0].Get());
+        ASSERT_FALSE(ideas[0]->GetIdeaIcon(&database).IsNull());
+        EXPECT_EQ(Text(ideas[0]->GetIdeaIcon(&database)->GetName()), "The lamp");
+
+        ObjectRef<KVIFaceLayout> notebook;
+        const std::vector<ObjectRef<KVExplorable>> explorables =
+            Elements<KVExplorable>(pierNorth->GetExplorableList(&database)->Items());
+        ASSERT_EQ(explorables.size(), 1u);
+        ObjectRef<KVTriggerList> bollardTriggers = explorables[0]->GetTriggerList(&database);
+        ASSERT_FALSE(bollardTriggers.IsNull());
+        const std::vector<ObjectRef<KVTrigger>> bollardClicks = Elements<KVTrigger>(bollardTriggers->Items());
+        ASSERT_EQ(bollardClicks.size(), 1u);
+        const std::vector<ObjectRef<KVAction>> shows =
+            Elements<KVAction>(bollardClicks[0]->GetActionList()->Items());
+        ASSERT_EQ(shows.size(), 1u);
+        notebook = shows[0]->GetInterfaceLayout(&database);
+        ASSERT_FALSE(notebook.IsNull());
+
+        // The notebook's page.
+        const std::vector<ObjectRef<KVInterfaceItem>> items = Elements<KVInterfaceItem>(notebook->Items());
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]->GetDepth().Value(), 16u);
+        EXPECT_EQ(items[0]->GetFlag(), 1);
+        EXPECT_EQ(items[0]->GetNumber(), 3);
+        EXPECT_FALSE(items[0]->GetFirstAsset(&database).IsNull());
+        ASSERT_FALSE(items[0]->GetTriggerList(&database).IsNull());
+
+        // One icon of each class, with its pictures and cursors.
+        for (const int32_t classId : {KVActionIcon::kClassId, KVEmotionIcon::kClassId, KVEvidenceIcon::kClassId,
+                                      KVIdeaIcon::kClassId, KVInventory::kClassId}) {
+            ObjectSelection icons = SelectClass(classId, &database);
+            ObjectRef<ContentIcon> icon(dynamic_cast<ContentIcon*>(icons.NextObject()), kAdoptRef);
+            ASSERT_FALSE(icon.IsNull()) << classId;
+            EXPECT_FALSE(Text(icon->GetName(&database)).empty()) << classId;
+            EXPECT_FALSE(icon->GetFirstListAsset(&database).IsNull()) << classId;
+            EXPECT_FALSE(icon->GetSecondListAsset(&database).IsNull()) << classId;
+            EXPECT_FALSE(icon->GetThirdListAsset(&database).IsNull()) << classId;
+            EXPECT_FALSE(icon->FindFirstCursor(&database).IsNull()) << classId;
+            EXPECT_FALSE(icon->FindSecondCursor(&database).IsNull()) << classId;
+        }
+        ObjectSelection cursorSlots = SelectClass(KVDefaultCursors::kClassId, &database);
+        ObjectRef<KVDefaultCursors> defaultCursors(dynamic_cast<KVDefaultCursors*>(cursorSlots.NextObject()),
+                                                   kAdoptRef);
+        ASSERT_FALSE(defaultCursors.IsNull());
+        std::vector<std::string> cursors;
+        for (int32_t slot = 0; slot < KVDefaultCursors::kSlotCount; ++slot) {
+            ObjectRef<KVCursor> cursor = defaultCursors->FindCursor(slot, &database);
+            ASSERT_FALSE(cursor.IsNull()) << slot;
+            cursors.push_back(Text(cursor->GetName()));
+        }
+        EXPECT_THAT(cursors, ::testing::ElementsAre("Arrow", "Hand", "Magnifier"));
+
+        // The standard actions stand for actions of the pier's click.
+        ObjectSelection standardLists = SelectClass(KVStdActionList::kClassId, &database);
+        ObjectRef<KVStdActionList> standardActions(dynamic_cast<KVStdActionList*>(standardLists.NextObject()),
+                                                   kAdoptRef);
+        ASSERT_FALSE(standardActions.IsNull());
+        std::vector<std::string> named;
+        for (const ObjectRef<KVStdAction>& action : Elements<KVStdAction>(standardActions->Items())) {
+            ASSERT_FALSE(action.IsNull());
+            ObjectRef<KVAction> stands = action->GetAction(&database);
+            ASSERT_FALSE(stands.IsNull());
+            named.push_back(Text(action->GetName()) + ": kind " + std::to_string(stands->GetActionKind()));
+        }
+        EXPECT_THAT(named, ::testing::ElementsAre("Go to the lighthouse: kind 4", "Show the notebook: kind 5"));
+    });
+}
+
+// The saved game: the game state names the place, the open character view
+// and layout, its id records and its arrays' objects; the id records'
+// little-endian ids come back as the objects named; every enable record
+// targets an object of the class it says.
+TEST_F(TestTitleFilesTest, TheTestTitlesSavedStateNamesItsObjects) {
+    WithTestTitle([&](GameDatabase& database) {
+        ObjectSelection states = SelectClass(KVGameState::kClassId, &database);
+        ObjectRef<KVGameState> state(dynamic_cast<KVGameState*>(states.NextObject()), kAdoptRef);
+        ASSERT_FALSE(state.IsNull());
+        ObjectRef<CNeoPersist> view = state->GetView(&database);
+        ASSERT_FALSE(view.IsNull());
+        EXPECT_EQ(dynamic_cast<KVView*>(view.Get())->GetDirection(), 1);
+        EXPECT_EQ(Text(dynamic_cast<KVViewPoint*>(state->GetViewPoint(&database).Get())->GetName()), "Pier end");
+        EXPECT_EQ(Text(dynamic_cast<KVLocaton*>(state->GetLocation(&database).Get())->GetName()), "Pier");
+        EXPECT_EQ(Text(dynamic_cast<KVNode*>(state->GetNode(&database).Get())->GetName()), "Harbour");
+        ObjectRef<KVCharView> master = FindContent<KVCharView>(state->GetOpenCharViewId(), &database);
+        ASSERT_FALSE(master.IsNull());
+        ObjectRef<KVIFaceLayout> notebook = FindContent<KVIFaceLayout>(state->GetOpenLayoutId(), &database);
+        ASSERT_FALSE(notebook.IsNull());
+        EXPECT_EQ(Text(notebook->GetName()), "Notebook");
+        ObjectRef<KVAssetRef> movie = FindContent<KVAssetRef>(state->GetViewMovieId(), &database);
+        ASSERT_FALSE(movie.IsNull());
+        EXPECT_EQ(Text(movie->GetName()), "Harbour film");
+        EXPECT_EQ(state->GetViewMovieTime(), 1500u);
+
+        List<TimedEntry> playing;
+        state->LoadPlayingAssets(playing);
+        ASSERT_EQ(playing.Count(), 1u);
+        ObjectRef<KVAssetRef> gull = FindContent<KVAssetRef>(playing.RefAtIndex(0)->fId, &database);
+        ASSERT_FALSE(gull.IsNull());
+        EXPECT_EQ(Text(gull->GetFileName()), "gull.wav");
+        EXPECT_EQ(playing.RefAtIndex(0)->fMilliseconds, 1000u);
+        List<TimedEntry> timers;
+        state->LoadTimers(timers);
+        ASSERT_EQ(timers.Count(), 1u);
+        EXPECT_EQ(timers.RefAtIndex(0)->fId, 7);
+        EXPECT_EQ(timers.RefAtIndex(0)->fMilliseconds, 5000u);
+        IdList inventory;
+        state->LoadInventoryIds(inventory);
+        ASSERT_EQ(inventory.Count(), 1u);
+        ObjectRef<KVInventory> key = FindContent<KVInventory>(*inventory.RefAtIndex(0), &database);
+        ASSERT_FALSE(key.IsNull());
+        EXPECT_EQ(Text(key->GetName(&database)), "Key");
+        List<FlaggedEntry> evidence;
+        state->LoadEvidenceEntries(evidence);
+        IdList evidenceIds;
+        state->LoadEvidenceIds(evidenceIds);
+        ASSERT_EQ(evidence.Count(), 1u);
+        ASSERT_EQ(evidenceIds.Count(), 1u);
+        EXPECT_EQ(evidence.RefAtIndex(0)->fId, *evidenceIds.RefAtIndex(0));
+        ObjectRef<KVEvidenceIcon> logbook = FindContent<KVEvidenceIcon>(*evidenceIds.RefAtIndex(0), &database);
+        ASSERT_FALSE(logbook.IsNull());
+        EXPECT_EQ(Text(logbook->GetName(&database)), "Logbook");
+
+        // The conversations heard are the master's two, each visited once.
+        ObjectRef<KVConversationHistory> history = state->GetConversationHistory(&database);
+        ASSERT_FALSE(history.IsNull());
+        ObjectRef<KVConversationList> topics = master->FindConversationList(&database);
+        ASSERT_FALSE(topics.IsNull());
+        std::vector<int32_t> heard;
+        for (Position p = history->Items().FirstPosition(); p != history->Items().EndPosition();
+             p = history->Items().NextPosition(p)) {
+            heard.push_back(history->Items().RefAtPosition(p)->GetConversationId());
+            EXPECT_EQ(history->Items().RefAtPosition(p)->GetVisits(), 1u);
+        }
+        EXPECT_EQ(heard, Ids(topics->Items()));
+
+        // Notes and e-mail: texts, each record its own.
+        const auto texts = [&](IdList& ids) {
+            std::vector<std::string> found;
+            for (Position p = ids.FirstPosition(); p != ids.EndPosition(); p = ids.NextPosition(p)) {
+                ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(*ids.RefAtPosition(p), &database);
+                SafeString text;
+                AssetColor color;
+                AssetRect rect;
+                if (!asset.IsNull()) asset->GetTextContent(text, color, rect);
+                found.push_back(Text(text));
+            }
+            return found;
+        };
+        ASSERT_FALSE(state->GetPDANotes(&database).IsNull());
+        ASSERT_FALSE(state->GetEmail(&database).IsNull());
+        ASSERT_FALSE(state->GetEmailRead(&database).IsNull());
+        ASSERT_FALSE(state->GetEmailPending(&database).IsNull());
+        EXPECT_THAT(texts(state->GetPDANotes(&database)->Items()), ::testing::ElementsAre("Lamp lit at six"));
+        EXPECT_THAT(texts(state->GetEmail(&database)->Items()),
+                    ::testing::ElementsAre("Welcome to the harbour", "Tide at noon"));
+        EXPECT_THAT(texts(state->GetEmailRead(&database)->Items()), ::testing::ElementsAre("Welcome to the harbour"));
+        EXPECT_THAT(texts(state->GetEmailPending(&database)->Items()), ::testing::ElementsAre("Storm warning"));
+
+        // Enable records: each target is there, of its class, and the
+        // classes are the sixteen the enable table indexes.
+        std::vector<int32_t> classes;
+        ObjectSelection records = SelectClass(KVEnabled::kClassId, &database);
+        for (CNeoPersist* found = records.NextObject(); found != nullptr; found = records.NextObject()) {
+            ObjectRef<KVEnabled> record(dynamic_cast<KVEnabled*>(found), kAdoptRef);
+            ObjectRef<CNeoPersist> target = record->GetTarget(&database);
+            ASSERT_FALSE(target.IsNull()) << record->fID;
+            EXPECT_EQ(target->ClassId(), record->GetTargetClass());
+            classes.push_back(record->GetTargetClass());
+        }
+        EXPECT_THAT(classes, ::testing::UnorderedElementsAre(39, 40, 41, 42, 43, 45, 49, 51, 53, 55, 71, 72, 73, 74,
+                                                             75, 79));
+    });
 }
 
 }  // namespace
