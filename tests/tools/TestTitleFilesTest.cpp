@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -52,6 +51,7 @@
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/tools/DumpTestSupport.h"
 #include "tests/tools/HarbourRecord.h"
+#include "tests/tools/TestTitleSupport.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
@@ -96,25 +96,6 @@ protected:
         if (bytes.size() >= kDatabaseIdAt + 4) std::fill_n(bytes.begin() + kDatabaseIdAt, 4, 0);
         return bytes;
     }
-
-    // Writes the test title into fFolder/out and hands its database, open
-    // for reading and current, to use.
-    void WithTestTitle(const std::function<void(GameDatabase&)>& use) {
-        std::string message;
-        ASSERT_EQ(MakeTestTitle(kTestTitle, fFolder / "out", message), 0) << message;
-        HostDatabaseFolder folder(fFolder / "out");
-        ASSERT_TRUE(folder.Mounted());
-        const int32_t failed = CNeoFailure::Try([&] {
-            GameDatabase database(Path(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str())));
-            database.MakeCurrent();
-            ASSERT_TRUE(database.Open(GameDatabase::kModeRead));
-            use(database);
-            database.Close();
-        });
-        ASSERT_EQ(failed, 0);
-    }
-
-    static constexpr const char* kTestTitle = KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini";
 
     RegistrySnapshot fSnapshot;
     NeoApp fApplication;
@@ -207,19 +188,10 @@ std::string Text(const SafeString& text) { return text.Text() != nullptr ? text.
 // The title the game starts on, walked as the game walks it: from the first
 // title through its nodes, locations and view points to every view.
 TEST_F(TestTitleFilesTest, TheTestTitleIsWalkedFromTheTitleToEveryView) {
-    std::string message;
-    ASSERT_EQ(MakeTestTitle(KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini", fFolder / "out", message), 0)
-        << message;
-
-    HostDatabaseFolder folder(fFolder / "out");
-    ASSERT_TRUE(folder.Mounted());
     std::vector<std::string> walked;
     std::vector<std::string> kvNames;
     int32_t views = 0;
-    const int32_t failed = CNeoFailure::Try([&] {
-        GameDatabase database(Path(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str())));
-        database.MakeCurrent();
-        ASSERT_TRUE(database.Open(GameDatabase::kModeReadWrite));
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
         views = database.CountObjects(KVView::kClassId, false);
 
         ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
@@ -254,9 +226,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleIsWalkedFromTheTitleToEveryView) {
             ObjectRef<KVName> name(dynamic_cast<KVName*>(found), kAdoptRef);
             if (!name.IsNull()) kvNames.push_back(Text(name->GetName()));
         }
-        database.Close();
     });
-    ASSERT_EQ(failed, 0);
 
     EXPECT_THAT(walked, ::testing::ElementsAre("title Kestro Test Title / Test", "node Harbour", "location Pier flag 1",
                                                "view point Pier end at 320,200", "view North /  direction 1",
@@ -293,18 +263,9 @@ std::string BigEndian(std::initializer_list<uint32_t> words) {
 // the file holds high byte first, and variable 5334 marks the saved game as
 // playable.
 TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
-    std::string message;
-    ASSERT_EQ(MakeTestTitle(KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini", fFolder / "out", message), 0)
-        << message;
-    const std::vector<uint8_t> contentBytes = Bytes(kTestTitleContentFile);
-    const std::string contentFile(contentBytes.begin(), contentBytes.end());
-
-    HostDatabaseFolder folder(fFolder / "out");
-    ASSERT_TRUE(folder.Mounted());
-    const int32_t failed = CNeoFailure::Try([&] {
-        GameDatabase database(Path(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str())));
-        database.MakeCurrent();
-        ASSERT_TRUE(database.Open(GameDatabase::kModeReadWrite));
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        const std::vector<uint8_t> contentBytes = Bytes(kTestTitleContentFile);
+        const std::string contentFile(contentBytes.begin(), contentBytes.end());
 
         ObjectRef<KVView> pierNorth;
         ObjectRef<KVView> lighthouse;
@@ -441,9 +402,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                                       "DoorOpen Boolean 1", "Note String Meet at the pier",
                                                       "Snapshot blob of 6 bytes", "InboxMessage Integer 0",
                                                       "SaveVersion Integer 9"));
-        database.Close();
     });
-    ASSERT_EQ(failed, 0);
 }
 
 }  // namespace
@@ -461,7 +420,7 @@ std::vector<int32_t> Ids(ObjectRefListBase& list) {
 // object there, and every record of every class decodes field by field.
 TEST_F(TestTitleFilesTest, TheTestTitleHoldsAnObjectOfEveryStoredClassButThePhoto) {
     std::string message;
-    ASSERT_EQ(MakeTestTitle(kTestTitle, fFolder / "out", message), 0) << message;
+    ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
     std::vector<DatabaseSummary> files;
     for (const char* name : {kTestTitleContentFile, kTestTitleStateFile}) {
         int32_t failure = -1;
@@ -489,10 +448,10 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAnObjectOfEveryStoredClassButThePhot
 // the files.
 TEST_F(TestTitleFilesTest, TheTestTitleIsWrittenTheSameEachTime) {
     std::string message;
-    ASSERT_EQ(MakeTestTitle(kTestTitle, fFolder / "out", message), 0) << message;
+    ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
     const std::vector<uint8_t> content = BytesBesidesTheClock(kTestTitleContentFile);
     const std::vector<uint8_t> state = BytesBesidesTheClock(kTestTitleStateFile);
-    ASSERT_EQ(MakeTestTitle(kTestTitle, fFolder / "out", message), 0) << message;
+    ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
     EXPECT_TRUE(BytesBesidesTheClock(kTestTitleContentFile) == content);
     EXPECT_TRUE(BytesBesidesTheClock(kTestTitleStateFile) == state);
 }
@@ -501,13 +460,11 @@ TEST_F(TestTitleFilesTest, TheTestTitleIsWrittenTheSameEachTime) {
 // icons, cursors, the notebook's item and the standard actions: every id
 // they hold leads to an object of the class it names.
 TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
-    WithTestTitle([&](GameDatabase& database) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
         ObjectRef<KVView> pierNorth;
         ObjectRef<KVView> lighthouse;
         ObjectRef<KVView> chairWest;
-        ObjectSelection views = SelectClass(KVView::kClassId, &database);
-        for (CNeoPersist* found = views.NextObject(); found != nullptr; found = views.NextObject()) {
-            ObjectRef<KVView> view(dynamic_cast<KVView*>(found), kAdoptRef);
+        for (const ObjectRef<KVView>& view : AllOf<KVView>(database)) {
             if (view->GetDirection() == 1) pierNorth = view;
             if (view->GetDirection() == 7) chairWest = view;
             if (Text(view->GetName()) == "Lighthouse") lighthouse = view;
@@ -524,9 +481,7 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
         const Way ways[] = {{pierNorth.Get(), lighthouse.Get(), "Lighthouse door"},
                             {lighthouse.Get(), pierNorth.Get(), "Way back"},
                             {chairWest.Get(), pierNorth.Get(), "Way back"}};
-        ObjectSelection standard = SelectClass(KVStdHotSpotList::kClassId, &database);
-        ObjectRef<KVStdHotSpotList> standardHotSpots(dynamic_cast<KVStdHotSpotList*>(standard.NextObject()),
-                                                     kAdoptRef);
+        ObjectRef<KVStdHotSpotList> standardHotSpots = FirstOf<KVStdHotSpotList>(database);
         ASSERT_FALSE(standardHotSpots.IsNull());
         for (const Way& way : ways) {
             ObjectRef<KVNav_List> navs = way.from->GetNavList(&database);
@@ -542,9 +497,7 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
                 EXPECT_THAT(Ids(standardHotSpots->Items()), ::testing::ElementsAre(hotSpot->fID));
             }
         }
-        ObjectSelection defaults = SelectClass(KVDefaultHotSpots::kClassId, &database);
-        ObjectRef<KVDefaultHotSpots> defaultHotSpots(dynamic_cast<KVDefaultHotSpots*>(defaults.NextObject()),
-                                                     kAdoptRef);
+        ObjectRef<KVDefaultHotSpots> defaultHotSpots = FirstOf<KVDefaultHotSpots>(database);
         ASSERT_FALSE(defaultHotSpots.IsNull());
         for (int32_t slot = 0; slot < KVDefaultHotSpots::kSlotCount; ++slot) {
             EXPECT_FALSE(defaultHotSpots->FindHotSpot(slot, &database).IsNull()) << slot;
@@ -602,8 +555,7 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
         // One icon of each class, with its pictures and cursors.
         for (const int32_t classId : {KVActionIcon::kClassId, KVEmotionIcon::kClassId, KVEvidenceIcon::kClassId,
                                       KVIdeaIcon::kClassId, KVInventory::kClassId}) {
-            ObjectSelection icons = SelectClass(classId, &database);
-            ObjectRef<ContentIcon> icon(dynamic_cast<ContentIcon*>(icons.NextObject()), kAdoptRef);
+            ObjectRef<ContentIcon> icon = FirstOf<ContentIcon>(database, classId);
             ASSERT_FALSE(icon.IsNull()) << classId;
             EXPECT_FALSE(Text(icon->GetName(&database)).empty()) << classId;
             EXPECT_FALSE(icon->GetFirstListAsset(&database).IsNull()) << classId;
@@ -612,9 +564,7 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
             EXPECT_FALSE(icon->FindFirstCursor(&database).IsNull()) << classId;
             EXPECT_FALSE(icon->FindSecondCursor(&database).IsNull()) << classId;
         }
-        ObjectSelection cursorSlots = SelectClass(KVDefaultCursors::kClassId, &database);
-        ObjectRef<KVDefaultCursors> defaultCursors(dynamic_cast<KVDefaultCursors*>(cursorSlots.NextObject()),
-                                                   kAdoptRef);
+        ObjectRef<KVDefaultCursors> defaultCursors = FirstOf<KVDefaultCursors>(database);
         ASSERT_FALSE(defaultCursors.IsNull());
         std::vector<std::string> cursors;
         for (int32_t slot = 0; slot < KVDefaultCursors::kSlotCount; ++slot) {
@@ -625,9 +575,7 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
         EXPECT_THAT(cursors, ::testing::ElementsAre("Arrow", "Hand", "Magnifier"));
 
         // The standard actions stand for actions of the pier's click.
-        ObjectSelection standardLists = SelectClass(KVStdActionList::kClassId, &database);
-        ObjectRef<KVStdActionList> standardActions(dynamic_cast<KVStdActionList*>(standardLists.NextObject()),
-                                                   kAdoptRef);
+        ObjectRef<KVStdActionList> standardActions = FirstOf<KVStdActionList>(database);
         ASSERT_FALSE(standardActions.IsNull());
         std::vector<std::string> named;
         for (const ObjectRef<KVStdAction>& action : Elements<KVStdAction>(standardActions->Items())) {
@@ -645,9 +593,8 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
 // little-endian ids come back as the objects named; every enable record
 // targets an object of the class it says.
 TEST_F(TestTitleFilesTest, TheTestTitlesSavedStateNamesItsObjects) {
-    WithTestTitle([&](GameDatabase& database) {
-        ObjectSelection states = SelectClass(KVGameState::kClassId, &database);
-        ObjectRef<KVGameState> state(dynamic_cast<KVGameState*>(states.NextObject()), kAdoptRef);
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        ObjectRef<KVGameState> state = FirstOf<KVGameState>(database);
         ASSERT_FALSE(state.IsNull());
         ObjectRef<CNeoPersist> view = state->GetView(&database);
         ASSERT_FALSE(view.IsNull());
@@ -733,9 +680,7 @@ TEST_F(TestTitleFilesTest, TheTestTitlesSavedStateNamesItsObjects) {
         // Enable records: each target is there, of its class, and the
         // classes are the sixteen the enable table indexes.
         std::vector<int32_t> classes;
-        ObjectSelection records = SelectClass(KVEnabled::kClassId, &database);
-        for (CNeoPersist* found = records.NextObject(); found != nullptr; found = records.NextObject()) {
-            ObjectRef<KVEnabled> record(dynamic_cast<KVEnabled*>(found), kAdoptRef);
+        for (const ObjectRef<KVEnabled>& record : AllOf<KVEnabled>(database)) {
             ObjectRef<CNeoPersist> target = record->GetTarget(&database);
             ASSERT_FALSE(target.IsNull()) << record->fID;
             EXPECT_EQ(target->ClassId(), record->GetTargetClass());

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -34,6 +33,7 @@
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "tests/objectdb/RegistrySnapshot.h"
+#include "tests/tools/TestTitleSupport.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
@@ -50,24 +50,6 @@ protected:
     ~TestTitleParentsTest() override {
         for (const EngineClass& row : EngineClassTable()) RegisterRecordShape(row.fClassId, nullptr);
         std::filesystem::remove_all(fFolder);
-    }
-
-    // Writes the test title and hands its database, open for reading and
-    // current, to use.
-    void WithTestTitle(const std::function<void(GameDatabase&)>& use) {
-        std::string message;
-        ASSERT_EQ(MakeTestTitle(KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini", fFolder, message), 0)
-            << message;
-        HostDatabaseFolder folder(fFolder);
-        ASSERT_TRUE(folder.Mounted());
-        const int32_t failed = CNeoFailure::Try([&] {
-            GameDatabase database(Path(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str())));
-            ASSERT_TRUE(database.Open(GameDatabase::kModeRead));
-            database.MakeCurrent();
-            use(database);
-            database.Close();
-        });
-        ASSERT_EQ(failed, 0);
     }
 
     RegistrySnapshot fSnapshot;
@@ -89,16 +71,8 @@ struct Link {
 };
 
 TEST_F(TestTitleParentsTest, EveryLocationViewPointAndViewLeadsBackToWhereItIsListed) {
-    std::string message;
-    ASSERT_EQ(MakeTestTitle(KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini", fFolder, message), 0) << message;
-    HostDatabaseFolder folder(fFolder);
-    ASSERT_TRUE(folder.Mounted());
-
     std::vector<Link> links;
-    const int32_t failed = CNeoFailure::Try([&] {
-        GameDatabase database(Path(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str())));
-        ASSERT_TRUE(database.Open(GameDatabase::kModeRead));
-        database.MakeCurrent();
+    WithTestTitle(fFolder, [&](GameDatabase& database) {
         ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
         ObjectRef<KVTitle> title(dynamic_cast<KVTitle*>(titles.NextObject()), kAdoptRef);
         ASSERT_FALSE(title.IsNull());
@@ -119,24 +93,11 @@ TEST_F(TestTitleParentsTest, EveryLocationViewPointAndViewLeadsBackToWhereItIsLi
                 }
             }
         }
-        database.Close();
     });
-    ASSERT_EQ(failed, 0);
 
     // At least the two nodes' locations and view points and three views.
     EXPECT_GE(links.size(), 2u + 2u + 3u);
     for (const Link& link : links) EXPECT_EQ(link.fFound, link.fParent) << "object " << link.fChild;
-}
-
-// Every object of the class in the store, in the store's order.
-template <class T>
-std::vector<ObjectRef<T>> AllOf(GameDatabase& database) {
-    std::vector<ObjectRef<T>> objects;
-    ObjectSelection found = SelectClass(T::kClassId, &database);
-    for (CNeoPersist* next = found.NextObject(); next != nullptr; next = found.NextObject()) {
-        objects.emplace_back(dynamic_cast<T*>(next), kAdoptRef);
-    }
-    return objects;
 }
 
 // A child met under its parent, and what a finder answered for it.
@@ -155,7 +116,7 @@ int32_t IdOf(const CNeoPersist* object) { return object != nullptr ? object->fID
 // they belong to.
 TEST_F(TestTitleParentsTest, EveryFinderLeadsBackFromWhatTheTitleLists) {
     std::vector<Found> found;
-    WithTestTitle([&](GameDatabase& database) {
+    WithTestTitle(fFolder, [&](GameDatabase& database) {
         for (const ObjectRef<KVView>& view : AllOf<KVView>(database)) {
             ASSERT_FALSE(view.IsNull());
             const int32_t viewId = view->fID;
