@@ -513,15 +513,13 @@ std::optional<QueuedMessage> WindowSystem::Translate(const HostEvent& event) {
     return m;
 }
 
-void WindowSystem::TakeHostEvents(bool wait) {
+void WindowSystem::TakeHostEvents(uint32_t waitMs) {
     // Once the program is to end, later input is left with the host: the quit
     // comes right after what is already queued.
     if (fHostQuit) return;
     HostEvent event;
     bool got = fEvents.Poll(event);
-    // A quiet host is asked again after a short wait, so a waiting loop still
-    // sees the clock move for its timers.
-    if (!got && wait) got = fEvents.Wait(event, 50);
+    if (!got && waitMs != 0) got = fEvents.Wait(event, waitMs);
     while (got) {
         if (const std::optional<QueuedMessage> m = Translate(event)) {
             if (m->message == wm::kQuit) {
@@ -560,14 +558,23 @@ bool WindowSystem::NextMessage(QueuedMessage& message, bool remove) {
 }
 
 bool WindowSystem::PeekMessage(QueuedMessage& message, bool remove) {
-    if (fPosted.empty() && fInput.empty()) TakeHostEvents(false);
+    if (fPosted.empty() && fInput.empty()) TakeHostEvents(0);
     return NextMessage(message, remove);
 }
 
+bool WindowSystem::WaitMessage(uint32_t timeoutMs) {
+    QueuedMessage message;
+    if (PeekMessage(message, false)) return true;
+    TakeHostEvents(timeoutMs);
+    return NextMessage(message, false);
+}
+
 int WindowSystem::GetMessage(QueuedMessage& message) {
+    // The host is asked again after each short wait, so nothing it sends in
+    // the meantime is missed.
     for (;;) {
         if (PeekMessage(message, true)) break;
-        TakeHostEvents(true);
+        TakeHostEvents(50);
         if (NextMessage(message, true)) break;
     }
     return message.message == wm::kQuit ? 0 : 1;

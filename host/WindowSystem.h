@@ -156,6 +156,10 @@ public:
     // Waits for a message; 0 for the quit message (its exit code in wParam),
     // else non-zero.
     int GetMessage(QueuedMessage& message);
+    // Waits up to timeoutMs for host input when no message waits; whether one
+    // waits afterwards. A loop that would otherwise poll without rest calls it
+    // from its idle turn.
+    bool WaitMessage(uint32_t timeoutMs);
     // Characters arrive from the host already translated; kept for the order
     // of calls the loop makes.
     void TranslateMessage(const QueuedMessage&) {}
@@ -194,7 +198,7 @@ private:
     WindowRecord* Find(WindowHandle window);
     const WindowRecord* Find(WindowHandle window) const;
     const WindowClassInfo* FindClass(uintptr_t module, std::string_view name) const;
-    void TakeHostEvents(bool wait);
+    void TakeHostEvents(uint32_t waitMs);
     bool NextMessage(QueuedMessage& message, bool remove);
 
     EventSource& fEvents;

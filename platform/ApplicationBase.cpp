@@ -52,7 +52,10 @@ ApplicationBase::~ApplicationBase() {
     }
     fMainWindow.reset();
     if (fWindows != nullptr && WindowSystemInUse() == fWindows.get()) UseWindowSystem(fPreviousWindows);
-    if (gApplication == this) gApplication = nullptr;
+    if (gApplication == this) {
+        gApplication = nullptr;
+        gInstance = nullptr;
+    }
 }
 
 void ApplicationBase::UseHost(kestro::host::Host& host) {
@@ -79,9 +82,12 @@ int ApplicationBase::Setup(const StartRecord& record) {
     return 1;
 }
 
-int ApplicationBase::InitInstance() {
-    SetMainWindow(std::make_unique<MainWindowBase>());
+int ApplicationBase::InitInstance() { return OpenMainWindow(std::make_unique<MainWindowBase>()); }
+
+int ApplicationBase::OpenMainWindow(std::unique_ptr<Window> created) {
+    SetMainWindow(std::move(created));
     Window* window = fMainWindow.get();
+    if (window == nullptr) return 0;
     if (window->RegisterClass(fProgramTitle) == 0) return 0;
     if (window->CreateDefault() == 0) return 0;
     window->Show(kestro::host::sw::kShowNormal);

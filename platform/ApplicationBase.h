@@ -80,6 +80,11 @@ public:
     uintptr_t LoadIcon(int32_t id) const;
 
 protected:
+    // Makes window the main window, registers its class under the program's
+    // title, creates it with its own creation parameters and shows it; 1 when
+    // it is shown. The base InitInstance does this with a MainWindowBase.
+    int OpenMainWindow(std::unique_ptr<Window> window);
+
     uintptr_t fPrevInstance = 0;
     int32_t fShowCommand = 1;
     SafeString fName;

@@ -197,6 +197,15 @@ TEST_F(WindowSystemTest, SubclassedProcedureSeesMessagesAndDefaultCloseDestroys)
     EXPECT_NE(system.CreateWindowEx(again), main);
 }
 
+TEST_F(WindowSystemTest, WaitingTakesHostInputWhenNothingWaits) {
+    EXPECT_FALSE(system.WaitMessage(0));
+    events.Push(Key(HostEventType::KeyDown, 0x41, false, 1));
+    EXPECT_TRUE(system.WaitMessage(10));
+    QueuedMessage m;
+    ASSERT_TRUE(system.PeekMessage(m, true));
+    EXPECT_EQ(m.message, wm::kKeyDown);
+}
+
 TEST_F(WindowSystemTest, FirstTopLevelTitleIsTheHostCaption) {
     EXPECT_EQ(display.Caption(), "Kestro");
     system.SetTitle(main, "Other");

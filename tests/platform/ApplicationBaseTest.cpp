@@ -47,11 +47,8 @@ public:
 
     int InitInstance() override {
         ++inits;
-        SetMainWindow(std::make_unique<NotingWindow>(log));
-        Window* window = MainWindow();
-        if (window->RegisterClass(ProgramTitle()) == 0 || window->CreateDefault() == 0) return 0;
-        window->Show(sw::kShowNormal);
-        window->AcceptDroppedFiles(true);
+        if (OpenMainWindow(std::make_unique<NotingWindow>(log)) == 0) return 0;
+        MainWindow()->AcceptDroppedFiles(true);
         return 1;
     }
     void OnIdle() override {
