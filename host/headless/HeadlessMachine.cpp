@@ -10,8 +10,10 @@
 namespace kestro::host {
 namespace {
 
-// Drive roots name the same drive whatever the case of their letters.
+// Drive roots name the same drive whatever the case of their letters, with or
+// without the backslash after the colon.
 std::string DriveKey(std::string_view root) {
+    if (root.size() >= 2 && root[1] == ':') root = root.substr(0, 2);
     std::string key(root);
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return key;
