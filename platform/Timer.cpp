@@ -52,10 +52,12 @@ void EndTimerPeriod(const Milliseconds& period) {
 void TimerProc(uintptr_t user) {
     auto* timer = reinterpret_cast<Timer*>(user);
     if (timer == nullptr) return;
-    // Stored before the callback runs, so a main loop that sees the callback's
-    // words also sees that the event is spent.
-    if (timer->fPeriodic == 0) timer->fExpired.store(true, std::memory_order_release);
+    const bool oneShot = timer->fPeriodic == 0;
     timer->Tick(timer->UserData());
+    // Stored last, once the callback is done with the timer: a Kill that sees
+    // the event spent skips the service, and with it the service's wait for a
+    // callback under way, so the timer may go away at once.
+    if (oneShot) timer->fExpired.store(true, std::memory_order_release);
 }
 
 Timer::Timer() : fResolution(DefaultTimerResolution()) {}

@@ -11,8 +11,9 @@
 // (2) Expiries run on the timer thread. There TimerProc reads only the timer's
 //     periodic flag, callback and user value, and stores only the expiry word;
 //     callbacks store only words the main loop polls, atomically.
-// (3) A one-shot event that has fired is never killed again: its id may already
-//     belong to a newer event.
+// (3) A one-shot event whose callback has returned is never killed again: its
+//     id may already belong to a newer event. Until the callback has returned,
+//     Kill goes to the service, which waits for it.
 
 // The process-wide timer resolution of the host's timer service, read once.
 Milliseconds TimerDeviceMinPeriod();
@@ -76,8 +77,8 @@ public:
     bool IsPeriodic() const { return fPeriodic != 0; }
     int32_t GetState() const { return fState; }
     Milliseconds StartTime() const { return fStartTime; }
-    // A one-shot event has fired since its start: the main loop's side of the
-    // hand-over from the timer thread.
+    // A one-shot event has fired since its start and its callback has returned:
+    // the main loop's side of the hand-over from the timer thread.
     bool HasExpired() const { return fExpired.load(std::memory_order_acquire); }
 
 private:

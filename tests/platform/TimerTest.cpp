@@ -290,4 +290,31 @@ TEST(TimerThreadTest, OneShotExpiryIsHandedToTheMainThread) {
     SetPlatformHost(previous);
 }
 
+std::atomic<bool> gEntered{false};
+std::atomic<bool> gFinished{false};
+
+void SlowExpiry(int32_t) {
+    gEntered.store(true, std::memory_order_release);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gFinished.store(true, std::memory_order_release);
+}
+
+// A timer destroyed while its one-shot callback runs waits for the callback:
+// the callback may still be reading the timer.
+TEST(TimerThreadTest, DestroyingATimerWaitsForItsRunningCallback) {
+    kestro::host::ThreadTimerService threadTimers;
+    kestro::host::HeadlessMachine machine;
+    PlatformHost previous = SetPlatformHost(PlatformHost{&threadTimers, &machine});
+    gEntered = false;
+    gFinished = false;
+    {
+        Timer timer(1, false);
+        timer.SetCallback(SlowExpiry);
+        ASSERT_TRUE(timer.Start());
+        while (!gEntered.load(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    EXPECT_TRUE(gFinished.load(std::memory_order_acquire));
+    SetPlatformHost(previous);
+}
+
 }  // namespace
