@@ -206,6 +206,20 @@ TEST_F(HostBackendsTest, SdlHostWithoutADisplayFailsNamingHeadless) {
     }
 }
 
+TEST_F(HostBackendsTest, HeadlessHostQueuesTheMachinesKeysIntoItsScript) {
+    auto host = HeadlessHost::Create(paths);
+    ASSERT_NE(host, nullptr);
+    host->GetMachine().Keyboard().QueueKey(vk::kEscape, true);
+    host->GetMachine().Keyboard().QueueKey(vk::kEscape, false);
+    HostEvent event;
+    ASSERT_TRUE(host->GetEvents().Poll(event));
+    EXPECT_EQ(event.type, HostEventType::KeyDown);
+    EXPECT_EQ(event.virtualKey, vk::kEscape);
+    ASSERT_TRUE(host->GetEvents().Poll(event));
+    EXPECT_EQ(event.type, HostEventType::KeyUp);
+    EXPECT_EQ(host->TestMachine().QueuedKeys().size(), 2u);
+}
+
 TEST_F(HostBackendsTest, SystemControlMeasuresTheProgramsDrives) {
     MountedFileSystem files;
     ASSERT_TRUE(MountHostFolders(files, paths, nullptr));
