@@ -7,6 +7,7 @@
 #include "host/SettingsStore.h"
 #include "host/WindowSystem.h"
 #include "platform/QuickTime.h"
+#include "platform/Timer.h"
 #include "platform/Window.h"
 
 namespace {
@@ -52,6 +53,7 @@ ApplicationBase::~ApplicationBase() {
     }
     fMainWindow.reset();
     if (fWindows != nullptr && WindowSystemInUse() == fWindows.get()) UseWindowSystem(fPreviousWindows);
+    if (fInstalledPlatformHost) SetPlatformHost(fPreviousPlatformHost);
     if (gApplication == this) {
         gApplication = nullptr;
         gInstance = nullptr;
@@ -64,11 +66,17 @@ void ApplicationBase::UseHost(kestro::host::Host& host) {
     if (fWindows != nullptr && WindowSystemInUse() == fWindows.get()) UseWindowSystem(fPreviousWindows);
     fWindows = std::make_unique<kestro::host::WindowSystem>(host.GetEvents(), host.GetClock(), &host.GetDisplay());
     fPreviousWindows = UseWindowSystem(fWindows.get());
+    const PlatformHost previous = SetPlatformHost(PlatformHost{&host.GetTimers(), &host.GetMachine()});
+    if (!fInstalledPlatformHost) fPreviousPlatformHost = previous;
+    fInstalledPlatformHost = true;
+    ReadTimerDeviceCaps();
 }
 
 void ApplicationBase::SetMainWindow(std::unique_ptr<Window> window) { fMainWindow = std::move(window); }
 
 int ApplicationBase::Setup(const StartRecord& record) {
+    // Before any check, so that Shutdown always has a period to end.
+    BeginTimerPeriod(DefaultTimerPeriod());
     gInstance = record.fInstance;
     fPrevInstance = record.fPrevInstance;
     fCommandLine = record.fCommandLine;
@@ -113,6 +121,7 @@ int ApplicationBase::Run() {
 }
 
 void ApplicationBase::Shutdown() {
+    EndTimerPeriod(DefaultTimerPeriod());
     if (fMainWindow != nullptr && fMainWindow->Handle() != 0) fMainWindow->Destroy();
 }
 
@@ -148,3 +157,5 @@ uintptr_t ApplicationBase::LoadIcon(int32_t id) const {
     const auto found = FindProgramResource(static_cast<uint32_t>(id) & 0xFFFF, kGroupIconResource, gInstance);
     return found ? reinterpret_cast<uintptr_t>(found->data()) : 0;
 }
+
+void ApplicationBase::SetCursorFromResource(int32_t id) { fCursor.SetFromResource(id); }

@@ -16,8 +16,13 @@
 #include "core/Milliseconds.h"
 #include "core/Path.h"
 #include "core/String.h"
+#include "platform/Cursor.h"
+#include "platform/Keyboard.h"
+#include "platform/PlatformHost.h"
 #include "platform/ResourceData.h"
+#include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "platform/SystemInfo.h"
 
 namespace kestro::host {
 class Host;
@@ -48,8 +53,9 @@ public:
     virtual void ExitInstance() {}
 
     // The machine the application reaches: its windows live in a window system
-    // over the host's events and display, and its file association in the
-    // host's settings. Given before Setup; the host must outlive the application.
+    // over the host's events and display, its timers, cursor, keyboard and
+    // screen are the host's, and its file association goes to the host's
+    // settings. Given before Setup; the host must outlive the application.
     void UseHost(kestro::host::Host& host);
     kestro::host::WindowSystem* Windows() const { return fWindows.get(); }
 
@@ -72,12 +78,18 @@ public:
     String DocumentPath() const { return fDocumentPath; }
     void SetDocumentPath(const String& path) { fDocumentPath = path; }
     Settings& GetSettings() { return fSettings; }
+    ::SystemInfo* GetSystemInfo() { return &fSystemInfo; }
+    ::Screen* GetScreen() { return &fScreen; }
+    ::Keyboard* Keyboard() { return &fKeyboard; }
+    ::Cursor* Cursor() { return &fCursor; }
     Window* MainWindow() const { return fMainWindow.get(); }
     // Takes ownership; the previous main window object is deleted.
     void SetMainWindow(std::unique_ptr<Window> window);
 
     // The icon resource of this id in the program module; 0 when absent.
     uintptr_t LoadIcon(int32_t id) const;
+    // Loads the cursor resource of this id into the cursor member and shows it.
+    void SetCursorFromResource(int32_t id);
 
 protected:
     // Makes window the main window, registers its class under the program's
@@ -92,6 +104,10 @@ protected:
     Path fProgramPath;
     SafeString fCommandLine;
     Milliseconds fStartTime;
+    ::SystemInfo fSystemInfo;
+    ::Screen fScreen;
+    ::Keyboard fKeyboard;
+    ::Cursor fCursor;
     Settings fSettings;
     String fDocumentExtension;
     String fDocumentPath;
@@ -100,6 +116,8 @@ private:
     void Register();
 
     kestro::host::Host* fHost = nullptr;
+    bool fInstalledPlatformHost = false;
+    PlatformHost fPreviousPlatformHost;
     std::unique_ptr<kestro::host::WindowSystem> fWindows;
     kestro::host::WindowSystem* fPreviousWindows = nullptr;
     std::unique_ptr<Window> fMainWindow;

@@ -1,6 +1,8 @@
 #include "platform/Window.h"
 
 #include "platform/ApplicationBase.h"
+#include "platform/Cursor.h"
+#include "platform/Screen.h"
 
 #include <algorithm>
 #include <utility>
@@ -601,4 +603,34 @@ void MainWindowBase::GetClassParams(const SafeString& className, WindowClassPara
 
 void MainWindowBase::GetCreateParams(WindowSpec& spec) { spec = MainWindowSpec(); }
 
-void MainWindowBase::MoveCursorByKey(uint32_t) {}
+void MainWindowBase::MoveCursorByKey(uint32_t key) {
+    Point point = CursorPosition();
+    switch (key) {
+        case kVirtualKeyLeft: point.x -= fKeyStep; break;
+        case kVirtualKeyLeft + 1: point.y -= fKeyStep; break;
+        case kVirtualKeyLeft + 2: point.x += fKeyStep; break;
+        case kVirtualKeyDown: point.y += fKeyStep; break;
+        default: return;
+    }
+    const Rect bounds = WindowRect();
+    point.x = std::clamp(point.x, bounds.left, std::max(bounds.left, bounds.right - 1));
+    point.y = std::clamp(point.y, bounds.top, std::max(bounds.top, bounds.bottom - 1));
+    SetCursorPosition(point);
+}
+
+bool Window::CenterOver(const Window& other) {
+    if (fHandle == 0 || gSystem == nullptr) return false;
+    Screen screen;
+    const Rect reference = other.fHandle != 0 ? other.WindowRect() : screen.Bounds();
+    const Rect own = WindowRect();
+    const int32_t width = own.right - own.left;
+    const int32_t height = own.bottom - own.top;
+    const auto place = [](int32_t start, int32_t span, int32_t size, int32_t limit) {
+        const int32_t centred = start + (span - size) / 2;
+        return std::max(0, std::min(centred, limit - size));
+    };
+    const int32_t left = place(reference.left, reference.right - reference.left, width, screen.Width());
+    const int32_t top = place(reference.top, reference.bottom - reference.top, height, screen.Height());
+    if (left == own.left && top == own.top) return false;
+    return gSystem->MoveWindow(fHandle, left, top, width, height, true);
+}

@@ -209,6 +209,9 @@ public:
     intptr_t UserData() const;
     HWND ParentHandle() const;
     int32_t SetStyleAndRefresh(int32_t style);
+    // Centres this window over other, or over the screen when other has no
+    // window, kept on the screen; false when it was there already.
+    bool CenterOver(const Window& other);
     void AcceptDroppedFiles(bool accept);
     // These four pass even a null handle to the system.
     intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -128,6 +128,17 @@ TEST_F(ApplicationBaseTest, WithoutAModuleOnlyTheEndingStepsRun) {
     EXPECT_EQ(app.inits, 0);
     EXPECT_EQ(app.exits, 1);
     EXPECT_EQ(GetAppInstanceHandle(), nullptr);
+    // The timer period is begun before the module is checked and always ended.
+    EXPECT_TRUE(host->TestTimers().BegunPeriods().empty());
+}
+
+TEST_F(ApplicationBaseTest, TheHostsTimerPeriodLastsFromSetupToShutdown) {
+    ApplicationBase app(SafeString("Kestro"));
+    app.UseHost(*host);
+    ASSERT_EQ(app.Setup(record), 1);
+    EXPECT_EQ(host->TestTimers().BegunPeriods(), (std::vector<uint32_t>{std::max(1u, host->TestTimers().MinPeriod())}));
+    app.Shutdown();
+    EXPECT_TRUE(host->TestTimers().BegunPeriods().empty());
 }
 
 TEST_F(ApplicationBaseTest, SetupKeepsTheStartRecordAndNamesTheProgram) {

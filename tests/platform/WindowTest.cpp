@@ -6,7 +6,9 @@
 #include "host/headless/ManualClock.h"
 #include "host/headless/MemoryDisplay.h"
 #include "host/headless/ScriptedEventSource.h"
+#include "platform/Cursor.h"
 #include "platform/Window.h"
+#include "tests/platform/PlatformTestHost.h"
 
 namespace {
 
@@ -331,6 +333,40 @@ TEST_F(WindowTest, ArrowKeysMoveTheCursorByAGrowingStep) {
     EXPECT_EQ(window.moves, (std::vector<std::pair<uint32_t, int32_t>>{
                                 {0x25, 1}, {0x25, 2}, {0x25, 3}, {0x28, 2}, {0x26, 5}}));
     EXPECT_TRUE(gClassLog.empty());  // keys never reach the procedure under
+}
+
+TEST_F(WindowTest, ArrowKeysMoveThePointerWithinTheWindowRectangle) {
+    PlatformTestHost platform;
+    MainWindowBase window;
+    Make(window);  // 0, 0, 480, 360
+    SetCursorPosition(Point(100, 100));
+    window.Send(wm::kKeyDown, 0x25, 1);
+    EXPECT_EQ(CursorPosition(), Point(99, 100));
+    window.Send(wm::kKeyDown, 0x25, static_cast<intptr_t>(0x40000001u));
+    EXPECT_EQ(CursorPosition(), Point(97, 100));
+    window.Send(wm::kKeyUp, 0x25, static_cast<intptr_t>(0xC0000001u));
+    window.Send(wm::kKeyDown, 0x28, 1);
+    EXPECT_EQ(CursorPosition(), Point(97, 102));
+    SetCursorPosition(Point(1, 359));
+    window.Send(wm::kKeyDown, 0x25, 1);  // step 3: clamped at the left edge
+    window.Send(wm::kKeyDown, 0x28, 1);  // step 4: clamped at the last row
+    EXPECT_EQ(CursorPosition(), Point(0, 359));
+}
+
+TEST_F(WindowTest, CenterOverAnotherWindowOrTheScreenKeepsTheWindowOnIt) {
+    PlatformTestHost platform;
+    Window window;
+    Make(window);
+    window.MoveTo(Rect(5, 5, 105, 105), false);
+    Window none;
+    EXPECT_TRUE(window.CenterOver(none));
+    EXPECT_EQ(window.WindowRect(), Rect(270, 190, 370, 290));
+    EXPECT_FALSE(window.CenterOver(none));
+    Window other;
+    Make(other);
+    other.MoveTo(Rect(-200, 400, 0, 500), false);  // off the left and bottom edges
+    EXPECT_TRUE(window.CenterOver(other));
+    EXPECT_EQ(window.WindowRect(), Rect(0, 380, 100, 480));
 }
 
 TEST_F(WindowTest, MainWindowClassAndCreationDefaults) {
