@@ -138,6 +138,7 @@ WindowHandle WindowSystem::CreateWindowEx(const WindowCreation& creation) {
                     creation.y + std::max(creation.height, 0)};
     record.hasUpdate = true;
     record.update = {0, 0, record.frame.Width(), record.frame.Height()};
+    fZOrder.insert(fZOrder.begin(), handle);
     const bool topLevel = (creation.style & kChildStyle) == 0;
     if (topLevel && fHostWindow == 0) {
         fHostWindow = handle;
@@ -162,6 +163,7 @@ bool WindowSystem::DestroyWindow(WindowHandle window) {
     }
     for (WindowHandle child : children) DestroyWindow(child);
     fWindows.erase(window);
+    fZOrder.erase(std::remove(fZOrder.begin(), fZOrder.end(), window), fZOrder.end());
     if (fFocus == window) fFocus = 0;
     if (fCapture == window) fCapture = 0;
     if (fHostWindow == window) fHostWindow = 0;
@@ -209,7 +211,17 @@ intptr_t WindowSystem::SetWindowWord(WindowHandle window, WindowWord which, intp
             if (value == 0) return 0;
             record->procedure = reinterpret_cast<WindowProcedure>(value);
             break;
-        case WindowWord::Parent: record->parent = static_cast<WindowHandle>(value); break;
+        case WindowWord::Parent: {
+            // A window can never become its own ancestor: walks up the chain
+            // (and destruction down it) must end.
+            const auto parent = static_cast<WindowHandle>(value);
+            for (WindowHandle up = parent; up != 0; up = Find(up) != nullptr ? Find(up)->parent : 0) {
+                if (up == window) return 0;
+            }
+            if (parent != 0 && Find(parent) == nullptr) return 0;
+            record->parent = parent;
+            break;
+        }
         case WindowWord::Style: record->style = static_cast<uint32_t>(value); break;
         case WindowWord::ExStyle: record->exStyle = static_cast<uint32_t>(value); break;
         case WindowWord::UserData: record->userData = value; break;
@@ -329,6 +341,60 @@ WindowHandle WindowSystem::SetCapture(WindowHandle window) {
     const WindowHandle previous = fCapture;
     if (Find(window) != nullptr) fCapture = window;
     return previous;
+}
+
+bool WindowSystem::PlaceAfter(WindowHandle window, WindowHandle after) {
+    if (Find(window) == nullptr || window == after || (after != 0 && Find(after) == nullptr)) return false;
+    fZOrder.erase(std::remove(fZOrder.begin(), fZOrder.end(), window), fZOrder.end());
+    const auto at = after == 0 ? fZOrder.begin() : std::find(fZOrder.begin(), fZOrder.end(), after) + 1;
+    fZOrder.insert(at, window);
+    return true;
+}
+
+bool WindowSystem::SendToBottom(WindowHandle window) {
+    if (Find(window) == nullptr) return false;
+    fZOrder.erase(std::remove(fZOrder.begin(), fZOrder.end(), window), fZOrder.end());
+    fZOrder.push_back(window);
+    return true;
+}
+
+bool WindowSystem::ClientToScreen(WindowHandle window, int32_t& x, int32_t& y) const {
+    const WindowRecord* record = Find(window);
+    if (record == nullptr) return false;
+    // Parent chains have no cycles (SetWindowWord refuses one), so the walk ends.
+    for (; record != nullptr; record = Find(record->parent)) {
+        x += record->frame.left;
+        y += record->frame.top;
+    }
+    return true;
+}
+
+bool WindowSystem::ScreenToClient(WindowHandle window, int32_t& x, int32_t& y) const {
+    int32_t originX = 0;
+    int32_t originY = 0;
+    if (!ClientToScreen(window, originX, originY)) return false;
+    x -= originX;
+    y -= originY;
+    return true;
+}
+
+uintptr_t WindowSystem::GetMenu(WindowHandle window) const {
+    const WindowRecord* record = Find(window);
+    return record == nullptr ? 0 : record->menu;
+}
+
+bool WindowSystem::SetMenu(WindowHandle window, uintptr_t menu) {
+    WindowRecord* record = Find(window);
+    if (record == nullptr) return false;
+    record->menu = menu;
+    return true;
+}
+
+bool WindowSystem::UpdateWindow(WindowHandle window) {
+    const WindowRecord* record = Find(window);
+    if (record == nullptr) return false;
+    if (record->hasUpdate) SendMessage(window, wm::kPaint, 0, 0);
+    return true;
 }
 
 uintptr_t WindowSystem::GetProp(WindowHandle window, std::string_view name) const {

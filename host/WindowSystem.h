@@ -125,6 +125,22 @@ public:
     WindowHandle Capture() const { return fCapture; }
     void ReleaseCapture() { fCapture = 0; }
 
+    // Z-order, top first, among all windows.
+    bool PlaceAfter(WindowHandle window, WindowHandle after);  // 0: to the top
+    bool SendToBottom(WindowHandle window);
+    bool BringToTop(WindowHandle window) { return PlaceAfter(window, 0); }
+    std::vector<WindowHandle> ZOrder() const { return fZOrder; }
+
+    // A child's frame is in its parent's client coordinates; a client area
+    // starts at its window's top-left corner.
+    bool ClientToScreen(WindowHandle window, int32_t& x, int32_t& y) const;
+    bool ScreenToClient(WindowHandle window, int32_t& x, int32_t& y) const;
+
+    uintptr_t GetMenu(WindowHandle window) const;
+    bool SetMenu(WindowHandle window, uintptr_t menu);
+    // Sends a paint at once when the window has an area to paint.
+    bool UpdateWindow(WindowHandle window);
+
     uintptr_t GetProp(WindowHandle window, std::string_view name) const;
     bool SetProp(WindowHandle window, std::string_view name, uintptr_t value);
     uintptr_t RemoveProp(WindowHandle window, std::string_view name);
@@ -206,6 +222,7 @@ private:
     Display* fDisplay;
     std::vector<WindowClassInfo> fClasses;
     std::map<WindowHandle, WindowRecord> fWindows;
+    std::vector<WindowHandle> fZOrder;
     WindowHandle fNextHandle = 0x10;
     WindowHandle fHostWindow = 0;
     WindowHandle fFocus = 0;

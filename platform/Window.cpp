@@ -243,7 +243,7 @@ bool Window::ReadCreateParams(WindowSpec& spec) const {
     spec.fExStyle = static_cast<int32_t>(gSystem->GetWindowWord(fHandle, WindowWord::ExStyle));
     spec.fFrame = WindowRect();
     spec.fParent = ParentWindow();
-    spec.fMenu = 0;
+    spec.fMenu = gSystem->GetMenu(fHandle);
     spec.fCreateParam = static_cast<uintptr_t>(gSystem->GetWindowWord(fHandle, WindowWord::UserData));
     return true;
 }
@@ -492,6 +492,28 @@ void Window::ValidateRect(const Rect& rect) {
 void Window::SetFocus() {
     if (fHandle != 0 && gSystem != nullptr) gSystem->SetFocus(fHandle);
 }
+bool Window::PlaceBehind(const Window* other) {
+    return fHandle != 0 && gSystem != nullptr && gSystem->PlaceAfter(fHandle, other != nullptr ? other->fHandle : 0);
+}
+bool Window::SendToBottom() { return fHandle != 0 && gSystem != nullptr && gSystem->SendToBottom(fHandle); }
+bool Window::BringToTop() { return fHandle != 0 && BringToTop(fHandle); }
+bool Window::BringToTop(HWND handle) { return gSystem != nullptr && gSystem->BringToTop(handle); }
+// Our windows own no pop-ups: there is nothing to show or hide.
+bool Window::ShowOwnedPopups(bool) { return fHandle != 0 && gSystem != nullptr && gSystem->IsWindow(fHandle); }
+bool Window::Update() { return fHandle != 0 && gSystem != nullptr && gSystem->UpdateWindow(fHandle); }
+// The host's window cannot flash its caption; the answer is whether it is active.
+bool Window::Flash(bool) { return fHandle != 0 && gSystem != nullptr && gSystem->Focus() == fHandle; }
+bool Window::ClientToScreen(Point& point) const {
+    return fHandle != 0 && gSystem != nullptr && gSystem->ClientToScreen(fHandle, point.x, point.y);
+}
+bool Window::ScreenToClient(Point& point) const {
+    return gSystem != nullptr && gSystem->ScreenToClient(fHandle, point.x, point.y);
+}
+bool Window::SetMenu(uintptr_t menu) { return fHandle != 0 && gSystem != nullptr && gSystem->SetMenu(fHandle, menu); }
+uintptr_t Window::GetMenu() const { return fHandle == 0 || gSystem == nullptr ? 0 : gSystem->GetMenu(fHandle); }
+// Menus are not drawn: the host's window has no menu bar.
+bool Window::DrawMenuBar() { return fHandle != 0 && gSystem != nullptr && gSystem->IsWindow(fHandle); }
+
 bool Window::Show(int32_t command) { return fHandle != 0 && gSystem != nullptr && gSystem->ShowWindow(fHandle, command); }
 bool Window::Maximize() { return Show(sw::kShowMaximized); }
 bool Window::Minimize() { return fHandle != 0 && gSystem != nullptr && (gSystem->ShowWindow(fHandle, sw::kMinimize), true); }

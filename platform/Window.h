@@ -190,6 +190,19 @@ public:
     void ValidateAll();
     void ValidateRect(const Rect& rect);
     void SetFocus();
+    bool PlaceBehind(const Window* other);
+    bool SendToBottom();
+    bool BringToTop();
+    static bool BringToTop(HWND handle);
+    bool ShowOwnedPopups(bool show);
+    bool Update();
+    bool Flash(bool invert);
+    bool ClientToScreen(Point& point) const;
+    // Passes even a null handle to the system.
+    bool ScreenToClient(Point& point) const;
+    bool SetMenu(uintptr_t menu);
+    uintptr_t GetMenu() const;
+    bool DrawMenuBar();
     bool Show(int32_t command);
     bool Maximize();
     bool Minimize();

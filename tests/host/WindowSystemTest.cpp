@@ -206,6 +206,54 @@ TEST_F(WindowSystemTest, WaitingTakesHostInputWhenNothingWaits) {
     EXPECT_EQ(m.message, wm::kKeyDown);
 }
 
+TEST_F(WindowSystemTest, ZOrderAndCoordinatesFollowParents) {
+    WindowCreation creation;
+    creation.className = "Main";
+    creation.x = 10;
+    creation.y = 20;
+    creation.width = 100;
+    creation.height = 50;
+    const WindowHandle other = system.CreateWindowEx(creation);
+    creation.parent = other;
+    creation.style = 0x40000000;
+    creation.x = 3;
+    creation.y = 4;
+    const WindowHandle child = system.CreateWindowEx(creation);
+    EXPECT_EQ(system.ZOrder(), (std::vector<WindowHandle>{child, other, main}));
+    EXPECT_TRUE(system.BringToTop(main));
+    EXPECT_TRUE(system.PlaceAfter(child, other));
+    EXPECT_TRUE(system.SendToBottom(main));
+    EXPECT_EQ(system.ZOrder(), (std::vector<WindowHandle>{other, child, main}));
+
+    int32_t x = 1;
+    int32_t y = 2;
+    ASSERT_TRUE(system.ClientToScreen(child, x, y));
+    EXPECT_EQ(x, 14);
+    EXPECT_EQ(y, 26);
+    ASSERT_TRUE(system.ScreenToClient(child, x, y));
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 2);
+    // A window cannot become its own ancestor.
+    EXPECT_EQ(system.SetWindowWord(other, WindowWord::Parent, static_cast<intptr_t>(child)), 0);
+    EXPECT_EQ(system.GetWindowWord(other, WindowWord::Parent), 0);
+}
+
+TEST_F(WindowSystemTest, UpdateSendsAPaintOnlyWhileThereIsAreaToPaint) {
+    gSeen.clear();
+    ASSERT_TRUE(system.UpdateWindow(main));
+    ASSERT_EQ(gSeen.size(), 1u);
+    EXPECT_EQ(gSeen[0].message, wm::kPaint);
+    // The default procedure validated the window: nothing more to paint.
+    EXPECT_FALSE(system.GetUpdateRect(main, nullptr));
+    ASSERT_TRUE(system.UpdateWindow(main));
+    EXPECT_EQ(gSeen.size(), 1u);
+    const PixelRect part{5, 5, 10, 10};
+    system.InvalidateRect(main, &part);
+    PixelRect area;
+    ASSERT_TRUE(system.GetUpdateRect(main, &area));
+    EXPECT_EQ(area, part);
+}
+
 TEST_F(WindowSystemTest, FirstTopLevelTitleIsTheHostCaption) {
     EXPECT_EQ(display.Caption(), "Kestro");
     system.SetTitle(main, "Other");

@@ -253,6 +253,28 @@ TEST_F(WindowTest, ThinOperationsWithoutAHandleDoNothing) {
     EXPECT_TRUE(none.Close());
 }
 
+TEST_F(WindowTest, CoordinatesMenuAndOrderReachTheSystem) {
+    Window window;
+    Make(window);
+    window.MoveTo(Rect(30, 40, 130, 140), false);
+    Point point(1, 2);
+    ASSERT_TRUE(window.ClientToScreen(point));
+    EXPECT_EQ(point, Point(31, 42));
+    ASSERT_TRUE(window.ScreenToClient(point));
+    EXPECT_EQ(point, Point(1, 2));
+    EXPECT_TRUE(window.SetMenu(0x77));
+    EXPECT_EQ(window.GetMenu(), 0x77u);
+    Window other;
+    Make(other);
+    EXPECT_TRUE(window.PlaceBehind(&other));
+    EXPECT_EQ(system.ZOrder().front(), other.Handle());
+    EXPECT_TRUE(window.BringToTop());
+    EXPECT_EQ(system.ZOrder().front(), window.Handle());
+    Window none;
+    EXPECT_FALSE(none.ScreenToClient(point));  // the null handle is no window
+    EXPECT_FALSE(none.BringToTop());
+}
+
 TEST_F(WindowTest, EmptyTitleReadsEmptyAndTheHostWindowTitleIsTheCaption) {
     Window window;
     Make(window);
