@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/ResourceLibrary.h"
+#include "platform/ApplicationBase.h"
 #include "platform/ResourceData.h"
 
 namespace {
@@ -100,7 +101,8 @@ protected:
     std::unique_ptr<ResourceLibrary> module = Module({{kBitmapResource, 129, "bitmap bytes"},
                                                       {kFontResource, 5, "font"},
                                                       {kBitmapResource, 0xFFFE, "last id"},
-                                                      {kDataResource, 3, ""}});
+                                                      {kDataResource, 3, ""},
+                                                      {kGroupIconResource, 1, "icon group"}});
 };
 
 struct Lookup {
@@ -157,6 +159,18 @@ TEST_F(ResourceDataTest, SecondLoadReplacesTheFirstAndAFailedOneClears) {
     EXPECT_EQ(data.Load(999, kFontResource, module.get()), nullptr);
     EXPECT_FALSE(data.IsLoaded());
     EXPECT_EQ(data.Data(), nullptr);
+}
+
+TEST_F(ResourceDataTest, ApplicationIconsComeFromTheProgramModuleByTheIdsLow16Bits) {
+    ApplicationBase app(SafeString("Kestro"));
+    StartRecord record;
+    record.fInstance = module.get();
+    ASSERT_EQ(app.Setup(record), 1);
+    const uintptr_t icon = app.LoadIcon(1);
+    EXPECT_NE(icon, 0u);
+    EXPECT_EQ(app.LoadIcon(0x10001), icon);
+    EXPECT_EQ(app.LoadIcon(2), 0u);
+    app.Shutdown();
 }
 
 }  // namespace
