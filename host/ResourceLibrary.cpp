@@ -236,6 +236,19 @@ private:
     std::string error_;
 };
 
+// The neutral copy, else the US English one, else the first; never called
+// with no copies.
+template <typename Copy>
+typename std::vector<Copy>::const_iterator ChooseLanguage(const std::vector<Copy>& copies) {
+    const auto pick = [&](uint16_t language) {
+        return std::find_if(copies.begin(), copies.end(), [&](const Copy& c) { return c.language == language; });
+    };
+    auto chosen = pick(kNeutralLanguage);
+    if (chosen == copies.end()) chosen = pick(kUsEnglish);
+    if (chosen == copies.end()) chosen = copies.begin();
+    return chosen;
+}
+
 std::unique_ptr<ResourceLibrary> Failed(std::string* error, std::string message) {
     if (error != nullptr) *error = std::move(message);
     return nullptr;
@@ -306,14 +319,7 @@ std::unique_ptr<ResourceLibrary> ResourceLibrary::Empty() {
 std::optional<std::span<const uint8_t>> ResourceLibrary::FindResource(uint16_t type, uint16_t id) const {
     const auto found = resources_.find({type, id});
     if (found == resources_.end() || found->second.empty()) return std::nullopt;
-    const std::vector<Resource>& languages = found->second;
-    const auto pick = [&](uint16_t language) {
-        return std::find_if(languages.begin(), languages.end(),
-                            [&](const Resource& r) { return r.language == language; });
-    };
-    auto chosen = pick(kNeutralLanguage);
-    if (chosen == languages.end()) chosen = pick(kUsEnglish);
-    if (chosen == languages.end()) chosen = languages.begin();
+    const auto chosen = ChooseLanguage(found->second);
     // Offsets and sizes were checked against the image when it was parsed.
     return std::span<const uint8_t>(image_.data() + chosen->offset, chosen->size);
 }
@@ -322,15 +328,8 @@ std::optional<std::string> ResourceLibrary::LoadString(uint32_t id) const {
     if (id > 0xFFFF) return std::nullopt;
     const auto found = blocks_.find(static_cast<uint16_t>(id / 16 + 1));
     if (found == blocks_.end()) return std::nullopt;
-    const std::vector<StringBlock>& languages = found->second;
-    const auto pick = [&](uint16_t language) {
-        return std::find_if(languages.begin(), languages.end(),
-                            [&](const StringBlock& b) { return b.language == language; });
-    };
-    auto chosen = pick(kNeutralLanguage);
-    if (chosen == languages.end()) chosen = pick(kUsEnglish);
-    if (chosen == languages.end()) chosen = languages.begin();
-    return ReadString(*chosen, id % 16);
+    if (found->second.empty()) return std::nullopt;
+    return ReadString(*ChooseLanguage(found->second), id % 16);
 }
 
 std::optional<std::string> ResourceLibrary::LoadString(uint32_t id, uint16_t language) const {
