@@ -58,7 +58,7 @@ WindowClassParams::WindowClassParams(const SafeString& className) : fMenuName(""
     fClass.style = 0x23;
     fClass.procedure = &WindowSystem::DefaultProcedure;
     fClass.module = ModuleKey(GetAppInstanceHandle());
-    fClass.cursor = kSystemArrowCursor;
+    fClass.cursor = ::Cursor(CursorKind::kArrow).Handle();
     fClass.background = kWhiteBrush;
 }
 
@@ -76,11 +76,11 @@ void WindowClassParams::FromRecord(const kestro::host::WindowClassInfo& info) {
 }
 
 AppWindowClass::AppWindowClass(const SafeString& className) : WindowClassParams(className) {
-    // The program's modules keep resources by number only, so "APPICON" and
-    // "APPCURSOR" are never found: the system's icon and arrow stand in, as
-    // they did for a program without those resources.
+    // The program's modules keep icons by number only, so "APPICON" is never
+    // found: the system's icon stands in, as it did for a program without one.
     fClass.icon = kSystemApplicationIcon;
-    fClass.cursor = kSystemArrowCursor;
+    const ::Cursor own("APPCURSOR");
+    fClass.cursor = own.IsSet() ? own.Handle() : ::Cursor(CursorKind::kArrow).Handle();
     fMenuName = "APPMENU";
 }
 

@@ -27,9 +27,8 @@ using WNDPROC = kestro::host::WindowProcedure;
 kestro::host::WindowSystem* UseWindowSystem(kestro::host::WindowSystem* system);
 kestro::host::WindowSystem* WindowSystemInUse();
 
-// Handles of the system's own icon and arrow, which classes fall back on.
+// The handle of the system's own application icon, which classes fall back on.
 constexpr uintptr_t kSystemApplicationIcon = 32512;
-constexpr uintptr_t kSystemArrowCursor = 32512;
 // The stock white brush, the default class background.
 constexpr uintptr_t kWhiteBrush = 0x0001;
 

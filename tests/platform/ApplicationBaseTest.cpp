@@ -178,6 +178,17 @@ TEST_F(ApplicationBaseTest, BaseInitInstanceMakesTheMainWindowAndASecondReplaces
     EXPECT_NE(app.MainWindow(), nullptr);
 }
 
+TEST_F(ApplicationBaseTest, CursorFromResourceIsShownOnTheHostsMachine) {
+    ApplicationBase app(SafeString("Kestro"));
+    app.UseHost(*host);
+    host->TestMachine().AddProgramCursor(129);
+    app.SetCursorFromResource(129);
+    EXPECT_EQ(app.Cursor()->Handle(), Cursor(129).Handle());
+    EXPECT_EQ(Cursor::Current().Handle(), app.Cursor()->Handle());
+    app.SetCursorFromResource(130);  // missing: the cursor shown stays
+    EXPECT_EQ(Cursor::Current().Handle(), Cursor(129).Handle());
+}
+
 TEST_F(ApplicationBaseTest, DroppedFileBecomesTheDocumentPath) {
     ScriptedApp app(*host);
     HostEvent drop = Event(HostEventType::DropFile);

@@ -217,7 +217,7 @@ TEST_F(WindowTest, ClassRegistrationFindsRegistersAndRefuses) {
     ASSERT_EQ(first.Create(WindowSpec()), 1);
     ASSERT_EQ(first.ReadClassParams(read), 1);
     EXPECT_EQ(read.fClass.style, 0x23u);
-    EXPECT_EQ(read.fClass.cursor, kSystemArrowCursor);
+    EXPECT_EQ(read.fClass.cursor, Cursor(CursorKind::kArrow).Handle());
     EXPECT_EQ(read.fClass.background, kWhiteBrush);
     EXPECT_EQ(read.fClassName, "Plain");
 }
@@ -392,10 +392,17 @@ TEST_F(WindowTest, CenterOverAnotherWindowOrTheScreenKeepsTheWindowOnIt) {
 }
 
 TEST_F(WindowTest, MainWindowClassAndCreationDefaults) {
-    AppWindowClass params{SafeString("Main")};
-    EXPECT_EQ(params.fClass.icon, kSystemApplicationIcon);
-    EXPECT_EQ(params.fClass.cursor, kSystemArrowCursor);
-    EXPECT_EQ(params.fMenuName, "APPMENU");
+    PlatformTestHost platform;
+    const AppWindowClass plain{SafeString("Main")};
+    EXPECT_EQ(plain.fClass.icon, kSystemApplicationIcon);
+    EXPECT_EQ(plain.fClass.cursor, Cursor(CursorKind::kArrow).Handle());
+    EXPECT_NE(plain.fClass.cursor, 0u);
+    EXPECT_EQ(plain.fMenuName, "APPMENU");
+    // The program's own cursor, when it has one by that name.
+    platform.Machine().AddNamedCursor("APPCURSOR", 7);
+    const AppWindowClass own{SafeString("Main")};
+    EXPECT_EQ(own.fClass.cursor, Cursor("APPCURSOR").Handle());
+    EXPECT_NE(own.fClass.cursor, plain.fClass.cursor);
     MainWindowSpec spec;
     EXPECT_EQ(spec.fStyle, 0x00CF0000);
     EXPECT_EQ(spec.fFrame, Rect(0, 0, 480, 360));
