@@ -148,7 +148,9 @@ void ApplicationBase::RegisterDocumentType() {
         store.CreateKey(SettingsRoot::CurrentUser, commandKey)) {
         // The program path is quoted: unquoted, a path with a space in it
         // would start the wrong program with the rest as its argument.
-        const std::string command = "\"" + Text(fProgramPath.Text()) + "\" \"%1\"";
+        std::string command = "\"";
+        command += Text(fProgramPath.Text());
+        command += "\" \"%1\"";
         store.SetValue(SettingsRoot::CurrentUser, commandKey, "", SettingsValue::Text(command));
     }
 }
