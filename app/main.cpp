@@ -1,43 +1,79 @@
-// Entry point. For now it brings up the host and runs a bare event loop until the
-// window is closed; the application's start-up replaces the loop.
+// Entry point. For now it brings up the host and runs the application base's
+// loop with an empty main window until the window is closed; the game's
+// start-up replaces the window and the idle turn.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "content/EngineClasses.h"
+#include "host/FfmpegMediaService.h"
+#include "host/ResourceLibrary.h"
+#include "host/WindowSystem.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
+#include "platform/ApplicationBase.h"
+#include "platform/QuickTime.h"
+#include "platform/Window.h"
 
 namespace {
 
 using namespace kestro::host;
 
-int RunLoop(Host& host, bool waitForEvents) {
-    Display& display = host.GetDisplay();
-    display.SetCaption("Kestro");
-    Frame& frame = display.GetFrame();
-    for (int32_t y = 0; y < frame.height; ++y) {
-        for (int32_t x = 0; x < frame.width; ++x) frame.At(x, y) = 0x00101018;
-    }
-    display.Present(frame.Bounds());
+// The main window shows the host's frame, filled with the backdrop colour.
+class FrameWindow : public MainWindowBase {
+public:
+    explicit FrameWindow(Display& display) : fDisplay(display) {}
 
-    HostEvent event;
-    for (;;) {
-        bool got = waitForEvents ? host.GetEvents().Wait(event, 50) : host.GetEvents().Poll(event);
-        if (!got) continue;
-        switch (event.type) {
-            case HostEventType::Close:
-                return 0;
-            case HostEventType::Quit:
-                return event.exitCode;
-            case HostEventType::Paint:
-                display.Present(frame.Bounds());
-                break;
-            default:
-                break;
-        }
+    void OnPaint(HWND window) override {
+        fDisplay.Present(fDisplay.GetFrame().Bounds());
+        MainWindowBase::OnPaint(window);
     }
+
+private:
+    Display& fDisplay;
+};
+
+class KestroApplication : public ApplicationBase {
+public:
+    KestroApplication(Host& host, bool waitForEvents)
+        : ApplicationBase(SafeString("Kestro")), fHost(host), fWaitForEvents(waitForEvents) {
+        UseHost(host);
+    }
+
+    int InitInstance() override {
+        Frame& frame = fHost.GetDisplay().GetFrame();
+        for (int32_t y = 0; y < frame.height; ++y) {
+            for (int32_t x = 0; x < frame.width; ++x) frame.At(x, y) = 0x00101018;
+        }
+        return OpenMainWindow(std::make_unique<FrameWindow>(fHost.GetDisplay()));
+    }
+
+    // The base loop polls without rest; on a real screen the idle turn waits
+    // for input instead, as there is nothing else to do yet.
+    void OnIdle() override {
+        if (fWaitForEvents) Windows()->WaitMessage(50);
+    }
+
+private:
+    Host& fHost;
+    bool fWaitForEvents;
+};
+
+int RunApplication(Host& host, bool waitForEvents) {
+    FfmpegMediaService media;
+    UseMediaService(&media);
+    // The program carries no resources of its own yet.
+    const std::unique_ptr<ResourceLibrary> programModule = ResourceLibrary::Empty();
+    StartRecord record;
+    record.fInstance = programModule.get();
+    int exitCode = 0;
+    {
+        KestroApplication application(host, waitForEvents);
+        exitCode = application.RunProgram(record);
+    }
+    UseMediaService(nullptr);
+    return exitCode;
 }
 
 void Usage() { std::fprintf(stderr, "usage: kestro [--headless]\n"); }
@@ -69,12 +105,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         host->Script().SetQuitWhenEmpty(true);
-        return RunLoop(*host, false);
+        return RunApplication(*host, false);
     }
     auto host = SdlHost::Create(paths, &error);
     if (host == nullptr) {
         std::fprintf(stderr, "kestro: %s\n", error.c_str());
         return 1;
     }
-    return RunLoop(*host, true);
+    return RunApplication(*host, true);
 }

@@ -10,6 +10,7 @@
 #include "host/EventSource.h"
 #include "host/FileSystem.h"
 #include "host/FontService.h"
+#include "host/Machine.h"
 #include "host/SettingsStore.h"
 #include "host/TimerService.h"
 
@@ -64,6 +65,7 @@ public:
     virtual SettingsStore& GetSettings() = 0;
     virtual Dialogs& GetDialogs() = 0;
     virtual FontService& GetFonts() = 0;
+    virtual Machine& GetMachine() = 0;
 };
 
 }  // namespace kestro::host

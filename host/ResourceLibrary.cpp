@@ -36,6 +36,14 @@ struct FoundBlock {
     size_t size = 0;
 };
 
+struct FoundResource {
+    uint16_t type = 0;
+    uint16_t id = 0;
+    uint16_t language = 0;
+    size_t offset = 0;
+    size_t size = 0;
+};
+
 // Walks the PE headers and the RT_STRING part of the resource tree. Every read is
 // preceded by a range check against the image; all sums are done in 64 bits on
 // 32-bit inputs, so they cannot wrap.
@@ -43,7 +51,7 @@ class PeReader {
 public:
     explicit PeReader(const std::vector<uint8_t>& image) : image_(image) {}
 
-    bool Parse(std::vector<FoundBlock>& blocks) {
+    bool Parse(std::vector<FoundBlock>& blocks, std::vector<FoundResource>* others = nullptr) {
         if (!Has(0, 2) || image_[0] != 'M' || image_[1] != 'Z') return Fail("missing MZ signature");
         if (!Has(0, 0x40)) return Fail("truncated MZ header");
         const uint64_t pe = U32(0x3C);
@@ -95,7 +103,9 @@ public:
         if (resourceBase_ > image_.size()) return Fail("resource directory out of range");
         resourceSize_ = std::min(home->virtualAddress + home->span - resourceRva,
                                  image_.size() - resourceBase_);
-        return ReadStringTables(blocks);
+        if (!ReadStringTables(blocks)) return false;
+        if (others != nullptr) ReadOtherResources(*others);
+        return true;
     }
 
     const std::string& Error() const { return error_; }
@@ -188,6 +198,35 @@ private:
         return true;
     }
 
+    // Every other resource with a numeric type and id. The string tables decide
+    // whether a library is sound; a damaged branch here only drops what it holds,
+    // so a library that loaded before still loads.
+    void ReadOtherResources(std::vector<FoundResource>& found) {
+        std::vector<ResourceEntry> types;
+        visited_.erase(0);
+        if (!ReadDirectory(0, types)) return;
+        std::vector<ResourceEntry> ids;
+        std::vector<ResourceEntry> languages;
+        for (const ResourceEntry& type : types) {
+            if (type.id == kStringType || !type.isDirectory || type.id > 0xFFFF) continue;
+            if (!ReadDirectory(type.target, ids)) continue;
+            for (const ResourceEntry& id : ids) {
+                if (!id.isDirectory || id.id > 0xFFFF) continue;
+                if (!ReadDirectory(id.target, languages)) continue;
+                for (const ResourceEntry& language : languages) {
+                    if (language.isDirectory || language.id > 0xFFFF) continue;
+                    if (!InResources(language.target, 16)) continue;
+                    const uint64_t dataEntry = resourceBase_ + language.target;
+                    const uint32_t size = U32(dataEntry + 4);
+                    const std::optional<uint64_t> offset = Map(U32(dataEntry), size);
+                    if (!offset) continue;
+                    found.push_back({static_cast<uint16_t>(type.id), static_cast<uint16_t>(id.id),
+                                     static_cast<uint16_t>(language.id), static_cast<size_t>(*offset), size});
+                }
+            }
+        }
+    }
+
     const std::vector<uint8_t>& image_;
     std::vector<Section> sections_;
     uint64_t resourceBase_ = 0;  // file offset of the root directory
@@ -196,6 +235,19 @@ private:
     std::set<uint32_t> visited_;
     std::string error_;
 };
+
+// The neutral copy, else the US English one, else the first; never called
+// with no copies.
+template <typename Copy>
+typename std::vector<Copy>::const_iterator ChooseLanguage(const std::vector<Copy>& copies) {
+    const auto pick = [&](uint16_t language) {
+        return std::find_if(copies.begin(), copies.end(), [&](const Copy& c) { return c.language == language; });
+    };
+    auto chosen = pick(kNeutralLanguage);
+    if (chosen == copies.end()) chosen = pick(kUsEnglish);
+    if (chosen == copies.end()) chosen = copies.begin();
+    return chosen;
+}
 
 std::unique_ptr<ResourceLibrary> Failed(std::string* error, std::string message) {
     if (error != nullptr) *error = std::move(message);
@@ -207,10 +259,18 @@ std::unique_ptr<ResourceLibrary> Failed(std::string* error, std::string message)
 std::unique_ptr<ResourceLibrary> ResourceLibrary::FromBytes(std::vector<uint8_t> image,
                                                             std::string* error) {
     std::vector<FoundBlock> found;
+    std::vector<FoundResource> others;
     PeReader reader(image);
-    if (!reader.Parse(found)) return Failed(error, reader.Error());
+    if (!reader.Parse(found, &others)) return Failed(error, reader.Error());
 
     std::unique_ptr<ResourceLibrary> library(new ResourceLibrary());
+    for (const FoundResource& resource : others) {
+        std::vector<Resource>& languages = library->resources_[{resource.type, resource.id}];
+        const bool known = std::any_of(languages.begin(), languages.end(), [&](const Resource& r) {
+            return r.language == resource.language;
+        });
+        if (!known) languages.push_back({resource.language, resource.offset, resource.size});
+    }
     for (const FoundBlock& block : found) {
         std::vector<StringBlock>& languages = library->blocks_[block.number];
         const bool known = std::any_of(languages.begin(), languages.end(), [&](const StringBlock& b) {
@@ -252,19 +312,24 @@ std::unique_ptr<ResourceLibrary> ResourceLibrary::Open(FileSystem& files, std::s
     return library;
 }
 
+std::unique_ptr<ResourceLibrary> ResourceLibrary::Empty() {
+    return std::unique_ptr<ResourceLibrary>(new ResourceLibrary());
+}
+
+std::optional<std::span<const uint8_t>> ResourceLibrary::FindResource(uint16_t type, uint16_t id) const {
+    const auto found = resources_.find({type, id});
+    if (found == resources_.end() || found->second.empty()) return std::nullopt;
+    const auto chosen = ChooseLanguage(found->second);
+    // Offsets and sizes were checked against the image when it was parsed.
+    return std::span<const uint8_t>(image_.data() + chosen->offset, chosen->size);
+}
+
 std::optional<std::string> ResourceLibrary::LoadString(uint32_t id) const {
     if (id > 0xFFFF) return std::nullopt;
     const auto found = blocks_.find(static_cast<uint16_t>(id / 16 + 1));
     if (found == blocks_.end()) return std::nullopt;
-    const std::vector<StringBlock>& languages = found->second;
-    const auto pick = [&](uint16_t language) {
-        return std::find_if(languages.begin(), languages.end(),
-                            [&](const StringBlock& b) { return b.language == language; });
-    };
-    auto chosen = pick(kNeutralLanguage);
-    if (chosen == languages.end()) chosen = pick(kUsEnglish);
-    if (chosen == languages.end()) chosen = languages.begin();
-    return ReadString(*chosen, id % 16);
+    if (found->second.empty()) return std::nullopt;
+    return ReadString(*ChooseLanguage(found->second), id % 16);
 }
 
 std::optional<std::string> ResourceLibrary::LoadString(uint32_t id, uint16_t language) const {

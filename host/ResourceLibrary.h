@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,8 @@
 
 namespace kestro::host {
 
-// The string tables of a Windows resource DLL. The file is only ever read as
+// The resources of a Windows resource DLL: its string tables and every other
+// resource named by numbers. The file is only ever read as
 // bytes: its headers and resource directory are parsed with bounds checks, and
 // nothing in it is loaded or run.
 class ResourceLibrary {
@@ -26,6 +28,13 @@ public:
     static std::unique_ptr<ResourceLibrary> Open(FileSystem& files, std::string_view folder,
                                                  std::string_view name,
                                                  std::string* error = nullptr);
+
+    // A library with no resources, such as a program module that carries none.
+    static std::unique_ptr<ResourceLibrary> Empty();
+
+    // The bytes of the resource of this numeric type and id, in the language
+    // chosen as for strings; they stay valid while the library lives.
+    std::optional<std::span<const uint8_t>> FindResource(uint16_t type, uint16_t id) const;
 
     // The string with this id in Windows-1252. Like Windows, an empty string counts
     // as missing. Without a language, the block's neutral entry is taken, else US
@@ -44,12 +53,20 @@ private:
         size_t size = 0;
     };
 
+    struct Resource {
+        uint16_t language = 0;
+        size_t offset = 0;
+        size_t size = 0;
+    };
+
     ResourceLibrary() = default;
     std::optional<std::string> ReadString(const StringBlock& block, uint32_t index) const;
 
     std::vector<uint8_t> image_;
     // By block number (id / 16 + 1); languages in directory order.
     std::map<uint16_t, std::vector<StringBlock>> blocks_;
+    // By {type, id}; languages in directory order.
+    std::map<std::pair<uint16_t, uint16_t>, std::vector<Resource>> resources_;
 };
 
 }  // namespace kestro::host

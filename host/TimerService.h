@@ -29,6 +29,11 @@ public:
     // The shortest and longest periods the service supports, in milliseconds.
     virtual uint32_t MinPeriod() const = 0;
     virtual uint32_t MaxPeriod() const = 0;
+
+    // Asks for timers accurate to periodMs until the matching EndPeriod; calls
+    // nest. A service whose timers are always that accurate ignores both.
+    virtual void BeginPeriod(uint32_t periodMs) { (void)periodMs; }
+    virtual void EndPeriod(uint32_t periodMs) { (void)periodMs; }
 };
 
 }  // namespace kestro::host

@@ -7,6 +7,7 @@
 #include "host/FreeTypeFontService.h"
 #include "host/Host.h"
 #include "host/MountedFileSystem.h"
+#include "host/headless/HeadlessMachine.h"
 #include "host/headless/HeadlessTimerService.h"
 #include "host/headless/ManualClock.h"
 #include "host/headless/MemoryDisplay.h"
@@ -32,6 +33,7 @@ public:
     SettingsStore& GetSettings() override { return fSettings; }
     Dialogs& GetDialogs() override { return fDialogs; }
     FontService& GetFonts() override { return fFonts; }
+    Machine& GetMachine() override { return fMachine; }
 
     // Moves the clock, firing the timers that fall due on the way.
     void Advance(uint64_t milliseconds) { fTimers.Advance(milliseconds); }
@@ -41,6 +43,7 @@ public:
     ScriptedEventSource& Script() { return fEvents; }
     MemoryDisplay& Screen() { return fDisplay; }
     ScriptedDialogs& Answers() { return fDialogs; }
+    HeadlessMachine& TestMachine() { return fMachine; }
 
 private:
     HeadlessHost();
@@ -53,6 +56,7 @@ private:
     FileSettingsStore fSettings;
     ScriptedDialogs fDialogs;
     FreeTypeFontService fFonts;
+    HeadlessMachine fMachine{&fEvents};  // after the events it queues keys into
 };
 
 }  // namespace kestro::host

@@ -1,5 +1,7 @@
 #include "host/headless/HeadlessTimerService.h"
 
+#include <iterator>
+
 namespace kestro::host {
 
 TimerId HeadlessTimerService::Start(uint32_t periodMs, uint32_t, bool periodic, TimerCallback callback,
@@ -14,6 +16,15 @@ TimerId HeadlessTimerService::Start(uint32_t periodMs, uint32_t, bool periodic, 
 }
 
 bool HeadlessTimerService::Kill(TimerId id) { return fTimers.erase(id) != 0; }
+
+void HeadlessTimerService::EndPeriod(uint32_t periodMs) {
+    for (auto it = fPeriods.rbegin(); it != fPeriods.rend(); ++it) {
+        if (*it == periodMs) {
+            fPeriods.erase(std::next(it).base());
+            return;
+        }
+    }
+}
 
 void HeadlessTimerService::Advance(uint64_t milliseconds) {
     const uint64_t target = fClock.Microseconds() + milliseconds * 1000;

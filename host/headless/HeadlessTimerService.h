@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 
 #include "host/TimerService.h"
 #include "host/headless/ManualClock.h"
@@ -21,8 +22,13 @@ public:
     uint32_t MinPeriod() const override { return 1; }
     uint32_t MaxPeriod() const override { return 1000000; }
 
+    void BeginPeriod(uint32_t periodMs) override { fPeriods.push_back(periodMs); }
+    void EndPeriod(uint32_t periodMs) override;
+
     void Advance(uint64_t milliseconds);
     size_t LiveTimers() const { return fTimers.size(); }
+    // The periods begun and not yet ended, in the order they were begun.
+    const std::vector<uint32_t>& BegunPeriods() const { return fPeriods; }
 
 private:
     struct Entry {
@@ -36,6 +42,7 @@ private:
     ManualClock& fClock;
     std::map<TimerId, Entry> fTimers;
     TimerId fLastId = 0;
+    std::vector<uint32_t> fPeriods;
 };
 
 }  // namespace kestro::host

@@ -27,6 +27,7 @@ public:
     bool IsFullscreen() const override { return fFullscreen; }
 
     SDL_Window* Window() const { return fWindow; }
+    SDL_Renderer* Renderer() const { return fRenderer; }
 
 private:
     SdlDisplay() = default;

@@ -21,6 +21,9 @@ public:
     // Appends what one SDL event means to the queue; public so tests can feed
     // SDL events without a window.
     void Translate(const SDL_Event& event);
+    // Appends an event of the program's own making, taken after those already
+    // waiting.
+    void Queue(const HostEvent& event) { fQueue.push_back(event); }
 
 private:
     bool Take(HostEvent& event);

@@ -13,6 +13,7 @@
 #include "host/sdl/SdlDialogs.h"
 #include "host/sdl/SdlDisplay.h"
 #include "host/sdl/SdlEventSource.h"
+#include "host/sdl/SdlMachine.h"
 
 namespace kestro::host {
 
@@ -40,6 +41,7 @@ bool IsInvisibleDriver(const char* driver) {
 SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost() {
+    fMachine.reset();
     fDialogs.reset();
     fEvents.reset();
     fDisplay.reset();
@@ -76,6 +78,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* er
     host->fEvents = std::make_unique<SdlEventSource>();
     host->fDialogs = std::make_unique<SdlDialogs>(host->fDisplay->Window());
     host->fTimers = std::make_unique<ThreadTimerService>();
+    host->fMachine = std::make_unique<SdlMachine>(*host->fDisplay, *host->fEvents, *host->fFiles);
     return host;
 }
 
@@ -87,6 +90,7 @@ FileSystem& SdlHost::GetFiles() { return *fFiles; }
 SettingsStore& SdlHost::GetSettings() { return *fSettings; }
 Dialogs& SdlHost::GetDialogs() { return *fDialogs; }
 FontService& SdlHost::GetFonts() { return *fFonts; }
+Machine& SdlHost::GetMachine() { return *fMachine; }
 
 std::string SdlHost::SettingsWarning() const { return fSettings->LoadWarning(); }
 

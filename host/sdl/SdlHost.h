@@ -15,6 +15,7 @@ class ThreadTimerService;
 class MountedFileSystem;
 class FileSettingsStore;
 class FreeTypeFontService;
+class SdlMachine;
 
 // The host of the real program: an SDL window and its input, the machine's
 // clock, timers on their own thread, settings in the user's config folder,
@@ -37,6 +38,7 @@ public:
     SettingsStore& GetSettings() override;
     Dialogs& GetDialogs() override;
     FontService& GetFonts() override;
+    Machine& GetMachine() override;
 
     // A warning about the settings file, when it was damaged and set aside.
     std::string SettingsWarning() const;
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<SdlEventSource> fEvents;
     std::unique_ptr<SdlDialogs> fDialogs;
     std::unique_ptr<FreeTypeFontService> fFonts;
+    std::unique_ptr<SdlMachine> fMachine;
 };
 
 }  // namespace kestro::host

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "host/MountedFileSystem.h"
+#include "host/PosixSystemControl.h"
+#include "host/VirtualKeys.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
 
@@ -201,6 +204,82 @@ TEST_F(HostBackendsTest, SdlHostWithoutADisplayFailsNamingHeadless) {
         EXPECT_NE(error.find("--headless"), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+TEST_F(HostBackendsTest, HeadlessHostQueuesTheMachinesKeysIntoItsScript) {
+    auto host = HeadlessHost::Create(paths);
+    ASSERT_NE(host, nullptr);
+    host->GetMachine().Keyboard().QueueKey(vk::kEscape, true);
+    host->GetMachine().Keyboard().QueueKey(vk::kEscape, false);
+    HostEvent event;
+    ASSERT_TRUE(host->GetEvents().Poll(event));
+    EXPECT_EQ(event.type, HostEventType::KeyDown);
+    EXPECT_EQ(event.virtualKey, vk::kEscape);
+    ASSERT_TRUE(host->GetEvents().Poll(event));
+    EXPECT_EQ(event.type, HostEventType::KeyUp);
+    EXPECT_EQ(host->TestMachine().QueuedKeys().size(), 2u);
+}
+
+TEST_F(HostBackendsTest, SystemControlMeasuresTheProgramsDrives) {
+    MountedFileSystem files;
+    ASSERT_TRUE(MountHostFolders(files, paths, nullptr));
+    PosixSystemControl system(files);
+
+    EXPECT_EQ(system.TypeOfDrive("C:\\"), DriveKind::Fixed);
+    EXPECT_EQ(system.TypeOfDrive("d:"), DriveKind::CdRom);
+    EXPECT_EQ(system.TypeOfDrive("Q:\\"), DriveKind::NoRoot);
+    EXPECT_EQ(system.TypeOfDrive("\\\\server\\share"), DriveKind::NoRoot);
+
+    DiskSpace space;
+    ASSERT_TRUE(system.Space("c:", space));
+    EXPECT_GT(space.totalBytes, 0u);
+    EXPECT_LE(space.freeBytes, space.totalBytes);
+    EXPECT_FALSE(system.Space("Q:\\", space));
+    EXPECT_EQ(system.Version().platform, SystemPlatform::WindowsNT);
+}
+
+TEST_F(HostBackendsTest, SdlHostMachineQueuesKeysMakesCursorsAndTakesTheScreen) {
+    paths.settingsFile.clear();
+    std::string error;
+    auto host = SdlHost::Create(paths, &error);
+    ASSERT_NE(host, nullptr) << error;
+    Machine& machine = host->GetMachine();
+
+    machine.Keyboard().QueueKey(vk::kF1, true);
+    machine.Keyboard().QueueKey(vk::kF1, false);
+    HostEvent event;
+    ASSERT_TRUE(host->GetEvents().Poll(event));
+    EXPECT_EQ(event.type, HostEventType::KeyDown);
+    EXPECT_EQ(event.virtualKey, vk::kF1);
+    ASSERT_TRUE(host->GetEvents().Poll(event));
+    EXPECT_EQ(event.type, HostEventType::KeyUp);
+    EXPECT_FALSE(machine.Keyboard().IsKeyDown(vk::kF1));
+
+    CursorControl& cursors = machine.Cursors();
+    EXPECT_EQ(cursors.StandardCursor(5), 0u);
+    const uint8_t plane[32 * 4] = {};
+    const CursorHandle made = cursors.CreateCursor(1, 1, 32, plane, plane);
+    ASSERT_NE(made, 0u);
+    cursors.SetCursor(made);
+    EXPECT_EQ(cursors.CurrentCursor(), made);
+    cursors.DestroyCursor(made);
+    EXPECT_NE(cursors.CurrentCursor(), made);
+    cursors.SetCursor(cursors.StandardCursor(3));
+    EXPECT_EQ(cursors.CurrentCursor(), cursors.StandardCursor(3));
+    EXPECT_EQ(cursors.ShowCursor(false), -1);
+    EXPECT_FALSE(host->GetDisplay().IsCursorVisible());
+    EXPECT_EQ(cursors.ShowCursor(true), 0);
+    EXPECT_TRUE(host->GetDisplay().IsCursorVisible());
+
+    ScreenControl& screen = machine.Screen();
+    ASSERT_TRUE(screen.OpenDisplay());
+    ASSERT_TRUE(screen.SetCooperation(true));
+    EXPECT_TRUE(screen.SetDisplayMode(DisplayMode{640, 480, 16}));
+    EXPECT_FALSE(screen.SetDisplayMode(DisplayMode{800, 600, 16}));
+    EXPECT_EQ(screen.Depth(), 16);
+    EXPECT_EQ(screen.CreatePrimarySurface(), 16);
+    screen.CloseDisplay();
+    EXPECT_FALSE(host->GetDisplay().IsFullscreen());
 }
 
 }  // namespace

@@ -174,6 +174,23 @@ INSTANTIATE_TEST_SUITE_P(ResourceLibrary, ResourceLibraryFixtureTest,
                                            FixtureDll{"Pe32", "strings32.dll", 0x10B}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ResourceLibraryDataTest, FindsRawResourcesByTypeAndIdInTheChosenLanguage) {
+    std::string error;
+    const auto library = ResourceLibrary::FromBytes(ReadFixture("data32.dll"), &error);
+    ASSERT_NE(library, nullptr) << error;
+    const auto text = [&](uint16_t type, uint16_t id) -> std::optional<std::string> {
+        const auto bytes = library->FindResource(type, id);
+        if (!bytes) return std::nullopt;
+        return std::string(bytes->begin(), bytes->end());
+    };
+    EXPECT_EQ(text(10, 7), "neutral");      // neutral over US English
+    EXPECT_EQ(text(10, 8), "nur Deutsch");  // else the only language there is
+    EXPECT_EQ(text(10, 9), std::nullopt);
+    EXPECT_EQ(text(2, 7), std::nullopt);
+    EXPECT_FALSE(library->LoadString(7).has_value());
+    EXPECT_FALSE(ResourceLibrary::Empty()->FindResource(10, 7).has_value());
+}
+
 struct HostileImage {
     const char* name;
     std::function<void(std::vector<uint8_t>&, const Layout&)> damage;

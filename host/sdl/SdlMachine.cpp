@@ -1,0 +1,242 @@
+#include "host/sdl/SdlMachine.h"
+
+#include <algorithm>
+#include <string>
+
+#include "host/CursorPlanes.h"
+#include "host/HostEvent.h"
+#include "host/KeyboardLayout.h"
+#include "host/VirtualKeys.h"
+#include "host/sdl/SdlDisplay.h"
+#include "host/sdl/SdlEventSource.h"
+
+namespace kestro::host {
+namespace {
+
+// Standard cursor k has the handle kStandardBase + k; made cursors count up
+// from kCreatedBase.
+constexpr CursorHandle kStandardBase = 0x100;
+constexpr CursorHandle kCreatedBase = 0x10000;
+
+constexpr SDL_SystemCursor kSystemCursors[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_CROSSHAIR,
+                                               SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_WAIT,
+                                               SDL_SYSTEM_CURSOR_WAITARROW};
+
+// The depths the frame can be shown at: the frame is converted when presented.
+constexpr int32_t kFrameDepths[] = {8, 16, 24, 32};
+
+}  // namespace
+
+SdlMachine::SdlMachine(SdlDisplay& display, SdlEventSource& events, const FileSystem& files)
+    : fDisplay(display), fEvents(events), fSystem(files), fNextCreated(kCreatedBase), fCurrent(kStandardBase) {}
+
+SdlMachine::~SdlMachine() {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    for (auto& [handle, cursor] : fCreated) {
+        if (cursor != nullptr) SDL_FreeCursor(cursor);
+    }
+    for (auto& [kind, cursor] : fStandard) {
+        if (cursor != nullptr) SDL_FreeCursor(cursor);
+    }
+    if (fClipped) SDL_SetWindowMouseRect(fDisplay.Window(), nullptr);
+}
+
+// --- Cursors ---
+
+SDL_Cursor* SdlMachine::CursorOf(CursorHandle handle) {
+    auto created = fCreated.find(handle);
+    if (created != fCreated.end()) return created->second;
+    if (handle < kStandardBase || handle > kStandardBase + 4) return nullptr;
+    const int kind = static_cast<int>(handle - kStandardBase);
+    SDL_Cursor*& cursor = fStandard[kind];
+    if (cursor == nullptr) cursor = SDL_CreateSystemCursor(kSystemCursors[kind]);
+    return cursor;
+}
+
+CursorHandle SdlMachine::StandardCursor(int kind) {
+    return kind >= 0 && kind <= 4 ? kStandardBase + static_cast<CursorHandle>(kind) : 0;
+}
+
+// The program's cursor resources are not read on this machine: callers fall
+// back to the standard cursors.
+CursorHandle SdlMachine::ProgramCursor(uint16_t) { return 0; }
+
+CursorHandle SdlMachine::ProgramCursor(std::string_view) { return 0; }
+
+CursorHandle SdlMachine::CreateCursor(int32_t hotX, int32_t hotY, int32_t size, const uint8_t* andPlane,
+                                      const uint8_t* xorPlane) {
+    const CursorImage image = CursorFromPlanes(size, hotX, hotY, andPlane, xorPlane);
+    if (image.pixels.empty()) return 0;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32,
+        image.width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return 0;
+    // A driver that shows no cursors makes none; the handle still stands for
+    // the cursor, so the program's choice of cursor does not hang on the driver.
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
+    SDL_FreeSurface(surface);
+    const CursorHandle handle = fNextCreated++;
+    fCreated[handle] = cursor;
+    return handle;
+}
+
+void SdlMachine::DestroyCursor(CursorHandle handle) {
+    auto it = fCreated.find(handle);
+    if (it == fCreated.end()) return;
+    if (fCurrent == handle) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        fCurrent = 0;
+    }
+    if (it->second != nullptr) SDL_FreeCursor(it->second);
+    fCreated.erase(it);
+}
+
+void SdlMachine::SetCursor(CursorHandle handle) {
+    const bool known = fCreated.count(handle) != 0 || (handle >= kStandardBase && handle <= kStandardBase + 4);
+    if (!known) return;
+    SDL_Cursor* cursor = CursorOf(handle);
+    if (cursor != nullptr) SDL_SetCursor(cursor);
+    fCurrent = handle;
+}
+
+int32_t SdlMachine::ShowCursor(bool show) {
+    fDisplayCount += show ? 1 : -1;
+    fDisplay.ShowCursor(fDisplayCount >= 0);
+    return fDisplayCount;
+}
+
+void SdlMachine::PointerPosition(int32_t& x, int32_t& y) const { fEvents.PointerPosition(x, y); }
+
+bool SdlMachine::SetPointerPosition(int32_t x, int32_t y) {
+    const PixelRect limit = ClipRect();
+    x = std::clamp(x, limit.left, limit.right - 1);
+    y = std::clamp(y, limit.top, limit.bottom - 1);
+    int windowX = 0;
+    int windowY = 0;
+    SDL_RenderLogicalToWindow(fDisplay.Renderer(), static_cast<float>(x), static_cast<float>(y), &windowX, &windowY);
+    SDL_WarpMouseInWindow(fDisplay.Window(), windowX, windowY);
+    return true;
+}
+
+void SdlMachine::ClientOrigin(int32_t& x, int32_t& y) const {
+    x = 0;
+    y = 0;
+}
+
+void SdlMachine::ClipPointer(const PixelRect* rect) {
+    const PixelRect frame{0, 0, kFrameWidth, kFrameHeight};
+    fClipped = rect != nullptr && !rect->Intersect(frame).IsEmpty();
+    if (!fClipped) {
+        SDL_SetWindowMouseRect(fDisplay.Window(), nullptr);
+        return;
+    }
+    fClip = rect->Intersect(frame);
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    SDL_RenderLogicalToWindow(fDisplay.Renderer(), static_cast<float>(fClip.left), static_cast<float>(fClip.top),
+                              &left, &top);
+    SDL_RenderLogicalToWindow(fDisplay.Renderer(), static_cast<float>(fClip.right),
+                              static_cast<float>(fClip.bottom), &right, &bottom);
+    const SDL_Rect area{left, top, std::max(right - left, 1), std::max(bottom - top, 1)};
+    SDL_SetWindowMouseRect(fDisplay.Window(), &area);
+}
+
+PixelRect SdlMachine::ClipRect() const { return fClipped ? fClip : PixelRect{0, 0, kFrameWidth, kFrameHeight}; }
+
+// --- Keyboard ---
+
+bool SdlMachine::IsToggled(uint16_t virtualKey) const {
+    const SDL_Keymod mods = SDL_GetModState();
+    switch (virtualKey) {
+        case vk::kCapital: return (mods & KMOD_CAPS) != 0;
+        case vk::kNumLock: return (mods & KMOD_NUM) != 0;
+        case vk::kScroll: return (mods & KMOD_SCROLL) != 0;
+        default: return false;
+    }
+}
+
+bool SdlMachine::IsKeyDown(uint16_t virtualKey) const { return fEvents.IsKeyDown(virtualKey); }
+
+void SdlMachine::QueueKey(uint16_t virtualKey, bool down) {
+    HostEvent event;
+    event.type = down ? HostEventType::KeyDown : HostEventType::KeyUp;
+    event.virtualKey = virtualKey;
+    event.timeMs = SDL_GetTicks();
+    fEvents.Queue(event);
+}
+
+uint8_t SdlMachine::CharOfKey(uint16_t virtualKey) const { return UsLayoutCharOfKey(virtualKey); }
+
+int16_t SdlMachine::KeyOfChar(uint8_t character) const { return UsLayoutKeyOfChar(character); }
+
+// --- Mouse ---
+
+bool SdlMachine::SetDoubleClickTime(uint32_t milliseconds) {
+    fDoubleClickTime = milliseconds == 0 ? 500 : milliseconds;
+    return SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, std::to_string(fDoubleClickTime).c_str()) == SDL_TRUE;
+}
+
+bool SdlMachine::GetAcceleration(PointerAcceleration& values) const {
+    values = fAcceleration;
+    return true;
+}
+
+bool SdlMachine::SetAcceleration(const PointerAcceleration& values) {
+    fAcceleration = values;
+    return true;
+}
+
+// --- Screen ---
+
+int32_t SdlMachine::Width() const { return kFrameWidth; }
+
+int32_t SdlMachine::Height() const { return kFrameHeight; }
+
+int32_t SdlMachine::Depth() const {
+    if (fModeDepth != 0) return fModeDepth;
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(fDisplay.Window());
+    if (index < 0 || SDL_GetDesktopDisplayMode(index, &mode) != 0) return 32;
+    const int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    return bits > 0 ? bits : 32;
+}
+
+bool SdlMachine::OpenDisplay() {
+    fDisplayOpen = true;
+    return true;
+}
+
+void SdlMachine::CloseDisplay() {
+    if (fDisplayOpen && fDisplay.IsFullscreen()) fDisplay.SetFullscreen(false);
+    fDisplayOpen = false;
+    fModeDepth = 0;
+}
+
+bool SdlMachine::SetCooperation(bool exclusive) {
+    if (!fDisplayOpen) return false;
+    if (exclusive) fDisplay.SetFullscreen(true);
+    return true;
+}
+
+std::vector<DisplayMode> SdlMachine::DisplayModes() const {
+    std::vector<DisplayMode> modes;
+    for (int32_t depth : kFrameDepths) modes.push_back(DisplayMode{kFrameWidth, kFrameHeight, depth});
+    return modes;
+}
+
+bool SdlMachine::SetDisplayMode(const DisplayMode& mode) {
+    if (!fDisplayOpen || mode.width != kFrameWidth || mode.height != kFrameHeight) return false;
+    for (int32_t depth : kFrameDepths) {
+        if (depth == mode.depth) {
+            fModeDepth = depth;
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t SdlMachine::CreatePrimarySurface() { return fDisplayOpen ? Depth() : 0; }
+
+}  // namespace kestro::host

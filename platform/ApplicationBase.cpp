@@ -1,0 +1,163 @@
+#include "platform/ApplicationBase.h"
+
+#include <span>
+#include <string>
+
+#include "host/Host.h"
+#include "host/SettingsStore.h"
+#include "host/WindowSystem.h"
+#include "platform/QuickTime.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+
+namespace {
+
+ApplicationBase* gApplication = nullptr;
+ModuleHandle gInstance = nullptr;
+
+// The classes root of the registry, kept per user as Windows itself keeps
+// the associations a program writes without administrator rights.
+constexpr const char* kClassesRoot = "Software\\Classes\\";
+
+std::string Text(const String& text) { return text.IsEmpty() ? std::string() : std::string(text.Text()); }
+
+}  // namespace
+
+ApplicationBase* GetApplication() { return gApplication; }
+ModuleHandle GetAppInstanceHandle() { return gInstance; }
+
+ApplicationBase::ApplicationBase() : ApplicationBase(SafeString("")) {}
+
+ApplicationBase::ApplicationBase(const SafeString& name)
+    : fName(name),
+      fProgramTitle(""),
+      fCommandLine(""),
+      fSettings(name, String("")),
+      fDocumentExtension(""),
+      fDocumentPath("") {
+    Register();
+}
+
+void ApplicationBase::Register() {
+    gApplication = this;
+    gInstance = nullptr;
+    fShowCommand = 1;
+    fPrevInstance = 0;
+}
+
+ApplicationBase::~ApplicationBase() {
+    if (IsQuickTimeInitialised()) {
+        ExitMovies();
+        TerminateQuickTime();
+        SetQuickTimeInitialised(false);
+    }
+    fMainWindow.reset();
+    if (fWindows != nullptr && WindowSystemInUse() == fWindows.get()) UseWindowSystem(fPreviousWindows);
+    if (fInstalledPlatformHost) SetPlatformHost(fPreviousPlatformHost);
+    if (gApplication == this) {
+        gApplication = nullptr;
+        gInstance = nullptr;
+    }
+}
+
+void ApplicationBase::UseHost(kestro::host::Host& host) {
+    fHost = &host;
+    fMainWindow.reset();
+    if (fWindows != nullptr && WindowSystemInUse() == fWindows.get()) UseWindowSystem(fPreviousWindows);
+    fWindows = std::make_unique<kestro::host::WindowSystem>(host.GetEvents(), host.GetClock(), &host.GetDisplay());
+    fPreviousWindows = UseWindowSystem(fWindows.get());
+    const PlatformHost previous = SetPlatformHost(PlatformHost{&host.GetTimers(), &host.GetMachine()});
+    if (!fInstalledPlatformHost) fPreviousPlatformHost = previous;
+    fInstalledPlatformHost = true;
+    ReadTimerDeviceCaps();
+}
+
+void ApplicationBase::SetMainWindow(std::unique_ptr<Window> window) { fMainWindow = std::move(window); }
+
+int ApplicationBase::Setup(const StartRecord& record) {
+    // Before any check, so that Shutdown always has a period to end.
+    BeginTimerPeriod(DefaultTimerPeriod());
+    gInstance = record.fInstance;
+    fPrevInstance = record.fPrevInstance;
+    fCommandLine = record.fCommandLine;
+    fShowCommand = record.fShowCommand;
+    if (gInstance == nullptr) return 0;
+    // The whole command line is the document: no switches are parsed.
+    if (!fCommandLine.IsEmpty()) fDocumentPath = fCommandLine;
+    ModuleFileName(reinterpret_cast<uintptr_t>(gInstance), fProgramPath, fProgramTitle);
+    fStartTime = Milliseconds::Now();
+    fSettings.SetPublisher(String(Settings::kDefaultPublisher));
+    return 1;
+}
+
+int ApplicationBase::InitInstance() { return OpenMainWindow(std::make_unique<MainWindowBase>()); }
+
+int ApplicationBase::OpenMainWindow(std::unique_ptr<Window> created) {
+    SetMainWindow(std::move(created));
+    Window* window = fMainWindow.get();
+    if (window == nullptr) return 0;
+    if (window->RegisterClass(fProgramTitle) == 0) return 0;
+    if (window->CreateDefault() == 0) return 0;
+    window->Show(kestro::host::sw::kShowNormal);
+    return 1;
+}
+
+int ApplicationBase::Run() {
+    kestro::host::WindowSystem* system = WindowSystemInUse();
+    // Without a window system no message can ever arrive, not even the quit.
+    if (system == nullptr) return 0;
+    kestro::host::QueuedMessage message;
+    for (;;) {
+        if (system->PeekMessage(message, false)) {
+            if (system->GetMessage(message) == 0) {
+                return static_cast<int32_t>(static_cast<uint32_t>(message.wParam));
+            }
+            system->TranslateMessage(message);
+            system->DispatchMessage(message);
+        } else {
+            OnIdle();
+        }
+    }
+}
+
+void ApplicationBase::Shutdown() {
+    EndTimerPeriod(DefaultTimerPeriod());
+    if (fMainWindow != nullptr && fMainWindow->Handle() != 0) fMainWindow->Destroy();
+}
+
+int ApplicationBase::RunProgram(const StartRecord& record) {
+    int exitCode = 0;
+    if (Setup(record) != 0 && InitInstance() != 0) exitCode = Run();
+    ExitInstance();
+    Shutdown();
+    return exitCode;
+}
+
+void ApplicationBase::RegisterDocumentType() {
+    if (fDocumentExtension.IsEmpty() || fHost == nullptr) return;
+    using kestro::host::SettingsRoot;
+    using kestro::host::SettingsValue;
+    kestro::host::SettingsStore& store = fHost->GetSettings();
+    // Existing associations are the user's: they are never overwritten.
+    const std::string typeKey = kClassesRoot + Text(fDocumentExtension);
+    if (!store.KeyExists(SettingsRoot::CurrentUser, typeKey) && store.CreateKey(SettingsRoot::CurrentUser, typeKey)) {
+        store.SetValue(SettingsRoot::CurrentUser, typeKey, "", SettingsValue::Text(Text(fName)));
+    }
+    const std::string commandKey = kClassesRoot + Text(fName) + "\\shell\\open\\command";
+    if (!store.KeyExists(SettingsRoot::CurrentUser, commandKey) &&
+        store.CreateKey(SettingsRoot::CurrentUser, commandKey)) {
+        // The program path is quoted: unquoted, a path with a space in it
+        // would start the wrong program with the rest as its argument.
+        std::string command = "\"";
+        command += Text(fProgramPath.Text());
+        command += "\" \"%1\"";
+        store.SetValue(SettingsRoot::CurrentUser, commandKey, "", SettingsValue::Text(command));
+    }
+}
+
+uintptr_t ApplicationBase::LoadIcon(int32_t id) const {
+    const auto found = FindProgramResource(static_cast<uint32_t>(id) & 0xFFFF, kGroupIconResource, gInstance);
+    return found ? reinterpret_cast<uintptr_t>(found->data()) : 0;
+}
+
+void ApplicationBase::SetCursorFromResource(int32_t id) { fCursor.SetFromResource(id); }

@@ -1,0 +1,36 @@
+#include "platform/PlatformHost.h"
+
+#include "host/headless/HeadlessMachine.h"
+#include "host/headless/HeadlessTimerService.h"
+#include "host/headless/ManualClock.h"
+
+namespace {
+
+struct InertHost {
+    kestro::host::ManualClock clock;
+    kestro::host::HeadlessTimerService timers{clock};
+    kestro::host::HeadlessMachine machine;
+};
+
+InertHost& Inert() {
+    static InertHost host;
+    return host;
+}
+
+PlatformHost gInstalled;
+
+}  // namespace
+
+kestro::host::TimerService& PlatformTimers() {
+    return gInstalled.timers != nullptr ? *gInstalled.timers : Inert().timers;
+}
+
+kestro::host::Machine& PlatformMachine() {
+    return gInstalled.machine != nullptr ? *gInstalled.machine : Inert().machine;
+}
+
+PlatformHost SetPlatformHost(const PlatformHost& host) {
+    PlatformHost previous = gInstalled;
+    gInstalled = host;
+    return previous;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// The binding of the media library behind movies, pictures and sound. No
+// library file is loaded: binding starts the media service the program was
+// given, and unbinding stops it.
+// (1) Binding is counted: only the first bind starts the service and only the
+//     unbind that brings the count back to zero stops it.
+// (2) A failed bind leaves the count as it was, so nothing is stopped for it.
+// (3) The movie family starts only while the library is bound.
+
+#include <cstdint>
+
+namespace kestro::host {
+class MediaService;
+}
+
+// Answers of the binding calls; 0 is success.
+constexpr int32_t kQuickTimeLoadFailed = 63443;    // the library cannot be loaded
+constexpr int32_t kQuickTimeEntryMissing = 63442;  // it lacks an entry point the program needs
+
+// The selectors of the movie family's start and end calls.
+constexpr uint32_t kEnterMoviesSelector = 0x00020001;
+constexpr uint32_t kExitMoviesSelector = 0x00020002;
+
+// The service that binding starts; null (the default) makes every bind fail
+// with kQuickTimeLoadFailed. Returns the previous one.
+kestro::host::MediaService* UseMediaService(kestro::host::MediaService* service);
+
+// Binds the library (counted); 0, kQuickTimeLoadFailed or kQuickTimeEntryMissing.
+int32_t InitializeQuickTime();
+// Undoes one successful bind; the last one stops the media service.
+void TerminateQuickTime();
+int32_t QuickTimeBindCount();
+
+// The movie family's start and end calls: one selector each, through the
+// dispatcher. Start answers 0 while the library is bound, else
+// kQuickTimeLoadFailed.
+int32_t CallQuickTime(uint32_t selector);
+int32_t EnterMovies();
+void ExitMovies();
+
+// The process-wide mark that the program's QuickTime start succeeded; the
+// application base ends QuickTime at its destruction while the mark is set.
+bool IsQuickTimeInitialised();
+void SetQuickTimeInitialised(bool initialised);
+
+// The program's start: binds and starts the movie family once; later calls
+// answer 0 at once. The mark is set only when both succeeded.
+int32_t StartQuickTime();
+// Ends what StartQuickTime began, when it began something.
+void StopQuickTime();

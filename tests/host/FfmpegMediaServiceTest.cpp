@@ -1,0 +1,17 @@
+#include "host/FfmpegMediaService.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kestro::host;
+
+TEST(FfmpegMediaServiceTest, StartsWithTheLibrariesItWasBuiltAgainstAndStartsAgainAfterStop) {
+    FfmpegMediaService media;
+    EXPECT_EQ(media.Start(), MediaStart::Started);
+    media.Stop();
+    EXPECT_EQ(media.Start(), MediaStart::Started);
+    media.Stop();
+}
+
+}  // namespace
