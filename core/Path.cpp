@@ -303,21 +303,21 @@ bool Path::MakeFileSpec(::FileSpec& out) const {
 
 // --- Attributes ---
 
-FileAttributeSet Path::Attributes() const {
-    FileAttributeSet attributes;
+FileFlags Path::Attributes() const {
+    FileFlags attributes;
     if (IsEmpty()) return attributes;
     auto entry = GetCoreEnvironment().Files().Stat(fPath.Text());
     if (!entry) return attributes;
-    attributes.Set(FileAttributeSet::kFolder, entry->isDirectory);
-    attributes.Set(FileAttributeSet::kWritable, !entry->isReadOnly);
+    attributes.Set(FileFlags::kFolder, entry->isDirectory);
+    attributes.Set(FileFlags::kWritable, !entry->isReadOnly);
     return attributes;
 }
 
-bool Path::SetAttributes(const FileAttributeSet& attributes) const {
+bool Path::SetAttributes(const FileFlags& attributes) const {
     return SetAttributes(fPath, attributes);
 }
 
-bool Path::SetAttributes(const String& path, const FileAttributeSet& attributes) {
+bool Path::SetAttributes(const String& path, const FileFlags& attributes) {
     if (path.IsEmpty()) return false;
     kestro::host::FileSystem& files = GetCoreEnvironment().Files();
     if (!files.Stat(path.Text())) return false;

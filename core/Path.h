@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/FileAttributeSet.h"
+#include "core/FileFlags.h"
 #include "core/String.h"
 
 // The file spec record that QuickTime's file functions take: 264 bytes,
@@ -115,12 +115,12 @@ public:
 
     // --- Attributes ---
     // A default set when the file is not found.
-    FileAttributeSet Attributes() const;
+    FileFlags Attributes() const;
     // Makes the file writable or read-only as the set says; false when it is not
     // found or the change is refused. The hidden flag is ignored: Linux files have
     // no hidden attribute.
-    bool SetAttributes(const FileAttributeSet& attributes) const;
-    static bool SetAttributes(const String& path, const FileAttributeSet& attributes);
+    bool SetAttributes(const FileFlags& attributes) const;
+    static bool SetAttributes(const String& path, const FileFlags& attributes);
 
     // --- Folders ---
     static String CurrentDirectory();

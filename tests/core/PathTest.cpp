@@ -376,35 +376,35 @@ TEST_F(PathFilesTest, BaseFolderIsFixedAtTheFirstCall) {
 TEST_F(PathFilesTest, AttributesRoundTripThroughTheFile) {
     MakeFile("C:\\SAVE.GAM");
     Path save(String("C:\\save.gam"));
-    FileAttributeSet attributes = save.Attributes();
+    FileFlags attributes = save.Attributes();
     EXPECT_FALSE(attributes.IsFolder());
     EXPECT_TRUE(attributes.IsWritable());
     EXPECT_FALSE(attributes.IsHidden());
 
-    FileAttributeSet readOnly;
-    readOnly.Set(FileAttributeSet::kHidden, true);
+    FileFlags readOnly;
+    readOnly.Set(FileFlags::kHidden, true);
     EXPECT_TRUE(save.SetAttributes(readOnly));
     EXPECT_FALSE(save.Attributes().IsWritable());
     EXPECT_FALSE(save.Attributes().IsHidden());  // Linux files have no hidden attribute
     EXPECT_EQ(fs::status(root / "install" / "SAVE.GAM").permissions() & fs::perms::owner_write,
               fs::perms::none);
 
-    FileAttributeSet writable;
-    writable.Set(FileAttributeSet::kWritable, true);
+    FileFlags writable;
+    writable.Set(FileFlags::kWritable, true);
     EXPECT_TRUE(Path::SetAttributes(String("C:\\SAVE.GAM"), writable));
     EXPECT_TRUE(save.Attributes().IsWritable());
 }
 
 TEST_F(PathFilesTest, FolderAttributesAndMissingFiles) {
-    FileAttributeSet folder = Path(String("C:\\GAMES\\")).Attributes();
+    FileFlags folder = Path(String("C:\\GAMES\\")).Attributes();
     EXPECT_TRUE(folder.IsFolder());
     EXPECT_TRUE(folder.IsWritable());
 
-    FileAttributeSet writable;
-    writable.Set(FileAttributeSet::kWritable, true);
+    FileFlags writable;
+    writable.Set(FileFlags::kWritable, true);
     for (const char* missing : {"C:\\MISSING.GAM", "", "Q:\\SAVE.GAM"}) {
         Path path{String(missing)};
-        FileAttributeSet none = path.Attributes();
+        FileFlags none = path.Attributes();
         EXPECT_FALSE(none.IsFolder() || none.IsWritable() || none.IsHidden()) << missing;
         EXPECT_FALSE(path.SetAttributes(writable)) << missing;
     }
