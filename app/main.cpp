@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/EngineClasses.h"
 #include "host/FfmpegMediaService.h"
@@ -76,28 +77,33 @@ int RunApplication(Host& host, bool waitForEvents) {
     return exitCode;
 }
 
-void Usage() { std::fprintf(stderr, "usage: kestro [--headless]\n"); }
+void Usage() {
+    std::fprintf(stderr, "usage: kestro [--headless] [--install FOLDER] [--disc [LABEL=]FOLDER]...\n");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bool headless = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
+    HostPaths paths = HostPaths::Defaults();
+    std::string error;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t at = 0; at < args.size();) {
+        if (args[at] == "--headless") {
             headless = true;
-        } else {
+            ++at;
+        } else if (!paths.TakeOption(args, at, &error)) {
+            std::fprintf(stderr, "kestro: %s\n", error.c_str());
             Usage();
             return 2;
         }
     }
 
-    std::string error;
     if (!RegisterPersistentClasses(&error)) {
         std::fprintf(stderr, "kestro: %s\n", error.c_str());
         return 1;
     }
 
-    HostPaths paths = HostPaths::Defaults();
     if (headless) {
         auto host = HeadlessHost::Create(paths, &error);
         if (host == nullptr) {

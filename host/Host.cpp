@@ -55,6 +55,39 @@ HostPaths HostPaths::Defaults() {
     return paths;
 }
 
+bool HostPaths::TakeOption(const std::vector<std::string>& args, size_t& at, std::string* error) {
+    auto fail = [&](const std::string& text) {
+        if (error != nullptr) *error = text;
+        return false;
+    };
+    const std::string& option = args[at];
+    if (option != "--install" && option != "--disc") return fail("unknown option " + option);
+    if (at + 1 >= args.size() || args[at + 1].empty()) return fail(option + " needs a folder");
+    const std::string& value = args[at + 1];
+    at += 2;
+    if (option == "--install") {
+        installFolder = value;
+        return true;
+    }
+    DiscFolder disc;
+    const size_t equals = value.find('=');
+    // A '/' before the '=' makes it part of the folder's name, not a label.
+    if (equals != std::string::npos && value.find('/') > equals) {
+        disc.volumeLabel = value.substr(0, equals);
+        disc.folder = value.substr(equals + 1);
+        if (disc.volumeLabel.empty() || disc.folder.empty()) return fail("--disc " + value + ": a label and a folder");
+    } else {
+        disc.folder = value;
+        const std::filesystem::path normal = std::filesystem::path(value).lexically_normal();
+        disc.volumeLabel = (normal.has_filename() ? normal : normal.parent_path()).filename().string();
+        if (disc.volumeLabel.empty() || disc.volumeLabel == "." || disc.volumeLabel == "..") {
+            return fail("--disc " + value + ": give the disc's label as LABEL=FOLDER");
+        }
+    }
+    discs.push_back(disc);
+    return true;
+}
+
 bool MountHostFolders(MountedFileSystem& files, const HostPaths& paths, std::string* error) {
     auto fail = [&](const std::string& text) {
         if (error != nullptr) *error = text;

@@ -39,6 +39,12 @@ struct HostPaths {
     // the Windows folder is $XDG_DATA_HOME/kestro/windows and the desktop is
     // $XDG_DESKTOP_DIR when that is an absolute path, else $HOME/Desktop.
     static HostPaths Defaults();
+
+    // Takes one command-line option: "--install FOLDER", "--disc FOLDER" (the disc's
+    // label is the folder's own name, as a mounted disc's mount point has it) or
+    // "--disc LABEL=FOLDER". args[at] is the option; at moves past what was used.
+    // False, with *error, for a missing or empty value or an unknown option.
+    bool TakeOption(const std::vector<std::string>& args, size_t& at, std::string* error);
 };
 
 constexpr char kInstallDrive = 'C';

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/MountedFileSystem.h"
 #include "host/PosixSystemControl.h"
@@ -128,6 +129,50 @@ TEST(HostPathsTest, DefaultsPlaceTheWindowsFolderAndTheDesktopInTheUsersFolders)
     ScopedEnvironment relative("XDG_DESKTOP_DIR", "Desktop2");
     EXPECT_EQ(HostPaths::Defaults().desktopFolder, std::filesystem::path("/home/player/Desktop"));
 }
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool taken;
+    std::string install;  // the install folder after, "" when unchanged
+    std::string label;    // the disc added, "" for none
+    std::string folder;
+};
+
+class HostPathsOptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(HostPathsOptionTest, TakesTheInstallFolderAndTheDiscs) {
+    const OptionCase& option = GetParam();
+    HostPaths paths;
+    paths.installFolder = "/opt/before";
+    size_t at = 0;
+    std::string error;
+    EXPECT_EQ(paths.TakeOption(option.args, at, &error), option.taken);
+    EXPECT_EQ(error.empty(), option.taken) << error;
+    EXPECT_EQ(paths.installFolder, std::filesystem::path(option.install.empty() ? "/opt/before" : option.install));
+    if (option.label.empty()) {
+        EXPECT_TRUE(paths.discs.empty());
+    } else {
+        ASSERT_EQ(paths.discs.size(), 1u);
+        EXPECT_EQ(paths.discs[0].volumeLabel, option.label);
+        EXPECT_EQ(paths.discs[0].folder, std::filesystem::path(option.folder));
+    }
+    if (option.taken) EXPECT_EQ(at, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, HostPathsOptionTest,
+    ::testing::Values(OptionCase{"Install", {"--install", "/games/kestro"}, true, "/games/kestro", "", ""},
+                      OptionCase{"DiscLabelledByItsFolder", {"--disc", "/media/me/KESTRO1"}, true, "", "KESTRO1", "/media/me/KESTRO1"},
+                      OptionCase{"DiscFolderWithASlash", {"--disc", "/media/me/Kestro2/"}, true, "", "Kestro2", "/media/me/Kestro2/"},
+                      OptionCase{"DiscWithItsLabel", {"--disc", "Kestro3=/srv/disc three"}, true, "", "Kestro3", "/srv/disc three"},
+                      OptionCase{"EqualsInAFolderName", {"--disc", "/srv/a=b/Kestro4"}, true, "", "Kestro4", "/srv/a=b/Kestro4"},
+                      OptionCase{"DiscWithoutALabel", {"--disc", "."}, false, "", "", ""},
+                      OptionCase{"EmptyLabel", {"--disc", "=/srv/x"}, false, "", "", ""},
+                      OptionCase{"MissingFolder", {"--disc"}, false, "", "", ""},
+                      OptionCase{"EmptyFolder", {"--install", ""}, false, "", "", ""},
+                      OptionCase{"Unknown", {"--cdrom", "/x"}, false, "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostPathsTest, ExecutableFileNameIsTheRunningProgram) {
     EXPECT_EQ(ExecutableFileName(), "host_tests");
