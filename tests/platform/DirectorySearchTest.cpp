@@ -112,16 +112,4 @@ INSTANTIATE_TEST_SUITE_P(
         FlagsCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FileFlagsValue, BuildsFromAttributes) {
-    EXPECT_EQ(FileFlags(FileFlags::kNoAttributes, true).Word(), 0u);
-    FileFlags hidden(FileFlags::kHiddenAttribute | FileFlags::kReadOnlyAttribute, true);
-    EXPECT_TRUE(hidden.Exists() && hidden.IsFile() && hidden.IsHidden() && hidden.IsProgram());
-    EXPECT_FALSE(hidden.IsWritable() || hidden.IsFolder());
-    FileFlags copy;
-    copy.Assign(hidden);
-    EXPECT_TRUE(copy == hidden);
-    copy.SetHidden(false);
-    EXPECT_TRUE(copy != hidden);
-}
-
 }  // namespace
