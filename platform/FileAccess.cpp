@@ -265,8 +265,10 @@ bool FileAccess::Delete() {
 
 void FileAccess::Reset() {
     fPath = Path(String(""));
-    // Forgotten, not closed: whoever handed the file over keeps it.
-    (void)fOwned.release();
+    // An adopted file is forgotten, not closed: whoever handed it over keeps it.
+    // A file of this object's own is closed, since no one else holds it and
+    // forgetting it would leak it.
+    fOwned.reset();
     fHandle = nullptr;
     fOwnsHandle = true;
 }

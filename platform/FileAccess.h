@@ -70,7 +70,7 @@ public:
     bool Rename(const Path& newPath);
     bool Delete();
     Path GetPath() const { return fPath; }
-    // Forgets the path and the file without closing anything.
+    // Forgets the path and the file; only a file this object owns is closed.
     void Reset();
 
     uint32_t DetectMediaKind(int32_t mode);

@@ -223,9 +223,18 @@ TEST_F(FileAccessTest, AnAdoptedFileIsClosedOnlyByItsOwner) {
         EXPECT_TRUE(borrowed.Write("abc", 3));
     }
     EXPECT_EQ(handle->Length(), 3u);
+    FileAccess forgetting(handle.get(), false);
+    forgetting.Reset();
+    EXPECT_FALSE(forgetting.IsOpen());
+    EXPECT_TRUE(handle->Write("d", 1) == 1);
     FileAccess owner(handle.release(), true);
     owner.Close();
     EXPECT_FALSE(owner.IsOpen());
+    // An owned file that is reset is closed, not leaked (the leak checker sees it).
+    FileAccess reset(P("C:\\NEW.BIN"), FileAccess::kRead);
+    reset.Reset();
+    EXPECT_FALSE(reset.IsOpen());
+    EXPECT_EQ(reset.Size(), 0u);
 }
 
 TEST_F(FileAccessTest, CopiesWholeFilesAcrossTheBuffer) {
@@ -274,6 +283,22 @@ TEST_F(FileAccessTest, MakesEveryMissingFolderOfAPath) {
     EXPECT_FALSE(CreateDirectoryPath(P("C:\\ONE\\FILE\\FIVE")));
     EXPECT_FALSE(CreateDirectoryPath(P("C:\\..\\OUT")));
     EXPECT_FALSE(fs::exists(drives.Root() / "OUT"));
+}
+
+TEST_F(FileAccessTest, OpensOnlyInsideTheGamesFolders) {
+    TempDrives::Write(drives.Root() / "SECRET.TXT", "outside");
+    TempDrives::Write(c / "caf\xC3\xA9.txt", "inside");  // UTF-8 on the host
+    FileAccess file;
+    EXPECT_FALSE(file.Open(P("C:\\..\\SECRET.TXT"), FileAccess::kRead));
+    EXPECT_FALSE(file.Open(P("Z:\\SECRET.TXT"), FileAccess::kRead));
+    EXPECT_FALSE(file.Open(P("C:\\..\\NEW.TXT"), FileAccess::kCreate));
+    EXPECT_FALSE(fs::exists(drives.Root() / "NEW.TXT"));
+    EXPECT_FALSE(FileExists(P("C:\\..\\SECRET.TXT")));
+    // Windows-1252 names, matched without regard to case.
+    ASSERT_TRUE(file.Open(P("C:\\CAF\xC9.TXT"), FileAccess::kRead));
+    char buffer[6];
+    EXPECT_TRUE(file.Read(buffer, 6));
+    EXPECT_EQ(std::string(buffer, 6), "inside");
 }
 
 struct JoinCase {
