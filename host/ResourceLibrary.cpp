@@ -1,6 +1,7 @@
 #include "host/ResourceLibrary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <utility>
 
@@ -36,9 +37,17 @@ struct FoundBlock {
     size_t size = 0;
 };
 
+// An entry named by a string; the name is kept in upper case.
+struct NamedEntry {
+    std::string name;
+    uint32_t target = 0;
+    bool isDirectory = false;
+};
+
 struct FoundResource {
     uint16_t type = 0;
     uint16_t id = 0;
+    std::string name;  // empty: found by id
     uint16_t language = 0;
     size_t offset = 0;
     size_t size = 0;
@@ -142,9 +151,11 @@ private:
         return std::nullopt;
     }
 
-    // The entries of one directory that carry numeric ids; named ones are skipped.
-    bool ReadDirectory(uint32_t offset, std::vector<ResourceEntry>& entries) {
+    // The entries of one directory that carry numeric ids; named ones go to
+    // *named when it is given, else they are skipped.
+    bool ReadDirectory(uint32_t offset, std::vector<ResourceEntry>& entries, std::vector<NamedEntry>* named = nullptr) {
         entries.clear();
+        if (named != nullptr) named->clear();
         // Each directory is read once, which ends any loop in the tree.
         if (!visited_.insert(offset).second) return Fail("resource directory loop");
         if (!InResources(offset, 16)) return Fail("resource directory out of range");
@@ -160,8 +171,36 @@ private:
             const uint64_t entry = at + 16 + i * 8;
             const uint32_t name = U32(entry);
             const uint32_t value = U32(entry + 4);
-            if ((name & kHighBit) != 0) continue;
+            if ((name & kHighBit) != 0) {
+                std::string text;
+                if (named != nullptr && ReadName(name & ~kHighBit, text)) {
+                    named->push_back({std::move(text), value & ~kHighBit, (value & kHighBit) != 0});
+                }
+                continue;
+            }
             entries.push_back({name, value & ~kHighBit, (value & kHighBit) != 0});
+        }
+        return true;
+    }
+
+    // A directory string: a 16-bit count of UTF-16 units, then the units. The
+    // program asks for names in ASCII and Windows matches them without regard
+    // to case, so a name is kept in upper case and one with any other character,
+    // which could never be asked for, is dropped.
+    bool ReadName(uint32_t offset, std::string& text) {
+        if (!InResources(offset, 2)) return false;
+        const uint64_t at = resourceBase_ + offset;
+        const uint16_t length = U16(at);
+        if (length == 0 || !InResources(uint64_t{offset} + 2, uint64_t{length} * 2)) return false;
+        // Many entries may share one long name; the units read in all are
+        // bounded by the room the tree takes, as the entries are.
+        unitsRead_ += length;
+        if (unitsRead_ * 2 > resourceSize_) return false;
+        text.clear();
+        for (uint64_t i = 0; i < length; ++i) {
+            const uint16_t unit = U16(at + 2 + i * 2);
+            if (unit == 0 || unit >= 0x80) return false;
+            text.push_back(static_cast<char>(std::toupper(unit)));
         }
         return true;
     }
@@ -198,32 +237,46 @@ private:
         return true;
     }
 
-    // Every other resource with a numeric type and id. The string tables decide
-    // whether a library is sound; a damaged branch here only drops what it holds,
-    // so a library that loaded before still loads.
+    // Every other resource with a numeric type, named by id or by name. The
+    // string tables decide whether a library is sound; a damaged branch here
+    // only drops what it holds, so a library that loaded before still loads.
     void ReadOtherResources(std::vector<FoundResource>& found) {
         std::vector<ResourceEntry> types;
         visited_.erase(0);
         if (!ReadDirectory(0, types)) return;
         std::vector<ResourceEntry> ids;
-        std::vector<ResourceEntry> languages;
+        std::vector<NamedEntry> names;
         for (const ResourceEntry& type : types) {
             if (type.id == kStringType || !type.isDirectory || type.id > 0xFFFF) continue;
-            if (!ReadDirectory(type.target, ids)) continue;
+            if (!ReadDirectory(type.target, ids, &names)) continue;
+            const auto typeId = static_cast<uint16_t>(type.id);
             for (const ResourceEntry& id : ids) {
                 if (!id.isDirectory || id.id > 0xFFFF) continue;
-                if (!ReadDirectory(id.target, languages)) continue;
-                for (const ResourceEntry& language : languages) {
-                    if (language.isDirectory || language.id > 0xFFFF) continue;
-                    if (!InResources(language.target, 16)) continue;
-                    const uint64_t dataEntry = resourceBase_ + language.target;
-                    const uint32_t size = U32(dataEntry + 4);
-                    const std::optional<uint64_t> offset = Map(U32(dataEntry), size);
-                    if (!offset) continue;
-                    found.push_back({static_cast<uint16_t>(type.id), static_cast<uint16_t>(id.id),
-                                     static_cast<uint16_t>(language.id), static_cast<size_t>(*offset), size});
-                }
+                ReadLanguages(id.target, FoundResource{typeId, static_cast<uint16_t>(id.id), {}, 0, 0, 0}, found);
             }
+            for (const NamedEntry& name : names) {
+                if (!name.isDirectory) continue;
+                ReadLanguages(name.target, FoundResource{typeId, 0, name.name, 0, 0, 0}, found);
+            }
+        }
+    }
+
+    // One copy of the resource per language of the directory at offset.
+    void ReadLanguages(uint32_t offset, const FoundResource& resource, std::vector<FoundResource>& found) {
+        std::vector<ResourceEntry> languages;
+        if (!ReadDirectory(offset, languages)) return;
+        for (const ResourceEntry& language : languages) {
+            if (language.isDirectory || language.id > 0xFFFF) continue;
+            if (!InResources(language.target, 16)) continue;
+            const uint64_t dataEntry = resourceBase_ + language.target;
+            const uint32_t size = U32(dataEntry + 4);
+            const std::optional<uint64_t> at = Map(U32(dataEntry), size);
+            if (!at) continue;
+            FoundResource copy = resource;
+            copy.language = static_cast<uint16_t>(language.id);
+            copy.offset = static_cast<size_t>(*at);
+            copy.size = size;
+            found.push_back(std::move(copy));
         }
     }
 
@@ -232,6 +285,7 @@ private:
     uint64_t resourceBase_ = 0;  // file offset of the root directory
     uint64_t resourceSize_ = 0;  // bytes from there that directories may use
     uint64_t entriesRead_ = 0;
+    uint64_t unitsRead_ = 0;
     std::set<uint32_t> visited_;
     std::string error_;
 };
@@ -265,7 +319,9 @@ std::unique_ptr<ResourceLibrary> ResourceLibrary::FromBytes(std::vector<uint8_t>
 
     std::unique_ptr<ResourceLibrary> library(new ResourceLibrary());
     for (const FoundResource& resource : others) {
-        std::vector<Resource>& languages = library->resources_[{resource.type, resource.id}];
+        std::vector<Resource>& languages = resource.name.empty()
+                                               ? library->resources_[{resource.type, resource.id}]
+                                               : library->namedResources_[{resource.type, resource.name}];
         const bool known = std::any_of(languages.begin(), languages.end(), [&](const Resource& r) {
             return r.language == resource.language;
         });
@@ -321,6 +377,15 @@ std::optional<std::span<const uint8_t>> ResourceLibrary::FindResource(uint16_t t
     if (found == resources_.end() || found->second.empty()) return std::nullopt;
     const auto chosen = ChooseLanguage(found->second);
     // Offsets and sizes were checked against the image when it was parsed.
+    return std::span<const uint8_t>(image_.data() + chosen->offset, chosen->size);
+}
+
+std::optional<std::span<const uint8_t>> ResourceLibrary::FindResource(uint16_t type, std::string_view name) const {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto found = namedResources_.find({type, key});
+    if (found == namedResources_.end() || found->second.empty()) return std::nullopt;
+    const auto chosen = ChooseLanguage(found->second);
     return std::span<const uint8_t>(image_.data() + chosen->offset, chosen->size);
 }
 

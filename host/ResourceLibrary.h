@@ -14,7 +14,7 @@
 namespace kestro::host {
 
 // The resources of a Windows resource DLL: its string tables and every other
-// resource named by numbers. The file is only ever read as
+// resource of a numeric type, named by a number or by a name. The file is only ever read as
 // bytes: its headers and resource directory are parsed with bounds checks, and
 // nothing in it is loaded or run.
 class ResourceLibrary {
@@ -35,6 +35,8 @@ public:
     // The bytes of the resource of this numeric type and id, in the language
     // chosen as for strings; they stay valid while the library lives.
     std::optional<std::span<const uint8_t>> FindResource(uint16_t type, uint16_t id) const;
+    // The same for a resource named by a string, matched without regard to case.
+    std::optional<std::span<const uint8_t>> FindResource(uint16_t type, std::string_view name) const;
 
     // The string with this id in Windows-1252. Like Windows, an empty string counts
     // as missing. Without a language, the block's neutral entry is taken, else US
@@ -67,6 +69,8 @@ private:
     std::map<uint16_t, std::vector<StringBlock>> blocks_;
     // By {type, id}; languages in directory order.
     std::map<std::pair<uint16_t, uint16_t>, std::vector<Resource>> resources_;
+    // By {type, name in upper case}; languages in directory order.
+    std::map<std::pair<uint16_t, std::string>, std::vector<Resource>> namedResources_;
 };
 
 }  // namespace kestro::host

@@ -3,7 +3,9 @@
 #include <span>
 #include <string>
 
+#include "core/CoreEnvironment.h"
 #include "host/Host.h"
+#include "host/Machine.h"
 #include "host/SettingsStore.h"
 #include "host/WindowSystem.h"
 #include "platform/QuickTime.h"
@@ -20,6 +22,43 @@ ModuleHandle gInstance = nullptr;
 constexpr const char* kClassesRoot = "Software\\Classes\\";
 
 std::string Text(const String& text) { return text.IsEmpty() ? std::string() : std::string(text.Text()); }
+
+// The core environment of a running application: the host's services, the
+// program module's strings, and cursors and capture through the host's machine
+// and the application's window system.
+class ApplicationEnvironment : public CoreEnvironment {
+public:
+    ApplicationEnvironment(ApplicationBase& application, kestro::host::Host& host)
+        : fApplication(application), fHost(host) {}
+
+    std::string ApplicationName() override { return Text(fApplication.Name()); }
+    // The main window's class is registered under the program's title.
+    std::string ApplicationClassName() override { return Text(fApplication.ProgramTitle()); }
+    bool HasMainWindow() override {
+        return fApplication.MainWindow() != nullptr && fApplication.MainWindow()->Handle() != 0;
+    }
+    kestro::host::Dialogs& Dialogs() override { return fHost.GetDialogs(); }
+    kestro::host::FileSystem& Files() override { return fHost.GetFiles(); }
+    kestro::host::Clock& Clock() override { return fHost.GetClock(); }
+    kestro::host::FontService& Fonts() override { return fHost.GetFonts(); }
+    const kestro::host::ResourceLibrary* ProgramStrings() override { return GetAppInstanceHandle(); }
+
+    uintptr_t CurrentCursor() override { return fHost.GetMachine().Cursors().CurrentCursor(); }
+    void MakeCursorCurrent(uintptr_t cursor) override { fHost.GetMachine().Cursors().SetCursor(cursor); }
+    uintptr_t StandardCursor(int kind) override { return fHost.GetMachine().Cursors().StandardCursor(kind); }
+    // The kind rides in the cursor's tag, as the application keeps it.
+    void SetApplicationCursor(int kind, uintptr_t cursor) override { fApplication.Cursor()->Assign(cursor, kind); }
+    void CaptureMouse(Window* window) override {
+        if (window != nullptr) window->SetCapture();
+    }
+    void ReleaseMouseCapture() override {
+        if (fApplication.Windows() != nullptr) fApplication.Windows()->ReleaseCapture();
+    }
+
+private:
+    ApplicationBase& fApplication;
+    kestro::host::Host& fHost;
+};
 
 }  // namespace
 
@@ -51,6 +90,9 @@ ApplicationBase::~ApplicationBase() {
         TerminateQuickTime();
         SetQuickTimeInitialised(false);
     }
+    if (fEnvironment != nullptr && &GetCoreEnvironment() == fEnvironment.get()) {
+        SetCoreEnvironment(fPreviousEnvironment);
+    }
     fMainWindow.reset();
     if (fWindows != nullptr && WindowSystemInUse() == fWindows.get()) UseWindowSystem(fPreviousWindows);
     if (fInstalledPlatformHost) SetPlatformHost(fPreviousPlatformHost);
@@ -70,6 +112,11 @@ void ApplicationBase::UseHost(kestro::host::Host& host) {
     if (!fInstalledPlatformHost) fPreviousPlatformHost = previous;
     fInstalledPlatformHost = true;
     ReadTimerDeviceCaps();
+    // A second host replaces the environment of the first, which goes with it.
+    auto environment = std::make_unique<ApplicationEnvironment>(*this, host);
+    CoreEnvironment* const before = SetCoreEnvironment(environment.get());
+    if (fEnvironment == nullptr) fPreviousEnvironment = before;
+    fEnvironment = std::move(environment);
 }
 
 void ApplicationBase::SetMainWindow(std::unique_ptr<Window> window) { fMainWindow = std::move(window); }

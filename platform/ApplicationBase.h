@@ -9,6 +9,9 @@
 //     only in a turn that found no message; the quit message ends it with its
 //     parameter as the exit code.
 // (3) The main window object is deleted before the window system it lives in.
+// (4) Once given a host, the application is the core environment: the core
+//     types' cursor and capture calls reach the same machine and window system
+//     as the platform classes, so a wait cursor and the Cursor member agree.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +32,7 @@ class Host;
 class WindowSystem;
 }  // namespace kestro::host
 
+class CoreEnvironment;
 class Window;
 
 // What the program was started with, as its entry point received it.
@@ -121,6 +125,8 @@ private:
     std::unique_ptr<kestro::host::WindowSystem> fWindows;
     kestro::host::WindowSystem* fPreviousWindows = nullptr;
     std::unique_ptr<Window> fMainWindow;
+    std::unique_ptr<CoreEnvironment> fEnvironment;
+    CoreEnvironment* fPreviousEnvironment = nullptr;
 };
 
 // The current application; null when there is none.

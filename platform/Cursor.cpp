@@ -4,6 +4,7 @@
 
 #include "host/Machine.h"
 #include "platform/PlatformHost.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ void ClipCursorTo(const Rect& rect) {
     const kestro::host::PixelRect clip{rect.left, rect.top, rect.right, rect.bottom};
     Cursors().ClipPointer(&clip);
 }
+
+void ClipCursorToWindow(const Window& window) { ClipCursorTo(window.WindowRect()); }
 
 void ReleaseCursorClip() { Cursors().ClipPointer(nullptr); }
 

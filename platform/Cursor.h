@@ -4,6 +4,8 @@
 
 #include "core/Rect.h"
 
+class Window;
+
 // The mouse cursor: Cursor objects that choose it, the process-wide visibility
 // switch, the pointer position and clipping, and cursors made from bit planes.
 // (1) The visibility flag changes only through the operations here; it holds
@@ -88,6 +90,8 @@ bool SetCursorScreenPosition(const Point& screenPoint);
 
 // Clipping in screen coordinates.
 void ClipCursorTo(const Rect& rect);
+// To the window's whole rectangle, frame included.
+void ClipCursorToWindow(const Window& window);
 void ReleaseCursorClip();
 void GetCursorClip(Rect& rect);
 

@@ -6,6 +6,7 @@
 #include "host/Machine.h"
 #include "host/VirtualKeys.h"
 #include "platform/PlatformHost.h"
+#include "platform/Window.h"
 
 namespace vk = kestro::host::vk;
 
@@ -54,6 +55,8 @@ bool Keyboard::ControlDown() const { return KeyDown(vk::kControl); }
 
 bool Keyboard::KeyDown(uint16_t virtualKey) const { return Keys().IsKeyDown(virtualKey); }
 
+bool Keyboard::InputEnabled(const Window* window) const { return window != nullptr && window->IsEnabled(); }
+
 void Keyboard::PressKey(uint16_t virtualKey) const {
     Keys().QueueKey(virtualKey, true);
     Keys().QueueKey(virtualKey, false);
@@ -94,6 +97,8 @@ int32_t MouseSettings::Speed() const {
 }
 
 bool MouseSettings::SetSpeed(int32_t level) const { return Mouse().SetAcceleration(SpeedValues(level)); }
+
+Window* MouseSettings::CaptureWindow() const { return Window::CaptureWindow(); }
 
 bool MouseSettings::SetCapture(Window* window) const {
     if (window == nullptr) return false;

@@ -26,6 +26,8 @@ public:
     bool AltDown() const;
     bool ControlDown() const;
     bool KeyDown(uint16_t virtualKey) const;
+    // Whether the window takes keyboard and mouse input; false for a null window.
+    bool InputEnabled(const Window* window) const;
 
     // A press and its release, into the program's own event queue. A press
     // alone would leave the key held down for every later question.
@@ -53,6 +55,9 @@ public:
     // Levels 0 and 1 both switch acceleration off; a level above 9 is 5.
     bool SetSpeed(int32_t level) const;
 
+    // The window object holding the mouse capture; null when none holds it or
+    // the window holding it is not one of the engine's.
+    Window* CaptureWindow() const;
     // false for a null window.
     bool SetCapture(Window* window) const;
     void ReleaseCapture() const;

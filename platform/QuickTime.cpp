@@ -9,6 +9,8 @@ namespace {
 kestro::host::MediaService* gService = nullptr;
 int32_t gBindCount = 0;
 bool gInitialised = false;
+DisplayHold* gDirectDraw = nullptr;
+PrimarySurface* gPrimarySurface = nullptr;
 
 }  // namespace
 
@@ -75,3 +77,16 @@ void StopQuickTime() {
     TerminateQuickTime();
     gInitialised = false;
 }
+
+int32_t QuickTimeUseDirectDraw(DisplayHold* display) {
+    gDirectDraw = display;
+    return 0;
+}
+
+int32_t QuickTimeUsePrimarySurface(PrimarySurface* surface) {
+    gPrimarySurface = surface;
+    return 0;
+}
+
+DisplayHold* QuickTimeDirectDraw() { return gDirectDraw; }
+PrimarySurface* QuickTimePrimarySurface() { return gPrimarySurface; }

@@ -7,12 +7,16 @@
 //     unbind that brings the count back to zero stops it.
 // (2) A failed bind leaves the count as it was, so nothing is stopped for it.
 // (3) The movie family starts only while the library is bound.
+// (4) The display it is told to draw on is only borrowed: whoever owns the
+//     display hold and its primary surface takes them back before they go.
 
 #include <cstdint>
 
 namespace kestro::host {
 class MediaService;
 }
+class DisplayHold;
+class PrimarySurface;
 
 // Answers of the binding calls; 0 is success.
 constexpr int32_t kQuickTimeLoadFailed = 63443;    // the library cannot be loaded
@@ -49,3 +53,11 @@ void SetQuickTimeInitialised(bool initialised);
 int32_t StartQuickTime();
 // Ends what StartQuickTime began, when it began something.
 void StopQuickTime();
+
+// The display taken for full-screen play and its primary surface, which movies
+// draw on while they are set; null for none. Told whether or not the library
+// is bound, so a later bind finds them; both answer 0.
+int32_t QuickTimeUseDirectDraw(DisplayHold* display);
+int32_t QuickTimeUsePrimarySurface(PrimarySurface* surface);
+DisplayHold* QuickTimeDirectDraw();
+PrimarySurface* QuickTimePrimarySurface();

@@ -7,6 +7,12 @@ std::optional<std::span<const uint8_t>> FindProgramResource(uint32_t id, uint16_
     return module->FindResource(type, static_cast<uint16_t>(id));
 }
 
+std::optional<std::span<const uint8_t>> FindNamedProgramResource(const char* name, uint16_t type,
+                                                                  ModuleHandle module) {
+    if (name == nullptr || *name == '\0' || module == nullptr) return std::nullopt;
+    return module->FindResource(type, std::string_view(name));
+}
+
 uint32_t ResourceSize(uint32_t id, uint16_t type, ModuleHandle module) {
     const std::optional<std::span<const uint8_t>> found = FindProgramResource(id, type, module);
     return found ? static_cast<uint32_t>(found->size()) : 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Resources kept in a module, always named by integer ids: a holder of one
-// loaded resource and two plain look-ups.
+// Resources kept in a module, named by integer ids or by names: a holder of
+// one loaded resource and plain look-ups.
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +27,10 @@ constexpr uint16_t kGroupIconResource = 14;
 // The resource's bytes, or nothing when the id is 0xFFFF or more, the module
 // is null or the module has no such resource.
 std::optional<std::span<const uint8_t>> FindProgramResource(uint32_t id, uint16_t type, ModuleHandle module);
+// The resource of this name (matched without regard to case), or nothing when
+// the name is null or empty, the module is null or has no such resource.
+std::optional<std::span<const uint8_t>> FindNamedProgramResource(const char* name, uint16_t type,
+                                                                  ModuleHandle module);
 // The resource's size in bytes; 0 where FindProgramResource finds nothing.
 uint32_t ResourceSize(uint32_t id, uint16_t type, ModuleHandle module);
 

@@ -5,6 +5,7 @@
 
 #include "host/Machine.h"
 #include "platform/PlatformHost.h"
+#include "platform/QuickTime.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ bool DisplayHold::SetDisplayMode(const Size& size, int32_t depth) {
 }
 
 Screen::~Screen() {
+    // The media library would otherwise keep drawing on a display given back.
+    if (fPrimarySurface != nullptr && QuickTimePrimarySurface() == fPrimarySurface.get()) {
+        QuickTimeUsePrimarySurface(nullptr);
+    }
+    if (fDirectDraw != nullptr && QuickTimeDirectDraw() == fDirectDraw.get()) QuickTimeUseDirectDraw(nullptr);
     fPrimarySurface.reset();
     fDirectDraw.reset();
 }
@@ -130,6 +136,8 @@ bool Screen::SetDisplayMode(const Size& size, int32_t depth, const Size& fallbac
     // A primary surface that cannot be made is not a failure of the mode change.
     const int32_t surfaceDepth = Display().CreatePrimarySurface();
     if (surfaceDepth != 0) fPrimarySurface = std::make_unique<PrimarySurface>(surfaceDepth);
+    QuickTimeUseDirectDraw(fDirectDraw.get());
+    QuickTimeUsePrimarySurface(fPrimarySurface.get());
     gDepthKnown = false;
     return true;
 }

@@ -76,9 +76,8 @@ void WindowClassParams::FromRecord(const kestro::host::WindowClassInfo& info) {
 }
 
 AppWindowClass::AppWindowClass(const SafeString& className) : WindowClassParams(className) {
-    // The program's modules keep icons by number only, so "APPICON" is never
-    // found: the system's icon stands in, as it did for a program without one.
-    fClass.icon = kSystemApplicationIcon;
+    const auto icon = FindNamedProgramResource("APPICON", kGroupIconResource, GetAppInstanceHandle());
+    fClass.icon = icon ? reinterpret_cast<uintptr_t>(icon->data()) : kSystemApplicationIcon;
     const ::Cursor own("APPCURSOR");
     fClass.cursor = own.IsSet() ? own.Handle() : ::Cursor(CursorKind::kArrow).Handle();
     fMenuName = "APPMENU";

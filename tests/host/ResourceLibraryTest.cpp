@@ -191,6 +191,63 @@ TEST(ResourceLibraryDataTest, FindsRawResourcesByTypeAndIdInTheChosenLanguage) {
     EXPECT_FALSE(ResourceLibrary::Empty()->FindResource(10, 7).has_value());
 }
 
+TEST(ResourceLibraryDataTest, FindsNamedResourcesWithoutRegardToCase) {
+    std::string error;
+    const auto library = ResourceLibrary::FromBytes(ReadFixture("data32.dll"), &error);
+    ASSERT_NE(library, nullptr) << error;
+    const auto text = [&](uint16_t type, std::string_view name) -> std::optional<std::string> {
+        const auto bytes = library->FindResource(type, name);
+        if (!bytes) return std::nullopt;
+        return std::string(bytes->begin(), bytes->end());
+    };
+    EXPECT_EQ(text(10, "APPICON"), "by name");  // neutral over US English, as by id
+    EXPECT_EQ(text(10, "appicon"), "by name");
+    EXPECT_EQ(text(10, "App Icon2"), "spaced");
+    EXPECT_EQ(text(10, "APPICO"), std::nullopt);
+    EXPECT_EQ(text(10, ""), std::nullopt);
+    EXPECT_EQ(text(3, "APPICON"), std::nullopt);  // another type
+    EXPECT_EQ(library->FindResource(10, 7).has_value(), true) << "named entries leave numbered ones as they were";
+    EXPECT_FALSE(ResourceLibrary::Empty()->FindResource(10, "APPICON").has_value());
+}
+
+// A damaged name drops only its own resource: the library still loads, and
+// every other resource is found as before.
+struct DamagedName {
+    const char* name;
+    uint16_t length;     // written over the name's unit count
+    uint16_t firstUnit;  // written over its first unit
+};
+
+void PrintTo(const DamagedName& damage, std::ostream* out) { *out << damage.name; }
+
+class ResourceLibraryDamagedNameTest : public ::testing::TestWithParam<DamagedName> {};
+
+TEST_P(ResourceLibraryDamagedNameTest, DropsOnlyThatResource) {
+    std::vector<uint8_t> image = ReadFixture("data32.dll");
+    std::u16string spaced = u"APP ICON2";
+    const std::string_view units(reinterpret_cast<const char*>(spaced.data()), spaced.size() * 2);
+    const auto at = std::search(image.begin(), image.end(), units.begin(), units.end());
+    ASSERT_NE(at, image.end()) << "the fixture keeps names in upper case";
+    const auto name = static_cast<size_t>(at - image.begin());
+    Put16(image, name - 2, GetParam().length);
+    Put16(image, name, GetParam().firstUnit);
+
+    std::vector<uint8_t> exact(image.begin(), image.end());
+    std::string error;
+    const auto library = ResourceLibrary::FromBytes(std::move(exact), &error);
+    ASSERT_NE(library, nullptr) << error;
+    EXPECT_FALSE(library->FindResource(10, "APP ICON2").has_value());
+    EXPECT_TRUE(library->FindResource(10, "APPICON").has_value());
+    EXPECT_TRUE(library->FindResource(10, 7).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(ResourceLibrary, ResourceLibraryDamagedNameTest,
+                         ::testing::Values(DamagedName{"LengthRunsPastTheResources", 0xFFFF, u'A'},
+                                           DamagedName{"EmptyName", 0, u'A'},
+                                           DamagedName{"NotAskableInAscii", 9, 0x00C4},
+                                           DamagedName{"NulInTheName", 9, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct HostileImage {
     const char* name;
     std::function<void(std::vector<uint8_t>&, const Layout&)> damage;

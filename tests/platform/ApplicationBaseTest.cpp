@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreEnvironment.h"
+#include "core/WaitCursorScope.h"
 #include "host/MediaService.h"
 #include "host/ResourceLibrary.h"
 #include "host/headless/HeadlessHost.h"
 #include "platform/ApplicationBase.h"
+#include "platform/Keyboard.h"
 #include "platform/QuickTime.h"
 #include "platform/Window.h"
 
@@ -187,6 +190,42 @@ TEST_F(ApplicationBaseTest, CursorFromResourceIsShownOnTheHostsMachine) {
     EXPECT_EQ(Cursor::Current().Handle(), app.Cursor()->Handle());
     app.SetCursorFromResource(130);  // missing: the cursor shown stays
     EXPECT_EQ(Cursor::Current().Handle(), Cursor(129).Handle());
+}
+
+// The core types reach the machine through the application: a wait cursor
+// shows on the host's machine, lands in the application's Cursor member and
+// captures the mouse for a window of the application's window system.
+TEST_F(ApplicationBaseTest, WaitCursorAndTheCursorMemberShareTheHostsMachine) {
+    {
+        ApplicationBase app(SafeString("Kestro"));
+        app.UseHost(*host);
+        ASSERT_EQ(app.Setup(record), 1);
+        ASSERT_EQ(app.InitInstance(), 1);
+        CoreEnvironment& environment = GetCoreEnvironment();
+        EXPECT_EQ(environment.ApplicationName(), "Kestro");
+        EXPECT_EQ(environment.ApplicationClassName(), ExecutableFileName());
+        EXPECT_TRUE(environment.HasMainWindow());
+        EXPECT_EQ(environment.ProgramStrings(), module.get());
+        EXPECT_EQ(&environment.Files(), &host->GetFiles());
+
+        host->TestMachine().AddProgramCursor(129);
+        app.SetCursorFromResource(129);
+        const uintptr_t own = Cursor(129).Handle();
+        const MouseSettings mouse;
+        {
+            WaitCursorScope wait(app.MainWindow());
+            EXPECT_EQ(Cursor::Current().Handle(), Cursor(CursorKind::kWait).Handle());
+            EXPECT_EQ(app.Cursor()->Handle(), Cursor(CursorKind::kWait).Handle());
+            EXPECT_EQ(app.Cursor()->Tag(), static_cast<int32_t>(CursorKind::kWait));
+            EXPECT_EQ(mouse.CaptureWindow(), app.MainWindow());
+        }
+        EXPECT_EQ(Cursor::Current().Handle(), own);
+        EXPECT_EQ(app.Cursor()->Handle(), own);
+        EXPECT_EQ(mouse.CaptureWindow(), nullptr);
+        app.Shutdown();
+        EXPECT_FALSE(environment.HasMainWindow());
+    }
+    EXPECT_EQ(GetCoreEnvironment().ApplicationName(), "") << "the environment goes with its application";
 }
 
 TEST_F(ApplicationBaseTest, DroppedFileBecomesTheDocumentPath) {

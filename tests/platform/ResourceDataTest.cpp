@@ -7,6 +7,7 @@
 #include "host/ResourceLibrary.h"
 #include "platform/ApplicationBase.h"
 #include "platform/ResourceData.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct Entry {
     uint16_t type;
     uint16_t id;
     std::string bytes;
+    const char* name = nullptr;  // named by this string instead of the id
 };
 
 void Put16(std::vector<uint8_t>& image, size_t at, uint32_t value) {
@@ -28,12 +30,12 @@ void Put32(std::vector<uint8_t>& image, size_t at, uint32_t value) {
 }
 
 // A PE32 image whose one section holds a resource tree of these entries, all
-// in the neutral language.
+// in the neutral language; names are written as they are given.
 std::unique_ptr<ResourceLibrary> Module(const std::vector<Entry>& entries) {
     constexpr uint32_t kSectionRva = 0x1000;
     constexpr size_t kSectionOffset = 0x200;
-    std::map<uint16_t, std::map<uint16_t, const Entry*>> tree;
-    for (const Entry& e : entries) tree[e.type][e.id] = &e;
+    std::map<uint16_t, std::map<std::pair<std::string, uint16_t>, const Entry*>> tree;
+    for (const Entry& e : entries) tree[e.type][{e.name != nullptr ? e.name : "", e.id}] = &e;
 
     std::vector<uint8_t> section;
     const auto directory = [&](size_t count) {
@@ -50,9 +52,18 @@ std::unique_ptr<ResourceLibrary> Module(const std::vector<Entry>& entries) {
         Put32(section, root + 16 + 8 * t + 4, static_cast<uint32_t>(typeDirectory) | 0x80000000u);
         ++t;
         size_t i = 0;
-        for (const auto& [id, entry] : ids) {
+        for (const auto& [key, entry] : ids) {
+            uint32_t nameField = entry->id;
+            if (entry->name != nullptr) {
+                const std::string name = entry->name;
+                const size_t at = section.size();
+                section.resize(at + 2 + 2 * name.size());
+                Put16(section, at, static_cast<uint32_t>(name.size()));
+                for (size_t c = 0; c < name.size(); ++c) Put16(section, at + 2 + 2 * c, static_cast<uint8_t>(name[c]));
+                nameField = static_cast<uint32_t>(at) | 0x80000000u;
+            }
             const size_t languages = directory(1);
-            Put32(section, typeDirectory + 16 + 8 * i, id);
+            Put32(section, typeDirectory + 16 + 8 * i, nameField);
             Put32(section, typeDirectory + 16 + 8 * i + 4, static_cast<uint32_t>(languages) | 0x80000000u);
             ++i;
             const size_t dataEntry = section.size();
@@ -170,6 +181,33 @@ TEST_F(ResourceDataTest, ApplicationIconsComeFromTheProgramModuleByTheIdsLow16Bi
     EXPECT_NE(icon, 0u);
     EXPECT_EQ(app.LoadIcon(0x10001), icon);
     EXPECT_EQ(app.LoadIcon(2), 0u);
+    app.Shutdown();
+}
+
+// The main window's class takes the icon named "APPICON" from the program
+// module when it has one, else the system's.
+TEST_F(ResourceDataTest, MainWindowClassTakesTheNamedIconOfTheProgramModule) {
+    const auto named = Module({{kGroupIconResource, 0, "own icon", "APPICON"},
+                               {kGroupIconResource, 0, "other", "AppIconToo"},
+                               {kDataResource, 0, "not an icon", "APPDATA"}});
+    ASSERT_NE(named, nullptr);
+    const auto found = FindNamedProgramResource("appicon", kGroupIconResource, named.get());
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(Text(found->data(), static_cast<uint32_t>(found->size())), "own icon");
+    EXPECT_FALSE(FindNamedProgramResource("APPDATA", kGroupIconResource, named.get()).has_value());
+    EXPECT_FALSE(FindNamedProgramResource(nullptr, kGroupIconResource, named.get()).has_value());
+    EXPECT_FALSE(FindNamedProgramResource("APPICON", kGroupIconResource, nullptr).has_value());
+    EXPECT_FALSE(FindProgramResource(0, kGroupIconResource, named.get()).has_value()) << "names are not id 0";
+
+    ApplicationBase app(SafeString("Kestro"));
+    StartRecord record;
+    record.fInstance = named.get();
+    ASSERT_EQ(app.Setup(record), 1);
+    EXPECT_EQ(AppWindowClass(SafeString("Main")).fClass.icon, reinterpret_cast<uintptr_t>(found->data()));
+    app.Shutdown();
+    record.fInstance = module.get();
+    ASSERT_EQ(app.Setup(record), 1);
+    EXPECT_EQ(AppWindowClass(SafeString("Main")).fClass.icon, kSystemApplicationIcon);
     app.Shutdown();
 }
 

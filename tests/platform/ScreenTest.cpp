@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/QuickTime.h"
 #include "tests/platform/PlatformTestHost.h"
 
 namespace {
@@ -152,8 +153,27 @@ TEST_F(ScreenTest, DestroyingTheScreenGivesTheDisplayBack) {
         Screen fullScreen;
         ASSERT_TRUE(fullScreen.SetDisplayMode(Size(640, 480), 16, Size(640, 480), 16, 0, Screen::kFullScreen));
         EXPECT_TRUE(machine().IsDisplayOpen());
+        EXPECT_EQ(QuickTimeDirectDraw(), fullScreen.DirectDraw());
+        EXPECT_EQ(QuickTimePrimarySurface(), fullScreen.GetPrimarySurface());
+        EXPECT_NE(QuickTimePrimarySurface(), nullptr);
     }
     EXPECT_FALSE(machine().IsDisplayOpen());
+    EXPECT_EQ(QuickTimeDirectDraw(), nullptr) << "movies must not draw on a display given back";
+    EXPECT_EQ(QuickTimePrimarySurface(), nullptr);
+}
+
+TEST_F(ScreenTest, OnlyATakenDisplayIsHandedToTheMediaLibrary) {
+    machine().SetDisplayModes({{640, 480, 16}});
+    machine().SetCooperationAllowed(false);
+    EXPECT_FALSE(screen.SetDisplayMode(Size(640, 480), 16, Size(640, 480), 16, 0, Screen::kFullScreen));
+    EXPECT_TRUE(screen.SetDisplayMode(Size(640, 480), 16, Size(640, 480), 16, 0, Screen::kKeepDesktop));
+    EXPECT_EQ(QuickTimeDirectDraw(), nullptr);
+    EXPECT_EQ(QuickTimePrimarySurface(), nullptr);
+
+    machine().SetCooperationAllowed(true);
+    ASSERT_TRUE(screen.SetDisplayMode(Size(640, 480), 16, Size(640, 480), 16, 0, Screen::kWindowed));
+    EXPECT_EQ(QuickTimeDirectDraw(), screen.DirectDraw());
+    EXPECT_EQ(QuickTimePrimarySurface(), screen.GetPrimarySurface());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "host/headless/MemoryDisplay.h"
 #include "host/headless/ScriptedEventSource.h"
 #include "platform/Cursor.h"
+#include "platform/Keyboard.h"
 #include "platform/Window.h"
 #include "tests/platform/PlatformTestHost.h"
 
@@ -389,6 +390,35 @@ TEST_F(WindowTest, CenterOverAnotherWindowOrTheScreenKeepsTheWindowOnIt) {
     other.MoveTo(Rect(-200, 400, 0, 500), false);  // off the left and bottom edges
     EXPECT_TRUE(window.CenterOver(other));
     EXPECT_EQ(window.WindowRect(), Rect(0, 380, 100, 480));
+}
+
+// The keyboard, mouse and cursor services that answer about a window read the
+// window as the window system holds it at the moment of the call.
+TEST_F(WindowTest, InputCaptureAndCursorClipFollowTheWindow) {
+    PlatformTestHost platform;
+    Window window;
+    Make(window);
+    const Keyboard keyboard;
+    const MouseSettings mouse;
+    EXPECT_TRUE(keyboard.InputEnabled(&window));
+    window.Enable(false);
+    EXPECT_FALSE(keyboard.InputEnabled(&window));
+    EXPECT_FALSE(keyboard.InputEnabled(nullptr));
+
+    EXPECT_EQ(mouse.CaptureWindow(), nullptr);
+    window.SetCapture();
+    EXPECT_EQ(mouse.CaptureWindow(), &window);
+    system.ReleaseCapture();
+    EXPECT_EQ(mouse.CaptureWindow(), nullptr);
+
+    window.MoveTo(Rect(40, 30, 240, 130), false);
+    ClipCursorToWindow(window);
+    Rect clip;
+    GetCursorClip(clip);
+    EXPECT_EQ(clip, Rect(40, 30, 240, 130));
+    SetCursorScreenPosition(Point(500, 0));
+    EXPECT_EQ(CursorScreenPosition(), Point(239, 30));
+    ReleaseCursorClip();
 }
 
 TEST_F(WindowTest, MainWindowClassAndCreationDefaults) {

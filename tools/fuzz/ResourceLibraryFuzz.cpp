@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "host/ResourceLibrary.h"
@@ -20,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint16_t type = 1; type <= 24; ++type) {
         for (uint16_t id : {0, 1, 2, 3, 5, 7, 8, 100, 128, 129, 130, 256, 1000, 0x7FFF, 0xFFFE, 0xFFFF}) {
             const auto found = library->FindResource(type, id);
+            if (!found) continue;
+            for (uint8_t byte : *found) sum = sum + byte;
+        }
+        // The program's own names, and the names of the test libraries' fixtures.
+        for (const char* name : {"APPICON", "APPCURSOR", "APPMENU", "APP ICON2", "A"}) {
+            const auto found = library->FindResource(type, std::string_view(name));
             if (!found) continue;
             for (uint8_t byte : *found) sum = sum + byte;
         }
