@@ -1,5 +1,6 @@
 #include "platform/PlatformHost.h"
 
+#include "host/FileSettingsStore.h"
 #include "host/headless/HeadlessMachine.h"
 #include "host/headless/HeadlessTimerService.h"
 #include "host/headless/ManualClock.h"
@@ -10,6 +11,7 @@ struct InertHost {
     kestro::host::ManualClock clock;
     kestro::host::HeadlessTimerService timers{clock};
     kestro::host::HeadlessMachine machine;
+    kestro::host::FileSettingsStore settings;
 };
 
 InertHost& Inert() {
@@ -27,6 +29,10 @@ kestro::host::TimerService& PlatformTimers() {
 
 kestro::host::Machine& PlatformMachine() {
     return gInstalled.machine != nullptr ? *gInstalled.machine : Inert().machine;
+}
+
+kestro::host::SettingsStore& PlatformSettings() {
+    return gInstalled.settings != nullptr ? *gInstalled.settings : Inert().settings;
 }
 
 PlatformHost SetPlatformHost(const PlatformHost& host) {

@@ -2,20 +2,23 @@
 
 // The host services the platform classes reach the machine through. The
 // application installs its host's at start-up, before any timer starts; tests
-// install their own. Until then an inert set answers: timers that never fire
-// and the default headless machine.
+// install their own. Until then an inert set answers: timers that never fire,
+// the default headless machine and settings kept in memory.
 namespace kestro::host {
 class Machine;
+class SettingsStore;
 class TimerService;
 }  // namespace kestro::host
 
 struct PlatformHost {
     kestro::host::TimerService* timers = nullptr;
     kestro::host::Machine* machine = nullptr;
+    kestro::host::SettingsStore* settings = nullptr;
 };
 
 kestro::host::TimerService& PlatformTimers();
 kestro::host::Machine& PlatformMachine();
+kestro::host::SettingsStore& PlatformSettings();
 
 // Installs host (a null member brings back the inert service); returns what was
 // installed before. Main thread only, while no timer runs.
