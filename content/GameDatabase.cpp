@@ -29,8 +29,6 @@ uint32_t AccessOf(int mode) {
     }
 }
 
-Path PathOf(const std::string& text) { return text.empty() ? Path() : Path(String(text.c_str())); }
-
 // Closes a store after a failed open; the open's failure stays the last one.
 void CloseAfterFailure(GameStore& store) {
     const int16_t code = CNeoFailure::LastCode();
@@ -103,9 +101,9 @@ bool GameDatabase::DeriveStatePath(const Path& contentPath, Path& out) {
     return true;
 }
 
-void GameDatabase::SetContentPath(const Path& path) { fContentStore.SetFileName(path.fPath.Text()); }
+void GameDatabase::SetContentPath(const Path& path) { SetFixedText255(fContentStore, path); }
 
-void GameDatabase::SetStatePath(const Path& path) { fStateStore.SetFileName(path.fPath.Text()); }
+void GameDatabase::SetStatePath(const Path& path) { SetFixedText255(fStateStore, path); }
 
 void GameDatabase::SetPaths(const Path& contentPath) {
     Path statePath;
@@ -115,12 +113,12 @@ void GameDatabase::SetPaths(const Path& contentPath) {
 }
 
 Path& GameDatabase::ContentPath(Path& out) {
-    out = PathOf(fContentStore.GetLocationPath());
+    out = fContentStore.GetPath();
     return out;
 }
 
 Path& GameDatabase::StatePath(Path& out) {
-    out = PathOf(fStateStore.GetLocationPath());
+    out = fStateStore.GetPath();
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/objects/Persist.h"
+#include "objectdb/store/DatabaseFile.h"
 #include "objectdb/store/ObjectStore.h"
 
 // The game's two object databases and the one way a stored id becomes an object.
@@ -32,7 +33,7 @@ class GameDatabase;
 // The game's object store: the object database's file store that a failed or
 // finished open leaves closed and reset, so that it can be opened again on
 // another file.
-class GameStore : public ClosingObjectStore {
+class GameStore : public DatabaseFile {
 public:
     GameStore();
     explicit GameStore(const char* path);

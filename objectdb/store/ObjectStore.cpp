@@ -100,6 +100,7 @@ void CNeoObjectStore::Reset() {
     fCommitting = 0;
     fSaveCopy = 0;
     fCreateNew = 0;
+    fReplaceOnOpen = 0;
     fRemoveTemporaries = 1;
     fConvertOnOpen = 1;
     fReleaseFlags = 0;
@@ -514,6 +515,17 @@ int16_t CNeoObjectStore::Create() {
     return 0;
 }
 
+int16_t CNeoObjectStore::CreateReplacing() {
+    CNeoContainerStream* stream = fAltStream != nullptr ? fAltStream : fStream;
+    if (KESTRO_NEVER(stream == nullptr)) CNeoFailure::Fail(CNeoFailure::kBadData);
+    if (!stream->LocationExists()) return Create();
+    fCreateNew = 1;
+    fReplaceOnOpen = 1;
+    fDatabaseID = static_cast<uint32_t>(std::time(nullptr));
+    RecordInLocation(stream, this);
+    return 0;
+}
+
 // Opens the alternate stream as an empty file to be written in full.
 bool CNeoObjectStore::PrepareAlternateStream(uint32_t access) {
     fAltStream->Open(access);
@@ -531,6 +543,8 @@ int16_t CNeoObjectStore::Open(uint32_t access, bool create) {
     const uint32_t appDataVersion =
         TheNeoApp != nullptr ? TheNeoApp->CurrentDataVersion(this) : fCurrentDataVersion;
     CurrentDatabase = this;
+    const bool replace = fReplaceOnOpen != 0;
+    fReplaceOnOpen = 0;
 
     if (fAltStream != nullptr) {
         if (!PrepareAlternateStream(access)) return CNeoFailure::kBadData;
@@ -544,7 +558,7 @@ int16_t CNeoObjectStore::Open(uint32_t access, bool create) {
     fStream->Open(access);
     if (!fStream->IsOpen()) return CNeoFailure::kBadData;
 
-    if (fCreateNew != 0 && fStream->GetLength() < kHeaderLength) {
+    if (fCreateNew != 0 && (fStream->GetLength() < kHeaderLength || replace)) {
         if (!create) CNeoFailure::FailBadData();
         fStream->SetLength(0, true);
         fStream->SetLength(noted, false);

@@ -118,6 +118,11 @@ public:
     // Creates the file of the alternate stream, else of the stream, and gives
     // the database a new ID; the header is written by the first commit.
     virtual int16_t Create();
+    // Create for a file that is to take the place of whatever the name holds:
+    // an existing file is not cut here but emptied by the open that follows,
+    // through the pager's journal, so that it keeps its old contents until
+    // the next commit succeeds.
+    int16_t CreateReplacing();
     // Opens the file (access: kGenericRead | kGenericWrite) and reads its
     // header; create allows a fresh header for an empty file. Answers the
     // failure code of reading the header, 0 on success.
@@ -300,6 +305,7 @@ public:
     uint8_t fCommitting = 0;
     uint8_t fSaveCopy = 0;
     uint8_t fCreateNew = 0;
+    uint8_t fReplaceOnOpen = 0;  // set by CreateReplacing for the open that follows
     uint16_t fReleaseFlags = 0;
     int16_t fMode = 0;
     int16_t fPendingFrees = 0;
