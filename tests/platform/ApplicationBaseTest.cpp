@@ -261,6 +261,17 @@ TEST_F(ApplicationBaseTest, DocumentTypeIsRegisteredWithAQuotedProgramPathAndNev
               SettingsValue::Text("Other"));
 }
 
+TEST_F(ApplicationBaseTest, SettingsGoToTheHostsStoreUnderTheApplicationsName) {
+    ApplicationBase app(SafeString("Kestro"));
+    app.UseHost(*host);
+    ASSERT_EQ(app.Setup(record), 1);
+    app.GetSettings().WriteNumber(String("Preferences"), String("Volume"), 75);
+    EXPECT_EQ(host->GetSettings().QueryValue(SettingsRoot::CurrentUser, "Software\\Vantrell\\Kestro\\Preferences",
+                                             "Volume"),
+              SettingsValue::Number(75));
+    EXPECT_EQ(Settings(String(""), String("")).ReadNumber(String("Preferences"), String("Volume")), 75);
+}
+
 class CountingMedia : public MediaService {
 public:
     MediaStart Start() override {
