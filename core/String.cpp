@@ -44,6 +44,18 @@ uint32_t StrLen(const char* text) {
     return text == nullptr ? 0 : static_cast<uint32_t>(std::strlen(text));
 }
 
+namespace {
+
+// The length of text, looking at no more than limit characters: a caller that
+// gives a count may hand over bytes that hold no NUL within it.
+uint32_t BoundedLength(const char* text, uint32_t limit) {
+    if (text == nullptr) return 0;
+    const void* end = std::memchr(text, 0, limit);
+    return end == nullptr ? limit : static_cast<uint32_t>(static_cast<const char*>(end) - text);
+}
+
+}  // namespace
+
 uint32_t RoundCapacity(uint32_t need) {
     if (need > kLargestNeed) {
         return 0;
@@ -136,7 +148,7 @@ String::String(const char* text, uint32_t count, uint32_t room) {
     if (text == nullptr || !Grow(static_cast<uint64_t>(room) + 1)) {
         return;
     }
-    uint32_t copied = std::min({count, room, StrLen(text)});
+    uint32_t copied = BoundedLength(text, std::min(count, room));
     std::memcpy(fText, text, copied);
     fText[copied] = 0;
 }
@@ -239,7 +251,8 @@ int String::AssignRange(const char* text, uint32_t start, uint32_t count) {
         FreeText();
         return 1;
     }
-    uint32_t length = StrLen(text);
+    const uint64_t end = static_cast<uint64_t>(start) + count;
+    uint32_t length = BoundedLength(text, static_cast<uint32_t>(std::min<uint64_t>(end, UINT32_MAX)));
     uint32_t from = std::min(start, length);
     uint32_t remaining = length - from;
     uint32_t copied = std::min(remaining, count);
@@ -460,7 +473,7 @@ const char* String::CharsFrom(uint32_t start, uint32_t end) const {
 // --- Appending and prepending ---
 
 int String::AppendRange(const char* text, uint32_t count) {
-    uint32_t added = std::min(count, StrLen(text));
+    uint32_t added = BoundedLength(text, count);
     if (added == 0) {
         return 0;
     }
@@ -516,7 +529,7 @@ int String::AppendSpaces(uint32_t count) {
 }
 
 int String::Prepend(const char* text, uint32_t count) {
-    uint32_t added = std::min(count, StrLen(text));
+    uint32_t added = BoundedLength(text, count);
     if (added == 0) {
         return 0;
     }
@@ -573,7 +586,7 @@ int String::Insert(uint32_t pos, const char* text, uint32_t count) {
     if (fText == nullptr || pos == length) {
         return AppendRange(text, count);
     }
-    uint32_t added = std::min(count, StrLen(text));
+    uint32_t added = BoundedLength(text, count);
     String copy;
     if (added != 0 && Aliases(text)) {
         copy.String::AssignRange(text, 0, added);

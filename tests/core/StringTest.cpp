@@ -218,6 +218,27 @@ TEST(StringAssignTest, AssignBytesCopiesExactlyTheCountIncludingNuls) {
     EXPECT_EQ(Show(s), "qqq");
 }
 
+// Counted copies of bytes that hold no NUL (a field of a record) read no
+// further than their count; the sanitizer build sees any byte past it.
+TEST(StringAssignTest, CountedCopiesReadNoFurtherThanTheirCount) {
+    const char field[] = {'c', 'a', 'l', 'l'};
+    EXPECT_EQ(Show(String(field, 4)), "call");
+    EXPECT_EQ(Show(String(field, 3)), "cal");
+    EXPECT_EQ(Show(String(field, 4, 2)), "ca");
+    String s;
+    ASSERT_EQ(s.AssignRange(field, 1, 3), 1);
+    EXPECT_EQ(Show(s), "all");
+    ASSERT_EQ(s.AssignLeft(field, 2), 1);
+    EXPECT_EQ(Show(s), "ca");
+    String grown("x");
+    ASSERT_EQ(grown.AppendCount(field, 4), 1);
+    EXPECT_EQ(Show(grown), "xcall");
+    ASSERT_EQ(grown.Prepend(field, 1), 1);
+    EXPECT_EQ(Show(grown), "cxcall");
+    ASSERT_EQ(grown.Insert(1, field + 1, 3), 1);
+    EXPECT_EQ(Show(grown), "callxcall");
+}
+
 TEST(StringAssignTest, PascalTextsReadOnlyTheirCount) {
     String s("old");
     const unsigned char pascal[] = {3, 'a', 'b', 'c', 'd', 'e'};
