@@ -338,13 +338,7 @@ void KVAssetRef::RewriteFile(uint8_t kind, const SafeString& name, uint32_t star
         }
     }
     fFlags = static_cast<uint8_t>((fFlags & ~kKindMask) | (kind & kKindMask));
-    fDescriptor.Assign("");
-    AppendFileName(name);
-    if (kind == 3) {
-        AppendMilliseconds(start);
-        AppendMilliseconds(end);
-    }
-    AppendLongText(SafeString(""));
+    WriteFileHead(kind, name, start, end);
     for (uint32_t slot = 0; slot < slots.size(); ++slot) {
         if (slots[slot].name.IsEmpty()) continue;
         AppendULongNumber(slot);
@@ -359,6 +353,17 @@ void KVAssetRef::RewriteFile(uint8_t kind, const SafeString& name, uint32_t star
         AppendMilliseconds(versionEnd);
     }
     MarkChanged();
+}
+
+void KVAssetRef::WriteFileHead(uint8_t kind, const SafeString& name, uint32_t start, uint32_t end)
+{
+    fDescriptor.Assign("");
+    AppendFileName(name);
+    if (kind == 3) {
+        AppendMilliseconds(start);
+        AppendMilliseconds(end);
+    }
+    AppendLongText(SafeString(""));
 }
 
 void KVAssetRef::SetFile(const String& name)
@@ -387,13 +392,7 @@ void KVAssetRef::RemoveVersions()
     uint32_t end = 0;
     const SafeString name = GetFileName(&start, &end);
     const uint8_t kind = GetKind();
-    fDescriptor.Assign("");
-    AppendFileName(name);
-    if (kind == 3) {
-        AppendMilliseconds(start);
-        AppendMilliseconds(end);
-    }
-    AppendLongText(SafeString(""));
+    WriteFileHead(kind, name, start, end);
     MarkChanged();
 }
 

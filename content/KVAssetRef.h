@@ -227,6 +227,9 @@ private:
     // the versions the locale marks still name.
     void RewriteFile(uint8_t kind, const SafeString& name, uint32_t start, uint32_t end, bool addVersion,
                      uint32_t index, const String& versionName, uint32_t versionStart, uint32_t versionEnd);
+    // Starts the descriptor afresh with the main file (and its times for a
+    // clip) and the empty text that ends the head.
+    void WriteFileHead(uint8_t kind, const SafeString& name, uint32_t start, uint32_t end);
     void MarkChanged() { ApplyStateEvent(CNeoPersist::kEventModified); }
 
     static uint32_t KeepMarks(uint32_t word, uint32_t id) { return (word & ~kIdMask) | (id & kIdMask); }
