@@ -64,13 +64,10 @@ bool KVInterfaceItem::Equals(const KVInterfaceItem& other) const
 SafeString& KVInterfaceItem::GetText(SafeString& out) const
 {
     SafeString text;
-    ObjectRef<KVAssetRefList> list = FindContent<KVAssetRefList>(static_cast<int32_t>(fAssetListId));
-    if (!list.IsNull()) {
-        ObjectRef<KVAssetRef> first = list->FirstAsset();
-        if (!first.IsNull()) {
-            text.Append(first->GetName());
-            text.AppendText(" ");
-        }
+    ObjectRef<KVAssetRef> first = GetFirstAsset();
+    if (!first.IsNull()) {
+        text.Append(first->GetName());
+        text.AppendText(" ");
     }
     // No space between the id and the first edge.
     text.AppendText("DB ID: ");
