@@ -30,7 +30,7 @@ bool KVCharView::Equals(const KVCharView& other) const
 
 SafeString& KVCharView::GetText(SafeString& out) const
 {
-    ObjectRef<KVCharacter> character = FindContent<KVCharacter>(static_cast<int32_t>(fCharacterId));
+    ObjectRef<KVCharacter> character = FindCharacter();
     if (!character.IsNull()) {
         out = character->GetName();
         return out;

@@ -28,13 +28,13 @@ bool KVNav::Equals(const KVNav& other) const
 SafeString& KVNav::GetText(SafeString& out) const
 {
     SafeString text;
-    ObjectRef<KVHotSpot> hotSpot = FindContent<KVHotSpot>(static_cast<int32_t>(fHotSpotId));
+    ObjectRef<KVHotSpot> hotSpot = GetHotSpot();
     if (!hotSpot.IsNull()) {
         text = hotSpot->GetName();
         if (text.IsEmpty()) {
             ObjectRef<CNeoPersist> cursor = hotSpot->Bounds().FindCursor();
             if (const auto* named = dynamic_cast<const KVCursor*>(cursor.Get())) text = named->GetName();
-            ObjectRef<KVView> destination = FindContent<KVView>(static_cast<int32_t>(fDestViewId));
+            ObjectRef<KVView> destination = GetDestView();
             if (!destination.IsNull()) {
                 text.AppendText(" (Dest: ");
                 AppendPlace(text, destination->GetViewPoint());
