@@ -45,6 +45,10 @@ public:
     virtual void SetApplicationCursor(int kind, uintptr_t cursor) = 0;
     virtual void CaptureMouse(Window* window) = 0;
     virtual void ReleaseMouseCapture() = 0;
+
+    // Bits per pixel of the display. The inert environment answers 32, the
+    // depth of every display the host layer opens.
+    virtual int32_t ScreenDepth() { return 32; }
 };
 
 CoreEnvironment& GetCoreEnvironment();

@@ -9,6 +9,7 @@
 #include "host/SettingsStore.h"
 #include "host/WindowSystem.h"
 #include "platform/QuickTime.h"
+#include "platform/Screen.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 
@@ -54,6 +55,7 @@ public:
     void ReleaseMouseCapture() override {
         if (fApplication.Windows() != nullptr) fApplication.Windows()->ReleaseCapture();
     }
+    int32_t ScreenDepth() override { return Screen().GetDepth(); }
 
 private:
     ApplicationBase& fApplication;

@@ -1,0 +1,148 @@
+#include "core/PixelFormat.h"
+
+#include "core/CoreEnvironment.h"
+
+namespace {
+
+// Pixel types by format code; the index is the code.
+constexpr uint32_t kPixelTypes[PixelFormat::kLastCode + 1] = {
+    0,
+    1,
+    2,
+    4,
+    8,
+    33,
+    34,
+    36,
+    40,
+    16,
+    FourCharCode('B', '5', '6', '5'),
+    FourCharCode('L', '5', '5', '5'),
+    FourCharCode('L', '5', '6', '5'),
+    24,
+    FourCharCode('2', '4', 'B', 'G'),
+    32,
+    FourCharCode('A', 'B', 'G', 'R'),
+    FourCharCode('B', 'G', 'R', 'A'),
+    FourCharCode('R', 'G', 'B', 'A'),
+};
+
+}  // namespace
+
+PixelDepth PixelDepth::Choose(const PixelDepth& request, const PixelDepth& fallback) {
+    if (request.fBits == kScreen) return PixelDepth(GetCoreEnvironment().ScreenDepth());
+    if (request.fBits == kCallerDefault) return fallback;
+    return request;
+}
+
+PixelFormat& PixelDepth::ToPixelFormat(PixelFormat& format) const {
+    format = PixelFormat::FromDeviceDepth(*this);
+    return format;
+}
+
+PixelDepth PixelFormat::Depth() const {
+    switch (fCode) {
+        case 1:
+        case 5:
+            return 1;
+        case 2:
+        case 6:
+            return 2;
+        case 3:
+        case 7:
+            return 4;
+        case 4:
+        case 8:
+            return 8;
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+            return 16;
+        case 13:
+        case 14:
+            return 24;
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+            return 32;
+        default:
+            return 0;
+    }
+}
+
+PixelFormat PixelFormat::FromPixMap(uint32_t pixelType, int32_t pixelSize) {
+    const uint32_t type = pixelType != 0 ? pixelType : static_cast<uint32_t>(pixelSize);
+    // A bare size of 16 or 32 names the classic big-endian layouts, 9 and 15,
+    // which come first among the codes of their type.
+    for (uint32_t code = 1; code <= kLastCode; ++code) {
+        if (kPixelTypes[code] == type) return PixelFormat(code);
+    }
+    return PixelFormat(0);
+}
+
+uint32_t PixelFormat::ToPixelType() const { return QuickTimeFormat(fCode); }
+
+uint32_t PixelFormat::QuickTimeFormat(uint32_t code) { return code <= kLastCode ? kPixelTypes[code] : 0; }
+
+PixelFormat PixelFormat::FromDeviceDepth(const PixelDepth& depth) {
+    switch (depth.Value()) {
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 4:
+            return 3;
+        case 8:
+            return 4;
+        case 16:
+            return 11;
+        case 24:
+            return 14;
+        case 32:
+            return 17;
+        default:
+            return 0;
+    }
+}
+
+PixelFormat PixelFormat::FromDirectDraw(uint32_t flags, uint32_t bitCount, uint32_t redMask,
+                                        uint32_t greenMask, uint32_t blueMask) {
+    const bool grey = (flags & 2) != 0;
+    const bool alpha = (flags & 1) != 0;
+    auto masks = [&](uint32_t r, uint32_t g, uint32_t b) {
+        return redMask == r && greenMask == g && blueMask == b;
+    };
+    switch (bitCount) {
+        case 1:
+            return grey ? 5 : 1;
+        case 2:
+            return grey ? 6 : 2;
+        case 4:
+            return grey ? 7 : 3;
+        case 8:
+            return grey ? 8 : 4;
+        case 16:
+            if (masks(0xF800, 0x7E0, 0x1F)) return 12;
+            if (masks(0x1F, 0x7E0, 0xF800)) return 10;
+            if (masks(0x7C00, 0x3E0, 0x1F)) return 11;
+            if (masks(0x1F, 0x3E0, 0x7C00)) return 9;
+            return 0;
+        case 24:
+            if (!alpha) {
+                if (masks(0xFF0000, 0xFF00, 0xFF)) return 14;
+                if (masks(0xFF, 0xFF00, 0xFF0000)) return 13;
+                return 0;
+            }
+            [[fallthrough]];
+        case 32:
+            if (masks(0xFF0000, 0xFF00, 0xFF)) return 17;
+            if (masks(0xFF, 0xFF00, 0xFF0000)) return 18;
+            if (masks(0xFF000000, 0xFF0000, 0xFF00)) return 16;
+            if (masks(0xFF00, 0xFF0000, 0xFF000000)) return 15;
+            return 0;
+        default:
+            return 0;
+    }
+}
