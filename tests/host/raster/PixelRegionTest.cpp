@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,63 @@ INSTANTIATE_TEST_SUITE_P(
                     kComplexRegion},
         CombineCase{"copy_empty", {}, kB, RegionCombine::kCopy, {}, kNullRegion}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every combination of random rectangle sets, against the same operation
+// worked out pixel by pixel, and the result's rectangles in y-x bands.
+TEST(PixelRegionTest, CombinationsAgreeWithPixelByPixelSetsAndStayBanded) {
+    std::mt19937 random(21);
+    std::uniform_int_distribution<int32_t> edge(0, 12);
+    std::uniform_int_distribution<int> count(0, 4);
+    auto randomRects = [&] {
+        Rects rects;
+        for (int i = count(random); i > 0; --i) rects.push_back({edge(random), edge(random), edge(random), edge(random)});
+        return rects;
+    };
+    auto inRects = [](const Rects& rects, int32_t x, int32_t y) {
+        for (const PixelRect& r : rects) {
+            const PixelRect n = NormalisedRect(r.left, r.top, r.right, r.bottom);
+            if (x >= n.left && x < n.right && y >= n.top && y < n.bottom) return true;
+        }
+        return false;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const Rects a = randomRects();
+        const Rects b = randomRects();
+        for (const RegionCombine mode : {RegionCombine::kAnd, RegionCombine::kOr, RegionCombine::kXor,
+                                         RegionCombine::kDiff, RegionCombine::kCopy}) {
+            PixelRegion result;
+            const int32_t type = result.Combine(Of(a), Of(b), mode);
+            const std::vector<PixelRect> rects = result.Rects();
+            EXPECT_EQ(type, rects.empty() ? kNullRegion : rects.size() == 1 ? kSimpleRegion : kComplexRegion);
+            for (int32_t y = 0; y < 13; ++y)
+                for (int32_t x = 0; x < 13; ++x) {
+                    const bool inA = inRects(a, x, y), inB = inRects(b, x, y);
+                    bool expected = inA;
+                    switch (mode) {
+                        case RegionCombine::kAnd: expected = inA && inB; break;
+                        case RegionCombine::kOr: expected = inA || inB; break;
+                        case RegionCombine::kXor: expected = inA != inB; break;
+                        case RegionCombine::kDiff: expected = inA && !inB; break;
+                        default: break;
+                    }
+                    ASSERT_EQ(result.Contains(x, y), expected) << "round " << round << " mode " << int(mode);
+                }
+            for (size_t i = 0; i < rects.size(); ++i) {
+                const PixelRect& r = rects[i];
+                ASSERT_FALSE(r.IsEmpty());
+                if (i == 0) continue;
+                const PixelRect& p = rects[i - 1];
+                if (r.top == p.top) {
+                    // Same band: same height, left to right, apart.
+                    EXPECT_EQ(r.bottom, p.bottom);
+                    EXPECT_GT(r.left, p.right);
+                } else {
+                    EXPECT_GE(r.top, p.bottom) << "bands overlap";
+                }
+            }
+        }
+    }
+}
 
 TEST(PixelRegionTest, UnknownCombineModeIsAnError) {
     PixelRegion region(0, 0, 4, 4);
