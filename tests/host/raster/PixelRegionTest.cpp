@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -365,6 +367,53 @@ TEST(PixelRegionTest, ShapesLargerThanTheLimitAreRefused) {
     region.SetRect(0, 0, 5, 5);
     EXPECT_EQ(region.SetPolygon(far, PolygonFill::kAlternate), kRegionError);
     EXPECT_TRUE(region.IsEmpty());
+}
+
+// Shapes at the ends of the coordinate range: no arithmetic may overflow (the
+// sanitizers stop the test if it does) and no pixel may fall outside the shape's
+// rectangle or its points' bounding box.
+TEST(PixelRegionTest, ShapesAtTheEndsOfTheRangeStayWithinTheirBounds) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const int32_t values[] = {kMin, kMin + 1, kMin + 7, -70000, -3, 0, 5, 65536, kMax - 9, kMax - 1, kMax};
+    std::mt19937 random(6103);
+    std::uniform_int_distribution<size_t> pick(0, std::size(values) - 1);
+    std::uniform_int_distribution<int32_t> near(-40, 40);
+    auto nearby = [&](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t(v) + near(random), kMin, kMax)); };
+    auto coordinate = [&] { return nearby(values[pick(random)]); };
+    auto within = [](const PixelRegion& region, const PixelRect& box) {
+        if (region.IsEmpty()) return true;
+        const PixelRect b = region.Bounds();
+        return b.left >= box.left && b.top >= box.top && b.right <= box.right && b.bottom <= box.bottom;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int32_t x = coordinate(), y = coordinate();
+        // Most rectangles are huge; every fourth one is small enough to be made.
+        const bool small = round % 4 == 0;
+        const PixelRect rect = small ? NormalisedRect(x, y, nearby(x), nearby(y))
+                                     : NormalisedRect(x, y, coordinate(), coordinate());
+        PixelRegion region;
+        region.SetOval(rect);
+        EXPECT_TRUE(within(region, rect)) << round;
+        region.SetGdiEllipse(rect);
+        EXPECT_TRUE(within(region, rect)) << round;
+        region.SetGdiRoundRect(rect, coordinate(), coordinate());
+        EXPECT_TRUE(within(region, rect)) << round;
+
+        std::vector<PixelPoint> points;
+        PixelRect box{kMax, kMax, kMin, kMin};
+        for (int i = 0; i < 5; ++i) {
+            const PixelPoint p = small ? PixelPoint{nearby(x), nearby(y)} : PixelPoint{coordinate(), coordinate()};
+            points.push_back(p);
+            box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
+        }
+        for (const PolygonFill fill : {PolygonFill::kAlternate, PolygonFill::kWinding}) {
+            region.SetPolygon(points, fill);
+            EXPECT_TRUE(within(region, box)) << round;
+            region.Offset(coordinate(), coordinate());
+            region.Combine(region, PixelRegion(rect), RegionCombine::kXor);
+        }
+    }
 }
 
 TEST(PixelRegionTest, PolygonTracingARectangleCoversThatRectangle) {
