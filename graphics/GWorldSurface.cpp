@@ -6,6 +6,7 @@
 #include "core/CoreEnvironment.h"
 #include "core/Paint.h"
 #include "core/Region.h"
+#include "core/SurfaceRef.h"
 #include "host/quickdraw/CopyBits.h"
 #include "host/quickdraw/GraphicsWorld.h"
 
@@ -29,7 +30,11 @@ Rect FromPortRect(const PixelRect& rect) { return Rect(rect.left, rect.top, rect
 
 // The area a clip holder stands for here: a holder with no region, or with an
 // empty one, clips nothing.
-ClipArea ClipAreaOf(const RegionHolder& /*clip*/) { return ClipArea::Open(); }
+ClipArea ClipAreaOf(const RegionHolder& clip) {
+    const kestro::host::PixelRegion* region = clip.ClipRegion();
+    if (region == nullptr || region->IsEmpty()) return ClipArea::Open();
+    return ClipArea::FromRegion(*region);
+}
 
 kestro::host::RGBColor ToRGB(const Color& color) {
     return {uint16_t(color.red * 256), uint16_t(color.green * 256), uint16_t(color.blue * 256)};
@@ -113,7 +118,11 @@ void GWorldPixelAccess::Reset() {
     fLockedHere = 0;
 }
 
-uint8_t* GWorldPixelAccess::BaseAddress() const { return fPixMap != nullptr ? fPixMap->pixels.Bytes() : nullptr; }
+uint8_t* GWorldPixelAccess::WriteBase() { return fPixMap != nullptr ? fPixMap->pixels.Bytes() : nullptr; }
+
+const uint8_t* GWorldPixelAccess::ReadBase() const {
+    return fPixMap != nullptr ? fPixMap->pixels.Bytes() : nullptr;
+}
 
 int32_t GWorldPixelAccess::RowBytes() const { return fPixMap != nullptr ? (fPixMap->RowBytes() & 0x3fff) : 0; }
 
@@ -422,10 +431,29 @@ bool TransferBits(GWorldSurface& /*source*/, PixMap* sourceMap, PixMap* destinat
         case Paint::kBlend:
             return AlphaTransfer(sourceMap, destinationMap, sourceRect, destinationRect, clip, 0);
         case Paint::kPattern:
-        case Paint::kUnpreparedPattern:
-            // The mask comes from the pattern's surface, which the reference
-            // rework hands over.
-            return false;
+        case Paint::kUnpreparedPattern: {
+            const SurfaceRef* pattern = paint.Pattern();
+            auto* maskSurface = dynamic_cast<GWorldSurface*>(pattern != nullptr ? pattern->GetSurface() : nullptr);
+            if (maskSurface == nullptr || maskSurface->IsValid() == 0) return false;
+            Rect mask;
+            maskSurface->GetBounds(mask);
+            const int32_t width = sourceRect.right - sourceRect.left;
+            const int32_t height = sourceRect.bottom - sourceRect.top;
+            if (mask.right - mask.left != width || mask.bottom - mask.top != height) {
+                if (sourceRect.left != 0) {
+                    mask.right = mask.left + width;
+                } else {
+                    mask.left = mask.right - width;
+                }
+                if (sourceRect.top != 0) {
+                    mask.bottom = mask.top + height;
+                } else {
+                    mask.top = mask.bottom - height;
+                }
+            }
+            return MaskTransfer(sourceMap, destinationMap, maskSurface->PixMapHandle(), sourceRect,
+                                destinationRect, mask, clip);
+        }
         case Paint::kBlendColor:
             kestro::host::OpColor(ToRGB(paint.BlendColor()));
             kestro::host::CopyBits(*sourceMap, *destinationMap, from, to, kestro::host::kBlendMode, area);

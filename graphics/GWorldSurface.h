@@ -15,6 +15,7 @@
 
 #include "core/PixelFormat.h"
 #include "graphics/GraphicsSurface.h"
+#include "graphics/PixelAccess.h"
 
 namespace kestro::host {
 class GraphicsDevice;
@@ -39,7 +40,7 @@ public:
 
 // Pixel access over a world's pixel map. Made from a pixel map, it locks the
 // pixels unless they are locked already, and unlocks only what it locked.
-class GWorldPixelAccess {
+class GWorldPixelAccess : public PixelAccess {
 public:
     GWorldPixelAccess() = default;
     explicit GWorldPixelAccess(kestro::host::PixMap* map);
@@ -47,7 +48,7 @@ public:
     explicit GWorldPixelAccess(const GWorldSurface& surface);
     GWorldPixelAccess(const GWorldPixelAccess&) = delete;
     GWorldPixelAccess& operator=(const GWorldPixelAccess&) = delete;
-    virtual ~GWorldPixelAccess();
+    ~GWorldPixelAccess() override;
 
     // Lets go of the map held (unlocking it when it was locked here) and holds map.
     void Bind(kestro::host::PixMap* map);
@@ -57,13 +58,15 @@ public:
     kestro::host::PixMap* GetPixMap() const { return fPixMap; }
     bool LockedHere() const { return fLockedHere != 0; }
 
-    int32_t IsReady() const { return 1; }
-    uint8_t* BaseAddress() const;
-    int32_t RowBytes() const;
-    PixelFormat Format() const;
-    int32_t Height() const;
-    int32_t BytesPerPixel() const;
-    int32_t IsBottomUp() const { return 0; }
+    bool IsReady() const override { return true; }
+    uint8_t* WriteBase() override;
+    const uint8_t* ReadBase() const override;
+    // The row-bytes field without its two flag bits.
+    int32_t RowBytes() const override;
+    PixelFormat Format() const override;
+    int32_t Height() const override;
+    int32_t BytesPerPixel() const override;
+    bool IsBottomUp() const override { return false; }
 
 private:
     kestro::host::PixMap* fPixMapHandle = nullptr;

@@ -15,6 +15,7 @@
 
 #include "host/PixelRect.h"
 #include "host/raster/PixelBuffer.h"
+#include "host/raster/PixelRegion.h"
 
 namespace kestro::host {
 
@@ -44,6 +45,7 @@ public:
     // The rectangles must not overlap; empty ones are dropped.
     static ClipArea FromRects(const std::vector<PixelRect>& rects);
     static ClipArea FromRect(const PixelRect& rect) { return FromRects({rect}); }
+    static ClipArea FromRegion(const PixelRegion& region) { return FromRects(region.Rects()); }
 
     bool IsOpen() const { return fOpen; }
     const std::vector<PixelRect>& Rects() const { return fRects; }

@@ -6,7 +6,13 @@
 
 #include "core/Paint.h"
 #include "core/Region.h"
+#include "core/SurfaceRef.h"
+#include "graphics/GraphicsSurfaceKinds.h"
+#include "host/headless/ManualClock.h"
+#include "host/headless/MemoryDisplay.h"
+#include "host/headless/ScriptedEventSource.h"
 #include "host/quickdraw/GraphicsWorld.h"
+#include "platform/Window.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
 namespace {
@@ -158,6 +164,26 @@ TEST(GWorldSurfaceFillTest, FillsTheRectangleAndLeavesTheBackgroundWhite) {
     EXPECT_EQ(ColorAt(surface, 15, 0), MakeQuad(1, 1, 1));
 }
 
+TEST(GWorldSurfaceFillTest, AClipRegionLimitsTheFillAndAnEmptyOneDoesNot) {
+    GWorldSurface surface;
+    ASSERT_EQ(surface.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    const Rect parts[] = {Rect(0, 0, 4, 4), Rect(8, 8, 16, 10)};
+    EXPECT_EQ(surface.FillRect(Color(9, 9, 9), Rect(2, 2, 12, 12), RegionHolder(std::span<const Rect>(parts))), 1);
+    for (int32_t y = 0; y < 16; ++y) {
+        for (int32_t x = 0; x < 16; ++x) {
+            const bool inside = x >= 2 && y >= 2 && x < 12 && y < 12 &&
+                                ((x < 4 && y < 4) || (x >= 8 && y >= 8 && y < 10));
+            EXPECT_EQ(ColorAt(surface, x, y), inside ? MakeQuad(9, 9, 9) : 0u) << x << "," << y;
+        }
+    }
+    // The port's own clip is back as it was: a later fill is not limited.
+    EXPECT_TRUE(surface.World()->fClip.IsOpen());
+    RegionHolder empty;
+    empty.MakeEmptyRegion();
+    EXPECT_EQ(surface.FillRect(Color(7, 7, 7), kSixteen, empty), 1);
+    EXPECT_EQ(ColorAt(surface, 15, 15), MakeQuad(7, 7, 7));
+}
+
 TEST(GWorldSurfaceFillTest, LeavesTheCurrentPortAsItWas) {
     kestro::host::GraphicsWorld* other = nullptr;
     ASSERT_EQ(kestro::host::NewGWorld(&other, 8, {0, 0, 2, 2}, 0), 0);
@@ -272,6 +298,33 @@ INSTANTIATE_TEST_SUITE_P(
                                  MakeQuad(0, 100, 100)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TransferBitsTest, APatternPaintCopiesWhereItsMaskIsSet) {
+    InstallGraphicsSurfaceKinds();
+    auto* patternSurface = new GWorldSurface;
+    SurfaceRef pattern(patternSurface);
+    ASSERT_EQ(patternSurface->Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    PaintCells(*patternSurface, kSixteen, Color(0, 0, 0));
+    PaintCells(*patternSurface, Rect(0, 0, 16, 8), Color(0, 255, 0));
+    patternSurface->MarkHasContent();
+    // Prepared with the green key: green parts become the mask's clear bits.
+    const Paint paint(pattern, Color(0, 255, 0), true);
+    ASSERT_EQ(paint.Kind(), Paint::kPattern);
+
+    GWorldSurface source, destination;
+    ASSERT_EQ(source.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    ASSERT_EQ(destination.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    PaintCells(source, kSixteen, kRed);
+    PaintCells(destination, kSixteen, kGrey);
+    EXPECT_EQ(source.CopyToGWorld(destination, kSixteen, kSixteen, RegionHolder(), paint), 1);
+    EXPECT_EQ(ColorAt(destination, 5, 3), QuadOf(kGrey));
+    EXPECT_EQ(ColorAt(destination, 5, 12), QuadOf(kRed));
+
+    // A pattern that holds no world masks nothing through.
+    SurfaceRef emptyPattern(new GWorldSurface);
+    const Paint unprepared(emptyPattern, false);
+    EXPECT_EQ(source.CopyToGWorld(destination, kSixteen, kSixteen, RegionHolder(), unprepared), 0);
+}
+
 TEST(TransferBitsTest, StretchesOntoTheDestinationRectangle) {
     GWorldSurface source, destination;
     ASSERT_EQ(source.Create(Rect(0, 0, 2, 2), PixelDepth(32), PixelFormat(0), 0), 1);
@@ -367,6 +420,17 @@ TEST(AlphaChannelTest, GreyGoesIntoTheAlphaByteAndFillAlphaSetsARectangle) {
     EXPECT_FALSE(FillAlpha(grey, 0x11, Rect(0, 0, 1, 1)));
 }
 
+TEST(GWorldPixelAccessTest, ReadsAndWritesColoursThroughTheSurfacesMap) {
+    GWorldSurface surface;
+    ASSERT_EQ(surface.Create(Rect(0, 0, 4, 4), PixelDepth(16), PixelFormat(0), 0), 1);
+    GWorldPixelAccess pixels(surface);
+    EXPECT_FALSE(pixels.LockedHere());
+    EXPECT_TRUE(pixels.SetPixel(Point(1, 2), Color(10, 20, 30)));
+    EXPECT_EQ(pixels.GetPixel(Point(1, 2)), Color(8, 16, 24));
+    EXPECT_EQ(ColorAt(surface, 1, 2), MakeQuad(8, 16, 24));
+    EXPECT_FALSE(pixels.SetPixel(Point(4, 0), Color(1, 1, 1)));
+}
+
 TEST(GWorldPixelAccessTest, LocksOnlyWhatItFindsUnlockedAndReportsTheMap) {
     GWorldSurface surface;
     ASSERT_EQ(surface.Create(Rect(0, 0, 5, 3), PixelDepth(24), PixelFormat(0), 0), 1);
@@ -388,8 +452,81 @@ TEST(GWorldPixelAccessTest, LocksOnlyWhatItFindsUnlockedAndReportsTheMap) {
     }
     EXPECT_EQ(kestro::host::GetPixelsState(map) & PixMap::kPixelsLocked, 0u);
     GWorldPixelAccess none(nullptr);
-    EXPECT_EQ(none.BaseAddress(), nullptr);
+    EXPECT_EQ(none.ReadBase(), nullptr);
     EXPECT_EQ(none.BytesPerPixel(), 0);
+}
+
+class SurfaceKindTest : public testing::TestWithParam<int32_t> {};
+
+TEST_P(SurfaceKindTest, MakesAGraphicsWorldForItsCodeAndForCodesWithoutAKind) {
+    InstallGraphicsSurfaceKinds();
+    Surface* made = InstalledSurfaceKinds()->MakeSurface(GetParam());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Kind(), Surface::kGWorld);
+    EXPECT_NE(dynamic_cast<GWorldSurface*>(made), nullptr);
+    EXPECT_EQ(made->IsValid(), 0);
+    delete made;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SurfaceKindTest, testing::Values(1, 6, 7, 8, 9, -1, 1000));
+
+TEST(GWorldAlphaByReferenceTest, ReferencesReachTheAlphaAndGreyRoutines) {
+    InstallGraphicsSurfaceKinds();
+    auto* sourceSurface = new GWorldSurface;
+    SurfaceRef source(sourceSurface);
+    ASSERT_EQ(sourceSurface->Create(Rect(0, 0, 2, 2), PixelDepth(32), PixelFormat(0), 0), 1);
+    PaintCells(*sourceSurface, Rect(0, 0, 2, 2), Color(30, 60, 90, 0x7F));
+    SurfaceRef alpha;
+    EXPECT_EQ(alpha.TakePicture(source, PixelDepth(8)), 1);
+    auto* alphaSurface = dynamic_cast<GWorldSurface*>(alpha.GetSurface());
+    ASSERT_NE(alphaSurface, nullptr);
+    EXPECT_EQ(MapOf(*alphaSurface).pixels.GetRaw(1, 1), 0x7Fu);
+    SurfaceRef grey;
+    EXPECT_EQ(grey.TakePictureFrom(source), 1);
+    auto* greySurface = dynamic_cast<GWorldSurface*>(grey.GetSurface());
+    ASSERT_NE(greySurface, nullptr);
+    EXPECT_EQ(MapOf(*greySurface).pixels.GetRaw(0, 0), 60u);
+}
+
+TEST(WindowPortTest, CopiesLandInTheDisplayFrameAtTheClientAreaAndAreShown) {
+    kestro::host::ManualClock clock;
+    kestro::host::ScriptedEventSource events{clock};
+    kestro::host::MemoryDisplay display;
+    kestro::host::WindowSystem system{events, clock, &display};
+    kestro::host::WindowSystem* previous = UseWindowSystem(&system);
+    {
+        Window window;
+        Window unmade;
+        EXPECT_EQ(unmade.GetPort(), nullptr);
+        ASSERT_EQ(window.RegisterClassParams(WindowClassParams(SafeString("PortTest"))), 1);
+        WindowSpec spec;
+        spec.fFrame = Rect(100, 50, 200, 150);
+        ASSERT_EQ(window.Create(spec), 1);
+        kestro::host::GraphicsPort* port = window.GetPort();
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(window.GetPort(), port);
+        EXPECT_EQ(port->fPortRect, (kestro::host::PixelRect{0, 0, 100, 100}));
+
+        GWorldSurface source;
+        ASSERT_EQ(source.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+        PaintCells(source, kSixteen, kRed);
+        EXPECT_EQ(source.CopyToWindow(window, kSixteen, Rect(2, 3, 18, 19), RegionHolder(), Paint()), 1);
+        const kestro::host::Frame& frame = display.GetFrame();
+        EXPECT_EQ(frame.At(102, 53), 0xFF0000u);
+        EXPECT_EQ(frame.At(117, 68), 0xFF0000u);
+        EXPECT_EQ(frame.At(101, 53), 0u);
+        EXPECT_EQ(frame.At(118, 68), 0u);
+        EXPECT_EQ(display.PresentedAt(110, 60), 0xFF0000u);
+        ASSERT_FALSE(display.PresentLog().empty());
+        EXPECT_EQ(display.PresentLog().back(), (kestro::host::PixelRect{102, 53, 118, 69}));
+
+        // Nothing is drawn outside the client area.
+        EXPECT_EQ(source.CopyToWindow(window, kSixteen, Rect(95, 95, 111, 111), RegionHolder(), Paint()), 1);
+        EXPECT_EQ(frame.At(199, 149), 0xFF0000u);
+        EXPECT_EQ(frame.At(200, 150), 0u);
+        window.Destroy();
+    }
+    UseWindowSystem(previous);
 }
 
 }  // namespace
