@@ -13,6 +13,41 @@ struct Mapping {
     PixelRect rect;
 };
 
+// The parts of the destination rectangle that (2) lets a copy draw into, in
+// local coordinates, before the source is considered.
+std::vector<PixelRect> DrawingParts(const PixMap& destination, const PixelRect& destinationRect,
+                                    const ClipArea& clip) {
+    ClipArea area = clip;
+    if (const GraphicsPort* port = CurrentPort(); port != nullptr && &port->GetPixMap() == &destination) {
+        area = area.Intersect(PortDrawingArea(*port));
+    }
+    return area.Cut(destinationRect.Intersect(destination.bounds));
+}
+
+// An unscaled copy of stored values a row at a time; the pixel maps share a
+// layout of whole bytes per pixel.
+void CopyRows(const PixMap& source, PixMap& destination, const PixelRect& sourceRect,
+              const PixelRect& destinationRect, const ClipArea& clip) {
+    const int32_t dx = destinationRect.left - sourceRect.left;
+    const int32_t dy = destinationRect.top - sourceRect.top;
+    // The source's pixels where the copy would put them.
+    const PixelRect held = PixelRect{source.bounds.left + dx, source.bounds.top + dy, source.bounds.right + dx,
+                                     source.bounds.bottom + dy};
+    const int32_t bytes = source.PixelSize() / 8;
+    for (const PixelRect& part : DrawingParts(destination, destinationRect, clip)) {
+        const PixelRect cells = part.Intersect(held);
+        if (cells.IsEmpty()) continue;
+        const size_t length = size_t(cells.Width()) * size_t(bytes);
+        for (int32_t y = cells.top; y < cells.bottom; ++y) {
+            const uint8_t* from = source.pixels.Row(y - dy - source.bounds.top) +
+                                  int64_t{cells.left - dx - source.bounds.left} * bytes;
+            uint8_t* to = destination.pixels.Row(y - destination.bounds.top) +
+                          int64_t{cells.left - destination.bounds.left} * bytes;
+            std::memmove(to, from, length);
+        }
+    }
+}
+
 // Visits the destination pixels of (2) with the buffer coordinates of the
 // destination pixel and of the pixels it maps to in each mapping:
 // fn(dx, dy, sx, sy, mx, my); mx and my are 0 without a second mapping.
@@ -24,10 +59,6 @@ void Walk(PixMap& destination, const PixelRect& destinationRect, const ClipArea&
     if (destination.pixels.IsEmpty() || first.map->pixels.IsEmpty()) return;
     if (second && second->map->pixels.IsEmpty()) return;
 
-    ClipArea area = clip;
-    if (const GraphicsPort* port = CurrentPort(); port != nullptr && &port->GetPixMap() == &destination) {
-        area = area.Intersect(PortDrawingArea(*port));
-    }
     const int64_t dw = destinationRect.Width(), dh = destinationRect.Height();
     auto along = [&](const Mapping& m, int32_t offset, bool horizontal) -> int32_t {
         const int64_t extent = horizontal ? m.rect.Width() : m.rect.Height();
@@ -36,7 +67,7 @@ void Walk(PixMap& destination, const PixelRect& destinationRect, const ClipArea&
         return int32_t(start + offset * extent / (horizontal ? dw : dh) - origin);
     };
     std::vector<int32_t> firstColumns, secondColumns;
-    for (const PixelRect& part : area.Cut(destinationRect.Intersect(destination.bounds))) {
+    for (const PixelRect& part : DrawingParts(destination, destinationRect, clip)) {
         firstColumns.clear();
         secondColumns.clear();
         for (int32_t x = part.left; x < part.right; ++x) {
@@ -136,6 +167,11 @@ void CopyBits(const PixMap& sourceMap, PixMap& destination, const PixelRect& sou
         return;
     }
     if (SameStoredColours(source, destination)) {
+        if (from.Depth() >= 8 && !from.IsEmpty() && !to.IsEmpty() && sourceRect.Width() == destinationRect.Width() &&
+            sourceRect.Height() == destinationRect.Height() && !sourceRect.IsEmpty()) {
+            CopyRows(source, destination, sourceRect, destinationRect, clip);
+            return;
+        }
         Walk(destination, destinationRect, clip, first, std::nullopt,
              [&](int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t, int32_t) {
                  to.SetRaw(dx, dy, from.GetRaw(sx, sy));

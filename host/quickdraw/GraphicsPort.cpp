@@ -1,6 +1,7 @@
 #include "host/quickdraw/GraphicsPort.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "host/quickdraw/GraphicsWorld.h"
 
@@ -9,6 +10,13 @@ namespace {
 
 GraphicsPort* gPort = nullptr;
 GraphicsDevice* gDevice = nullptr;
+
+// Ports that exist, so that a saved port that has gone since is never made
+// current again.
+std::unordered_set<const GraphicsPort*>& LivePorts() {
+    static std::unordered_set<const GraphicsPort*> ports;
+    return ports;
+}
 
 }  // namespace
 
@@ -64,7 +72,12 @@ ClipArea ClipArea::Offset(int32_t dx, int32_t dy) const {
     return area;
 }
 
-GraphicsPort::~GraphicsPort() { ForgetPort(this); }
+GraphicsPort::GraphicsPort() { LivePorts().insert(this); }
+
+GraphicsPort::~GraphicsPort() {
+    LivePorts().erase(this);
+    ForgetPort(this);
+}
 
 void GetGWorld(GraphicsPort** port, GraphicsDevice** device) {
     if (port != nullptr) *port = gPort;
@@ -72,6 +85,10 @@ void GetGWorld(GraphicsPort** port, GraphicsDevice** device) {
 }
 
 void SetGWorld(GraphicsPort* port, GraphicsDevice* device) {
+    if (port != nullptr && LivePorts().count(port) == 0) {
+        port = nullptr;
+        device = nullptr;
+    }
     gPort = port;
     if (device == nullptr) {
         if (auto* world = dynamic_cast<GraphicsWorld*>(port); world != nullptr) device = world->Device();

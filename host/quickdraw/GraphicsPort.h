@@ -98,7 +98,7 @@ public:
     // A colour port's version word has its top two bits set.
     static constexpr uint16_t kColorPortVersion = 0xC000;
 
-    GraphicsPort() = default;
+    GraphicsPort();
     GraphicsPort(const GraphicsPort&) = delete;
     GraphicsPort& operator=(const GraphicsPort&) = delete;
     virtual ~GraphicsPort();
@@ -119,7 +119,8 @@ protected:
 };
 
 // The current port and device. Setting a port without a device takes the
-// port's own device when it is a graphics world.
+// port's own device when it is a graphics world; setting a port that no longer
+// exists leaves no port current.
 void GetGWorld(GraphicsPort** port, GraphicsDevice** device);
 void SetGWorld(GraphicsPort* port, GraphicsDevice* device);
 GraphicsPort* CurrentPort();
@@ -147,8 +148,8 @@ ClipArea PortDrawingArea(const GraphicsPort& port);
 // A local point of the current port in global coordinates (buffer pixels).
 void LocalToGlobal(int32_t& h, int32_t& v);
 
-// Ports that go away stop being current: tests and callers never see a
-// dangling current port.
+// Ports that go away stop being current: callers never see a dangling
+// current port.
 void ForgetPort(GraphicsPort* port);
 
 }  // namespace kestro::host

@@ -132,8 +132,10 @@ TEST(CurrentPortTest, SettingAWorldTakesItsDeviceAndAGoneWorldIsNoLongerCurrent)
     GraphicsPort* before = nullptr;
     GraphicsDevice* beforeDevice = nullptr;
     GetGWorld(&before, &beforeDevice);
+    GraphicsPort* gone = nullptr;
     {
         WorldPtr world = MakeWorld(8, {0, 0, 4, 4});
+        gone = world.get();
         SetGWorld(world.get(), nullptr);
         GraphicsPort* port = nullptr;
         GraphicsDevice* device = nullptr;
@@ -141,6 +143,9 @@ TEST(CurrentPortTest, SettingAWorldTakesItsDeviceAndAGoneWorldIsNoLongerCurrent)
         EXPECT_EQ(port, world.get());
         EXPECT_EQ(device, world->Device());
     }
+    EXPECT_EQ(CurrentPort(), nullptr);
+    // As a saver does that was made while the world was current.
+    SetGWorld(gone, nullptr);
     EXPECT_EQ(CurrentPort(), nullptr);
     SetGWorld(before, beforeDevice);
 }
