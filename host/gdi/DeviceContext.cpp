@@ -1,6 +1,7 @@
 #include "host/gdi/DeviceContext.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -605,9 +606,195 @@ FontHandle* DeviceContext::FontHandleFor() {
     return fFont->fHandle.get();
 }
 
-bool DeviceContext::TextOut(int32_t, int32_t, std::string_view) { return false; }
-bool DeviceContext::GetTextExtentPoint32(std::string_view, GdiSize&) { return false; }
-std::string DeviceContext::GetTextFace(int32_t) { return {}; }
-int32_t DeviceContext::DrawText(std::string_view, PixelRect&, uint32_t) { return 0; }
+namespace {
+
+// DrawText's '&' marks: a single one goes, a doubled one stays as one.
+std::string WithoutPrefixes(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') out += '&', ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+int32_t DeviceContext::TextWidth(FontHandle& font, std::string_view text) const {
+    int32_t width = 0;
+    GlyphImage glyph;
+    for (char c : text) {
+        font.RenderGlyph(uint8_t(c), glyph);
+        width += glyph.advance;
+    }
+    return width;
+}
+
+void DeviceContext::DrawLine(FontHandle& font, int32_t x, int32_t baseline, std::string_view text,
+                             const PixelRect* clip) {
+    const FontMetrics& metrics = font.Metrics();
+    const int32_t width = TextWidth(font, text);
+    PixelRect cell = ToDevice({x, baseline - metrics.ascent, x + width, baseline + metrics.descent});
+    if (clip != nullptr) cell = cell.Intersect(ToDevice(*clip));
+    PixelBuffer* target = Target();
+    const PixelRect area = Area();
+    if (fBkMode == kOpaque) {
+        const uint32_t back = EncodeColor(fBkColor);
+        for (const PixelRect& r : Visible(cell))
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t px = r.left; px < r.right; ++px) target->SetRaw(area.left + px, area.top + y, back);
+    }
+    const Quad ink = ColorRefToQuad(fTextColor);
+    const bool mono = target->Depth() == 1;
+    const PixelRect limit = clip != nullptr ? ToDevice(*clip) : PixelRect{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+    GlyphImage glyph;
+    int32_t pen = x;
+    for (char c : text) {
+        if (!font.RenderGlyph(uint8_t(c), glyph)) continue;
+        const PixelRect box = ToDevice({pen + glyph.left, baseline - glyph.top, pen + glyph.left + glyph.width,
+                                        baseline - glyph.top + glyph.height});
+        for (const PixelRect& r : Visible(box.Intersect(limit))) {
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                for (int32_t px = r.left; px < r.right; ++px) {
+                    const uint32_t a = glyph.coverage[size_t(y - box.top) * size_t(glyph.width) + size_t(px - box.left)];
+                    if (a == 0) continue;
+                    const int32_t tx = area.left + px, ty = area.top + y;
+                    if (mono) {
+                        if (a >= 128) target->SetRaw(tx, ty, EncodeColor(fTextColor));
+                        continue;
+                    }
+                    const Quad under = target->GetColor(tx, ty);
+                    auto mix = [a](uint8_t from, uint8_t to) { return uint8_t((from * (255 - a) + to * a + 127) / 255); };
+                    target->SetColor(tx, ty, MakeQuad(mix(QuadRed(under), QuadRed(ink)), mix(QuadGreen(under), QuadGreen(ink)),
+                                                      mix(QuadBlue(under), QuadBlue(ink))));
+                }
+            }
+        }
+        pen += glyph.advance;
+    }
+}
+
+bool DeviceContext::TextOut(int32_t x, int32_t y, std::string_view text) {
+    FontHandle* font = FontHandleFor();
+    if (font == nullptr) return false;
+    const FontMetrics& metrics = font->Metrics();
+    const int32_t width = TextWidth(*font, text);
+    if (fTextAlign & kTaUpdateCp) {
+        x = fPosition.x;
+        y = fPosition.y;
+    }
+    int32_t left = x;
+    if ((fTextAlign & kTaCenter) == kTaCenter) {
+        left = x - width / 2;
+    } else if (fTextAlign & kTaRight) {
+        left = x - width;
+    }
+    int32_t baseline = y + metrics.ascent;
+    if ((fTextAlign & kTaBaseline) == kTaBaseline) {
+        baseline = y;
+    } else if (fTextAlign & kTaBottom) {
+        baseline = y - metrics.descent;
+    }
+    DrawLine(*font, left, baseline, text, nullptr);
+    if (fTextAlign & kTaUpdateCp) {
+        if ((fTextAlign & kTaCenter) != kTaCenter) fPosition.x = (fTextAlign & kTaRight) ? x - width : x + width;
+    }
+    return true;
+}
+
+bool DeviceContext::GetTextExtentPoint32(std::string_view text, GdiSize& size) {
+    FontHandle* font = FontHandleFor();
+    if (font == nullptr) return false;
+    size = {TextWidth(*font, text), font->Metrics().height};
+    return true;
+}
+
+std::string DeviceContext::GetTextFace(int32_t count) {
+    FontHandle* font = FontHandleFor();
+    if (font == nullptr || count <= 0) return {};
+    const std::string& face = font->FaceName();
+    return face.substr(0, size_t(count - 1));
+}
+
+int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t format) {
+    FontHandle* font = FontHandleFor();
+    if (font == nullptr) return 0;
+    const std::string shown = (format & kDtNoPrefix) ? std::string(text) : WithoutPrefixes(text);
+    const int32_t lineHeight = font->Metrics().height;
+    const int32_t limit = rect.right - rect.left;
+
+    // Lines: broken at line ends unless single-line, and at spaces where a word
+    // would pass the rectangle's width when word breaking.
+    std::vector<std::string> lines;
+    auto addParagraph = [&](std::string_view paragraph) {
+        if (!(format & kDtWordBreak)) {
+            lines.emplace_back(paragraph);
+            return;
+        }
+        std::string line;
+        size_t i = 0;
+        while (i <= paragraph.size()) {
+            size_t end = paragraph.find(' ', i);
+            if (end == std::string_view::npos) end = paragraph.size();
+            const std::string_view word = paragraph.substr(i, end - i);
+            const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+            if (!line.empty() && TextWidth(*font, candidate) > limit) {
+                lines.push_back(line);
+                line = std::string(word);
+            } else {
+                line = candidate;
+            }
+            i = end + 1;
+        }
+        lines.push_back(line);
+    };
+    if (format & kDtSingleLine) {
+        std::string flat;
+        for (char c : shown) flat += (c == '\r' || c == '\n') ? ' ' : c;
+        addParagraph(flat);
+    } else {
+        size_t start = 0;
+        while (true) {
+            size_t end = shown.find('\n', start);
+            std::string_view paragraph = std::string_view(shown).substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
+            addParagraph(paragraph);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    const int32_t height = lineHeight * int32_t(lines.size());
+    if (format & kDtCalcRect) {
+        int32_t widest = 0;
+        for (const std::string& line : lines) widest = std::max(widest, TextWidth(*font, line));
+        rect.right = rect.left + widest;
+        rect.bottom = rect.top + height;
+        return height;
+    }
+    int32_t top = rect.top;
+    if (format & kDtSingleLine) {
+        if (format & kDtBottom) {
+            top = rect.bottom - height;
+        } else if (format & kDtVCenter) {
+            top = rect.top + (rect.bottom - rect.top - height) / 2;
+        }
+    }
+    const PixelRect* clip = (format & kDtNoClip) ? nullptr : &rect;
+    for (const std::string& line : lines) {
+        const int32_t width = TextWidth(*font, line);
+        int32_t left = rect.left;
+        if (format & kDtCenter) {
+            left = rect.left + (limit - width) / 2;
+        } else if (format & kDtRight) {
+            left = rect.right - width;
+        }
+        DrawLine(*font, left, top + font->Metrics().ascent, line, clip);
+        top += lineHeight;
+    }
+    return height;
+}
 
 }  // namespace kestro::host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,7 @@ enum : uint32_t {
     kDtWordBreak = 0x10,
     kDtSingleLine = 0x20,
     kDtNoClip = 0x100,
+    kDtNoPrefix = 0x800,
     kDtCalcRect = 0x400,
 };
 
@@ -207,6 +209,9 @@ private:
     void PaintShape(const PixelRect& device, bool usePen, Inside inside);
     GdiFont* Font() const;
     FontHandle* FontHandleFor();
+    int32_t TextWidth(FontHandle& font, std::string_view text) const;
+    // One line of text with its left end at x on the baseline, kept inside clip (logical) when given.
+    void DrawLine(FontHandle& font, int32_t x, int32_t baseline, std::string_view text, const PixelRect* clip);
 
     bool fMemory = false;
     uintptr_t fWindow = 0;
