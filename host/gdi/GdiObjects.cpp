@@ -55,6 +55,14 @@ GdiBrush* CreateDibPatternBrush(const PixelBuffer& pixels, uint32_t usage) {
     return brush;
 }
 
+GdiBrush* CopyBrush(const GdiBrush* brush) {
+    if (brush == nullptr) return nullptr;
+    auto* copy = new GdiBrush;
+    copy->fLog = brush->fLog;
+    copy->fPattern = brush->fPattern;
+    return copy;
+}
+
 GdiBrush* CreateBrushIndirect(const LogBrush& log) {
     switch (log.lbStyle) {
         case kBsSolid:

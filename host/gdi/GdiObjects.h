@@ -113,6 +113,9 @@ GdiBrush* CreatePatternBrush(const GdiBitmap* bitmap);
 // A pattern from a packed DIB: pixels in any PixelBuffer layout with their colour
 // table; usage 0 (DIB_RGB_COLORS) or 1 (DIB_PAL_COLORS). Null for an empty one.
 GdiBrush* CreateDibPatternBrush(const PixelBuffer& pixels, uint32_t usage);
+// A new brush of the same style, colour, hatch and pattern; null for null. The
+// pattern is the brush's own copy, so the bitmap or DIB it came from may be gone.
+GdiBrush* CopyBrush(const GdiBrush* brush);
 // Solid, null and hatched brushes from their description; pattern styles are
 // made only from their bitmaps. Null when the style cannot be made.
 GdiBrush* CreateBrushIndirect(const LogBrush& log);
