@@ -1,11 +1,13 @@
 #include "graphics/GraphicsSurfaceKinds.h"
 
+#include "graphics/DcSurface.h"
+
 Surface* GraphicsSurfaceKinds::MakeSurface(int32_t kind) {
     switch (kind) {
         case Surface::kPicture:
             return nullptr;  // PictureSurface
         case Surface::kDc:
-            return nullptr;  // DcSurface
+            return new DcSurface();
         case Surface::kDib:
             return nullptr;  // DibSurface
         case Surface::kBitmap:

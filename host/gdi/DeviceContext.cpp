@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "host/Display.h"
 #include "host/gdi/RasterOperation.h"
 
 namespace kestro::host {
@@ -60,16 +61,31 @@ GdiScreen& TheGdiScreen() {
     return screen;
 }
 
+void UseFrameForGdi(Frame* frame) {
+    static PixelBuffer screen;
+    if (frame == nullptr || frame->pixels == nullptr) {
+        screen.Clear();
+        TheGdiScreen().pixels = nullptr;
+        return;
+    }
+    screen.Borrow(reinterpret_cast<uint8_t*>(frame->pixels), frame->width, frame->height, frame->pitch * 4, 17);
+    TheGdiScreen().pixels = &screen;
+    TheGdiScreen().width = frame->width;
+    TheGdiScreen().height = frame->height;
+}
+
 uint32_t LayoutForDepth(int32_t bitsPerPixel) {
     switch (bitsPerPixel) {
         case 1:
             return 1;
+        case 2:
+            return 2;
         case 4:
             return 3;
         case 8:
             return 4;
         case 16:
-            return 10;
+            return 11;
         case 24:
             return 14;
         default:

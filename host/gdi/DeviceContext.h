@@ -46,8 +46,15 @@ struct GdiScreen {
     int32_t logPixelsY = 96;
     // Text is drawn with this service's fonts; without one no text is drawn.
     FontService* fonts = nullptr;
+    // The screen's pixels, which window device contexts draw into; null: there
+    // is no screen to draw on.
+    PixelBuffer* pixels = nullptr;
 };
 GdiScreen& TheGdiScreen();
+struct Frame;
+// Window device contexts draw into the frame from now on (null: nowhere). The
+// frame's pixels are 0x00RRGGBB words, blue first in memory: layout 17.
+void UseFrameForGdi(Frame* frame);
 // The layout of a device-dependent bitmap of a depth (1, 4, 8, 16, 24 or 32).
 uint32_t LayoutForDepth(int32_t bitsPerPixel);
 
