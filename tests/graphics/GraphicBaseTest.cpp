@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
 #include "core/SurfaceRef.h"
+#include "graphics/GWorldSurface.h"
 #include "graphics/GraphicBase.h"
 
 namespace {
 
+// Fills the destination rectangle of its target in its colour.
 class Drawable : public GraphicBase {
 public:
     using GraphicBase::GraphicBase;
-    int32_t Draw(uintptr_t, SurfaceRef&, const Rect&, const Rect&, const RegionHolder&) override
+    int32_t Draw(uintptr_t context, SurfaceRef& target, const Rect&, const Rect& destination,
+                 const RegionHolder& clip) override
     {
-        return 1;
+        fContext = context;
+        fKind = target.Kind();
+        return target.FillRect(Color(200, 100, 50), destination, clip);
     }
+
+    uintptr_t fContext = 0;
+    int32_t fKind = -1;
 };
 
 TEST(GraphicBaseTest, DirtyFromTheFirstInvalidationUntilCleared)
@@ -49,6 +57,21 @@ TEST(GraphicBaseTest, BoundsAreItsOwn)
     EXPECT_EQ(drawable.GetDirty().GetBounds(), Rect(0, 0, 3, 3));
     EXPECT_EQ(drawable.IsDone(), 0);
     EXPECT_EQ(drawable.CanDraw(), 1);
+}
+
+TEST(GraphicBaseTest, DrawsIntoAPortItDoesNotKeep)
+{
+    GWorldSurface world;
+    ASSERT_EQ(world.Create(Rect(0, 0, 8, 8), PixelDepth(32), PixelFormat(), 0), 1);
+    world.Fill(Color(0, 0, 0));
+    Drawable drawable(Rect(0, 0, 8, 8));
+    EXPECT_EQ(drawable.DrawToPort(7, world.GetWorld(), Rect(0, 0, 2, 2), Rect(2, 2, 4, 4), RegionHolder()), 1);
+    EXPECT_EQ(drawable.fContext, 7u);
+    EXPECT_EQ(drawable.fKind, Surface::kGWorld);
+    ASSERT_EQ(world.IsValid(), 1) << "the port outlives the drawing";
+    GWorldPixelAccess pixels(world);
+    EXPECT_EQ(pixels.GetPixel(Point(3, 3)), Color(200, 100, 50));
+    EXPECT_EQ(pixels.GetPixel(Point(1, 1)), Color(0, 0, 0));
 }
 
 }  // namespace
