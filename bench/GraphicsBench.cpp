@@ -2,8 +2,9 @@
 // pixels (blue, green, red, extra, the screen's layout): a copy through the
 // blitter (constant weight 255), a blend through an 8-bit mask of every
 // weight, and a plain memcpy of the same bytes. Each blitter run reports
-// vs_memcpy: its time per frame over memcpy's, measured once before the runs
-// as the median of 101 copies.
+// vs_memcpy: its wall-clock time per frame over memcpy's, measured once before
+// the runs as the median of 101 copies. The library prints the ratio with a
+// seconds suffix; it is a plain number.
 
 #include <benchmark/benchmark.h>
 
@@ -84,7 +85,7 @@ void BM_Memcpy(benchmark::State& state) {
     }
     ReportRatio(state);
 }
-BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_Memcpy)->UseRealTime();
 
 void BM_BlitCopy(benchmark::State& state) {
     Frames& f = SharedFrames();
@@ -96,7 +97,7 @@ void BM_BlitCopy(benchmark::State& state) {
     }
     ReportRatio(state);
 }
-BENCHMARK(BM_BlitCopy);
+BENCHMARK(BM_BlitCopy)->UseRealTime();
 
 void BM_BlitMaskedBlend(benchmark::State& state) {
     Frames& f = SharedFrames();
@@ -108,6 +109,6 @@ void BM_BlitMaskedBlend(benchmark::State& state) {
     }
     ReportRatio(state);
 }
-BENCHMARK(BM_BlitMaskedBlend);
+BENCHMARK(BM_BlitMaskedBlend)->UseRealTime();
 
 }  // namespace
