@@ -119,15 +119,10 @@ DibPixelAccess::DibPixelAccess(const DibInfo& info, uint8_t* pixels)
     : fInfo(info), fPixels(pixels) {}
 
 PixelFormat DibPixelAccess::Format() const {
+    // Indexed and 24-bit sections lie as a display of their depth would; 16
+    // bits depend on the masks, and 32 bits follow the masks DIB headers are
+    // given (red in the first byte), not the display's order.
     switch (fInfo.Depth()) {
-        case 1:
-            return 1;
-        case 2:
-            return 2;
-        case 4:
-            return 3;
-        case 8:
-            return 4;
         case 16:
             switch (fInfo.MaskKind()) {
                 case DibInfo::kMask555:
@@ -137,12 +132,10 @@ PixelFormat DibPixelAccess::Format() const {
                 default:
                     return 0;
             }
-        case 24:
-            return 14;
         case 32:
             return 18;
         default:
-            return 0;
+            return PixelFormat::FromDeviceDepth(fInfo.Depth());
     }
 }
 
