@@ -114,3 +114,37 @@ const uint8_t* PixelAccess::ReadRowAddress(int32_t row) const {
     const int64_t offset = RowOffsetOf(row);
     return base == nullptr || offset < 0 ? nullptr : base + offset;
 }
+
+DibPixelAccess::DibPixelAccess(const DibInfo& info, uint8_t* pixels)
+    : fInfo(info), fPixels(pixels) {}
+
+PixelFormat DibPixelAccess::Format() const {
+    // Indexed and 24-bit sections lie as a display of their depth would; 16
+    // bits depend on the masks, and 32 bits follow the masks DIB headers are
+    // given (red in the first byte), not the display's order.
+    switch (fInfo.Depth()) {
+        case 16:
+            switch (fInfo.MaskKind()) {
+                case DibInfo::kMask555:
+                    return 11;
+                case DibInfo::kMask565:
+                    return 12;
+                default:
+                    return 0;
+            }
+        case 32:
+            return 18;
+        default:
+            return PixelFormat::FromDeviceDepth(fInfo.Depth());
+    }
+}
+
+int32_t DibPixelAccess::RowBytes() const {
+    return int32_t(std::min<uint32_t>(fInfo.RowBytes(), INT32_MAX));
+}
+
+int32_t DibPixelAccess::BytesPerPixel() const {
+    const int32_t depth = fInfo.Depth();
+    if (depth >= 1 && depth <= 8) return 1;
+    return depth == 16 || depth == 24 || depth == 32 ? depth / 8 : 0;
+}

@@ -3,7 +3,8 @@
 // Single pixels of a surface as colours, whatever the surface's layout, and the
 // addresses of its rows. Each kind of surface that hands out its pixels derives
 // an accessor and answers the description slots; reading, writing and row
-// addresses are built here once on top of them.
+// addresses are built here once on top of them. DibPixelAccess serves DIB
+// sections; graphics worlds have their own.
 //
 // (1) Every pixel or row asked for lies inside the pixels the accessor
 //     describes, or nothing is read or written: GetPixel answers black,
@@ -18,6 +19,7 @@
 #include "core/EmptyBase.h"
 #include "core/PixelFormat.h"
 #include "core/Rect.h"
+#include "graphics/DibInfo.h"
 
 class PixelAccess : public EmptyBase {
 public:
@@ -52,4 +54,31 @@ private:
     // bytes as the layout reads) is not inside the rows.
     int64_t OffsetOf(const Point& point) const;
     int64_t RowOffsetOf(int32_t row) const;
+};
+
+// The pixels of a DIB section as its header describes them. The header is
+// copied when the accessor is made, so a later change to the surface's header
+// is not seen; a surface without a section gives a null pixel pointer, and the
+// accessor then reads black and writes nothing.
+class DibPixelAccess : public PixelAccess {
+public:
+    DibPixelAccess(const DibInfo& info, uint8_t* pixels);
+
+    bool IsReady() const override { return true; }
+    uint8_t* WriteBase() override { return fPixels; }
+    const uint8_t* ReadBase() const override { return fPixels; }
+    // Depths 1, 2, 4, 8 give 1 to 4; 16 gives 11 with 5-5-5 masks, 12 with
+    // 5-6-5 masks and 0 without masks; 24 gives 14; 32 gives 18, the byte
+    // order of the masks DIB headers are given; any other depth 0.
+    PixelFormat Format() const override;
+    int32_t RowBytes() const override;
+    // Rows of the image, whichever way they are stored.
+    int32_t Height() const override { return fInfo.Height(); }
+    int32_t BytesPerPixel() const override;
+    // Also true when there is no header, as a DIB's rows are by default.
+    bool IsBottomUp() const override { return fInfo.IsBottomUp(); }
+
+private:
+    DibInfo fInfo;
+    uint8_t* fPixels;
 };

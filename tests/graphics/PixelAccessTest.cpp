@@ -149,3 +149,101 @@ TEST(PixelAccessTest, TheBaseDescribesNoPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A header built for a size and depth, with the masks of maskKind at 16 and
+// 32 bits (none for kMaskOther); negative heights make it top-down.
+DibInfo Header(int32_t width, int32_t height, int32_t depth, uint32_t maskKind = DibInfo::kMaskPlain) {
+    DibInfo info;
+    EXPECT_TRUE(info.Build(Rect(0, 0, width, height < 0 ? -height : height), depth, nullptr, 0, maskKind));
+    if (height < 0) DibInfo::Write32(info.Header() + 8, uint32_t(height));
+    return info;
+}
+
+struct DibFormatCase {
+    int32_t depth;
+    uint32_t maskKind;
+    uint32_t format;
+    int32_t bytesPerPixel;
+};
+
+class DibPixelAccessFormatTest : public testing::TestWithParam<DibFormatCase> {};
+
+TEST_P(DibPixelAccessFormatTest, TakesItsLayoutFromTheHeader) {
+    const DibFormatCase& c = GetParam();
+    const DibInfo info = Header(3, 2, c.depth, c.maskKind);
+    std::vector<uint8_t> pixels(info.ComputedImageSize(), 0);
+    const DibPixelAccess access(info, pixels.data());
+    EXPECT_EQ(access.Format().Kind(), c.format);
+    EXPECT_EQ(access.BytesPerPixel(), c.bytesPerPixel);
+    EXPECT_EQ(access.RowBytes(), int32_t(info.RowBytes()));
+    EXPECT_EQ(access.Height(), 2);
+    EXPECT_TRUE(access.IsReady());
+    EXPECT_TRUE(access.IsBottomUp());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, DibPixelAccessFormatTest,
+    testing::Values(DibFormatCase{1, DibInfo::kMaskPlain, 1, 1}, DibFormatCase{4, DibInfo::kMaskPlain, 3, 1},
+                    DibFormatCase{8, DibInfo::kMaskPlain, 4, 1}, DibFormatCase{16, DibInfo::kMask555, 11, 2},
+                    DibFormatCase{16, DibInfo::kMask565, 12, 2},
+                    // Without masks a 16-bit header has no layout here.
+                    DibFormatCase{16, DibInfo::kMaskOther, 0, 2}, DibFormatCase{24, DibInfo::kMaskPlain, 14, 3},
+                    DibFormatCase{32, DibInfo::kMaskOther, 18, 4}, DibFormatCase{32, DibInfo::kMaskBgr32, 18, 4}));
+
+TEST(DibPixelAccessTest, ReadsStoredRowsAndAddressesPictureRows) {
+    // Four 24-bit pixels fill a row of 12 bytes exactly: the last pixel of the
+    // last row is the last byte of the section, and reading it reads 3 bytes.
+    const DibInfo info = Header(4, 2, 24);
+    ASSERT_EQ(info.RowBytes(), 12u);
+    std::vector<uint8_t> pixels(info.ComputedImageSize(), 0);
+    DibPixelAccess access(info, pixels.data());
+    ASSERT_TRUE(access.SetPixel(Point(3, 1), Color(1, 2, 3)));
+    EXPECT_EQ(access.GetPixel(Point(3, 1)), Color(1, 2, 3));
+    EXPECT_EQ(pixels[23], 1);  // blue, green, red
+    // (0, 0) is the first stored row, the bottom of the picture; RowAddress(0)
+    // the last stored row, its top.
+    ASSERT_TRUE(access.SetPixel(Point(0, 0), Color(9, 8, 7)));
+    EXPECT_EQ(pixels[0], 7);
+    EXPECT_EQ(access.RowAddress(0), pixels.data() + 12);
+    EXPECT_EQ(access.ReadRowAddress(1), pixels.data());
+
+    const DibInfo topDown = Header(4, -2, 24);
+    DibPixelAccess topDownAccess(topDown, pixels.data());
+    EXPECT_FALSE(topDownAccess.IsBottomUp());
+    EXPECT_EQ(topDownAccess.RowAddress(0), pixels.data());
+    EXPECT_FALSE(access.SetPixel(Point(4, 0), Color()));
+    EXPECT_FALSE(access.SetPixel(Point(0, 2), Color()));
+}
+
+TEST(DibPixelAccessTest, FiveFiveFivePixelsKeepFiveBitsOfEachComponent) {
+    const DibInfo info = Header(2, 2, 16, DibInfo::kMask555);
+    std::vector<uint8_t> pixels(info.ComputedImageSize(), 0);
+    DibPixelAccess access(info, pixels.data());
+    ASSERT_TRUE(access.SetPixel(Point(1, 1), Color(10, 20, 30)));
+    EXPECT_EQ(access.GetPixel(Point(1, 1)), Color(8, 16, 24));
+}
+
+TEST(DibPixelAccessTest, IndexedSectionsReadBlackAndWriteNothing) {
+    const DibInfo info = Header(4, 1, 8);
+    std::vector<uint8_t> pixels(info.ComputedImageSize(), 5);
+    DibPixelAccess access(info, pixels.data());
+    EXPECT_EQ(access.GetPixel(Point(1, 0)), Color());
+    EXPECT_TRUE(access.SetPixel(Point(1, 0), Color(255, 255, 255)));
+    EXPECT_EQ(pixels, std::vector<uint8_t>(4, 5));
+}
+
+TEST(DibPixelAccessTest, WithoutASectionOrHeaderThereAreNoPixels) {
+    const DibPixelAccess beforeSection(Header(4, 4, 32), nullptr);
+    EXPECT_EQ(beforeSection.GetPixel(Point(0, 0)), Color());
+    EXPECT_EQ(beforeSection.ReadRowAddress(0), nullptr);
+    uint8_t byte = 0;
+    DibPixelAccess noHeader(DibInfo::None(), &byte);
+    EXPECT_TRUE(noHeader.IsBottomUp());
+    EXPECT_EQ(noHeader.Format().Kind(), 0u);
+    EXPECT_FALSE(noHeader.SetPixel(Point(0, 0), Color(1, 1, 1)));
+    EXPECT_EQ(noHeader.RowAddress(0), nullptr);
+}
+
+}  // namespace
