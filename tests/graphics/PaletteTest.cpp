@@ -53,6 +53,9 @@ const FileCase kFileCases[] = {
     {"RiffWithRoomToSpare", RiffBytes("PAL ", {{"data", PaletteData(2, kThree)}}), {kThree[0], kThree[1]}},
     {"RiffOfAnotherForm", RiffBytes("PALX", {{"data", PaletteData(3, kThree)}}), {}},
     {"RiffWithoutData", RiffBytes("PAL ", {{"JUNK", PaletteData(3, kThree)}}), {}},
+    // A "data" chunk after the form's end is not the form's.
+    {"RiffWithDataAfterTheForm",
+     RiffBytes("PAL ", {{"JUNK", "x"}}) + "data" + std::string("\x10\0\0\0", 4) + PaletteData(3, kThree), {}},
     {"RiffOfNoEntries", RiffBytes("PAL ", {{"data", PaletteData(0, {})}}), {}},
     // The count word promises more entries than the chunk holds.
     {"RiffOverCount", RiffBytes("PAL ", {{"data", PaletteData(4, kThree)}}), {}},
