@@ -5,7 +5,8 @@
 // (2) Reading is a pass of its own that ends in a list of drawing steps;
 //     nothing is drawn unless the whole picture was read without fault.
 // (3) The pixels a picture can make are bounded (kMaxPixels), so a small
-//     file cannot ask for gigabytes.
+//     file cannot ask for gigabytes; so is the work of following its
+//     regions' lines (kMaxRegionWork), which grows with each use of a region.
 
 #include "host/quickdraw/PictReader.h"
 
@@ -23,6 +24,7 @@ namespace kestro::host {
 namespace {
 
 constexpr int64_t kMaxPixels = int64_t{1} << 25;
+constexpr int64_t kMaxRegionWork = int64_t{1} << 26;
 // A colour whose top byte is set marks a pixel that draws nothing.
 constexpr Quad kUnmapped = 0xFF000000u;
 
@@ -115,6 +117,9 @@ struct PictRegion {
     std::vector<int32_t> lineY;
     std::vector<uint32_t> lineStart;  // one more than lineY: where each line's x values begin
     std::vector<int32_t> xs;
+    // At most the work of walking every line once: each line is merged with
+    // the points of all lines before it.
+    int64_t work = 0;
 };
 
 // The inside of a region row by row, for rows taken top to bottom.
@@ -192,6 +197,7 @@ std::shared_ptr<const PictRegion> ReadRegion(Cursor& in) {
             }
         }
         region->lineStart.push_back(uint32_t(region->xs.size()));
+        for (size_t line = 0; line < region->lineY.size(); ++line) region->work += region->lineStart[line + 1];
     }
     in.Adopt(body);
     if (in.Failed()) return nullptr;
@@ -325,12 +331,18 @@ private:
     }
     void Add(DrawStep step) {
         step.clip = fClip;
+        fRegionWork += (step.clip ? step.clip->work : 0) + (step.mask ? step.mask->work : 0);
+        if (fRegionWork > kMaxRegionWork) {
+            fIn.Fail("the picture's regions are too complex to draw");
+            return;
+        }
         if (fKeepSteps) fSteps.push_back(std::move(step));
     }
 
     Cursor fIn;
     bool fKeepSteps;
     int64_t fPixels = 0;
+    int64_t fRegionWork = 0;
     Quad fFore = MakeQuad(0, 0, 0);
     Quad fBack = MakeQuad(255, 255, 255);
     Pattern fPen{{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
@@ -819,7 +831,7 @@ std::vector<int32_t> SampleAxis(int32_t from, int32_t to, int32_t destStart, int
     return at;
 }
 
-void Render(const DrawStep& step, const Sampling& s, PixelBuffer& dest) {
+void Render(const DrawStep& step, const Sampling& s, const PixelRegion* destClip, PixelBuffer& dest) {
     const PixelRect& r = step.rect;
     if (r.IsEmpty()) return;
     const auto x0 = std::lower_bound(s.x.begin(), s.x.end(), r.left) - s.x.begin();
@@ -844,6 +856,7 @@ void Render(const DrawStep& step, const Sampling& s, PixelBuffer& dest) {
             const int32_t px = s.x[size_t(i)];
             if (!clip.Inside(px) || !mask.Inside(px)) continue;
             const int32_t dx = s.visible.left + int32_t(i);
+            if (destClip != nullptr && !destClip->Contains(dx, dy)) continue;
             switch (step.kind) {
                 case DrawStep::kFill: {
                     const Pattern& p = step.pattern;
@@ -881,7 +894,7 @@ std::optional<PictInfo> ReadPictInfo(std::span<const uint8_t> picture, std::stri
 }
 
 bool DrawPict(std::span<const uint8_t> picture, PixelBuffer& destination, const PixelRect& destRect,
-              std::string* error) {
+              const PixelRegion* clip, std::string* error) {
     if (destination.IsEmpty()) {
         if (error != nullptr) *error = "nothing to draw into";
         return false;
@@ -891,10 +904,11 @@ bool DrawPict(std::span<const uint8_t> picture, PixelBuffer& destination, const 
     const PixelRect& frame = parser.fMapFrame;
     Sampling s;
     s.visible = destRect.Intersect(destination.Bounds());
+    if (clip != nullptr) s.visible = s.visible.Intersect(clip->Bounds());
     if (frame.IsEmpty() || destRect.IsEmpty() || s.visible.IsEmpty()) return true;
     s.x = SampleAxis(s.visible.left, s.visible.right, destRect.left, destRect.Width(), frame.left, frame.Width());
     s.y = SampleAxis(s.visible.top, s.visible.bottom, destRect.top, destRect.Height(), frame.top, frame.Height());
-    for (const DrawStep& step : parser.fSteps) Render(step, s, destination);
+    for (const DrawStep& step : parser.fSteps) Render(step, s, clip, destination);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "host/PixelRect.h"
 #include "host/raster/PixelBuffer.h"
+#include "host/raster/PixelRegion.h"
 
 namespace kestro::host {
 
@@ -43,8 +44,9 @@ std::optional<PictInfo> ReadPictInfo(std::span<const uint8_t> picture, std::stri
 // rectangles and regions, all limited by the picture's clip regions and masks;
 // lines, shapes and text are read and passed over. Every transfer mode draws
 // as a copy. Indexed pixels with no colour table entry leave their
-// destination pixel as it was.
+// destination pixel as it was. Only pixels of destination inside clip (when
+// given, in the destination's coordinates) are drawn.
 bool DrawPict(std::span<const uint8_t> picture, PixelBuffer& destination, const PixelRect& destRect,
-              std::string* error = nullptr);
+              const PixelRegion* clip = nullptr, std::string* error = nullptr);
 
 }  // namespace kestro::host

@@ -15,6 +15,7 @@
 
 #include "host/quickdraw/PictReader.h"
 #include "host/quickdraw/PictWriter.h"
+#include "host/raster/PixelRegion.h"
 
 using namespace kestro::host;
 
@@ -48,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto info = ReadPictInfo(picture);
     const PixelBuffer blank = Canvas();
     PixelBuffer canvas = blank;
-    // A destination partly outside the canvas, so that clipping to it is exercised.
-    const bool drew = DrawPict(picture, canvas, {-3, 2, kSide + 5, kSide - 1});
+    // A destination partly outside the canvas and a clip of two parts, so
+    // that clipping to both is exercised.
+    const PixelRect parts[] = {{0, 0, kSide / 2, kSide}, {kSide / 2, 5, kSide, kSide - 5}};
+    const PixelRegion clip = PixelRegion::FromRects(parts);
+    const bool drew = DrawPict(picture, canvas, {-3, 2, kSide + 5, kSide - 1}, &clip);
     Check(drew == info.has_value());
     if (!drew) {
         Check(SamePixels(canvas, blank));

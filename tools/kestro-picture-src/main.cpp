@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     // What the picture leaves undrawn is white, as a fresh QuickDraw port is.
     for (int32_t y = 0; y < canvas.Height(); ++y)
         for (int32_t x = 0; x < canvas.Width(); ++x) canvas.SetColor(x, y, MakeQuad(255, 255, 255));
-    if (!DrawPict(picture, canvas, {0, 0, frame.Width(), frame.Height()}, &error)) return Refuse(in, error);
+    if (!DrawPict(picture, canvas, {0, 0, frame.Width(), frame.Height()}, nullptr, &error)) return Refuse(in, error);
     // Layout 17 keeps blue, green, red and a spare byte: as a little-endian word, 0x00RRGGBB.
     std::vector<uint32_t> pixels(size_t(canvas.Width()) * size_t(canvas.Height()));
     for (int32_t y = 0; y < canvas.Height(); ++y)

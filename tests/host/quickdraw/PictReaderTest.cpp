@@ -140,7 +140,7 @@ TEST_P(PictRecordFamilies, DrawExactlyTheirPixels) {
     const int32_t height = int32_t(c.expected.size());
     PixelBuffer canvas = Canvas(width, height);
     std::string error;
-    ASSERT_TRUE(DrawPict(picture, canvas, {0, 0, width, height}, &error)) << error;
+    ASSERT_TRUE(DrawPict(picture, canvas, {0, 0, width, height}, nullptr, &error)) << error;
     EXPECT_EQ(Picture(canvas), c.expected);
 }
 
@@ -305,7 +305,7 @@ TEST_P(PictWriterRoundTrip, CopiedPixelsReadBackExactly) {
 
     PixelBuffer canvas = Canvas(c.width, c.height);
     std::string error;
-    ASSERT_TRUE(DrawPict(picture, canvas, frame, &error)) << error;
+    ASSERT_TRUE(DrawPict(picture, canvas, frame, nullptr, &error)) << error;
     for (int32_t y = 0; y < c.height; ++y)
         for (int32_t x = 0; x < c.width; ++x)
             ASSERT_EQ(canvas.GetColor(x, y) & 0xffffff, source.GetColor(x, y) & 0xffffff) << x << "," << y;
@@ -393,7 +393,7 @@ TEST_P(PictBadData, IsRefusedWithAReasonAndDrawsNothing) {
     EXPECT_NE(error, "");
     PixelBuffer canvas = Canvas(2, 2);
     error.clear();
-    EXPECT_FALSE(DrawPict(picture, canvas, {0, 0, 2, 2}, &error));
+    EXPECT_FALSE(DrawPict(picture, canvas, {0, 0, 2, 2}, nullptr, &error));
     EXPECT_NE(error, "");
     EXPECT_EQ(Picture(canvas), (std::vector<std::string>{"..", ".."}));
 }
@@ -460,6 +460,18 @@ INSTANTIATE_TEST_SUITE_P(
                     PictBytes p = PaintedFirst();
                     IndexedHead(p, 0x3ffe, {0, 0, 16382, 30000});
                     return p.Raw(Bytes(30000, 0)).End();
+                }},
+        BadCase{"regions_too_complex_to_draw", [] {
+                    // Every line adds two points that no later line takes away.
+                    std::vector<int16_t> points;
+                    for (int16_t line = 0; line < 2000; ++line) {
+                        for (int16_t v : {line, int16_t(2 * line), int16_t(2 * line + 1), int16_t(0x7fff)}) points.push_back(v);
+                    }
+                    points.push_back(0x7fff);
+                    PictBytes p = PaintedFirst();
+                    p.Op(0x81).Region({0, 0, 4000, 2000}, points);
+                    for (int i = 0; i < 20; ++i) p.Op(0x89);  // paint it again
+                    return p.End();
                 }},
         BadCase{"polygon_shorter_than_its_size_word", [] { return PaintedFirst().Op(0x70).U16(1).End(); }},
         BadCase{"long_record_past_the_data", [] { return PaintedFirst().Op(0xd0).U32(0xfffffff0).End(); }},
@@ -560,7 +572,7 @@ TEST_P(PictFromNetpbm, DecodesToThePixelsOfItsSource) {
     EXPECT_EQ(info->imageDepth, 8);
     PixelBuffer canvas = Canvas(c.width, c.height);
     std::string error;
-    ASSERT_TRUE(DrawPict(picture, canvas, {0, 0, c.width, c.height}, &error)) << error;
+    ASSERT_TRUE(DrawPict(picture, canvas, {0, 0, c.width, c.height}, nullptr, &error)) << error;
     for (int32_t y = 0; y < c.height; ++y)
         for (int32_t x = 0; x < c.width; ++x)
             ASSERT_EQ(canvas.GetColor(x, y) & 0xffffff, pixels[size_t(y * c.width + x)]) << x << "," << y;
@@ -590,7 +602,7 @@ TEST(PictCompressedTest, JpegImagesAreDecodedAndPlacedByTheirMatrix) {
 
     PixelBuffer canvas = Canvas(40, 16);
     std::string error;
-    ASSERT_TRUE(DrawPict(picture, canvas, {0, 0, 40, 16}, &error)) << error;
+    ASSERT_TRUE(DrawPict(picture, canvas, {0, 0, 40, 16}, nullptr, &error)) << error;
     auto near = [](Quad a, Quad b) {
         return std::abs(QuadRed(a) - QuadRed(b)) <= 8 && std::abs(QuadGreen(a) - QuadGreen(b)) <= 8 &&
                std::abs(QuadBlue(a) - QuadBlue(b)) <= 8;
@@ -616,6 +628,21 @@ TEST(PictFileTest, DataFollowsTheHeaderOnlyWhenAFrameFits) {
     const auto data = PictFileData(file);
     ASSERT_EQ(data.size(), 10u);
     EXPECT_EQ(data.data(), file.data() + 512);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PictClipTest, OnlyPixelsInsideTheCallersClipAreDrawn) {
+    PictWriter writer({0, 0, 8, 6});
+    writer.PaintRect({0, 0, 8, 6}, MakeQuad(0, 0, 255));
+    const Bytes picture = writer.Finish();
+    const PixelRect parts[] = {{0, 0, 2, 3}, {2, 1, 4, 2}, {3, 2, 9, 3}};
+    const PixelRegion clip = PixelRegion::FromRects(parts);
+    PixelBuffer canvas = Canvas(5, 3);
+    ASSERT_TRUE(DrawPict(picture, canvas, {0, 0, 4, 3}, &clip));  // scaled by a half
+    EXPECT_EQ(Picture(canvas), (std::vector<std::string>{"BB...", "BBBB.", "BB.B."}));
 }
 
 }  // namespace
