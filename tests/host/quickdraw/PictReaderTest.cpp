@@ -646,3 +646,23 @@ TEST(PictClipTest, OnlyPixelsInsideTheCallersClipAreDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PictHeaderTest, AnExtendedHeadersSourceRectangleIsWhatMapsOntoTheDestination) {
+    // A picture recorded at 144 dpi: its records use a 20 by 20 rectangle,
+    // while the frame says 10 by 10 at 72 dpi.
+    const Bytes bytes = {0, 0, 0, 0, 0, 0, 0, 10, 0, 10,  // size word, frame
+                         0x00, 0x11, 0x02, 0xff, 0x0c, 0x00, 0xff, 0xfe, 0, 0,
+                         0, 0x90, 0, 0, 0, 0x90, 0, 0,  // resolutions
+                         0, 0, 0, 0, 0, 20, 0, 20,      // source rectangle
+                         0, 0, 0, 0,
+                         0x00, 0x31, 0, 0, 0, 0, 0, 20, 0, 10,  // paint the left half
+                         0x00, 0xff};
+    ASSERT_EQ(ReadPictInfo(bytes)->frame, (PixelRect{0, 0, 10, 10}));
+    PixelBuffer canvas = Canvas(4, 2);
+    ASSERT_TRUE(DrawPict(bytes, canvas, {0, 0, 4, 2}));
+    EXPECT_EQ(Picture(canvas), (std::vector<std::string>{"KK..", "KK.."}));
+}
+
+}  // namespace
