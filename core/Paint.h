@@ -6,9 +6,9 @@
 #include "core/EmptyBase.h"
 #include "core/Rect.h"
 
-class CountedRef;
 class RegionHolder;
 class SurfaceRef;
+class Window;
 
 // How one surface is copied onto another: plainly, with a transparent colour,
 // blended, or through a mask made from a pattern surface. Every surface copy
@@ -86,7 +86,7 @@ public:
     // Same kind, the same pattern object and equal colours.
     bool Equals(const Paint& other) const;
 
-    // The pattern surface's FlagQueryB; 0 without a pattern.
+    // Whether the pattern surface's pixels carry alpha; 0 without a pattern.
     int32_t PatternQuery() const;
     // The pattern surface's bounds; empty without a pattern.
     Rect PatternBounds() const;
@@ -94,9 +94,9 @@ public:
     // pattern.
     int32_t DrawPattern(SurfaceRef& target, const Rect& sourceRect, const Rect& targetRect,
                         const RegionHolder& clip) const;
-    // Draws the pattern surface onto the object target holds with a plain Paint;
-    // 0 without a pattern.
-    int32_t DrawPatternImage(const CountedRef& target, const Rect& sourceRect,
+    // Draws the pattern surface into the window with a plain Paint; 0 without a
+    // pattern.
+    int32_t DrawPatternImage(Window* target, const Rect& sourceRect,
                              const Rect& targetRect, const RegionHolder& clip) const;
 
 private:

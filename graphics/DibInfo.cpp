@@ -279,8 +279,9 @@ bool DibInfo::ToPaletteIndices(const DibInfo& source) {
     const uint32_t indices = ColorsOfDepth(Depth());
     const uint32_t at = kHeaderBytes + MaskBytes();
     // A source table shorter than the depth's colour count leaves too little
-    // room for the indices: grow the block first.
-    if (!Reserve(at + 2 * indices)) return false;
+    // room for the indices: grow the block first, and to the full table the
+    // cleared colour-used word now announces.
+    if (!Reserve(at + 2 * indices) || !Fit()) return false;
     for (uint32_t i = 0; i < indices; ++i) Write16(fBlock + at + 2 * i, i);
     return true;
 }

@@ -10,13 +10,13 @@ namespace {
 
 struct BlitCase {
     const char* name;
-    uint32_t destinationKind;
-    const char* transfer;  // the source's operation called, or null for none
+    int32_t destinationKind;
+    const char* copy;  // the source's copy called, or null for none
 };
 
 class BlitSurfaceTest : public ::testing::TestWithParam<BlitCase> {};
 
-TEST_P(BlitSurfaceTest, TakesTheSourcesTransferForTheDestinationKind) {
+TEST_P(BlitSurfaceTest, TakesTheSourcesCopyForTheDestinationKind) {
     const BlitCase& c = GetParam();
     FakeSurface source(2);
     FakeSurface destination(c.destinationKind);
@@ -24,14 +24,14 @@ TEST_P(BlitSurfaceTest, TakesTheSourcesTransferForTheDestinationKind) {
     const Paint paint(true);
     const int32_t result =
         BlitSurface(source, destination, Rect(0, 0, 2, 2), Rect(4, 4, 6, 6), TestClip(), paint);
-    if (c.transfer == nullptr) {
+    if (c.copy == nullptr) {
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(source.fCalls.empty());
         return;
     }
     EXPECT_EQ(result, 5);
     ASSERT_EQ(source.fCalls.size(), 1u);
-    EXPECT_EQ(source.fCalls[0].name, c.transfer);
+    EXPECT_EQ(source.fCalls[0].name, c.copy);
     EXPECT_EQ(source.fCalls[0].destination, &destination);
     EXPECT_TRUE(source.fCalls[0].rect.Equals(Rect(4, 4, 6, 6)));
     EXPECT_EQ(source.fCalls[0].paintKind, static_cast<uint32_t>(Paint::kBlend));
@@ -40,10 +40,10 @@ TEST_P(BlitSurfaceTest, TakesTheSourcesTransferForTheDestinationKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     SurfaceRef, BlitSurfaceTest,
-    ::testing::Values(BlitCase{"Kind0", 0, "kind0"}, BlitCase{"Kind1", 1, "kind1"},
-                      BlitCase{"Kind2", 2, "kind2"}, BlitCase{"Kind3", 3, "kind3"},
-                      BlitCase{"Kind4", 4, "kind4"}, BlitCase{"Kind5", 5, "kind5"},
-                      BlitCase{"KindAboveFive", 6, nullptr}),
+    ::testing::Values(BlitCase{"Picture", 0, "picture"}, BlitCase{"GWorld", 1, "gworld"},
+                      BlitCase{"Dc", 2, "dc"}, BlitCase{"Dib", 3, "dib"},
+                      BlitCase{"Bitmap", 4, "bitmap"}, BlitCase{"DirectDraw", 5, "directdraw"},
+                      BlitCase{"KindAboveFive", 6, nullptr}, BlitCase{"NegativeKind", -1, nullptr}),
     [](const ::testing::TestParamInfo<BlitCase>& info) { return std::string(info.param.name); });
 
 TEST(BlitSurfaceTest, InvalidDestinationGetsNothing) {
@@ -62,13 +62,14 @@ TEST(SurfaceRefTest, WithoutSurfaceEverythingAnswersNothing) {
     Rect bounds(1, 2, 3, 4);
     EXPECT_FALSE(empty.IsValid());
     EXPECT_TRUE(empty.GetBounds(bounds).Equals(Rect()));
-    EXPECT_EQ(empty.FlagQueryB(), 0);
+    EXPECT_EQ(empty.HasAlpha(), 0);
+    EXPECT_EQ(empty.Kind(), Surface::kNone);
     EXPECT_TRUE(empty.MakeUnique(true));
     EXPECT_EQ(empty.PrepareMask(), 0);
     EXPECT_EQ(empty.PrepareMask(Color(1, 2, 3)), 0);
     EXPECT_EQ(SurfaceRef::CopyBitsFrom(empty, other, Rect(), Rect(), TestClip(), Paint()), 0);
     EXPECT_EQ(SurfaceRef::CopyBitsFrom(other, empty, Rect(), Rect(), TestClip(), Paint()), 0);
-    EXPECT_EQ(empty.DrawImage(other, Rect(), Rect(), TestClip(), Paint()), 0);
+    EXPECT_EQ(empty.DrawImage(TestWindow(), Rect(), Rect(), TestClip(), Paint()), 0);
 }
 
 TEST(SurfaceRefTest, OwnSurfaceIsAlreadyUnique) {
@@ -99,7 +100,7 @@ TEST(SurfaceRefTest, CopyBitsNeedsTwoValidSurfaces) {
         SurfaceRef::CopyBitsFrom(sourceRef, destinationRef, Rect(), Rect(), TestClip(), Paint()),
         1);
     ASSERT_EQ(source->fCalls.size(), 1u);
-    EXPECT_EQ(source->fCalls[0].name, "kind0");
+    EXPECT_EQ(source->fCalls[0].name, "picture");
 }
 
 }  // namespace

@@ -214,6 +214,8 @@ TEST(DibInfoTest, PaletteIndicesFitEvenWhenTheSourceTableIsShort) {
     ASSERT_TRUE(indices.ToPaletteIndices(source));
     EXPECT_EQ(DibInfo::Read32(indices.Header() + 32), 0u);
     ASSERT_GE(indices.BlockSize(), 40u + 2 * 256);
+    // Its colour-used word now announces the depth's 256 entries.
+    ASSERT_GE(indices.BlockSize(), indices.HeaderSize());
     for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(DibInfo::Read16(indices.Header() + 40 + 2 * i), i);
     EXPECT_FALSE(indices.ToPaletteIndices(DibInfo::None()));
 }
