@@ -31,7 +31,7 @@ struct PictInfo {
 };
 
 // Picture data as QuickDraw stores it in memory (a file's 512-byte header is
-// not part of it). Both readers check every record against the data before
+// not included). Both readers check every record against the data before
 // using it, and answer nothing (false) for data that is not a whole, sound
 // picture, with a line saying why and where in error. A bad picture draws
 // nothing at all: every record is read and checked before the first pixel is
