@@ -1,0 +1,123 @@
+#include "host/JpegDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace kestro::host {
+namespace {
+
+struct ContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+bool Fail(std::string* error, const char* message) {
+    if (error != nullptr) *error = message;
+    return false;
+}
+
+uint8_t Clamp(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+// Full-range YCbCr as JPEG stores it, to RGB (factors scaled by 2^16).
+uint32_t YccToRgb(int32_t y, int32_t cb, int32_t cr) {
+    cb -= 128;
+    cr -= 128;
+    const int32_t r = y + ((91881 * cr + 32768) >> 16);
+    const int32_t g = y - ((22554 * cb + 46802 * cr - 32768) >> 16);
+    const int32_t b = y + ((116130 * cb + 32768) >> 16);
+    return uint32_t(Clamp(r)) << 16 | uint32_t(Clamp(g)) << 8 | Clamp(b);
+}
+
+bool ConvertFrame(const AVFrame& frame, RgbImage& image, std::string* error) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (desc == nullptr || (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) != 0 ||
+        desc->comp[0].depth != 8) {
+        return Fail(error, "the JPEG decodes to a pixel layout that is not 8-bit YCbCr or grey");
+    }
+    image.width = frame.width;
+    image.height = frame.height;
+    image.pixels.assign(size_t(frame.width) * size_t(frame.height), 0);
+    const bool grey = desc->nb_components < 3;
+    if (!grey && !(desc->flags & AV_PIX_FMT_FLAG_PLANAR)) {
+        return Fail(error, "the JPEG decodes to a packed pixel layout");
+    }
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t* luma = frame.data[0] + ptrdiff_t(y) * frame.linesize[0];
+        const int32_t cy = y >> desc->log2_chroma_h;
+        for (int32_t x = 0; x < frame.width; ++x) {
+            uint32_t rgb;
+            if (grey) {
+                rgb = uint32_t(luma[x]) * 0x010101u;
+            } else {
+                const int32_t cx = x >> desc->log2_chroma_w;
+                rgb = YccToRgb(luma[x], frame.data[1][ptrdiff_t(cy) * frame.linesize[1] + cx],
+                               frame.data[2][ptrdiff_t(cy) * frame.linesize[2] + cx]);
+            }
+            image.pixels[size_t(y) * size_t(frame.width) + size_t(x)] = rgb;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<RgbImage> DecodeJpeg(std::span<const uint8_t> data, std::string* error) {
+    if (data.empty() || data.size() > size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) {
+        Fail(error, "the JPEG data is empty or too long");
+        return std::nullopt;
+    }
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    if (codec == nullptr) {
+        Fail(error, "libavcodec has no JPEG decoder");
+        return std::nullopt;
+    }
+    std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!context || !packet || !frame) {
+        Fail(error, "out of memory for the JPEG decoder");
+        return std::nullopt;
+    }
+    // One picture, decoded on this thread; nothing is logged for bad data.
+    context->thread_count = 1;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) {
+        Fail(error, "the JPEG decoder does not open");
+        return std::nullopt;
+    }
+    // The decoder may read a little past the data: it gets a zeroed tail.
+    std::vector<uint8_t> padded(data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::memcpy(padded.data(), data.data(), data.size());
+    packet->data = padded.data();
+    packet->size = int(data.size());
+    int got = avcodec_send_packet(context.get(), packet.get());
+    if (got >= 0) {
+        got = avcodec_receive_frame(context.get(), frame.get());
+        if (got == AVERROR(EAGAIN)) {
+            avcodec_send_packet(context.get(), nullptr);
+            got = avcodec_receive_frame(context.get(), frame.get());
+        }
+    }
+    if (got < 0 || frame->width <= 0 || frame->height <= 0 ||
+        (frame->decode_error_flags != 0) || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+        Fail(error, "the JPEG data does not decode");
+        return std::nullopt;
+    }
+    RgbImage image;
+    if (!ConvertFrame(*frame, image, error)) return std::nullopt;
+    return image;
+}
+
+}  // namespace kestro::host
