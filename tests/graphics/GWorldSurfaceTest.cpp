@@ -349,6 +349,18 @@ TEST(TransferBitsTest, AMaskSmallerThanTheSourceTakesItsSizeAndNothingOutsideItI
     EXPECT_EQ(ColorAt(destination, 12, 12), QuadOf(kRed));
 }
 
+TEST(TransferBitsTest, UnscaledLevelCopiesGoThroughTheBlitter) {
+    GWorldSurface source, destination;
+    ASSERT_EQ(source.Create(Rect(0, 0, 4, 4), PixelDepth(16), PixelFormat(0), 0), 1);
+    ASSERT_EQ(destination.Create(Rect(0, 0, 8, 8), PixelDepth(24), PixelFormat(0), 0), 1);
+    MapOf(source).pixels.SetRaw(1, 1, 0x7FFF);
+    // The blitter widens a 5-bit 31 to 248; a stretched copy reads it as 255.
+    EXPECT_EQ(source.CopyToGWorld(destination, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), RegionHolder(), Level(255)), 1);
+    EXPECT_EQ(ColorAt(destination, 1, 1), MakeQuad(248, 248, 248));
+    EXPECT_EQ(source.CopyToGWorld(destination, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), RegionHolder(), Level(255)), 1);
+    EXPECT_EQ(ColorAt(destination, 2, 2), MakeQuad(255, 255, 255));
+}
+
 TEST(TransferBitsTest, ALevelIsHonouredWhenTheCopyStretches) {
     GWorldSurface source, destination;
     ASSERT_EQ(source.Create(Rect(0, 0, 2, 2), PixelDepth(32), PixelFormat(0), 0), 1);
