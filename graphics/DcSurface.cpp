@@ -16,9 +16,6 @@ bool gMaskBltAvailable = true;
 
 gdi::PixelRect ToPixelRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-// The clip's rectangles in device coordinates; false when the holder holds no
-// region (no clip).
-bool ClipRects(const RegionHolder& /*clip*/, std::vector<gdi::PixelRect>& /*rects*/) { return false; }
 
 Color ColorOf(gdi::ColorRef value) {
     Color color;
@@ -78,13 +75,12 @@ int32_t DcSurface::LoadFile(const String&) { return 0; }
 
 int32_t DcSurface::FillRect(const Color& color, const Rect& rect, const RegionHolder& clip) {
     if (fDc == nullptr) return 0;
-    std::vector<gdi::PixelRect> rects;
-    const bool clipped = ClipRects(clip, rects);
-    if (clipped) fDc->SelectClipRects(&rects);
+    const gdi::PixelRegion* region = clip.ClipRegion();
+    if (region != nullptr) fDc->SelectClipRgn(region);
     // Palette-relative, so a palette device paints the nearest colour of its palette.
     Brush brush(color.ToPaletteRGB());
     fDc->FillRect(ToPixelRect(rect), brush.GetHandle());
-    if (clipped) fDc->SelectClipRects(nullptr);
+    if (region != nullptr) fDc->SelectClipRgn(nullptr);
     return 1;
 }
 
@@ -217,9 +213,8 @@ int32_t DcSurface::DcCopy(DcSurface& target, const Rect& source, const Rect& des
                           const RegionHolder& clip, const Paint& paint, uint32_t rop) {
     if (fDc == nullptr || target.fDc == nullptr) return 0;
     gdi::DeviceContext* d = target.fDc;
-    std::vector<gdi::PixelRect> rects;
-    const bool clipped = ClipRects(clip, rects);
-    if (clipped) d->SelectClipRects(&rects);
+    const gdi::PixelRegion* region = clip.ClipRegion();
+    if (region != nullptr) d->SelectClipRgn(region);
     const int32_t sw = source.right - source.left, sh = source.bottom - source.top;
     const int32_t dw = destination.right - destination.left, dh = destination.bottom - destination.top;
     switch (paint.Kind()) {
@@ -258,7 +253,7 @@ int32_t DcSurface::DcCopy(DcSurface& target, const Rect& source, const Rect& des
         default:
             break;
     }
-    if (clipped) d->SelectClipRects(nullptr);
+    if (region != nullptr) d->SelectClipRgn(nullptr);
     return 1;
 }
 
@@ -338,6 +333,18 @@ int32_t DcSurface::IsSelected(HGDIOBJ object) {
     if (previous == nullptr) return 0;
     fDc->SelectObject(previous);
     return previous == object ? 1 : 0;
+}
+
+int32_t DcSurface::SelectClip(Region* region) {
+    if (fDc == nullptr) return gdi::kRegionError;
+    return fDc->SelectClipRgn(region != nullptr ? region->Hrgn() : nullptr);
+}
+
+int32_t DcSurface::GetClip(Region& region) const {
+    auto* gdiRegion = new gdi::PixelRegion();
+    const int32_t result = fDc != nullptr ? fDc->GetClipRgn(*gdiRegion) : 0;
+    region = Region(Region::Form::kGdi, gdiRegion, 1);
+    return result;
 }
 
 int32_t DcSurface::ExcludeClip(const Rect& rect) {

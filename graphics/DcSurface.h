@@ -11,6 +11,7 @@
 #include "platform/Window.h"
 
 class Brush;
+class Region;
 
 // The device-context surfaces (kind 2): one GDI device context drawn with GDI.
 // Every copy of the graphics layer that ends in GDI ends in CopyToDc here.
@@ -109,6 +110,11 @@ public:
     HGDIOBJ Select(HGDIOBJ object);
     HGDIOBJ Select(const Brush& brush);
     int32_t IsSelected(HGDIOBJ object);
+    // The region's GDI form becomes the clip; null removes the clip.
+    int32_t SelectClip(Region* region);
+    // The clip, in a new GDI region that becomes region's only form; 1 when
+    // there is a clip, 0 (and an empty region) when not.
+    int32_t GetClip(Region& region) const;
     int32_t ExcludeClip(const Rect& rect);
     int32_t IntersectClip(const Rect& rect);
     kestro::host::GdiPalette* SelectPalette(kestro::host::GdiPalette* palette, int32_t forceBackground);

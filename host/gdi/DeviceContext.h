@@ -8,6 +8,7 @@
 #include "host/PixelRect.h"
 #include "host/gdi/GdiObjects.h"
 #include "host/raster/PixelBuffer.h"
+#include "host/raster/PixelRegion.h"
 
 // A GDI device context over our own pixels: a memory device context drawing
 // into the bitmap selected into it, or a device context over pixels someone
@@ -73,8 +74,6 @@ enum : int32_t {
     kColorRes = 108,
 };
 
-// Region type codes as the clip calls answer them.
-enum : int32_t { kRegionError = 0, kNullRegion = 1, kSimpleRegion = 2, kComplexRegion = 3 };
 enum : int32_t { kTransparent = 1, kOpaque = 2 };
 enum : int32_t { kMmText = 1 };
 // Text alignment flags.
@@ -150,14 +149,13 @@ public:
     GdiPoint MoveTo(GdiPoint point);
     GdiPoint GetCurrentPosition() const { return fPosition; }
 
-    // The clip as device rectangles; null or no rectangles with hasClip false
-    // removes it. Answers the region type of the clip left.
-    int32_t SelectClipRects(const std::vector<PixelRect>* rects);
+    // A copy of the region (device coordinates) becomes the clip; null removes
+    // the clip. Answers the region type of the clip left.
+    int32_t SelectClipRgn(const PixelRegion* region);
     int32_t ExcludeClipRect(const PixelRect& logical);
     int32_t IntersectClipRect(const PixelRect& logical);
-    bool HasClip() const { return fHasClip; }
-    // The clip's rectangles in device coordinates, sorted in bands.
-    const std::vector<PixelRect>& ClipRects() const { return fClip; }
+    // 1 with the clip copied into region, or 0 (region untouched) without one.
+    int32_t GetClipRgn(PixelRegion& region) const;
 
     bool BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const DeviceContext* source,
                 int32_t sourceX, int32_t sourceY, uint32_t rop);
@@ -242,7 +240,7 @@ private:
     GdiPoint fWindowOrg;
     GdiPoint fPosition;
     bool fHasClip = false;
-    std::vector<PixelRect> fClip;
+    PixelRegion fClip;
 };
 
 // Deletes a device context made by a Create function.

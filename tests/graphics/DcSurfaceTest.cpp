@@ -338,3 +338,55 @@ TEST_F(WindowDcTest, PaintDeviceContextDrawsOnlyTheUpdateAreaAndValidatesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DcSurfaceClipTest, ClippedCopyAndFillDrawInsideTheClipAndLeaveNoClipBehind) {
+    BitmapDc source(16, 16), target(16, 16);
+    source.Paint(SourceAt);
+    target.Paint(DestinationAt);
+    // A clip of the device context's own, which the clipped copy replaces and then removes.
+    target.IntersectClip(Rect(0, 0, 2, 2));
+    const Rect parts[] = {Rect(0, 0, 4, 16), Rect(10, 5, 16, 9)};
+    const RegionHolder clip{std::span<const Rect>(parts)};
+    ASSERT_EQ(source.CopyToDc(target, Rect(0, 0, 16, 16), Rect(0, 0, 16, 16), clip, Paint()), 1);
+    Region left;
+    EXPECT_EQ(target.GetClip(left), 0);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const bool inside = x < 4 || (x >= 10 && y >= 5 && y < 9);
+            ASSERT_EQ(target.GetPixel(Point(x, y)), inside ? SourceAt(x, y) : DestinationAt(x, y)) << x << "," << y;
+        }
+
+    target.IntersectClip(Rect(0, 0, 2, 2));
+    ASSERT_EQ(target.FillRect(kKey, Rect(0, 0, 16, 16), RegionHolder(Rect(6, 6, 8, 8))), 1);
+    EXPECT_EQ(target.GetClip(left), 0);
+    EXPECT_EQ(target.GetPixel(Point(6, 6)), kKey);
+    EXPECT_EQ(target.GetPixel(Point(8, 7)), DestinationAt(8, 7));
+    // An empty region lets nothing through; a holder with no region clips nothing.
+    RegionHolder nothing;
+    nothing.MakeEmptyRegion();
+    target.FillRect(kKey, Rect(0, 0, 16, 16), nothing);
+    EXPECT_EQ(target.GetPixel(Point(12, 12)), DestinationAt(12, 12));
+    target.FillRect(kKey, Rect(0, 0, 16, 16), RegionHolder());
+    EXPECT_EQ(target.GetPixel(Point(12, 12)), kKey);
+}
+
+TEST(DcSurfaceClipTest, ClipRegionRoundTrip) {
+    BitmapDc target(16, 16);
+    Region none;
+    EXPECT_EQ(target.GetClip(none), 0);
+    EXPECT_EQ(none.IsEmpty(), 1);
+    Region band(Rect(2, 3, 9, 7));
+    EXPECT_EQ(target.SelectClip(&band), gdi::kSimpleRegion);
+    EXPECT_EQ(target.ExcludeClip(Rect(4, 3, 6, 7)), gdi::kComplexRegion);
+    Region clip;
+    EXPECT_EQ(target.GetClip(clip), 1);
+    EXPECT_EQ(clip.GetBounds(), Rect(2, 3, 9, 7));
+    EXPECT_EQ(clip.ContainsPoint(Point(5, 4)), 0);
+    EXPECT_EQ(clip.ContainsPoint(Point(6, 4)), 1);
+    EXPECT_EQ(target.SelectClip(nullptr), gdi::kSimpleRegion);
+    EXPECT_EQ(target.GetClip(clip), 0);
+}
+
+}  // namespace
