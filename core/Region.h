@@ -70,6 +70,7 @@ public:
 
     // Same set of pixels; two empty regions are equal however they were made.
     int32_t Equals(const Region& other) const;
+    bool operator==(const Region& other) const { return Equals(other) != 0; }
     int32_t ContainsPoint(const Point& point) const;
     int32_t IntersectsRect(const Rect& rect) const;
     // The bounding box of the current form; empty when it holds no region.

@@ -8,6 +8,7 @@
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
 #include "graphics/BlendPixelsBlit.h"
+#include "graphics/DcSurface.h"
 #include "host/quickdraw/CopyBits.h"
 #include "host/quickdraw/GraphicsWorld.h"
 
@@ -410,10 +411,16 @@ bool GWorldSurface::CopyToWorld(GWorldSurface& target, const Rect& source, const
     return done;
 }
 
-// Drawn through the device context's window, with the device-context kinds.
-bool GWorldSurface::CopyToDcSurface(DcSurface& /*target*/, const Rect& /*source*/, const Rect& /*destination*/,
-                                    const RegionHolder& /*clip*/, const Paint& /*paint*/) {
-    return false;
+// A device context is drawn into through the port of its window, as the
+// window's own drawing is; one that belongs to no window cannot be.
+bool GWorldSurface::CopyToDcSurface(DcSurface& target, const Rect& source, const Rect& destination,
+                                    const RegionHolder& clip, const Paint& paint) {
+    const HWND handle = target.GetDc() != nullptr ? target.GetDc()->WindowFromDc() : 0;
+    if (handle == 0) return false;
+    Window window(handle, false);
+    const int32_t done = CopyToPort(window.GetPort(), source, destination, clip, paint);
+    if (done != 0) window.ShowDrawn(destination);
+    return done != 0;
 }
 
 int32_t GWorldSurface::CopyToDc(DcSurface& target, const Rect& source, const Rect& destination,
@@ -489,7 +496,7 @@ bool TransferBits(GWorldSurface& /*source*/, PixMap* sourceMap, PixMap* destinat
         case Paint::kBlendLevel:
             return AlphaTransfer(sourceMap, destinationMap, sourceRect, destinationRect, clip, paint.Level());
         default:
-            kestro::host::CopyBits(*sourceMap, *destinationMap, from, to, kestro::host::kSrcCopy, area);
+            kestro::host::CopyBits(*sourceMap, *destinationMap, from, to, kestro::host::kCopyMode, area);
             return true;
     }
 }

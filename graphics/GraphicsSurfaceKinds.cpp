@@ -1,5 +1,6 @@
 #include "graphics/GraphicsSurfaceKinds.h"
 
+#include "graphics/DcSurface.h"
 #include "graphics/GWorldSurface.h"
 
 Surface* GraphicsSurfaceKinds::MakeSurface(int32_t kind) {
@@ -7,7 +8,7 @@ Surface* GraphicsSurfaceKinds::MakeSurface(int32_t kind) {
         case Surface::kPicture:
             return nullptr;  // PictureSurface
         case Surface::kDc:
-            return nullptr;  // DcSurface
+            return new DcSurface();
         case Surface::kDib:
             return nullptr;  // DibSurface
         case Surface::kBitmap:

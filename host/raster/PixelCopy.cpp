@@ -21,7 +21,8 @@ void MapRun(int32_t& begin, int32_t& end, int32_t start, int64_t count, int32_t 
     map.clear();
     int32_t first = end;
     for (int32_t d = begin; d < end; ++d) {
-        const int64_t s = Nearest(int64_t(d) - start, count, sourceStart, sourceCount);
+        const int64_t i = int64_t(d) - start;
+        const int64_t s = count == sourceCount ? sourceStart + i : Nearest(i, count, sourceStart, sourceCount);
         if (s < 0) continue;
         if (s >= limit) break;
         if (first == end) first = d;

@@ -216,10 +216,9 @@ int32_t PixelRegion::SetRows(std::vector<PixelRect>& rows) {
     return Type();
 }
 
-int32_t PixelRegion::SetGdiRoundRect(const PixelRect& rect, int32_t cornerWidth, int32_t cornerHeight) {
-    const PixelRect n = NormalisedRect(rect.left, rect.top, rect.right, rect.bottom);
-    const int64_t width = int64_t(n.right) - n.left - 1;
-    const int64_t height = int64_t(n.bottom) - n.top - 1;
+int32_t PixelRegion::SetRounded(const PixelRect& rect, int64_t cornerWidth, int64_t cornerHeight) {
+    const int64_t width = int64_t(rect.right) - rect.left;
+    const int64_t height = int64_t(rect.bottom) - rect.top;
     if (TooLarge(width, height)) {
         SetEmpty();
         return kRegionError;
@@ -228,44 +227,39 @@ int32_t PixelRegion::SetGdiRoundRect(const PixelRect& rect, int32_t cornerWidth,
         SetEmpty();
         return kNullRegion;
     }
-    const PixelRect inner{n.left, n.top, n.right - 1, n.bottom - 1};
-    const int64_t cw = std::min(width, std::abs(int64_t(cornerWidth)));
-    const int64_t ch = std::min(height, std::abs(int64_t(cornerHeight)));
-    if (cw < 2 || ch < 2) {
-        SetRect(inner);
+    cornerWidth = std::min(width, cornerWidth);
+    cornerHeight = std::min(height, cornerHeight);
+    if (cornerWidth < 2 || cornerHeight < 2) {
+        SetRect(rect);
         return Type();
     }
     RowCollector rows;
-    RoundedRows(inner, cw, ch, rows);
+    RoundedRows(rect, cornerWidth, cornerHeight, rows);
     return SetRows(rows.Finish());
+}
+
+namespace {
+
+// GDI's shapes stop one pixel short of their rectangle's right and bottom edges.
+PixelRect GdiShapeRect(const PixelRect& rect) {
+    const PixelRect n = NormalisedRect(rect.left, rect.top, rect.right, rect.bottom);
+    return {n.left, n.top, n.right > n.left ? n.right - 1 : n.right, n.bottom > n.top ? n.bottom - 1 : n.bottom};
+}
+
+constexpr int64_t kWholeRect = std::numeric_limits<int64_t>::max();
+
+}  // namespace
+
+int32_t PixelRegion::SetGdiRoundRect(const PixelRect& rect, int32_t cornerWidth, int32_t cornerHeight) {
+    return SetRounded(GdiShapeRect(rect), std::abs(int64_t(cornerWidth)), std::abs(int64_t(cornerHeight)));
 }
 
 int32_t PixelRegion::SetGdiEllipse(const PixelRect& rect) {
-    const PixelRect n = NormalisedRect(rect.left, rect.top, rect.right, rect.bottom);
-    const int64_t width = int64_t(n.right) - n.left;
-    const int64_t height = int64_t(n.bottom) - n.top;
-    if (TooLarge(width, height)) {
-        SetEmpty();
-        return kRegionError;
-    }
-    return SetGdiRoundRect(n, int32_t(width), int32_t(height));
+    return SetRounded(GdiShapeRect(rect), kWholeRect, kWholeRect);
 }
 
 int32_t PixelRegion::SetOval(const PixelRect& rect) {
-    const PixelRect n = NormalisedRect(rect.left, rect.top, rect.right, rect.bottom);
-    const int64_t width = int64_t(n.right) - n.left;
-    const int64_t height = int64_t(n.bottom) - n.top;
-    if (TooLarge(width, height)) {
-        SetEmpty();
-        return kRegionError;
-    }
-    if (width == 0 || height == 0) {
-        SetEmpty();
-        return kNullRegion;
-    }
-    RowCollector rows;
-    RoundedRows(n, width, height, rows);
-    return SetRows(rows.Finish());
+    return SetRounded(NormalisedRect(rect.left, rect.top, rect.right, rect.bottom), kWholeRect, kWholeRect);
 }
 
 int32_t PixelRegion::SetPolygon(std::span<const PixelPoint> points, PolygonFill fill) {

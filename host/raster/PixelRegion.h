@@ -112,6 +112,10 @@ public:
 private:
     void* Raw();
     const void* Raw() const;
+    // A normalised rectangle with corners cut as quarters of a cornerWidth by
+    // cornerHeight ellipse (clamped to the rectangle); corners under two
+    // pixels leave it a rectangle.
+    int32_t SetRounded(const PixelRect& rect, int64_t cornerWidth, int64_t cornerHeight);
     // Takes rows of spans, each row one pixel high, sorted and disjoint.
     int32_t SetRows(std::vector<PixelRect>& rows);
 

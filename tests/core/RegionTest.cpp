@@ -254,6 +254,8 @@ TEST(RegionTest, EqualityIsBySetOfPixelsAcrossForms) {
     EXPECT_EQ(quickTime.Equals(gdi), 1);
     EXPECT_EQ(gdi.Equals(quickTime), 1);
     EXPECT_EQ(quickTime.Equals(Region(Rect(1, 2, 5, 7))), 0);
+    EXPECT_TRUE(quickTime != Region(Rect(1, 2, 5, 7)));
+    EXPECT_TRUE(quickTime == gdi);
 }
 
 TEST(RegionTest, RegionsHandedInWithoutOwnershipStayTheirGivers) {

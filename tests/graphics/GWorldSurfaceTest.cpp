@@ -7,6 +7,7 @@
 #include "core/Paint.h"
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
+#include "graphics/DcSurface.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/headless/ManualClock.h"
 #include "host/headless/MemoryDisplay.h"
@@ -591,9 +592,23 @@ TEST(WindowPortTest, CopiesLandInTheDisplayFrameAtTheClientAreaAndAreShown) {
         ASSERT_FALSE(display.PresentLog().empty());
         EXPECT_EQ(display.PresentLog().back(), (kestro::host::PixelRect{102, 53, 118, 69}));
 
+        // A device context of the window is drawn into the same way; one of no
+        // window is not drawn into at all.
+        PaintCells(source, kSixteen, kBlue);
+        kestro::host::UseFrameForGdi(&display.GetFrame());
+        {
+            WindowDcSurface dc(window, 1);
+            EXPECT_EQ(source.CopyToDc(dc, kSixteen, Rect(40, 40, 56, 56), RegionHolder(), Paint()), 1);
+        }
+        EXPECT_EQ(frame.At(140, 90), 0x0000FFu);
+        EXPECT_EQ(display.PresentLog().back(), (kestro::host::PixelRect{140, 90, 156, 106}));
+        LocalDcSurface memory;
+        EXPECT_EQ(source.CopyToDc(memory, kSixteen, kSixteen, RegionHolder(), Paint()), 0);
+        kestro::host::UseFrameForGdi(nullptr);
+
         // Nothing is drawn outside the client area.
         EXPECT_EQ(source.CopyToWindow(window, kSixteen, Rect(95, 95, 111, 111), RegionHolder(), Paint()), 1);
-        EXPECT_EQ(frame.At(199, 149), 0xFF0000u);
+        EXPECT_EQ(frame.At(199, 149), 0x0000FFu);
         EXPECT_EQ(frame.At(200, 150), 0u);
         window.Destroy();
     }

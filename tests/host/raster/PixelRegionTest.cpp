@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +141,63 @@ INSTANTIATE_TEST_SUITE_P(
                     kComplexRegion},
         CombineCase{"copy_empty", {}, kB, RegionCombine::kCopy, {}, kNullRegion}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every combination of random rectangle sets, against the same operation
+// worked out pixel by pixel, and the result's rectangles in y-x bands.
+TEST(PixelRegionTest, CombinationsAgreeWithPixelByPixelSetsAndStayBanded) {
+    std::mt19937 random(21);
+    std::uniform_int_distribution<int32_t> edge(0, 12);
+    std::uniform_int_distribution<int> count(0, 4);
+    auto randomRects = [&] {
+        Rects rects;
+        for (int i = count(random); i > 0; --i) rects.push_back({edge(random), edge(random), edge(random), edge(random)});
+        return rects;
+    };
+    auto inRects = [](const Rects& rects, int32_t x, int32_t y) {
+        for (const PixelRect& r : rects) {
+            const PixelRect n = NormalisedRect(r.left, r.top, r.right, r.bottom);
+            if (x >= n.left && x < n.right && y >= n.top && y < n.bottom) return true;
+        }
+        return false;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const Rects a = randomRects();
+        const Rects b = randomRects();
+        for (const RegionCombine mode : {RegionCombine::kAnd, RegionCombine::kOr, RegionCombine::kXor,
+                                         RegionCombine::kDiff, RegionCombine::kCopy}) {
+            PixelRegion result;
+            const int32_t type = result.Combine(Of(a), Of(b), mode);
+            const std::vector<PixelRect> rects = result.Rects();
+            EXPECT_EQ(type, rects.empty() ? kNullRegion : rects.size() == 1 ? kSimpleRegion : kComplexRegion);
+            for (int32_t y = 0; y < 13; ++y)
+                for (int32_t x = 0; x < 13; ++x) {
+                    const bool inA = inRects(a, x, y), inB = inRects(b, x, y);
+                    bool expected = inA;
+                    switch (mode) {
+                        case RegionCombine::kAnd: expected = inA && inB; break;
+                        case RegionCombine::kOr: expected = inA || inB; break;
+                        case RegionCombine::kXor: expected = inA != inB; break;
+                        case RegionCombine::kDiff: expected = inA && !inB; break;
+                        default: break;
+                    }
+                    ASSERT_EQ(result.Contains(x, y), expected) << "round " << round << " mode " << int(mode);
+                }
+            for (size_t i = 0; i < rects.size(); ++i) {
+                const PixelRect& r = rects[i];
+                ASSERT_FALSE(r.IsEmpty());
+                if (i == 0) continue;
+                const PixelRect& p = rects[i - 1];
+                if (r.top == p.top) {
+                    // Same band: same height, left to right, apart.
+                    EXPECT_EQ(r.bottom, p.bottom);
+                    EXPECT_GT(r.left, p.right);
+                } else {
+                    EXPECT_GE(r.top, p.bottom) << "bands overlap";
+                }
+            }
+        }
+    }
+}
 
 TEST(PixelRegionTest, UnknownCombineModeIsAnError) {
     PixelRegion region(0, 0, 4, 4);
@@ -307,6 +367,53 @@ TEST(PixelRegionTest, ShapesLargerThanTheLimitAreRefused) {
     region.SetRect(0, 0, 5, 5);
     EXPECT_EQ(region.SetPolygon(far, PolygonFill::kAlternate), kRegionError);
     EXPECT_TRUE(region.IsEmpty());
+}
+
+// Shapes at the ends of the coordinate range: no arithmetic may overflow (the
+// sanitizers stop the test if it does) and no pixel may fall outside the shape's
+// rectangle or its points' bounding box.
+TEST(PixelRegionTest, ShapesAtTheEndsOfTheRangeStayWithinTheirBounds) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const int32_t values[] = {kMin, kMin + 1, kMin + 7, -70000, -3, 0, 5, 65536, kMax - 9, kMax - 1, kMax};
+    std::mt19937 random(6103);
+    std::uniform_int_distribution<size_t> pick(0, std::size(values) - 1);
+    std::uniform_int_distribution<int32_t> near(-40, 40);
+    auto nearby = [&](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t(v) + near(random), kMin, kMax)); };
+    auto coordinate = [&] { return nearby(values[pick(random)]); };
+    auto within = [](const PixelRegion& region, const PixelRect& box) {
+        if (region.IsEmpty()) return true;
+        const PixelRect b = region.Bounds();
+        return b.left >= box.left && b.top >= box.top && b.right <= box.right && b.bottom <= box.bottom;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int32_t x = coordinate(), y = coordinate();
+        // Most rectangles are huge; every fourth one is small enough to be made.
+        const bool small = round % 4 == 0;
+        const PixelRect rect = small ? NormalisedRect(x, y, nearby(x), nearby(y))
+                                     : NormalisedRect(x, y, coordinate(), coordinate());
+        PixelRegion region;
+        region.SetOval(rect);
+        EXPECT_TRUE(within(region, rect)) << round;
+        region.SetGdiEllipse(rect);
+        EXPECT_TRUE(within(region, rect)) << round;
+        region.SetGdiRoundRect(rect, coordinate(), coordinate());
+        EXPECT_TRUE(within(region, rect)) << round;
+
+        std::vector<PixelPoint> points;
+        PixelRect box{kMax, kMax, kMin, kMin};
+        for (int i = 0; i < 5; ++i) {
+            const PixelPoint p = small ? PixelPoint{nearby(x), nearby(y)} : PixelPoint{coordinate(), coordinate()};
+            points.push_back(p);
+            box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
+        }
+        for (const PolygonFill fill : {PolygonFill::kAlternate, PolygonFill::kWinding}) {
+            region.SetPolygon(points, fill);
+            EXPECT_TRUE(within(region, box)) << round;
+            region.Offset(coordinate(), coordinate());
+            region.Combine(region, PixelRegion(rect), RegionCombine::kXor);
+        }
+    }
 }
 
 TEST(PixelRegionTest, PolygonTracingARectangleCoversThatRectangle) {
