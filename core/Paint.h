@@ -81,6 +81,8 @@ public:
     Color SolidColor() const;
     // The first colour of a kBlendColor Paint, else all zero.
     Color BlendColor() const;
+    // The level of a kBlendLevel Paint (the fourth byte of its colour), else 0.
+    uint8_t Level() const { return fKind == kBlendLevel ? fColors.first.extra : 0; }
     // Both colours of a kTransparentPair Paint, else all zero.
     ColorPair Colors() const;
     // Same kind, the same pattern object and equal colours.
