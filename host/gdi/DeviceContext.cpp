@@ -140,10 +140,11 @@ int32_t DeviceContext::GetDeviceCaps(int32_t index) const {
     const GdiScreen& screen = TheGdiScreen();
     const bool palette = fDeviceBits <= 8;
     switch (index) {
+        // A display's device context answers for the whole display, not its window.
         case kHorzRes:
-            return fMemory || fPixels == nullptr ? screen.width : fArea.Width();
+            return fMemory || fPixels == nullptr ? screen.width : fPixels->Width();
         case kVertRes:
-            return fMemory || fPixels == nullptr ? screen.height : fArea.Height();
+            return fMemory || fPixels == nullptr ? screen.height : fPixels->Height();
         case kBitsPixel:
             return fDeviceBits;
         case kPlanes:
