@@ -5,7 +5,7 @@
 #include "core/Color.h"
 #include "core/Rect.h"
 #include "core/String.h"
-#include "core/Surface.h"
+#include "graphics/GraphicsSurface.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/gdi/RasterOperation.h"
 #include "platform/Window.h"
@@ -21,7 +21,7 @@ class Region;
 //     whatever it had before.
 // (3) The transparent copy draws identically through MaskBlt and through the
 //     composition of work bitmaps used where MaskBlt is missing.
-class DcSurface : public Surface {
+class DcSurface : public GraphicsSurface {
 public:
     using HDC = kestro::host::DeviceContext*;
     using HGDIOBJ = kestro::host::GdiObject*;
@@ -50,16 +50,6 @@ public:
     int32_t CanResize() const override { return 0; }
     uint32_t SizeInKilobytes() const override { return 1; }
     int32_t Kind() const override { return kDc; }
-    int32_t CopyToPort(kestro::host::GraphicsPort* port, const Rect& source, const Rect& destination,
-                       const RegionHolder& clip, const Paint& paint) override;
-    int32_t CopyToDirectDraw(DirectDrawSurface& target, const Rect& source, const Rect& destination,
-                             const RegionHolder& clip, const Paint& paint) override;
-    int32_t CopyToBitmap(BitmapSurface& target, const Rect& source, const Rect& destination,
-                         const RegionHolder& clip, const Paint& paint) override;
-    int32_t CopyToDib(DibSurface& target, const Rect& source, const Rect& destination,
-                      const RegionHolder& clip, const Paint& paint) override;
-    int32_t CopyToWindow(Window& target, const Rect& source, const Rect& destination,
-                         const RegionHolder& clip, const Paint& paint) override;
     int32_t CopyToDc(DcSurface& target, const Rect& source, const Rect& destination,
                      const RegionHolder& clip, const Paint& paint) override;
     int32_t CopyToPictureSurface(PictureSurface&, const Rect&, const Rect&, const RegionHolder&,
@@ -86,7 +76,7 @@ public:
     static void SetMaskBltAvailable(bool available);
 
     // --- Plain GDI operations ---
-    // Only "DISPLAY" is a driver here: a device context over the whole screen.
+    // There are no drivers to make a device context from: answers 0.
     int32_t CreateFromDriver(const String& driver, const String& device);
     int32_t CreateCompatible(const DcSurface* other);
     int32_t DeleteDc();
@@ -145,6 +135,10 @@ public:
     int32_t DrawRectangle(const Rect& rect);
     int32_t Invert(const Rect& rect);
     int32_t DrawRoundRect(const Rect& rect, const Size& corner);
+    // A DIB's pixels (its colour table with them) from source onto destination;
+    // whether GDI reports all of the DIB's scan lines. 0 for no pixels.
+    int32_t StretchDibBits(const Rect& destination, const Rect& source, const kestro::host::PixelBuffer* bits,
+                           uint32_t usage, uint32_t rop);
     Color GetPixel(const Point& at) const;
     int32_t SetPixel(const Color& color, const Point& at);
 
@@ -175,6 +169,7 @@ public:
 class WindowDcSurface : public DcSurface {
 public:
     WindowDcSurface(Window& window, int32_t client);
+    // What was drawn shows on the screen once the device context is given back.
     ~WindowDcSurface() override;
     // Client coordinates with the client flag, screen coordinates without.
     Rect& GetBounds(Rect& bounds) const override;
@@ -183,6 +178,9 @@ protected:
     WindowDcSurface(HWND window, int32_t client);
     HWND fWindow = 0;
     int32_t fClient = 1;
+    // The display's frame, borrowed for as long as the device context lives.
+    kestro::host::PixelBuffer fFrame;
+    kestro::host::PixelRect fArea;
 };
 
 // The device context of one paint, between its begin and end: its drawing is

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "host/Display.h"
 #include "host/gdi/RasterOperation.h"
 
 namespace kestro::host {
@@ -33,19 +32,6 @@ int32_t FloorMod(int32_t a, int32_t b) {
 GdiScreen& TheGdiScreen() {
     static GdiScreen screen;
     return screen;
-}
-
-void UseFrameForGdi(Frame* frame) {
-    static PixelBuffer screen;
-    if (frame == nullptr || frame->pixels == nullptr) {
-        screen.Clear();
-        TheGdiScreen().pixels = nullptr;
-        return;
-    }
-    screen.Borrow(reinterpret_cast<uint8_t*>(frame->pixels), frame->width, frame->height, frame->pitch * 4, 17);
-    TheGdiScreen().pixels = &screen;
-    TheGdiScreen().width = frame->width;
-    TheGdiScreen().height = frame->height;
 }
 
 uint32_t LayoutForDepth(int32_t bitsPerPixel) {
@@ -154,10 +140,11 @@ int32_t DeviceContext::GetDeviceCaps(int32_t index) const {
     const GdiScreen& screen = TheGdiScreen();
     const bool palette = fDeviceBits <= 8;
     switch (index) {
+        // A display's device context answers for the whole display, not its window.
         case kHorzRes:
-            return fMemory || fPixels == nullptr ? screen.width : fArea.Width();
+            return fMemory || fPixels == nullptr ? screen.width : fPixels->Width();
         case kVertRes:
-            return fMemory || fPixels == nullptr ? screen.height : fArea.Height();
+            return fMemory || fPixels == nullptr ? screen.height : fPixels->Height();
         case kBitsPixel:
             return fDeviceBits;
         case kPlanes:
@@ -391,7 +378,7 @@ bool DeviceContext::Blit(const PixelRect& destination, const DeviceContext* sour
         monoZero = EncodeColor(fTextColor);
         monoOne = EncodeColor(fBkColor);
     }
-    const bool sourceMono = sourcePixels != nullptr && sourcePixels->Depth() == 1;
+    const bool sourceMono = sourcePixels != nullptr && sourcePixels->Depth() == 1 && !source->fDibSource;
     const bool targetMono = target->Depth() == 1;
     const bool sameLayout = sourcePixels != nullptr && sourcePixels->Layout() == target->Layout() &&
                             sourcePixels->Palette() == target->Palette();
@@ -408,11 +395,11 @@ bool DeviceContext::Blit(const PixelRect& destination, const DeviceContext* sour
                     const int32_t sy = src.top + int32_t((int64_t{y - dst.top} * 2 + 1) * sh / (int64_t{dh} * 2));
                     if (sx < 0 || sy < 0 || sx >= sourceArea.Width() || sy >= sourceArea.Height()) continue;
                     const uint32_t raw = sourcePixels->GetRaw(sourceArea.left + sx, sourceArea.top + sy);
-                    if (sameLayout || (sourceMono && targetMono)) {
+                    if (sameLayout || (sourceMono && targetMono && !source->fDibSource)) {
                         s = raw;
                     } else if (sourceMono) {
                         s = raw != 0 ? monoOne : monoZero;
-                    } else if (targetMono) {
+                    } else if (targetMono && !source->fDibSource) {
                         s = raw == sourceBk ? 1 : 0;
                     } else {
                         s = target->Encode(sourcePixels->Decode(raw));
@@ -463,6 +450,19 @@ bool DeviceContext::MaskBlt(int32_t x, int32_t y, int32_t width, int32_t height,
     }
     return Blit({x, y, x + width, y + height}, source, {sourceX, sourceY, sourceX + width, sourceY + height},
                 mask, {maskX, maskY}, Rop4Foreground(rop4), Rop4Background(rop4), fBrush);
+}
+
+int32_t DeviceContext::StretchDIBits(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
+                                     int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                                     const PixelBuffer& dib, uint32_t rop) {
+    if (dib.IsEmpty() || dib.Height() == 0) return 0;
+    const int32_t top = dib.BottomUp() ? dib.Height() - sourceY - sourceHeight : sourceY;
+    // Only read through the borrowing device context: nothing writes to it.
+    DeviceContext* source = CreateForPixels(const_cast<PixelBuffer*>(&dib), dib.Bounds(), 0);
+    source->fDibSource = true;
+    const bool drawn = StretchBlt(x, y, width, height, source, sourceX, top, sourceWidth, sourceHeight, rop);
+    DeleteDC(source);
+    return drawn ? dib.Height() : 0;
 }
 
 bool DeviceContext::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) {

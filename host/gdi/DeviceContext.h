@@ -47,15 +47,9 @@ struct GdiScreen {
     int32_t logPixelsY = 96;
     // Text is drawn with this service's fonts; without one no text is drawn.
     FontService* fonts = nullptr;
-    // The screen's pixels, which window device contexts draw into; null: there
-    // is no screen to draw on.
-    PixelBuffer* pixels = nullptr;
 };
 GdiScreen& TheGdiScreen();
-struct Frame;
-// Window device contexts draw into the frame from now on (null: nowhere). The
-// frame's pixels are 0x00RRGGBB words, blue first in memory: layout 17.
-void UseFrameForGdi(Frame* frame);
+
 // The layout of a device-dependent bitmap of a depth (1, 4, 8, 16, 24 or 32).
 uint32_t LayoutForDepth(int32_t bitsPerPixel);
 
@@ -170,6 +164,12 @@ public:
     bool MaskBlt(int32_t x, int32_t y, int32_t width, int32_t height, const DeviceContext* source,
                  int32_t sourceX, int32_t sourceY, const GdiBitmap* mask, int32_t maskX,
                  int32_t maskY, uint32_t rop4);
+    // A device-independent bitmap's pixels drawn as StretchBlt would, its
+    // colours always from its own colour table (a one-bit DIB too). For a
+    // bottom-up DIB sourceY counts from its last row up, as GDI's does.
+    // Answers the DIB's height in scan lines, or 0 when nothing could be drawn.
+    int32_t StretchDIBits(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX, int32_t sourceY,
+                          int32_t sourceWidth, int32_t sourceHeight, const PixelBuffer& dib, uint32_t rop);
     // The selected brush with an operation that takes no source.
     bool PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop);
 
@@ -219,6 +219,8 @@ private:
     void DrawLine(FontHandle& font, int32_t x, int32_t baseline, std::string_view text, const PixelRect* clip);
 
     bool fMemory = false;
+    // Pixels of a device-independent bitmap: one-bit pixels read their colour table.
+    bool fDibSource = false;
     uintptr_t fWindow = 0;
     PixelBuffer* fPixels = nullptr;
     PixelRect fArea;

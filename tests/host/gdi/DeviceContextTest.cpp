@@ -400,7 +400,7 @@ TEST(PixelsDcTest, DrawsInsideItsAreaOfBorrowedPixels) {
     DeviceContext* dc = DeviceContext::CreateForPixels(&frame, {10, 12, 20, 20}, 77);
     EXPECT_EQ(dc->ObjectType(), kObjDc);
     EXPECT_EQ(dc->WindowFromDc(), 77u);
-    EXPECT_EQ(dc->GetDeviceCaps(kHorzRes), 10);
+    EXPECT_EQ(dc->GetDeviceCaps(kHorzRes), 32);  // the display's, not the area's
     GdiBrush* brush = CreateSolidBrush(kBrushColour);
     dc->FillRect({-5, -5, 40, 40}, brush);
     for (int32_t y = 0; y < 32; ++y)
