@@ -55,7 +55,7 @@ void ClipToMap(const PixelRect& bounds, PixelRect& destination, PixelRect& sourc
     const int32_t sw = source.Width(), sh = source.Height();
     const int32_t mw = mask != nullptr ? mask->Width() : 0, mh = mask != nullptr ? mask->Height() : 0;
     auto moved = [](int32_t edge, int32_t overhang, int32_t extent, int32_t whole) {
-        return int32_t(int16_t(edge + overhang * extent / whole));
+        return int32_t(int16_t(edge + int64_t{overhang} * extent / whole));
     };
     if (destination.left < bounds.left) {
         const int32_t over = bounds.left - destination.left;

@@ -389,6 +389,22 @@ TEST(TransferBitsTest, StretchesOntoTheDestinationRectangle) {
     EXPECT_EQ(ColorAt(destination, 12, 12), 0u);
 }
 
+TEST(TransferBitsTest, RectanglesFarOutsideTheWorldsDrawNothingOutsideThem) {
+    GWorldSurface source, destination;
+    ASSERT_EQ(source.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    ASSERT_EQ(destination.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    PaintCells(source, kSixteen, kRed);
+    const Rect far(-32768, -32768, 32767, 32767);
+    for (const Paint& paint : {Paint(), Paint(true), Level(9), Transparent(kBlue), BlendColor(kRed)}) {
+        EXPECT_EQ(source.CopyToGWorld(destination, far, Rect(0, 0, 16, 16), RegionHolder(), paint), 1);
+        EXPECT_EQ(source.CopyToGWorld(destination, kSixteen, far, RegionHolder(), paint), 1);
+        EXPECT_EQ(source.CopyToGWorld(destination, Rect(0, 0, 1, 1), Rect(-5, -5, 70000, 3), RegionHolder(), paint),
+                  1);
+    }
+    EXPECT_EQ(source.FillRect(kBlue, far, RegionHolder()), 1);
+    EXPECT_EQ(ColorAt(source, 15, 15), QuadOf(kBlue));
+}
+
 TEST(TransferBitsTest, CopiesBetweenInvalidSurfacesAnswerNo) {
     GWorldSurface valid, empty;
     ASSERT_EQ(valid.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
