@@ -555,6 +555,11 @@ int32_t KVAssetRef::ResourceKindOfType(uint32_t type)
     return 8;
 }
 
+uint32_t KVAssetRef::ResourceFormatOfType(uint32_t type)
+{
+    return kResourceKinds[ResourceKindOfType(type)].format;
+}
+
 void KVAssetRef::SetResource(uint32_t number, uint32_t type)
 {
     SetKind(0);

@@ -179,6 +179,9 @@ public:
     // A resource names its type by the resource kind 0-8 of the media layer's
     // mapping; reading maps the kind back to a type code and an asset format.
     static int32_t ResourceKindOfType(uint32_t type);
+    // The asset format of a resource of that type, as GetResourceFormat reads it
+    // back from a resource asset.
+    static uint32_t ResourceFormatOfType(uint32_t type);
     void SetResource(uint32_t number, uint32_t type);
     // type is written only for kinds that map back to a type code.
     uint32_t GetResource(uint32_t& type) const;

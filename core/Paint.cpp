@@ -126,7 +126,7 @@ bool Paint::Equals(const Paint& other) const {
     return fKind == other.fKind && fPattern == other.fPattern && fColors.Equals(other.fColors);
 }
 
-int32_t Paint::PatternQuery() const { return fPattern != nullptr ? fPattern->FlagQueryB() : 0; }
+int32_t Paint::PatternQuery() const { return fPattern != nullptr ? fPattern->HasAlpha() : 0; }
 
 Rect Paint::PatternBounds() const {
     Rect bounds;
@@ -140,7 +140,7 @@ int32_t Paint::DrawPattern(SurfaceRef& target, const Rect& sourceRect, const Rec
     return SurfaceRef::CopyBitsFrom(*fPattern, target, sourceRect, targetRect, clip, Paint());
 }
 
-int32_t Paint::DrawPatternImage(const CountedRef& target, const Rect& sourceRect,
+int32_t Paint::DrawPatternImage(Window* target, const Rect& sourceRect,
                                 const Rect& targetRect, const RegionHolder& clip) const {
     if (fPattern == nullptr) return 0;
     return fPattern->DrawImage(target, sourceRect, targetRect, clip, Paint());

@@ -6,9 +6,9 @@
 #include "core/EmptyBase.h"
 #include "core/Rect.h"
 
-class CountedRef;
 class RegionHolder;
 class SurfaceRef;
+class Window;
 
 // How one surface is copied onto another: plainly, with a transparent colour,
 // blended, or through a mask made from a pattern surface. Every surface copy
@@ -81,12 +81,14 @@ public:
     Color SolidColor() const;
     // The first colour of a kBlendColor Paint, else all zero.
     Color BlendColor() const;
+    // The level of a kBlendLevel Paint (the fourth byte of its colour), else 0.
+    uint8_t Level() const { return fKind == kBlendLevel ? fColors.first.extra : 0; }
     // Both colours of a kTransparentPair Paint, else all zero.
     ColorPair Colors() const;
     // Same kind, the same pattern object and equal colours.
     bool Equals(const Paint& other) const;
 
-    // The pattern surface's FlagQueryB; 0 without a pattern.
+    // Whether the pattern surface's pixels carry alpha; 0 without a pattern.
     int32_t PatternQuery() const;
     // The pattern surface's bounds; empty without a pattern.
     Rect PatternBounds() const;
@@ -94,9 +96,9 @@ public:
     // pattern.
     int32_t DrawPattern(SurfaceRef& target, const Rect& sourceRect, const Rect& targetRect,
                         const RegionHolder& clip) const;
-    // Draws the pattern surface onto the object target holds with a plain Paint;
-    // 0 without a pattern.
-    int32_t DrawPatternImage(const CountedRef& target, const Rect& sourceRect,
+    // Draws the pattern surface into the window with a plain Paint; 0 without a
+    // pattern.
+    int32_t DrawPatternImage(Window* target, const Rect& sourceRect,
                              const Rect& targetRect, const RegionHolder& clip) const;
 
 private:

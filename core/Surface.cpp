@@ -25,6 +25,13 @@ int32_t Surface::HasAlpha() const {
     return GetDepth(depth).Value() == 32 ? 1 : 0;
 }
 
+int32_t SurfaceKinds::CopyAlpha(Surface& /*source*/, Surface& /*destination*/,
+                                const PixelDepth& /*depth*/) {
+    return 0;
+}
+
+int32_t SurfaceKinds::ConvertToGrey(Surface& /*source*/, Surface& /*destination*/) { return 0; }
+
 namespace {
 SurfaceKinds* gSurfaceKinds = nullptr;
 }

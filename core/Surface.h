@@ -108,6 +108,10 @@ public:
     // A new, empty (not valid) surface of the kind, nobody holding it yet; null
     // when it cannot be made.
     virtual Surface* MakeSurface(int32_t kind) = 0;
+    // The graphics-world routines a reference reaches when both surfaces are of
+    // kind 1; they answer whether pixels were written. The base writes none.
+    virtual int32_t CopyAlpha(Surface& source, Surface& destination, const PixelDepth& depth);
+    virtual int32_t ConvertToGrey(Surface& source, Surface& destination);
 };
 
 SurfaceKinds* InstalledSurfaceKinds();

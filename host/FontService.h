@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestro::host {
 
@@ -40,6 +41,18 @@ struct FontMetrics {
     bool italic = false;
 };
 
+// One character drawn: coverage 0 (none) to 255 (full), width by height, its top
+// left corner left pixels right of the pen and top pixels above the baseline.
+struct GlyphImage {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    // How far the pen moves on.
+    int32_t advance = 0;
+    std::vector<uint8_t> coverage;
+};
+
 // A font made by a FontService, owned by whoever holds it. It stays usable after
 // its file is removed from the service, and after the service itself is gone.
 // Text drawing takes a handle back to the service that made it.
@@ -49,6 +62,13 @@ public:
     // The family of the face chosen, as its font file names it (Windows-1252).
     virtual const std::string& FaceName() const = 0;
     virtual const FontMetrics& Metrics() const = 0;
+    // One Windows-1252 character; false when the font cannot draw it (its
+    // advance is then 0).
+    virtual bool RenderGlyph(uint8_t character, GlyphImage& glyph) const {
+        glyph = {};
+        (void)character;
+        return false;
+    }
 
 protected:
     FontHandle() = default;

@@ -5,12 +5,15 @@
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_SYNTHESIS_H
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#include "host/TextEncoding.h"
 #include <map>
 #include <system_error>
 #include <utility>
@@ -62,6 +65,52 @@ public:
 
     const std::string& FaceName() const override { return fFace->family; }
     const FontMetrics& Metrics() const override { return fMetrics; }
+
+    // Faces are shared by fonts of every size, so each glyph sets its own size.
+    bool RenderGlyph(uint8_t character, GlyphImage& glyph) const override {
+        glyph = {};
+        FT_Face face = fFace->face;
+        if (FT_IS_SCALABLE(face)) {
+            if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(fPixelsPerEm)) != 0) return false;
+        } else {
+            int best = 0;
+            for (int i = 0; i < face->num_fixed_sizes; ++i) {
+                if (std::abs((face->available_sizes[i].y_ppem >> 6) - fPixelsPerEm) <
+                    std::abs((face->available_sizes[best].y_ppem >> 6) - fPixelsPerEm))
+                    best = i;
+            }
+            if (face->num_fixed_sizes <= 0 || FT_Select_Size(face, best) != 0) return false;
+        }
+        // A slant of about 12 degrees for an italic the face lacks.
+        FT_Matrix shear{0x10000, fSyntheticItalic ? 0x3800 : 0, 0, 0x10000};
+        FT_Set_Transform(face, &shear, nullptr);
+        const FT_UInt index = FT_Get_Char_Index(face, Windows1252ToCodePoint(character));
+        const bool loaded = FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0;
+        FT_Set_Transform(face, nullptr, nullptr);
+        if (!loaded) return false;
+        if (fSyntheticBold) FT_GlyphSlot_Embolden(face->glyph);
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        glyph.left = face->glyph->bitmap_left;
+        glyph.top = face->glyph->bitmap_top;
+        glyph.width = int32_t(bitmap.width);
+        glyph.height = int32_t(bitmap.rows);
+        glyph.advance = int32_t((face->glyph->advance.x + 32) >> 6);
+        glyph.coverage.assign(size_t(glyph.width) * size_t(glyph.height), 0);
+        for (int32_t y = 0; y < glyph.height; ++y) {
+            const uint8_t* row = bitmap.buffer + int64_t{y} * bitmap.pitch;
+            for (int32_t x = 0; x < glyph.width; ++x) {
+                uint8_t value = 0;
+                if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                    value = uint8_t(row[x] * 255 / std::max(1, int(bitmap.num_grays) - 1));
+                } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                    value = (row[x / 8] >> (7 - x % 8) & 1) ? 255 : 0;
+                }
+                glyph.coverage[size_t(y) * size_t(glyph.width) + size_t(x)] = value;
+            }
+        }
+        return true;
+    }
 
     const Face& GetFace() const { return *fFace; }
     int32_t PixelsPerEm() const { return fPixelsPerEm; }

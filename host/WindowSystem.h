@@ -188,6 +188,8 @@ public:
     // The window that host input reaches.
     WindowHandle InputTarget() const;
     WindowHandle HostWindow() const { return fHostWindow; }
+    // The display the windows show on; null when there is none.
+    Display* GetDisplay() const { return fDisplay; }
 
 private:
     struct WindowRecord {

@@ -4,6 +4,9 @@
 #include "platform/Cursor.h"
 #include "platform/Screen.h"
 
+#include "host/Display.h"
+#include "host/quickdraw/GraphicsPort.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -136,8 +139,8 @@ void Window::Attach(HWND handle) {
 
 void Window::DropHandle() {
     if (fHandle == 0) return;
-    if (fPort != 0) {
-        fPort = 0;
+    if (fPort != nullptr) {
+        fPort.reset();
         if (gSystem != nullptr) gSystem->ValidateRect(fHandle, nullptr);
     }
     if (fOwnsWindow && gSystem != nullptr) gSystem->DestroyWindow(fHandle);
@@ -155,7 +158,53 @@ void Window::Reset() {
     fPrevious = nullptr;
     fClassName = "";
     fOwnsWindow = true;
-    fPort = 0;
+    fPort.reset();
+}
+
+kestro::host::GraphicsPort* Window::GetPort() {
+    if (fHandle == 0 || gSystem == nullptr || !gSystem->IsWindow(fHandle)) return nullptr;
+    const bool made = fPort == nullptr;
+    if (made) fPort = std::make_unique<kestro::host::GraphicsPort>();
+    kestro::host::PixMap& map = fPort->GetPixMap();
+    kestro::host::Display* display = gSystem->GetDisplay();
+    // The frame's pixels are 0x00RRGGBB words: blue, green, red and a spare
+    // byte in memory.
+    constexpr uint32_t kFrameLayout = 17;
+    if (display != nullptr) {
+        kestro::host::Frame& frame = display->GetFrame();
+        map.pixels.Borrow(reinterpret_cast<uint8_t*>(frame.pixels), frame.width, frame.height, frame.pitch * 4,
+                          kFrameLayout);
+    } else if (map.pixels.IsEmpty()) {
+        map.pixels.Allocate(kestro::host::kFrameWidth, kestro::host::kFrameHeight, kFrameLayout);
+    }
+    int32_t x = 0, y = 0;
+    gSystem->ClientToScreen(fHandle, x, y);
+    const kestro::host::PixelRect client = gSystem->ClientRect(fHandle);
+    map.bounds = {-x, -y, map.pixels.Width() - x, map.pixels.Height() - y};
+    fPort->fPortRect = {0, 0, client.Width(), client.Height()};
+    fPort->fVisible = kestro::host::ClipArea::FromRect(fPort->fPortRect.Intersect(map.bounds));
+    if (made) {
+        kestro::host::GraphicsPort* savedPort = nullptr;
+        kestro::host::GraphicsDevice* savedDevice = nullptr;
+        kestro::host::GetGWorld(&savedPort, &savedDevice);
+        kestro::host::SetGWorld(fPort.get(), nullptr);
+        kestro::host::ForeColor(kestro::host::kBlackColor);
+        kestro::host::BackColor(kestro::host::kWhiteColor);
+        kestro::host::SetGWorld(savedPort, savedDevice);
+    }
+    return fPort.get();
+}
+
+void Window::ShowDrawn(const Rect& area) {
+    if (fPort == nullptr || gSystem == nullptr) return;
+    kestro::host::Display* display = gSystem->GetDisplay();
+    if (display == nullptr) return;
+    const kestro::host::PixelRect bounds = fPort->GetPixMap().bounds;
+    const kestro::host::PixelRect local =
+        kestro::host::PixelRect{area.left, area.top, area.right, area.bottom}.Intersect(fPort->fPortRect);
+    if (local.IsEmpty()) return;
+    display->Present({local.left - bounds.left, local.top - bounds.top, local.right - bounds.left,
+                      local.bottom - bounds.top});
 }
 
 int Window::RegisterClass(const SafeString& name) {

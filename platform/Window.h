@@ -13,11 +13,16 @@
 //     clears the object's handle.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/Rect.h"
 #include "core/String.h"
 #include "host/WindowSystem.h"
+
+namespace kestro::host {
+class GraphicsPort;
+}
 
 using HWND = kestro::host::WindowHandle;
 using WNDPROC = kestro::host::WindowProcedure;
@@ -169,6 +174,14 @@ public:
     HWND Handle() const { return fHandle; }
     WNDPROC PreviousProcedure() const { return fPrevious; }
 
+    // The window's drawing port, made on first use; null without a window.
+    // It draws straight into the display's frame at the window's client area
+    // (into pixels of its own when there is no display), and follows the
+    // window when it moves or changes size.
+    kestro::host::GraphicsPort* GetPort();
+    // Shows what was drawn into area (client coordinates) of the port.
+    void ShowDrawn(const Rect& area);
+
     // --- Registry lookups ---
     static Window* FromHandle(HWND handle);
     static Window* CaptureWindow();
@@ -245,7 +258,7 @@ protected:
     HWND fHandle = 0;
     bool fOwnsWindow = true;
     SafeString fClassName;
-    uintptr_t fPort = 0;
+    std::unique_ptr<kestro::host::GraphicsPort> fPort;
     WNDPROC fPrevious = nullptr;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace kestro::host {
 namespace {
@@ -20,7 +21,9 @@ PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
     // A copy always owns its pixels, even when the original borrowed them.
     Clear();
     if (other.fBytes != nullptr) {
-        fOwned.assign(other.fBytes, other.fBytes + other.ByteCount());
+        // +1 as in Allocate: a copy of a buffer of no pixels still has memory.
+        fOwned.assign(other.ByteCount() + 1, 0);
+        std::memcpy(fOwned.data(), other.fBytes, other.ByteCount());
         fBytes = fOwned.data();
     }
     fWidth = other.fWidth;
@@ -29,6 +32,22 @@ PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
     fLayout = other.fLayout;
     fBottomUp = other.fBottomUp;
     fPalette = other.fPalette;
+    return *this;
+}
+
+PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept { *this = std::move(other); }
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
+    if (this == &other) return *this;
+    fOwned = std::move(other.fOwned);
+    fBytes = other.fBytes;
+    fWidth = other.fWidth;
+    fHeight = other.fHeight;
+    fRowBytes = other.fRowBytes;
+    fLayout = other.fLayout;
+    fBottomUp = other.fBottomUp;
+    fPalette = std::move(other.fPalette);
+    other.Clear();
     return *this;
 }
 

@@ -35,8 +35,10 @@ public:
     PixelBuffer() = default;
     PixelBuffer(const PixelBuffer& other);
     PixelBuffer& operator=(const PixelBuffer& other);
-    PixelBuffer(PixelBuffer&&) noexcept = default;
-    PixelBuffer& operator=(PixelBuffer&&) noexcept = default;
+    // The moved-from buffer is left empty: it must not keep reaching the pixels
+    // it gave away.
+    PixelBuffer(PixelBuffer&& other) noexcept;
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept;
 
     static int32_t BitsPerPixel(uint32_t layout);
     // Bytes of one row of width pixels, padded to a multiple of align bytes.

@@ -5,93 +5,169 @@
 #include <vector>
 
 #include "core/Paint.h"
+#include "core/Region.h"
+#include "core/Surface.h"
 #include "core/SurfaceRef.h"
 
 // A drawing surface that records the calls made to it. Its kind, validity,
-// bounds and answers are set by the test; deleted, when given, is set on
-// destruction so that a test can see who deleted it.
+// bounds, depth and answers are set by the test; Create makes it valid over the
+// bounds and depth it is given. deleted, when given, is set on destruction so
+// that a test can see who deleted it.
 class FakeSurface : public Surface {
 public:
     struct Call {
         std::string name;
-        const Surface* destination = nullptr;
-        const CountedRef* target = nullptr;
+        const void* destination = nullptr;
         Rect source;
         Rect rect;
         const RegionHolder* clip = nullptr;
         uint32_t paintKind = 0xFFFFFFFF;
         bool hasColor = false;
         Color color;
+        PixelDepth depth;
     };
 
-    explicit FakeSurface(uint32_t kind = 3, bool* deleted = nullptr)
+    explicit FakeSurface(int32_t kind = kDib, bool* deleted = nullptr)
         : fKind(kind), fDeleted(deleted) {}
     ~FakeSurface() override {
         if (fDeleted != nullptr) *fDeleted = true;
     }
 
-    bool IsValid() const override { return fValid; }
-    void GetBounds(Rect& bounds) const override { bounds = fBounds; }
-    int32_t FlagQueryB() const override { return fFlagB; }
-    uint32_t KindCode() const override { return fKind; }
+    int32_t IsValid() const override { return fValid ? 1 : 0; }
+    int32_t CanCreate() const override { return 1; }
+    int32_t Create(const Rect& bounds, const PixelDepth& depth, const PixelFormat& /*format*/,
+                   uintptr_t /*option*/) override {
+        Call call;
+        call.name = "create";
+        call.rect = bounds;
+        call.depth = depth;
+        fCalls.push_back(call);
+        if (fCreateResult == 0) return 0;
+        fValid = true;
+        fBounds = bounds;
+        fDepth = depth;
+        return fCreateResult;
+    }
+    int32_t Dispose() override {
+        fValid = false;
+        return 1;
+    }
+    int32_t HasContent() const override { return fValid ? 1 : 0; }
+    int32_t LoadResource(uintptr_t /*id*/, uintptr_t /*type*/) override { return Note("resource"); }
+    int32_t LoadOpenFile(FileAccess& /*file*/, int32_t /*word*/) override { return Note("open file"); }
+    int32_t LoadFile(const String& /*path*/) override { return Note("file"); }
+    int32_t MarkHasContent() override { return Note("mark"); }
+    int32_t FillRect(const Color& color, const Rect& rect, const RegionHolder& clip) override {
+        Call call;
+        call.name = "fill";
+        call.rect = rect;
+        call.clip = &clip;
+        call.hasColor = true;
+        call.color = color;
+        fCalls.push_back(call);
+        return fResult;
+    }
+    PixelDepth& GetDepth(PixelDepth& depth) const override {
+        depth = fDepth;
+        return depth;
+    }
+    int32_t CanConvertDepth() const override { return fCanConvertDepth ? 1 : 0; }
+    int32_t ConvertDepth(const PixelDepth& depth) override {
+        Call call;
+        call.name = "convert";
+        call.depth = depth;
+        fCalls.push_back(call);
+        fDepth = depth;
+        return fResult;
+    }
+    Rect& GetBounds(Rect& bounds) const override {
+        bounds = fValid ? fBounds : Rect();
+        return bounds;
+    }
+    int32_t CanResize() const override { return fCanResize ? 1 : 0; }
+    int32_t Resize(const Rect& bounds) override {
+        Call call;
+        call.name = "resize";
+        call.rect = bounds;
+        fCalls.push_back(call);
+        fBounds = bounds;
+        return fResult;
+    }
+    uint32_t SizeInKilobytes() const override { return 0; }
+    int32_t Kind() const override { return fKind; }
 
-    int32_t TransferToKind5(Surface& d, const Rect& s, const Rect& t, const RegionHolder& c,
-                            const Paint& p) override {
-        return Transfer("kind5", d, s, t, c, p);
+    int32_t CopyToPort(kestro::host::GraphicsPort* d, const Rect& s, const Rect& t,
+                       const RegionHolder& c, const Paint& p) override {
+        return Copy("port", d, s, t, c, p);
     }
-    int32_t TransferToKind4(Surface& d, const Rect& s, const Rect& t, const RegionHolder& c,
-                            const Paint& p) override {
-        return Transfer("kind4", d, s, t, c, p);
+    int32_t CopyToDirectDraw(DirectDrawSurface& d, const Rect& s, const Rect& t,
+                             const RegionHolder& c, const Paint& p) override {
+        return Copy("directdraw", &d, s, t, c, p);
     }
-    int32_t TransferToKind3(Surface& d, const Rect& s, const Rect& t, const RegionHolder& c,
-                            const Paint& p) override {
-        return Transfer("kind3", d, s, t, c, p);
+    int32_t CopyToBitmap(BitmapSurface& d, const Rect& s, const Rect& t, const RegionHolder& c,
+                         const Paint& p) override {
+        return Copy("bitmap", &d, s, t, c, p);
     }
-    int32_t DrawInto(const CountedRef& target, const Rect& s, const Rect& t, const RegionHolder& c,
+    int32_t CopyToDib(DibSurface& d, const Rect& s, const Rect& t, const RegionHolder& c,
+                      const Paint& p) override {
+        return Copy("dib", &d, s, t, c, p);
+    }
+    int32_t CopyToWindow(Window& d, const Rect& s, const Rect& t, const RegionHolder& c,
+                         const Paint& p) override {
+        return Copy("window", &d, s, t, c, p);
+    }
+    int32_t CopyToDc(DcSurface& d, const Rect& s, const Rect& t, const RegionHolder& c,
                      const Paint& p) override {
-        return Record("draw", nullptr, &target, s, t, c, p);
+        return Copy("dc", &d, s, t, c, p);
     }
-    int32_t TransferToKind2(Surface& d, const Rect& s, const Rect& t, const RegionHolder& c,
-                            const Paint& p) override {
-        return Transfer("kind2", d, s, t, c, p);
+    int32_t CopyToPictureSurface(PictureSurface& d, const Rect& s, const Rect& t,
+                                 const RegionHolder& c, const Paint& p) override {
+        return Copy("picture", &d, s, t, c, p);
     }
-    int32_t TransferToKind0(Surface& d, const Rect& s, const Rect& t, const RegionHolder& c,
-                            const Paint& p) override {
-        return Transfer("kind0", d, s, t, c, p);
-    }
-    int32_t TransferToKind1(Surface& d, const Rect& s, const Rect& t, const RegionHolder& c,
-                            const Paint& p) override {
-        return Transfer("kind1", d, s, t, c, p);
+    int32_t CopyToGWorld(GWorldSurface& d, const Rect& s, const Rect& t, const RegionHolder& c,
+                         const Paint& p) override {
+        return Copy("gworld", &d, s, t, c, p);
     }
 
-    int32_t PrepareMask(const Color* color) override {
+    int32_t MakeMask(const Color* key) override {
         Call call;
         call.name = "mask";
-        call.hasColor = color != nullptr;
-        if (color != nullptr) call.color = *color;
+        call.hasColor = key != nullptr;
+        if (key != nullptr) call.color = *key;
         fCalls.push_back(call);
         return fResult;
     }
 
-    uint32_t fKind;
+    // The names of the calls made, in order.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const Call& call : fCalls) names.push_back(call.name);
+        return names;
+    }
+
+    int32_t fKind;
     bool fValid = true;
+    bool fCanResize = false;
+    bool fCanConvertDepth = false;
     Rect fBounds;
-    int32_t fFlagB = 0;
+    PixelDepth fDepth;
     int32_t fResult = 1;
+    int32_t fCreateResult = 1;
     std::vector<Call> fCalls;
 
 private:
-    int32_t Transfer(const char* name, Surface& d, const Rect& s, const Rect& t,
-                     const RegionHolder& c, const Paint& p) {
-        return Record(name, &d, nullptr, s, t, c, p);
+    int32_t Note(const char* name) {
+        Call call;
+        call.name = name;
+        fCalls.push_back(call);
+        return fResult;
     }
 
-    int32_t Record(const char* name, const Surface* d, const CountedRef* target, const Rect& s,
-                   const Rect& t, const RegionHolder& c, const Paint& p) {
+    int32_t Copy(const char* name, const void* d, const Rect& s, const Rect& t,
+                 const RegionHolder& c, const Paint& p) {
         Call call;
         call.name = name;
         call.destination = d;
-        call.target = target;
         call.source = s;
         call.rect = t;
         call.clip = &c;
@@ -103,9 +179,60 @@ private:
     bool* fDeleted;
 };
 
-// The clip region type belongs to the graphics layer and is not built here; the
-// surfaces above only pass it on, so tests hand in the address of some storage.
+// Makes FakeSurfaces for SurfaceRef while it lives, remembering each one, and
+// puts back the kinds installed before it when it goes.
+class FakeSurfaceKinds : public SurfaceKinds {
+public:
+    FakeSurfaceKinds() : fPrevious(InstallSurfaceKinds(this)) {}
+    ~FakeSurfaceKinds() override { InstallSurfaceKinds(fPrevious); }
+    FakeSurfaceKinds(const FakeSurfaceKinds&) = delete;
+    FakeSurfaceKinds& operator=(const FakeSurfaceKinds&) = delete;
+
+    Surface* MakeSurface(int32_t kind) override {
+        fAsked.push_back(kind);
+        if (!fCanMake) return nullptr;
+        FakeSurface* const surface = new FakeSurface(kind);
+        surface->fValid = false;
+        surface->fCreateResult = fCreateResult;
+        fMade.push_back(surface);
+        return surface;
+    }
+    int32_t CopyAlpha(Surface& source, Surface& destination, const PixelDepth& depth) override {
+        fCopies.push_back({"alpha", &source, &destination, depth});
+        return 1;
+    }
+    int32_t ConvertToGrey(Surface& source, Surface& destination) override {
+        fCopies.push_back({"grey", &source, &destination, PixelDepth()});
+        return 1;
+    }
+
+    struct PictureCopy {
+        std::string name;
+        const Surface* source;
+        const Surface* destination;
+        PixelDepth depth;
+    };
+
+    bool fCanMake = true;
+    // What Create answers on the surfaces made from now on.
+    int32_t fCreateResult = 1;
+    std::vector<int32_t> fAsked;
+    // Not owned: the references that hold them delete them.
+    std::vector<FakeSurface*> fMade;
+    std::vector<PictureCopy> fCopies;
+
+private:
+    SurfaceKinds* fPrevious;
+};
+
+// The clip the tests pass on: a holder of no region.
 inline const RegionHolder& TestClip() {
+    static const RegionHolder clip;
+    return clip;
+}
+
+// A window the surfaces only pass on; it is never looked into.
+inline Window* TestWindow() {
     alignas(16) static unsigned char storage[16];
-    return *reinterpret_cast<const RegionHolder*>(storage);
+    return reinterpret_cast<Window*>(storage);
 }

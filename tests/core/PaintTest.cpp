@@ -224,14 +224,14 @@ TEST(PaintTest, PatternWithoutSurfaceCannotBePrepared) {
 }
 
 TEST_F(PaintPatternTest, QueriesGoToThePatternSurface) {
-    fSurface->fFlagB = 42;
+    fSurface->fDepth = PixelDepth(32);
     fSurface->fBounds = Rect(0, 0, 32, 16);
     Paint plain;
     EXPECT_EQ(plain.PatternQuery(), 0);
     EXPECT_TRUE(plain.PatternBounds().Equals(Rect()));
 
     Paint paint(fRef, false);
-    EXPECT_EQ(paint.PatternQuery(), 42);
+    EXPECT_EQ(paint.PatternQuery(), 1);
     EXPECT_TRUE(paint.PatternBounds().Equals(Rect(0, 0, 32, 16)));
 }
 
@@ -249,7 +249,7 @@ TEST_F(PaintPatternTest, DrawPatternCopiesOntoTheTargetWithAPlainPaint) {
     EXPECT_EQ(paint.DrawPattern(targetRef, source, destination, TestClip()), 9);
     ASSERT_EQ(fSurface->fCalls.size(), 1u);
     const FakeSurface::Call& call = fSurface->fCalls[0];
-    EXPECT_EQ(call.name, "kind5");
+    EXPECT_EQ(call.name, "directdraw");
     EXPECT_EQ(call.destination, target);
     EXPECT_TRUE(call.source.Equals(source));
     EXPECT_TRUE(call.rect.Equals(destination));
@@ -261,24 +261,22 @@ TEST_F(PaintPatternTest, DrawPatternCopiesOntoTheTargetWithAPlainPaint) {
     EXPECT_EQ(fSurface->fCalls.size(), 1u);
 }
 
-TEST_F(PaintPatternTest, DrawPatternImageDrawsIntoTheTargetHolder) {
-    SurfaceRef empty;
-    SurfaceRef holder(new FakeSurface(1));
+TEST_F(PaintPatternTest, DrawPatternImageDrawsIntoTheWindow) {
     const Rect source(0, 0, 4, 4);
     const Rect destination(1, 1, 5, 5);
 
-    EXPECT_EQ(Paint().DrawPatternImage(holder, source, destination, TestClip()), 0);
+    EXPECT_EQ(Paint().DrawPatternImage(TestWindow(), source, destination, TestClip()), 0);
 
     Paint paint(fRef, true);
     fSurface->fCalls.clear();
-    EXPECT_EQ(paint.DrawPatternImage(empty, source, destination, TestClip()), 0);
+    EXPECT_EQ(paint.DrawPatternImage(nullptr, source, destination, TestClip()), 0);
     EXPECT_TRUE(fSurface->fCalls.empty());
 
     fSurface->fResult = 3;
-    EXPECT_EQ(paint.DrawPatternImage(holder, source, destination, TestClip()), 3);
+    EXPECT_EQ(paint.DrawPatternImage(TestWindow(), source, destination, TestClip()), 3);
     ASSERT_EQ(fSurface->fCalls.size(), 1u);
-    EXPECT_EQ(fSurface->fCalls[0].name, "draw");
-    EXPECT_EQ(fSurface->fCalls[0].target, &holder);
+    EXPECT_EQ(fSurface->fCalls[0].name, "window");
+    EXPECT_EQ(fSurface->fCalls[0].destination, TestWindow());
     EXPECT_TRUE(fSurface->fCalls[0].rect.Equals(destination));
     EXPECT_EQ(fSurface->fCalls[0].paintKind, 0u);
 }

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Color.h"
+#include "core/Rect.h"
+#include "core/String.h"
+#include "core/Surface.h"
+#include "host/gdi/DeviceContext.h"
+#include "host/gdi/RasterOperation.h"
+#include "platform/Window.h"
+
+class Brush;
+
+// The device-context surfaces (kind 2): one GDI device context drawn with GDI.
+// Every copy of the graphics layer that ends in GDI ends in CopyToDc here.
+// (1) A DcSurface deletes its device context only when it owns it; the window,
+//     paint and borrowed kinds give theirs back instead and never delete them.
+// (2) A copy or fill with a clip leaves the destination with no clip at all,
+//     whatever it had before.
+// (3) The transparent copy draws identically through MaskBlt and through the
+//     composition of work bitmaps used where MaskBlt is missing.
+class DcSurface : public Surface {
+public:
+    using HDC = kestro::host::DeviceContext*;
+    using HGDIOBJ = kestro::host::GdiObject*;
+
+    DcSurface() = default;
+    DcSurface(HDC dc, int32_t owns) : fDc(dc), fOwns(owns) {}
+    ~DcSurface() override;
+    DcSurface(const DcSurface&) = delete;
+    DcSurface& operator=(const DcSurface&) = delete;
+
+    HDC GetDc() const { return fDc; }
+
+    // --- Surface ---
+    int32_t IsValid() const override { return fDc != nullptr ? 1 : 0; }
+    int32_t CanCreate() const override { return 0; }
+    // Deletes a held device context whatever the owns flag says.
+    int32_t Dispose() override;
+    int32_t HasContent() const override { return IsValid(); }
+    int32_t LoadResource(uintptr_t id, uintptr_t type) override;
+    int32_t LoadOpenFile(FileAccess& file, int32_t word) override;
+    int32_t LoadFile(const String& path) override;
+    int32_t FillRect(const Color& color, const Rect& rect, const RegionHolder& clip) override;
+    PixelDepth& GetDepth(PixelDepth& depth) const override;
+    int32_t CanConvertDepth() const override { return 0; }
+    Rect& GetBounds(Rect& bounds) const override;
+    int32_t CanResize() const override { return 0; }
+    uint32_t SizeInKilobytes() const override { return 1; }
+    int32_t Kind() const override { return kDc; }
+    int32_t CopyToPort(kestro::host::GraphicsPort* port, const Rect& source, const Rect& destination,
+                       const RegionHolder& clip, const Paint& paint) override;
+    int32_t CopyToDirectDraw(DirectDrawSurface& target, const Rect& source, const Rect& destination,
+                             const RegionHolder& clip, const Paint& paint) override;
+    int32_t CopyToBitmap(BitmapSurface& target, const Rect& source, const Rect& destination,
+                         const RegionHolder& clip, const Paint& paint) override;
+    int32_t CopyToDib(DibSurface& target, const Rect& source, const Rect& destination,
+                      const RegionHolder& clip, const Paint& paint) override;
+    int32_t CopyToWindow(Window& target, const Rect& source, const Rect& destination,
+                         const RegionHolder& clip, const Paint& paint) override;
+    int32_t CopyToDc(DcSurface& target, const Rect& source, const Rect& destination,
+                     const RegionHolder& clip, const Paint& paint) override;
+    int32_t CopyToPictureSurface(PictureSurface&, const Rect&, const Rect&, const RegionHolder&,
+                                 const Paint&) override {
+        return 0;
+    }
+    int32_t CopyToGWorld(GWorldSurface&, const Rect&, const Rect&, const RegionHolder&, const Paint&) override {
+        return 0;
+    }
+    // Whether the device context draws one bit per pixel; the key is not used.
+    int32_t MakeMask(const Color* key) override;
+
+    // --- The DC copy ---
+    // The copy of CopyToDc with a raster operation of the caller's.
+    int32_t CopyWithRop(DcSurface& target, const Rect& source, const Rect& destination,
+                        const RegionHolder& clip, const Paint& paint, uint32_t rop);
+    // This surface's whole bounds onto the same rectangle of target.
+    int32_t CopyAll(DcSurface& target);
+    // The colour-key copy: pixels of the key colour leave target as it was.
+    int32_t TransparentCopy(DcSurface& target, const Rect& source, const Rect& destination,
+                            const RegionHolder& clip, const Color& key);
+    // Whether the transparent copy is one MaskBlt (as on Windows NT) or the
+    // composition of work bitmaps; both draw the same. MaskBlt by default.
+    static void SetMaskBltAvailable(bool available);
+
+    // --- Plain GDI operations ---
+    // Only "DISPLAY" is a driver here: a device context over the whole screen.
+    int32_t CreateFromDriver(const String& driver, const String& device);
+    int32_t CreateCompatible(const DcSurface* other);
+    int32_t DeleteDc();
+    kestro::host::GdiBitmap* CompatibleBitmap(int32_t width, int32_t height) const;
+    kestro::host::GdiBitmap* CompatibleBitmap(const Rect& size) const;
+    // The engine's window object of the device context's window, or null.
+    Window* WindowOfDc() const;
+    HGDIOBJ CurrentObject(uint32_t type) const;
+    int32_t GetMapMode() const;
+    int32_t SetMapMode(int32_t mode);
+    int32_t IsTextMapMode() const;
+    // Modes outside 1..16 answer 0 and leave the device context alone.
+    int32_t SetMixMode(int32_t mode);
+    int32_t GetMixMode() const;
+    Point SetViewportOrigin(const Point& origin);
+    Point GetViewportOrigin() const;
+    Point SetWindowOrigin(const Point& origin);
+    Point GetWindowOrigin() const;
+    static uint32_t ObjectType(HGDIOBJ object);
+    // Null, and nothing selected, for a null handle.
+    HGDIOBJ Select(HGDIOBJ object);
+    HGDIOBJ Select(const Brush& brush);
+    int32_t IsSelected(HGDIOBJ object);
+    int32_t ExcludeClip(const Rect& rect);
+    int32_t IntersectClip(const Rect& rect);
+    kestro::host::GdiPalette* SelectPalette(kestro::host::GdiPalette* palette, int32_t forceBackground);
+    uint32_t RealizePalette();
+    uint32_t SetSystemPaletteUse(uint32_t use);
+    // A count of 0 asks for the device's whole palette.
+    uint32_t GetSystemPaletteEntries(uint32_t start, uint32_t count, uint32_t* entries) const;
+    Color GetBkColor() const;
+    Color SetBkColor(const Color& color);
+    int32_t GetBkMode() const;
+    int32_t SetBkMode(int32_t mode);
+    Color GetTextColor() const;
+    Color SetTextColor(const Color& color);
+    uint32_t GetTextAlign() const;
+    uint32_t SetTextAlign(uint32_t flags);
+    String GetTextFace() const;
+    Size GetTextExtent(const String& text) const;
+    int32_t GetTextWidth(const String& text) const;
+    int32_t TextOut(const String& text, const Point& at);
+    int32_t DrawText(const String& text, Rect& rect, uint32_t format);
+    // The size text takes laid out within a width (1 at least, 0x7FFF7FFF at
+    // most), its width never beyond the limit.
+    Size TextSizeInWidth(const String& text, int32_t widthLimit, uint32_t format);
+    Point GetPenPosition() const;
+    Point MoveTo(const Point& point);
+    int32_t FillRectWith(const Rect& rect, const Brush& brush);
+    int32_t FrameRectWith(const Rect& rect, const Brush& brush);
+    int32_t DrawRectangle(const Rect& rect);
+    int32_t Invert(const Rect& rect);
+    int32_t DrawRoundRect(const Rect& rect, const Size& corner);
+    Color GetPixel(const Point& at) const;
+    int32_t SetPixel(const Color& color, const Point& at);
+
+protected:
+    // The DC copy into target's device context.
+    int32_t DcCopy(DcSurface& target, const Rect& source, const Rect& destination, const RegionHolder& clip,
+                   const Paint& paint, uint32_t rop);
+    // mask: one bit per pixel aligned with this surface's pixels, 1 where
+    // target keeps its pixel.
+    void MaskedCopy(DcSurface& target, const Rect& source, const Rect& destination,
+                    const kestro::host::GdiBitmap* mask);
+    // A new monochrome bitmap of this device context's bitmap, 1 where its pixel
+    // is the key colour; null when it holds no bitmap.
+    kestro::host::GdiBitmap* KeyMask(const Color& key);
+
+    HDC fDc = nullptr;
+    int32_t fOwns = 1;
+};
+
+// A memory device context compatible with the screen, for one operation.
+class LocalDcSurface : public DcSurface {
+public:
+    LocalDcSurface();
+};
+
+// A window's device context: of its client area when client is 1, of the whole
+// window when 0. Given back, never deleted.
+class WindowDcSurface : public DcSurface {
+public:
+    WindowDcSurface(Window& window, int32_t client);
+    ~WindowDcSurface() override;
+    // Client coordinates with the client flag, screen coordinates without.
+    Rect& GetBounds(Rect& bounds) const override;
+
+protected:
+    WindowDcSurface(HWND window, int32_t client);
+    HWND fWindow = 0;
+    int32_t fClient = 1;
+};
+
+// The device context of one paint, between its begin and end: its drawing is
+// kept to the area that needed painting, which is then no longer invalid.
+class PaintDcSurface : public WindowDcSurface {
+public:
+    explicit PaintDcSurface(Window& window);
+    ~PaintDcSurface() override;
+    Rect PaintRect() const { return fPaintRect; }
+    int32_t Erase() const { return fErase; }
+
+private:
+    Rect fPaintRect;
+    int32_t fErase = 0;
+};
+
+// GetDeviceCaps of a screen-compatible memory device context; 0 when none can be made.
+int32_t ScreenDeviceCaps(int32_t index);

@@ -1,0 +1,816 @@
+#include "host/gdi/DeviceContext.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+#include "host/Display.h"
+#include "host/gdi/RasterOperation.h"
+
+namespace kestro::host {
+namespace {
+
+uint32_t DepthMask(int32_t bits) { return bits >= 32 ? ~0u : (1u << bits) - 1; }
+
+bool ByBands(const PixelRect& a, const PixelRect& b) {
+    return a.top != b.top ? a.top < b.top : a.left < b.left;
+}
+
+// a less b: at most four rectangles.
+void Subtract(const PixelRect& a, const PixelRect& b, std::vector<PixelRect>& out) {
+    const PixelRect overlap = a.Intersect(b);
+    if (overlap.IsEmpty()) {
+        out.push_back(a);
+        return;
+    }
+    if (a.top < overlap.top) out.push_back({a.left, a.top, a.right, overlap.top});
+    if (a.left < overlap.left) out.push_back({a.left, overlap.top, overlap.left, overlap.bottom});
+    if (overlap.right < a.right) out.push_back({overlap.right, overlap.top, a.right, overlap.bottom});
+    if (overlap.bottom < a.bottom) out.push_back({a.left, overlap.bottom, a.right, a.bottom});
+}
+
+int32_t RegionType(const std::vector<PixelRect>& rects) {
+    if (rects.empty()) return kNullRegion;
+    return rects.size() == 1 ? kSimpleRegion : kComplexRegion;
+}
+
+PixelRect Normalized(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
+
+// The eight rows of each hatch style, most significant bit leftmost.
+constexpr uint8_t kHatches[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},
+    {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08},
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},
+};
+
+int32_t FloorMod(int32_t a, int32_t b) {
+    const int32_t m = a % b;
+    return m < 0 ? m + b : m;
+}
+
+}  // namespace
+
+GdiScreen& TheGdiScreen() {
+    static GdiScreen screen;
+    return screen;
+}
+
+void UseFrameForGdi(Frame* frame) {
+    static PixelBuffer screen;
+    if (frame == nullptr || frame->pixels == nullptr) {
+        screen.Clear();
+        TheGdiScreen().pixels = nullptr;
+        return;
+    }
+    screen.Borrow(reinterpret_cast<uint8_t*>(frame->pixels), frame->width, frame->height, frame->pitch * 4, 17);
+    TheGdiScreen().pixels = &screen;
+    TheGdiScreen().width = frame->width;
+    TheGdiScreen().height = frame->height;
+}
+
+uint32_t LayoutForDepth(int32_t bitsPerPixel) {
+    switch (bitsPerPixel) {
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 4:
+            return 3;
+        case 8:
+            return 4;
+        case 16:
+            return 11;
+        case 24:
+            return 14;
+        default:
+            return 17;
+    }
+}
+
+DeviceContext* DeviceContext::CreateCompatible(const DeviceContext* other) {
+    auto* dc = new DeviceContext;
+    dc->fMemory = true;
+    dc->fDeviceBits = other != nullptr ? other->fDeviceBits : TheGdiScreen().bitsPerPixel;
+    dc->fBitmap = StockBitmap();
+    dc->fBitmap->fSelections++;
+    dc->fBrush = static_cast<GdiBrush*>(GetStockObject(kWhiteBrush));
+    dc->fPen = static_cast<GdiPen*>(GetStockObject(kBlackPen));
+    dc->fFont = static_cast<GdiFont*>(GetStockObject(kSystemFont));
+    dc->fPalette = static_cast<GdiPalette*>(GetStockObject(kDefaultPalette));
+    return dc;
+}
+
+DeviceContext* DeviceContext::CreateForPixels(PixelBuffer* pixels, const PixelRect& area,
+                                              uintptr_t window) {
+    if (pixels == nullptr) return nullptr;
+    auto* dc = CreateCompatible(nullptr);
+    dc->fBitmap->fSelections--;
+    dc->fBitmap = nullptr;
+    dc->fMemory = false;
+    dc->fPixels = pixels;
+    dc->fArea = area;
+    dc->fWindow = window;
+    dc->fDeviceBits = pixels->Depth();
+    return dc;
+}
+
+DeviceContext::~DeviceContext() {
+    if (fBitmap != nullptr) {
+        fBitmap->fSelections--;
+        fBitmap->fSelectedInto = nullptr;
+    }
+    for (GdiObject* object : {static_cast<GdiObject*>(fBrush), static_cast<GdiObject*>(fPen),
+                              static_cast<GdiObject*>(fFont), static_cast<GdiObject*>(fPalette)}) {
+        if (object != nullptr) object->fSelections--;
+    }
+}
+
+bool DeleteDC(DeviceContext* dc) {
+    if (dc == nullptr) return false;
+    delete dc;
+    return true;
+}
+
+GdiBitmap* CreateCompatibleBitmap(const DeviceContext* dc, int32_t width, int32_t height) {
+    if (dc == nullptr || width < 0 || height < 0) return nullptr;
+    if (width == 0 || height == 0) return StockBitmap();
+    const bool monochrome = dc->ObjectType() == kObjMemDc && dc->SelectedBitmap() != nullptr &&
+                            dc->SelectedBitmap()->IsMonochrome();
+    const uint32_t layout = monochrome ? 1 : LayoutForDepth(dc->GetDeviceCaps(kBitsPixel));
+    return CreateBitmapOfLayout(width, height, layout);
+}
+
+PixelBuffer* DeviceContext::Target() const { return fMemory ? &fBitmap->fPixels : fPixels; }
+
+PixelRect DeviceContext::Area() const {
+    const PixelBuffer* target = Target();
+    return fMemory ? target->Bounds() : fArea.Intersect(target->Bounds());
+}
+
+PixelRect DeviceContext::ToDevice(const PixelRect& r) const {
+    const int32_t dx = fViewportOrg.x - fWindowOrg.x;
+    const int32_t dy = fViewportOrg.y - fWindowOrg.y;
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+std::vector<PixelRect> DeviceContext::Visible(const PixelRect& device) const {
+    std::vector<PixelRect> out;
+    const PixelRect area = Area();
+    const PixelRect deviceBounds{0, 0, area.Width(), area.Height()};
+    const PixelRect r = device.Intersect(deviceBounds);
+    if (r.IsEmpty()) return out;
+    if (!fHasClip) {
+        out.push_back(r);
+        return out;
+    }
+    for (const PixelRect& c : fClip) {
+        const PixelRect part = c.Intersect(r);
+        if (!part.IsEmpty()) out.push_back(part);
+    }
+    return out;
+}
+
+int32_t DeviceContext::GetDeviceCaps(int32_t index) const {
+    const GdiScreen& screen = TheGdiScreen();
+    const bool palette = fDeviceBits <= 8;
+    switch (index) {
+        case kHorzRes:
+            return fMemory || fPixels == nullptr ? screen.width : fArea.Width();
+        case kVertRes:
+            return fMemory || fPixels == nullptr ? screen.height : fArea.Height();
+        case kBitsPixel:
+            return fDeviceBits;
+        case kPlanes:
+            return 1;
+        case kNumColors:
+            return palette ? 20 : -1;
+        case kRasterCaps:
+            return palette ? 0x7E99 | 0x100 : 0x7E99;
+        case kLogPixelsX:
+        case kLogPixelsY:
+            return screen.logPixelsY;
+        case kSizePalette:
+            return palette ? 1 << fDeviceBits : 0;
+        case kNumReserved:
+            return palette ? 20 : 0;
+        case kColorRes:
+            return palette ? 18 : 24;
+        default:
+            return 0;
+    }
+}
+
+GdiObject* DeviceContext::SelectObject(GdiObject* object) {
+    if (object == nullptr) return nullptr;
+    GdiObject** slot = nullptr;
+    switch (object->ObjectType()) {
+        case kObjBitmap: {
+            auto* bitmap = static_cast<GdiBitmap*>(object);
+            if (!fMemory) return nullptr;
+            if (bitmap == fBitmap) return bitmap;
+            if (!bitmap->IsStock() && bitmap->fSelectedInto != nullptr) return nullptr;
+            GdiBitmap* previous = fBitmap;
+            previous->fSelections--;
+            previous->fSelectedInto = nullptr;
+            fBitmap = bitmap;
+            bitmap->fSelections++;
+            if (!bitmap->IsStock()) bitmap->fSelectedInto = this;
+            // A different bitmap is a different device surface: its clip goes.
+            fHasClip = false;
+            fClip.clear();
+            return previous;
+        }
+        case kObjBrush:
+            slot = reinterpret_cast<GdiObject**>(&fBrush);
+            break;
+        case kObjPen:
+            slot = reinterpret_cast<GdiObject**>(&fPen);
+            break;
+        case kObjFont:
+            slot = reinterpret_cast<GdiObject**>(&fFont);
+            break;
+        default:
+            return nullptr;
+    }
+    GdiObject* previous = *slot;
+    previous->fSelections--;
+    *slot = object;
+    object->fSelections++;
+    return previous;
+}
+
+GdiObject* DeviceContext::GetCurrentObject(uint32_t type) const {
+    switch (type) {
+        case kObjBitmap:
+            return fBitmap;
+        case kObjBrush:
+            return fBrush;
+        case kObjPen:
+            return fPen;
+        case kObjFont:
+            return fFont;
+        case kObjPalette:
+            return fPalette;
+        default:
+            return nullptr;
+    }
+}
+
+GdiPalette* DeviceContext::SelectPalette(GdiPalette* palette, bool /*forceBackground*/) {
+    if (palette == nullptr) return nullptr;
+    GdiPalette* previous = fPalette;
+    previous->fSelections--;
+    fPalette = palette;
+    palette->fSelections++;
+    return previous;
+}
+
+uint32_t DeviceContext::RealizePalette() {
+    // Only a palette device maps entries into a system palette.
+    return fDeviceBits <= 8 ? uint32_t(fPalette->fEntries.size()) : 0;
+}
+
+uint32_t DeviceContext::SetSystemPaletteUse(uint32_t /*use*/) { return 0; }
+
+uint32_t DeviceContext::GetSystemPaletteEntries(uint32_t /*start*/, uint32_t /*count*/,
+                                                uint32_t* /*entries*/) const {
+    return 0;
+}
+
+ColorRef DeviceContext::SetBkColor(ColorRef color) {
+    return std::exchange(fBkColor, color);
+}
+
+ColorRef DeviceContext::SetTextColor(ColorRef color) {
+    return std::exchange(fTextColor, color);
+}
+
+int32_t DeviceContext::SetBkMode(int32_t mode) {
+    if (mode != kTransparent && mode != kOpaque) return 0;
+    return std::exchange(fBkMode, mode);
+}
+
+int32_t DeviceContext::SetROP2(int32_t mode) {
+    if (mode < 1 || mode > 16) return 0;
+    return std::exchange(fRop2, mode);
+}
+
+int32_t DeviceContext::SetMapMode(int32_t mode) {
+    if (mode != kMmText) return 0;
+    return std::exchange(fMapMode, mode);
+}
+
+uint32_t DeviceContext::SetTextAlign(uint32_t flags) { return std::exchange(fTextAlign, flags); }
+GdiPoint DeviceContext::SetViewportOrg(GdiPoint origin) { return std::exchange(fViewportOrg, origin); }
+GdiPoint DeviceContext::SetWindowOrg(GdiPoint origin) { return std::exchange(fWindowOrg, origin); }
+GdiPoint DeviceContext::MoveTo(GdiPoint point) { return std::exchange(fPosition, point); }
+
+int32_t DeviceContext::SelectClipRects(const std::vector<PixelRect>* rects) {
+    fClip.clear();
+    fHasClip = rects != nullptr;
+    if (!fHasClip) return kSimpleRegion;
+    for (const PixelRect& r : *rects) {
+        if (!r.IsEmpty()) fClip.push_back(r);
+    }
+    std::sort(fClip.begin(), fClip.end(), ByBands);
+    return RegionType(fClip);
+}
+
+int32_t DeviceContext::ExcludeClipRect(const PixelRect& logical) {
+    const PixelRect area = Area();
+    if (!fHasClip) fClip = {PixelRect{0, 0, area.Width(), area.Height()}};
+    fHasClip = true;
+    const PixelRect cut = ToDevice(Normalized(logical.left, logical.top, logical.right, logical.bottom));
+    std::vector<PixelRect> kept;
+    for (const PixelRect& r : fClip) Subtract(r, cut, kept);
+    std::sort(kept.begin(), kept.end(), ByBands);
+    fClip = std::move(kept);
+    return RegionType(fClip);
+}
+
+int32_t DeviceContext::IntersectClipRect(const PixelRect& logical) {
+    const PixelRect area = Area();
+    if (!fHasClip) fClip = {PixelRect{0, 0, area.Width(), area.Height()}};
+    fHasClip = true;
+    const PixelRect keep = ToDevice(Normalized(logical.left, logical.top, logical.right, logical.bottom));
+    std::vector<PixelRect> kept;
+    for (const PixelRect& r : fClip) {
+        const PixelRect part = r.Intersect(keep);
+        if (!part.IsEmpty()) kept.push_back(part);
+    }
+    fClip = std::move(kept);
+    return RegionType(fClip);
+}
+
+uint32_t DeviceContext::EncodeColor(ColorRef color) const {
+    Quad quad = ColorRefToQuad(color);
+    if ((color >> 24) == 1) {
+        const uint32_t index = color & 0xFFFF;
+        const uint32_t entry = index < fPalette->fEntries.size() ? fPalette->fEntries[index] : 0;
+        quad = ColorRefToQuad(entry & 0xFFFFFF);
+    }
+    return Target()->Encode(quad);
+}
+
+bool DeviceContext::BrushValue(const GdiBrush* brush, int32_t x, int32_t y, uint32_t& value) const {
+    if (brush == nullptr) return false;
+    switch (brush->fLog.lbStyle) {
+        case kBsSolid:
+            value = EncodeColor(brush->fLog.lbColor);
+            return true;
+        case kBsHatched: {
+            const uint8_t row = kHatches[brush->fLog.lbHatch % 6][FloorMod(y, 8)];
+            const bool ink = (row >> (7 - FloorMod(x, 8)) & 1) != 0;
+            value = EncodeColor(ink ? brush->fLog.lbColor : fBkColor);
+            return true;
+        }
+        case kBsPattern:
+        case kBsDibPatternPt: {
+            const PixelBuffer& pattern = brush->fPattern;
+            const int32_t px = FloorMod(x, pattern.Width());
+            const int32_t py = FloorMod(y, pattern.Height());
+            const PixelBuffer* target = Target();
+            if (pattern.Depth() == 1 && target->Depth() == 1) {
+                value = pattern.GetRaw(px, py);
+            } else if (pattern.Depth() == 1 && brush->fLog.lbStyle == kBsPattern) {
+                value = EncodeColor(pattern.GetRaw(px, py) != 0 ? fBkColor : fTextColor);
+            } else {
+                value = target->Encode(pattern.GetColor(px, py));
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool DeviceContext::Blit(const PixelRect& destination, const DeviceContext* source,
+                         const PixelRect& sourceRect, const GdiBitmap* mask, GdiPoint maskOrigin,
+                         uint8_t foreground, uint8_t background, const GdiBrush* brush) {
+    const bool usesSource = Rop3UsesSource(foreground) || Rop3UsesSource(background) || mask != nullptr;
+    const bool usesPattern = Rop3UsesPattern(foreground) || Rop3UsesPattern(background);
+    if (usesSource && source == nullptr) return false;
+    if (usesPattern && (brush == nullptr || brush->fLog.lbStyle == kBsNull)) return true;
+    const PixelRect dst = ToDevice(destination);
+    PixelBuffer* target = Target();
+    const PixelRect area = Area();
+    const uint32_t depthMask = DepthMask(target->Depth());
+
+    // The source as device pixels; a private copy when it is our own pixels, so
+    // an overlapping copy reads what was there before it began.
+    PixelRect src;
+    PixelRect sourceArea;
+    const PixelBuffer* sourcePixels = nullptr;
+    PixelBuffer ownCopy;
+    uint32_t sourceBk = 0;
+    uint32_t monoZero = 0, monoOne = 0;
+    if (usesSource) {
+        src = source->ToDevice(sourceRect);
+        sourceArea = source->Area();
+        sourcePixels = source->Target();
+        if (sourcePixels == target) {
+            ownCopy = *target;
+            sourcePixels = &ownCopy;
+        }
+        sourceBk = sourcePixels->Encode(ColorRefToQuad(source->fBkColor));
+        monoZero = EncodeColor(fTextColor);
+        monoOne = EncodeColor(fBkColor);
+    }
+    const bool sourceMono = sourcePixels != nullptr && sourcePixels->Depth() == 1;
+    const bool targetMono = target->Depth() == 1;
+    const bool sameLayout = sourcePixels != nullptr && sourcePixels->Layout() == target->Layout() &&
+                            sourcePixels->Palette() == target->Palette();
+    const int32_t dw = dst.Width(), dh = dst.Height();
+    const int32_t sw = src.Width(), sh = src.Height();
+
+    for (const PixelRect& r : Visible(dst)) {
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            for (int32_t x = r.left; x < r.right; ++x) {
+                uint32_t s = 0;
+                uint8_t rop = background;
+                if (usesSource) {
+                    const int32_t sx = src.left + int32_t((int64_t{x - dst.left} * 2 + 1) * sw / (int64_t{dw} * 2));
+                    const int32_t sy = src.top + int32_t((int64_t{y - dst.top} * 2 + 1) * sh / (int64_t{dh} * 2));
+                    if (sx < 0 || sy < 0 || sx >= sourceArea.Width() || sy >= sourceArea.Height()) continue;
+                    const uint32_t raw = sourcePixels->GetRaw(sourceArea.left + sx, sourceArea.top + sy);
+                    if (sameLayout || (sourceMono && targetMono)) {
+                        s = raw;
+                    } else if (sourceMono) {
+                        s = raw != 0 ? monoOne : monoZero;
+                    } else if (targetMono) {
+                        s = raw == sourceBk ? 1 : 0;
+                    } else {
+                        s = target->Encode(sourcePixels->Decode(raw));
+                    }
+                    if (mask != nullptr) {
+                        const int32_t mx = maskOrigin.x + (sx - src.left);
+                        const int32_t my = maskOrigin.y + (sy - src.top);
+                        if (!mask->fPixels.Contains(mx, my)) continue;
+                        if (mask->fPixels.GetRaw(mx, my) != 0) rop = foreground;
+                    }
+                }
+                uint32_t p = 0;
+                if (usesPattern) BrushValue(brush, x, y, p);
+                const int32_t tx = area.left + x, ty = area.top + y;
+                const uint32_t d = target->GetRaw(tx, ty);
+                target->SetRaw(tx, ty, ApplyRop3(rop, p, s, d) & depthMask);
+            }
+        }
+    }
+    return true;
+}
+
+bool DeviceContext::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height,
+                           const DeviceContext* source, int32_t sourceX, int32_t sourceY, uint32_t rop) {
+    if (width <= 0 || height <= 0) return false;
+    return Blit({x, y, x + width, y + height}, source,
+                {sourceX, sourceY, sourceX + width, sourceY + height}, nullptr, {}, Rop3Index(rop),
+                Rop3Index(rop), fBrush);
+}
+
+bool DeviceContext::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height,
+                               const DeviceContext* source, int32_t sourceX, int32_t sourceY,
+                               int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) {
+    if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return false;
+    return Blit({x, y, x + width, y + height}, source,
+                {sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight}, nullptr, {},
+                Rop3Index(rop), Rop3Index(rop), fBrush);
+}
+
+bool DeviceContext::MaskBlt(int32_t x, int32_t y, int32_t width, int32_t height,
+                            const DeviceContext* source, int32_t sourceX, int32_t sourceY,
+                            const GdiBitmap* mask, int32_t maskX, int32_t maskY, uint32_t rop4) {
+    if (width <= 0 || height <= 0) return false;
+    if (mask == nullptr) return BitBlt(x, y, width, height, source, sourceX, sourceY, rop4 & 0x00FFFFFF);
+    if (!mask->IsMonochrome() || maskX < 0 || maskY < 0 || maskX + int64_t{width} > mask->fPixels.Width() ||
+        maskY + int64_t{height} > mask->fPixels.Height()) {
+        return false;
+    }
+    return Blit({x, y, x + width, y + height}, source, {sourceX, sourceY, sourceX + width, sourceY + height},
+                mask, {maskX, maskY}, Rop4Foreground(rop4), Rop4Background(rop4), fBrush);
+}
+
+bool DeviceContext::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) {
+    if (Rop3UsesSource(Rop3Index(rop))) return false;
+    const PixelRect r = Normalized(x, y, x + width, y + height);
+    return Blit(r, nullptr, {}, nullptr, {}, Rop3Index(rop), Rop3Index(rop), fBrush);
+}
+
+bool DeviceContext::FillRect(const PixelRect& rect, const GdiBrush* brush) {
+    if (brush == nullptr) return false;
+    if (rect.IsEmpty()) return true;
+    const uint8_t patCopy = Rop3Index(kPatCopy);
+    return Blit(rect, nullptr, {}, nullptr, {}, patCopy, patCopy, brush);
+}
+
+bool DeviceContext::FrameRect(const PixelRect& rect, const GdiBrush* brush) {
+    if (brush == nullptr) return false;
+    if (rect.IsEmpty()) return true;
+    const uint8_t patCopy = Rop3Index(kPatCopy);
+    const PixelRect sides[] = {
+        {rect.left, rect.top, rect.right, rect.top + 1},
+        {rect.left, rect.bottom - 1, rect.right, rect.bottom},
+        {rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1},
+        {rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1},
+    };
+    for (const PixelRect& side : sides) {
+        if (!side.IsEmpty()) Blit(side, nullptr, {}, nullptr, {}, patCopy, patCopy, brush);
+    }
+    return true;
+}
+
+bool DeviceContext::InvertRect(const PixelRect& rect) {
+    if (rect.IsEmpty()) return true;
+    const uint8_t invert = Rop3Index(kDstInvert);
+    return Blit(rect, nullptr, {}, nullptr, {}, invert, invert, nullptr);
+}
+
+template <typename Inside>
+void DeviceContext::PaintShape(const PixelRect& device, bool usePen, Inside inside) {
+    PixelBuffer* target = Target();
+    const PixelRect area = Area();
+    const uint32_t depthMask = DepthMask(target->Depth());
+    const uint32_t pen = EncodeColor(fPen->fColor);
+    for (const PixelRect& r : Visible(device)) {
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            for (int32_t x = r.left; x < r.right; ++x) {
+                if (!inside(x, y)) continue;
+                uint32_t value = pen;
+                if (!usePen && !BrushValue(fBrush, x, y, value)) continue;
+                const int32_t tx = area.left + x, ty = area.top + y;
+                target->SetRaw(tx, ty, ApplyRop2(fRop2, value, target->GetRaw(tx, ty)) & depthMask);
+            }
+        }
+    }
+}
+
+bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const PixelRect box = ToDevice(Normalized(left, top, right, bottom));
+    if (box.Width() < 2 || box.Height() < 2) return true;
+    const bool outline = fPen->fStyle != kPsNull;
+    // Without a pen GDI still leaves the right and bottom edges outside.
+    const PixelRect inner = outline ? PixelRect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}
+                                    : PixelRect{box.left, box.top, box.right - 1, box.bottom - 1};
+    if (fBrush->fLog.lbStyle != kBsNull) {
+        PaintShape(inner, false, [](int32_t, int32_t) { return true; });
+    }
+    if (outline) {
+        PaintShape(box, true, [&](int32_t x, int32_t y) {
+            return x == box.left || y == box.top || x == box.right - 1 || y == box.bottom - 1;
+        });
+    }
+    return true;
+}
+
+bool DeviceContext::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                              int32_t cornerWidth, int32_t cornerHeight) {
+    const PixelRect box = ToDevice(Normalized(left, top, right, bottom));
+    if (box.Width() < 2 || box.Height() < 2) return true;
+    // Corners are quarter ellipses of the corner size, clamped to the box; a
+    // pixel is inside when its centre is.
+    const double rx = std::min(std::abs(cornerWidth), box.Width()) / 2.0;
+    const double ry = std::min(std::abs(cornerHeight), box.Height()) / 2.0;
+    auto inside = [&](int32_t x, int32_t y) {
+        if (x < box.left || y < box.top || x >= box.right || y >= box.bottom) return false;
+        if (rx <= 0 || ry <= 0) return true;
+        const double px = x + 0.5, py = y + 0.5;
+        const double cx = std::clamp(px, box.left + rx, box.right - rx);
+        const double cy = std::clamp(py, box.top + ry, box.bottom - ry);
+        const double ex = (px - cx) / rx, ey = (py - cy) / ry;
+        return ex * ex + ey * ey <= 1.0;
+    };
+    auto edge = [&](int32_t x, int32_t y) {
+        return inside(x, y) && (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1));
+    };
+    const bool outline = fPen->fStyle != kPsNull;
+    if (fBrush->fLog.lbStyle != kBsNull) {
+        PaintShape(box, false, [&](int32_t x, int32_t y) { return inside(x, y) && !(outline && edge(x, y)); });
+    }
+    if (outline) PaintShape(box, true, edge);
+    return true;
+}
+
+ColorRef DeviceContext::GetPixel(int32_t x, int32_t y) const {
+    const PixelRect at = ToDevice({x, y, x + 1, y + 1});
+    if (Visible(at).empty()) return kInvalidColor;
+    const PixelRect area = Area();
+    return QuadToColorRef(Target()->GetColor(area.left + at.left, area.top + at.top));
+}
+
+bool DeviceContext::SetPixelV(int32_t x, int32_t y, ColorRef color) {
+    const PixelRect at = ToDevice({x, y, x + 1, y + 1});
+    if (Visible(at).empty()) return false;
+    const PixelRect area = Area();
+    Target()->SetRaw(area.left + at.left, area.top + at.top, EncodeColor(color));
+    return true;
+}
+
+GdiFont* DeviceContext::Font() const { return fFont; }
+
+FontHandle* DeviceContext::FontHandleFor() {
+    FontService* fonts = TheGdiScreen().fonts;
+    if (fFont->fHandle == nullptr && fonts != nullptr) {
+        fFont->fHandle = fFont->fStockSystem ? fonts->CreateStockFont(StockFont::System)
+                                             : fonts->CreateFont(fFont->fRequest);
+    }
+    return fFont->fHandle.get();
+}
+
+namespace {
+
+// DrawText's '&' marks: a single one goes, a doubled one stays as one.
+std::string WithoutPrefixes(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') out += '&', ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+int32_t DeviceContext::TextWidth(FontHandle& font, std::string_view text) const {
+    int32_t width = 0;
+    GlyphImage glyph;
+    for (char c : text) {
+        font.RenderGlyph(uint8_t(c), glyph);
+        width += glyph.advance;
+    }
+    return width;
+}
+
+void DeviceContext::DrawLine(FontHandle& font, int32_t x, int32_t baseline, std::string_view text,
+                             const PixelRect* clip) {
+    const FontMetrics& metrics = font.Metrics();
+    const int32_t width = TextWidth(font, text);
+    PixelRect cell = ToDevice({x, baseline - metrics.ascent, x + width, baseline + metrics.descent});
+    if (clip != nullptr) cell = cell.Intersect(ToDevice(*clip));
+    PixelBuffer* target = Target();
+    const PixelRect area = Area();
+    if (fBkMode == kOpaque) {
+        const uint32_t back = EncodeColor(fBkColor);
+        for (const PixelRect& r : Visible(cell))
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t px = r.left; px < r.right; ++px) target->SetRaw(area.left + px, area.top + y, back);
+    }
+    const Quad ink = ColorRefToQuad(fTextColor);
+    const bool mono = target->Depth() == 1;
+    const PixelRect limit = clip != nullptr ? ToDevice(*clip) : PixelRect{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+    GlyphImage glyph;
+    int32_t pen = x;
+    for (char c : text) {
+        if (!font.RenderGlyph(uint8_t(c), glyph)) continue;
+        const PixelRect box = ToDevice({pen + glyph.left, baseline - glyph.top, pen + glyph.left + glyph.width,
+                                        baseline - glyph.top + glyph.height});
+        for (const PixelRect& r : Visible(box.Intersect(limit))) {
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                for (int32_t px = r.left; px < r.right; ++px) {
+                    const uint32_t a = glyph.coverage[size_t(y - box.top) * size_t(glyph.width) + size_t(px - box.left)];
+                    if (a == 0) continue;
+                    const int32_t tx = area.left + px, ty = area.top + y;
+                    if (mono) {
+                        if (a >= 128) target->SetRaw(tx, ty, EncodeColor(fTextColor));
+                        continue;
+                    }
+                    const Quad under = target->GetColor(tx, ty);
+                    auto mix = [a](uint8_t from, uint8_t to) { return uint8_t((from * (255 - a) + to * a + 127) / 255); };
+                    target->SetColor(tx, ty, MakeQuad(mix(QuadRed(under), QuadRed(ink)), mix(QuadGreen(under), QuadGreen(ink)),
+                                                      mix(QuadBlue(under), QuadBlue(ink))));
+                }
+            }
+        }
+        pen += glyph.advance;
+    }
+}
+
+bool DeviceContext::TextOut(int32_t x, int32_t y, std::string_view text) {
+    FontHandle* font = FontHandleFor();
+    if (font == nullptr) return false;
+    const FontMetrics& metrics = font->Metrics();
+    const int32_t width = TextWidth(*font, text);
+    if (fTextAlign & kTaUpdateCp) {
+        x = fPosition.x;
+        y = fPosition.y;
+    }
+    int32_t left = x;
+    if ((fTextAlign & kTaCenter) == kTaCenter) {
+        left = x - width / 2;
+    } else if (fTextAlign & kTaRight) {
+        left = x - width;
+    }
+    int32_t baseline = y + metrics.ascent;
+    if ((fTextAlign & kTaBaseline) == kTaBaseline) {
+        baseline = y;
+    } else if (fTextAlign & kTaBottom) {
+        baseline = y - metrics.descent;
+    }
+    DrawLine(*font, left, baseline, text, nullptr);
+    if (fTextAlign & kTaUpdateCp) {
+        if ((fTextAlign & kTaCenter) != kTaCenter) fPosition.x = (fTextAlign & kTaRight) ? x - width : x + width;
+    }
+    return true;
+}
+
+bool DeviceContext::GetTextExtentPoint32(std::string_view text, GdiSize& size) {
+    FontHandle* font = FontHandleFor();
+    if (font == nullptr) return false;
+    size = {TextWidth(*font, text), font->Metrics().height};
+    return true;
+}
+
+std::string DeviceContext::GetTextFace(int32_t count) {
+    FontHandle* font = FontHandleFor();
+    if (font == nullptr || count <= 0) return {};
+    const std::string& face = font->FaceName();
+    return face.substr(0, size_t(count - 1));
+}
+
+int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t format) {
+    FontHandle* font = FontHandleFor();
+    if (font == nullptr) return 0;
+    const std::string shown = (format & kDtNoPrefix) ? std::string(text) : WithoutPrefixes(text);
+    const int32_t lineHeight = font->Metrics().height;
+    const int32_t limit = rect.right - rect.left;
+
+    // Lines: broken at line ends unless single-line, and at spaces where a word
+    // would pass the rectangle's width when word breaking.
+    std::vector<std::string> lines;
+    auto addParagraph = [&](std::string_view paragraph) {
+        if (!(format & kDtWordBreak)) {
+            lines.emplace_back(paragraph);
+            return;
+        }
+        std::string line;
+        size_t i = 0;
+        while (i <= paragraph.size()) {
+            size_t end = paragraph.find(' ', i);
+            if (end == std::string_view::npos) end = paragraph.size();
+            const std::string_view word = paragraph.substr(i, end - i);
+            const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+            if (!line.empty() && TextWidth(*font, candidate) > limit) {
+                lines.push_back(line);
+                line = std::string(word);
+            } else {
+                line = candidate;
+            }
+            i = end + 1;
+        }
+        lines.push_back(line);
+    };
+    if (format & kDtSingleLine) {
+        std::string flat;
+        for (char c : shown) flat += (c == '\r' || c == '\n') ? ' ' : c;
+        addParagraph(flat);
+    } else {
+        size_t start = 0;
+        while (true) {
+            size_t end = shown.find('\n', start);
+            std::string_view paragraph = std::string_view(shown).substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
+            addParagraph(paragraph);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    const int32_t height = lineHeight * int32_t(lines.size());
+    if (format & kDtCalcRect) {
+        int32_t widest = 0;
+        for (const std::string& line : lines) widest = std::max(widest, TextWidth(*font, line));
+        rect.right = rect.left + widest;
+        rect.bottom = rect.top + height;
+        return height;
+    }
+    int32_t top = rect.top;
+    if (format & kDtSingleLine) {
+        if (format & kDtBottom) {
+            top = rect.bottom - height;
+        } else if (format & kDtVCenter) {
+            top = rect.top + (rect.bottom - rect.top - height) / 2;
+        }
+    }
+    const PixelRect* clip = (format & kDtNoClip) ? nullptr : &rect;
+    for (const std::string& line : lines) {
+        const int32_t width = TextWidth(*font, line);
+        int32_t left = rect.left;
+        if (format & kDtCenter) {
+            left = rect.left + (limit - width) / 2;
+        } else if (format & kDtRight) {
+            left = rect.right - width;
+        }
+        DrawLine(*font, left, top + font->Metrics().ascent, line, clip);
+        top += lineHeight;
+    }
+    return height;
+}
+
+}  // namespace kestro::host

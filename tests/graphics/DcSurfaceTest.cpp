@@ -1,0 +1,340 @@
+#include "graphics/DcSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/Paint.h"
+#include "core/Region.h"
+#include "core/SurfaceRef.h"
+#include "graphics/Brush.h"
+#include "host/headless/ManualClock.h"
+#include "host/headless/MemoryDisplay.h"
+#include "host/headless/ScriptedEventSource.h"
+
+namespace gdi = kestro::host;
+
+namespace {
+
+// A local device context surface holding a bitmap of its own.
+class BitmapDc : public LocalDcSurface {
+public:
+    BitmapDc(int32_t width, int32_t height, uint32_t layout = 17) {
+        fBitmap = gdi::CreateBitmapOfLayout(width, height, layout);
+        fOld = fDc->SelectObject(fBitmap);
+    }
+    ~BitmapDc() override {
+        fDc->SelectObject(fOld);
+        gdi::DeleteObject(fBitmap);
+    }
+    void Paint(const std::function<Color(int32_t, int32_t)>& colour) {
+        for (int32_t y = 0; y < fBitmap->fPixels.Height(); ++y)
+            for (int32_t x = 0; x < fBitmap->fPixels.Width(); ++x) SetPixel(colour(x, y), Point(x, y));
+    }
+    gdi::GdiBitmap* Bitmap() const { return fBitmap; }
+
+private:
+    gdi::GdiBitmap* fBitmap;
+    gdi::GdiObject* fOld;
+};
+
+const Color kKey(0, 255, 0);
+Color SourceAt(int32_t x, int32_t y) {
+    return (x * 3 + y) % 5 == 0 ? kKey : Color(uint8_t(x * 16), uint8_t(y * 16), 0xA5);
+}
+Color DestinationAt(int32_t x, int32_t y) { return Color(0x3C, uint8_t(255 - y * 16), uint8_t(x * 15)); }
+
+struct CopyCase {
+    const char* name;
+    std::function<Paint()> paint;
+    Rect source;
+    Rect destination;
+    // The destination's pixel after the copy.
+    std::function<Color(int32_t, int32_t)> expected;
+};
+
+bool Inside(const Rect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+class DcCopyTest : public testing::TestWithParam<std::tuple<CopyCase, bool>> {
+protected:
+    void TearDown() override { DcSurface::SetMaskBltAvailable(true); }
+};
+
+// Every transfer Paint the device contexts honour, on both ways of making the
+// transparent copy.
+TEST_P(DcCopyTest, CopyLeavesExactlyTheExpectedPixels) {
+    const auto& [c, maskBlt] = GetParam();
+    DcSurface::SetMaskBltAvailable(maskBlt);
+    BitmapDc source(16, 16), target(16, 16);
+    source.Paint(SourceAt);
+    target.Paint(DestinationAt);
+    ASSERT_EQ(source.CopyToDc(target, c.source, c.destination, RegionHolder(), c.paint()), 1);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            ASSERT_EQ(target.GetPixel(Point(x, y)), c.expected(x, y)) << c.name << " at " << x << "," << y;
+}
+
+const Rect kSourceRect(2, 3, 12, 11);
+const Rect kDestinationRect(4, 1, 14, 9);
+
+Color Keyed(int32_t x, int32_t y) {
+    if (!Inside(kDestinationRect, x, y)) return DestinationAt(x, y);
+    const Color s = SourceAt(x - 2, y + 2);
+    return s == kKey ? DestinationAt(x, y) : s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paints, DcCopyTest,
+    testing::Combine(
+        testing::Values(
+            CopyCase{"Plain", [] { return Paint(); }, kSourceRect, kDestinationRect,
+                     [](int32_t x, int32_t y) {
+                         return Inside(kDestinationRect, x, y) ? SourceAt(x - 2, y + 2) : DestinationAt(x, y);
+                     }},
+            CopyCase{"PlainStretched", [] { return Paint(); }, Rect(0, 0, 8, 8), Rect(0, 0, 16, 16),
+                     [](int32_t x, int32_t y) { return SourceAt(x / 2, y / 2); }},
+            CopyCase{"TransparentColour", [] { return Paint(kKey); }, kSourceRect, kDestinationRect, Keyed},
+            CopyCase{"TransparentPair", [] { return Paint(ColorPair(kKey)); }, kSourceRect, kDestinationRect,
+                     Keyed},
+            CopyCase{"Blend", [] { return Paint(true); }, kSourceRect, kDestinationRect, DestinationAt}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<CopyCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "MaskBlt" : "Composed");
+    });
+
+TEST(DcSurfaceTest, PatternPaintMasksWithAOneBitSurface) {
+    for (bool maskBlt : {true, false}) {
+        DcSurface::SetMaskBltAvailable(maskBlt);
+        BitmapDc source(16, 16), target(16, 16);
+        auto* mask = new BitmapDc(16, 16, 1);
+        source.Paint(SourceAt);
+        target.Paint(DestinationAt);
+        mask->Paint([](int32_t x, int32_t) { return x < 5 ? Color(255, 255, 255) : Color(0, 0, 0); });
+        SurfaceRef pattern(mask);
+        // An unprepared pattern draws nothing.
+        ASSERT_EQ(source.CopyToDc(target, Rect(0, 0, 16, 16), Rect(0, 0, 16, 16), RegionHolder(),
+                                  Paint(pattern, false)),
+                  1);
+        EXPECT_EQ(target.GetPixel(Point(9, 9)), DestinationAt(9, 9));
+        Paint prepared(pattern, true);
+        ASSERT_EQ(prepared.Kind(), Paint::kPattern);
+        ASSERT_EQ(source.CopyToDc(target, Rect(0, 0, 16, 16), Rect(0, 0, 16, 16), RegionHolder(), prepared), 1);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                ASSERT_EQ(target.GetPixel(Point(x, y)), x < 5 ? DestinationAt(x, y) : SourceAt(x, y))
+                    << maskBlt << " " << x << "," << y;
+        // The mask is back in its own device context.
+        EXPECT_EQ(mask->GetDc()->SelectedBitmap(), mask->Bitmap());
+    }
+    DcSurface::SetMaskBltAvailable(true);
+}
+
+TEST(DcSurfaceTest, CopiesNeedADeviceContextOnBothSides) {
+    BitmapDc source(4, 4);
+    DcSurface empty;
+    EXPECT_EQ(source.CopyToDc(empty, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), RegionHolder(), Paint()), 0);
+    EXPECT_EQ(empty.CopyToDc(source, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), RegionHolder(), Paint()), 0);
+    EXPECT_EQ(empty.IsValid(), 0);
+    EXPECT_EQ(empty.FillRect(kKey, Rect(0, 0, 2, 2), RegionHolder()), 0);
+    Rect bounds(1, 2, 3, 4);
+    EXPECT_EQ(empty.GetBounds(bounds), Rect());
+    PixelDepth depth(8);
+    EXPECT_EQ(empty.GetDepth(depth).Value(), 0);
+}
+
+TEST(DcSurfaceTest, MemoryDeviceContextAnswersItsBitmapsBoundsAndDepth) {
+    BitmapDc colour(12, 7), mono(5, 3, 1);
+    Rect bounds;
+    EXPECT_EQ(colour.GetBounds(bounds), Rect(0, 0, 12, 7));
+    PixelDepth depth;
+    EXPECT_EQ(colour.GetDepth(depth).Value(), 32);
+    EXPECT_EQ(colour.HasAlpha(), 1);
+    EXPECT_EQ(mono.GetDepth(depth).Value(), 1);
+    EXPECT_EQ(colour.Kind(), Surface::kDc);
+    EXPECT_EQ(colour.SizeInKilobytes(), 1u);
+    EXPECT_EQ(colour.CanCreate(), 0);
+    // Only a one-bit device context is a mask already; neither changes.
+    EXPECT_EQ(colour.MakeMask(&kKey), 0);
+    EXPECT_EQ(mono.MakeMask(nullptr), 1);
+    EXPECT_EQ(mono.GetDepth(depth).Value(), 1);
+
+    colour.Fill(Color(7, 8, 9));
+    EXPECT_EQ(colour.GetPixel(Point(11, 6)), Color(7, 8, 9));
+    EXPECT_EQ(colour.FillRect(kKey, Rect(2, 2, 4, 4), RegionHolder()), 1);
+    EXPECT_EQ(colour.GetPixel(Point(3, 3)), kKey);
+    EXPECT_EQ(colour.GetPixel(Point(4, 3)), Color(7, 8, 9));
+}
+
+TEST(DcSurfaceTest, MixModesOutsideOneToSixteenChangeNothing) {
+    LocalDcSurface dc;
+    EXPECT_EQ(dc.SetMixMode(gdi::kR2XorPen), gdi::kR2CopyPen);
+    EXPECT_EQ(dc.SetMixMode(0), 0);
+    EXPECT_EQ(dc.SetMixMode(17), 0);
+    EXPECT_EQ(dc.GetMixMode(), gdi::kR2XorPen);
+    EXPECT_EQ(dc.IsTextMapMode(), 1);
+}
+
+TEST(DcSurfaceTest, SelectionAnswersThePreviousObject) {
+    LocalDcSurface dc;
+    Brush brush(kKey);
+    EXPECT_EQ(dc.Select(nullptr), nullptr);
+    EXPECT_EQ(dc.IsSelected(nullptr), 0);
+    EXPECT_EQ(dc.IsSelected(brush.GetHandle()), 0);
+    DcSurface::HGDIOBJ previous = dc.Select(brush);
+    EXPECT_EQ(DcSurface::ObjectType(previous), gdi::kObjBrush);
+    EXPECT_EQ(dc.IsSelected(brush.GetHandle()), 1);
+    EXPECT_EQ(dc.CurrentObject(gdi::kObjBrush), brush.GetHandle());
+    dc.Select(previous);
+}
+
+TEST(DcSurfaceTest, ScreenDeviceCapsAnswersTheScreensMeasures) {
+    EXPECT_EQ(ScreenDeviceCaps(gdi::kLogPixelsY), gdi::TheGdiScreen().logPixelsY);
+    EXPECT_EQ(ScreenDeviceCaps(gdi::kBitsPixel), gdi::TheGdiScreen().bitsPerPixel);
+    EXPECT_EQ(ScreenDeviceCaps(gdi::kSizePalette), 0);
+}
+
+// Every character a 4-pixel-wide block advancing 5, lines 8 high.
+class BlockFont : public gdi::FontHandle {
+public:
+    BlockFont() { fMetrics = {8, 6, 2, 0, 0, 5, 400, false}; }
+    const std::string& FaceName() const override { return fName; }
+    const gdi::FontMetrics& Metrics() const override { return fMetrics; }
+    bool RenderGlyph(uint8_t, gdi::GlyphImage& glyph) const override {
+        glyph = {0, 5, 4, 5, 5, std::vector<uint8_t>(20, 255)};
+        return true;
+    }
+
+private:
+    std::string fName = "Blocks";
+    gdi::FontMetrics fMetrics;
+};
+
+class BlockFonts : public gdi::FontService {
+public:
+    int32_t LogPixelsY() const override { return 96; }
+    int AddFontFile(const std::filesystem::path&) override { return 0; }
+    bool RemoveFontFile(const std::filesystem::path&) override { return false; }
+    std::unique_ptr<gdi::FontHandle> CreateFont(const gdi::FontRequest&) override {
+        return std::make_unique<BlockFont>();
+    }
+    std::unique_ptr<gdi::FontHandle> CreateStockFont(gdi::StockFont) override { return std::make_unique<BlockFont>(); }
+    std::string QuickDrawFontName(int16_t) override { return {}; }
+};
+
+TEST(DcSurfaceTest, TextSizeInAWidthKeepsToTheLimit) {
+    BlockFonts fonts;
+    gdi::FontService* saved = gdi::TheGdiScreen().fonts;
+    gdi::TheGdiScreen().fonts = &fonts;
+    LocalDcSurface dc;
+    gdi::GdiFont* font = gdi::CreateFontIndirect({});
+    DcSurface::HGDIOBJ old = dc.Select(font);
+    struct {
+        int32_t limit;
+        Size want;
+    } cases[] = {
+        {0, Size(1, 24)},             // a width of 1: one word a line, cut to 1
+        {-5, Size(1, 24)},
+        {12, Size(12, 24)},           // "efgh" is 20 wide, cut to 12
+        {100, Size(50, 8)},
+        {0x7FFFFFFF, Size(50, 8)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dc.TextSizeInWidth("ab cd efgh", c.limit, gdi::kDtWordBreak), c.want) << c.limit;
+    }
+    EXPECT_EQ(dc.GetTextWidth("abc"), 15);
+    EXPECT_EQ(std::string(dc.GetTextFace().Text()), "Blocks");
+    dc.Select(old);
+    gdi::DeleteObject(font);
+    gdi::TheGdiScreen().fonts = saved;
+}
+
+intptr_t Quiet(gdi::WindowSystem& system, HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return gdi::WindowSystem::DefaultProcedure(system, window, message, wParam, lParam);
+}
+
+class WindowDcTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fPrevious = UseWindowSystem(&fSystem);
+        gdi::UseFrameForGdi(&fDisplay.GetFrame());
+        gdi::WindowClassInfo info;
+        info.procedure = &Quiet;
+        info.className = "DcTest";
+        fSystem.RegisterClass(info);
+        gdi::WindowCreation creation;
+        creation.className = "DcTest";
+        creation.style = 0x00CF0000;  // caption and sizing border: the client area lies inside
+        creation.x = 30;
+        creation.y = 40;
+        creation.width = 200;
+        creation.height = 100;
+        fHandle = fSystem.CreateWindowEx(creation);
+        ASSERT_NE(fHandle, 0u);
+        fWindow = std::make_unique<Window>(fHandle, false);
+    }
+    void TearDown() override {
+        fWindow.reset();
+        gdi::UseFrameForGdi(nullptr);
+        UseWindowSystem(fPrevious);
+    }
+
+    gdi::ManualClock fClock;
+    gdi::ScriptedEventSource fEvents{fClock};
+    gdi::MemoryDisplay fDisplay;
+    gdi::WindowSystem fSystem{fEvents, fClock, &fDisplay};
+    gdi::WindowSystem* fPrevious = nullptr;
+    HWND fHandle = 0;
+    std::unique_ptr<Window> fWindow;
+};
+
+TEST_F(WindowDcTest, BoundsAreScreenCoordinatesOrClientCoordinates) {
+    const gdi::PixelRect frame = fSystem.WindowRect(fHandle);
+    const gdi::PixelRect client = fSystem.ClientRect(fHandle);
+    WindowDcSurface whole(*fWindow, 0), inner(*fWindow, 1);
+    Rect bounds;
+    EXPECT_EQ(whole.GetBounds(bounds), Rect(frame.left, frame.top, frame.right, frame.bottom));
+    EXPECT_EQ(inner.GetBounds(bounds), Rect(0, 0, client.right, client.bottom));
+    // The plain device-context answer for a window's device context: its window's rectangle.
+    EXPECT_EQ(inner.DcSurface::GetBounds(bounds), Rect(frame.left, frame.top, frame.right, frame.bottom));
+    EXPECT_EQ(inner.WindowOfDc(), nullptr);  // the wrapper is not registered
+    PixelDepth depth;
+    EXPECT_EQ(inner.GetDepth(depth).Value(), 32);
+}
+
+TEST_F(WindowDcTest, ClientDrawingLandsInTheWindowsPartOfTheFrame) {
+    WindowDcSurface inner(*fWindow, 1);
+    inner.Fill(kKey);
+    int32_t x = 0, y = 0;
+    fSystem.ClientToScreen(fHandle, x, y);
+    const gdi::PixelRect client = fSystem.ClientRect(fHandle);
+    const gdi::Frame& frame = fDisplay.GetFrame();
+    const uint32_t key = 0x0000FF00;
+    EXPECT_EQ(frame.At(x, y), key);
+    EXPECT_EQ(frame.At(x + client.right - 1, y + client.bottom - 1), key);
+    EXPECT_NE(frame.At(x - 1, y), key);
+    EXPECT_NE(frame.At(x + client.right, y), key);
+}
+
+TEST_F(WindowDcTest, PaintDeviceContextDrawsOnlyTheUpdateAreaAndValidatesIt) {
+    const gdi::PixelRect update{10, 5, 30, 25};
+    fSystem.ValidateRect(fHandle, nullptr);
+    fSystem.InvalidateRect(fHandle, &update);
+    {
+        PaintDcSurface paint(*fWindow);
+        EXPECT_EQ(paint.PaintRect(), Rect(10, 5, 30, 25));
+        paint.FillRect(kKey, Rect(0, 0, 100, 100), RegionHolder());
+    }
+    gdi::PixelRect left;
+    EXPECT_FALSE(fSystem.GetUpdateRect(fHandle, &left));
+    int32_t x = 0, y = 0;
+    fSystem.ClientToScreen(fHandle, x, y);
+    const gdi::Frame& frame = fDisplay.GetFrame();
+    EXPECT_EQ(frame.At(x + 10, y + 5), 0x0000FF00u);
+    EXPECT_EQ(frame.At(x + 29, y + 24), 0x0000FF00u);
+    EXPECT_NE(frame.At(x + 30, y + 24), 0x0000FF00u);
+    EXPECT_NE(frame.At(x + 9, y + 5), 0x0000FF00u);
+}
+
+}  // namespace
