@@ -325,6 +325,42 @@ TEST(TransferBitsTest, APatternPaintCopiesWhereItsMaskIsSet) {
     EXPECT_EQ(source.CopyToGWorld(destination, kSixteen, kSixteen, RegionHolder(), unprepared), 0);
 }
 
+TEST(TransferBitsTest, AMaskSmallerThanTheSourceTakesItsSizeAndNothingOutsideItIsRead) {
+    InstallGraphicsSurfaceKinds();
+    auto* patternSurface = new GWorldSurface;
+    SurfaceRef pattern(patternSurface);
+    ASSERT_EQ(patternSurface->Create(Rect(0, 0, 8, 8), PixelDepth(1), PixelFormat(0), 0), 1);
+    for (int32_t y = 0; y < 8; ++y) {
+        for (int32_t x = 0; x < 8; ++x) MapOf(*patternSurface).pixels.SetRaw(x, y, 1);
+    }
+    const Paint paint(pattern, false);
+    GWorldSurface source, destination;
+    ASSERT_EQ(source.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    ASSERT_EQ(destination.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    PaintCells(source, kSixteen, kRed);
+    PaintCells(destination, kSixteen, kGrey);
+    // A source at the left and top edges keeps the mask's right and bottom
+    // edges: the mask rectangle becomes (-8, -8, 8, 8), half of it outside
+    // the mask's pixels, which lines up with the source's bottom-right quarter.
+    EXPECT_EQ(source.CopyToGWorld(destination, kSixteen, kSixteen, RegionHolder(), paint), 1);
+    EXPECT_EQ(ColorAt(destination, 3, 3), QuadOf(kGrey));
+    EXPECT_EQ(ColorAt(destination, 12, 3), QuadOf(kGrey));
+    EXPECT_EQ(ColorAt(destination, 3, 12), QuadOf(kGrey));
+    EXPECT_EQ(ColorAt(destination, 12, 12), QuadOf(kRed));
+}
+
+TEST(TransferBitsTest, ALevelIsHonouredWhenTheCopyStretches) {
+    GWorldSurface source, destination;
+    ASSERT_EQ(source.Create(Rect(0, 0, 2, 2), PixelDepth(32), PixelFormat(0), 0), 1);
+    ASSERT_EQ(destination.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    // Opaque by its own alpha, so only the level can make it translucent.
+    PaintCells(source, Rect(0, 0, 2, 2), Color(255, 0, 0, 255));
+    PaintCells(destination, kSixteen, kGrey);
+    EXPECT_EQ(source.CopyToGWorld(destination, Rect(0, 0, 2, 2), kSixteen, RegionHolder(), Level(64)), 1);
+    EXPECT_EQ(ColorAt(destination, 0, 0), MakeQuad(138, 74, 74));
+    EXPECT_EQ(ColorAt(destination, 15, 15), MakeQuad(138, 74, 74));
+}
+
 TEST(TransferBitsTest, StretchesOntoTheDestinationRectangle) {
     GWorldSurface source, destination;
     ASSERT_EQ(source.Create(Rect(0, 0, 2, 2), PixelDepth(32), PixelFormat(0), 0), 1);
