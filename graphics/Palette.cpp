@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "graphics/BmpFile.h"
+#include "graphics/Brush.h"
+#include "graphics/DcSurface.h"
 #include "graphics/DibInfo.h"
 #include "host/RiffReader.h"
+#include "host/gdi/GdiObjects.h"
 #include "platform/FileAccess.h"
 #include "platform/Screen.h"
 
@@ -17,38 +20,38 @@ static_assert(sizeof(PaletteEntry) == 4, "entries are read and written as they l
 
 // ---- the built-in palette system ----
 
-struct PaletteObject {
-    std::vector<PaletteEntry> entries;
-};
-
 namespace {
 
-class ListPaletteSystem final : public PaletteSystem {
-public:
-    ListPaletteSystem() {
-        const Color* colors = DibInfo::DefaultColors(8);
-        for (uint32_t i : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 246u, 247u, 248u, 249u, 250u, 251u, 252u,
-                           253u, 254u, 255u})
-            fStock.entries.push_back({colors[i].red, colors[i].green, colors[i].blue, 0});
-    }
+using kestro::host::GdiPalette;
 
+uint32_t ToWord(const PaletteEntry& e) {
+    return uint32_t(e.red) | uint32_t(e.green) << 8 | uint32_t(e.blue) << 16 | uint32_t(e.flags) << 24;
+}
+
+PaletteEntry FromWord(uint32_t word) {
+    return {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+}
+
+class GdiPaletteSystem final : public PaletteSystem {
+public:
     PaletteHandle Create(const PaletteEntry* entries, uint32_t count) override {
         if (entries == nullptr || count == 0) return nullptr;
-        return new PaletteObject{std::vector<PaletteEntry>(entries, entries + count)};
+        std::vector<uint32_t> words(count);
+        for (uint32_t i = 0; i < count; ++i) words[i] = ToWord(entries[i]);
+        return kestro::host::CreatePalette(words);
     }
-    void Delete(PaletteHandle palette) override {
-        if (palette != &fStock) delete palette;
-    }
-    uint32_t EntryCount(PaletteHandle palette) override { return palette ? uint32_t(palette->entries.size()) : 0; }
+    void Delete(PaletteHandle palette) override { kestro::host::DeleteObject(palette); }
+    uint32_t EntryCount(PaletteHandle palette) override { return palette ? uint32_t(palette->fEntries.size()) : 0; }
     uint32_t GetEntries(PaletteHandle palette, uint32_t start, uint32_t count, PaletteEntry* out) override {
+        if (out == nullptr) return 0;
         const uint32_t moved = Span(palette, start, count);
-        if (out != nullptr && moved) std::memcpy(out, &palette->entries[start], 4 * size_t(moved));
-        return out ? moved : 0;
+        for (uint32_t i = 0; i < moved; ++i) out[i] = FromWord(palette->fEntries[start + i]);
+        return moved;
     }
     uint32_t SetEntries(PaletteHandle palette, uint32_t start, uint32_t count, const PaletteEntry* in) override {
-        if (palette == &fStock || in == nullptr) return 0;
+        if (palette == nullptr || palette->IsStock() || in == nullptr) return 0;
         const uint32_t moved = Span(palette, start, count);
-        if (moved) std::memcpy(&palette->entries[start], in, 4 * size_t(moved));
+        for (uint32_t i = 0; i < moved; ++i) palette->fEntries[start + i] = ToWord(in[i]);
         return moved;
     }
     uint32_t NearestIndex(PaletteHandle palette, uint32_t colorRef) override {
@@ -56,8 +59,8 @@ public:
         const int red = colorRef & 0xFF, green = colorRef >> 8 & 0xFF, blue = colorRef >> 16 & 0xFF;
         uint32_t best = 0;
         int bestDistance = 1 << 30;
-        for (uint32_t i = 0; i < palette->entries.size(); ++i) {
-            const PaletteEntry& e = palette->entries[i];
+        for (uint32_t i = 0; i < palette->fEntries.size(); ++i) {
+            const PaletteEntry e = FromWord(palette->fEntries[i]);
             const int distance = (e.red - red) * (e.red - red) + (e.green - green) * (e.green - green) +
                                  (e.blue - blue) * (e.blue - blue);
             if (distance < bestDistance) best = i, bestDistance = distance;
@@ -65,46 +68,47 @@ public:
         return best;
     }
     bool Resize(PaletteHandle palette, uint32_t count) override {
-        if (palette == nullptr || palette == &fStock || count == 0 || count > 65535) return false;
-        palette->entries.resize(count);
+        if (palette == nullptr || palette->IsStock() || count == 0 || count > 65535) return false;
+        palette->fEntries.resize(count);
         return true;
     }
-    PaletteHandle Stock() override { return &fStock; }
-    uint32_t StaticColorCount() override { return uint32_t(fStock.entries.size()); }
+    PaletteHandle Stock() override {
+        return static_cast<GdiPalette*>(kestro::host::GetStockObject(kestro::host::kDefaultPalette));
+    }
+    uint32_t StaticColorCount() override { return EntryCount(Stock()); }
     uint32_t SystemPaletteSize() override { return 256; }
     // The fixed colours keep both ends; the palette's entries take the free
     // slots between them in order, except those that are a fixed colour
     // already (and may collapse onto it).
     bool RealizeInForeground(PaletteHandle palette, PaletteEntry* systemEntries) override {
         if (palette == nullptr || systemEntries == nullptr) return false;
-        const uint32_t half = StaticColorCount() / 2, size = SystemPaletteSize();
+        const std::vector<uint32_t>& fixed = Stock()->fEntries;
+        const uint32_t half = uint32_t(fixed.size()) / 2, size = SystemPaletteSize();
         std::fill(systemEntries, systemEntries + size, PaletteEntry{});
         for (uint32_t i = 0; i < half; ++i) {
-            systemEntries[i] = fStock.entries[i];
-            systemEntries[size - half + i] = fStock.entries[half + i];
+            systemEntries[i] = FromWord(fixed[i]);
+            systemEntries[size - half + i] = FromWord(fixed[half + i]);
         }
         uint32_t next = half;
-        for (const PaletteEntry& entry : palette->entries) {
+        for (uint32_t word : palette->fEntries) {
             if (next >= size - half) break;
-            const PaletteEntry plain = {entry.red, entry.green, entry.blue, 0};
-            const bool isStatic = std::find(fStock.entries.begin(), fStock.entries.end(), plain) != fStock.entries.end();
-            if (isStatic && !(entry.flags & PaletteEntry::kNoCollapse)) continue;
-            systemEntries[next++] = plain;
+            const PaletteEntry entry = FromWord(word);
+            const bool isFixed = std::find(fixed.begin(), fixed.end(), word & 0xFFFFFF) != fixed.end();
+            if (isFixed && !(entry.flags & PaletteEntry::kNoCollapse)) continue;
+            systemEntries[next++] = {entry.red, entry.green, entry.blue, 0};
         }
         return true;
     }
 
 private:
     static uint32_t Span(PaletteHandle palette, uint32_t start, uint32_t count) {
-        if (palette == nullptr || start >= palette->entries.size()) return 0;
-        return uint32_t(std::min<size_t>(count, palette->entries.size() - start));
+        if (palette == nullptr || start >= palette->fEntries.size()) return 0;
+        return uint32_t(std::min<size_t>(count, palette->fEntries.size() - start));
     }
-
-    PaletteObject fStock;
 };
 
-ListPaletteSystem& BuiltInSystem() {
-    static ListPaletteSystem system;
+GdiPaletteSystem& BuiltInSystem() {
+    static GdiPaletteSystem system;
     return system;
 }
 
@@ -370,6 +374,29 @@ uint32_t Palette::NearestIndex(uint32_t colorRef) const {
 uint32_t Palette::EntryCount() const { return fHandle ? GetPaletteSystem().EntryCount(fHandle) : 0; }
 
 bool Palette::Resize(uint32_t count) { return fHandle && GetPaletteSystem().Resize(fHandle, count); }
+
+bool Palette::DrawSwatches(DcSurface& surface, const Rect& rect) const {
+    if (!surface.IsValid()) return false;
+    kestro::host::GdiPalette* previous = surface.SelectPalette(fHandle, 0);
+    surface.RealizePalette();
+    const uint32_t count = EntryCount();
+    const int64_t width = int64_t(rect.right) - rect.left, height = int64_t(rect.bottom) - rect.top;
+    Brush hatched;
+    hatched.SetHatched(kestro::host::kHsFDiagonal, Color::FromStandard(7));
+    for (uint32_t k = 0; k < 256; ++k) {
+        const int64_t row = k / 16, column = k % 16;
+        // Each cell's edges are the rectangle's sixteenths, so the cells tile
+        // it whole whatever its size.
+        const Rect cell(int32_t(rect.left + width * column / 16), int32_t(rect.top + height * row / 16),
+                        int32_t(rect.left + width * (column + 1) / 16), int32_t(rect.top + height * (row + 1) / 16));
+        if (k < count)
+            surface.FillRectWith(cell, Brush(0x01000000u | k));
+        else
+            surface.FillRectWith(cell, hatched);
+    }
+    surface.SelectPalette(previous, 0);
+    return true;
+}
 
 void Palette::MapColorTable(const Color* colors, uint32_t count, uint8_t (&map)[256]) const {
     for (uint32_t i = 0; i < 256; ++i) map[i] = uint8_t(i);

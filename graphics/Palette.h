@@ -5,8 +5,10 @@
 #include "core/Color.h"
 #include "core/Path.h"
 
+class DcSurface;
 class DibInfo;
 class FileAccess;
+class Rect;
 
 namespace kestro::host {
 class RiffReader;
@@ -24,16 +26,18 @@ struct PaletteEntry {
     bool operator==(const PaletteEntry&) const = default;
 };
 
-// The drawing system's palette object; only the system that made it knows
-// what it holds.
-struct PaletteObject;
-using PaletteHandle = PaletteObject*;
+namespace kestro::host {
+class GdiPalette;
+}
+
+// A palette of the GDI stand-in (HPALETTE).
+using PaletteHandle = kestro::host::GdiPalette*;
 
 // The palette calls Palette makes of the drawing system (CreatePalette,
 // DeleteObject, GetObject, Get/SetPaletteEntries, GetNearestPaletteIndex,
-// ResizePalette, the stock default palette). A built-in system of plain entry
-// lists serves until a device-context layer installs its own, so that what a
-// palette is made from, reads back and matches can be used and tested alone.
+// ResizePalette, the stock default palette, and the system palette of a
+// palette display). The built-in system works on the GDI stand-in's palettes
+// and keeps the system palette itself; a test may install another.
 class PaletteSystem {
 public:
     // Null for a count of 0.
@@ -153,6 +157,11 @@ public:
     uint32_t EntryCount() const;
     uint32_t EntryBytes() const { return 4 * EntryCount(); }
     bool Resize(uint32_t count);
+
+    // Fills the rectangle, cut into 16 by 16 cells row by row, with the
+    // palette's entries by index (PALETTEINDEX), the palette selected and
+    // realised around it; cells past the last entry are hatched.
+    bool DrawSwatches(DcSurface& surface, const Rect& rect) const;
 
     // The map that takes the indices of a colour table to the nearest entries
     // of this palette. Only the count entries of the table have a colour to

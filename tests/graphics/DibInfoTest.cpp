@@ -267,3 +267,31 @@ TEST(DibInfoTest, CopiesOwnTheirBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DibInfoTest, CoreHeadersAndColourTablesAreTakenIn) {
+    uint8_t core[12] = {};
+    DibInfo::Write32(core, 12);
+    DibInfo::Write16(core + 4, 40000);  // 16-bit sizes are unsigned
+    DibInfo::Write16(core + 6, 2);
+    DibInfo::Write16(core + 8, 1);
+    DibInfo::Write16(core + 10, 4);
+    DibInfo info = DibInfo::None();
+    ASSERT_TRUE(info.AssignCoreHeader(core));
+    EXPECT_EQ(info.Width(), 40000);
+    EXPECT_EQ(info.Height(), 2);
+    EXPECT_EQ(info.RowBytes(), 20000u);
+    EXPECT_EQ(info.ColorCount(), 16u);
+
+    const Color colors[3] = {Rgb(1, 1, 1), Rgb(2, 2, 2), Rgb(3, 3, 3)};
+    ASSERT_TRUE(info.SetColors(colors, 3));
+    EXPECT_TRUE(Same(info.ColorTable()[2], colors[2]));
+    EXPECT_TRUE(Same(info.ColorTable()[3], DibInfo::DefaultColors(4)[3]));
+    // No more colours than the header announces.
+    std::vector<Color> many(17);
+    EXPECT_FALSE(info.SetColors(many.data(), 17));
+    EXPECT_FALSE(info.AssignCoreHeader(nullptr));
+}
+
+}  // namespace

@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "graphics/DcSurface.h"
 #include "graphics/DibInfo.h"
+#include "host/gdi/DeviceContext.h"
+#include "host/raster/PixelBuffer.h"
 #include "platform/FileAccess.h"
 #include "tests/core/TempDrives.h"
 #include "tests/graphics/BmpBytes.h"
@@ -50,6 +53,9 @@ const FileCase kFileCases[] = {
     {"RiffWithRoomToSpare", RiffBytes("PAL ", {{"data", PaletteData(2, kThree)}}), {kThree[0], kThree[1]}},
     {"RiffOfAnotherForm", RiffBytes("PALX", {{"data", PaletteData(3, kThree)}}), {}},
     {"RiffWithoutData", RiffBytes("PAL ", {{"JUNK", PaletteData(3, kThree)}}), {}},
+    // A "data" chunk after the form's end is not the form's.
+    {"RiffWithDataAfterTheForm",
+     RiffBytes("PAL ", {{"JUNK", "x"}}) + "data" + std::string("\x10\0\0\0", 4) + PaletteData(3, kThree), {}},
     {"RiffOfNoEntries", RiffBytes("PAL ", {{"data", PaletteData(0, {})}}), {}},
     // The count word promises more entries than the chunk holds.
     {"RiffOverCount", RiffBytes("PAL ", {{"data", PaletteData(4, kThree)}}), {}},
@@ -208,15 +214,47 @@ TEST(PaletteTest, MatchingTheSystemPaletteNeedsAPaletteDisplay) {
     ASSERT_TRUE(palette.MatchSystem());
     const std::vector<PaletteEntry> entries = EntriesOf(palette);
     ASSERT_EQ(entries.size(), 256u);
-    const Color* fixed = DibInfo::DefaultColors(8);
+    Palette stock;
+    ASSERT_TRUE(stock.SetDefault());
+    const std::vector<PaletteEntry> fixed = EntriesOf(stock);
+    ASSERT_EQ(fixed.size(), 20u);
     for (uint32_t i = 0; i < 256; ++i) {
         const bool atTheEnds = i < 10 || i >= 246;
         EXPECT_EQ(entries[i].flags, atTheEnds ? 0 : PaletteEntry::kNoCollapse) << "entry " << i;
-        if (atTheEnds) EXPECT_EQ(entries[i], (PaletteEntry{fixed[i].red, fixed[i].green, fixed[i].blue, 0}));
+        if (atTheEnds) EXPECT_EQ(entries[i], fixed[i < 10 ? i : i - 236]) << "entry " << i;
     }
     EXPECT_EQ(entries[10], (PaletteEntry{1, 2, 7, PaletteEntry::kNoCollapse}));
     EXPECT_EQ(entries[38], (PaletteEntry{29, 58, 7, PaletteEntry::kNoCollapse}));
     EXPECT_FALSE(Palette().MatchSystem());
+}
+
+TEST(PaletteTest, SwatchesShowEachEntryInItsCellAndHatchTheRest) {
+    kestro::host::PixelBuffer pixels;
+    ASSERT_TRUE(pixels.Allocate(128, 128, 17));
+    DcSurface surface(kestro::host::DeviceContext::CreateForPixels(&pixels, {0, 0, 128, 128}, 0), 1);
+    ASSERT_TRUE(surface.IsValid());
+    const Color colors[] = {Color(10, 20, 30), Color(200, 0, 0), Color(0, 0, 250)};
+    Palette palette;
+    ASSERT_TRUE(palette.CreateFromColorTable(colors, 3));
+    ASSERT_TRUE(palette.DrawSwatches(surface, Rect(0, 0, 128, 128)));
+
+    // 8 by 8 cells: cell k at column k % 16, row k / 16.
+    auto cellHolds = [&](uint32_t k, const Color& color, bool everywhere) {
+        int found = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const kestro::host::Quad q = pixels.GetColor(int32_t(k % 16 * 8 + x), int32_t(k / 16 * 8 + y));
+                found += kestro::host::QuadRed(q) == color.red && kestro::host::QuadGreen(q) == color.green &&
+                         kestro::host::QuadBlue(q) == color.blue;
+            }
+        return everywhere ? found == 64 : found > 0 && found < 64;
+    };
+    for (uint32_t k = 0; k < 3; ++k) EXPECT_TRUE(cellHolds(k, colors[k], true)) << "cell " << k;
+    for (uint32_t k : {3u, 100u, 255u}) EXPECT_TRUE(cellHolds(k, Color::FromStandard(7), false)) << "cell " << k;
+    // The device context has its own palette back.
+    Palette stock;
+    ASSERT_TRUE(stock.SetDefault());
+    EXPECT_EQ(surface.SelectPalette(stock.Handle(), 0), stock.Handle());
 }
 
 TEST(LogicalPaletteTest, RecordsHoldTheirEntries) {
