@@ -206,7 +206,7 @@ int32_t DibSurface::LoadBmp(BmpFile& file, const Palette& palette) {
 void DibSurface::RemapToPalette(const Palette& palette) {
     Color* table = fInfo.ColorTable();
     if (fInfo.Depth() != 8 || !palette.IsValid() || table == nullptr) return;
-    const uint32_t count = std::min(fInfo.ColorCount(), DibInfo::kMaxColors);
+    uint32_t count = std::min(fInfo.ColorCount(), DibInfo::kMaxColors);
     uint8_t map[256];
     palette.MapColorTable(table, count, map);
     if (fBits != nullptr) {
@@ -217,6 +217,21 @@ void DibSurface::RemapToPalette(const Palette& palette) {
                 uint8_t* row = fBits + size_t(rowBytes) * size_t(y);
                 for (int32_t x = 0; x < width; ++x) row[x] = map[row[x]];
             }
+        }
+    }
+    // The pixels now index the palette, which may hold more entries than the
+    // table had: the table grows to the palette's size, so that every pixel
+    // keeps a colour in it.
+    const uint32_t total = std::min(palette.EntryCount(), DibInfo::kMaxColors);
+    if (total > count) {
+        std::vector<Color> grown(table, table + count);
+        grown.resize(total);
+        DibInfo rebuilt = DibInfo::None();
+        if (rebuilt.Build(fInfo.Bounds(), PixelDepth(8), grown.data(), total, DibInfo::kMaskOther)) {
+            if (!fInfo.IsBottomUp()) DibInfo::Write32(rebuilt.Header() + 8, uint32_t(-rebuilt.Height()));
+            fInfo = rebuilt;
+            table = fInfo.ColorTable();
+            count = std::min(fInfo.ColorCount(), total);
         }
     }
     std::vector<PaletteEntry> entries(count);

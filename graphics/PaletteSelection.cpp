@@ -1,15 +1,8 @@
 #include "graphics/PaletteSelection.h"
 
-namespace {
-
-// The stand-in's palette behind a palette; null until palettes are made there.
-kestro::host::GdiPalette* GdiPaletteOf(const Palette&) { return nullptr; }
-
-}  // namespace
-
 PaletteSelection::PaletteSelection(DcSurface& dc, const Palette& palette) : fDc(dc) {
     if (!palette.IsValid() || dc.GetDc() == nullptr) return;
-    fOld = dc.SelectPalette(GdiPaletteOf(palette), 0);
+    fOld = dc.SelectPalette(palette.Handle(), 0);
     if (fOld == nullptr) return;
     dc.RealizePalette();
 }

@@ -266,6 +266,39 @@ TEST_F(DibSurfaceTest, RemapMovesIndexedPixelsOntoThePaletteAndLeavesOthers) {
     EXPECT_EQ(std::vector<Color>(drawn.begin(), drawn.begin() + 3), (std::vector<Color>{kRed, kGreen, kBlue}));
 }
 
+// On a palette display an 8-bit picture is drawn through a palette matched to
+// the system palette: its pixels are moved onto that palette's entries.
+TEST_F(DibSurfaceTest, OnAPaletteDisplayEightBitPicturesTakeTheSystemPalette) {
+    const Color orange(250, 130, 20);
+    BmpSpec spec = Bmp(1, 8, {Quad(orange), Quad(kGreen), Quad(kBlue)}, Bytes({0, 1, 2, 0}));
+    spec.width = 4;
+    DibSurface trueColour;
+    ASSERT_EQ(Load(trueColour, BmpBytes(spec), "TRUE.BMP"), 1);
+    EXPECT_FALSE(trueColour.GetPalette().IsValid());
+    EXPECT_EQ(trueColour.Bits()[0], 0);
+
+    host.Machine().SetScreen(640, 480, 8);
+    DibSurface surface;
+    ASSERT_EQ(Load(surface, BmpBytes(spec)), 1);
+    const Palette palette = surface.GetPalette();
+    ASSERT_TRUE(palette.IsValid());
+    EXPECT_EQ(palette.EntryCount(), 256u);
+    const uint8_t index = surface.Bits()[0];
+    EXPECT_GE(index, 10);  // past the fixed colours at the low end
+    EXPECT_EQ(surface.ColorTable()[index], orange);
+    EXPECT_EQ(surface.NearestIndex(orange), index);
+    ReadBack screen(4, 1);
+    EXPECT_EQ(screen.Of(surface), (std::vector<Color>{orange, kGreen, kBlue, orange}));
+
+    // Its packed copy carries a table for the remapped pixels to any display.
+    std::unique_ptr<uint8_t[]> packed = surface.PackedCopy();
+    ASSERT_NE(packed, nullptr);
+    host.Machine().SetScreen(640, 480, 32);
+    DibSurface elsewhere;
+    ASSERT_EQ(elsewhere.CreateFromPacked(packed.get(), surface.TotalSize(), Palette()), 1);
+    EXPECT_EQ(screen.Of(elsewhere), (std::vector<Color>{orange, kGreen, kBlue, orange}));
+}
+
 TEST_F(DibSurfaceTest, OnlyEightBitSurfacesWithAPaletteAreRemapped) {
     Palette palette;
     ASSERT_TRUE(palette.CreateFromLogical(LogicalPalette(std::vector<Color>{kBlue, kRed}.data(), 2)));
