@@ -524,6 +524,29 @@ TEST(GWorldAlphaByReferenceTest, ReferencesReachTheAlphaAndGreyRoutines) {
     EXPECT_EQ(MapOf(*greySurface).pixels.GetRaw(0, 0), 60u);
 }
 
+TEST(GWorldByReferenceTest, AWriterOfASharedWorldGetsAPrivateCopyUnlessWritesAreShared) {
+    InstallGraphicsSurfaceKinds();
+    for (const uint32_t shared : {0u, 1u}) {
+        SurfaceRef first;
+        ASSERT_EQ(first.DrawWithMode(kSixteen, 7, PixelDepth(32), PixelFormat(0), 0, shared), 1);
+        ASSERT_EQ(first.FillAll(Color(10, 20, 30)), 1);
+        SurfaceRef second = first;
+        EXPECT_EQ(second.FillRect(Color(200, 0, 0), Rect(0, 0, 4, 4), RegionHolder()), 1);
+        const auto& seen = dynamic_cast<const GWorldSurface&>(*first.GetSurface());
+        const auto& written = dynamic_cast<const GWorldSurface&>(*second.GetSurface());
+        EXPECT_EQ(ColorAt(written, 1, 1), MakeQuad(200, 0, 0));
+        EXPECT_EQ(ColorAt(written, 8, 8), MakeQuad(10, 20, 30)) << "the copy carries the pixels";
+        EXPECT_EQ(ColorAt(seen, 1, 1), shared != 0 ? MakeQuad(200, 0, 0) : MakeQuad(10, 20, 30));
+        EXPECT_EQ(&seen == &written, shared != 0);
+
+        // A copy between references is routed to the graphics world's own copy.
+        SurfaceRef target;
+        ASSERT_EQ(target.DrawWithMode(kSixteen, Surface::kGWorld, PixelDepth(16), PixelFormat(0), 0, 0), 1);
+        EXPECT_EQ(SurfaceRef::CopyBitsFrom(second, target, kSixteen, kSixteen, RegionHolder(), Paint()), 1);
+        EXPECT_EQ(ColorAt(dynamic_cast<const GWorldSurface&>(*target.GetSurface()), 1, 1), MakeQuad(200, 0, 0));
+    }
+}
+
 TEST(WindowPortTest, CopiesLandInTheDisplayFrameAtTheClientAreaAndAreShown) {
     kestro::host::ManualClock clock;
     kestro::host::ScriptedEventSource events{clock};
