@@ -200,7 +200,7 @@ int32_t SurfaceRef::SetDepth(const PixelDepth& depth) {
     if (!MakeUnique(true)) return 0;
     Surface* const surface = GetSurface();
     if (surface == nullptr) return 0;
-    if (surface->CanConvertDepth() != 0) return surface->ConvertDepth(depth);
+    if (surface->CanConvertDepth() != 0) return surface->ConvertDepth(wanted);
     Rect bounds;
     GetBounds(bounds);
     return Clone(bounds, bounds, surface->Kind(), wanted, true) ? 1 : 0;

@@ -1,5 +1,9 @@
 #include "graphics/GraphicBase.h"
 
+#include "core/SurfaceRef.h"
+#include "graphics/DcSurface.h"
+#include "graphics/GWorldSurface.h"
+
 TickableBase::~TickableBase() = default;
 
 int32_t GraphicBase::SetBounds(const Rect& bounds) {
@@ -29,4 +33,22 @@ int32_t GraphicBase::CollectDirty(RegionHolder& region) const {
     if (IsDirty() == 0) return 0;
     region.Union(fDirty);
     return 1;
+}
+
+int32_t GraphicBase::DrawToPort(uintptr_t context, kestro::host::GraphicsPort* port,
+                                const Rect& source, const Rect& destination,
+                                const RegionHolder& clip) {
+    SurfaceRef target(new GWorldSurface(port), 0);
+    return Draw(context, target, source, destination, clip);
+}
+
+int32_t GraphicBase::DrawToWindow(uintptr_t context, Window& window, const Rect& source,
+                                  const Rect& destination, const RegionHolder& clip) {
+    const WindowDcSurface windowDc(window, 1);
+    // The reference's surface borrows the window's device context, which goes
+    // back to the window when windowDc does, after the reference has let go.
+    SurfaceRef target(new DcSurface(windowDc.GetDc(), 0), 0);
+    const int32_t result = Draw(context, target, source, destination, clip);
+    target.Release();
+    return result;
 }

@@ -13,6 +13,10 @@
 #include "core/Region.h"
 
 class SurfaceRef;
+class Window;
+namespace kestro::host {
+class GraphicsPort;
+}
 
 // What can be stepped with the time until it is done.
 class TickableBase : public EmptyBase {
@@ -44,6 +48,13 @@ public:
     // Adds the dirty region to region without clearing it; 0, region untouched,
     // when there is nothing dirty.
     virtual int32_t CollectDirty(RegionHolder& region) const;
+    // Draw onto a surface that borrows the port, or the window's client area;
+    // neither the port nor the window's device context is given up by it.
+    virtual int32_t DrawToPort(uintptr_t context, kestro::host::GraphicsPort* port,
+                               const Rect& source, const Rect& destination,
+                               const RegionHolder& clip);
+    virtual int32_t DrawToWindow(uintptr_t context, Window& window, const Rect& source,
+                                 const Rect& destination, const RegionHolder& clip);
     virtual int32_t Draw(uintptr_t context, SurfaceRef& target, const Rect& source,
                          const Rect& destination, const RegionHolder& clip) = 0;
 

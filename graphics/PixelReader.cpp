@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/SurfaceRef.h"
+#include "graphics/GWorldSurface.h"
 
 namespace {
 
@@ -10,7 +11,10 @@ std::unique_ptr<PixelAccess> AccessFor(Surface* surface) {
     if (surface == nullptr) return nullptr;
     switch (surface->Kind()) {
         case Surface::kGWorld:
-            return nullptr;  // GWorldPixelAccess over the world's pixel map
+            if (const auto* world = dynamic_cast<const GWorldSurface*>(surface)) {
+                if (world->IsValid() != 0) return std::make_unique<GWorldPixelAccess>(*world);
+            }
+            return nullptr;
         case Surface::kDib:
             return nullptr;  // DibPixelAccess over the section's bits
         default:

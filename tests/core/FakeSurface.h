@@ -37,11 +37,8 @@ public:
     int32_t CanCreate() const override { return 1; }
     int32_t Create(const Rect& bounds, const PixelDepth& depth, const PixelFormat& /*format*/,
                    uintptr_t /*option*/) override {
-        Call call;
-        call.name = "create";
-        call.rect = bounds;
-        call.depth = depth;
-        fCalls.push_back(call);
+        Log("create").rect = bounds;
+        fCalls.back().depth = depth;
         if (fCreateResult == 0) return 0;
         fValid = true;
         fBounds = bounds;
@@ -58,13 +55,11 @@ public:
     int32_t LoadFile(const String& /*path*/) override { return Note("file"); }
     int32_t MarkHasContent() override { return Note("mark"); }
     int32_t FillRect(const Color& color, const Rect& rect, const RegionHolder& clip) override {
-        Call call;
-        call.name = "fill";
+        Call& call = Log("fill");
         call.rect = rect;
         call.clip = &clip;
         call.hasColor = true;
         call.color = color;
-        fCalls.push_back(call);
         return fResult;
     }
     PixelDepth& GetDepth(PixelDepth& depth) const override {
@@ -73,10 +68,7 @@ public:
     }
     int32_t CanConvertDepth() const override { return fCanConvertDepth ? 1 : 0; }
     int32_t ConvertDepth(const PixelDepth& depth) override {
-        Call call;
-        call.name = "convert";
-        call.depth = depth;
-        fCalls.push_back(call);
+        Log("convert").depth = depth;
         fDepth = depth;
         return fResult;
     }
@@ -86,10 +78,7 @@ public:
     }
     int32_t CanResize() const override { return fCanResize ? 1 : 0; }
     int32_t Resize(const Rect& bounds) override {
-        Call call;
-        call.name = "resize";
-        call.rect = bounds;
-        fCalls.push_back(call);
+        Log("resize").rect = bounds;
         fBounds = bounds;
         return fResult;
     }
@@ -130,11 +119,9 @@ public:
     }
 
     int32_t MakeMask(const Color* key) override {
-        Call call;
-        call.name = "mask";
+        Call& call = Log("mask");
         call.hasColor = key != nullptr;
         if (key != nullptr) call.color = *key;
-        fCalls.push_back(call);
         return fResult;
     }
 
@@ -156,23 +143,25 @@ public:
     std::vector<Call> fCalls;
 
 private:
+    Call& Log(const char* name) {
+        fCalls.push_back(Call());
+        fCalls.back().name = name;
+        return fCalls.back();
+    }
+
     int32_t Note(const char* name) {
-        Call call;
-        call.name = name;
-        fCalls.push_back(call);
+        Log(name);
         return fResult;
     }
 
     int32_t Copy(const char* name, const void* d, const Rect& s, const Rect& t,
                  const RegionHolder& c, const Paint& p) {
-        Call call;
-        call.name = name;
+        Call& call = Log(name);
         call.destination = d;
         call.source = s;
         call.rect = t;
         call.clip = &c;
         call.paintKind = p.Kind();
-        fCalls.push_back(call);
         return fResult;
     }
 

@@ -7,6 +7,7 @@
 #include "core/Paint.h"
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
+#include "graphics/DcSurface.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/headless/ManualClock.h"
 #include "host/headless/MemoryDisplay.h"
@@ -349,6 +350,18 @@ TEST(TransferBitsTest, AMaskSmallerThanTheSourceTakesItsSizeAndNothingOutsideItI
     EXPECT_EQ(ColorAt(destination, 12, 12), QuadOf(kRed));
 }
 
+TEST(TransferBitsTest, UnscaledLevelCopiesGoThroughTheBlitter) {
+    GWorldSurface source, destination;
+    ASSERT_EQ(source.Create(Rect(0, 0, 4, 4), PixelDepth(16), PixelFormat(0), 0), 1);
+    ASSERT_EQ(destination.Create(Rect(0, 0, 8, 8), PixelDepth(24), PixelFormat(0), 0), 1);
+    MapOf(source).pixels.SetRaw(1, 1, 0x7FFF);
+    // The blitter widens a 5-bit 31 to 248; a stretched copy reads it as 255.
+    EXPECT_EQ(source.CopyToGWorld(destination, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), RegionHolder(), Level(255)), 1);
+    EXPECT_EQ(ColorAt(destination, 1, 1), MakeQuad(248, 248, 248));
+    EXPECT_EQ(source.CopyToGWorld(destination, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), RegionHolder(), Level(255)), 1);
+    EXPECT_EQ(ColorAt(destination, 2, 2), MakeQuad(255, 255, 255));
+}
+
 TEST(TransferBitsTest, ALevelIsHonouredWhenTheCopyStretches) {
     GWorldSurface source, destination;
     ASSERT_EQ(source.Create(Rect(0, 0, 2, 2), PixelDepth(32), PixelFormat(0), 0), 1);
@@ -579,9 +592,23 @@ TEST(WindowPortTest, CopiesLandInTheDisplayFrameAtTheClientAreaAndAreShown) {
         ASSERT_FALSE(display.PresentLog().empty());
         EXPECT_EQ(display.PresentLog().back(), (kestro::host::PixelRect{102, 53, 118, 69}));
 
+        // A device context of the window is drawn into the same way; one of no
+        // window is not drawn into at all.
+        PaintCells(source, kSixteen, kBlue);
+        kestro::host::UseFrameForGdi(&display.GetFrame());
+        {
+            WindowDcSurface dc(window, 1);
+            EXPECT_EQ(source.CopyToDc(dc, kSixteen, Rect(40, 40, 56, 56), RegionHolder(), Paint()), 1);
+        }
+        EXPECT_EQ(frame.At(140, 90), 0x0000FFu);
+        EXPECT_EQ(display.PresentLog().back(), (kestro::host::PixelRect{140, 90, 156, 106}));
+        LocalDcSurface memory;
+        EXPECT_EQ(source.CopyToDc(memory, kSixteen, kSixteen, RegionHolder(), Paint()), 0);
+        kestro::host::UseFrameForGdi(nullptr);
+
         // Nothing is drawn outside the client area.
         EXPECT_EQ(source.CopyToWindow(window, kSixteen, Rect(95, 95, 111, 111), RegionHolder(), Paint()), 1);
-        EXPECT_EQ(frame.At(199, 149), 0xFF0000u);
+        EXPECT_EQ(frame.At(199, 149), 0x0000FFu);
         EXPECT_EQ(frame.At(200, 150), 0u);
         window.Destroy();
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/GWorldSurface.h"
 #include "graphics/PixelReader.h"
 #include "tests/core/FakeSurface.h"
 
@@ -34,6 +35,23 @@ TEST(PixelReaderTest, ReadsBackWhatItWrote)
     EXPECT_FALSE(reader.SetPixel(Point(4, 0), Color(1, 1, 1)));
     EXPECT_EQ(reader.RowAddress(0), row->fBytes.data());
     EXPECT_EQ(reader.Format(), PixelFormat(17));
+}
+
+TEST(PixelReaderTest, ReadsAndWritesAGraphicsWorld)
+{
+    GWorldSurface* world = new GWorldSurface();
+    ASSERT_EQ(world->Create(Rect(0, 0, 6, 4), PixelDepth(32), PixelFormat(), 0), 1);
+    SurfaceRef ref(world);
+    PixelReader reader(ref);
+    ASSERT_TRUE(reader.HasAccess());
+    EXPECT_EQ(reader.Height(), 4);
+    EXPECT_TRUE(reader.SetPixel(Point(5, 3), Color(1, 2, 3)));
+    EXPECT_EQ(reader.GetPixel(Point(5, 3)), Color(1, 2, 3));
+    EXPECT_FALSE(reader.SetPixel(Point(6, 3), Color(1, 2, 3))) << "outside the world";
+    EXPECT_EQ(PixelReader(ref).GetPixel(Point(5, 3)), Color(1, 2, 3)) << "written into the world";
+
+    SurfaceRef empty(new GWorldSurface());
+    EXPECT_FALSE(PixelReader(empty).HasAccess());
 }
 
 TEST(PixelReaderTest, WithoutAnAccessorNothingIsReadOrWritten)
