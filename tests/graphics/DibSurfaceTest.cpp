@@ -8,6 +8,7 @@
 
 #include "core/Paint.h"
 #include "core/Region.h"
+#include "core/SurfaceRef.h"
 #include "graphics/BitmapSurface.h"
 #include "graphics/BmpFile.h"
 #include "graphics/DcSurface.h"
@@ -408,6 +409,30 @@ TEST_F(DibSurfaceTest, TheKindsMakeDibAndBitmapSurfaces) {
     ASSERT_NE(dynamic_cast<BitmapSurface*>(bitmap.get()), nullptr);
     EXPECT_EQ(bitmap->Kind(), Surface::kBitmap);
     EXPECT_EQ(dib->IsValid(), 0);
+}
+
+// A reference's private copy of a DIB section is made through the DIB copy and
+// keeps its pixels; a blit between references reaches the destination's kind.
+TEST_F(DibSurfaceTest, ReferencesCopyDibSectionsOnWrite) {
+    SurfaceRef first;
+    ASSERT_EQ(first.DrawWithMode(Rect(0, 0, 4, 4), Surface::kDib, PixelDepth(24), PixelFormat(), 0, 0), 1);
+    ASSERT_EQ(first.FillAll(kBlue), 1);
+    SurfaceRef second(first);
+    ASSERT_EQ(first.FillRect(kRed, Rect(1, 1, 3, 3), RegionHolder()), 1);
+    auto* mine = dynamic_cast<DibSurface*>(first.GetSurface());
+    auto* theirs = dynamic_cast<DibSurface*>(second.GetSurface());
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(mine, theirs);
+    EXPECT_EQ(DibPixelAccess(*mine).GetPixel(Point(1, 1)), kRed);
+    EXPECT_EQ(DibPixelAccess(*mine).GetPixel(Point(0, 0)), kBlue);
+    EXPECT_EQ(DibPixelAccess(*theirs).GetPixel(Point(1, 1)), kBlue);
+
+    SurfaceRef target;
+    ASSERT_EQ(target.DrawWithMode(Rect(0, 0, 2, 2), Surface::kDib, PixelDepth(32), PixelFormat(), 0, 0), 1);
+    ASSERT_EQ(BlitSurface(*mine, *target.GetSurface(), Rect(1, 1, 3, 3), Rect(0, 0, 2, 2), RegionHolder(), Paint()),
+              1);
+    EXPECT_EQ(DibPixelAccess(*dynamic_cast<DibSurface*>(target.GetSurface())).GetPixel(Point(1, 0)), kRed);
 }
 
 // ---- the pixel accessor ----

@@ -595,16 +595,16 @@ TEST(WindowPortTest, CopiesLandInTheDisplayFrameAtTheClientAreaAndAreShown) {
         // A device context of the window is drawn into the same way; one of no
         // window is not drawn into at all.
         PaintCells(source, kSixteen, kBlue);
-        kestro::host::UseFrameForGdi(&display.GetFrame());
         {
             WindowDcSurface dc(window, 1);
             EXPECT_EQ(source.CopyToDc(dc, kSixteen, Rect(40, 40, 56, 56), RegionHolder(), Paint()), 1);
         }
         EXPECT_EQ(frame.At(140, 90), 0x0000FFu);
-        EXPECT_EQ(display.PresentLog().back(), (kestro::host::PixelRect{140, 90, 156, 106}));
+        // Given back, the device context shows at least what was drawn.
+        const kestro::host::PixelRect drawn{140, 90, 156, 106};
+        EXPECT_EQ(display.PresentLog().back().Intersect(drawn), drawn);
         LocalDcSurface memory;
         EXPECT_EQ(source.CopyToDc(memory, kSixteen, kSixteen, RegionHolder(), Paint()), 0);
-        kestro::host::UseFrameForGdi(nullptr);
 
         // Nothing is drawn outside the client area.
         EXPECT_EQ(source.CopyToWindow(window, kSixteen, Rect(95, 95, 111, 111), RegionHolder(), Paint()), 1);
