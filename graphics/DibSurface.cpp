@@ -168,8 +168,13 @@ int32_t DibSurface::CreateFromPacked(const uint8_t* packed, uint32_t bytes, cons
     const uint32_t headerSize = DibInfo::HeaderSize(packed);
     const uint32_t pixelBytes = DibInfo::ComputedImageSize(packed);
     if (headerSize == 0 || uint64_t(headerSize) + pixelBytes > bytes) return 0;
-    const DibInfo header(packed, DibInfo::Take::Whole);
-    if (!header.IsValid() || CreateFromInfo(header, palette) == 0) return 0;
+    DibInfo header(packed, DibInfo::Take::Whole);
+    if (!header.IsValid()) return 0;
+    // Taken over, the header is rebuilt bottom-up; the pixels that follow it
+    // keep the row order the packed header gives them.
+    if (!DibInfo::IsBottomUp(packed) && header.IsBottomUp() && header.Height() != 0)
+        DibInfo::Write32(header.Header() + 8, uint32_t(-header.Height()));
+    if (CreateFromInfo(header, palette) == 0) return 0;
     const uint32_t count = std::min(pixelBytes, SectionBytes(fBitmap));
     std::memcpy(fBits, packed + headerSize, count);
     MatchByteOrder(fBits, count, LayoutOf(header), LayoutOf(fInfo));

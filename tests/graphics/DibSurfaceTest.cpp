@@ -13,6 +13,7 @@
 #include "graphics/BmpFile.h"
 #include "graphics/DcSurface.h"
 #include "graphics/GraphicsSurfaceKinds.h"
+#include "graphics/PixelReader.h"
 #include "host/gdi/DibSection.h"
 #include "platform/FileAccess.h"
 #include "tests/core/TempDrives.h"
@@ -247,6 +248,20 @@ TEST_F(DibSurfaceTest, CopiesAndPackedCopiesHoldTheSamePixels) {
     EXPECT_EQ(copy.IsValid(), 0);
 }
 
+TEST_F(DibSurfaceTest, PackedCopiesKeepTheRowOrder) {
+    for (int32_t height : {2, -2}) {
+        DibSurface surface;
+        ASSERT_EQ(Load(surface, BmpBytes(Bmp(height, 24, {}, Bytes({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0})))), 1);
+        std::unique_ptr<uint8_t[]> packed = surface.PackedCopy();
+        ASSERT_NE(packed, nullptr);
+        DibSurface unpacked;
+        ASSERT_EQ(unpacked.CreateFromPacked(packed.get(), surface.TotalSize(), Palette()), 1);
+        ReadBack screen(2, 2);
+        EXPECT_EQ(screen.Of(unpacked), screen.Of(surface)) << height;
+        EXPECT_EQ(screen.Of(unpacked)[0], height > 0 ? kBlue : kRed) << height;
+    }
+}
+
 // ---- palettes ----
 
 TEST_F(DibSurfaceTest, RemapMovesIndexedPixelsOntoThePaletteAndLeavesOthers) {
@@ -433,6 +448,12 @@ TEST_F(DibSurfaceTest, ReferencesCopyDibSectionsOnWrite) {
     ASSERT_EQ(BlitSurface(*mine, *target.GetSurface(), Rect(1, 1, 3, 3), Rect(0, 0, 2, 2), RegionHolder(), Paint()),
               1);
     EXPECT_EQ(DibPixelAccess(*dynamic_cast<DibSurface*>(target.GetSurface())).GetPixel(Point(1, 0)), kRed);
+
+    PixelReader reader(target);
+    ASSERT_TRUE(reader.HasAccess());
+    EXPECT_EQ(reader.Format().Kind(), 18u);
+    EXPECT_EQ(reader.GetPixel(Point(1, 0)), kRed);
+    EXPECT_EQ(reader.RowAddress(0), dynamic_cast<DibSurface*>(target.GetSurface())->PixelAddress(Point(0, 0)));
 }
 
 // ---- the pixel accessor ----
