@@ -116,7 +116,10 @@ int32_t DibSurface::Create(const Rect& bounds, const PixelDepth& depth, const Pi
 
 int32_t DibSurface::CreateFromInfo(const DibInfo& header, const Palette& palette) {
     if (!header.IsValid()) return 0;
-    if (fInfo.Bounds() == header.Bounds() && fInfo.Depth() == header.Depth() &&
+    // Only a section that exists is kept: a released surface's blank header
+    // would otherwise match a request for no pixels and answer success with
+    // nothing for the caller to write into.
+    if (IsValid() != 0 && fInfo.Bounds() == header.Bounds() && fInfo.Depth() == header.Depth() &&
         fInfo.HeaderSize() == header.HeaderSize() && fInfo.ImageSize() == header.ImageSize())
         return 1;
     Dispose();

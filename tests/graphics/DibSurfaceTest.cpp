@@ -202,6 +202,12 @@ TEST_F(DibSurfaceTest, ASectionThatCannotBeMadeFailsEveryTime) {
         EXPECT_EQ(surface.Create(Rect(0, 0, 20000, 20000), PixelDepth(24), PixelFormat(), 0), 0) << attempt;
         EXPECT_EQ(surface.IsValid(), 0);
     }
+    // Nor does a surface of no pixels, whose header is the released one's.
+    EXPECT_EQ(surface.Create(Rect(0, 0, 0, 0), PixelDepth(8), PixelFormat(), 0), 0);
+    BmpSpec empty = Bmp(0, 8, {Quad(kRed)}, "");
+    empty.width = 0;
+    EXPECT_EQ(Load(surface, BmpBytes(empty)), 0);
+    EXPECT_EQ(surface.IsValid(), 0);
 }
 
 TEST_F(DibSurfaceTest, SixteenAndThirtyTwoBitSectionsGetExplicitMasks) {
