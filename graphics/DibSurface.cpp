@@ -306,6 +306,31 @@ int32_t DibSurface::CopyFromBitmap(const BitmapSurface& bitmap, const Rect& boun
     return 1;
 }
 
+int32_t DibSurface::CopyFromBitmap(DcSurface& dc, const Rect& bounds, const Palette& palette) {
+    if (dc.GetDc() == nullptr) return 0;
+    // Selecting the stock bitmap hands back the one the device context held.
+    gdi::GdiObject* held = dc.Select(gdi::StockBitmap());
+    if (held == nullptr) return 0;
+    auto* bitmap = dynamic_cast<gdi::GdiBitmap*>(held);
+    int32_t done = 0;
+    if (bitmap != nullptr && !bitmap->IsStock()) {
+        const BitmapSurface borrowed(bitmap, 0);
+        Palette used;
+        PixelDepth depth;
+        if (borrowed.GetDepth(depth).Value() == 8 && !palette.IsValid()) {
+            auto* current = dc.SelectPalette(
+                static_cast<gdi::GdiPalette*>(gdi::GetStockObject(gdi::kDefaultPalette)), 0);
+            if (current != nullptr) {
+                dc.SelectPalette(current, 0);
+                used.Adopt(current, false);
+            }
+        }
+        done = CopyFromBitmap(borrowed, bounds, palette.IsValid() ? palette : used);
+    }
+    dc.Select(held);
+    return done;
+}
+
 int32_t DibSurface::ConvertDepth(const PixelDepth& request) {
     const PixelDepth depth = PixelDepth::Choose(request, PixelDepth(fInfo.Depth()));
     if (depth.Value() == fInfo.Depth()) return 1;

@@ -43,6 +43,9 @@ public:
     void RemapToPalette(const Palette& palette);
     int32_t CopyFromBitmap(const BitmapSurface& bitmap, const Rect& bounds, const Palette& palette);
     int32_t CopyFromBitmap(const BitmapSurface& bitmap, const Palette& palette);
+    // The bitmap selected into a memory device context, over the rectangle; an
+    // 8-bit one without a palette given is read through the context's palette.
+    int32_t CopyFromBitmap(DcSurface& dc, const Rect& bounds, const Palette& palette);
     // Deletes fPalette, then takes a copy of the palette when valid, else one
     // made from the colour table and matched to the system palette.
     void RebuildPalette(const Palette& palette);

@@ -7,6 +7,8 @@
 #include "graphics/DcSurface.h"
 #include "graphics/DibSurface.h"
 #include "host/gdi/DibSection.h"
+#include "tests/core/TempDrives.h"
+#include "tests/graphics/BmpBytes.h"
 #include "tests/platform/PlatformTestHost.h"
 
 namespace gdi = kestro::host;
@@ -104,6 +106,23 @@ TEST_F(BitmapSurfaceTest, MadeFromADibItHoldsTheDibsPicture) {
     }
     BitmapSurface none;
     EXPECT_EQ(none.CreateFromDib(DibSurface(), Palette(), 0), 0);
+}
+
+TEST_F(BitmapSurfaceTest, LoadsBitmapFilesThroughADib) {
+    TempDrives drives;
+    const std::filesystem::path c = drives.Mount('C');
+    BmpSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.depth = 24;
+    spec.pixels = std::string("\xFF\0\0\0\0\xFF\0\0", 8);  // blue, red
+    TempDrives::Write(c / "FILE.BMP", BmpBytes(spec));
+    BitmapSurface bitmap;
+    ASSERT_EQ(bitmap.LoadFile(String("C:\\FILE.BMP")), 1);
+    EXPECT_EQ(At(bitmap, 0, 0), kBlue);
+    EXPECT_EQ(At(bitmap, 1, 0), kRed);
+    EXPECT_EQ(bitmap.LoadFile(String("C:\\MISSING.BMP")), 0);
+    EXPECT_EQ(bitmap.IsValid(), 1);  // a failed load leaves what was there
 }
 
 TEST_F(BitmapSurfaceTest, SizesAreThePixelBytesInKilobytes) {

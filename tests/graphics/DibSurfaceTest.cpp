@@ -422,6 +422,22 @@ TEST_F(DibSurfaceTest, CopiesReachEveryDeviceContextKind) {
     EXPECT_EQ(empty.CopyToDc(screen, Rect(0, 0, 2, 2), Rect(0, 0, 2, 2), RegionHolder(), Paint()), 0);
 }
 
+TEST_F(DibSurfaceTest, CopiesTheBitmapADeviceContextHolds) {
+    LocalDcSurface dc;
+    gdi::GdiBitmap* bitmap = gdi::CreateBitmapOfLayout(3, 2, 17);
+    gdi::GdiObject* old = dc.Select(bitmap);
+    ASSERT_EQ(dc.FillRect(kGreen, Rect(0, 0, 3, 2), RegionHolder()), 1);
+    ASSERT_EQ(dc.FillRect(kRed, Rect(2, 1, 3, 2), RegionHolder()), 1);
+    DibSurface surface;
+    ASSERT_EQ(surface.CopyFromBitmap(dc, Rect(0, 0, 3, 2), Palette()), 1);
+    EXPECT_EQ(dc.GetDc()->SelectedBitmap(), bitmap);  // selected back
+    ReadBack screen(3, 2);
+    EXPECT_EQ(screen.Of(surface), (std::vector<Color>{kGreen, kGreen, kGreen, kGreen, kGreen, kRed}));
+    dc.Select(old);
+    gdi::DeleteObject(bitmap);
+    EXPECT_EQ(surface.CopyFromBitmap(dc, Rect(0, 0, 3, 2), Palette()), 0);  // only its stock bitmap
+}
+
 TEST_F(DibSurfaceTest, TheKindsMakeDibAndBitmapSurfaces) {
     GraphicsSurfaceKinds kinds;
     std::unique_ptr<Surface> dib(kinds.MakeSurface(Surface::kDib));
