@@ -1,6 +1,8 @@
 #include "graphics/GraphicsSurfaceKinds.h"
 
+#include "graphics/BitmapSurface.h"
 #include "graphics/DcSurface.h"
+#include "graphics/DibSurface.h"
 #include "graphics/GWorldSurface.h"
 
 Surface* GraphicsSurfaceKinds::MakeSurface(int32_t kind) {
@@ -10,9 +12,9 @@ Surface* GraphicsSurfaceKinds::MakeSurface(int32_t kind) {
         case Surface::kDc:
             return new DcSurface();
         case Surface::kDib:
-            return nullptr;  // DibSurface
+            return new DibSurface;
         case Surface::kBitmap:
-            return nullptr;  // BitmapSurface
+            return new BitmapSurface;
         case Surface::kDirectDraw:
             return nullptr;  // DirectDrawSurface
         default:

@@ -60,9 +60,12 @@ private:
 // copied when the accessor is made, so a later change to the surface's header
 // is not seen; a surface without a section gives a null pixel pointer, and the
 // accessor then reads black and writes nothing.
+class DibSurface;
+
 class DibPixelAccess : public PixelAccess {
 public:
     DibPixelAccess(const DibInfo& info, uint8_t* pixels);
+    explicit DibPixelAccess(const DibSurface& surface);
 
     bool IsReady() const override { return true; }
     uint8_t* WriteBase() override { return fPixels; }

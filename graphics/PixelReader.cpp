@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/SurfaceRef.h"
+#include "graphics/DibSurface.h"
 #include "graphics/GWorldSurface.h"
 
 namespace {
@@ -16,7 +17,8 @@ std::unique_ptr<PixelAccess> AccessFor(Surface* surface) {
             }
             return nullptr;
         case Surface::kDib:
-            return nullptr;  // DibPixelAccess over the section's bits
+            if (const auto* dib = dynamic_cast<const DibSurface*>(surface)) return std::make_unique<DibPixelAccess>(*dib);
+            return nullptr;
         default:
             return nullptr;
     }
