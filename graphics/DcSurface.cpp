@@ -7,6 +7,7 @@
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
 #include "graphics/Brush.h"
+#include "host/Display.h"
 
 namespace gdi = kestro::host;
 
@@ -16,9 +17,6 @@ bool gMaskBltAvailable = true;
 
 gdi::PixelRect ToPixelRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-// The clip's rectangles in device coordinates; false when the holder holds no
-// region (no clip).
-bool ClipRects(const RegionHolder& /*clip*/, std::vector<gdi::PixelRect>& /*rects*/) { return false; }
 
 Color ColorOf(gdi::ColorRef value) {
     Color color;
@@ -78,13 +76,12 @@ int32_t DcSurface::LoadFile(const String&) { return 0; }
 
 int32_t DcSurface::FillRect(const Color& color, const Rect& rect, const RegionHolder& clip) {
     if (fDc == nullptr) return 0;
-    std::vector<gdi::PixelRect> rects;
-    const bool clipped = ClipRects(clip, rects);
-    if (clipped) fDc->SelectClipRects(&rects);
+    const gdi::PixelRegion* region = clip.ClipRegion();
+    if (region != nullptr) fDc->SelectClipRgn(region);
     // Palette-relative, so a palette device paints the nearest colour of its palette.
     Brush brush(color.ToPaletteRGB());
     fDc->FillRect(ToPixelRect(rect), brush.GetHandle());
-    if (clipped) fDc->SelectClipRects(nullptr);
+    if (region != nullptr) fDc->SelectClipRgn(nullptr);
     return 1;
 }
 
@@ -117,26 +114,6 @@ Rect& DcSurface::GetBounds(Rect& bounds) const {
         bounds = Rect(0, 0, fDc->GetDeviceCaps(gdi::kHorzRes), fDc->GetDeviceCaps(gdi::kVertRes));
     }
     return bounds;
-}
-
-// The routes through graphics worlds, bitmaps, DIB sections and DirectDraw come
-// with those kinds.
-int32_t DcSurface::CopyToPort(kestro::host::GraphicsPort*, const Rect&, const Rect&, const RegionHolder&,
-                              const Paint&) {
-    return 0;
-}
-int32_t DcSurface::CopyToDirectDraw(DirectDrawSurface&, const Rect&, const Rect&, const RegionHolder&,
-                                    const Paint&) {
-    return 0;
-}
-int32_t DcSurface::CopyToBitmap(BitmapSurface&, const Rect&, const Rect&, const RegionHolder&, const Paint&) {
-    return 0;
-}
-int32_t DcSurface::CopyToDib(DibSurface&, const Rect&, const Rect&, const RegionHolder&, const Paint&) {
-    return 0;
-}
-int32_t DcSurface::CopyToWindow(Window&, const Rect&, const Rect&, const RegionHolder&, const Paint&) {
-    return 0;
 }
 
 int32_t DcSurface::CopyToDc(DcSurface& target, const Rect& source, const Rect& destination,
@@ -217,9 +194,8 @@ int32_t DcSurface::DcCopy(DcSurface& target, const Rect& source, const Rect& des
                           const RegionHolder& clip, const Paint& paint, uint32_t rop) {
     if (fDc == nullptr || target.fDc == nullptr) return 0;
     gdi::DeviceContext* d = target.fDc;
-    std::vector<gdi::PixelRect> rects;
-    const bool clipped = ClipRects(clip, rects);
-    if (clipped) d->SelectClipRects(&rects);
+    const gdi::PixelRegion* region = clip.ClipRegion();
+    if (region != nullptr) d->SelectClipRgn(region);
     const int32_t sw = source.right - source.left, sh = source.bottom - source.top;
     const int32_t dw = destination.right - destination.left, dh = destination.bottom - destination.top;
     switch (paint.Kind()) {
@@ -258,7 +234,7 @@ int32_t DcSurface::DcCopy(DcSurface& target, const Rect& source, const Rect& des
         default:
             break;
     }
-    if (clipped) d->SelectClipRects(nullptr);
+    if (region != nullptr) d->SelectClipRgn(nullptr);
     return 1;
 }
 
@@ -267,12 +243,10 @@ int32_t DcSurface::TransparentCopy(DcSurface& target, const Rect& source, const 
     return DcCopy(target, source, destination, clip, Paint(key), gdi::kSrcCopy);
 }
 
-int32_t DcSurface::CreateFromDriver(const String& driver, const String&) {
+// No printer or other driver exists here; a driver's device context is never made.
+int32_t DcSurface::CreateFromDriver(const String&, const String&) {
     DeleteDc();
-    gdi::PixelBuffer* screen = gdi::TheGdiScreen().pixels;
-    if (screen == nullptr || std::string_view(driver.Text()) != "DISPLAY") return 0;
-    fDc = gdi::DeviceContext::CreateForPixels(screen, screen->Bounds(), 0);
-    return IsValid();
+    return 0;
 }
 
 int32_t DcSurface::CreateCompatible(const DcSurface* other) {
@@ -338,6 +312,18 @@ int32_t DcSurface::IsSelected(HGDIOBJ object) {
     if (previous == nullptr) return 0;
     fDc->SelectObject(previous);
     return previous == object ? 1 : 0;
+}
+
+int32_t DcSurface::SelectClip(Region* region) {
+    if (fDc == nullptr) return gdi::kRegionError;
+    return fDc->SelectClipRgn(region != nullptr ? region->Hrgn() : nullptr);
+}
+
+int32_t DcSurface::GetClip(Region& region) const {
+    auto* gdiRegion = new gdi::PixelRegion();
+    const int32_t result = fDc != nullptr ? fDc->GetClipRgn(*gdiRegion) : 0;
+    region = Region(Region::Form::kGdi, gdiRegion, 1);
+    return result;
 }
 
 int32_t DcSurface::ExcludeClip(const Rect& rect) {
@@ -435,6 +421,17 @@ int32_t DcSurface::DrawRoundRect(const Rect& rect, const Size& corner) {
                : 0;
 }
 
+int32_t DcSurface::StretchDibBits(const Rect& destination, const Rect& source, const gdi::PixelBuffer* bits,
+                                  uint32_t /*usage*/, uint32_t rop) {
+    if (fDc == nullptr || bits == nullptr || bits->IsEmpty()) return 0;
+    // GDI counts a bottom-up DIB's rows from its last one.
+    const int32_t sourceY = bits->BottomUp() ? bits->Height() - source.bottom : source.top;
+    const int32_t lines = fDc->StretchDIBits(destination.left, destination.top, destination.right - destination.left,
+                                             destination.bottom - destination.top, source.left, sourceY,
+                                             source.right - source.left, source.bottom - source.top, *bits, rop);
+    return lines == bits->Height() ? 1 : 0;
+}
+
 Color DcSurface::GetPixel(const Point& at) const {
     return fDc != nullptr ? ColorOf(fDc->GetPixel(at.x, at.y)) : Color();
 }
@@ -445,34 +442,31 @@ int32_t DcSurface::SetPixel(const Color& color, const Point& at) {
 
 LocalDcSurface::LocalDcSurface() : DcSurface(gdi::DeviceContext::CreateCompatible(nullptr), 1) {}
 
-namespace {
+WindowDcSurface::WindowDcSurface(Window& window, int32_t client) : WindowDcSurface(window.Handle(), client) {}
 
-// The device context of a window's client area or whole frame on the screen.
-gdi::DeviceContext* WindowDc(HWND window, int32_t client) {
+// The frame is the display's 0x00RRGGBB words: blue, green, red and a spare
+// byte in memory, as a window's drawing port sees them too.
+WindowDcSurface::WindowDcSurface(HWND window, int32_t client) : fWindow(window), fClient(client) {
     gdi::WindowSystem* windows = WindowSystemInUse();
-    gdi::PixelBuffer* screen = gdi::TheGdiScreen().pixels;
-    if (windows == nullptr || screen == nullptr || !windows->IsWindow(window)) return nullptr;
-    gdi::PixelRect area = windows->WindowRect(window);
+    if (windows == nullptr || !windows->IsWindow(window) || windows->GetDisplay() == nullptr) return;
+    gdi::Frame& frame = windows->GetDisplay()->GetFrame();
+    fFrame.Borrow(reinterpret_cast<uint8_t*>(frame.pixels), frame.width, frame.height, frame.pitch * 4, 17);
+    fArea = windows->WindowRect(window);
     if (client != 0) {
         const gdi::PixelRect inner = windows->ClientRect(window);
         int32_t x = 0, y = 0;
         windows->ClientToScreen(window, x, y);
-        area = {x, y, x + inner.Width(), y + inner.Height()};
+        fArea = {x, y, x + inner.Width(), y + inner.Height()};
     }
-    return gdi::DeviceContext::CreateForPixels(screen, area, window);
+    fDc = gdi::DeviceContext::CreateForPixels(&fFrame, fArea, window);
 }
 
-}  // namespace
-
-WindowDcSurface::WindowDcSurface(Window& window, int32_t client) : WindowDcSurface(window.Handle(), client) {}
-
-WindowDcSurface::WindowDcSurface(HWND window, int32_t client)
-    : DcSurface(WindowDc(window, client), 1), fWindow(window), fClient(client) {}
-
-// Giving a window's device context back is all that is left to do with it.
 WindowDcSurface::~WindowDcSurface() {
-    if (fDc != nullptr) gdi::DeleteDC(fDc);
+    if (fDc == nullptr) return;
+    gdi::DeleteDC(fDc);
     fDc = nullptr;
+    gdi::WindowSystem* windows = WindowSystemInUse();
+    if (windows != nullptr && windows->GetDisplay() != nullptr) windows->GetDisplay()->Present(fArea);
 }
 
 Rect& WindowDcSurface::GetBounds(Rect& bounds) const {

@@ -5,12 +5,13 @@
 #include "core/Color.h"
 #include "core/Rect.h"
 #include "core/String.h"
-#include "core/Surface.h"
+#include "graphics/GraphicsSurface.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/gdi/RasterOperation.h"
 #include "platform/Window.h"
 
 class Brush;
+class Region;
 
 // The device-context surfaces (kind 2): one GDI device context drawn with GDI.
 // Every copy of the graphics layer that ends in GDI ends in CopyToDc here.
@@ -20,7 +21,7 @@ class Brush;
 //     whatever it had before.
 // (3) The transparent copy draws identically through MaskBlt and through the
 //     composition of work bitmaps used where MaskBlt is missing.
-class DcSurface : public Surface {
+class DcSurface : public GraphicsSurface {
 public:
     using HDC = kestro::host::DeviceContext*;
     using HGDIOBJ = kestro::host::GdiObject*;
@@ -49,16 +50,6 @@ public:
     int32_t CanResize() const override { return 0; }
     uint32_t SizeInKilobytes() const override { return 1; }
     int32_t Kind() const override { return kDc; }
-    int32_t CopyToPort(kestro::host::GraphicsPort* port, const Rect& source, const Rect& destination,
-                       const RegionHolder& clip, const Paint& paint) override;
-    int32_t CopyToDirectDraw(DirectDrawSurface& target, const Rect& source, const Rect& destination,
-                             const RegionHolder& clip, const Paint& paint) override;
-    int32_t CopyToBitmap(BitmapSurface& target, const Rect& source, const Rect& destination,
-                         const RegionHolder& clip, const Paint& paint) override;
-    int32_t CopyToDib(DibSurface& target, const Rect& source, const Rect& destination,
-                      const RegionHolder& clip, const Paint& paint) override;
-    int32_t CopyToWindow(Window& target, const Rect& source, const Rect& destination,
-                         const RegionHolder& clip, const Paint& paint) override;
     int32_t CopyToDc(DcSurface& target, const Rect& source, const Rect& destination,
                      const RegionHolder& clip, const Paint& paint) override;
     int32_t CopyToPictureSurface(PictureSurface&, const Rect&, const Rect&, const RegionHolder&,
@@ -85,7 +76,7 @@ public:
     static void SetMaskBltAvailable(bool available);
 
     // --- Plain GDI operations ---
-    // Only "DISPLAY" is a driver here: a device context over the whole screen.
+    // There are no drivers to make a device context from: answers 0.
     int32_t CreateFromDriver(const String& driver, const String& device);
     int32_t CreateCompatible(const DcSurface* other);
     int32_t DeleteDc();
@@ -109,6 +100,11 @@ public:
     HGDIOBJ Select(HGDIOBJ object);
     HGDIOBJ Select(const Brush& brush);
     int32_t IsSelected(HGDIOBJ object);
+    // The region's GDI form becomes the clip; null removes the clip.
+    int32_t SelectClip(Region* region);
+    // The clip, in a new GDI region that becomes region's only form; 1 when
+    // there is a clip, 0 (and an empty region) when not.
+    int32_t GetClip(Region& region) const;
     int32_t ExcludeClip(const Rect& rect);
     int32_t IntersectClip(const Rect& rect);
     kestro::host::GdiPalette* SelectPalette(kestro::host::GdiPalette* palette, int32_t forceBackground);
@@ -139,6 +135,10 @@ public:
     int32_t DrawRectangle(const Rect& rect);
     int32_t Invert(const Rect& rect);
     int32_t DrawRoundRect(const Rect& rect, const Size& corner);
+    // A DIB's pixels (its colour table with them) from source onto destination;
+    // whether GDI reports all of the DIB's scan lines. 0 for no pixels.
+    int32_t StretchDibBits(const Rect& destination, const Rect& source, const kestro::host::PixelBuffer* bits,
+                           uint32_t usage, uint32_t rop);
     Color GetPixel(const Point& at) const;
     int32_t SetPixel(const Color& color, const Point& at);
 
@@ -169,6 +169,7 @@ public:
 class WindowDcSurface : public DcSurface {
 public:
     WindowDcSurface(Window& window, int32_t client);
+    // What was drawn shows on the screen once the device context is given back.
     ~WindowDcSurface() override;
     // Client coordinates with the client flag, screen coordinates without.
     Rect& GetBounds(Rect& bounds) const override;
@@ -177,6 +178,9 @@ protected:
     WindowDcSurface(HWND window, int32_t client);
     HWND fWindow = 0;
     int32_t fClient = 1;
+    // The display's frame, borrowed for as long as the device context lives.
+    kestro::host::PixelBuffer fFrame;
+    kestro::host::PixelRect fArea;
 };
 
 // The device context of one paint, between its begin and end: its drawing is

@@ -7,6 +7,8 @@
 #include "core/Paint.h"
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
+#include "graphics/BlendPixelsBlit.h"
+#include "graphics/DcSurface.h"
 #include "host/quickdraw/CopyBits.h"
 #include "host/quickdraw/GraphicsWorld.h"
 
@@ -53,7 +55,7 @@ void ClipToMap(const PixelRect& bounds, PixelRect& destination, PixelRect& sourc
     const int32_t sw = source.Width(), sh = source.Height();
     const int32_t mw = mask != nullptr ? mask->Width() : 0, mh = mask != nullptr ? mask->Height() : 0;
     auto moved = [](int32_t edge, int32_t overhang, int32_t extent, int32_t whole) {
-        return int32_t(int16_t(edge + overhang * extent / whole));
+        return int32_t(int16_t(edge + int64_t{overhang} * extent / whole));
     };
     if (destination.left < bounds.left) {
         const int32_t over = bounds.left - destination.left;
@@ -79,6 +81,33 @@ void ClipToMap(const PixelRect& bounds, PixelRect& destination, PixelRect& sourc
         if (mask != nullptr) mask->bottom = moved(mask->bottom, -over, mh, dh);
         destination.bottom = bounds.bottom;
     }
+}
+
+QDRect ToQD(const PixelRect& rect, int32_t dx = 0, int32_t dy = 0) {
+    return QDRect{int16_t(rect.top - dy), int16_t(rect.left - dx), int16_t(rect.bottom - dy), int16_t(rect.right - dx)};
+}
+
+// The blitter's path for an unscaled transfer: true when it drew. Source and
+// mask rectangles are handed over in their maps' own pixels, the destination
+// in its port's local coordinates with the port's origin and, when it is the
+// current port, its drawing area.
+bool TryBlendPixels(const PixMap& source, PixMap& destination, const PixelRect& from, const PixelRect& to,
+                    const PixMap* mask, const PixelRect& maskRect, const RegionHolder& clip, uint8_t level) {
+    if (&source == &destination || from.Width() != to.Width() || from.Height() != to.Height()) return false;
+    BlendPort port;
+    port.origin.h = int16_t(destination.bounds.left);
+    port.origin.v = int16_t(destination.bounds.top);
+    kestro::host::PixelRegion area;
+    if (const GraphicsPort* current = kestro::host::CurrentPort();
+        current != nullptr && &current->GetPixMap() == &destination) {
+        area = kestro::host::PixelRegion::FromRects(kestro::host::PortDrawingArea(*current).Rects());
+        port.area = &area;
+    }
+    const kestro::host::PixelRegion* region = clip.ClipRegion();
+    if (region != nullptr && region->IsEmpty()) region = nullptr;
+    const QDRect maskQD = mask != nullptr ? ToQD(maskRect, mask->bounds.left, mask->bounds.top) : QDRect{};
+    return BlendPixelsBlit(source.pixels, destination.pixels, ToQD(from, source.bounds.left, source.bounds.top),
+                           ToQD(to), maskQD, region, mask != nullptr ? &mask->pixels : nullptr, level, port) == 1;
 }
 
 }  // namespace
@@ -382,10 +411,16 @@ bool GWorldSurface::CopyToWorld(GWorldSurface& target, const Rect& source, const
     return done;
 }
 
-// Drawn through the device context's window, with the device-context kinds.
-bool GWorldSurface::CopyToDcSurface(DcSurface& /*target*/, const Rect& /*source*/, const Rect& /*destination*/,
-                                    const RegionHolder& /*clip*/, const Paint& /*paint*/) {
-    return false;
+// A device context is drawn into through the port of its window, as the
+// window's own drawing is; one that belongs to no window cannot be.
+bool GWorldSurface::CopyToDcSurface(DcSurface& target, const Rect& source, const Rect& destination,
+                                    const RegionHolder& clip, const Paint& paint) {
+    const HWND handle = target.GetDc() != nullptr ? target.GetDc()->WindowFromDc() : 0;
+    if (handle == 0) return false;
+    Window window(handle, false);
+    const int32_t done = CopyToPort(window.GetPort(), source, destination, clip, paint);
+    if (done != 0) window.ShowDrawn(destination);
+    return done != 0;
 }
 
 int32_t GWorldSurface::CopyToDc(DcSurface& target, const Rect& source, const Rect& destination,
@@ -461,7 +496,7 @@ bool TransferBits(GWorldSurface& /*source*/, PixMap* sourceMap, PixMap* destinat
         case Paint::kBlendLevel:
             return AlphaTransfer(sourceMap, destinationMap, sourceRect, destinationRect, clip, paint.Level());
         default:
-            kestro::host::CopyBits(*sourceMap, *destinationMap, from, to, kestro::host::kSrcCopy, area);
+            kestro::host::CopyBits(*sourceMap, *destinationMap, from, to, kestro::host::kCopyMode, area);
             return true;
     }
 }
@@ -472,6 +507,7 @@ bool AlphaTransfer(PixMap* sourceMap, PixMap* destinationMap, const Rect& source
     PixelRect from = ToPortRect(sourceRect);
     PixelRect to = ToPortRect(destinationRect);
     ClipToMap(destinationMap->bounds, to, from, nullptr);
+    if (TryBlendPixels(*sourceMap, *destinationMap, from, to, nullptr, PixelRect{}, clip, level)) return true;
     // The original drew a scaled image by its alpha alone, whatever level it
     // was given; a level is honoured here at every size, as the unscaled path
     // does.
@@ -490,6 +526,9 @@ bool MaskTransfer(PixMap* sourceMap, PixMap* destinationMap, PixMap* maskMap, co
         return false;
     }
     ClipToMap(destinationMap->bounds, to, from, &mask);
+    if (maskMap->PixelSize() == 8 && TryBlendPixels(*sourceMap, *destinationMap, from, to, maskMap, mask, clip, 0)) {
+        return true;
+    }
     kestro::host::CopyDeepMask(*sourceMap, *maskMap, *destinationMap, from, mask, to, ClipAreaOf(clip));
     return true;
 }

@@ -6,6 +6,7 @@
 #include "core/CoreEnvironment.h"
 #include "host/Host.h"
 #include "host/Machine.h"
+#include "host/gdi/DeviceContext.h"
 #include "host/SettingsStore.h"
 #include "host/WindowSystem.h"
 #include "platform/QuickTime.h"
@@ -62,6 +63,10 @@ private:
     kestro::host::Host& fHost;
 };
 
+// The application whose host's fonts device contexts draw with; they are
+// handed back when it goes, as its host may go before it.
+const ApplicationBase* gGdiFontsOwner = nullptr;
+
 }  // namespace
 
 ApplicationBase* GetApplication() { return gApplication; }
@@ -97,6 +102,10 @@ ApplicationBase::~ApplicationBase() {
     }
     fMainWindow.reset();
     if (fWindows != nullptr && WindowSystemInUse() == fWindows.get()) UseWindowSystem(fPreviousWindows);
+    if (gGdiFontsOwner == this) {
+        kestro::host::TheGdiScreen().fonts = nullptr;
+        gGdiFontsOwner = nullptr;
+    }
     if (fInstalledPlatformHost) SetPlatformHost(fPreviousPlatformHost);
     if (gApplication == this) {
         gApplication = nullptr;
@@ -114,6 +123,13 @@ void ApplicationBase::UseHost(kestro::host::Host& host) {
     if (!fInstalledPlatformHost) fPreviousPlatformHost = previous;
     fInstalledPlatformHost = true;
     ReadTimerDeviceCaps();
+    // Device contexts measure and draw text with the host's fonts.
+    kestro::host::GdiScreen& screen = kestro::host::TheGdiScreen();
+    screen.fonts = &host.GetFonts();
+    gGdiFontsOwner = this;
+    screen.logPixelsY = host.GetFonts().LogPixelsY();
+    screen.width = host.GetDisplay().GetFrame().width;
+    screen.height = host.GetDisplay().GetFrame().height;
     // A second host replaces the environment of the first, which goes with it.
     auto environment = std::make_unique<ApplicationEnvironment>(*this, host);
     CoreEnvironment* const before = SetCoreEnvironment(environment.get());

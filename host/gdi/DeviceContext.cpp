@@ -5,39 +5,12 @@
 #include <cmath>
 #include <utility>
 
-#include "host/Display.h"
 #include "host/gdi/RasterOperation.h"
 
 namespace kestro::host {
 namespace {
 
 uint32_t DepthMask(int32_t bits) { return bits >= 32 ? ~0u : (1u << bits) - 1; }
-
-bool ByBands(const PixelRect& a, const PixelRect& b) {
-    return a.top != b.top ? a.top < b.top : a.left < b.left;
-}
-
-// a less b: at most four rectangles.
-void Subtract(const PixelRect& a, const PixelRect& b, std::vector<PixelRect>& out) {
-    const PixelRect overlap = a.Intersect(b);
-    if (overlap.IsEmpty()) {
-        out.push_back(a);
-        return;
-    }
-    if (a.top < overlap.top) out.push_back({a.left, a.top, a.right, overlap.top});
-    if (a.left < overlap.left) out.push_back({a.left, overlap.top, overlap.left, overlap.bottom});
-    if (overlap.right < a.right) out.push_back({overlap.right, overlap.top, a.right, overlap.bottom});
-    if (overlap.bottom < a.bottom) out.push_back({a.left, overlap.bottom, a.right, a.bottom});
-}
-
-int32_t RegionType(const std::vector<PixelRect>& rects) {
-    if (rects.empty()) return kNullRegion;
-    return rects.size() == 1 ? kSimpleRegion : kComplexRegion;
-}
-
-PixelRect Normalized(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
-}
 
 // The eight rows of each hatch style, most significant bit leftmost.
 constexpr uint8_t kHatches[6][8] = {
@@ -59,19 +32,6 @@ int32_t FloorMod(int32_t a, int32_t b) {
 GdiScreen& TheGdiScreen() {
     static GdiScreen screen;
     return screen;
-}
-
-void UseFrameForGdi(Frame* frame) {
-    static PixelBuffer screen;
-    if (frame == nullptr || frame->pixels == nullptr) {
-        screen.Clear();
-        TheGdiScreen().pixels = nullptr;
-        return;
-    }
-    screen.Borrow(reinterpret_cast<uint8_t*>(frame->pixels), frame->width, frame->height, frame->pitch * 4, 17);
-    TheGdiScreen().pixels = &screen;
-    TheGdiScreen().width = frame->width;
-    TheGdiScreen().height = frame->height;
 }
 
 uint32_t LayoutForDepth(int32_t bitsPerPixel) {
@@ -169,7 +129,7 @@ std::vector<PixelRect> DeviceContext::Visible(const PixelRect& device) const {
         out.push_back(r);
         return out;
     }
-    for (const PixelRect& c : fClip) {
+    for (const PixelRect& c : fClip.Rects()) {
         const PixelRect part = c.Intersect(r);
         if (!part.IsEmpty()) out.push_back(part);
     }
@@ -180,10 +140,11 @@ int32_t DeviceContext::GetDeviceCaps(int32_t index) const {
     const GdiScreen& screen = TheGdiScreen();
     const bool palette = fDeviceBits <= 8;
     switch (index) {
+        // A display's device context answers for the whole display, not its window.
         case kHorzRes:
-            return fMemory || fPixels == nullptr ? screen.width : fArea.Width();
+            return fMemory || fPixels == nullptr ? screen.width : fPixels->Width();
         case kVertRes:
-            return fMemory || fPixels == nullptr ? screen.height : fArea.Height();
+            return fMemory || fPixels == nullptr ? screen.height : fPixels->Height();
         case kBitsPixel:
             return fDeviceBits;
         case kPlanes:
@@ -223,7 +184,7 @@ GdiObject* DeviceContext::SelectObject(GdiObject* object) {
             if (!bitmap->IsStock()) bitmap->fSelectedInto = this;
             // A different bitmap is a different device surface: its clip goes.
             fHasClip = false;
-            fClip.clear();
+            fClip.SetEmpty();
             return previous;
         }
         case kObjBrush:
@@ -311,41 +272,36 @@ GdiPoint DeviceContext::SetViewportOrg(GdiPoint origin) { return std::exchange(f
 GdiPoint DeviceContext::SetWindowOrg(GdiPoint origin) { return std::exchange(fWindowOrg, origin); }
 GdiPoint DeviceContext::MoveTo(GdiPoint point) { return std::exchange(fPosition, point); }
 
-int32_t DeviceContext::SelectClipRects(const std::vector<PixelRect>* rects) {
-    fClip.clear();
-    fHasClip = rects != nullptr;
-    if (!fHasClip) return kSimpleRegion;
-    for (const PixelRect& r : *rects) {
-        if (!r.IsEmpty()) fClip.push_back(r);
+int32_t DeviceContext::SelectClipRgn(const PixelRegion* region) {
+    fHasClip = region != nullptr;
+    if (!fHasClip) {
+        fClip.SetEmpty();
+        return kSimpleRegion;
     }
-    std::sort(fClip.begin(), fClip.end(), ByBands);
-    return RegionType(fClip);
+    fClip = *region;
+    return fClip.Type();
+}
+
+int32_t DeviceContext::GetClipRgn(PixelRegion& region) const {
+    if (!fHasClip) return 0;
+    region = fClip;
+    return 1;
 }
 
 int32_t DeviceContext::ExcludeClipRect(const PixelRect& logical) {
     const PixelRect area = Area();
-    if (!fHasClip) fClip = {PixelRect{0, 0, area.Width(), area.Height()}};
+    if (!fHasClip) fClip.SetRect(0, 0, area.Width(), area.Height());
     fHasClip = true;
-    const PixelRect cut = ToDevice(Normalized(logical.left, logical.top, logical.right, logical.bottom));
-    std::vector<PixelRect> kept;
-    for (const PixelRect& r : fClip) Subtract(r, cut, kept);
-    std::sort(kept.begin(), kept.end(), ByBands);
-    fClip = std::move(kept);
-    return RegionType(fClip);
+    const PixelRegion cut(ToDevice(NormalisedRect(logical.left, logical.top, logical.right, logical.bottom)));
+    return fClip.Combine(fClip, cut, RegionCombine::kDiff);
 }
 
 int32_t DeviceContext::IntersectClipRect(const PixelRect& logical) {
     const PixelRect area = Area();
-    if (!fHasClip) fClip = {PixelRect{0, 0, area.Width(), area.Height()}};
+    if (!fHasClip) fClip.SetRect(0, 0, area.Width(), area.Height());
     fHasClip = true;
-    const PixelRect keep = ToDevice(Normalized(logical.left, logical.top, logical.right, logical.bottom));
-    std::vector<PixelRect> kept;
-    for (const PixelRect& r : fClip) {
-        const PixelRect part = r.Intersect(keep);
-        if (!part.IsEmpty()) kept.push_back(part);
-    }
-    fClip = std::move(kept);
-    return RegionType(fClip);
+    const PixelRegion keep(ToDevice(NormalisedRect(logical.left, logical.top, logical.right, logical.bottom)));
+    return fClip.Combine(fClip, keep, RegionCombine::kAnd);
 }
 
 uint32_t DeviceContext::EncodeColor(ColorRef color) const {
@@ -422,7 +378,7 @@ bool DeviceContext::Blit(const PixelRect& destination, const DeviceContext* sour
         monoZero = EncodeColor(fTextColor);
         monoOne = EncodeColor(fBkColor);
     }
-    const bool sourceMono = sourcePixels != nullptr && sourcePixels->Depth() == 1;
+    const bool sourceMono = sourcePixels != nullptr && sourcePixels->Depth() == 1 && !source->fDibSource;
     const bool targetMono = target->Depth() == 1;
     const bool sameLayout = sourcePixels != nullptr && sourcePixels->Layout() == target->Layout() &&
                             sourcePixels->Palette() == target->Palette();
@@ -439,11 +395,11 @@ bool DeviceContext::Blit(const PixelRect& destination, const DeviceContext* sour
                     const int32_t sy = src.top + int32_t((int64_t{y - dst.top} * 2 + 1) * sh / (int64_t{dh} * 2));
                     if (sx < 0 || sy < 0 || sx >= sourceArea.Width() || sy >= sourceArea.Height()) continue;
                     const uint32_t raw = sourcePixels->GetRaw(sourceArea.left + sx, sourceArea.top + sy);
-                    if (sameLayout || (sourceMono && targetMono)) {
+                    if (sameLayout || (sourceMono && targetMono && !source->fDibSource)) {
                         s = raw;
                     } else if (sourceMono) {
                         s = raw != 0 ? monoOne : monoZero;
-                    } else if (targetMono) {
+                    } else if (targetMono && !source->fDibSource) {
                         s = raw == sourceBk ? 1 : 0;
                     } else {
                         s = target->Encode(sourcePixels->Decode(raw));
@@ -496,9 +452,22 @@ bool DeviceContext::MaskBlt(int32_t x, int32_t y, int32_t width, int32_t height,
                 mask, {maskX, maskY}, Rop4Foreground(rop4), Rop4Background(rop4), fBrush);
 }
 
+int32_t DeviceContext::StretchDIBits(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
+                                     int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                                     const PixelBuffer& dib, uint32_t rop) {
+    if (dib.IsEmpty() || dib.Height() == 0) return 0;
+    const int32_t top = dib.BottomUp() ? dib.Height() - sourceY - sourceHeight : sourceY;
+    // Only read through the borrowing device context: nothing writes to it.
+    DeviceContext* source = CreateForPixels(const_cast<PixelBuffer*>(&dib), dib.Bounds(), 0);
+    source->fDibSource = true;
+    const bool drawn = StretchBlt(x, y, width, height, source, sourceX, top, sourceWidth, sourceHeight, rop);
+    DeleteDC(source);
+    return drawn ? dib.Height() : 0;
+}
+
 bool DeviceContext::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) {
     if (Rop3UsesSource(Rop3Index(rop))) return false;
-    const PixelRect r = Normalized(x, y, x + width, y + height);
+    const PixelRect r = NormalisedRect(x, y, x + width, y + height);
     return Blit(r, nullptr, {}, nullptr, {}, Rop3Index(rop), Rop3Index(rop), fBrush);
 }
 
@@ -551,7 +520,7 @@ void DeviceContext::PaintShape(const PixelRect& device, bool usePen, Inside insi
 }
 
 bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    const PixelRect box = ToDevice(Normalized(left, top, right, bottom));
+    const PixelRect box = ToDevice(NormalisedRect(left, top, right, bottom));
     if (box.Width() < 2 || box.Height() < 2) return true;
     const bool outline = fPen->fStyle != kPsNull;
     // Without a pen GDI still leaves the right and bottom edges outside.
@@ -570,7 +539,7 @@ bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t 
 
 bool DeviceContext::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
                               int32_t cornerWidth, int32_t cornerHeight) {
-    const PixelRect box = ToDevice(Normalized(left, top, right, bottom));
+    const PixelRect box = ToDevice(NormalisedRect(left, top, right, bottom));
     if (box.Width() < 2 || box.Height() < 2) return true;
     // Corners are quarter ellipses of the corner size, clamped to the box; a
     // pixel is inside when its centre is.

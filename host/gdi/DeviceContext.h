@@ -8,6 +8,7 @@
 #include "host/PixelRect.h"
 #include "host/gdi/GdiObjects.h"
 #include "host/raster/PixelBuffer.h"
+#include "host/raster/PixelRegion.h"
 
 // A GDI device context over our own pixels: a memory device context drawing
 // into the bitmap selected into it, or a device context over pixels someone
@@ -46,15 +47,9 @@ struct GdiScreen {
     int32_t logPixelsY = 96;
     // Text is drawn with this service's fonts; without one no text is drawn.
     FontService* fonts = nullptr;
-    // The screen's pixels, which window device contexts draw into; null: there
-    // is no screen to draw on.
-    PixelBuffer* pixels = nullptr;
 };
 GdiScreen& TheGdiScreen();
-struct Frame;
-// Window device contexts draw into the frame from now on (null: nowhere). The
-// frame's pixels are 0x00RRGGBB words, blue first in memory: layout 17.
-void UseFrameForGdi(Frame* frame);
+
 // The layout of a device-dependent bitmap of a depth (1, 4, 8, 16, 24 or 32).
 uint32_t LayoutForDepth(int32_t bitsPerPixel);
 
@@ -73,8 +68,6 @@ enum : int32_t {
     kColorRes = 108,
 };
 
-// Region type codes as the clip calls answer them.
-enum : int32_t { kRegionError = 0, kNullRegion = 1, kSimpleRegion = 2, kComplexRegion = 3 };
 enum : int32_t { kTransparent = 1, kOpaque = 2 };
 enum : int32_t { kMmText = 1 };
 // Text alignment flags.
@@ -150,14 +143,13 @@ public:
     GdiPoint MoveTo(GdiPoint point);
     GdiPoint GetCurrentPosition() const { return fPosition; }
 
-    // The clip as device rectangles; null or no rectangles with hasClip false
-    // removes it. Answers the region type of the clip left.
-    int32_t SelectClipRects(const std::vector<PixelRect>* rects);
+    // A copy of the region (device coordinates) becomes the clip; null removes
+    // the clip. Answers the region type of the clip left.
+    int32_t SelectClipRgn(const PixelRegion* region);
     int32_t ExcludeClipRect(const PixelRect& logical);
     int32_t IntersectClipRect(const PixelRect& logical);
-    bool HasClip() const { return fHasClip; }
-    // The clip's rectangles in device coordinates, sorted in bands.
-    const std::vector<PixelRect>& ClipRects() const { return fClip; }
+    // 1 with the clip copied into region, or 0 (region untouched) without one.
+    int32_t GetClipRgn(PixelRegion& region) const;
 
     bool BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const DeviceContext* source,
                 int32_t sourceX, int32_t sourceY, uint32_t rop);
@@ -172,6 +164,12 @@ public:
     bool MaskBlt(int32_t x, int32_t y, int32_t width, int32_t height, const DeviceContext* source,
                  int32_t sourceX, int32_t sourceY, const GdiBitmap* mask, int32_t maskX,
                  int32_t maskY, uint32_t rop4);
+    // A device-independent bitmap's pixels drawn as StretchBlt would, its
+    // colours always from its own colour table (a one-bit DIB too). For a
+    // bottom-up DIB sourceY counts from its last row up, as GDI's does.
+    // Answers the DIB's height in scan lines, or 0 when nothing could be drawn.
+    int32_t StretchDIBits(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX, int32_t sourceY,
+                          int32_t sourceWidth, int32_t sourceHeight, const PixelBuffer& dib, uint32_t rop);
     // The selected brush with an operation that takes no source.
     bool PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop);
 
@@ -221,6 +219,8 @@ private:
     void DrawLine(FontHandle& font, int32_t x, int32_t baseline, std::string_view text, const PixelRect* clip);
 
     bool fMemory = false;
+    // Pixels of a device-independent bitmap: one-bit pixels read their colour table.
+    bool fDibSource = false;
     uintptr_t fWindow = 0;
     PixelBuffer* fPixels = nullptr;
     PixelRect fArea;
@@ -242,7 +242,7 @@ private:
     GdiPoint fWindowOrg;
     GdiPoint fPosition;
     bool fHasClip = false;
-    std::vector<PixelRect> fClip;
+    PixelRegion fClip;
 };
 
 // Deletes a device context made by a Create function.

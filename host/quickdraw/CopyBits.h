@@ -18,14 +18,14 @@
 
 namespace kestro::host {
 
-constexpr int16_t kSrcCopy = 0;
+constexpr int16_t kCopyMode = 0;
 // Each component mixed by the matching component of the current port's
 // operation colour: (s * w + d * (65535 - w)) / 65535 on the 16-bit scale.
 constexpr int16_t kBlendMode = 32;
 // Source pixels of the current port's background colour are not copied.
 constexpr int16_t kTransparentMode = 36;
 
-// Other modes copy as kSrcCopy. Copying between maps of one layout copies the
+// Other modes copy as kCopyMode. Copying between maps of one layout copies the
 // stored values; indexed maps do so only when their colour seeds agree, and
 // otherwise go by colour.
 void CopyBits(const PixMap& source, PixMap& destination, const PixelRect& sourceRect,

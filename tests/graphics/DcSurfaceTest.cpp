@@ -10,6 +10,8 @@
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
 #include "graphics/Brush.h"
+#include "graphics/GWorldSurface.h"
+#include "graphics/GraphicsSurfaceKinds.h"
 #include "host/headless/ManualClock.h"
 #include "host/headless/MemoryDisplay.h"
 #include "host/headless/ScriptedEventSource.h"
@@ -258,7 +260,6 @@ class WindowDcTest : public testing::Test {
 protected:
     void SetUp() override {
         fPrevious = UseWindowSystem(&fSystem);
-        gdi::UseFrameForGdi(&fDisplay.GetFrame());
         gdi::WindowClassInfo info;
         info.procedure = &Quiet;
         info.className = "DcTest";
@@ -276,7 +277,6 @@ protected:
     }
     void TearDown() override {
         fWindow.reset();
-        gdi::UseFrameForGdi(nullptr);
         UseWindowSystem(fPrevious);
     }
 
@@ -304,14 +304,20 @@ TEST_F(WindowDcTest, BoundsAreScreenCoordinatesOrClientCoordinates) {
 }
 
 TEST_F(WindowDcTest, ClientDrawingLandsInTheWindowsPartOfTheFrame) {
-    WindowDcSurface inner(*fWindow, 1);
-    inner.Fill(kKey);
     int32_t x = 0, y = 0;
     fSystem.ClientToScreen(fHandle, x, y);
     const gdi::PixelRect client = fSystem.ClientRect(fHandle);
     const gdi::Frame& frame = fDisplay.GetFrame();
     const uint32_t key = 0x0000FF00;
-    EXPECT_EQ(frame.At(x, y), key);
+    {
+        WindowDcSurface inner(*fWindow, 1);
+        inner.Fill(kKey);
+        EXPECT_EQ(frame.At(x, y), key);
+        EXPECT_NE(fDisplay.PresentedAt(x, y), key);
+    }
+    // Shown once given back.
+    EXPECT_EQ(fDisplay.PresentedAt(x, y), key);
+    EXPECT_EQ(fDisplay.PresentedAt(x + client.right - 1, y + client.bottom - 1), key);
     EXPECT_EQ(frame.At(x + client.right - 1, y + client.bottom - 1), key);
     EXPECT_NE(frame.At(x - 1, y), key);
     EXPECT_NE(frame.At(x + client.right, y), key);
@@ -335,6 +341,121 @@ TEST_F(WindowDcTest, PaintDeviceContextDrawsOnlyTheUpdateAreaAndValidatesIt) {
     EXPECT_EQ(frame.At(x + 29, y + 24), 0x0000FF00u);
     EXPECT_NE(frame.At(x + 30, y + 24), 0x0000FF00u);
     EXPECT_NE(frame.At(x + 9, y + 5), 0x0000FF00u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DcSurfaceClipTest, ClippedCopyAndFillDrawInsideTheClipAndLeaveNoClipBehind) {
+    BitmapDc source(16, 16), target(16, 16);
+    source.Paint(SourceAt);
+    target.Paint(DestinationAt);
+    // A clip of the device context's own, which the clipped copy replaces and then removes.
+    target.IntersectClip(Rect(0, 0, 2, 2));
+    const Rect parts[] = {Rect(0, 0, 4, 16), Rect(10, 5, 16, 9)};
+    const RegionHolder clip{std::span<const Rect>(parts)};
+    ASSERT_EQ(source.CopyToDc(target, Rect(0, 0, 16, 16), Rect(0, 0, 16, 16), clip, Paint()), 1);
+    Region left;
+    EXPECT_EQ(target.GetClip(left), 0);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const bool inside = x < 4 || (x >= 10 && y >= 5 && y < 9);
+            ASSERT_EQ(target.GetPixel(Point(x, y)), inside ? SourceAt(x, y) : DestinationAt(x, y)) << x << "," << y;
+        }
+
+    target.IntersectClip(Rect(0, 0, 2, 2));
+    ASSERT_EQ(target.FillRect(kKey, Rect(0, 0, 16, 16), RegionHolder(Rect(6, 6, 8, 8))), 1);
+    EXPECT_EQ(target.GetClip(left), 0);
+    EXPECT_EQ(target.GetPixel(Point(6, 6)), kKey);
+    EXPECT_EQ(target.GetPixel(Point(8, 7)), DestinationAt(8, 7));
+    // An empty region lets nothing through; a holder with no region clips nothing.
+    RegionHolder nothing;
+    nothing.MakeEmptyRegion();
+    target.FillRect(kKey, Rect(0, 0, 16, 16), nothing);
+    EXPECT_EQ(target.GetPixel(Point(12, 12)), DestinationAt(12, 12));
+    target.FillRect(kKey, Rect(0, 0, 16, 16), RegionHolder());
+    EXPECT_EQ(target.GetPixel(Point(12, 12)), kKey);
+}
+
+TEST(DcSurfaceClipTest, ClipRegionRoundTrip) {
+    BitmapDc target(16, 16);
+    Region none;
+    EXPECT_EQ(target.GetClip(none), 0);
+    EXPECT_EQ(none.IsEmpty(), 1);
+    Region band(Rect(2, 3, 9, 7));
+    EXPECT_EQ(target.SelectClip(&band), gdi::kSimpleRegion);
+    EXPECT_EQ(target.ExcludeClip(Rect(4, 3, 6, 7)), gdi::kComplexRegion);
+    Region clip;
+    EXPECT_EQ(target.GetClip(clip), 1);
+    EXPECT_EQ(clip.GetBounds(), Rect(2, 3, 9, 7));
+    EXPECT_EQ(clip.ContainsPoint(Point(5, 4)), 0);
+    EXPECT_EQ(clip.ContainsPoint(Point(6, 4)), 1);
+    EXPECT_EQ(target.SelectClip(nullptr), gdi::kSimpleRegion);
+    EXPECT_EQ(target.GetClip(clip), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Copies between references go to the destination kind's copy: a device
+// context destination is reached, a graphics world is not reached from a
+// device context.
+TEST(DcSurfaceRoutingTest, ReferencesRouteCopiesByTheDestinationsKind) {
+    InstallGraphicsSurfaceKinds();
+    auto* from = new BitmapDc(8, 8);
+    auto* to = new BitmapDc(8, 8);
+    from->Paint(SourceAt);
+    to->Paint(DestinationAt);
+    SurfaceRef source(from), destination(to);
+    EXPECT_EQ(SurfaceRef::CopyBitsFrom(source, destination, Rect(0, 0, 8, 8), Rect(0, 0, 8, 8), RegionHolder(),
+                                       Paint()),
+              1);
+    EXPECT_EQ(to->GetPixel(Point(3, 5)), SourceAt(3, 5));
+
+    auto* world = new GWorldSurface();
+    ASSERT_EQ(world->Create(Rect(0, 0, 8, 8), PixelDepth(32), PixelFormat(), 0), 1);
+    world->Fill(Color(1, 2, 3));
+    SurfaceRef worldRef(world);
+    EXPECT_EQ(SurfaceRef::CopyBitsFrom(source, worldRef, Rect(0, 0, 8, 8), Rect(0, 0, 8, 8), RegionHolder(),
+                                       Paint()),
+              0);
+    // A new reference of kind 2 holds an empty device-context surface.
+    SurfaceRef made;
+    EXPECT_EQ(made.DrawWithMode(Rect(0, 0, 4, 4), Surface::kDc, PixelDepth(32), PixelFormat(), 0, 0), 0);
+    EXPECT_EQ(made.Kind(), Surface::kDc);
+    EXPECT_EQ(made.IsValid(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A DIB's pixels reach the device context through its colour table, one-bit
+// DIBs too, and a bottom-up DIB is read the same way up as a top-down one.
+TEST(DcSurfaceDibTest, DibBitsDrawThroughTheirColourTable) {
+    for (bool bottomUp : {false, true}) {
+        gdi::PixelBuffer dib;
+        ASSERT_TRUE(dib.Allocate(8, 6, 1, 4, bottomUp));
+        dib.Palette() = {gdi::MakeQuad(200, 0, 0), gdi::MakeQuad(0, 0, 200)};
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 8; ++x) dib.SetRaw(x, y, (x + 2 * y) % 3 == 0 ? 1 : 0);
+        BitmapDc target(16, 16);
+        target.Paint(DestinationAt);
+        target.SetTextColor(Color(1, 1, 1));  // not used for a DIB
+        EXPECT_EQ(target.StretchDibBits(Rect(4, 4, 10, 8), Rect(1, 2, 7, 6), &dib, 0, gdi::kSrcCopy), 1);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                Color want = DestinationAt(x, y);
+                if (x >= 4 && x < 10 && y >= 4 && y < 8) {
+                    const bool one = ((x - 3) + 2 * (y - 2)) % 3 == 0;
+                    want = one ? Color(0, 0, 200) : Color(200, 0, 0);
+                }
+                ASSERT_EQ(target.GetPixel(Point(x, y)), want) << bottomUp << " " << x << "," << y;
+            }
+        EXPECT_EQ(target.StretchDibBits(Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), nullptr, 0, gdi::kSrcCopy), 0);
+    }
 }
 
 }  // namespace

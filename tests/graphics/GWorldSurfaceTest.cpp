@@ -7,6 +7,7 @@
 #include "core/Paint.h"
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
+#include "graphics/DcSurface.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/headless/ManualClock.h"
 #include "host/headless/MemoryDisplay.h"
@@ -325,6 +326,54 @@ TEST(TransferBitsTest, APatternPaintCopiesWhereItsMaskIsSet) {
     EXPECT_EQ(source.CopyToGWorld(destination, kSixteen, kSixteen, RegionHolder(), unprepared), 0);
 }
 
+TEST(TransferBitsTest, AMaskSmallerThanTheSourceTakesItsSizeAndNothingOutsideItIsRead) {
+    InstallGraphicsSurfaceKinds();
+    auto* patternSurface = new GWorldSurface;
+    SurfaceRef pattern(patternSurface);
+    ASSERT_EQ(patternSurface->Create(Rect(0, 0, 8, 8), PixelDepth(1), PixelFormat(0), 0), 1);
+    for (int32_t y = 0; y < 8; ++y) {
+        for (int32_t x = 0; x < 8; ++x) MapOf(*patternSurface).pixels.SetRaw(x, y, 1);
+    }
+    const Paint paint(pattern, false);
+    GWorldSurface source, destination;
+    ASSERT_EQ(source.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    ASSERT_EQ(destination.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    PaintCells(source, kSixteen, kRed);
+    PaintCells(destination, kSixteen, kGrey);
+    // A source at the left and top edges keeps the mask's right and bottom
+    // edges: the mask rectangle becomes (-8, -8, 8, 8), half of it outside
+    // the mask's pixels, which lines up with the source's bottom-right quarter.
+    EXPECT_EQ(source.CopyToGWorld(destination, kSixteen, kSixteen, RegionHolder(), paint), 1);
+    EXPECT_EQ(ColorAt(destination, 3, 3), QuadOf(kGrey));
+    EXPECT_EQ(ColorAt(destination, 12, 3), QuadOf(kGrey));
+    EXPECT_EQ(ColorAt(destination, 3, 12), QuadOf(kGrey));
+    EXPECT_EQ(ColorAt(destination, 12, 12), QuadOf(kRed));
+}
+
+TEST(TransferBitsTest, UnscaledLevelCopiesGoThroughTheBlitter) {
+    GWorldSurface source, destination;
+    ASSERT_EQ(source.Create(Rect(0, 0, 4, 4), PixelDepth(16), PixelFormat(0), 0), 1);
+    ASSERT_EQ(destination.Create(Rect(0, 0, 8, 8), PixelDepth(24), PixelFormat(0), 0), 1);
+    MapOf(source).pixels.SetRaw(1, 1, 0x7FFF);
+    // The blitter widens a 5-bit 31 to 248; a stretched copy reads it as 255.
+    EXPECT_EQ(source.CopyToGWorld(destination, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), RegionHolder(), Level(255)), 1);
+    EXPECT_EQ(ColorAt(destination, 1, 1), MakeQuad(248, 248, 248));
+    EXPECT_EQ(source.CopyToGWorld(destination, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), RegionHolder(), Level(255)), 1);
+    EXPECT_EQ(ColorAt(destination, 2, 2), MakeQuad(255, 255, 255));
+}
+
+TEST(TransferBitsTest, ALevelIsHonouredWhenTheCopyStretches) {
+    GWorldSurface source, destination;
+    ASSERT_EQ(source.Create(Rect(0, 0, 2, 2), PixelDepth(32), PixelFormat(0), 0), 1);
+    ASSERT_EQ(destination.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    // Opaque by its own alpha, so only the level can make it translucent.
+    PaintCells(source, Rect(0, 0, 2, 2), Color(255, 0, 0, 255));
+    PaintCells(destination, kSixteen, kGrey);
+    EXPECT_EQ(source.CopyToGWorld(destination, Rect(0, 0, 2, 2), kSixteen, RegionHolder(), Level(64)), 1);
+    EXPECT_EQ(ColorAt(destination, 0, 0), MakeQuad(138, 74, 74));
+    EXPECT_EQ(ColorAt(destination, 15, 15), MakeQuad(138, 74, 74));
+}
+
 TEST(TransferBitsTest, StretchesOntoTheDestinationRectangle) {
     GWorldSurface source, destination;
     ASSERT_EQ(source.Create(Rect(0, 0, 2, 2), PixelDepth(32), PixelFormat(0), 0), 1);
@@ -338,6 +387,22 @@ TEST(TransferBitsTest, StretchesOntoTheDestinationRectangle) {
     EXPECT_EQ(ColorAt(destination, 11, 11), QuadOf(kBlue));
     EXPECT_EQ(ColorAt(destination, 3, 4), 0u);
     EXPECT_EQ(ColorAt(destination, 12, 12), 0u);
+}
+
+TEST(TransferBitsTest, RectanglesFarOutsideTheWorldsDrawNothingOutsideThem) {
+    GWorldSurface source, destination;
+    ASSERT_EQ(source.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    ASSERT_EQ(destination.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+    PaintCells(source, kSixteen, kRed);
+    const Rect far(-32768, -32768, 32767, 32767);
+    for (const Paint& paint : {Paint(), Paint(true), Level(9), Transparent(kBlue), BlendColor(kRed)}) {
+        EXPECT_EQ(source.CopyToGWorld(destination, far, Rect(0, 0, 16, 16), RegionHolder(), paint), 1);
+        EXPECT_EQ(source.CopyToGWorld(destination, kSixteen, far, RegionHolder(), paint), 1);
+        EXPECT_EQ(source.CopyToGWorld(destination, Rect(0, 0, 1, 1), Rect(-5, -5, 70000, 3), RegionHolder(), paint),
+                  1);
+    }
+    EXPECT_EQ(source.FillRect(kBlue, far, RegionHolder()), 1);
+    EXPECT_EQ(ColorAt(source, 15, 15), QuadOf(kBlue));
 }
 
 TEST(TransferBitsTest, CopiesBetweenInvalidSurfacesAnswerNo) {
@@ -488,6 +553,29 @@ TEST(GWorldAlphaByReferenceTest, ReferencesReachTheAlphaAndGreyRoutines) {
     EXPECT_EQ(MapOf(*greySurface).pixels.GetRaw(0, 0), 60u);
 }
 
+TEST(GWorldByReferenceTest, AWriterOfASharedWorldGetsAPrivateCopyUnlessWritesAreShared) {
+    InstallGraphicsSurfaceKinds();
+    for (const uint32_t shared : {0u, 1u}) {
+        SurfaceRef first;
+        ASSERT_EQ(first.DrawWithMode(kSixteen, 7, PixelDepth(32), PixelFormat(0), 0, shared), 1);
+        ASSERT_EQ(first.FillAll(Color(10, 20, 30)), 1);
+        SurfaceRef second = first;
+        EXPECT_EQ(second.FillRect(Color(200, 0, 0), Rect(0, 0, 4, 4), RegionHolder()), 1);
+        const auto& seen = dynamic_cast<const GWorldSurface&>(*first.GetSurface());
+        const auto& written = dynamic_cast<const GWorldSurface&>(*second.GetSurface());
+        EXPECT_EQ(ColorAt(written, 1, 1), MakeQuad(200, 0, 0));
+        EXPECT_EQ(ColorAt(written, 8, 8), MakeQuad(10, 20, 30)) << "the copy carries the pixels";
+        EXPECT_EQ(ColorAt(seen, 1, 1), shared != 0 ? MakeQuad(200, 0, 0) : MakeQuad(10, 20, 30));
+        EXPECT_EQ(&seen == &written, shared != 0);
+
+        // A copy between references is routed to the graphics world's own copy.
+        SurfaceRef target;
+        ASSERT_EQ(target.DrawWithMode(kSixteen, Surface::kGWorld, PixelDepth(16), PixelFormat(0), 0, 0), 1);
+        EXPECT_EQ(SurfaceRef::CopyBitsFrom(second, target, kSixteen, kSixteen, RegionHolder(), Paint()), 1);
+        EXPECT_EQ(ColorAt(dynamic_cast<const GWorldSurface&>(*target.GetSurface()), 1, 1), MakeQuad(200, 0, 0));
+    }
+}
+
 TEST(WindowPortTest, CopiesLandInTheDisplayFrameAtTheClientAreaAndAreShown) {
     kestro::host::ManualClock clock;
     kestro::host::ScriptedEventSource events{clock};
@@ -520,9 +608,21 @@ TEST(WindowPortTest, CopiesLandInTheDisplayFrameAtTheClientAreaAndAreShown) {
         ASSERT_FALSE(display.PresentLog().empty());
         EXPECT_EQ(display.PresentLog().back(), (kestro::host::PixelRect{102, 53, 118, 69}));
 
+        // A device context of the window is drawn into the same way; one of no
+        // window is not drawn into at all.
+        PaintCells(source, kSixteen, kBlue);
+        {
+            WindowDcSurface dc(window, 1);
+            EXPECT_EQ(source.CopyToDc(dc, kSixteen, Rect(40, 40, 56, 56), RegionHolder(), Paint()), 1);
+        }
+        EXPECT_EQ(frame.At(140, 90), 0x0000FFu);
+        EXPECT_EQ(display.PresentedAt(145, 95), 0x0000FFu);
+        LocalDcSurface memory;
+        EXPECT_EQ(source.CopyToDc(memory, kSixteen, kSixteen, RegionHolder(), Paint()), 0);
+
         // Nothing is drawn outside the client area.
         EXPECT_EQ(source.CopyToWindow(window, kSixteen, Rect(95, 95, 111, 111), RegionHolder(), Paint()), 1);
-        EXPECT_EQ(frame.At(199, 149), 0xFF0000u);
+        EXPECT_EQ(frame.At(199, 149), 0x0000FFu);
         EXPECT_EQ(frame.At(200, 150), 0u);
         window.Destroy();
     }

@@ -96,7 +96,6 @@ TEST(GraphicBaseWindowTest, DrawsIntoTheClientAreaAndGivesTheDeviceContextBack)
     host::MemoryDisplay display;
     host::WindowSystem system{events, clock, &display};
     host::WindowSystem* const previous = UseWindowSystem(&system);
-    host::UseFrameForGdi(&display.GetFrame());
     host::WindowClassInfo info;
     info.procedure = &Quiet;
     info.className = "Drawable";
@@ -122,7 +121,6 @@ TEST(GraphicBaseWindowTest, DrawsIntoTheClientAreaAndGivesTheDeviceContextBack)
         EXPECT_EQ(client.GetPixel(Point(12, 12)), Color(200, 100, 50));
         EXPECT_NE(client.GetPixel(Point(20, 20)), Color(200, 100, 50));
     }
-    host::UseFrameForGdi(nullptr);
     UseWindowSystem(previous);
 }
 

@@ -8,6 +8,7 @@
 #include "core/WaitCursorScope.h"
 #include "host/MediaService.h"
 #include "host/ResourceLibrary.h"
+#include "host/gdi/DeviceContext.h"
 #include "host/headless/HeadlessHost.h"
 #include "platform/ApplicationBase.h"
 #include "platform/Keyboard.h"
@@ -179,6 +180,18 @@ TEST_F(ApplicationBaseTest, BaseInitInstanceMakesTheMainWindowAndASecondReplaces
     app.Shutdown();
     EXPECT_EQ(app.MainWindow()->Handle(), 0u);
     EXPECT_NE(app.MainWindow(), nullptr);
+}
+
+// Device contexts draw text with the host's fonts while the application lives,
+// and with none once it has gone (its host may go before it).
+TEST_F(ApplicationBaseTest, DeviceContextsUseTheHostsFontsWhileTheApplicationLives) {
+    {
+        ApplicationBase app(SafeString("Kestro"));
+        app.UseHost(*host);
+        EXPECT_EQ(kestro::host::TheGdiScreen().fonts, &host->GetFonts());
+        EXPECT_EQ(kestro::host::TheGdiScreen().logPixelsY, host->GetFonts().LogPixelsY());
+    }
+    EXPECT_EQ(kestro::host::TheGdiScreen().fonts, nullptr);
 }
 
 TEST_F(ApplicationBaseTest, CursorFromResourceIsShownOnTheHostsMachine) {

@@ -290,7 +290,7 @@ TEST_P(ClipTest, FillReachesOnlyTheClip) {
 INSTANTIATE_TEST_SUITE_P(
     Clips, ClipTest,
     testing::Values(
-        ClipCase{"None", [](DeviceContext& dc) { return dc.SelectClipRects(nullptr); }, kSimpleRegion,
+        ClipCase{"None", [](DeviceContext& dc) { return dc.SelectClipRgn(nullptr); }, kSimpleRegion,
                  [](int32_t, int32_t) { return true; }},
         ClipCase{"Intersect", [](DeviceContext& dc) { return dc.IntersectClipRect({3, 4, 10, 12}); },
                  kSimpleRegion, [](int32_t x, int32_t y) { return x >= 3 && x < 10 && y >= 4 && y < 12; }},
@@ -314,8 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kSimpleRegion, [](int32_t x, int32_t y) { return x >= 1 && x < 8 && y >= 3 && y < 11; }},
         ClipCase{"Rectangles",
                  [](DeviceContext& dc) {
-                     std::vector<PixelRect> rects{{0, 0, 4, 4}, {8, 8, 20, 20}};
-                     return dc.SelectClipRects(&rects);
+                     const PixelRect rects[] = {{0, 0, 4, 4}, {8, 8, 20, 20}};
+                     const PixelRegion region = PixelRegion::FromRects(rects);
+                     return dc.SelectClipRgn(&region);
                  },
                  kComplexRegion,
                  [](int32_t x, int32_t y) { return (x < 4 && y < 4) || (x >= 8 && y >= 8); }}),
@@ -329,7 +330,11 @@ TEST(PixelTest, PixelsOutsideTheDeviceOrClipAreInvalidAndUnwritten) {
     EXPECT_FALSE(target->SetPixelV(8, 7, kBrushColour));
     EXPECT_EQ(target->GetPixel(8, 7), kInvalidColor);
     EXPECT_EQ(target->GetPixel(-1, 0), kInvalidColor);
-    target->SelectClipRects(nullptr);
+    PixelRegion clip;
+    EXPECT_EQ(target->GetClipRgn(clip), 1);
+    EXPECT_EQ(clip, PixelRegion(0, 0, 8, 8));
+    target->SelectClipRgn(nullptr);
+    EXPECT_EQ(target->GetClipRgn(clip), 0);
     EXPECT_EQ(target->GetPixel(8, 7), 0u);
     EXPECT_EQ(target->GetPixel(16, 0), kInvalidColor);
     EXPECT_FALSE(target->SetPixelV(0, 16, kBrushColour));
@@ -395,7 +400,7 @@ TEST(PixelsDcTest, DrawsInsideItsAreaOfBorrowedPixels) {
     DeviceContext* dc = DeviceContext::CreateForPixels(&frame, {10, 12, 20, 20}, 77);
     EXPECT_EQ(dc->ObjectType(), kObjDc);
     EXPECT_EQ(dc->WindowFromDc(), 77u);
-    EXPECT_EQ(dc->GetDeviceCaps(kHorzRes), 10);
+    EXPECT_EQ(dc->GetDeviceCaps(kHorzRes), 32);  // the display's, not the area's
     GdiBrush* brush = CreateSolidBrush(kBrushColour);
     dc->FillRect({-5, -5, 40, 40}, brush);
     for (int32_t y = 0; y < 32; ++y)

@@ -91,9 +91,9 @@ constexpr RGBColor kHalf{0x8000, 0x8000, 0x8000};
 INSTANTIATE_TEST_SUITE_P(
     Modes, CopyBitsModeTest,
     testing::Values(
-        ModeCase{"Copy", kSrcCopy, kWhite16, {}, kBgra, kRed, kBlue},
-        ModeCase{"CopyInto555", kSrcCopy, kWhite16, {}, 16, kRed, kBlue},
-        ModeCase{"CopyIntoIndexed", kSrcCopy, kWhite16, {}, 8, kRed, kBlue},
+        ModeCase{"Copy", kCopyMode, kWhite16, {}, kBgra, kRed, kBlue},
+        ModeCase{"CopyInto555", kCopyMode, kWhite16, {}, 16, kRed, kBlue},
+        ModeCase{"CopyIntoIndexed", kCopyMode, kWhite16, {}, 8, kRed, kBlue},
         ModeCase{"UnknownModeCopies", 3, kWhite16, {}, kBgra, kRed, kBlue},
         ModeCase{"TransparentSkipsTheBackground", kTransparentMode, kBlue16, {}, kBgra, kRed, kGrey},
         ModeCase{"TransparentWithWhiteCopiesAll", kTransparentMode, kWhite16, {}, kBgra, kRed, kBlue},
@@ -110,7 +110,7 @@ TEST(CopyBitsTest, StretchesNearestNeighbourAndMapsLocalCoordinates) {
     for (int32_t y = 0; y < 4; ++y) {
         for (int32_t x = 0; x < 4; ++x) Paint(*source, {x, y, x + 1, y + 1}, MakeQuad(uint8_t(x * 10), uint8_t(y * 10), 7));
     }
-    CopyBits(source->GetPixMap(), destination->GetPixMap(), {100, 100, 104, 104}, {-8, -8, 8, 8}, kSrcCopy,
+    CopyBits(source->GetPixMap(), destination->GetPixMap(), {100, 100, 104, 104}, {-8, -8, 8, 8}, kCopyMode,
              ClipArea::Open());
     for (int32_t y = 0; y < 16; ++y) {
         for (int32_t x = 0; x < 16; ++x) {
@@ -127,7 +127,7 @@ TEST(CopyBitsTest, WritesOnlyInsideTheClipTheMapsAndThePortsArea) {
     destination->fClip = ClipArea::FromRect({0, 0, 16, 12});
     // The source rectangle reaches past its map on the left; the destination
     // past its map on the right; the clip leaves out the top rows.
-    CopyBits(source->GetPixMap(), destination->GetPixMap(), {-4, 0, 16, 16}, {4, 0, 24, 16}, kSrcCopy,
+    CopyBits(source->GetPixMap(), destination->GetPixMap(), {-4, 0, 16, 16}, {4, 0, 24, 16}, kCopyMode,
              ClipArea::FromRect({0, 2, 16, 16}));
     for (int32_t y = 0; y < 16; ++y) {
         for (int32_t x = 0; x < 16; ++x) {
@@ -140,7 +140,7 @@ TEST(CopyBitsTest, WritesOnlyInsideTheClipTheMapsAndThePortsArea) {
 TEST(CopyBitsTest, AnOverlappingCopyWithinOneMapReadsThePixelsAsTheyWere) {
     WorldPtr world = MakeWorld(kBgra, {0, 0, 16, 1});
     for (int32_t x = 0; x < 16; ++x) Paint(*world, {x, 0, x + 1, 1}, MakeQuad(uint8_t(x), 0, 0));
-    CopyBits(world->GetPixMap(), world->GetPixMap(), {0, 0, 15, 1}, {1, 0, 16, 1}, kSrcCopy, ClipArea::Open());
+    CopyBits(world->GetPixMap(), world->GetPixMap(), {0, 0, 15, 1}, {1, 0, 16, 1}, kCopyMode, ClipArea::Open());
     EXPECT_EQ(At(*world, 0, 0), MakeQuad(0, 0, 0));
     for (int32_t x = 1; x < 16; ++x) EXPECT_EQ(At(*world, x, 0), MakeQuad(uint8_t(x - 1), 0, 0));
 }
@@ -150,11 +150,11 @@ TEST(CopyBitsTest, IndexedMapsOfOneSeedCopyIndicesAndOthersGoByColour) {
     WorldPtr destination = MakeWorld(8, {0, 0, 2, 1});
     destination->GetPixMap().pixels.Palette()[5] = kRed;
     source->GetPixMap().pixels.SetRaw(0, 0, 5);
-    CopyBits(source->GetPixMap(), destination->GetPixMap(), {0, 0, 1, 1}, {0, 0, 1, 1}, kSrcCopy, ClipArea::Open());
+    CopyBits(source->GetPixMap(), destination->GetPixMap(), {0, 0, 1, 1}, {0, 0, 1, 1}, kCopyMode, ClipArea::Open());
     EXPECT_EQ(destination->GetPixMap().pixels.GetRaw(0, 0), 5u);
 
     destination->GetPixMap().colorSeed = 99;
-    CopyBits(source->GetPixMap(), destination->GetPixMap(), {0, 0, 1, 1}, {1, 0, 2, 1}, kSrcCopy, ClipArea::Open());
+    CopyBits(source->GetPixMap(), destination->GetPixMap(), {0, 0, 1, 1}, {1, 0, 2, 1}, kCopyMode, ClipArea::Open());
     // Index 5 is yellow in the source; the destination's own index 5 is red,
     // so the nearest colour it holds is taken.
     EXPECT_EQ(source->GetPixMap().pixels.GetColor(0, 0), MakeQuad(255, 255, 0));
