@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/EngineClasses.h"
+#include "graphics/GraphicsSurfaceKinds.h"
 #include "host/FfmpegMediaService.h"
 #include "host/ResourceLibrary.h"
 #include "host/WindowSystem.h"
@@ -40,6 +41,7 @@ public:
     KestroApplication(Host& host, bool waitForEvents)
         : ApplicationBase(SafeString("Kestro")), fHost(host), fWaitForEvents(waitForEvents) {
         UseHost(host);
+        InstallGraphicsSurfaceKinds();
     }
 
     int InitInstance() override {

@@ -22,6 +22,17 @@ constexpr uint8_t kHatches[6][8] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},
 };
 
+// Coordinates are held within +-2^29: nothing drawable lies beyond, and the
+// stretch arithmetic on rectangles this size stays inside 64 bits.
+constexpr int64_t kCoordinateLimit = int64_t{1} << 29;
+
+int32_t Held(int64_t value) { return int32_t(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)); }
+
+// The rectangle at x, y of a size, worked out without overflowing.
+PixelRect At(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return {Held(x), Held(y), Held(int64_t{x} + width), Held(int64_t{y} + height)};
+}
+
 int32_t FloorMod(int32_t a, int32_t b) {
     const int32_t m = a % b;
     return m < 0 ? m + b : m;
@@ -114,9 +125,9 @@ PixelRect DeviceContext::Area() const {
 }
 
 PixelRect DeviceContext::ToDevice(const PixelRect& r) const {
-    const int32_t dx = fViewportOrg.x - fWindowOrg.x;
-    const int32_t dy = fViewportOrg.y - fWindowOrg.y;
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    const int64_t dx = int64_t{fViewportOrg.x} - fWindowOrg.x;
+    const int64_t dy = int64_t{fViewportOrg.y} - fWindowOrg.y;
+    return {Held(r.left + dx), Held(r.top + dy), Held(r.right + dx), Held(r.bottom + dy)};
 }
 
 std::vector<PixelRect> DeviceContext::Visible(const PixelRect& device) const {
@@ -425,8 +436,7 @@ bool DeviceContext::Blit(const PixelRect& destination, const DeviceContext* sour
 bool DeviceContext::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height,
                            const DeviceContext* source, int32_t sourceX, int32_t sourceY, uint32_t rop) {
     if (width <= 0 || height <= 0) return false;
-    return Blit({x, y, x + width, y + height}, source,
-                {sourceX, sourceY, sourceX + width, sourceY + height}, nullptr, {}, Rop3Index(rop),
+    return Blit(At(x, y, width, height), source, At(sourceX, sourceY, width, height), nullptr, {}, Rop3Index(rop),
                 Rop3Index(rop), fBrush);
 }
 
@@ -434,8 +444,7 @@ bool DeviceContext::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t heig
                                const DeviceContext* source, int32_t sourceX, int32_t sourceY,
                                int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) {
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return false;
-    return Blit({x, y, x + width, y + height}, source,
-                {sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight}, nullptr, {},
+    return Blit(At(x, y, width, height), source, At(sourceX, sourceY, sourceWidth, sourceHeight), nullptr, {},
                 Rop3Index(rop), Rop3Index(rop), fBrush);
 }
 
@@ -448,7 +457,7 @@ bool DeviceContext::MaskBlt(int32_t x, int32_t y, int32_t width, int32_t height,
         maskY + int64_t{height} > mask->fPixels.Height()) {
         return false;
     }
-    return Blit({x, y, x + width, y + height}, source, {sourceX, sourceY, sourceX + width, sourceY + height},
+    return Blit(At(x, y, width, height), source, At(sourceX, sourceY, width, height),
                 mask, {maskX, maskY}, Rop4Foreground(rop4), Rop4Background(rop4), fBrush);
 }
 
@@ -467,7 +476,8 @@ int32_t DeviceContext::StretchDIBits(int32_t x, int32_t y, int32_t width, int32_
 
 bool DeviceContext::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) {
     if (Rop3UsesSource(Rop3Index(rop))) return false;
-    const PixelRect r = NormalisedRect(x, y, x + width, y + height);
+    const PixelRect at = At(x, y, width, height);
+    const PixelRect r = NormalisedRect(at.left, at.top, at.right, at.bottom);
     return Blit(r, nullptr, {}, nullptr, {}, Rop3Index(rop), Rop3Index(rop), fBrush);
 }
 
@@ -622,7 +632,8 @@ void DeviceContext::DrawLine(FontHandle& font, int32_t x, int32_t baseline, std:
                              const PixelRect* clip) {
     const FontMetrics& metrics = font.Metrics();
     const int32_t width = TextWidth(font, text);
-    PixelRect cell = ToDevice({x, baseline - metrics.ascent, x + width, baseline + metrics.descent});
+    PixelRect cell = ToDevice({Held(x), Held(int64_t{baseline} - metrics.ascent), Held(int64_t{x} + width),
+                               Held(int64_t{baseline} + metrics.descent)});
     if (clip != nullptr) cell = cell.Intersect(ToDevice(*clip));
     PixelBuffer* target = Target();
     const PixelRect area = Area();
@@ -636,11 +647,11 @@ void DeviceContext::DrawLine(FontHandle& font, int32_t x, int32_t baseline, std:
     const bool mono = target->Depth() == 1;
     const PixelRect limit = clip != nullptr ? ToDevice(*clip) : PixelRect{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
     GlyphImage glyph;
-    int32_t pen = x;
+    int64_t pen = x;
     for (char c : text) {
         if (!font.RenderGlyph(uint8_t(c), glyph)) continue;
-        const PixelRect box = ToDevice({pen + glyph.left, baseline - glyph.top, pen + glyph.left + glyph.width,
-                                        baseline - glyph.top + glyph.height});
+        const int64_t left = pen + glyph.left, top = int64_t{baseline} - glyph.top;
+        const PixelRect box = ToDevice({Held(left), Held(top), Held(left + glyph.width), Held(top + glyph.height)});
         for (const PixelRect& r : Visible(box.Intersect(limit))) {
             for (int32_t y = r.top; y < r.bottom; ++y) {
                 for (int32_t px = r.left; px < r.right; ++px) {
@@ -671,21 +682,22 @@ bool DeviceContext::TextOut(int32_t x, int32_t y, std::string_view text) {
         x = fPosition.x;
         y = fPosition.y;
     }
-    int32_t left = x;
+    int32_t left = Held(x);
     if ((fTextAlign & kTaCenter) == kTaCenter) {
-        left = x - width / 2;
+        left = Held(int64_t{x} - width / 2);
     } else if (fTextAlign & kTaRight) {
-        left = x - width;
+        left = Held(int64_t{x} - width);
     }
-    int32_t baseline = y + metrics.ascent;
+    int32_t baseline = Held(int64_t{y} + metrics.ascent);
     if ((fTextAlign & kTaBaseline) == kTaBaseline) {
-        baseline = y;
+        baseline = Held(y);
     } else if (fTextAlign & kTaBottom) {
-        baseline = y - metrics.descent;
+        baseline = Held(int64_t{y} - metrics.descent);
     }
     DrawLine(*font, left, baseline, text, nullptr);
     if (fTextAlign & kTaUpdateCp) {
-        if ((fTextAlign & kTaCenter) != kTaCenter) fPosition.x = (fTextAlign & kTaRight) ? x - width : x + width;
+        if ((fTextAlign & kTaCenter) != kTaCenter)
+            fPosition.x = Held((fTextAlign & kTaRight) ? int64_t{x} - width : int64_t{x} + width);
     }
     return true;
 }
@@ -709,7 +721,7 @@ int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t
     if (font == nullptr) return 0;
     const std::string shown = (format & kDtNoPrefix) ? std::string(text) : WithoutPrefixes(text);
     const int32_t lineHeight = font->Metrics().height;
-    const int32_t limit = rect.right - rect.left;
+    const int32_t limit = Held(int64_t{rect.right} - rect.left);
 
     // Lines: broken at line ends unless single-line, and at spaces where a word
     // would pass the rectangle's width when word breaking.
@@ -755,16 +767,16 @@ int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t
     if (format & kDtCalcRect) {
         int32_t widest = 0;
         for (const std::string& line : lines) widest = std::max(widest, TextWidth(*font, line));
-        rect.right = rect.left + widest;
-        rect.bottom = rect.top + height;
+        rect.right = Held(int64_t{rect.left} + widest);
+        rect.bottom = Held(int64_t{rect.top} + height);
         return height;
     }
     int32_t top = rect.top;
     if (format & kDtSingleLine) {
         if (format & kDtBottom) {
-            top = rect.bottom - height;
+            top = Held(int64_t{rect.bottom} - height);
         } else if (format & kDtVCenter) {
-            top = rect.top + (rect.bottom - rect.top - height) / 2;
+            top = Held(rect.top + (int64_t{rect.bottom} - rect.top - height) / 2);
         }
     }
     const PixelRect* clip = (format & kDtNoClip) ? nullptr : &rect;
@@ -772,12 +784,12 @@ int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t
         const int32_t width = TextWidth(*font, line);
         int32_t left = rect.left;
         if (format & kDtCenter) {
-            left = rect.left + (limit - width) / 2;
+            left = Held(rect.left + (int64_t{limit} - width) / 2);
         } else if (format & kDtRight) {
-            left = rect.right - width;
+            left = Held(int64_t{rect.right} - width);
         }
         DrawLine(*font, left, top + font->Metrics().ascent, line, clip);
-        top += lineHeight;
+        top = Held(int64_t{top} + lineHeight);
     }
     return height;
 }

@@ -15,6 +15,7 @@
 #include "host/headless/ManualClock.h"
 #include "host/headless/MemoryDisplay.h"
 #include "host/headless/ScriptedEventSource.h"
+#include "tests/host/gdi/BlockFonts.h"
 
 namespace gdi = kestro::host;
 
@@ -197,36 +198,8 @@ TEST(DcSurfaceTest, ScreenDeviceCapsAnswersTheScreensMeasures) {
     EXPECT_EQ(ScreenDeviceCaps(gdi::kSizePalette), 0);
 }
 
-// Every character a 4-pixel-wide block advancing 5, lines 8 high.
-class BlockFont : public gdi::FontHandle {
-public:
-    BlockFont() { fMetrics = {8, 6, 2, 0, 0, 5, 400, false}; }
-    const std::string& FaceName() const override { return fName; }
-    const gdi::FontMetrics& Metrics() const override { return fMetrics; }
-    bool RenderGlyph(uint8_t, gdi::GlyphImage& glyph) const override {
-        glyph = {0, 5, 4, 5, 5, std::vector<uint8_t>(20, 255)};
-        return true;
-    }
-
-private:
-    std::string fName = "Blocks";
-    gdi::FontMetrics fMetrics;
-};
-
-class BlockFonts : public gdi::FontService {
-public:
-    int32_t LogPixelsY() const override { return 96; }
-    int AddFontFile(const std::filesystem::path&) override { return 0; }
-    bool RemoveFontFile(const std::filesystem::path&) override { return false; }
-    std::unique_ptr<gdi::FontHandle> CreateFont(const gdi::FontRequest&) override {
-        return std::make_unique<BlockFont>();
-    }
-    std::unique_ptr<gdi::FontHandle> CreateStockFont(gdi::StockFont) override { return std::make_unique<BlockFont>(); }
-    std::string QuickDrawFontName(int16_t) override { return {}; }
-};
-
 TEST(DcSurfaceTest, TextSizeInAWidthKeepsToTheLimit) {
-    BlockFonts fonts;
+    gdi::BlockFonts fonts;
     gdi::FontService* saved = gdi::TheGdiScreen().fonts;
     gdi::TheGdiScreen().fonts = &fonts;
     LocalDcSurface dc;
@@ -246,7 +219,7 @@ TEST(DcSurfaceTest, TextSizeInAWidthKeepsToTheLimit) {
         EXPECT_EQ(dc.TextSizeInWidth("ab cd efgh", c.limit, gdi::kDtWordBreak), c.want) << c.limit;
     }
     EXPECT_EQ(dc.GetTextWidth("abc"), 15);
-    EXPECT_EQ(std::string(dc.GetTextFace().Text()), "Blocks");
+    EXPECT_EQ(std::string(dc.GetTextFace().Text()), "Blocks of a long face name");
     dc.Select(old);
     gdi::DeleteObject(font);
     gdi::TheGdiScreen().fonts = saved;

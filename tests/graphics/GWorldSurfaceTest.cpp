@@ -629,4 +629,28 @@ TEST(WindowPortTest, CopiesLandInTheDisplayFrameAtTheClientAreaAndAreShown) {
     UseWindowSystem(previous);
 }
 
+TEST(WindowPortTest, WithoutADisplayTheWindowDrawsIntoPixelsOfItsOwn) {
+    kestro::host::ManualClock clock;
+    kestro::host::ScriptedEventSource events{clock};
+    kestro::host::WindowSystem system{events, clock, nullptr};
+    kestro::host::WindowSystem* previous = UseWindowSystem(&system);
+    {
+        Window window;
+        ASSERT_EQ(window.RegisterClassParams(WindowClassParams(SafeString("PortTestAlone"))), 1);
+        WindowSpec spec;
+        spec.fFrame = Rect(0, 0, 32, 32);
+        ASSERT_EQ(window.Create(spec), 1);
+        GWorldSurface source;
+        ASSERT_EQ(source.Create(kSixteen, PixelDepth(32), PixelFormat(0), 0), 1);
+        PaintCells(source, kSixteen, kRed);
+        EXPECT_EQ(source.CopyToWindow(window, kSixteen, kSixteen, RegionHolder(), Paint()), 1);
+        const kestro::host::PixMap& map = window.GetPort()->GetPixMap();
+        EXPECT_EQ(map.pixels.GetColor(5, 5) & 0xFFFFFF, QuadOf(kRed));
+        EXPECT_EQ(map.pixels.GetColor(20, 5) & 0xFFFFFF, 0u);
+        // A reset window lets go of its port.
+        window.Reset();
+    }
+    UseWindowSystem(previous);
+}
+
 }  // namespace

@@ -414,3 +414,32 @@ TEST(PixelsDcTest, DrawsInsideItsAreaOfBorrowedPixels) {
 
 }  // namespace
 }  // namespace kestro::host
+
+namespace kestro::host {
+namespace {
+
+// Sizes and origins at the ends of the 32-bit range draw what lies on the
+// bitmap and nothing else, without overflowing.
+TEST(ExtremeCoordinatesTest, HugeRectanglesAndOriginsStayOnTheBitmap) {
+    MemoryDc source(16, 16), target(16, 16);
+    source.Paint(SourceAt);
+    target.Paint(DestinationAt);
+    constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+    EXPECT_TRUE(target->BitBlt(8, 8, kMax, kMax, source.Get(), 0, 0, kSrcCopy));
+    EXPECT_EQ(target->GetPixel(15, 15), SourceAt(7, 7));
+    EXPECT_EQ(target->GetPixel(7, 7), DestinationAt(7, 7));
+    EXPECT_TRUE(target->StretchBlt(kMin, kMin, kMax, kMax, source.Get(), kMax - 4, 0, kMax, 16, kSrcCopy));
+    EXPECT_TRUE(target->PatBlt(kMax - 1, 0, kMax, 5, kBlackness));
+    target->SetWindowOrg({kMin, kMax});
+    GdiBrush* brush = CreateSolidBrush(kBrushColour);
+    target->FillRect({kMin, kMin, kMax, kMax}, brush);
+    target->SetWindowOrg({0, 0});
+    EXPECT_EQ(target->GetPixel(15, 15), SourceAt(7, 7));
+    target->IntersectClipRect({kMin, kMin, kMax, kMax});
+    target->FillRect({kMin, kMin, kMax, kMax}, brush);
+    EXPECT_EQ(target->GetPixel(3, 3), kBrushColour);
+    DeleteObject(brush);
+}
+
+}  // namespace
+}  // namespace kestro::host
