@@ -4,11 +4,12 @@
 #include "graphics/DcSurface.h"
 #include "graphics/DibSurface.h"
 #include "graphics/GWorldSurface.h"
+#include "graphics/PictureSurface.h"
 
 Surface* GraphicsSurfaceKinds::MakeSurface(int32_t kind) {
     switch (kind) {
         case Surface::kPicture:
-            return nullptr;  // PictureSurface
+            return new PictureSurface;
         case Surface::kDc:
             return new DcSurface();
         case Surface::kDib:

@@ -13,6 +13,11 @@
 
 #include "graphics/BmpFile.h"
 #include "graphics/DibInfo.h"
+#include "graphics/GWorldSurface.h"
+#include "graphics/PictureSurface.h"
+#include "core/Region.h"
+#include "host/quickdraw/GraphicsPort.h"
+#include "host/quickdraw/PictWriter.h"
 #include "host/PngFile.h"
 #include "host/quickdraw/PictReader.h"
 #include "objectdb/file/MemoryFile.h"
@@ -105,12 +110,18 @@ int main(int argc, char** argv) {
     }
     const auto info = ReadPictInfo(picture, &error);
     if (!info) return Refuse(in, error);
-    const PixelRect frame = info->frame;
-    if (frame.IsEmpty()) return Refuse(in, "the picture's frame is empty");
-    if (!canvas.Allocate(frame.Width(), frame.Height(), 17)) return Refuse(in, "the picture's frame is too large");
-    // What the picture leaves undrawn is white, as a fresh QuickDraw port is.
-    for (int32_t y = 0; y < canvas.Height(); ++y)
-        for (int32_t x = 0; x < canvas.Width(); ++x) canvas.SetColor(x, y, MakeQuad(255, 255, 255));
-    if (!DrawPict(picture, canvas, {0, 0, frame.Width(), frame.Height()}, nullptr, &error)) return Refuse(in, error);
+    if (info->frame.IsEmpty()) return Refuse(in, "the picture's frame is empty");
+    // Drawn as the engine draws pictures: a picture surface into a graphics
+    // world, white where the picture leaves it undrawn, as a fresh port is.
+    auto* data = new Picture{std::vector<uint8_t>(picture.begin(), picture.end())};
+    MovePictFrameToOrigin(data->bytes);
+    const PictureSurface surface(data, 0, 1);
+    Rect bounds;
+    surface.GetBounds(bounds);
+    GWorldSurface world;
+    if (world.Create(bounds, PixelDepth(32), PixelFormat(0), 0) == 0) return Refuse(in, "the picture's frame is too large");
+    world.FillRect(Color(255, 255, 255), bounds, RegionHolder());
+    if (!surface.DrawIntoWorld(world, bounds, bounds, RegionHolder())) return Refuse(in, "the picture does not draw");
+    canvas = world.PixMapHandle()->pixels;
     return Save(canvas, argv[2]);
 }

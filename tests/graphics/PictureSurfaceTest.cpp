@@ -1,0 +1,242 @@
+#include "graphics/PictureSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Paint.h"
+#include "core/Region.h"
+#include "graphics/DcSurface.h"
+#include "graphics/GWorldSurface.h"
+#include "graphics/PictFile.h"
+#include "host/quickdraw/GraphicsPort.h"
+#include "host/quickdraw/PictWriter.h"
+#include "tests/core/TempDrives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestro::host::MakeQuad;
+using kestro::host::PixelRect;
+using kestro::host::Quad;
+using PictureData = kestro::host::Picture;
+
+constexpr Quad kBlack = MakeQuad(0, 0, 0);
+constexpr Quad kWhite = MakeQuad(255, 255, 255);
+constexpr Quad kRed = MakeQuad(255, 0, 0);
+
+Path P(const char* text) { return Path(String(text)); }
+
+// A 32-bit world of the size, all white.
+void MakeWhiteWorld(GWorldSurface& world, const Rect& bounds) {
+    ASSERT_EQ(world.Create(bounds, PixelDepth(32), PixelFormat(0), 0), 1);
+    ASSERT_EQ(world.FillRect(Color(255, 255, 255), bounds, RegionHolder()), 1);
+}
+
+Quad At(const GWorldSurface& world, int32_t x, int32_t y) {
+    return world.PixMapHandle()->pixels.GetColor(x, y) & 0x00FFFFFF;
+}
+
+// The surface drawn at its own size into a white world larger by a margin.
+void Replay(const PictureSurface& picture, GWorldSurface& world) {
+    Rect bounds;
+    picture.GetBounds(bounds);
+    MakeWhiteWorld(world, Rect(0, 0, bounds.right + 4, bounds.bottom + 4));
+    ASSERT_TRUE(picture.DrawIntoWorld(world, bounds, bounds, RegionHolder()));
+}
+
+PictureData* Painted(const PixelRect& frame, Quad colour) {
+    kestro::host::PictWriter writer(frame);
+    writer.PaintRect(frame, colour);
+    auto* picture = new PictureData;
+    picture->bytes = writer.Finish();
+    return picture;
+}
+
+TEST(PictureSurfaceTest, ACreatedSurfaceReplaysAsABlackRectangleOfItsBounds) {
+    PictureSurface surface;
+    EXPECT_EQ(surface.Kind(), Surface::kPicture);
+    EXPECT_EQ(surface.IsValid(), 0);
+    ASSERT_EQ(surface.Create(Rect(0, 0, 100, 50), PixelDepth(0), PixelFormat(0), 0), 1);
+    Rect bounds;
+    EXPECT_EQ(surface.GetBounds(bounds), Rect(0, 0, 100, 50));
+    EXPECT_EQ(surface.SizeInKilobytes(), 1u);
+
+    GWorldSurface world;
+    Replay(surface, world);
+    EXPECT_EQ(At(world, 0, 0), kBlack);
+    EXPECT_EQ(At(world, 99, 49), kBlack);
+    EXPECT_EQ(At(world, 100, 49), kWhite);
+    EXPECT_EQ(At(world, 99, 50), kWhite);
+}
+
+TEST(PictureSurfaceTest, FillingPartKeepsTheRestAndFillingAllWithAClipKeepsOnlyTheClippedFill) {
+    PictureSurface surface;
+    ASSERT_EQ(surface.Create(Rect(0, 0, 16, 16), PixelDepth(0), PixelFormat(0), 0), 1);
+    ASSERT_EQ(surface.FillRect(Color(255, 0, 0), Rect(4, 4, 8, 8), RegionHolder()), 1);
+    GWorldSurface world;
+    Replay(surface, world);
+    EXPECT_EQ(At(world, 5, 5), kRed);
+    EXPECT_EQ(At(world, 0, 0), kBlack);
+    EXPECT_EQ(At(world, 15, 15), kBlack);
+    EXPECT_EQ(At(world, 8, 8), kBlack);
+
+    ASSERT_EQ(surface.FillRect(Color(255, 0, 0), Rect(0, 0, 16, 16), RegionHolder(Rect(0, 0, 4, 4))), 1);
+    GWorldSurface again;
+    Replay(surface, again);
+    EXPECT_EQ(At(again, 1, 1), kRed);
+    EXPECT_EQ(At(again, 5, 5), kWhite);  // earlier content is not replayed
+    Rect bounds;
+    EXPECT_EQ(surface.GetBounds(bounds), Rect(0, 0, 16, 16));
+}
+
+TEST(PictureSurfaceTest, BoundsAreTheFrameMovedToTheOrigin) {
+    PictureSurface surface(Painted({20, 10, 220, 110}, kRed), 0, 1);
+    Rect bounds;
+    EXPECT_EQ(surface.GetBounds(bounds), Rect(0, 0, 200, 100));
+    EXPECT_FALSE(surface.Attach(nullptr, 0, 1));
+    EXPECT_EQ(surface.GetBounds(bounds), Rect(0, 0, 200, 100));
+}
+
+TEST(PictureSurfaceTest, ABorrowedPictureOutlivesTheSurfaceAndACopyIsItsOwn) {
+    PictureData* lent = Painted({0, 0, 8, 8}, kRed);
+    {
+        PictureSurface borrower(lent, 1, 1);
+        PictureSurface copy;
+        copy = borrower;
+        ASSERT_NE(copy.PictureHandle(), lent);
+        EXPECT_EQ(copy.PictureHandle()->bytes, lent->bytes);
+    }
+    EXPECT_FALSE(lent->bytes.empty());  // still readable: ASan would catch a disposal
+    delete lent;
+}
+
+TEST(PictureSurfaceTest, ComposingDrawsIntoTheDestinationsFrameOverItsOldContent) {
+    PictureSurface red(Painted({0, 0, 8, 8}, kRed), 0, 1);
+    PictureSurface destination;
+    ASSERT_EQ(destination.Create(Rect(0, 0, 16, 16), PixelDepth(0), PixelFormat(0), 0), 1);
+    ASSERT_EQ(red.CopyToPictureSurface(destination, Rect(0, 0, 8, 8), Rect(4, 4, 12, 12), RegionHolder(),
+                                       Paint()),
+              1);
+    Rect bounds;
+    EXPECT_EQ(destination.GetBounds(bounds), Rect(0, 0, 16, 16));
+    GWorldSurface world;
+    Replay(destination, world);
+    EXPECT_EQ(At(world, 3, 3), kBlack);
+    EXPECT_EQ(At(world, 4, 4), kRed);
+    EXPECT_EQ(At(world, 11, 11), kRed);
+    EXPECT_EQ(At(world, 12, 12), kBlack);
+}
+
+TEST(PictureSurfaceTest, DrawingAPartShowsOnlyThatPart) {
+    PictureSurface surface;
+    ASSERT_EQ(surface.Create(Rect(0, 0, 16, 16), PixelDepth(0), PixelFormat(0), 0), 1);
+    GWorldSurface world;
+    MakeWhiteWorld(world, Rect(0, 0, 32, 32));
+    ASSERT_EQ(surface.CopyToGWorld(world, Rect(4, 4, 8, 8), Rect(10, 10, 26, 26), RegionHolder(), Paint()), 1);
+    EXPECT_EQ(At(world, 10, 10), kBlack);
+    EXPECT_EQ(At(world, 13, 13), kBlack);
+    EXPECT_EQ(At(world, 14, 14), kWhite);
+    EXPECT_EQ(At(world, 9, 9), kWhite);
+}
+
+TEST(PictureSurfaceTest, CapturedPixelsComeBackAndProbeAsTwentyFourBits) {
+    GWorldSurface source;
+    MakeWhiteWorld(source, Rect(0, 0, 8, 8));
+    ASSERT_EQ(source.FillRect(Color(255, 0, 0), Rect(2, 2, 4, 4), RegionHolder()), 1);
+    PictureSurface surface;
+    PixelDepth depth;
+    EXPECT_EQ(surface.GetDepth(depth).Value(), 0);
+    ASSERT_TRUE(surface.CaptureCompressed(source, Rect(2, 2, 6, 6), PictureSurface::kRawCodec, 1023));
+    Rect bounds;
+    EXPECT_EQ(surface.GetBounds(bounds), Rect(0, 0, 4, 4));
+    EXPECT_EQ(surface.GetDepth(depth).Value(), 24);
+    GWorldSurface world;
+    Replay(surface, world);
+    EXPECT_EQ(At(world, 1, 1), kRed);
+    EXPECT_EQ(At(world, 2, 2), kWhite);
+}
+
+TEST(PictureSurfaceTest, ACaptureOfNothingAnswersFalseAndKeepsTheOldPicture) {
+    GWorldSurface source;
+    MakeWhiteWorld(source, Rect(0, 0, 8, 8));
+    PictureSurface surface(Painted({0, 0, 4, 4}, kRed), 0, 1);
+    const std::vector<uint8_t> before = surface.PictureHandle()->bytes;
+    EXPECT_FALSE(surface.CaptureCompressed(source, Rect(20, 20, 30, 30), PictureSurface::kRawCodec, 1023));
+    EXPECT_FALSE(surface.CaptureCompressed(source, Rect(), 0x6A706567 /* jpeg */, 1023));
+    ASSERT_NE(surface.PictureHandle(), nullptr);
+    EXPECT_EQ(surface.PictureHandle()->bytes, before);
+}
+
+TEST(PictureSurfaceTest, CopyingToADeviceContextAnswersFalse) {
+    PictureSurface surface;
+    ASSERT_EQ(surface.Create(Rect(0, 0, 4, 4), PixelDepth(0), PixelFormat(0), 0), 1);
+    DcSurface dc;
+    EXPECT_EQ(surface.CopyToDc(dc, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), RegionHolder(), Paint()), 0);
+}
+
+class PictFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { c = drives.Mount('C'); }
+    TempDrives drives;
+    fs::path c;
+};
+
+TEST_F(PictFileTest, AFileIsItsHeaderThenThePictureAndReadsBackAtTheOrigin) {
+    PictureSurface surface(Painted({5, 5, 205, 105}, kRed), 0, 1);
+    const std::vector<uint8_t> bytes = surface.PictureHandle()->bytes;
+    for (const bool withHeader : {false, true}) {
+        {
+            FileAccess file;
+            ASSERT_TRUE(file.Open(P("C:\\A.PCT"), FileAccess::kCreate));
+            const std::vector<uint8_t> header(512, 0xAB);
+            ASSERT_TRUE(surface.SaveWithHeader(file, withHeader ? header.data() : nullptr));
+        }
+        const std::string stored = TempDrives::ReadAll(c / "A.PCT");
+        ASSERT_EQ(stored.size(), 512 + bytes.size());
+        EXPECT_EQ(stored.substr(0, 512), std::string(512, withHeader ? '\xAB' : '\0'));
+        EXPECT_EQ(stored.substr(512), std::string(bytes.begin(), bytes.end()));
+
+        PictureSurface loaded;
+        ASSERT_EQ(loaded.LoadFile(String("C:\\A.PCT")), 1);
+        Rect bounds;
+        EXPECT_EQ(loaded.GetBounds(bounds), Rect(0, 0, 200, 100));
+        ASSERT_EQ(loaded.DataSize(), bytes.size());
+        PixelRect frame;
+        ASSERT_TRUE(kestro::host::ReadPictFrame(loaded.PictureHandle()->bytes, frame));
+        EXPECT_EQ(frame.left, 0);
+        EXPECT_EQ(frame.top, 0);
+        EXPECT_EQ(frame.right, 200);
+        EXPECT_EQ(frame.bottom, 100);
+    }
+}
+
+// Too short to hold a size word and a frame after the header: nothing is read
+// past the file's end and no picture comes back.
+class PictFileShortTest : public PictFileTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(PictFileShortTest, GivesNoPicture) {
+    TempDrives::Write(c / "S.PCT", std::string(GetParam(), '\x01'));
+    PictFile file;
+    ASSERT_TRUE(file.Open(P("C:\\S.PCT"), FileAccess::kRead));
+    EXPECT_EQ(file.ReadPicture(), nullptr);
+    PictureSurface surface(Painted({0, 0, 4, 4}, kRed), 0, 1);
+    EXPECT_EQ(surface.LoadFile(String("C:\\S.PCT")), 0);
+    EXPECT_EQ(surface.IsValid(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictFileShortTest, ::testing::Values(0, 100, 512, 513, 521));
+
+TEST_F(PictFileTest, AMissingFileOrNoPictureWritesAndLoadsNothing) {
+    PictureSurface surface;
+    EXPECT_EQ(surface.LoadFile(String("C:\\NONE.PCT")), 0);
+    FileAccess file;
+    ASSERT_TRUE(file.Open(P("C:\\B.PCT"), FileAccess::kCreate));
+    EXPECT_FALSE(surface.SaveWithHeader(file, nullptr));
+    EXPECT_FALSE(surface.SavePicture(file));
+    EXPECT_EQ(file.Size(), 0u);
+}
+
+}  // namespace
