@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/CoreEnvironment.h"
 #include "core/Paint.h"
@@ -9,8 +10,11 @@
 #include "core/SurfaceRef.h"
 #include "graphics/BlendPixelsBlit.h"
 #include "graphics/DcSurface.h"
+#include "graphics/PictureSurface.h"
 #include "host/quickdraw/CopyBits.h"
 #include "host/quickdraw/GraphicsWorld.h"
+#include "host/quickdraw/PictWriter.h"
+#include "host/quickdraw/Picture.h"
 
 using kestro::host::ClipArea;
 using kestro::host::GraphicsDevice;
@@ -258,8 +262,12 @@ int32_t GWorldSurface::LoadResource(uintptr_t /*id*/, uintptr_t /*type*/) { retu
 
 int32_t GWorldSurface::LoadOpenFile(FileAccess& /*file*/, int32_t /*word*/) { return 0; }
 
-// Drawn through a picture surface, which is not here yet.
-int32_t GWorldSurface::LoadFile(const String& /*path*/) { return 0; }
+// A picture file is read by a picture surface and drawn into a new world.
+int32_t GWorldSurface::LoadFile(const String& path) {
+    PictureSurface picture;
+    if (picture.LoadFile(path) == 0) return 0;
+    return CopyFromSurface(picture) ? 1 : 0;
+}
 
 int32_t GWorldSurface::MarkHasContent() {
     if (IsValid() == 0) return 0;
@@ -428,11 +436,45 @@ int32_t GWorldSurface::CopyToDc(DcSurface& target, const Rect& source, const Rec
     return CopyToDcSurface(target, source, destination, clip, paint) ? 1 : 0;
 }
 
-// Recorded through the picture surface, which is not here yet.
-int32_t GWorldSurface::CopyToPictureSurface(PictureSurface& /*target*/, const Rect& /*source*/,
-                                            const Rect& /*destination*/, const RegionHolder& /*clip*/,
-                                            const Paint& /*paint*/) {
-    return 0;
+int32_t GWorldSurface::CopyToPictureSurface(PictureSurface& target, const Rect& source,
+                                            const Rect& destination, const RegionHolder& clip,
+                                            const Paint& paint) {
+    return CopyToPicture(target, source, destination, clip, paint) ? 1 : 0;
+}
+
+// The new picture holds this one copy, on the picture's frame. Our pictures
+// record pixels, not transfer modes, so the copy is made into a world of the
+// destination's size first and that world's pixels are recorded.
+bool GWorldSurface::CopyToPicture(PictureSurface& target, const Rect& source, const Rect& destination,
+                                  const RegionHolder& clip, const Paint& paint) {
+    if (IsValid() == 0) return false;
+    Rect frame = destination;
+    if (target.IsValid() != 0) target.GetBounds(frame);
+    const Rect stageBounds(0, 0, destination.right - destination.left, destination.bottom - destination.top);
+    if (stageBounds.IsEmpty() || frame.IsEmpty()) return false;
+    GWorldSurface stage;
+    if (!stage.Create(stageBounds, PixelDepth(32), PixelFormat(0), nullptr, nullptr, false)) return false;
+    RegionHolder stageClip(clip);
+    if (stageClip.ClipRegion() != nullptr) stageClip.Offset(-destination.left, -destination.top);
+    if (!CopyToWorld(stage, source, stageBounds, stageClip, paint)) return false;
+    GWorldPixelAccess hold(stage);
+    const kestro::host::PixMap& map = stage.World()->GetPixMap();
+    kestro::host::PictWriter writer(
+        kestro::host::PixelRect{frame.left, frame.top, frame.right, frame.bottom});
+    const kestro::host::PixelRect whole{0, 0, stageBounds.right, stageBounds.bottom};
+    if (!writer.CopyBits(map.pixels, map.ToBuffer(whole),
+                         kestro::host::PixelRect{destination.left, destination.top, destination.right,
+                                                 destination.bottom})) {
+        return false;
+    }
+    auto* picture = new (std::nothrow) kestro::host::Picture;
+    if (picture == nullptr) return false;
+    picture->bytes = writer.Finish();
+    if (!target.Attach(picture, 0, 1)) {
+        delete picture;
+        return false;
+    }
+    return true;
 }
 
 bool GWorldSurface::MakeMonochrome(const Color* key) {

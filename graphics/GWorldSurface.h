@@ -117,6 +117,10 @@ public:
                 const void* colorTable, bool keepLocal);
     bool Assign(const GWorldSurface& source);
     bool CopyFromSurface(Surface& source);
+    // Records a picture on the target's frame (the destination rectangle when
+    // the target is empty) that holds this copy, and hands it to the target.
+    bool CopyToPicture(PictureSurface& target, const Rect& source, const Rect& destination,
+                       const RegionHolder& clip, const Paint& paint);
     bool ChangeDepth(const PixelDepth& depth);
     uint32_t MemoryKilobytes() const;
     bool CopyToWorld(GWorldSurface& target, const Rect& source, const Rect& destination,

@@ -177,6 +177,35 @@ TEST(PictureSurfaceTest, CopyingToADeviceContextAnswersFalse) {
     EXPECT_EQ(surface.CopyToDc(dc, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), RegionHolder(), Paint()), 0);
 }
 
+TEST(PictureSurfaceTest, AWorldCopiedIntoAPictureReplaysAsThatCopyOnThePicturesFrame) {
+    GWorldSurface world;
+    MakeWhiteWorld(world, Rect(0, 0, 8, 8));
+    ASSERT_EQ(world.FillRect(Color(255, 0, 0), Rect(0, 0, 4, 8), RegionHolder()), 1);
+
+    // An empty picture takes the destination rectangle as its frame.
+    PictureSurface picture;
+    ASSERT_EQ(world.CopyToPictureSurface(picture, Rect(0, 0, 8, 8), Rect(10, 20, 18, 28), RegionHolder(), Paint()),
+              1);
+    Rect bounds;
+    EXPECT_EQ(picture.GetBounds(bounds), Rect(0, 0, 8, 8));
+    GWorldSurface shown;
+    Replay(picture, shown);
+    EXPECT_EQ(At(shown, 3, 7), kRed);
+    EXPECT_EQ(At(shown, 4, 0), kWhite);
+
+    // A picture that has a frame keeps it; the copy lands where it was aimed.
+    PictureSurface framed(Painted({0, 0, 16, 16}, kBlack), 0, 1);
+    ASSERT_EQ(world.CopyToPictureSurface(framed, Rect(0, 0, 4, 4), Rect(8, 8, 12, 12), RegionHolder(), Paint()), 1);
+    EXPECT_EQ(framed.GetBounds(bounds), Rect(0, 0, 16, 16));
+    GWorldSurface again;
+    Replay(framed, again);
+    EXPECT_EQ(At(again, 9, 9), kRed);
+    EXPECT_EQ(At(again, 2, 2), kWhite);  // the old picture is not replayed under the copy
+
+    GWorldSurface empty;
+    EXPECT_EQ(empty.CopyToPictureSurface(picture, Rect(0, 0, 8, 8), Rect(0, 0, 8, 8), RegionHolder(), Paint()), 0);
+}
+
 class PictFileTest : public ::testing::Test {
 protected:
     void SetUp() override { c = drives.Mount('C'); }
@@ -211,6 +240,32 @@ TEST_F(PictFileTest, AFileIsItsHeaderThenThePictureAndReadsBackAtTheOrigin) {
         EXPECT_EQ(frame.right, 200);
         EXPECT_EQ(frame.bottom, 100);
     }
+}
+
+TEST_F(PictFileTest, AGraphicsWorldLoadsAPictureFileIntoAWorldOfItsSize) {
+    {
+        // A picture of pixels, as content pictures are: its depth sizes the world.
+        kestro::host::PixelBuffer red;
+        ASSERT_TRUE(red.Allocate(10, 6, 15));
+        for (int32_t y = 0; y < 6; ++y) {
+            for (int32_t x = 0; x < 10; ++x) red.SetColor(x, y, kRed);
+        }
+        kestro::host::PictWriter writer({5, 5, 15, 11});
+        ASSERT_TRUE(writer.CopyBits(red, red.Bounds(), {5, 5, 15, 11}));
+        auto* data = new PictureData;
+        data->bytes = writer.Finish();
+        PictureSurface surface(data, 0, 1);
+        FileAccess file;
+        ASSERT_TRUE(file.Open(P("C:\\W.PCT"), FileAccess::kCreate));
+        ASSERT_TRUE(surface.SaveWithHeader(file, nullptr));
+    }
+    GWorldSurface world;
+    ASSERT_EQ(world.LoadFile(String("C:\\W.PCT")), 1);
+    Rect bounds;
+    EXPECT_EQ(world.GetBounds(bounds), Rect(0, 0, 10, 6));
+    EXPECT_EQ(world.HasContent(), 1);
+    EXPECT_EQ(At(world, 9, 5), kRed);
+    EXPECT_EQ(world.LoadFile(String("C:\\MISSING.PCT")), 0);
 }
 
 // Too short to hold a size word and a frame after the header: nothing is read
