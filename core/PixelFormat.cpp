@@ -1,6 +1,7 @@
 #include "core/PixelFormat.h"
 
 #include "core/CoreEnvironment.h"
+#include "host/raster/PixelBuffer.h"
 
 namespace {
 
@@ -40,37 +41,7 @@ PixelFormat& PixelDepth::ToPixelFormat(PixelFormat& format) const {
     return format;
 }
 
-PixelDepth PixelFormat::Depth() const {
-    switch (fCode) {
-        case 1:
-        case 5:
-            return 1;
-        case 2:
-        case 6:
-            return 2;
-        case 3:
-        case 7:
-            return 4;
-        case 4:
-        case 8:
-            return 8;
-        case 9:
-        case 10:
-        case 11:
-        case 12:
-            return 16;
-        case 13:
-        case 14:
-            return 24;
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-            return 32;
-        default:
-            return 0;
-    }
-}
+PixelDepth PixelFormat::Depth() const { return kestro::host::PixelBuffer::BitsPerPixel(fCode); }
 
 PixelFormat PixelFormat::FromPixMap(uint32_t pixelType, int32_t pixelSize) {
     const uint32_t type = pixelType != 0 ? pixelType : static_cast<uint32_t>(pixelSize);
@@ -87,24 +58,7 @@ uint32_t PixelFormat::ToPixelType() const { return QuickTimeFormat(fCode); }
 uint32_t PixelFormat::QuickTimeFormat(uint32_t code) { return code <= kLastCode ? kPixelTypes[code] : 0; }
 
 PixelFormat PixelFormat::FromDeviceDepth(const PixelDepth& depth) {
-    switch (depth.Value()) {
-        case 1:
-            return 1;
-        case 2:
-            return 2;
-        case 4:
-            return 3;
-        case 8:
-            return 4;
-        case 16:
-            return 11;
-        case 24:
-            return 14;
-        case 32:
-            return 17;
-        default:
-            return 0;
-    }
+    return kestro::host::PixelBuffer::LayoutForDeviceDepth(depth.Value());
 }
 
 PixelFormat PixelFormat::FromDirectDraw(uint32_t flags, uint32_t bitCount, uint32_t redMask,

@@ -46,22 +46,9 @@ GdiScreen& TheGdiScreen() {
 }
 
 uint32_t LayoutForDepth(int32_t bitsPerPixel) {
-    switch (bitsPerPixel) {
-        case 1:
-            return 1;
-        case 2:
-            return 2;
-        case 4:
-            return 3;
-        case 8:
-            return 4;
-        case 16:
-            return 11;
-        case 24:
-            return 14;
-        default:
-            return 17;
-    }
+    // Depths a display does not have draw as 32-bit pixels.
+    const uint32_t layout = PixelBuffer::LayoutForDeviceDepth(bitsPerPixel);
+    return layout != 0 ? layout : 17;
 }
 
 DeviceContext* DeviceContext::CreateCompatible(const DeviceContext* other) {

@@ -83,6 +83,27 @@ int32_t PixelBuffer::BitsPerPixel(uint32_t layout) {
     }
 }
 
+uint32_t PixelBuffer::LayoutForDeviceDepth(int32_t bitsPerPixel) {
+    switch (bitsPerPixel) {
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 4:
+            return 3;
+        case 8:
+            return 4;
+        case 16:
+            return 11;
+        case 24:
+            return 14;
+        case 32:
+            return 17;
+        default:
+            return 0;
+    }
+}
+
 int64_t PixelBuffer::RowBytesFor(uint32_t layout, int32_t width, int32_t align) {
     const int64_t bits = int64_t{BitsPerPixel(layout)} * width;
     const int64_t bytes = (bits + 7) / 8;

@@ -41,6 +41,9 @@ public:
     PixelBuffer& operator=(PixelBuffer&& other) noexcept;
 
     static int32_t BitsPerPixel(uint32_t layout);
+    // The layout a display of that depth draws in: 1, 2, 4, 8, 16, 24 and 32
+    // bits give 1, 2, 3, 4, 11, 14 and 17; anything else 0.
+    static uint32_t LayoutForDeviceDepth(int32_t bitsPerPixel);
     // Bytes of one row of width pixels, padded to a multiple of align bytes.
     static int64_t RowBytesFor(uint32_t layout, int32_t width, int32_t align);
 

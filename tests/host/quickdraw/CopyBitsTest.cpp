@@ -5,22 +5,12 @@
 #include <memory>
 
 #include "host/quickdraw/GraphicsWorld.h"
+#include "tests/host/quickdraw/WorldFixtures.h"
 
 namespace kestro::host {
 namespace {
 
-struct WorldDeleter {
-    void operator()(GraphicsWorld* world) const { DisposeGWorld(world); }
-};
-using WorldPtr = std::unique_ptr<GraphicsWorld, WorldDeleter>;
-
 constexpr uint32_t kBgra = uint32_t('B') << 24 | uint32_t('G') << 16 | uint32_t('R') << 8 | uint32_t('A');
-
-WorldPtr MakeWorld(uint32_t pixelType, const PixelRect& bounds) {
-    GraphicsWorld* world = nullptr;
-    EXPECT_EQ(NewGWorld(&world, pixelType, bounds, 0), 0);
-    return WorldPtr(world);
-}
 
 void Paint(GraphicsWorld& world, const PixelRect& cells, Quad color) {
     PixelBuffer& pixels = world.GetPixMap().pixels;
@@ -28,23 +18,6 @@ void Paint(GraphicsWorld& world, const PixelRect& cells, Quad color) {
         for (int32_t x = cells.left; x < cells.right; ++x) pixels.SetColor(x, y, color);
     }
 }
-
-Quad At(const GraphicsWorld& world, int32_t x, int32_t y) {
-    return world.GetPixMap().pixels.GetColor(x, y) & 0x00FFFFFF;
-}
-
-class CurrentWorld {
-public:
-    explicit CurrentWorld(GraphicsPort* port) {
-        GetGWorld(&fPort, &fDevice);
-        SetGWorld(port, nullptr);
-    }
-    ~CurrentWorld() { SetGWorld(fPort, fDevice); }
-
-private:
-    GraphicsPort* fPort = nullptr;
-    GraphicsDevice* fDevice = nullptr;
-};
 
 constexpr Quad kRed = MakeQuad(255, 0, 0);
 constexpr Quad kBlue = MakeQuad(0, 0, 255);

@@ -5,34 +5,10 @@
 #include <memory>
 
 #include "host/quickdraw/CopyBits.h"
+#include "tests/host/quickdraw/WorldFixtures.h"
 
 namespace kestro::host {
 namespace {
-
-struct WorldDeleter {
-    void operator()(GraphicsWorld* world) const { DisposeGWorld(world); }
-};
-using WorldPtr = std::unique_ptr<GraphicsWorld, WorldDeleter>;
-
-WorldPtr MakeWorld(uint32_t pixelType, const PixelRect& bounds) {
-    GraphicsWorld* world = nullptr;
-    EXPECT_EQ(NewGWorld(&world, pixelType, bounds, 0), 0);
-    return WorldPtr(world);
-}
-
-// Makes a port current for one test and puts the previous one back.
-class CurrentWorld {
-public:
-    explicit CurrentWorld(GraphicsPort* port) {
-        GetGWorld(&fPort, &fDevice);
-        SetGWorld(port, nullptr);
-    }
-    ~CurrentWorld() { SetGWorld(fPort, fDevice); }
-
-private:
-    GraphicsPort* fPort = nullptr;
-    GraphicsDevice* fDevice = nullptr;
-};
 
 constexpr uint32_t Code(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint32_t(uint8_t(d));
