@@ -1,6 +1,7 @@
 #include "graphics/GraphicsSurfaceKinds.h"
 
 #include "graphics/DcSurface.h"
+#include "graphics/DirectDrawSurface.h"
 #include "graphics/GWorldSurface.h"
 
 Surface* GraphicsSurfaceKinds::MakeSurface(int32_t kind) {
@@ -14,7 +15,7 @@ Surface* GraphicsSurfaceKinds::MakeSurface(int32_t kind) {
         case Surface::kBitmap:
             return nullptr;  // BitmapSurface
         case Surface::kDirectDraw:
-            return nullptr;  // DirectDrawSurface
+            return new DirectDrawSurface();
         default:
             return new GWorldSurface;
     }
