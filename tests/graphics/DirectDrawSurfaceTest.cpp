@@ -213,6 +213,15 @@ TEST_F(DirectDrawSurfaceTest, CopiesReachAndLeaveTheDisplayThroughItsDeviceConte
     EXPECT_EQ(pixels.GetColor(203, 203), pixels.GetColor(115, 65));
     EXPECT_EQ(pixels.GetColor(204, 204), dd::MakeQuad(0, 0, 0));
 
+    // A locked display lends no device context: copies through it draw nothing.
+    SurfaceDescription locked;
+    ASSERT_EQ(screen.Lock(Rect(0, 0, 640, 480), locked, 0), 1);
+    EXPECT_EQ(locked.GetSize(), Rect(0, 0, 640, 480));
+    EXPECT_EQ(source.CopyToDirectDraw(screen, Rect(0, 0, 8, 8), Rect(0, 0, 8, 8), RegionHolder(), Paint()), 0);
+    EXPECT_EQ(screen.CopyToDc(target, Rect(0, 0, 8, 8), Rect(0, 0, 8, 8), RegionHolder(), Paint()), 0);
+    EXPECT_EQ(pixels.GetColor(0, 0), dd::MakeQuad(0, 0, 0));
+    ASSERT_EQ(screen.Unlock(), 1);
+
     DirectDrawSurface empty;
     EXPECT_EQ(empty.CopyToDirectDraw(screen, Rect(0, 0, 8, 8), Rect(0, 0, 8, 8), RegionHolder(), Paint()), 0);
     EXPECT_EQ(source.CopyToDirectDraw(empty, Rect(0, 0, 8, 8), Rect(0, 0, 8, 8), RegionHolder(), Paint()), 0);
