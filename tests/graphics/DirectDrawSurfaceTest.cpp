@@ -6,7 +6,9 @@
 
 #include "core/Paint.h"
 #include "core/Region.h"
+#include "core/SurfaceRef.h"
 #include "graphics/DcSurface.h"
+#include "graphics/GraphicsSurfaceKinds.h"
 #include "tests/platform/PlatformTestHost.h"
 
 namespace dd = kestro::host;
@@ -225,6 +227,33 @@ TEST_F(DirectDrawSurfaceTest, CopiesReachAndLeaveTheDisplayThroughItsDeviceConte
     DirectDrawSurface empty;
     EXPECT_EQ(empty.CopyToDirectDraw(screen, Rect(0, 0, 8, 8), Rect(0, 0, 8, 8), RegionHolder(), Paint()), 0);
     EXPECT_EQ(source.CopyToDirectDraw(empty, Rect(0, 0, 8, 8), Rect(0, 0, 8, 8), RegionHolder(), Paint()), 0);
+}
+
+TEST_F(DirectDrawSurfaceTest, AReferenceToTheDisplayCopiesWithinIt) {
+    struct Kinds {
+        Kinds() : previous(InstalledSurfaceKinds()) { InstallGraphicsSurfaceKinds(); }
+        ~Kinds() { InstallSurfaceKinds(previous); }
+        SurfaceKinds* previous;
+    } kinds;
+    SurfaceRef display;
+    ASSERT_EQ(display.DrawWithMode(Rect(0, 0, 640, 480), Surface::kDirectDraw, PixelDepth(32), PixelFormat(), 0, 0),
+              1);
+    ASSERT_EQ(display.GetSurface()->Kind(), Surface::kDirectDraw);
+    ASSERT_EQ(display.FillRect(Color(250, 20, 10), Rect(2, 2, 6, 6), RegionHolder()), 1);
+    ASSERT_EQ(SurfaceRef::CopyBitsFrom(display, display, Rect(0, 0, 8, 8), Rect(300, 200, 308, 208), RegionHolder(),
+                                       Paint()),
+              1);
+    const dd::PixelBuffer& pixels = PixelsOf(*static_cast<DirectDrawSurface*>(display.GetSurface()));
+    EXPECT_EQ(pixels.GetColor(302, 202), dd::MakeQuad(250, 20, 10));
+    EXPECT_EQ(pixels.GetColor(305, 205), dd::MakeQuad(250, 20, 10));
+    EXPECT_EQ(pixels.GetColor(301, 206), dd::MakeQuad(0, 0, 0));
+
+    // The display does not copy into graphics worlds.
+    SurfaceRef world;
+    ASSERT_EQ(world.DrawWithMode(Rect(0, 0, 8, 8), Surface::kGWorld, PixelDepth(32), PixelFormat(), 0, 0), 1);
+    EXPECT_EQ(SurfaceRef::CopyBitsFrom(display, world, Rect(300, 200, 308, 208), Rect(0, 0, 8, 8), RegionHolder(),
+                                       Paint()),
+              0);
 }
 
 TEST_F(DirectDrawSurfaceTest, ASurfaceMadeByCreateOwnsItsObjectAndCanBeMadeAgain) {
