@@ -7,6 +7,7 @@
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
 #include "graphics/Brush.h"
+#include "graphics/DirectDrawSurface.h"
 #include "host/Display.h"
 
 namespace gdi = kestro::host;
@@ -493,4 +494,17 @@ PaintDcSurface::~PaintDcSurface() = default;
 int32_t ScreenDeviceCaps(int32_t index) {
     DcSurface screen(gdi::DeviceContext::CreateCompatible(nullptr), 1);
     return screen.IsValid() != 0 ? screen.GetDc()->GetDeviceCaps(index) : 0;
+}
+
+DirectDrawDcSurface::DirectDrawDcSurface(DirectDrawSurface& surface) : fSurface(surface.GetInterface()) {
+    fOwns = 0;
+    if (fSurface != nullptr) fSurface->GetDC(&fDc);
+}
+
+DirectDrawDcSurface::~DirectDrawDcSurface() { Dispose(); }
+
+int32_t DirectDrawDcSurface::Dispose() {
+    if (fSurface != nullptr && fDc != nullptr) fSurface->ReleaseDC(fDc);
+    fDc = nullptr;
+    return 0;
 }

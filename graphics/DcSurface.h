@@ -7,6 +7,7 @@
 #include "core/String.h"
 #include "graphics/GraphicsSurface.h"
 #include "host/gdi/DeviceContext.h"
+#include "host/gdi/DirectDraw.h"
 #include "host/gdi/RasterOperation.h"
 #include "platform/Window.h"
 
@@ -195,6 +196,19 @@ public:
 private:
     Rect fPaintRect;
     int32_t fErase = 0;
+};
+
+// The device context a DirectDraw surface lends out, given back when this goes;
+// it holds none when the surface would not lend one.
+class DirectDrawDcSurface : public DcSurface {
+public:
+    explicit DirectDrawDcSurface(DirectDrawSurface& surface);
+    ~DirectDrawDcSurface() override;
+    // Gives the device context back rather than deleting it.
+    int32_t Dispose() override;
+
+private:
+    kestro::host::DirectDrawSurfaceObject* fSurface = nullptr;
 };
 
 // GetDeviceCaps of a screen-compatible memory device context; 0 when none can be made.

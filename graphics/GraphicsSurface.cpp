@@ -13,10 +13,10 @@ int32_t GraphicsSurface::CopyToPort(kestro::host::GraphicsPort* port, const Rect
     return CopyToGWorld(borrowed, source, destination, clip, paint);
 }
 
-int32_t GraphicsSurface::CopyToDirectDraw(DirectDrawSurface& /*target*/, const Rect& /*source*/,
-                                          const Rect& /*destination*/, const RegionHolder& /*clip*/,
-                                          const Paint& /*paint*/) {
-    return 0;  // filled in with the device-context kinds
+int32_t GraphicsSurface::CopyToDirectDraw(DirectDrawSurface& target, const Rect& source, const Rect& destination,
+                                          const RegionHolder& clip, const Paint& paint) {
+    DirectDrawDcSurface lent(target);
+    return CopyToDc(lent, source, destination, clip, paint);
 }
 
 namespace {

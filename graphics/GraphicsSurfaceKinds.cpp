@@ -1,25 +1,28 @@
 #include "graphics/GraphicsSurfaceKinds.h"
 
+#include <new>
+
 #include "graphics/BitmapSurface.h"
 #include "graphics/DcSurface.h"
 #include "graphics/DibSurface.h"
+#include "graphics/DirectDrawSurface.h"
 #include "graphics/GWorldSurface.h"
 #include "graphics/PictureSurface.h"
 
 Surface* GraphicsSurfaceKinds::MakeSurface(int32_t kind) {
     switch (kind) {
         case Surface::kPicture:
-            return new PictureSurface;
+            return new (std::nothrow) PictureSurface;
         case Surface::kDc:
-            return new DcSurface();
+            return new (std::nothrow) DcSurface;
         case Surface::kDib:
-            return new DibSurface;
+            return new (std::nothrow) DibSurface;
         case Surface::kBitmap:
-            return new BitmapSurface;
+            return new (std::nothrow) BitmapSurface;
         case Surface::kDirectDraw:
-            return nullptr;  // DirectDrawSurface
+            return new (std::nothrow) DirectDrawSurface;
         default:
-            return new GWorldSurface;
+            return new (std::nothrow) GWorldSurface;
     }
 }
 
