@@ -9,12 +9,19 @@
 #include "graphics/Brush.h"
 #include "graphics/DirectDrawSurface.h"
 #include "host/Display.h"
+#include "platform/SystemInfo.h"
 
 namespace gdi = kestro::host;
 
 namespace {
 
-bool gMaskBltAvailable = true;
+// -1: as the system says (MaskBlt is Windows NT's, system kind 4); 0 or 1 once
+// set.
+int gMaskBltAvailable = -1;
+
+bool MaskBltAvailable() {
+    return gMaskBltAvailable >= 0 ? gMaskBltAvailable != 0 : SystemInfo().SystemKind() == 4;
+}
 
 gdi::PixelRect ToPixelRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -54,7 +61,7 @@ DcSurface::~DcSurface() {
     fDc = nullptr;
 }
 
-void DcSurface::SetMaskBltAvailable(bool available) { gMaskBltAvailable = available; }
+void DcSurface::SetMaskBltAvailable(bool available) { gMaskBltAvailable = available ? 1 : 0; }
 
 int32_t DcSurface::Dispose() {
     const int32_t result = DeleteDc();
@@ -164,7 +171,7 @@ void DcSurface::MaskedCopy(DcSurface& target, const Rect& source, const Rect& de
                            const gdi::GdiBitmap* mask) {
     gdi::DeviceContext* d = target.fDc;
     const int32_t dw = destination.right - destination.left, dh = destination.bottom - destination.top;
-    if (gMaskBltAvailable) {
+    if (MaskBltAvailable()) {
         d->MaskBlt(destination.left, destination.top, dw, dh, fDc, source.left, source.top, mask, source.left,
                    source.top, gdi::kMaskedSrcCopy);
         return;

@@ -73,7 +73,8 @@ public:
     int32_t TransparentCopy(DcSurface& target, const Rect& source, const Rect& destination,
                             const RegionHolder& clip, const Color& key);
     // Whether the transparent copy is one MaskBlt (as on Windows NT) or the
-    // composition of work bitmaps; both draw the same. MaskBlt by default.
+    // composition of work bitmaps; both draw the same. Until set, MaskBlt
+    // where the system has it (Windows NT).
     static void SetMaskBltAvailable(bool available);
 
     // --- Plain GDI operations ---
