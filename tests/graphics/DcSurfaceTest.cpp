@@ -11,6 +11,7 @@
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
 #include "graphics/Brush.h"
+#include "graphics/Palette.h"
 #include "graphics/GWorldSurface.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/headless/ManualClock.h"
@@ -494,6 +495,26 @@ TEST_F(DcSurfaceLoadTest, AFailedLoadAnswersNoAndLeavesThePixels) {
     empty.DeleteDc();
     WritePicture();
     EXPECT_EQ(empty.LoadFile(String("C:\\PIC.BMP")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Swatches drawn to a window land in its client area, cell 0 at the client
+// origin, and reach the screen once the window's context is given back.
+TEST_F(WindowDcTest, PaletteSwatchesDrawInTheClientArea) {
+    int32_t x = 0, y = 0;
+    fSystem.ClientToScreen(fHandle, x, y);
+    const Color colors[] = {Color(0, 255, 0), Color(200, 0, 0)};
+    Palette palette;
+    ASSERT_TRUE(palette.CreateFromColorTable(colors, 2));
+    ASSERT_TRUE(palette.DrawSwatches(*fWindow, Rect(0, 0, 64, 64)));
+    // 4 by 4 cells.
+    EXPECT_EQ(fDisplay.PresentedAt(x, y), 0x0000FF00u);
+    EXPECT_EQ(fDisplay.PresentedAt(x + 3, y + 3), 0x0000FF00u);
+    EXPECT_EQ(fDisplay.PresentedAt(x + 4, y), 0x00C80000u);
+    EXPECT_NE(fDisplay.PresentedAt(x - 1, y - 1), 0x0000FF00u);
 }
 
 }  // namespace
