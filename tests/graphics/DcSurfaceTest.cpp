@@ -10,6 +10,7 @@
 #include "core/Paint.h"
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
+#include "graphics/BitmapSurface.h"
 #include "graphics/Brush.h"
 #include "graphics/Palette.h"
 #include "graphics/GWorldSurface.h"
@@ -515,6 +516,31 @@ TEST_F(WindowDcTest, PaletteSwatchesDrawInTheClientArea) {
     EXPECT_EQ(fDisplay.PresentedAt(x + 3, y + 3), 0x0000FF00u);
     EXPECT_EQ(fDisplay.PresentedAt(x + 4, y), 0x00C80000u);
     EXPECT_NE(fDisplay.PresentedAt(x - 1, y - 1), 0x0000FF00u);
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap made for a window has the display's format and copies, through a
+// palette, into the window's client area.
+TEST_F(WindowDcTest, BitmapsForAWindowTakeItsFormatAndCopyIntoItsClientArea) {
+    BitmapSurface bitmap;
+    ASSERT_EQ(bitmap.CreateCompatible(*fWindow, Rect(0, 0, 3, 2)), 1);
+    PixelDepth depth;
+    Rect bounds;
+    EXPECT_EQ(bitmap.GetDepth(depth).Value(), 32);
+    EXPECT_EQ(bitmap.GetBounds(bounds), Rect(0, 0, 3, 2));
+    ASSERT_EQ(bitmap.FillRect(kKey, Rect(0, 0, 3, 2), RegionHolder()), 1);
+    const Color colors[] = {kKey};
+    Palette palette;
+    ASSERT_TRUE(palette.CreateFromColorTable(colors, 1));
+    ASSERT_EQ(bitmap.CopyTo(*fWindow, Rect(0, 0, 3, 2), Rect(1, 1, 4, 3), RegionHolder(), Paint(), &palette), 1);
+    int32_t x = 0, y = 0;
+    fSystem.ClientToScreen(fHandle, x, y);
+    EXPECT_EQ(fDisplay.PresentedAt(x + 1, y + 1), 0x0000FF00u);
+    EXPECT_EQ(fDisplay.PresentedAt(x + 3, y + 2), 0x0000FF00u);
+    EXPECT_NE(fDisplay.PresentedAt(x, y), 0x0000FF00u);
 }
 
 }  // namespace
