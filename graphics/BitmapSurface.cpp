@@ -90,6 +90,31 @@ int32_t BitmapSurface::CreateCompatible(const DcSurface* dc, const Size& size) {
     return IsValid();
 }
 
+int32_t BitmapSurface::CreateCompatible(Window& window, const Size& size) {
+    WindowDcSurface dc(window, 1);
+    return CreateCompatible(&dc, size);
+}
+
+// The new bitmap is made while the one held is still selected, so that a
+// monochrome one yields a monochrome one; only then is the old one let go.
+int32_t BitmapSurface::CreateCompatible(const Surface& other) {
+    Rect bounds;
+    const Size size = other.GetBounds(bounds).GetSize();
+    gdi::GdiBitmap* made = nullptr;
+    {
+        LocalDcSurface local;
+        if (local.GetDc() == nullptr) return 0;
+        gdi::GdiObject* old = fHandle != nullptr ? local.Select(fHandle) : nullptr;
+        if (fHandle != nullptr && old == nullptr) return 0;  // held by another device context
+        made = gdi::CreateCompatibleBitmap(local.GetDc(), size.Width(), size.Height());
+        if (old != nullptr) local.Select(old);
+    }
+    Dispose();
+    if (made != nullptr && made->IsStock()) made = gdi::CreateBitmapOfLayout(1, 1, 1);
+    fHandle = made;
+    return IsValid();
+}
+
 int32_t BitmapSurface::CreateFromDib(const DibInfo& header, const uint8_t* pixels, const Palette& palette,
                                      int32_t monochrome) {
     Dispose();
@@ -184,37 +209,52 @@ uint32_t BitmapSurface::SizeInKilobytes() const {
     return uint32_t(uint64_t(record.bmBitsPixel) * uint64_t(record.bmWidth) * uint64_t(record.bmHeight) / 8 >> 10);
 }
 
-int32_t BitmapSurface::CopyToBitmap(BitmapSurface& target, const Rect& source, const Rect& destination,
-                                    const RegionHolder& clip, const Paint& paint) {
-    if (target.fHandle == nullptr) return 0;
+int32_t BitmapSurface::CopyTo(BitmapSurface& destination, const Rect& source, const Rect& target,
+                              const RegionHolder& clip, const Paint& paint, const Palette* palette) {
+    if (destination.fHandle == nullptr) return 0;
     LocalDcSurface local;
     if (local.GetDc() == nullptr) return 0;
-    gdi::GdiObject* old = local.Select(target.fHandle);
+    gdi::GdiObject* old = local.Select(destination.fHandle);
     if (old == nullptr) return 0;
-    const int32_t done = CopyTo(local, source, destination, clip, paint, nullptr);
+    const int32_t done = CopyTo(local, source, target, clip, paint, palette);
     local.Select(old);
     return done;
+}
+
+int32_t BitmapSurface::CopyTo(DibSurface& destination, const Rect& source, const Rect& target,
+                              const RegionHolder& clip, const Paint& paint, const Palette* palette) {
+    if (destination.IsValid() == 0) return 0;
+    LocalDcSurface local;
+    if (local.GetDc() == nullptr) return 0;
+    gdi::GdiObject* old = local.Select(destination.Bitmap().Handle());
+    if (old == nullptr) return 0;
+    const int32_t done = CopyTo(local, source, target, clip, paint, palette);
+    local.Select(old);
+    if (done != 0) destination.MarkDrawn();
+    return done;
+}
+
+int32_t BitmapSurface::CopyTo(Window& destination, const Rect& source, const Rect& target, const RegionHolder& clip,
+                              const Paint& paint, const Palette* palette) {
+    WindowDcSurface dc(destination, 1);
+    const int32_t done = CopyTo(dc, source, target, clip, paint, palette);
+    if (done != 0) destination.ShowDrawn(target);
+    return done;
+}
+
+int32_t BitmapSurface::CopyToBitmap(BitmapSurface& target, const Rect& source, const Rect& destination,
+                                    const RegionHolder& clip, const Paint& paint) {
+    return CopyTo(target, source, destination, clip, paint, nullptr);
 }
 
 int32_t BitmapSurface::CopyToDib(DibSurface& target, const Rect& source, const Rect& destination,
                                  const RegionHolder& clip, const Paint& paint) {
-    if (target.IsValid() == 0) return 0;
-    LocalDcSurface local;
-    if (local.GetDc() == nullptr) return 0;
-    gdi::GdiObject* old = local.Select(target.Bitmap().Handle());
-    if (old == nullptr) return 0;
-    const int32_t done = CopyTo(local, source, destination, clip, paint, nullptr);
-    local.Select(old);
-    if (done != 0) target.MarkDrawn();
-    return done;
+    return CopyTo(target, source, destination, clip, paint, nullptr);
 }
 
 int32_t BitmapSurface::CopyToWindow(Window& target, const Rect& source, const Rect& destination,
                                     const RegionHolder& clip, const Paint& paint) {
-    WindowDcSurface dc(target, 1);
-    const int32_t done = CopyTo(dc, source, destination, clip, paint, nullptr);
-    if (done != 0) target.ShowDrawn(destination);
-    return done;
+    return CopyTo(target, source, destination, clip, paint, nullptr);
 }
 
 int32_t BitmapSurface::CopyToDc(DcSurface& target, const Rect& source, const Rect& destination,

@@ -15,6 +15,7 @@
 class DcSurface;
 class DibInfo;
 class Palette;
+class Window;
 namespace kestro::host {
 class GdiBitmap;
 }
@@ -45,12 +46,26 @@ public:
     int32_t CreateMonochrome(const Size& size) { return CreateIndirect(size, 1); }
     // Compatible with the device context; null: of the screen's format.
     int32_t CreateCompatible(const DcSurface* dc, const Size& size);
+    int32_t CreateCompatible(const DcSurface* dc, const Rect& bounds) { return CreateCompatible(dc, bounds.GetSize()); }
+    // Compatible with the window's client device context.
+    int32_t CreateCompatible(Window& window, const Size& size);
+    int32_t CreateCompatible(Window& window, const Rect& bounds) { return CreateCompatible(window, bounds.GetSize()); }
+    // The size of the other surface's bounds, compatible with a memory device
+    // context holding the bitmap held now: monochrome when that one is or when
+    // none is held, else of the display's format.
+    int32_t CreateCompatible(const Surface& other);
     int32_t CreateFromDib(const DibInfo& header, const uint8_t* pixels, const Palette& palette, int32_t monochrome);
     int32_t CreateFromDib(const DibSurface& dib, const Palette& palette, int32_t monochrome);
 
     // The copy through a device context holding the bitmap, with the palette
     // (when valid) selected and realised on both sides.
     int32_t CopyTo(DcSurface& destination, const Rect& source, const Rect& target, const RegionHolder& clip,
+                   const Paint& paint, const Palette* palette);
+    int32_t CopyTo(Window& destination, const Rect& source, const Rect& target, const RegionHolder& clip,
+                   const Paint& paint, const Palette* palette);
+    int32_t CopyTo(BitmapSurface& destination, const Rect& source, const Rect& target, const RegionHolder& clip,
+                   const Paint& paint, const Palette* palette);
+    int32_t CopyTo(DibSurface& destination, const Rect& source, const Rect& target, const RegionHolder& clip,
                    const Paint& paint, const Palette* palette);
 
     // --- Surface ---

@@ -1,10 +1,16 @@
 #include "graphics/Brush.h"
 
+#include "graphics/BitmapSurface.h"
+#include "graphics/DibSurface.h"
+#include "host/gdi/DibSection.h"
+
 namespace gdi = kestro::host;
 
 Brush::Brush(uint32_t colorRef) { SetSolid(colorRef); }
 Brush::Brush(const Color& color) { SetSolid(color); }
 Brush::Brush(const LogBrush* log) { SetLogBrush(log); }
+Brush::Brush(const BitmapSurface& pattern) { SetPattern(pattern); }
+Brush::Brush(const DibSurface& pattern) { SetDibPattern(pattern, gdi::kDibRgbColors); }
 
 // Copying goes through the brush's own pattern rather than its description: a
 // description names the bitmap or packed DIB the pattern came from, which may
@@ -44,8 +50,17 @@ int32_t Brush::SetHatched(uint32_t hatch, const Color& color) {
 
 int32_t Brush::SetPattern(const gdi::GdiBitmap* bitmap) { return Take(gdi::CreatePatternBrush(bitmap)); }
 
+int32_t Brush::SetPattern(const BitmapSurface& pattern) { return SetPattern(pattern.Handle()); }
+
 int32_t Brush::SetDibPattern(const gdi::PixelBuffer& pixels, uint32_t usage) {
     return Take(gdi::CreateDibPatternBrush(pixels, usage));
+}
+
+// The section's own pixels stand for the packed copy: they hold the same
+// pixels and colour table, and the brush keeps a copy of its own.
+int32_t Brush::SetDibPattern(const DibSurface& pattern, uint32_t usage) {
+    if (pattern.IsValid() == 0) return Take(nullptr);
+    return SetDibPattern(pattern.Bitmap().Handle()->fPixels, usage);
 }
 
 void Brush::Describe(LogBrush* log) const {

@@ -5,6 +5,9 @@
 #include "core/Color.h"
 #include "host/gdi/GdiObjects.h"
 
+class BitmapSurface;
+class DibSurface;
+
 // The owner of one GDI brush: device-context fills, the shape element's
 // interior and the palette swatches paint with it.
 // (1) Every way of making a brush first deletes the one held; the destructor
@@ -21,6 +24,10 @@ public:
     explicit Brush(const Color& color);
     // No brush for a null description.
     explicit Brush(const LogBrush* log);
+    // A pattern of the surface's pixels; no brush for an empty surface.
+    explicit Brush(const BitmapSurface& pattern);
+    // A pattern of the DIB's pixels through its colour table (usage 0).
+    explicit Brush(const DibSurface& pattern);
     // A second, independent brush of the same style, colour, hatch and pattern.
     Brush(const Brush& other);
     Brush& operator=(const Brush& other);
@@ -35,8 +42,11 @@ public:
     // A pattern of the bitmap's pixels (monochrome ones draw in the device
     // context's text and background colours).
     int32_t SetPattern(const kestro::host::GdiBitmap* bitmap);
+    int32_t SetPattern(const BitmapSurface& pattern);
     // A pattern of a DIB's pixels with its colour table; usage 0 or 1 as GDI's.
     int32_t SetDibPattern(const kestro::host::PixelBuffer& pixels, uint32_t usage);
+    // Of an empty DIB surface: no brush, answers 0.
+    int32_t SetDibPattern(const DibSurface& pattern, uint32_t usage);
 
     Handle GetHandle() const { return fBrush; }
     int32_t Owns() const { return fOwns; }

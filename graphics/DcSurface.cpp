@@ -7,6 +7,7 @@
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
 #include "graphics/Brush.h"
+#include "graphics/DibSurface.h"
 #include "graphics/DirectDrawSurface.h"
 #include "host/Display.h"
 #include "platform/SystemInfo.h"
@@ -76,11 +77,30 @@ int32_t DcSurface::DeleteDc() {
     return deleted ? 1 : 0;
 }
 
-// Images reach a device context through a DIB section, which is not made yet:
-// until then no load succeeds.
-int32_t DcSurface::LoadResource(uintptr_t, uintptr_t) { return 0; }
-int32_t DcSurface::LoadOpenFile(FileAccess&, int32_t) { return 0; }
-int32_t DcSurface::LoadFile(const String&) { return 0; }
+// Images reach a device context through a DIB section: it is loaded, then
+// drawn at its own place and size; the context keeps whatever a failed load
+// would otherwise have spoiled.
+int32_t DcSurface::DrawLoaded(DibSurface& loaded, int32_t done) {
+    if (done == 0 || fDc == nullptr) return 0;
+    Rect bounds;
+    loaded.GetBounds(bounds);
+    return loaded.CopyToDc(*this, bounds, bounds, RegionHolder(), Paint());
+}
+
+int32_t DcSurface::LoadResource(uintptr_t id, uintptr_t type) {
+    DibSurface loaded;
+    return DrawLoaded(loaded, loaded.LoadResource(id, type));
+}
+
+int32_t DcSurface::LoadOpenFile(FileAccess& file, int32_t word) {
+    DibSurface loaded;
+    return DrawLoaded(loaded, loaded.LoadOpenFile(file, word));
+}
+
+int32_t DcSurface::LoadFile(const String& path) {
+    DibSurface loaded;
+    return DrawLoaded(loaded, loaded.LoadFile(path));
+}
 
 int32_t DcSurface::FillRect(const Color& color, const Rect& rect, const RegionHolder& clip) {
     if (fDc == nullptr) return 0;

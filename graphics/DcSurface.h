@@ -145,6 +145,8 @@ public:
     int32_t SetPixel(const Color& color, const Point& at);
 
 protected:
+    // The loaded DIB drawn onto the same rectangle here when done is nonzero.
+    int32_t DrawLoaded(DibSurface& loaded, int32_t done);
     // The DC copy into target's device context.
     int32_t DcCopy(DcSurface& target, const Rect& source, const Rect& destination, const RegionHolder& clip,
                    const Paint& paint, uint32_t rop);

@@ -9,6 +9,7 @@
 #include "graphics/Brush.h"
 #include "graphics/DcSurface.h"
 #include "graphics/DibInfo.h"
+#include "graphics/DibSurface.h"
 #include "host/RiffReader.h"
 #include "host/gdi/GdiObjects.h"
 #include "platform/FileAccess.h"
@@ -278,6 +279,8 @@ bool Palette::CreateFromColorTable(const DibInfo& info) {
     return CreateFromColorTable(info.ColorTable(), info.ColorCount());
 }
 
+bool Palette::CreateFromColorTable(const DibSurface& dib) { return CreateFromColorTable(dib.Info()); }
+
 bool Palette::SetDefault() {
     Release();
     fHandle = GetPaletteSystem().Stock();
@@ -396,6 +399,11 @@ bool Palette::DrawSwatches(DcSurface& surface, const Rect& rect) const {
     }
     surface.SelectPalette(previous, 0);
     return true;
+}
+
+bool Palette::DrawSwatches(Window& window, const Rect& rect) const {
+    WindowDcSurface dc(window, 1);
+    return DrawSwatches(dc, rect);
 }
 
 void Palette::MapColorTable(const Color* colors, uint32_t count, uint8_t (&map)[256]) const {

@@ -7,6 +7,8 @@
 
 class DcSurface;
 class DibInfo;
+class DibSurface;
+class Window;
 class FileAccess;
 class Rect;
 
@@ -134,6 +136,7 @@ public:
     bool CreateFromLogical(const uint8_t* record);
     bool CreateFromColorTable(const Color* colors, uint32_t count);
     bool CreateFromColorTable(const DibInfo& info);
+    bool CreateFromColorTable(const DibSurface& dib);
     bool SetDefault();
     // A BMP file's colour table or a RIFF "PAL " file, told by the first bytes.
     bool LoadFile(const Path& path);
@@ -162,6 +165,8 @@ public:
     // palette's entries by index (PALETTEINDEX), the palette selected and
     // realised around it; cells past the last entry are hatched.
     bool DrawSwatches(DcSurface& surface, const Rect& rect) const;
+    // The same in the window's client area (rect in client coordinates).
+    bool DrawSwatches(Window& window, const Rect& rect) const;
 
     // The map that takes the indices of a colour table to the nearest entries
     // of this palette. Only the count entries of the table have a colour to

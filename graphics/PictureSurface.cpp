@@ -8,6 +8,7 @@
 #include "core/Region.h"
 #include "graphics/GWorldSurface.h"
 #include "graphics/PictFile.h"
+#include "host/JpegDecoder.h"
 #include "host/quickdraw/GraphicsPort.h"
 #include "host/quickdraw/PictReader.h"
 #include "host/quickdraw/PictWriter.h"
@@ -249,6 +250,36 @@ bool PictureSurface::CaptureCompressed(GWorldSurface& source, const Rect& rect, 
         return false;
     }
     return Replace(picture);
+}
+
+PictureData* PictureSurface::RecompressToHandle(uint32_t codecType, int32_t quality) const {
+    if (fPicture == nullptr || (codecType != kRawCodec && codecType != kJpegCodec)) return nullptr;
+    PixelRect frame;
+    if (!kestro::host::ReadPictFrame(fPicture->bytes, frame) || frame.IsEmpty()) return nullptr;
+    PixelBuffer pixels;
+    if (!Rasterise(pixels)) return nullptr;
+    PictWriter writer(frame);
+    if (codecType == kRawCodec) {
+        if (!writer.CopyBits(pixels, pixels.Bounds(), frame)) return nullptr;
+    } else {
+        kestro::host::RgbImage image;
+        image.width = pixels.Width();
+        image.height = pixels.Height();
+        image.pixels.reserve(size_t(image.width) * size_t(image.height));
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x) {
+                const kestro::host::Quad q = pixels.GetColor(x, y);
+                image.pixels.push_back(uint32_t(kestro::host::QuadRed(q)) << 16 |
+                                       uint32_t(kestro::host::QuadGreen(q)) << 8 | kestro::host::QuadBlue(q));
+            }
+        const auto data = kestro::host::EncodeJpeg(image, quality);
+        if (!data || !writer.CompressedImage("jpeg", *data, image.width, image.height, 24, frame)) return nullptr;
+    }
+    return FromWriter(writer);
+}
+
+bool PictureSurface::Recompress(uint32_t codecType, int32_t quality) {
+    return Replace(RecompressToHandle(codecType, quality));
 }
 
 uint32_t PictureSurface::DataSize() const { return fPicture != nullptr ? uint32_t(fPicture->bytes.size()) : 0; }

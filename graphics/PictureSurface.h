@@ -61,6 +61,13 @@ public:
     // Only uncompressed pixels ("raw ") are recorded; other codecs answer false.
     bool CaptureCompressed(GWorldSurface& source, const Rect& rect, uint32_t codecType, int32_t quality);
     void ReadBounds();
+    // The picture drawn and recorded again in the codec: "raw " as plain
+    // pixels, "jpeg" as one compressed image at the quality (0..1023). A new
+    // picture the caller owns; null when empty or for another codec.
+    kestro::host::Picture* RecompressToHandle(uint32_t codecType = kRawCodec, int32_t quality = 1023) const;
+    // The same, taking the new picture in place of the held one, its bounds
+    // read from it; a failure keeps the picture held.
+    bool Recompress(uint32_t codecType = kRawCodec, int32_t quality = 1023);
 
     uint32_t DataSize() const;
     bool CopyData(uint8_t* buffer) const;
@@ -73,7 +80,8 @@ public:
     uint32_t HeaderSize() const;
     bool FillHeader(uint8_t* buffer) const;
 
-    static constexpr uint32_t kRawCodec = 0x72617720;  // "raw "
+    static constexpr uint32_t kRawCodec = 0x72617720;   // "raw "
+    static constexpr uint32_t kJpegCodec = 0x6a706567;  // "jpeg"
 
 private:
     void Release();

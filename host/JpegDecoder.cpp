@@ -120,4 +120,66 @@ std::optional<RgbImage> DecodeJpeg(std::span<const uint8_t> data, std::string* e
     return image;
 }
 
+std::optional<std::vector<uint8_t>> EncodeJpeg(const RgbImage& image, int32_t quality, std::string* error) {
+    if (image.width <= 0 || image.height <= 0 || image.width > 0xFFFF || image.height > 0xFFFF ||
+        image.pixels.size() != size_t(image.width) * size_t(image.height)) {
+        Fail(error, "the image to encode is empty or its pixels do not match its size");
+        return std::nullopt;
+    }
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (codec == nullptr) {
+        Fail(error, "libavcodec has no JPEG encoder");
+        return std::nullopt;
+    }
+    std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!context || !packet || !frame) {
+        Fail(error, "out of memory for the JPEG encoder");
+        return std::nullopt;
+    }
+    // Quality 1023 is the finest quantiser scale (2), 0 the coarsest (31).
+    const int32_t scale = 2 + (1023 - std::clamp(quality, 0, 1023)) * 29 / 1023;
+    context->width = image.width;
+    context->height = image.height;
+    context->pix_fmt = AV_PIX_FMT_YUVJ444P;
+    context->time_base = AVRational{1, 25};
+    context->thread_count = 1;
+    context->flags |= AV_CODEC_FLAG_QSCALE;
+    context->global_quality = FF_QP2LAMBDA * scale;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) {
+        Fail(error, "the JPEG encoder does not open");
+        return std::nullopt;
+    }
+    frame->format = context->pix_fmt;
+    frame->width = image.width;
+    frame->height = image.height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        Fail(error, "out of memory for the image to encode");
+        return std::nullopt;
+    }
+    // Full-range YCbCr as JPEG stores it (factors scaled by 2^16).
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const uint32_t rgb = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+            const int32_t r = int32_t(rgb >> 16 & 0xFF), g = int32_t(rgb >> 8 & 0xFF), b = int32_t(rgb & 0xFF);
+            frame->data[0][ptrdiff_t(y) * frame->linesize[0] + x] =
+                Clamp((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
+            frame->data[1][ptrdiff_t(y) * frame->linesize[1] + x] =
+                Clamp(128 + ((-11056 * r - 21712 * g + 32768 * b + 32768) >> 16));
+            frame->data[2][ptrdiff_t(y) * frame->linesize[2] + x] =
+                Clamp(128 + ((32768 * r - 27440 * g - 5328 * b + 32768) >> 16));
+        }
+    }
+    frame->quality = context->global_quality;
+    frame->pts = 0;
+    int got = avcodec_send_frame(context.get(), frame.get());
+    if (got >= 0) got = avcodec_receive_packet(context.get(), packet.get());
+    if (got < 0 || packet->size <= 0) {
+        Fail(error, "the JPEG encoder made no image");
+        return std::nullopt;
+    }
+    return std::vector<uint8_t>(packet->data, packet->data + packet->size);
+}
+
 }  // namespace kestro::host

@@ -148,6 +148,66 @@ bool PictWriter::CopyBits(const PixelBuffer& source, const PixelRect& sourceRect
     return true;
 }
 
+// Layout of the record after its opcode (0x8200) and 32-bit length, all
+// big-endian:
+//   0  2   version (0)
+//   2  36  matrix a b u c d v x y w, 16.16 fixed (u v 2.30): scale and move
+//   38 4   matte size (0)      42 8  matte rectangle
+//   50 2   transfer mode (0)   52 8  source rectangle (the whole image)
+//   60 4   accuracy (0)        64 4  mask size (0)
+//   68 86  image description: size, codec, 8 reserved bytes, version and
+//          revision, vendor, temporal and spatial quality, width, height,
+//          72 dpi twice, data size, frame count, 32-byte name, depth, no
+//          colour table (-1)
+//   154    the data
+bool PictWriter::CompressedImage(const char (&codec)[5], std::span<const uint8_t> data, int32_t width,
+                                 int32_t height, int32_t depth, const PixelRect& destRect) {
+    if (width <= 0 || height <= 0 || width > INT16_MAX || height > INT16_MAX || data.empty() ||
+        data.size() > 0x7fffffffu - 154 || destRect.IsEmpty() || !Fits16(destRect)) {
+        return false;
+    }
+    U16(0x8200);
+    U32(uint32_t(154 + data.size()));
+    U16(0);
+    U32(uint32_t((int64_t{destRect.Width()} << 16) / width));
+    U32(0);
+    U32(0);
+    U32(0);
+    U32(uint32_t((int64_t{destRect.Height()} << 16) / height));
+    U32(0);
+    U32(uint32_t(destRect.left) << 16);
+    U32(uint32_t(destRect.top) << 16);
+    U32(0x40000000);  // w: 1 in 2.30
+    U32(0);
+    Rect({0, 0, 0, 0});
+    U16(0);
+    Rect({0, 0, width, height});
+    U32(0);
+    U32(0);
+    U32(86);
+    for (int i = 0; i < 4; ++i) fBytes.push_back(uint8_t(codec[i]));
+    U32(0);
+    U16(0);
+    U16(0);  // data reference index
+    U16(0);  // version
+    U16(0);  // revision
+    U32(0);  // vendor
+    U32(0);  // temporal quality
+    U32(0);  // spatial quality
+    U16(uint32_t(width));
+    U16(uint32_t(height));
+    U32(k72Dpi);
+    U32(k72Dpi);
+    U32(uint32_t(data.size()));
+    U16(1);  // frame count
+    fBytes.insert(fBytes.end(), 32, 0);
+    U16(uint32_t(depth));
+    U16(0xffff);
+    fBytes.insert(fBytes.end(), data.begin(), data.end());
+    Pad();
+    return true;
+}
+
 std::vector<uint8_t> PictWriter::Finish() {
     Pad();
     U16(0x00ff);

@@ -25,6 +25,13 @@ public:
     // False, with nothing recorded, for a rectangle outside the buffer, a
     // coordinate QuickDraw cannot hold or rows too long for a pixel map.
     bool CopyBits(const PixelBuffer& source, const PixelRect& sourceRect, const PixelRect& destRect);
+    // A compressed image (QuickTime's compressed-picture record): the data of
+    // one width by height image in the codec named by four characters ("jpeg",
+    // "raw "), of the depth given, drawn onto destRect. False, with nothing
+    // recorded, for an empty image, a size or rectangle QuickDraw cannot hold
+    // or no data.
+    bool CompressedImage(const char (&codec)[5], std::span<const uint8_t> data, int32_t width, int32_t height,
+                         int32_t depth, const PixelRect& destRect);
 
     // The picture: the end record is added and the size word set (its low 16
     // bits, as QuickDraw keeps it). The writer is empty afterwards.

@@ -6,6 +6,7 @@
 #include "core/Region.h"
 #include "graphics/DcSurface.h"
 #include "graphics/DibSurface.h"
+#include "graphics/Palette.h"
 #include "host/gdi/DibSection.h"
 #include "tests/core/TempDrives.h"
 #include "tests/graphics/BmpBytes.h"
@@ -123,6 +124,59 @@ TEST_F(BitmapSurfaceTest, LoadsBitmapFilesThroughADib) {
     EXPECT_EQ(At(bitmap, 1, 0), kRed);
     EXPECT_EQ(bitmap.LoadFile(String("C:\\MISSING.BMP")), 0);
     EXPECT_EQ(bitmap.IsValid(), 1);  // a failed load leaves what was there
+}
+
+// A bitmap made for another surface takes that surface's size; it is made in
+// a memory device context holding the bitmap held before, so it is monochrome
+// when that was (or none was held) and of the display's depth otherwise.
+TEST_F(BitmapSurfaceTest, CompatibleWithAnotherSurfaceTakesItsBoundsAndTheHeldFormat) {
+    DibSurface other;
+    ASSERT_EQ(other.Create(Rect(0, 0, 5, 3), PixelDepth(24), PixelFormat(), 0), 1);
+    PixelDepth depth;
+    Rect bounds;
+    const struct {
+        int32_t held;  // 0: none
+        int32_t made;
+    } cases[] = {{0, 1}, {1, 1}, {8, 32}, {32, 32}};
+    for (const auto& c : cases) {
+        BitmapSurface bitmap;
+        if (c.held != 0) ASSERT_EQ(bitmap.CreateIndirect(Size(2, 2), c.held), 1);
+        ASSERT_EQ(bitmap.CreateCompatible(other), 1) << c.held;
+        EXPECT_EQ(bitmap.GetBounds(bounds), Rect(0, 0, 5, 3)) << c.held;
+        EXPECT_EQ(bitmap.GetDepth(depth).Value(), c.made) << c.held;
+    }
+}
+
+// The copies that take a palette reach bitmaps and DIB sections alike, with
+// the palette or without one.
+TEST_F(BitmapSurfaceTest, CopiesWithAPaletteReachBitmapsAndDibs) {
+    const Color colors[] = {kRed, kBlue};
+    Palette palette;
+    ASSERT_TRUE(palette.CreateFromColorTable(colors, 2));
+    BitmapSurface source;
+    ASSERT_EQ(source.CreateIndirect(Size(2, 1), 32), 1);
+    ASSERT_EQ(source.FillRect(kRed, Rect(0, 0, 1, 1), RegionHolder()), 1);
+    ASSERT_EQ(source.FillRect(kBlue, Rect(1, 0, 2, 1), RegionHolder()), 1);
+    for (const Palette* given : {static_cast<const Palette*>(nullptr), static_cast<const Palette*>(&palette)}) {
+        BitmapSurface bitmap;
+        ASSERT_EQ(bitmap.CreateIndirect(Size(3, 1), 32), 1);
+        ASSERT_EQ(bitmap.FillRect(kWhite, Rect(0, 0, 3, 1), RegionHolder()), 1);
+        ASSERT_EQ(source.CopyTo(bitmap, Rect(0, 0, 2, 1), Rect(1, 0, 3, 1), RegionHolder(), Paint(), given), 1);
+        EXPECT_EQ(At(bitmap, 0, 0), kWhite);
+        EXPECT_EQ(At(bitmap, 1, 0), kRed);
+        EXPECT_EQ(At(bitmap, 2, 0), kBlue);
+
+        DibSurface dib;
+        ASSERT_EQ(dib.Create(Rect(0, 0, 2, 1), PixelDepth(24), PixelFormat(), 0), 1);
+        ASSERT_EQ(dib.HasContent(), 0);
+        ASSERT_EQ(source.CopyTo(dib, Rect(1, 0, 2, 1), Rect(0, 0, 1, 1), RegionHolder(), Paint(), given), 1);
+        EXPECT_EQ(dib.HasContent(), 1);
+        EXPECT_EQ(At(dib.Bitmap(), 0, 0), kBlue);
+        EXPECT_EQ(At(dib.Bitmap(), 1, 0), kBlack);
+
+        DibSurface empty;
+        EXPECT_EQ(source.CopyTo(empty, Rect(0, 0, 1, 1), Rect(0, 0, 1, 1), RegionHolder(), Paint(), given), 0);
+    }
 }
 
 TEST_F(BitmapSurfaceTest, SizesAreThePixelBytesInKilobytes) {

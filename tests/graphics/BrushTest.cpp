@@ -5,6 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "core/Region.h"
+#include "graphics/BitmapSurface.h"
+#include "graphics/DibSurface.h"
+#include "graphics/GraphicsSurfaceKinds.h"
 #include "host/gdi/DeviceContext.h"
 
 namespace gdi = kestro::host;
@@ -78,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                               [](Brush& b, gdi::GdiBitmap*& s) { b.SetPattern(s = Checks(17)); }},
                     StyleCase{"MonochromePattern",
                               [](Brush& b, gdi::GdiBitmap*& s) { b.SetPattern(s = Checks(1)); }},
+                    StyleCase{"BitmapSurfacePattern",
+                              [](Brush& b, gdi::GdiBitmap*& s) { b.SetPattern(BitmapSurface(s = Checks(17), 0)); }},
                     StyleCase{"DibPattern",
                               [](Brush& b, gdi::GdiBitmap*& s) {
                                   s = Checks(17);
@@ -114,6 +120,34 @@ TEST(BrushTest, NullDescriptionAnswersZeroAndKeepsTheBrush) {
     brush.Delete();
     EXPECT_EQ(brush.IsValid(), 0);
     EXPECT_EQ(brush.GetColor(), Color());
+}
+
+// Brushes made from surfaces repeat the surface's pixels from the origin; an
+// empty surface makes no brush and drops the one held.
+TEST(BrushTest, SurfacePatternsRepeatTheSurfacesPixels) {
+    InstallGraphicsSurfaceKinds();
+    const Color red(255, 0, 0), blue(0, 0, 255), green(0, 128, 0), white(255, 255, 255);
+    DibSurface dib;
+    ASSERT_EQ(dib.Create(Rect(0, 0, 4, 4), PixelDepth(24), PixelFormat(), 0), 1);
+    ASSERT_EQ(dib.FillRect(blue, Rect(0, 0, 4, 4), RegionHolder()), 1);
+    ASSERT_EQ(dib.FillRect(red, Rect(0, 0, 2, 1), RegionHolder()), 1);
+    BitmapSurface bitmap(Checks(17), 1);
+
+    const std::vector<uint32_t> fromDib = FillWith(Brush(dib));
+    const std::vector<uint32_t> fromBitmap = FillWith(Brush(bitmap));
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const Color dibExpected = x % 4 < 2 && y % 4 == 0 ? red : blue;
+            const Color bitmapExpected = (x + y) % 2 ? white : green;
+            ASSERT_EQ(fromDib[y * 16 + x], dibExpected.ToColorRef()) << x << "," << y;
+            ASSERT_EQ(fromBitmap[y * 16 + x], bitmapExpected.ToColorRef()) << x << "," << y;
+        }
+
+    Brush brush(Color(1, 2, 3));
+    EXPECT_EQ(brush.SetDibPattern(DibSurface(), 0), 0);
+    EXPECT_EQ(brush.IsValid(), 0);
+    EXPECT_EQ(Brush(BitmapSurface()).IsValid(), 0);
+    EXPECT_EQ(brush.SetPattern(bitmap), 1);
 }
 
 }  // namespace

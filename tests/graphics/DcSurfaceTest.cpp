@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,13 +10,19 @@
 #include "core/Paint.h"
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
+#include "graphics/BitmapSurface.h"
 #include "graphics/Brush.h"
+#include "graphics/Palette.h"
 #include "graphics/GWorldSurface.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/headless/ManualClock.h"
 #include "host/headless/MemoryDisplay.h"
 #include "host/headless/ScriptedEventSource.h"
+#include "platform/ResourceData.h"
+#include "tests/core/TempDrives.h"
+#include "tests/graphics/BmpBytes.h"
 #include "tests/host/gdi/BlockFonts.h"
+#include "tests/platform/PlatformTestHost.h"
 
 namespace gdi = kestro::host;
 
@@ -429,6 +436,111 @@ TEST(DcSurfaceDibTest, DibBitsDrawThroughTheirColourTable) {
             }
         EXPECT_EQ(target.StretchDibBits(Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), nullptr, 0, gdi::kSrcCopy), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class DcSurfaceLoadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InstallGraphicsSurfaceKinds();
+        c = drives.Mount('C');
+        host.Machine().SetScreen(640, 480, 32);
+    }
+    PlatformTestHost host;
+    TempDrives drives;
+    std::filesystem::path c;
+
+    // C:\PIC.BMP, 2 by 2: green, white over blue, red.
+    void WritePicture() {
+        BmpSpec spec;
+        spec.width = 2;
+        spec.height = 2;
+        spec.depth = 8;
+        spec.colors = {0x0000FF, 0xFF0000, 0x00FF00, 0xFFFFFF};
+        spec.colorsUsed = 4;
+        // Rows bottom first.
+        spec.pixels = std::string("\x00\x01\x00\x00\x02\x03\x00\x00", 8);
+        TempDrives::Write(c / "PIC.BMP", BmpBytes(spec));
+    }
+};
+
+// A 2 by 2 picture drawn into a larger context lands at its own place and
+// size, and leaves the rest of the context as it was.
+TEST_F(DcSurfaceLoadTest, ALoadedFileIsDrawnAtItsOwnRectangle) {
+    WritePicture();
+    BitmapDc target(4, 3);
+    target.Paint(DestinationAt);
+    ASSERT_EQ(target.LoadFile(String("C:\\PIC.BMP")), 1);
+    const Color expected[2][2] = {{Color(0, 255, 0), Color(255, 255, 255)}, {Color(0, 0, 255), Color(255, 0, 0)}};
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(target.GetPixel(Point(x, y)), x < 2 && y < 2 ? expected[y][x] : DestinationAt(x, y))
+                << x << "," << y;
+}
+
+// A load that fails draws nothing.
+TEST_F(DcSurfaceLoadTest, AFailedLoadAnswersNoAndLeavesThePixels) {
+    TempDrives::Write(c / "BAD.BMP", "BM not a bitmap");
+    BitmapDc target(3, 3);
+    target.Paint(DestinationAt);
+    EXPECT_EQ(target.LoadFile(String("C:\\MISSING.BMP")), 0);
+    EXPECT_EQ(target.LoadFile(String("C:\\BAD.BMP")), 0);
+    // No module is loaded here, so no resource is found.
+    EXPECT_EQ(target.LoadResource(129, kBitmapResource), 0);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(target.GetPixel(Point(x, y)), DestinationAt(x, y));
+    LocalDcSurface empty;
+    empty.DeleteDc();
+    WritePicture();
+    EXPECT_EQ(empty.LoadFile(String("C:\\PIC.BMP")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Swatches drawn to a window land in its client area, cell 0 at the client
+// origin, and reach the screen once the window's context is given back.
+TEST_F(WindowDcTest, PaletteSwatchesDrawInTheClientArea) {
+    int32_t x = 0, y = 0;
+    fSystem.ClientToScreen(fHandle, x, y);
+    const Color colors[] = {Color(0, 255, 0), Color(200, 0, 0)};
+    Palette palette;
+    ASSERT_TRUE(palette.CreateFromColorTable(colors, 2));
+    ASSERT_TRUE(palette.DrawSwatches(*fWindow, Rect(0, 0, 64, 64)));
+    // 4 by 4 cells.
+    EXPECT_EQ(fDisplay.PresentedAt(x, y), 0x0000FF00u);
+    EXPECT_EQ(fDisplay.PresentedAt(x + 3, y + 3), 0x0000FF00u);
+    EXPECT_EQ(fDisplay.PresentedAt(x + 4, y), 0x00C80000u);
+    EXPECT_NE(fDisplay.PresentedAt(x - 1, y - 1), 0x0000FF00u);
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap made for a window has the display's format and copies, through a
+// palette, into the window's client area.
+TEST_F(WindowDcTest, BitmapsForAWindowTakeItsFormatAndCopyIntoItsClientArea) {
+    BitmapSurface bitmap;
+    ASSERT_EQ(bitmap.CreateCompatible(*fWindow, Rect(0, 0, 3, 2)), 1);
+    PixelDepth depth;
+    Rect bounds;
+    EXPECT_EQ(bitmap.GetDepth(depth).Value(), 32);
+    EXPECT_EQ(bitmap.GetBounds(bounds), Rect(0, 0, 3, 2));
+    ASSERT_EQ(bitmap.FillRect(kKey, Rect(0, 0, 3, 2), RegionHolder()), 1);
+    const Color colors[] = {kKey};
+    Palette palette;
+    ASSERT_TRUE(palette.CreateFromColorTable(colors, 1));
+    ASSERT_EQ(bitmap.CopyTo(*fWindow, Rect(0, 0, 3, 2), Rect(1, 1, 4, 3), RegionHolder(), Paint(), &palette), 1);
+    int32_t x = 0, y = 0;
+    fSystem.ClientToScreen(fHandle, x, y);
+    EXPECT_EQ(fDisplay.PresentedAt(x + 1, y + 1), 0x0000FF00u);
+    EXPECT_EQ(fDisplay.PresentedAt(x + 3, y + 2), 0x0000FF00u);
+    EXPECT_NE(fDisplay.PresentedAt(x, y), 0x0000FF00u);
 }
 
 }  // namespace

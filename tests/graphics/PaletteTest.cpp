@@ -6,6 +6,8 @@
 
 #include "graphics/DcSurface.h"
 #include "graphics/DibInfo.h"
+#include "graphics/DibSurface.h"
+#include "graphics/GraphicsSurfaceKinds.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/raster/PixelBuffer.h"
 #include "platform/FileAccess.h"
@@ -136,6 +138,25 @@ TEST(PaletteTest, CreationFailuresTellMissingFromEmpty) {
     EXPECT_FALSE(palette.CreateFromLogical(nullptr));
     EXPECT_EQ(palette.NearestIndex(Color(1, 1, 1)), 0u);
     EXPECT_EQ(palette.GetEntries(nullptr, 0, 0), 0u);
+}
+
+TEST(PaletteTest, ADibSurfacesColourTableMakesThePalette) {
+    InstallGraphicsSurfaceKinds();
+    const Color colors[] = {Color(10, 20, 30), Color(200, 0, 0), Color(0, 0, 250)};
+    DibSurface dib;
+    ASSERT_EQ(dib.CreateFromInfo(DibInfo(Rect(0, 0, 2, 2), PixelDepth(8), colors, 3), Palette()), 1);
+    Palette palette;
+    ASSERT_TRUE(palette.CreateFromColorTable(dib));
+    ASSERT_GE(palette.EntryCount(), 3u);
+    PaletteEntry entries[3];
+    ASSERT_EQ(palette.GetEntries(entries, 3, 0), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(entries[i], (PaletteEntry{colors[i].red, colors[i].green, colors[i].blue, 0})) << i;
+    // A DIB without a colour table keeps no palette.
+    DibSurface deep;
+    ASSERT_EQ(deep.Create(Rect(0, 0, 2, 2), PixelDepth(24), PixelFormat(), 0), 1);
+    EXPECT_FALSE(palette.CreateFromColorTable(deep));
+    EXPECT_FALSE(palette.IsValid());
 }
 
 TEST(PaletteTest, EntriesAreReadChangedAndMatched) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,77 @@ TEST(PictureSurfaceTest, CapturedPixelsComeBackAndProbeAsTwentyFourBits) {
     Replay(surface, world);
     EXPECT_EQ(At(world, 1, 1), kRed);
     EXPECT_EQ(At(world, 2, 2), kWhite);
+}
+
+struct RecompressCase {
+    const char* name;
+    uint32_t codec;
+    int32_t quality;
+    int tolerance;  // per colour component
+};
+
+class PictureRecompressTest : public testing::TestWithParam<RecompressCase> {};
+
+// A recompressed picture keeps its frame and draws as before (within what the
+// codec loses); the form that gives a handle leaves the surface alone and
+// makes the same picture the replacing form takes.
+TEST_P(PictureRecompressTest, DrawsAsBeforeOnTheSameBounds) {
+    const RecompressCase& c = GetParam();
+    // White with a red square, on a frame away from the origin.
+    kestro::host::PictWriter writer({20, 10, 52, 34});
+    writer.PaintRect({20, 10, 52, 34}, kWhite);
+    writer.PaintRect({28, 18, 36, 26}, kRed);
+    auto* painted = new PictureData;
+    painted->bytes = writer.Finish();
+    PictureSurface surface(painted, 0, 1);
+    const std::vector<uint8_t> before = surface.PictureHandle()->bytes;
+
+    std::unique_ptr<PictureData> handle(surface.RecompressToHandle(c.codec, c.quality));
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(surface.PictureHandle()->bytes, before);
+    ASSERT_TRUE(surface.Recompress(c.codec, c.quality));
+    EXPECT_EQ(surface.PictureHandle()->bytes, handle->bytes);
+    EXPECT_NE(handle->bytes, before);
+
+    Rect bounds;
+    EXPECT_EQ(surface.GetBounds(bounds), Rect(0, 0, 32, 24));
+    PixelRect frame;
+    ASSERT_TRUE(kestro::host::ReadPictFrame(surface.PictureHandle()->bytes, frame));
+    EXPECT_EQ(frame, (PixelRect{20, 10, 52, 34}));
+    PixelDepth depth;
+    EXPECT_EQ(surface.GetDepth(depth).Value(), 24);
+
+    GWorldSurface world;
+    Replay(surface, world);
+    auto near = [&](Quad a, Quad b) {
+        return std::abs(kestro::host::QuadRed(a) - kestro::host::QuadRed(b)) <= c.tolerance &&
+               std::abs(kestro::host::QuadGreen(a) - kestro::host::QuadGreen(b)) <= c.tolerance &&
+               std::abs(kestro::host::QuadBlue(a) - kestro::host::QuadBlue(b)) <= c.tolerance;
+    };
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            const bool red = x >= 8 && x < 16 && y >= 8 && y < 16;
+            ASSERT_TRUE(near(At(world, x, y), red ? kRed : kWhite)) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, PictureRecompressTest,
+                         testing::Values(RecompressCase{"Raw", PictureSurface::kRawCodec, 1023, 0},
+                                         RecompressCase{"RawAtAnyQuality", PictureSurface::kRawCodec, 0, 0},
+                                         RecompressCase{"Jpeg", PictureSurface::kJpegCodec, 1023, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PictureSurfaceTest, RecompressingInAnUnknownCodecOrNothingGivesNothing) {
+    PictureSurface surface(Painted({0, 0, 4, 4}, kRed), 0, 1);
+    const std::vector<uint8_t> before = surface.PictureHandle()->bytes;
+    EXPECT_EQ(surface.RecompressToHandle(0x736d6320 /* smc */, 1023), nullptr);
+    EXPECT_FALSE(surface.Recompress(0x736d6320, 1023));
+    ASSERT_NE(surface.PictureHandle(), nullptr);
+    EXPECT_EQ(surface.PictureHandle()->bytes, before);
+    PictureSurface empty;
+    EXPECT_EQ(empty.RecompressToHandle(), nullptr);
+    EXPECT_FALSE(empty.Recompress());
+    EXPECT_EQ(empty.IsValid(), 0);
 }
 
 TEST(PictureSurfaceTest, ACaptureOfNothingAnswersFalseAndKeepsTheOldPicture) {

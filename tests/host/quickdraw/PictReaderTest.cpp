@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/JpegDecoder.h"
 #include "host/quickdraw/PictWriter.h"
 
 namespace {
@@ -343,6 +344,37 @@ TEST(PictWriterTest, SubRectanglesLandWhereTheyAreSentAndPaintFillsItsRectangle)
     }
 }
 
+// The writer's compressed-image record, in the uncompressed codec, reads back
+// scaled onto its rectangle; one the record cannot hold leaves nothing.
+TEST(PictWriterTest, CompressedImagesLandScaledOnTheirRectangle) {
+    // 2 by 2 pixels of 32 bits: a pad byte, then red, green, blue.
+    const Bytes data = {0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 9, 9, 9};
+    const Quad colours[2][2] = {{MakeQuad(255, 0, 0), MakeQuad(0, 255, 0)}, {MakeQuad(0, 0, 255), MakeQuad(9, 9, 9)}};
+    PictWriter writer({0, 0, 8, 6});
+    const Bytes empty = PictWriter({0, 0, 8, 6}).Finish();
+    EXPECT_FALSE(writer.CompressedImage("raw ", {}, 2, 2, 32, {0, 0, 4, 4}));
+    EXPECT_FALSE(writer.CompressedImage("raw ", data, 0, 2, 32, {0, 0, 4, 4}));
+    EXPECT_FALSE(writer.CompressedImage("raw ", data, 2, 2, 32, {0, 0, 40000, 4}));
+    EXPECT_FALSE(writer.CompressedImage("raw ", data, 2, 2, 32, {3, 3, 3, 7}));
+    {
+        PictWriter unused({0, 0, 8, 6});
+        EXPECT_FALSE(unused.CompressedImage("raw ", data, 2, 2, 32, {}));
+        EXPECT_EQ(unused.Finish(), empty);
+    }
+    ASSERT_TRUE(writer.CompressedImage("raw ", data, 2, 2, 32, {3, 1, 7, 5}));
+    const Bytes picture = writer.Finish();
+    EXPECT_EQ(ReadPictInfo(picture)->imageDepth, 32);
+    PixelBuffer canvas = Canvas(8, 6);
+    std::string error;
+    ASSERT_TRUE(DrawPict(picture, canvas, {0, 0, 8, 6}, nullptr, &error)) << error;
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            const bool inside = x >= 3 && x < 7 && y >= 1 && y < 5;
+            const Quad expected = inside ? colours[(y - 1) / 2][(x - 3) / 2] : kUntouched;
+            ASSERT_EQ(canvas.GetColor(x, y) & 0xffffff, expected) << x << "," << y;
+        }
+}
+
 TEST(PictWriterTest, FrameAwayFromTheOriginMapsOntoTheDestinationScaled) {
     PictWriter writer({20, 10, 220, 110});
     writer.PaintRect({20, 10, 220, 110}, MakeQuad(0, 0, 0));
@@ -582,6 +614,38 @@ INSTANTIATE_TEST_SUITE_P(Images, PictFromNetpbm,
                          testing::Values(PpmCase{"narrowest", 8, 3}, PpmCase{"width_17", 17, 4}, PpmCase{"rows_of_250_bytes", 250, 3},
                                          PpmCase{"rows_over_250_bytes", 301, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the encoder writes, the decoder reads back close to the pixels at the
+// finest quality, and in fewer bytes at the coarsest.
+TEST(PictCompressedTest, EncodedJpegImagesDecodeBackToTheirPixels) {
+    RgbImage image;
+    image.width = 24;
+    image.height = 16;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 24; ++x)
+            image.pixels.push_back(x < 8 ? 0xC82828u : x < 16 ? 0x1E3CD2u : (y < 8 ? 0xFFFFFFu : 0x000000u));
+    const auto finest = EncodeJpeg(image, 1023);
+    ASSERT_TRUE(finest);
+    // Detail is what a coarser quality gives up.
+    RgbImage busy = image;
+    for (size_t i = 0; i < busy.pixels.size(); ++i) busy.pixels[i] = uint32_t(i * 2654435761u) & 0xffffff;
+    const auto busyFinest = EncodeJpeg(busy, 1023);
+    const auto busyCoarsest = EncodeJpeg(busy, 0);
+    ASSERT_TRUE(busyFinest && busyCoarsest);
+    EXPECT_LT(busyCoarsest->size(), busyFinest->size());
+    const auto decoded = DecodeJpeg(*finest);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->width, 24);
+    ASSERT_EQ(decoded->height, 16);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            ASSERT_NEAR(int(decoded->pixels[i] >> shift & 0xff), int(image.pixels[i] >> shift & 0xff), 6) << i;
+
+    RgbImage wrong = image;
+    wrong.pixels.pop_back();
+    EXPECT_FALSE(EncodeJpeg(wrong, 512));
+    EXPECT_FALSE(EncodeJpeg(RgbImage{}, 512));
+}
 
 TEST(PictCompressedTest, JpegImagesAreDecodedAndPlacedByTheirMatrix) {
     // Two flat blocks, so that the lossy coding keeps each block's colour nearly exact.
