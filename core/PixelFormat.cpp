@@ -3,33 +3,6 @@
 #include "core/CoreEnvironment.h"
 #include "host/raster/PixelBuffer.h"
 
-namespace {
-
-// Pixel types by format code; the index is the code.
-constexpr uint32_t kPixelTypes[PixelFormat::kLastCode + 1] = {
-    0,
-    1,
-    2,
-    4,
-    8,
-    33,
-    34,
-    36,
-    40,
-    16,
-    FourCharCode('B', '5', '6', '5'),
-    FourCharCode('L', '5', '5', '5'),
-    FourCharCode('L', '5', '6', '5'),
-    24,
-    FourCharCode('2', '4', 'B', 'G'),
-    32,
-    FourCharCode('A', 'B', 'G', 'R'),
-    FourCharCode('B', 'G', 'R', 'A'),
-    FourCharCode('R', 'G', 'B', 'A'),
-};
-
-}  // namespace
-
 PixelDepth PixelDepth::Choose(const PixelDepth& request, const PixelDepth& fallback) {
     if (request.fBits == kScreen) return PixelDepth(GetCoreEnvironment().ScreenDepth());
     if (request.fBits == kCallerDefault) return fallback;
@@ -45,17 +18,12 @@ PixelDepth PixelFormat::Depth() const { return kestro::host::PixelBuffer::BitsPe
 
 PixelFormat PixelFormat::FromPixMap(uint32_t pixelType, int32_t pixelSize) {
     const uint32_t type = pixelType != 0 ? pixelType : static_cast<uint32_t>(pixelSize);
-    // A bare size of 16 or 32 names the classic big-endian layouts, 9 and 15,
-    // which come first among the codes of their type.
-    for (uint32_t code = 1; code <= kLastCode; ++code) {
-        if (kPixelTypes[code] == type) return PixelFormat(code);
-    }
-    return PixelFormat(0);
+    return kestro::host::PixelBuffer::LayoutOfPixelType(type);
 }
 
 uint32_t PixelFormat::ToPixelType() const { return QuickTimeFormat(fCode); }
 
-uint32_t PixelFormat::QuickTimeFormat(uint32_t code) { return code <= kLastCode ? kPixelTypes[code] : 0; }
+uint32_t PixelFormat::QuickTimeFormat(uint32_t code) { return kestro::host::PixelBuffer::PixelTypeOfLayout(code); }
 
 PixelFormat PixelFormat::FromDeviceDepth(const PixelDepth& depth) {
     return kestro::host::PixelBuffer::LayoutForDeviceDepth(depth.Value());

@@ -472,13 +472,10 @@ LocalDcSurface::LocalDcSurface() : DcSurface(gdi::DeviceContext::CreateCompatibl
 
 WindowDcSurface::WindowDcSurface(Window& window, int32_t client) : WindowDcSurface(window.Handle(), client) {}
 
-// The frame is the display's 0x00RRGGBB words: blue, green, red and a spare
-// byte in memory, as a window's drawing port sees them too.
 WindowDcSurface::WindowDcSurface(HWND window, int32_t client) : fWindow(window), fClient(client) {
     gdi::WindowSystem* windows = WindowSystemInUse();
     if (windows == nullptr || !windows->IsWindow(window) || windows->GetDisplay() == nullptr) return;
-    gdi::Frame& frame = windows->GetDisplay()->GetFrame();
-    fFrame.Borrow(reinterpret_cast<uint8_t*>(frame.pixels), frame.width, frame.height, frame.pitch * 4, 17);
+    fFrame.BorrowFrame(windows->GetDisplay()->GetFrame());
     fArea = windows->WindowRect(window);
     if (client != 0) {
         const gdi::PixelRect inner = windows->ClientRect(window);

@@ -167,15 +167,11 @@ kestro::host::GraphicsPort* Window::GetPort() {
     if (made) fPort = std::make_unique<kestro::host::GraphicsPort>();
     kestro::host::PixMap& map = fPort->GetPixMap();
     kestro::host::Display* display = gSystem->GetDisplay();
-    // The frame's pixels are 0x00RRGGBB words: blue, green, red and a spare
-    // byte in memory.
-    constexpr uint32_t kFrameLayout = 17;
     if (display != nullptr) {
-        kestro::host::Frame& frame = display->GetFrame();
-        map.pixels.Borrow(reinterpret_cast<uint8_t*>(frame.pixels), frame.width, frame.height, frame.pitch * 4,
-                          kFrameLayout);
+        map.pixels.BorrowFrame(display->GetFrame());
     } else if (map.pixels.IsEmpty()) {
-        map.pixels.Allocate(kestro::host::kFrameWidth, kestro::host::kFrameHeight, kFrameLayout);
+        // Pixels laid out as the display's frame would be.
+        map.pixels.Allocate(kestro::host::kFrameWidth, kestro::host::kFrameHeight, 17);
     }
     int32_t x = 0, y = 0;
     gSystem->ClientToScreen(fHandle, x, y);

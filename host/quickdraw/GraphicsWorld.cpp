@@ -5,11 +5,6 @@
 namespace kestro::host {
 namespace {
 
-constexpr uint32_t Code(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 |
-           uint32_t(uint8_t(d));
-}
-
 // The standard tables' seeds are their depths, so worlds of one depth share indices.
 uint32_t SeedFor(uint32_t layout) {
     if (layout >= 1 && layout <= 4) return uint32_t(PixelBuffer::BitsPerPixel(layout));
@@ -17,30 +12,6 @@ uint32_t SeedFor(uint32_t layout) {
 }
 
 }  // namespace
-
-uint32_t LayoutFromPixelType(uint32_t pixelType) {
-    switch (pixelType) {
-        case 1: return 1;
-        case 2: return 2;
-        case 4: return 3;
-        case 8: return 4;
-        case 33: return 5;
-        case 34: return 6;
-        case 36: return 7;
-        case 40: return 8;
-        case 16: return 9;
-        case Code('B', '5', '6', '5'): return 10;
-        case Code('L', '5', '5', '5'): return 11;
-        case Code('L', '5', '6', '5'): return 12;
-        case 24: return 13;
-        case Code('2', '4', 'B', 'G'): return 14;
-        case 32: return 15;
-        case Code('A', 'B', 'G', 'R'): return 16;
-        case Code('B', 'G', 'R', 'A'): return 17;
-        case Code('R', 'G', 'B', 'A'): return 18;
-        default: return 0;
-    }
-}
 
 std::vector<Quad> StandardColorTable(int32_t depth) {
     std::vector<Quad> table;
@@ -90,7 +61,7 @@ bool GraphicsWorld::Build(uint32_t layout, const PixelRect& bounds) {
 int16_t NewGWorld(GraphicsWorld** world, uint32_t pixelType, const PixelRect& bounds, uint32_t /*flags*/) {
     if (world == nullptr) return kParamErr;
     *world = nullptr;
-    const uint32_t layout = LayoutFromPixelType(pixelType);
+    const uint32_t layout = PixelBuffer::LayoutOfPixelType(pixelType);
     if (layout == 0 || bounds.IsEmpty()) return kParamErr;
     auto* made = new GraphicsWorld;
     if (!made->Build(layout, bounds)) {

@@ -37,10 +37,6 @@ private:
     GraphicsDevice fDevice;
 };
 
-// The layout of a QuickTime pixel type (1, 2, 4, 8, 16, 24, 32, 33, 34, 36,
-// 40 or a four-character code); 0 when it is none of them.
-uint32_t LayoutFromPixelType(uint32_t pixelType);
-
 // Creates a world of the pixel type over bounds; 0, kParamErr (no such pixel
 // type, empty bounds) or kMemFullErr. The colour table and device arguments of
 // QuickDraw's call are not taken: indexed worlds get the standard table of

@@ -251,6 +251,12 @@ Quad ReadRgb(Cursor& in) {
 
 uint8_t Widen5(uint32_t c) { return uint8_t(c << 3 | c >> 2); }
 
+// A big-endian 5-5-5 pixel.
+Quad From555(const uint8_t* p) {
+    const uint32_t w = uint32_t(p[0]) << 8 | p[1];
+    return MakeQuad(Widen5(w >> 10 & 31), Widen5(w >> 5 & 31), Widen5(w & 31));
+}
+
 // The head of a bit map or pixel map as picture records hold it.
 struct MapHead {
     bool pixMap = false;
@@ -689,8 +695,7 @@ std::shared_ptr<Image> Parser::ReadPixels(Cursor& in, const MapHead& head, bool 
                 const uint8_t* p = row.data() + 4 * size_t(x);
                 out[x] = MakeQuad(p[1], p[2], p[3]);
             } else if (depth == 16) {
-                const uint32_t w = uint32_t(row[2 * size_t(x)]) << 8 | row[2 * size_t(x) + 1];
-                out[x] = MakeQuad(Widen5(w >> 10 & 31), Widen5(w >> 5 & 31), Widen5(w & 31));
+                out[x] = From555(row.data() + 2 * size_t(x));
             } else {
                 const size_t bit = size_t(x) * size_t(depth);
                 const uint32_t index = uint32_t(row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
@@ -720,8 +725,7 @@ std::shared_ptr<Image> DecodeRaw(std::span<const uint8_t> data, int32_t width, i
             } else if (depth == 24) {
                 q = MakeQuad(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
             } else {
-                const uint32_t w = uint32_t(row[2 * x]) << 8 | row[2 * x + 1];
-                q = MakeQuad(Widen5(w >> 10 & 31), Widen5(w >> 5 & 31), Widen5(w & 31));
+                q = From555(row + 2 * x);
             }
             image->pixels[size_t(y) * size_t(width) + size_t(x)] = q;
         }

@@ -2,12 +2,27 @@
 
 #include <cstring>
 #include <limits>
+
+#include "host/Display.h"
 #include <utility>
 
 namespace kestro::host {
 namespace {
 
 constexpr int64_t kMaxBytes = int64_t{1} << 30;
+
+constexpr uint32_t Code(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 |
+           uint32_t(uint8_t(d));
+}
+
+// Pixel types by layout; the index is the layout.
+constexpr uint32_t kPixelTypes[] = {
+    0,  1,  2,  4,  8,  33, 34, 36, 40, 16, Code('B', '5', '6', '5'), Code('L', '5', '5', '5'),
+    Code('L', '5', '6', '5'), 24, Code('2', '4', 'B', 'G'), 32, Code('A', 'B', 'G', 'R'),
+    Code('B', 'G', 'R', 'A'), Code('R', 'G', 'B', 'A'),
+};
+constexpr uint32_t kLayoutCount = sizeof(kPixelTypes) / sizeof(kPixelTypes[0]);
 
 uint8_t Widen5(uint32_t c) { return c == 31 ? 255 : uint8_t(c * 8); }
 uint8_t Widen6(uint32_t c) { return c == 63 ? 255 : uint8_t(c * 4); }
@@ -104,6 +119,20 @@ uint32_t PixelBuffer::LayoutForDeviceDepth(int32_t bitsPerPixel) {
     }
 }
 
+uint32_t PixelBuffer::PixelTypeOfLayout(uint32_t layout) {
+    return layout < kLayoutCount ? kPixelTypes[layout] : 0;
+}
+
+uint32_t PixelBuffer::LayoutOfPixelType(uint32_t pixelType) {
+    // The bare sizes 16 and 32 name the classic layouts, which come first
+    // among the layouts of their size.
+    if (pixelType == 0) return 0;
+    for (uint32_t layout = 1; layout < kLayoutCount; ++layout) {
+        if (kPixelTypes[layout] == pixelType) return layout;
+    }
+    return 0;
+}
+
 int64_t PixelBuffer::RowBytesFor(uint32_t layout, int32_t width, int32_t align) {
     const int64_t bits = int64_t{BitsPerPixel(layout)} * width;
     const int64_t bytes = (bits + 7) / 8;
@@ -137,6 +166,10 @@ void PixelBuffer::Borrow(uint8_t* bytes, int32_t width, int32_t height, int32_t 
     fRowBytes = rowBytes;
     fLayout = layout;
     fBottomUp = bottomUp;
+}
+
+void PixelBuffer::BorrowFrame(Frame& frame) {
+    Borrow(reinterpret_cast<uint8_t*>(frame.pixels), frame.width, frame.height, frame.pitch * 4, 17);
 }
 
 void PixelBuffer::Clear() {

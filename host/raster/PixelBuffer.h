@@ -7,6 +7,8 @@
 
 namespace kestro::host {
 
+struct Frame;
+
 // One colour as a Windows RGBQUAD read as a little-endian word: blue in bits
 // 0-7, green 8-15, red 16-23 and the extra (alpha) byte in 24-31.
 using Quad = uint32_t;
@@ -44,6 +46,11 @@ public:
     // The layout a display of that depth draws in: 1, 2, 4, 8, 16, 24 and 32
     // bits give 1, 2, 3, 4, 11, 14 and 17; anything else 0.
     static uint32_t LayoutForDeviceDepth(int32_t bitsPerPixel);
+    // QuickDraw's pixel types: 1, 2, 4, 8 (indexed), 33, 34, 36, 40 (grey), 16,
+    // 24, 32 (the classic layouts 9, 13, 15) and four-character codes, first
+    // character in the high byte. Unknown layouts and types give 0.
+    static uint32_t PixelTypeOfLayout(uint32_t layout);
+    static uint32_t LayoutOfPixelType(uint32_t pixelType);
     // Bytes of one row of width pixels, padded to a multiple of align bytes.
     static int64_t RowBytesFor(uint32_t layout, int32_t width, int32_t align);
 
@@ -54,6 +61,9 @@ public:
     // Uses memory the caller owns: rowBytes per stored row, height rows.
     void Borrow(uint8_t* bytes, int32_t width, int32_t height, int32_t rowBytes, uint32_t layout,
                 bool bottomUp = false);
+    // Borrows the display's frame: 0x00RRGGBB words, so blue, green, red and a
+    // spare byte in memory (layout 17).
+    void BorrowFrame(Frame& frame);
     void Clear();
 
     bool IsEmpty() const { return fBytes == nullptr; }
