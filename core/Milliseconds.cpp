@@ -83,7 +83,16 @@ ScaledTime& ScaledTime::operator=(const Milliseconds& ms) {
 
 ScaledTime& ScaledTime::AssignMilliseconds(const Milliseconds& ms) { return *this = ms; }
 
-ScaledTime& ScaledTime::operator=(const MicroTime& time) { return *this = Milliseconds(time); }
+ScaledTime& ScaledTime::operator=(const MicroTime& time) {
+    // Rescaled straight from microseconds: going through whole milliseconds
+    // would lose up to a millisecond at fine scales.
+    if (fScale == 1000000) {
+        fCount = static_cast<uint32_t>(time.Value());
+    } else {
+        fCount = static_cast<uint32_t>(RoundToLong(fScale * (static_cast<double>(time.Value()) / 1000000.0)));
+    }
+    return *this;
+}
 
 ScaledTime& ScaledTime::AssignMicroTime(const MicroTime& time) { return *this = time; }
 
@@ -101,36 +110,38 @@ double CrossProduct(const ScaledTime& a, const ScaledTime& b) {
 
 }  // namespace
 
-bool operator<(const ScaledTime& a, const ScaledTime& b) {
+bool ScaledTime::Less(const ScaledTime& a, const ScaledTime& b) {
     if (a.fScale == b.fScale) return a.fCount < b.fCount;
     return CrossProduct(a, b) < CrossProduct(b, a);
 }
 
-bool operator>(const ScaledTime& a, const ScaledTime& b) {
-    if (a.fScale == b.fScale) return a.fCount > b.fCount;
-    return CrossProduct(a, b) > CrossProduct(b, a);
+bool ScaledTime::LessOrEqual(const ScaledTime& a, const ScaledTime& b) {
+    if (a.fScale == b.fScale) return a.fCount <= b.fCount;
+    const double left = CrossProduct(a, b);
+    const double right = CrossProduct(b, a);
+    return right > left || (right - left < 1e-15 && left - right < 1e-15);
 }
 
-bool operator==(const ScaledTime& a, const ScaledTime& b) {
+bool ScaledTime::Equal(const ScaledTime& a, const ScaledTime& b) {
     if (a.fScale == b.fScale) return a.fCount == b.fCount;
     const double difference = CrossProduct(a, b) - CrossProduct(b, a);
     return difference < 1e-15 && difference > -1e-15;
 }
 
-bool operator>=(const ScaledTime& a, const ScaledTime& b) {
-    if (a.fScale == b.fScale) return a.fCount >= b.fCount;
-    return !(CrossProduct(b, a) - CrossProduct(a, b) >= 1e-15);
-}
-
-ScaledTime operator+(const ScaledTime& a, const ScaledTime& b) {
-    ScaledTime sum(a);
-    sum += b;
-    return sum;
-}
-
-ScaledTime& ScaledTime::operator+=(const ScaledTime& b) {
-    if (fScale == b.fScale) fCount += b.fCount;
+ScaledTime& ScaledTime::Add(const ScaledTime& other) {
+    if (fScale == other.fScale) fCount += other.fCount;
     return *this;
+}
+
+ScaledTime& ScaledTime::Subtract(const ScaledTime& other) {
+    if (fScale == other.fScale && fCount >= other.fCount) fCount -= other.fCount;
+    return *this;
+}
+
+ScaledTime ScaledTime::Clamp(const ScaledTime& t, const ScaledTime& low, const ScaledTime& high) {
+    if (Less(t, low)) return low;
+    if (Greater(t, high)) return high;
+    return t;
 }
 
 // --- TimeSpan ---

@@ -114,7 +114,7 @@ public:
     // The millisecond count rescaled to scale.
     ScaledTime(const Milliseconds& ms, uint32_t scale);
     static ScaledTime FromMilliseconds(const Milliseconds& ms, uint32_t scale) { return ScaledTime(ms, scale); }
-    // The whole milliseconds of time (low 32 bits) rescaled to scale.
+    // The microseconds of time rescaled to scale (low 32 bits).
     ScaledTime(uint32_t scale, const MicroTime& time);
 
     uint32_t Count() const { return fCount; }
@@ -141,15 +141,34 @@ public:
     double Seconds() const { return static_cast<double>(fCount) / fScale; }
 
     // Equal scales compare the counts; different scales compare the cross
-    // products count x other scale in double precision.
-    friend bool operator<(const ScaledTime& a, const ScaledTime& b);
-    friend bool operator>(const ScaledTime& a, const ScaledTime& b);
-    friend bool operator==(const ScaledTime& a, const ScaledTime& b);
-    friend bool operator>=(const ScaledTime& a, const ScaledTime& b);
+    // products count x other scale in double precision. Equality (and the
+    // equal part of LessOrEqual) allows the products to differ by under 1e-15.
+    static bool Less(const ScaledTime& a, const ScaledTime& b);
+    static bool Greater(const ScaledTime& a, const ScaledTime& b) { return Less(b, a); }
+    static bool LessOrEqual(const ScaledTime& a, const ScaledTime& b);
+    static bool GreaterOrEqual(const ScaledTime& a, const ScaledTime& b) { return LessOrEqual(b, a); }
+    static bool Equal(const ScaledTime& a, const ScaledTime& b);
+    static bool NotEqual(const ScaledTime& a, const ScaledTime& b) { return !Equal(a, b); }
+    friend bool operator<(const ScaledTime& a, const ScaledTime& b) { return Less(a, b); }
+    friend bool operator>(const ScaledTime& a, const ScaledTime& b) { return Less(b, a); }
+    friend bool operator<=(const ScaledTime& a, const ScaledTime& b) { return LessOrEqual(a, b); }
+    friend bool operator>=(const ScaledTime& a, const ScaledTime& b) { return LessOrEqual(b, a); }
+    friend bool operator==(const ScaledTime& a, const ScaledTime& b) { return Equal(a, b); }
+    friend bool operator!=(const ScaledTime& a, const ScaledTime& b) { return !Equal(a, b); }
 
-    // Only values of one scale add; with different scales a is left unchanged.
-    friend ScaledTime operator+(const ScaledTime& a, const ScaledTime& b);
-    ScaledTime& operator+=(const ScaledTime& b);
+    // Times of different scales neither add nor subtract: the value is left
+    // unchanged. Subtract also refuses to go below zero.
+    ScaledTime& Add(const ScaledTime& other);
+    ScaledTime& Subtract(const ScaledTime& other);
+    static ScaledTime Sum(const ScaledTime& a, const ScaledTime& b) { return ScaledTime(a).Add(b); }
+    static ScaledTime Difference(const ScaledTime& a, const ScaledTime& b) { return ScaledTime(a).Subtract(b); }
+    friend ScaledTime operator+(const ScaledTime& a, const ScaledTime& b) { return Sum(a, b); }
+    friend ScaledTime operator-(const ScaledTime& a, const ScaledTime& b) { return Difference(a, b); }
+    ScaledTime& operator+=(const ScaledTime& b) { return Add(b); }
+    ScaledTime& operator-=(const ScaledTime& b) { return Subtract(b); }
+    // low when t is before it, else high when t is after it, else t.
+    static ScaledTime Clamp(const ScaledTime& t, const ScaledTime& low, const ScaledTime& high);
+
     // By one unit, wrapping both ways.
     ScaledTime& operator++() {
         ++fCount;

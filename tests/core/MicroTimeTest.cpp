@@ -115,8 +115,8 @@ struct ToScaledCase {
 
 class MicroTimeToScaledTest : public testing::TestWithParam<ToScaledCase> {};
 
-// Reduced to whole milliseconds first, then rescaled like a millisecond count.
-TEST_P(MicroTimeToScaledTest, GoesThroughWholeMilliseconds) {
+// Rescaled straight from microseconds, rounding half away from zero.
+TEST_P(MicroTimeToScaledTest, RescalesFromMicroseconds) {
     const ToScaledCase& c = GetParam();
     const MicroTime time{UInt64(c.micro)};
     EXPECT_EQ(ScaledTime(c.scale, time).Count(), c.count);
@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     Conversions, MicroTimeToScaledTest,
     testing::Values(ToScaledCase{"MovieScale", 5000000, 600, 3000},
                     ToScaledCase{"MillisecondScale", 5000000, 1000, 5000},
-                    ToScaledCase{"FractionOfAMillisecondIsDropped", 1500, 1000, 1},
-                    ToScaledCase{"MicrosecondScaleSeesWholeMilliseconds", 1500, 1000000, 1000},
+                    ToScaledCase{"HalfAMillisecondRoundsUp", 1500, 1000, 2},
+                    ToScaledCase{"MicrosecondScaleKeepsTheCount", 1500, 1000000, 1500},
                     ToScaledCase{"ScaleZeroIsOne", 2500000, 0, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -339,6 +339,9 @@ TEST_P(ScaledTimeCompareTest, ComparesCrossProducts) {
     EXPECT_EQ(a > b, c.greater);
     EXPECT_EQ(a == b, c.equal);
     EXPECT_EQ(a >= b, c.greaterOrEqual);
+    EXPECT_EQ(a != b, !c.equal);
+    EXPECT_EQ(a <= b, c.less || c.equal);
+    EXPECT_EQ(ScaledTime::LessOrEqual(b, a), c.greaterOrEqual);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,6 +368,34 @@ TEST(ScaledTimeTest, AddsOnlyEqualScales) {
     EXPECT_EQ(target.Count(), 1u);
     target += movie;
     EXPECT_EQ(target.Count(), 1u);
+}
+
+TEST(ScaledTimeTest, SubtractsOnlyEqualScalesAndNeverBelowZero) {
+    ScaledTime value(1000, 500);
+    value.Subtract(ScaledTime(1000, 200));
+    EXPECT_EQ(value.Count(), 300u);
+    value.Subtract(ScaledTime(1000, 301));
+    EXPECT_EQ(value.Count(), 300u);
+    value.Subtract(ScaledTime(600, 1));
+    EXPECT_EQ(value.Count(), 300u);
+    value.Subtract(ScaledTime(1000, 300));
+    EXPECT_EQ(value.Count(), 0u);
+
+    const ScaledTime difference = ScaledTime::Difference(ScaledTime(600, 900), ScaledTime(600, 300));
+    EXPECT_EQ(difference.Count(), 600u);
+    EXPECT_EQ(difference.Scale(), 600u);
+    EXPECT_EQ((ScaledTime(600, 5) - ScaledTime(600, 6)).Count(), 5u);
+}
+
+TEST(ScaledTimeTest, ClampComparesAcrossScales) {
+    const ScaledTime low(1000, 100);
+    const ScaledTime high(1000, 2000);
+    // 1 s at scale 600 lies inside 0.1 s .. 2 s and keeps its own scale.
+    const ScaledTime inside = ScaledTime::Clamp(ScaledTime(600, 600), low, high);
+    EXPECT_EQ(inside.Scale(), 600u);
+    EXPECT_EQ(inside.Count(), 600u);
+    EXPECT_EQ(ScaledTime::Clamp(ScaledTime(600, 30), low, high).Count(), 100u);
+    EXPECT_EQ(ScaledTime::Clamp(ScaledTime(600, 1800), low, high).Count(), 2000u);
 }
 
 TEST(ScaledTimeTest, IncrementAndDecrementWrapBothWays) {

@@ -1,0 +1,46 @@
+#pragma once
+
+// One child of a group or of a screen layer: the element, where its top-left
+// corner stands in its owner, and an optional graphic that draws and clips it
+// in its place. The entry never owns its element or its graphic.
+
+#include <cstdint>
+
+#include "core/EmptyBase.h"
+#include "core/PixelFormat.h"
+#include "core/Rect.h"
+
+class DisplayElement;
+class GraphicBase;
+
+class ElementEntry : public EmptyBase {
+public:
+    ElementEntry() = default;
+    ElementEntry(DisplayElement* element, const Point& position, GraphicBase* graphic = nullptr)
+        : fElement(element), fPosition(position), fGraphic(graphic)
+    {
+    }
+
+    void SetPosition(const Point& position) { fPosition = position; }
+    // Entries are the same when element and position are.
+    bool operator==(const ElementEntry& other) const
+    {
+        return fElement == other.fElement && fPosition.x == other.fPosition.x &&
+               fPosition.y == other.fPosition.y;
+    }
+    bool operator!=(const ElementEntry& other) const { return !(*this == other); }
+    // For sorting: the entry further right comes first.
+    bool Greater(const ElementEntry& other) const { return fPosition.x > other.fPosition.x; }
+
+    // The element's draw bounds moved by the position; empty without element.
+    Rect Bounds() const;
+    // Null-safe forwards to the element.
+    int32_t MemoryKB() const;
+    PixelDepth GetDepth() const;
+    void Invalidate() const;
+    void InvalidateRect(const Rect& rect) const;
+
+    DisplayElement* fElement = nullptr;
+    Point fPosition;
+    GraphicBase* fGraphic = nullptr;
+};
