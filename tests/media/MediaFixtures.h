@@ -1,0 +1,33 @@
+#pragma once
+
+// Surfaces for element tests: graphics worlds filled with colours, read back
+// pixel by pixel or hashed whole.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/Color.h"
+#include "core/Rect.h"
+#include "core/SurfaceRef.h"
+
+namespace media_test {
+
+// Installs the graphics layer's surface kinds once for the test program.
+class MediaTest : public testing::Test {
+protected:
+    MediaTest();
+};
+
+// A graphics world over bounds at depth, filled with color; asserts it was made.
+SurfaceRef MakeWorld(const Rect& bounds, const Color& color, int32_t depth = 32);
+// The colour at a point of a graphics world or DIB section (extra byte cleared).
+Color PixelAt(SurfaceRef& surface, const Point& point);
+// The surface's pixels row by row as "RRGGBB" words, for small golden images.
+std::string PixelRows(SurfaceRef& surface);
+// A 64-bit FNV-1a hash of the red, green and blue bytes of every pixel, row by
+// row, for comparing larger images.
+uint64_t PixelHash(SurfaceRef& surface);
+
+}  // namespace media_test
