@@ -157,6 +157,13 @@ struct DiskSpace {
 
 enum class DriveKind { Unknown, NoRoot, Removable, Fixed, Remote, CdRom, RamDisk };
 
+// The loudness of the sound output device, per channel: 0 silent, 0xFFFF full.
+struct OutputVolume {
+    uint16_t left = 0xFFFF;
+    uint16_t right = 0xFFFF;
+    bool operator==(const OutputVolume&) const = default;
+};
+
 class SystemControl {
 public:
     virtual ~SystemControl() = default;
@@ -167,6 +174,9 @@ public:
     // drive cannot be read.
     virtual bool Space(std::string_view root, DiskSpace& space) const = 0;
     virtual DriveKind TypeOfDrive(std::string_view root) const = 0;
+    // The volume of the first sound output device; full on a system that does
+    // not tell it.
+    virtual OutputVolume DeviceVolume() const = 0;
 };
 
 class Machine {

@@ -18,6 +18,9 @@ public:
     MemoryStatus Memory() const override;
     bool Space(std::string_view root, DiskSpace& space) const override;
     DriveKind TypeOfDrive(std::string_view root) const override;
+    // Neither the system calls used here nor SDL tell the output device's
+    // volume; the program's sound is mixed at its own levels, so it answers full.
+    OutputVolume DeviceVolume() const override { return {}; }
 
 private:
     const FileSystem& fFiles;

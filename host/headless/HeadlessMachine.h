@@ -87,6 +87,8 @@ public:
     void SetVersion(const SystemVersion& version) { fVersion = version; }
     void SetMemory(const MemoryStatus& memory) { fMemory = memory; }
     void AddDrive(const std::string& root, DriveKind type, const DiskSpace& space);
+    // Full volume until set.
+    void SetDeviceVolume(const OutputVolume& volume) { fDeviceVolume = volume; }
     int VersionReads() const { return fVersionReads; }
 
 private:
@@ -141,6 +143,7 @@ private:
     MemoryStatus Memory() const override { return fMemory; }
     bool Space(std::string_view root, DiskSpace& space) const override;
     DriveKind TypeOfDrive(std::string_view root) const override;
+    OutputVolume DeviceVolume() const override { return fDeviceVolume; }
 
     ScriptedEventSource* fEvents;
 
@@ -189,6 +192,7 @@ private:
         DiskSpace space;
     };
     std::map<std::string, Drive, std::less<>> fDrives;
+    OutputVolume fDeviceVolume;
 };
 
 }  // namespace kestro::host
