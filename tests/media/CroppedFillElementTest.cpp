@@ -4,6 +4,7 @@
 
 #include "media/CroppedFillElement.h"
 #include "media/PaintedFillElement.h"
+#include "tests/media/GroupFixtures.h"
 #include "tests/media/MediaFixtures.h"
 
 namespace {
@@ -11,11 +12,7 @@ namespace {
 using media_test::MakeWorld;
 using media_test::PixelRows;
 
-const Color kRed(255, 0, 0);
-const Color kGreen(0, 255, 0);
-const Color kBlue(0, 0, 255);
-const Color kWhite(255, 255, 255);
-const Color kBlack(0, 0, 0);
+using namespace media_test::colors;
 
 class CroppedFillElementTest : public media_test::MediaTest {};
 

@@ -8,6 +8,7 @@
 #include "media/ElementGroup.h"
 #include "media/FillElement.h"
 #include "media/StageElement.h"
+#include "platform/Cursor.h"
 #include "tests/media/GroupFixtures.h"
 #include "tests/media/MediaFixtures.h"
 
@@ -18,10 +19,7 @@ using media_test::PixelRows;
 using media_test::ProbeElement;
 using media_test::ScriptedPointer;
 
-const Color kRed(255, 0, 0);
-const Color kGreen(0, 255, 0);
-const Color kBlue(0, 0, 255);
-const Color kBlack(0, 0, 0);
+using namespace media_test::colors;
 
 // A group of probes, one per duration, each 4x4 at (0,0).
 struct Flipbook {
@@ -481,6 +479,17 @@ TEST(StageElementTest, AStillStageIgnoresThePointerButStillFlips)
     book.group.Task(Milliseconds(0));
     EXPECT_EQ(book.group.Position(), Point(30, 30));
     EXPECT_EQ(book.group.CurrentIndex(), 1);
+}
+
+TEST(StageElementTest, WithoutAnInstalledSourceThePlatformCursorLeads)
+{
+    SetPointerSource(nullptr);
+    ASSERT_TRUE(SetCursorPosition(Point(12, 9)));
+    ASSERT_FALSE(CursorPosition() == Point());
+    StageElement stage(1, 1000);
+    stage.Task(Milliseconds(0));
+    EXPECT_EQ(stage.Position(), CursorPosition());
+    EXPECT_EQ(PointerPosition(), CursorPosition());
 }
 
 // ---- Drawing ---------------------------------------------------------------

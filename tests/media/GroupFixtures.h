@@ -12,6 +12,15 @@
 
 namespace media_test {
 
+// The colours the pictures of these tests are made of.
+namespace colors {
+inline const Color kRed(255, 0, 0);
+inline const Color kGreen(0, 255, 0);
+inline const Color kBlue(0, 0, 255);
+inline const Color kWhite(255, 255, 255);
+inline const Color kBlack(0, 0, 0);
+}  // namespace colors
+
 class ProbeElement : public FramedElement {
 public:
     explicit ProbeElement(const Rect& bounds, const Color& color = Color(255, 0, 0))

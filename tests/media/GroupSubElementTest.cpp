@@ -4,6 +4,7 @@
 
 #include "media/FillElement.h"
 #include "media/GroupSubElement.h"
+#include "tests/media/GroupFixtures.h"
 #include "tests/media/MediaFixtures.h"
 
 namespace {
@@ -11,8 +12,7 @@ namespace {
 using media_test::MakeWorld;
 using media_test::PixelRows;
 
-const Color kRed(255, 0, 0);
-const Color kBlack(0, 0, 0);
+using namespace media_test::colors;
 
 enum class GivenClip { kNone, kRect, kEmptyRegion };
 

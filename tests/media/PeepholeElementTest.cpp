@@ -14,7 +14,7 @@ using media_test::PixelAt;
 using media_test::ProbeElement;
 using media_test::ScriptedPointer;
 
-const Color kBlack(0, 0, 0);
+using namespace media_test::colors;
 
 // A 20x20 picture whose every pixel differs from its neighbours.
 SurfaceRef Gradient()
