@@ -3,15 +3,21 @@
 // One child of a group or of a screen layer: the element, where its top-left
 // corner stands in its owner, and an optional graphic that draws and clips it
 // in its place. The entry never owns its element or its graphic.
+// (1) Areas an entry answers are in its owner's coordinates: the element's
+//     own area moved by the position, united with the graphic's area.
+// (2) At position (0,0) without a graphic the element answers unchanged.
 
 #include <cstdint>
 
 #include "core/EmptyBase.h"
 #include "core/PixelFormat.h"
+#include "core/Milliseconds.h"
 #include "core/Rect.h"
+#include "core/Region.h"
 
 class DisplayElement;
 class GraphicBase;
+class SurfaceRef;
 
 class ElementEntry : public EmptyBase {
 public:
@@ -39,6 +45,20 @@ public:
     PixelDepth GetDepth() const;
     void Invalidate() const;
     void InvalidateRect(const Rect& rect) const;
+
+    // Drawing in the element's place: nothing (false) without an open
+    // element. The graphic draws instead of the element unless it is done.
+    bool Draw(SurfaceRef& target, const Rect& source, const Rect& destination,
+              const RegionHolder& clip) const;
+    // The whole element at its bounds in the owner.
+    bool Draw(SurfaceRef& target, const RegionHolder& clip) const;
+    // Whether the element or the graphic has something to redraw.
+    bool NeedsRedraw() const;
+    Region DirtyRegion() const;
+    // Unites the area to redraw into accumulator; false and untouched when clean.
+    bool AddRedrawRegion(RegionHolder& accumulator) const;
+    void ClearDirty() const;
+    void Task(Milliseconds now) const;
 
     DisplayElement* fElement = nullptr;
     Point fPosition;
