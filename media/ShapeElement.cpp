@@ -122,6 +122,7 @@ void ShapeElement::ResetStyle()
     fFillColor = Color::FromStandard(18);
     fFillMode = 0;
     fBrush = Brush(HollowBrush());
+    Invalidate();
 }
 
 void ShapeElement::RecreatePen()

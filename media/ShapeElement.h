@@ -79,7 +79,7 @@ public:
     // GDI's background mode for the fill mode: 2 (opaque) for 1, else 1.
     int32_t BackgroundMode() const;
 
-    // Back to the defaults of construction; the bounds stay.
+    // Back to the defaults of construction, then invalidates; the bounds stay.
     void ResetStyle();
     void RecreatePen();
     void DeletePen();

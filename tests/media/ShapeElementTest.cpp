@@ -213,6 +213,9 @@ TEST_F(ShapeElementTest, ChangesInvalidateTheDrawBounds)
     shape.ClearDirty();
     shape.SetPenStyle(0);
     EXPECT_TRUE(shape.IsDirty());
+    shape.ClearDirty();
+    shape.ResetStyle();
+    EXPECT_TRUE(shape.IsDirty());
 }
 
 // A device-context surface over a bitmap the test keeps.
