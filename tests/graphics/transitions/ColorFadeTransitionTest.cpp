@@ -7,16 +7,17 @@
 #include "core/Region.h"
 #include "graphics/transitions/ColorFadeTransition.h"
 #include "media/FillElement.h"
-#include "tests/media/MediaFixtures.h"
+#include "tests/graphics/transitions/TransitionFixtures.h"
 
 namespace {
 
 using media_test::MakeWorld;
 using media_test::PixelAt;
 
-const Color kRed(255, 0, 0);
+using transition_test::kGreen;
+using transition_test::kRed;
+
 const Color kBlack(0, 0, 0);
-const Color kGreen(0, 255, 0);
 const Rect kArea(0, 0, 40, 20);
 
 class ColorFadeTest : public media_test::MediaTest {};

@@ -6,17 +6,17 @@
 #include "graphics/transitions/MagnifierEffect.h"
 #include "graphics/transitions/TransitionPixels.h"
 #include "media/FillElement.h"
-#include "tests/media/MediaFixtures.h"
+#include "tests/graphics/transitions/TransitionFixtures.h"
 
 namespace {
 
 using media_test::MakeWorld;
 using media_test::PixelAt;
 
-const Color kRed(255, 0, 0);
-const Color kBlue(0, 0, 255);
-const Color kGreen(0, 255, 0);
-const Rect kScreen(0, 0, 600, 240);
+using transition_test::kBlue;
+using transition_test::kGreen;
+using transition_test::kRed;
+using transition_test::kScreen;
 
 class MagnifierTest : public media_test::MediaTest {
 protected:

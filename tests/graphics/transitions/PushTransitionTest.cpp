@@ -6,32 +6,22 @@
 #include "core/Region.h"
 #include "graphics/transitions/PushTransition.h"
 #include "media/FillElement.h"
-#include "tests/media/MediaFixtures.h"
+#include "tests/graphics/transitions/TransitionFixtures.h"
 
 namespace {
 
 using media_test::MakeWorld;
 using media_test::PixelAt;
 
-const Color kRed(255, 0, 0);
-const Color kBlue(0, 0, 255);
-const Color kGreen(0, 255, 0);
-const Rect kScreen(0, 0, 600, 240);
+using transition_test::kBlue;
+using transition_test::kGreen;
+using transition_test::kRed;
+using transition_test::kScreen;
 
 class PushTest : public media_test::MediaTest {
 protected:
-    // One letter per 25 pixels along row 120: O outgoing (red), I incoming
-    // (blue), each within a blend's rounding, m a mix, G untouched.
-    static std::string Strip(SurfaceRef& target)
-    {
-        std::string row;
-        for (int32_t x = 12; x < 600; x += 25) {
-            const Color c = PixelAt(target, Point(x, 120));
-            const bool red = c.red > 15, blue = c.blue > 15;
-            row += c.green > 15 ? (c == kGreen ? 'G' : '?') : red && blue ? 'm' : red ? 'O' : blue ? 'I' : '?';
-        }
-        return row;
-    }
+    // O outgoing (red), I incoming (blue), every 25 pixels.
+    static std::string Strip(SurfaceRef& target) { return transition_test::Strip(target, 25, 'O', 'I'); }
 
     FillElement fOutgoing{MakeWorld(kScreen, kRed)};
     FillElement fIncoming{MakeWorld(kScreen, kBlue)};

@@ -5,33 +5,22 @@
 #include "core/Region.h"
 #include "graphics/transitions/SplitWipeTransition.h"
 #include "media/FillElement.h"
-#include "tests/media/MediaFixtures.h"
+#include "tests/graphics/transitions/TransitionFixtures.h"
 
 namespace {
 
 using media_test::MakeWorld;
 using media_test::PixelAt;
 
-const Color kRed(255, 0, 0);
-const Color kBlue(0, 0, 255);
-const Color kGreen(0, 255, 0);
-const Rect kScreen(0, 0, 600, 240);
+using transition_test::kBlue;
+using transition_test::kGreen;
+using transition_test::kRed;
+using transition_test::kScreen;
 
 class SplitWipeTest : public media_test::MediaTest {
 protected:
-    // One letter per 50 pixels along row 120: R side, B middle (each within
-    // the rounding of a blend), G untouched, m a mix of the two, ? anything
-    // else.
-    static std::string Strip(SurfaceRef& target)
-    {
-        std::string row;
-        for (int32_t x = 25; x < 600; x += 50) {
-            const Color c = PixelAt(target, Point(x, 120));
-            const bool red = c.red > 15, blue = c.blue > 15;
-            row += c.green > 15 ? (c == kGreen ? 'G' : '?') : red && blue ? 'm' : red ? 'R' : blue ? 'B' : '?';
-        }
-        return row;
-    }
+    // R side, B middle, every 50 pixels.
+    static std::string Strip(SurfaceRef& target) { return transition_test::Strip(target, 50, 'R', 'B'); }
 
     FillElement fSide{MakeWorld(kScreen, kRed)};
     FillElement fMiddle{MakeWorld(kScreen, kBlue)};
