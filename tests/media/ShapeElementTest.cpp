@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "graphics/BitmapSurface.h"
 #include "graphics/DcSurface.h"
 #include "host/gdi/DeviceContext.h"
 #include "media/ShapeElement.h"
@@ -147,16 +148,31 @@ TEST_F(ShapeElementTest, EveryKindWithPixelsDrawsTheSameOutline)
     EXPECT_EQ(PixelAt(placed, Point(5, 4)), kWhite);
 
     // A DIB section's rows are read back as stored: bottom row first.
-    SurfaceRef dib;
-    ASSERT_EQ(dib.DrawWithMode(Rect(0, 0, 6, 5), Surface::kDib, PixelDepth(32), PixelFormat(), 0, 0), 1);
-    dib.FillAll(kGrey);
+    const char* bottomUp =
+        "808080 FFFFFF FFFFFF FFFFFF FFFFFF FFFFFF\n"
+        "808080 FFFFFF FF0000 FF0000 FF0000 FFFFFF\n"
+        "808080 FFFFFF FF0000 FF0000 FF0000 FFFFFF\n"
+        "808080 FFFFFF FFFFFF FFFFFF FFFFFF FFFFFF\n"
+        "808080 808080 808080 808080 808080 808080\n";
+    auto makeDib = [] {
+        SurfaceRef dib;
+        EXPECT_EQ(dib.DrawWithMode(Rect(0, 0, 6, 5), Surface::kDib, PixelDepth(32), PixelFormat(), 0, 0), 1);
+        dib.FillAll(kGrey);
+        return dib;
+    };
+    SurfaceRef dib = makeDib();
     EXPECT_TRUE(shape.Draw(dib, shape.GetBounds(), Rect(1, 1, 6, 5), RegionHolder()));
-    EXPECT_EQ(PixelRows(dib),
-              "808080 FFFFFF FFFFFF FFFFFF FFFFFF FFFFFF\n"
-              "808080 FFFFFF FF0000 FF0000 FF0000 FFFFFF\n"
-              "808080 FFFFFF FF0000 FF0000 FF0000 FFFFFF\n"
-              "808080 FFFFFF FFFFFF FFFFFF FFFFFF FFFFFF\n"
-              "808080 808080 808080 808080 808080 808080\n");
+    EXPECT_EQ(PixelRows(dib), bottomUp);
+
+    // A device-dependent bitmap, read back through a copy into a DIB section.
+    auto* made = new BitmapSurface();
+    ASSERT_EQ(made->CreateCompatible(static_cast<const DcSurface*>(nullptr), Size(6, 5)), 1);
+    SurfaceRef bitmap(made);
+    bitmap.FillAll(kGrey);
+    EXPECT_TRUE(shape.Draw(bitmap, shape.GetBounds(), Rect(1, 1, 6, 5), RegionHolder()));
+    SurfaceRef copy = makeDib();
+    ASSERT_EQ(SurfaceRef::CopyBitsFrom(bitmap, copy, Rect(0, 0, 6, 5), Rect(0, 0, 6, 5), RegionHolder(), Paint()), 1);
+    EXPECT_EQ(PixelRows(copy), bottomUp);
 }
 
 TEST_F(ShapeElementTest, PicturesAndEmptyReferencesAreNotDrawnOn)
