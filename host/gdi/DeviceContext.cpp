@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "host/gdi/RasterOperation.h"
@@ -25,6 +26,26 @@ constexpr uint8_t kHatches[6][8] = {
 // Coordinates are held within +-2^29: nothing drawable lies beyond, and the
 // stretch arithmetic on rectangles this size stays inside 64 bits.
 constexpr int64_t kCoordinateLimit = int64_t{1} << 29;
+
+// What a shape's test answers for a pixel: left alone, the pen's colour, or
+// (a gap of a styled pen drawn with an opaque background) the background colour.
+enum : int { kUnpainted = 0, kPenInk = 1, kPenGap = 2 };
+
+// The on and off lengths, in pixels, of the styles of one-pixel pens; solid
+// and unknown styles have none.
+std::span<const int32_t> DashPattern(uint32_t style) {
+    static constexpr int32_t kDash[] = {18, 6};
+    static constexpr int32_t kDot[] = {3, 3};
+    static constexpr int32_t kDashDot[] = {9, 6, 3, 6};
+    static constexpr int32_t kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+    switch (style) {
+        case kPsDash: return kDash;
+        case kPsDot: return kDot;
+        case kPsDashDot: return kDashDot;
+        case kPsDashDotDot: return kDashDotDot;
+        default: return {};
+    }
+}
 
 int32_t Held(int64_t value) { return int32_t(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)); }
 
@@ -503,11 +524,13 @@ void DeviceContext::PaintShape(const PixelRect& device, bool usePen, Inside insi
     const PixelRect area = Area();
     const uint32_t depthMask = DepthMask(target->Depth());
     const uint32_t pen = EncodeColor(fPen->fColor);
+    const uint32_t background = EncodeColor(fBkColor);
     for (const PixelRect& r : Visible(device)) {
         for (int32_t y = r.top; y < r.bottom; ++y) {
             for (int32_t x = r.left; x < r.right; ++x) {
-                if (!inside(x, y)) continue;
-                uint32_t value = pen;
+                const int inked = inside(x, y);
+                if (inked == kUnpainted) continue;
+                uint32_t value = inked == kPenGap ? background : pen;
                 if (!usePen && !BrushValue(fBrush, x, y, value)) continue;
                 const int32_t tx = area.left + x, ty = area.top + y;
                 target->SetRaw(tx, ty, ApplyRop2(fRop2, value, target->GetRaw(tx, ty)) & depthMask);
@@ -526,11 +549,49 @@ bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t 
     if (fBrush->fLog.lbStyle != kBsNull) {
         PaintShape(inner, false, [](int32_t, int32_t) { return true; });
     }
-    if (outline) {
-        PaintShape(box, true, [&](int32_t x, int32_t y) {
-            return x == box.left || y == box.top || x == box.right - 1 || y == box.bottom - 1;
+    if (!outline) return true;
+    // A wide pen is centred on the edge; only a one-pixel pen keeps its style,
+    // as GDI turns wide styled pens solid.
+    const int32_t width = std::max(fPen->fWidth, 1);
+    if (width > 1) {
+        const int32_t out = width / 2, in = (width - 1) / 2;
+        const PixelRect outer{box.left - out, box.top - out, box.right + out, box.bottom + out};
+        const PixelRect hole{box.left + 1 + in, box.top + 1 + in, box.right - 1 - in, box.bottom - 1 - in};
+        PaintShape(outer, true, [&](int32_t x, int32_t y) {
+            return !(x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom);
         });
+        return true;
     }
+    const std::span<const int32_t> dashes = DashPattern(fPen->fStyle);
+    int32_t period = 0;
+    for (int32_t length : dashes) period += length;
+    const int64_t w = box.Width() - 1, h = box.Height() - 1;
+    PaintShape(box, true, [&](int32_t x, int32_t y) -> int {
+        // The position along the outline, clockwise from the top-left corner,
+        // where the dash pattern starts.
+        int64_t along;
+        if (y == box.top) {
+            along = x - box.left;
+        } else if (x == box.right - 1) {
+            along = w + (y - box.top);
+        } else if (y == box.bottom - 1) {
+            along = w + h + (box.right - 1 - x);
+        } else if (x == box.left) {
+            along = 2 * w + h + (box.bottom - 1 - y);
+        } else {
+            return kUnpainted;
+        }
+        if (period == 0) return kPenInk;
+        int64_t at = along % period;
+        for (size_t i = 0; i < dashes.size(); ++i) {
+            if (at < dashes[i]) {
+                if (i % 2 == 0) return kPenInk;
+                return fBkMode == kOpaque ? kPenGap : kUnpainted;
+            }
+            at -= dashes[i];
+        }
+        return kPenInk;
+    });
     return true;
 }
 

@@ -177,6 +177,8 @@ public:
     bool FrameRect(const PixelRect& rect, const GdiBrush* brush);
     bool InvertRect(const PixelRect& rect);
     // Outlined with the pen and filled with the brush, both through the mix mode.
+    // A broken one-pixel pen runs clockwise from the top-left corner; its gaps
+    // take the background colour when the background mode is opaque.
     bool Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
     bool RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerWidth,
                    int32_t cornerHeight);
@@ -209,7 +211,8 @@ private:
     bool Blit(const PixelRect& destination, const DeviceContext* source, const PixelRect& sourceRect,
               const GdiBitmap* mask, GdiPoint maskOrigin, uint8_t foreground, uint8_t background,
               const GdiBrush* brush);
-    // Paints the device pixels for which inside answers yes with the pen or brush value through the mix mode.
+    // Paints the device pixels for which inside answers 1 with the pen or brush value, and those for which it
+    // answers 2 with the background colour, through the mix mode; 0 leaves a pixel alone.
     template <typename Inside>
     void PaintShape(const PixelRect& device, bool usePen, Inside inside);
     GdiFont* Font() const;

@@ -120,7 +120,8 @@ GdiBrush* CopyBrush(const GdiBrush* brush);
 // made only from their bitmaps. Null when the style cannot be made.
 GdiBrush* CreateBrushIndirect(const LogBrush& log);
 
-enum : uint32_t { kPsSolid = 0, kPsNull = 5 };
+// Pen styles; the broken ones draw broken only one pixel wide.
+enum : uint32_t { kPsSolid = 0, kPsDash = 1, kPsDot = 2, kPsDashDot = 3, kPsDashDotDot = 4, kPsNull = 5 };
 
 class GdiPen : public GdiObject {
 public:

@@ -367,6 +367,85 @@ TEST(ShapeTest, FrameInvertAndRoundRectangle) {
     DeleteObject(brush);
 }
 
+struct PenStyleCase {
+    const char* name;
+    uint32_t style;
+    int32_t backgroundMode;
+    // The top row left to right and the bottom row left to right of a 30x4
+    // rectangle: '#' pen, '-' background colour, '.' left as it was.
+    const char* top;
+    const char* bottom;
+};
+
+class PenStyleTest : public testing::TestWithParam<PenStyleCase> {};
+
+// The pattern runs on clockwise from the top-left corner, so the bottom row
+// (drawn right to left) continues where the right edge left off.
+TEST_P(PenStyleTest, BrokenPensDrawTheirPatternAroundTheRectangle) {
+    const PenStyleCase& c = GetParam();
+    constexpr ColorRef kPen = MakeColorRef(255, 255, 255);
+    constexpr ColorRef kGap = MakeColorRef(0, 0, 0x80);
+    constexpr ColorRef kBelow = MakeColorRef(0x40, 0x40, 0x40);
+    MemoryDc target(32, 6);
+    target.Paint([&](int32_t, int32_t) { return kBelow; });
+    GdiPen* pen = CreatePen(c.style, 1, kPen);
+    GdiObject* oldPen = target->SelectObject(pen);
+    GdiObject* oldBrush = target->SelectObject(GetStockObject(kNullBrush));
+    target->SetBkMode(c.backgroundMode);
+    target->SetBkColor(kGap);
+    target->Rectangle(1, 1, 31, 5);
+    auto row = [&](int32_t y) {
+        std::string text;
+        for (int32_t x = 1; x < 31; ++x) {
+            const ColorRef pixel = target->GetPixel(x, y);
+            text += pixel == kPen ? '#' : pixel == kGap ? '-' : pixel == kBelow ? '.' : '?';
+        }
+        return text;
+    };
+    EXPECT_EQ(row(1), c.top);
+    EXPECT_EQ(row(4), c.bottom);
+    EXPECT_EQ(target->GetPixel(0, 1), kBelow);
+    EXPECT_EQ(target->GetPixel(10, 2), kBelow);  // hollow inside
+    target->SelectObject(oldBrush);
+    target->SelectObject(oldPen);
+    EXPECT_TRUE(DeleteObject(pen));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, PenStyleTest,
+    testing::Values(
+        PenStyleCase{"Solid", kPsSolid, kOpaque, "##############################", "##############################"},
+        PenStyleCase{"DashOpaque", kPsDash, kOpaque, "##################------######",
+                     "##############------##########"},
+        PenStyleCase{"DashTransparent", kPsDash, kTransparent, "##################......######",
+                     "##############......##########"},
+        PenStyleCase{"Dot", kPsDot, kOpaque, "###---###---###---###---###---", "##---###---###---###---###---#"},
+        PenStyleCase{"DashDot", kPsDashDot, kOpaque, "#########------###------######",
+                     "-----#########------###------#"},
+        PenStyleCase{"DashDotDot", kPsDashDotDot, kTransparent, "#########...###...###...######",
+                     "##...#########...###...###...#"}),
+    [](const testing::TestParamInfo<PenStyleCase>& info) { return std::string(info.param.name); });
+
+// A wide pen is centred on the edge, and draws solid whatever its style.
+TEST(PenStyleTest, WidePensAreSolidAndCentredOnTheEdge) {
+    constexpr ColorRef kPen = MakeColorRef(255, 0, 0);
+    MemoryDc target(16, 16);
+    target.Paint([](int32_t, int32_t) { return MakeColorRef(255, 255, 255); });
+    GdiPen* pen = CreatePen(kPsDash, 3, kPen);
+    GdiObject* oldPen = target->SelectObject(pen);
+    GdiObject* oldBrush = target->SelectObject(GetStockObject(kNullBrush));
+    target->Rectangle(4, 4, 12, 12);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const bool outer = x >= 3 && x < 13 && y >= 3 && y < 13;
+            const bool hole = x >= 6 && x < 10 && y >= 6 && y < 10;
+            ASSERT_EQ(target->GetPixel(x, y), outer && !hole ? kPen : MakeColorRef(255, 255, 255)) << x << "," << y;
+        }
+    target->SelectObject(oldBrush);
+    target->SelectObject(oldPen);
+    EXPECT_TRUE(DeleteObject(pen));
+}
+
 TEST(SelectionTest, BitmapsAndObjectsFollowGdisSelectionRules) {
     MemoryDc one(4, 4);
     DeviceContext* other = DeviceContext::CreateCompatible(nullptr);

@@ -1,0 +1,201 @@
+#include "media/ShapeElement.h"
+
+#include "graphics/BitmapSurface.h"
+#include "graphics/DcSurface.h"
+#include "graphics/DibSurface.h"
+#include "graphics/DirectDrawSurface.h"
+#include "graphics/GWorldSurface.h"
+#include "host/gdi/DeviceContext.h"
+#include "host/quickdraw/GraphicsPort.h"
+
+namespace gdi = kestro::host;
+
+namespace {
+
+Brush HollowBrush() { return Brush(static_cast<gdi::GdiBrush*>(gdi::GetStockObject(gdi::kNullBrush)), 0); }
+
+Rect AtOrigin(const Rect& rect) { return Rect(0, 0, rect.right - rect.left, rect.bottom - rect.top); }
+
+bool AllZero(const Rect& rect) { return rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0; }
+
+// A device context over the pixels of a graphics world, in the world's own
+// (local) coordinates.
+class WorldDcSurface : public DcSurface {
+public:
+    explicit WorldDcSurface(gdi::GraphicsPort* world) {
+        if (world == nullptr) return;
+        gdi::PixMap& map = world->GetPixMap();
+        fDc = gdi::DeviceContext::CreateForPixels(&map.pixels, map.pixels.Bounds(), 0);
+        if (fDc != nullptr) fDc->SetWindowOrg({map.bounds.left, map.bounds.top});
+    }
+};
+
+// A memory device context with a bitmap selected for as long as it lives.
+class SelectedBitmapDc : public LocalDcSurface {
+public:
+    explicit SelectedBitmapDc(gdi::GdiBitmap* bitmap) {
+        if (bitmap != nullptr) fOld = Select(bitmap);
+    }
+    ~SelectedBitmapDc() override {
+        if (fOld != nullptr) Select(fOld);
+    }
+    // False when the bitmap is held by another device context.
+    bool Ready() const { return fOld != nullptr; }
+
+private:
+    HGDIOBJ fOld = nullptr;
+};
+
+}  // namespace
+
+ShapeElement::ShapeElement() : fBrush(HollowBrush()) { RecreatePen(); }
+
+ShapeElement::ShapeElement(const Rect& rect) : ShapeElement()
+{
+    Invalidate();
+    fShapeBounds = AtOrigin(rect);
+    Invalidate();
+}
+
+ShapeElement::~ShapeElement() { DeletePen(); }
+
+bool ShapeElement::SetBounds(const Rect& bounds)
+{
+    Invalidate();
+    fShapeBounds = AtOrigin(bounds);
+    Invalidate();
+    return true;
+}
+
+Rect ShapeElement::GetDrawBounds()
+{
+    const Rect grown(fShapeBounds.left - 1, fShapeBounds.top - 1, fShapeBounds.right + 1, fShapeBounds.bottom + 1);
+    if (grown.right <= grown.left || grown.bottom <= grown.top) return Rect();
+    return grown;
+}
+
+Paint ShapeElement::GetFill() { return Paint(fFillColor); }
+
+void ShapeElement::SetPenStyle(uint32_t style)
+{
+    fPenStyle = style;
+    RecreatePen();
+    Invalidate();
+}
+
+void ShapeElement::SetPenWidth(int32_t width)
+{
+    fPenWidth = width;
+    RecreatePen();
+    Invalidate();
+}
+
+void ShapeElement::SetFillColor(const Color& color)
+{
+    fFillColor = color;
+    Invalidate();
+}
+
+void ShapeElement::SetFillMode(int32_t mode)
+{
+    if (mode == fFillMode) return;
+    fFillMode = mode;
+    Invalidate();
+}
+
+void ShapeElement::SetBrush(const Brush& brush)
+{
+    // A copy rather than a brush remade from its description: a pattern
+    // brush cannot be remade from the description alone and would be lost.
+    fBrush = brush;
+    Invalidate();
+}
+
+int32_t ShapeElement::BackgroundMode() const { return fFillMode == 1 ? gdi::kOpaque : gdi::kTransparent; }
+
+void ShapeElement::ResetStyle()
+{
+    fPenStyle = 1;
+    fPenWidth = 1;
+    fPenColor = Color::FromStandard(0);
+    RecreatePen();
+    fFillColor = Color::FromStandard(18);
+    fFillMode = 0;
+    fBrush = Brush(HollowBrush());
+    Invalidate();
+}
+
+void ShapeElement::RecreatePen()
+{
+    DeletePen();
+    fPen = gdi::CreatePen(fPenStyle, fPenWidth, fPenColor.ToColorRef());
+}
+
+void ShapeElement::DeletePen()
+{
+    if (fPen != nullptr) gdi::DeleteObject(fPen);
+    fPen = nullptr;
+}
+
+bool ShapeElement::Draw(SurfaceRef& target, const Rect& source, const Rect& destination, const RegionHolder& clip)
+{
+    const Rect to = AllZero(source) && AllZero(destination) ? GetDrawBounds() : destination;
+    switch (target.Kind()) {
+        case Surface::kPicture:
+            target.Get();
+            return false;
+        case Surface::kGWorld: {
+            WorldDcSurface dc(static_cast<GWorldSurface*>(target.Get())->World());
+            return DrawIntoDc(dc, to, clip);
+        }
+        case Surface::kDc:
+            return DrawIntoDc(*static_cast<DcSurface*>(target.Get()), to, clip);
+        case Surface::kDib: {
+            auto* dib = static_cast<DibSurface*>(target.Get());
+            SelectedBitmapDc dc(dib->Bitmap().Handle());
+            if (!dc.Ready()) return false;
+            const bool drawn = DrawIntoDc(dc, to, clip);
+            if (drawn) dib->MarkDrawn();
+            return drawn;
+        }
+        case Surface::kBitmap: {
+            SelectedBitmapDc dc(static_cast<BitmapSurface*>(target.Get())->Handle());
+            return dc.Ready() && DrawIntoDc(dc, to, clip);
+        }
+        case Surface::kDirectDraw: {
+            DirectDrawDcSurface dc(*static_cast<DirectDrawSurface*>(target.Get()));
+            return DrawIntoDc(dc, to, clip);
+        }
+        default:
+            return false;
+    }
+}
+
+bool ShapeElement::DrawIntoDc(DcSurface& dc, const Rect& destination, const RegionHolder& clip)
+{
+    if (dc.GetDc() == nullptr) return false;
+    // Held to the destination and to the caller's clip: an owner that redraws
+    // only a dirty area must not have the outline drawn over what lies outside
+    // it. Both are in logical coordinates, the device context's clip in device
+    // ones.
+    RegionHolder area(destination);
+    if (!clip.IsEmpty()) area.Intersect(clip);
+    const Point device = dc.GetViewportOrigin() - dc.GetWindowOrigin();
+    area.Offset(device);
+    dc.SelectClip(&area.GetRegion());
+
+    DcSurface::HGDIOBJ oldPen = dc.Select(fPen);
+    DcSurface::HGDIOBJ oldBrush = dc.Select(fBrush);
+    const int32_t oldMode = dc.SetBkMode(BackgroundMode());
+    const Color oldBackground = dc.GetBkColor();
+    if (fFillMode != 0) dc.SetBkColor(fFillColor);
+    const bool drawn = dc.DrawRectangle(destination) != 0;
+    dc.SetBkColor(oldBackground);
+    dc.SetBkMode(oldMode);
+    if (oldBrush != nullptr) dc.Select(oldBrush);
+    if (oldPen != nullptr) dc.Select(oldPen);
+    // Always released: a clip left behind would hold every later drawing into
+    // this device context to the shape's rectangle.
+    dc.SelectClip(nullptr);
+    return drawn;
+}
