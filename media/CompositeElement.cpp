@@ -335,12 +335,17 @@ uint32_t CompositeElement::MemoryKBOfLayers()
 void CompositeElement::SetFrameRateDisplay(bool on)
 {
     if (!on) {
+        // The figure's place is composed again without it.
+        if (fShowFrameRate) InvalidateRect(fFrameRateText.GetBounds());
+        fFrameRateText.Invalidate();
         fShowFrameRate = false;
         fFrameRateStamp = Milliseconds(0);
         return;
     }
     fShowFrameRate = true;
     fFrameRateStamp = Milliseconds::Now();
+    fFrameRateText.SetColor(Color::FromStandard(6));
+    fFrameRateText.SetAlignment(TextElement::kLeft);
     // The figure averages the frames seen since it was turned on, up to the
     // last kFrameTimes of them.
     fFrameTimes.RemoveAll();
@@ -363,5 +368,7 @@ void CompositeElement::WriteFrameRate(Milliseconds now)
     if (rate < 0.1) rate = 0;
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.1f", rate);
-    fFrameRateText = String(figure);
+    fFrameRateText.SetText(String(figure));
+    fFrameRateText.Draw(fSurface, Rect(), Rect(), RegionHolder());
+    InvalidateRect(fFrameRateText.GetBounds());
 }

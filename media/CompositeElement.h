@@ -17,6 +17,7 @@
 #include "core/SurfaceRef.h"
 #include "graphics/SurfacePeer.h"
 #include "media/FramedElement.h"
+#include "media/TextElement.h"
 
 class Window;
 
@@ -110,8 +111,9 @@ public:
 
     void SetFrameRateDisplay(bool on);
     bool ShowsFrameRate() const { return fShowFrameRate; }
-    // The last figure written, frames per second with one decimal.
-    const String& FrameRateText() const { return fFrameRateText; }
+    // The figure last written, frames per second with one decimal, and where.
+    SafeString FrameRateText() const { return fFrameRateText.GetText(); }
+    Rect FrameRateBounds() { return fFrameRateText.GetBounds(); }
 
 private:
     void AddLayerArea(SurfacePeer* layer);
@@ -129,7 +131,7 @@ private:
     RegionHolder fExcluded;
     RegionHolder fNoBackground;
     Color fBackground;
-    String fFrameRateText;
+    TextElement fFrameRateText;
     int32_t fClearBackground = 1;
     // The clock may read 0, so the stamp alone cannot tell whether the figure is on.
     bool fShowFrameRate = false;

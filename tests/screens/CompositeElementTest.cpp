@@ -487,16 +487,32 @@ TEST_F(CompositeElementTest, TheFrameRateFigureIsWrittenOnEveryComposition)
 {
     CompositeElement screen(true);
     EXPECT_TRUE(screen.ShowsFrameRate());
-    MakeScreen(screen, Rect(0, 0, 8, 8));
+    MakeScreen(screen, Rect(0, 0, 64, 32));
     ElementList layer;
     screen.AddLayer(&layer, 1);
     Settle(screen);
-    // With the figure on, a composition happens even with nothing dirty.
+    // With the figure on, a composition happens even with nothing dirty; the
+    // figure is drawn over the top-left corner and that place is to be copied.
     for (int i = 0; i < 25; ++i) EXPECT_TRUE(screen.Compose());
     EXPECT_THAT(std::string(screen.FrameRateText().Text()), testing::MatchesRegex("[0-9]+\\.[0-9]"));
+    const Rect figure = screen.FrameRateBounds();
+    ASSERT_FALSE(figure.IsEmpty());
+    EXPECT_EQ(figure.TopLeft(), Point(0, 0));
+    EXPECT_EQ(screen.DirtyRegion().GetBounds(), figure);
+    bool written = false;
+    for (int32_t y = figure.top; y < figure.bottom; ++y) {
+        for (int32_t x = figure.left; x < figure.right; ++x) {
+            written = written || !(PixelAt(*screen.SurfaceOf(), Point(x, y)) == kGrey);
+        }
+    }
+    EXPECT_TRUE(written);
 
+    // Turned off, the figure's place is composed once more, without it.
+    screen.ClearDirty();
     screen.SetFrameRateDisplay(false);
     EXPECT_FALSE(screen.ShowsFrameRate());
+    EXPECT_TRUE(screen.Compose());
+    EXPECT_EQ(PixelAt(*screen.SurfaceOf(), Point(1, 1)), kGrey);
     screen.ClearDirty();
     EXPECT_FALSE(screen.Compose());
 }
