@@ -7,6 +7,15 @@
 #include "media/FillElement.h"
 #include "platform/Window.h"
 
+template <typename Fn>
+void CompositeElement::ForEachLayer(Fn fn)
+{
+    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p)) {
+        const LayerEntry* entry = fLayers.RefAtPosition(p);
+        if (entry != nullptr && entry->fLayer != nullptr) fn(*entry->fLayer);
+    }
+}
+
 CompositeElement::CompositeElement(bool showFrameRate) { SetFrameRateDisplay(showFrameRate); }
 
 CompositeElement::~CompositeElement() { Reset(); }
@@ -29,10 +38,7 @@ bool CompositeElement::IsDirty() { return !fDirtyRegion.CoversNothing(); }
 void CompositeElement::ClearDirty()
 {
     fDirtyRegion.MakeEmpty();
-    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p)) {
-        const LayerEntry* entry = fLayers.RefAtPosition(p);
-        if (entry != nullptr && entry->fLayer != nullptr) entry->fLayer->ClearDirty();
-    }
+    ForEachLayer([](SurfacePeer& layer) { layer.ClearDirty(); });
 }
 
 Region CompositeElement::DirtyRegion() { return fDirtyRegion.GetRegion(); }
@@ -163,10 +169,7 @@ bool CompositeElement::Compose()
     const Milliseconds now = Milliseconds::Now();
     TaskLayers(now);
     bool changed = !fDirtyRegion.CoversNothing();
-    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p)) {
-        const LayerEntry* entry = fLayers.RefAtPosition(p);
-        if (entry != nullptr && entry->CollectDirty(fDirtyRegion) != 0) changed = true;
-    }
+    ForEachLayer([&](SurfacePeer& layer) { changed = layer.CollectDirty(fDirtyRegion) != 0 || changed; });
     if (!changed && !ShowsFrameRate()) return false;
 
     if (!fRedrawLimit.CoversNothing()) fDirtyRegion.Intersect(fRedrawLimit);
@@ -180,14 +183,11 @@ bool CompositeElement::Compose()
 
     // Everything below the topmost opaque layer is hidden by it.
     uint32_t skip = 0;
-    int32_t index = static_cast<int32_t>(fLayers.Count()) - 1;
-    for (auto p = fLayers.LastPosition(); p != 0; p = fLayers.PreviousPosition(p), --index) {
-        const LayerEntry* entry = fLayers.RefAtPosition(p);
-        if (entry != nullptr && entry->fLayer != nullptr && entry->fLayer->IsScreenCovered() != 0) {
-            skip = static_cast<uint32_t>(index);
-            break;
-        }
-    }
+    uint32_t below = 0;
+    ForEachLayer([&](SurfacePeer& layer) {
+        if (layer.IsScreenCovered() != 0) skip = below;
+        ++below;
+    });
 
     if (dirty) {
         if (fClearBackground != 0 && skip == 0) {
@@ -195,12 +195,10 @@ bool CompositeElement::Compose()
                 fNoBackground.CoversNothing() ? fDirtyRegion : fDirtyRegion - fNoBackground;
             if (!background.CoversNothing()) fSurface.FillRect(fBackground, GetBounds(), background);
         }
-        uint32_t layer = 0;
-        for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p), ++layer) {
-            const LayerEntry* entry = fLayers.RefAtPosition(p);
-            if (layer < skip || entry == nullptr || entry->fLayer == nullptr) continue;
-            entry->fLayer->DrawAll(fSurface, fDirtyRegion);
-        }
+        uint32_t index = 0;
+        ForEachLayer([&](SurfacePeer& layer) {
+            if (index++ >= skip) layer.DrawAll(fSurface, fDirtyRegion);
+        });
     }
     if (ShowsFrameRate()) WriteFrameRate(now);
     return true;
@@ -272,63 +270,42 @@ bool CompositeElement::SetLayerKey(SurfacePeer* layer, const BitFlags& key)
 
 void CompositeElement::InvalidateLayers()
 {
-    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p)) {
-        const LayerEntry* entry = fLayers.RefAtPosition(p);
-        if (entry == nullptr) continue;
-        entry->CollectBounds(fDirtyRegion);
-        entry->CollectDirty(fDirtyRegion);
-    }
+    ForEachLayer([&](SurfacePeer& layer) {
+        layer.CollectBounds(fDirtyRegion);
+        layer.CollectDirty(fDirtyRegion);
+    });
 }
 
 void CompositeElement::TaskLayers(Milliseconds now)
 {
-    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p)) {
-        const LayerEntry* entry = fLayers.RefAtPosition(p);
-        if (entry != nullptr && entry->fLayer != nullptr) entry->fLayer->Tick(now);
-    }
+    ForEachLayer([now](SurfacePeer& layer) { layer.Tick(now); });
 }
 
 bool CompositeElement::AddToLayers(DisplayElement* element, const Point& position)
 {
     bool added = false;
-    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p)) {
-        const LayerEntry* entry = fLayers.RefAtPosition(p);
-        if (entry != nullptr && entry->fLayer != nullptr && entry->fLayer->AddEntry(element, position) != 0) {
-            added = true;
-        }
-    }
+    ForEachLayer([&](SurfacePeer& layer) { added = layer.AddEntry(element, position) != 0 || added; });
     return added;
 }
 
 bool CompositeElement::RemoveFromLayers(DisplayElement* element)
 {
     bool removed = false;
-    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p)) {
-        const LayerEntry* entry = fLayers.RefAtPosition(p);
-        if (entry != nullptr && entry->fLayer != nullptr && entry->fLayer->RemoveElement(element) != 0) {
-            removed = true;
-        }
-    }
+    ForEachLayer([&](SurfacePeer& layer) { removed = layer.RemoveElement(element) != 0 || removed; });
     return removed;
 }
 
 uint32_t CompositeElement::ElementCount()
 {
     uint32_t count = 0;
-    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p)) {
-        const LayerEntry* entry = fLayers.RefAtPosition(p);
-        if (entry != nullptr) count += entry->ElementCount();
-    }
+    ForEachLayer([&](SurfacePeer& layer) { count += layer.ElementCount(); });
     return count;
 }
 
 uint32_t CompositeElement::MemoryKBOfLayers()
 {
     uint32_t total = 0;
-    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p)) {
-        const LayerEntry* entry = fLayers.RefAtPosition(p);
-        if (entry != nullptr) total += entry->SizeInKilobytes();
-    }
+    ForEachLayer([&](SurfacePeer& layer) { total += layer.SizeInKilobytes(); });
     return total;
 }
 

@@ -116,6 +116,9 @@ public:
     Rect FrameRateBounds() { return fFrameRateText.GetBounds(); }
 
 private:
+    // Calls fn with every layer, bottom first.
+    template <typename Fn>
+    void ForEachLayer(Fn fn);
     void AddLayerArea(SurfacePeer* layer);
     LayerEntry* FindLayer(SurfacePeer* layer);
     bool HasKey(const BitFlags& key);

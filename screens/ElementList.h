@@ -71,7 +71,8 @@ private:
     bool RemoveMatching(DisplayElement* element, const Point* position);
     bool MoveMatching(DisplayElement* element, const Point& position, const Point* oldPosition);
 
-    // Declared first so that it is destroyed last: the entries go before it.
+    // Members go in reverse order: the dirty region first, then the list with
+    // every entry copy it holds.
     List<ElementEntry> fEntries;
     RegionHolder fDirty;
     uint32_t fScreenCovered = 0;

@@ -41,6 +41,24 @@ protected:
     }
 };
 
+// A composed screen over a grey background with one layer holding one
+// picture, composed and copied out once: nothing is dirty.
+struct OneLayerScreen {
+    OneLayerScreen(const Rect& bounds, const SurfaceRef& image, const Point& at) : element(image)
+    {
+        EXPECT_TRUE(screen.CreateSurface(bounds, 1, kGrey, PixelDepth(32), 0));
+        layer.Add(&element, at);
+        screen.AddLayer(&layer, 1);
+        screen.Compose();
+        screen.ClearDirty();
+    }
+    SurfaceRef& Pixels() { return *screen.SurfaceOf(); }
+
+    FillElement element;
+    ElementList layer;
+    CompositeElement screen;
+};
+
 TEST_F(CompositeElementTest, ComposesTheLayersBottomFirstOverTheBackground)
 {
     CompositeElement screen;
@@ -69,36 +87,22 @@ TEST_F(CompositeElementTest, ComposesTheLayersBottomFirstOverTheBackground)
 
 TEST_F(CompositeElementTest, WithNothingDirtyComposingPaintsNothing)
 {
-    CompositeElement screen;
-    MakeScreen(screen, Rect(0, 0, 4, 4));
-    FillElement red(MakeWorld(Rect(0, 0, 4, 4), kRed));
-    ElementList layer;
-    layer.Add(&red, Point(0, 0));
-    screen.AddLayer(&layer, 1);
-    Settle(screen);
-    EXPECT_FALSE(screen.IsDirty());
+    OneLayerScreen s(Rect(0, 0, 4, 4), MakeWorld(Rect(0, 0, 4, 4), kRed), Point(0, 0));
+    EXPECT_FALSE(s.screen.IsDirty());
 
-    screen.SurfaceOf()->FillRect(kWhite, Rect(1, 1, 2, 2), RegionHolder());
-    EXPECT_FALSE(screen.Compose());
-    EXPECT_EQ(PixelAt(*screen.SurfaceOf(), Point(1, 1)), kWhite);
+    s.Pixels().FillRect(kWhite, Rect(1, 1, 2, 2), RegionHolder());
+    EXPECT_FALSE(s.screen.Compose());
+    EXPECT_EQ(PixelAt(s.Pixels(), Point(1, 1)), kWhite);
 }
 
 TEST_F(CompositeElementTest, OnlyTheDirtyAreaIsRepainted)
 {
-    CompositeElement screen;
-    MakeScreen(screen, Rect(0, 0, 5, 1));
-    SurfaceRef image = MakeWorld(Rect(0, 0, 5, 1), kRed);
-    FillElement element(image);
-    ElementList layer;
-    layer.Add(&element, Point(0, 0));
-    screen.AddLayer(&layer, 1);
-    Settle(screen);
-
+    OneLayerScreen s(Rect(0, 0, 5, 1), MakeWorld(Rect(0, 0, 5, 1), kRed), Point(0, 0));
     // The image changes everywhere, but only two pixels are said to have.
-    element.SurfaceOf()->FillAll(kGreen);
-    element.InvalidateRect(Rect(1, 0, 3, 1));
-    EXPECT_TRUE(screen.Compose());
-    EXPECT_EQ(PixelRows(*screen.SurfaceOf()), "FF0000 00FF00 00FF00 FF0000 FF0000\n");
+    s.element.SurfaceOf()->FillAll(kGreen);
+    s.element.InvalidateRect(Rect(1, 0, 3, 1));
+    EXPECT_TRUE(s.screen.Compose());
+    EXPECT_EQ(PixelRows(s.Pixels()), "FF0000 00FF00 00FF00 FF0000 FF0000\n");
 }
 
 struct RegionCase {
@@ -118,16 +122,10 @@ class CompositeRegionTest : public CompositeElementTest, public testing::WithPar
 TEST_P(CompositeRegionTest, RedrawLimitExclusionAndBackgroundHoles)
 {
     const RegionCase& c = GetParam();
-    CompositeElement screen;
-    MakeScreen(screen, Rect(0, 0, 6, 1));
-    FillElement element(MakeWorld(Rect(0, 0, 3, 1), kRed));
-    ElementList layer;
-    layer.Add(&element, Point(0, 0));
-    screen.AddLayer(&layer, 1);
-    screen.Compose();
-    screen.ClearDirty();
+    OneLayerScreen s(Rect(0, 0, 6, 1), MakeWorld(Rect(0, 0, 3, 1), kRed), Point(0, 0));
+    CompositeElement& screen = s.screen;
     screen.SurfaceOf()->FillAll(kWhite);
-    element.SurfaceOf()->FillAll(kGreen);
+    s.element.SurfaceOf()->FillAll(kGreen);
 
     screen.InvalidateRect(c.dirty);
     if (!c.limit.IsEmpty()) screen.SetRedrawLimit(c.limit);
@@ -329,13 +327,9 @@ constexpr uint32_t O = 0x000000;
 
 TEST_F(CompositeWindowTest, TheCopyToTheWindowFollowsTheDirtyAreaToWhereItLands)
 {
-    CompositeElement screen;
-    MakeScreen(screen, Rect(0, 0, 4, 1));
-    FillElement red(MakeWorld(Rect(0, 0, 4, 1), kRed));
-    ElementList layer;
-    layer.Add(&red, Point(0, 0));
-    screen.AddLayer(&layer, 1);
-    Settle(screen);
+    OneLayerScreen s(Rect(0, 0, 4, 1), MakeWorld(Rect(0, 0, 4, 1), kRed), Point(0, 0));
+    CompositeElement& screen = s.screen;
+    FillElement& red = s.element;
     red.SurfaceOf()->FillAll(kWhite);
     red.InvalidateRect(Rect(1, 0, 2, 1));
 
@@ -375,13 +369,8 @@ TEST_F(CompositeWindowTest, DrawingToTheWindowCopiesThePartInItsClientArea)
 
 TEST_F(CompositeElementTest, DrawingIntoASurfaceCopiesTheDirtyAreaAndClearsIt)
 {
-    CompositeElement screen;
-    MakeScreen(screen, Rect(0, 0, 4, 1));
-    FillElement red(MakeWorld(Rect(0, 0, 1, 1), kRed));
-    ElementList layer;
-    layer.Add(&red, Point(2, 0));
-    screen.AddLayer(&layer, 1);
-    Settle(screen);
+    OneLayerScreen s(Rect(0, 0, 4, 1), MakeWorld(Rect(0, 0, 1, 1), kRed), Point(2, 0));
+    CompositeElement& screen = s.screen;
     screen.InvalidateRect(Rect(2, 0, 3, 1));
     screen.Compose();
 
