@@ -92,6 +92,17 @@ TEST_F(ElementListTest, AnElementsOwnChangesAreCollectedWhereItStands)
     EXPECT_EQ(Collected(list), Rect(1, 2, 3, 4));
     // Collecting leaves the area dirty until the layer is cleared.
     EXPECT_EQ(Collected(list), Rect(1, 2, 3, 4));
+
+    // A presented entry adds its presenter's dirty area as well, and clearing
+    // the layer clears the presenter.
+    list.ClearDirty();
+    WhitePresenter presenter(1);
+    list.RebindElement(&atOrigin, &presenter);
+    list.ClearDirty();
+    presenter.AddDirtyRect(Rect(50, 50, 52, 52));
+    EXPECT_EQ(Collected(list), Rect(50, 50, 52, 52));
+    list.ClearDirty();
+    EXPECT_EQ(presenter.IsDirty(), 0);
 }
 
 TEST_F(ElementListTest, BoundsCollectEveryEntryAndInvalidateAllDirtiesThem)
