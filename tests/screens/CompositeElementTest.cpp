@@ -481,8 +481,11 @@ TEST_F(CompositeElementTest, TheFrameRateFigureIsWrittenOnEveryComposition)
     screen.AddLayer(&layer, 1);
     Settle(screen);
     // With the figure on, a composition happens even with nothing dirty; the
-    // figure is drawn over the top-left corner and that place is to be copied.
+    // figure is drawn over the top-left corner and that place is to be copied,
+    // while nothing else is painted.
+    screen.SurfaceOf()->FillRect(kWhite, Rect(60, 30, 61, 31), RegionHolder());
     for (int i = 0; i < 25; ++i) EXPECT_TRUE(screen.Compose());
+    EXPECT_EQ(PixelAt(*screen.SurfaceOf(), Point(60, 30)), kWhite);
     EXPECT_THAT(std::string(screen.FrameRateText().Text()), testing::MatchesRegex("[0-9]+\\.[0-9]"));
     const Rect figure = screen.FrameRateBounds();
     ASSERT_FALSE(figure.IsEmpty());
