@@ -30,6 +30,9 @@ public:
     virtual int32_t IsScreenCovered() { return 0; }
     virtual int32_t SetScreenCovered(uint32_t /*flag*/) { return 0; }
     virtual RegionHolder LayerRegion() { return RegionHolder(); }
+    // Places the element at position in the layer; 0 when the layer takes no
+    // elements this way.
+    virtual int32_t AddEntry(DisplayElement* /*element*/, const Point& /*position*/) { return 0; }
     virtual int32_t RemoveEntry(DisplayElement* /*element*/, const Point& /*position*/) { return 0; }
     virtual int32_t RemoveElement(DisplayElement* /*element*/) { return 0; }
     virtual uint32_t ElementCount() { return 0; }

@@ -48,6 +48,7 @@ TEST(SurfacePeerTest, QueriesAnswerNothingUnlessALayerSaysOtherwise)
     PlainLayer layer;
     EXPECT_EQ(layer.IsScreenCovered(), 0);
     EXPECT_EQ(layer.SetScreenCovered(1), 0);
+    EXPECT_EQ(layer.AddEntry(nullptr, Point(1, 1)), 0);
     EXPECT_EQ(layer.RemoveEntry(nullptr, Point(1, 1)), 0);
     EXPECT_EQ(layer.RemoveElement(nullptr), 0);
     EXPECT_EQ(layer.ElementCount(), 0u);

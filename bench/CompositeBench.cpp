@@ -1,0 +1,131 @@
+// A full redraw of the composed screen against memcpy of one 640 by 480 frame
+// of 32-bit pixels: ten overlapping 200 by 150 pictures in two layers over the
+// background, every third one with a key colour, the whole screen invalidated
+// and composed each time. The redraw reports vs_memcpy as in graphics_bench:
+// its wall-clock time per frame over memcpy's, measured once before the runs
+// as the median of 101 copies (the library prints the ratio with a seconds
+// suffix; it is a plain number).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "graphics/GraphicsSurfaceKinds.h"
+#include "media/CompositeElement.h"
+#include "media/FillElement.h"
+#include "screens/ElementList.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 480;
+constexpr int kElements = 10;
+
+const Color kKey(0, 0, 255);
+
+SurfaceRef MakePicture(const Rect& bounds, const Color& color)
+{
+    SurfaceRef picture;
+    picture.DrawWithMode(bounds, 1, PixelDepth(32), PixelFormat(), 0, 0);
+    picture.FillAll(color);
+    return picture;
+}
+
+struct Stage {
+    CompositeElement screen;
+    ElementList lower, upper;
+    std::vector<std::unique_ptr<FillElement>> elements;
+
+    Stage()
+    {
+        InstallGraphicsSurfaceKinds();
+        screen.CreateSurface(Rect(0, 0, kWidth, kHeight), 1, Color(0, 0, 0), PixelDepth(32), 0);
+        for (int i = 0; i < kElements; ++i) {
+            SurfaceRef picture =
+                MakePicture(Rect(0, 0, 200, 150), Color(uint8_t(25 * i), uint8_t(200 - 15 * i), uint8_t(40 + 20 * i)));
+            Paint fill;
+            if (i % 3 == 0) {
+                picture.FillRect(kKey, Rect(40, 30, 160, 120), RegionHolder());
+                fill = Paint(kKey);
+            }
+            elements.push_back(std::make_unique<FillElement>(picture, fill));
+            (i < kElements / 2 ? lower : upper).Add(elements.back().get(), Point(44 * i, 33 * i));
+        }
+        screen.AddLayer(&lower, 1);
+        screen.AddLayer(&upper, 2);
+    }
+};
+
+Stage& SharedStage()
+{
+    static Stage stage;
+    return stage;
+}
+
+struct Frames {
+    std::vector<uint32_t> source = std::vector<uint32_t>(size_t(kWidth) * kHeight, 0x00406080);
+    std::vector<uint32_t> destination = std::vector<uint32_t>(size_t(kWidth) * kHeight);
+    size_t ByteCount() const { return source.size() * sizeof(uint32_t); }
+};
+
+Frames& SharedFrames()
+{
+    static Frames frames;
+    return frames;
+}
+
+double MemcpySeconds()
+{
+    static const double seconds = [] {
+        Frames& f = SharedFrames();
+        std::vector<double> times;
+        for (int i = 0; i < 101; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            std::memcpy(f.destination.data(), f.source.data(), f.ByteCount());
+            benchmark::ClobberMemory();
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::nth_element(times.begin(), times.begin() + 50, times.end());
+        return times[50];
+    }();
+    return seconds;
+}
+
+// seconds / (iterations * memcpy seconds): time per frame in memcpy frames.
+void ReportRatio(benchmark::State& state)
+{
+    state.counters["vs_memcpy"] = benchmark::Counter(
+        MemcpySeconds(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SharedFrames().ByteCount()));
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    Frames& f = SharedFrames();
+    for (auto _ : state) {
+        std::memcpy(f.destination.data(), f.source.data(), f.ByteCount());
+        benchmark::ClobberMemory();
+    }
+    ReportRatio(state);
+}
+BENCHMARK(BM_Memcpy)->UseRealTime();
+
+void BM_ComposeFullRedraw(benchmark::State& state)
+{
+    Stage& stage = SharedStage();
+    MemcpySeconds();
+    for (auto _ : state) {
+        stage.screen.Invalidate();
+        benchmark::DoNotOptimize(stage.screen.Compose());
+        stage.screen.ClearDirty();
+        benchmark::ClobberMemory();
+    }
+    ReportRatio(state);
+}
+BENCHMARK(BM_ComposeFullRedraw)->UseRealTime();
+
+}  // namespace
