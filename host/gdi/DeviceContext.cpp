@@ -794,6 +794,9 @@ int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t
     }
     const PixelRect* clip = (format & kDtNoClip) ? nullptr : &rect;
     for (const std::string& line : lines) {
+        // Lines further below the rectangle than a glyph can reach up show
+        // nothing in it: long texts in short rectangles draw only what shows.
+        if (clip != nullptr && int64_t{top} - lineHeight >= rect.bottom) break;
         const int32_t width = Held(widthOf(line));
         int32_t left = rect.left;
         if (format & kDtCenter) {
