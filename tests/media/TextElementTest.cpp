@@ -208,14 +208,16 @@ struct AttributeCase {
     const char* name;
     std::function<void(TextElement&)> change;
     bool dirties;
+    const char* textAfter = "some text";
 };
 
 const AttributeCase kAttributeCases[] = {
     {"SetColor", [](TextElement& t) { t.SetColor(kBlue); }, true},
     {"SetSecondColor", [](TextElement& t) { t.SetSecondColor(kBlue); }, true},
     {"SetAlignment", [](TextElement& t) { t.SetAlignment(TextElement::kRight); }, true},
+    {"SetShadow", [](TextElement& t) { t.SetShadow(1); }, true},
     {"SetFill", [](TextElement& t) { t.SetFill(Paint()); }, false},
-    {"SetTextOnly", [](TextElement& t) { t.SetTextOnly("other"); }, false},
+    {"SetTextOnly", [](TextElement& t) { t.SetTextOnly("other"); }, false, "other"},
     {"SetTextRect", [](TextElement& t) { t.SetTextRect(Rect(0, 0, 5, 5)); }, false},
     {"ResetAttributes", [](TextElement& t) { t.ResetAttributes(); }, false},
 };
@@ -231,7 +233,9 @@ TEST_P(TextAttributeTest, DirtiesTheFrameOnlyWhenWhatIsShownChanges)
     GetParam().change(text);
     EXPECT_EQ(text.IsDirty(), GetParam().dirties);
     if (GetParam().dirties) EXPECT_EQ(Describe(text.DirtyRect()), Describe(frame));
-    EXPECT_EQ(TextOf(text.GetText()), GetParam().name == std::string("SetTextOnly") ? "other" : "some text");
+    EXPECT_EQ(TextOf(text.GetText()), GetParam().textAfter);
+    // None of them measures again.
+    EXPECT_EQ(Describe(text.Frame()), Describe(frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Setters, TextAttributeTest, testing::ValuesIn(kAttributeCases),
