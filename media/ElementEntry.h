@@ -12,6 +12,10 @@
 
 class DisplayElement;
 class GraphicBase;
+class RegionHolder;
+class Region;
+class SurfaceRef;
+class Milliseconds;
 
 class ElementEntry : public EmptyBase {
 public:
@@ -39,6 +43,20 @@ public:
     PixelDepth GetDepth() const;
     void Invalidate() const;
     void InvalidateRect(const Rect& rect) const;
+
+    // The operations that let the graphic take part (media/EntryGraphic.cpp).
+    // Draws the element's bounds at Bounds(); a graphic that is not done draws
+    // in the element's place. False when nothing was drawn.
+    bool Draw(SurfaceRef& target, const RegionHolder& clip) const;
+    // The element is dirty or the graphic's dirty region is not empty.
+    bool NeedsRedraw() const;
+    // In the owner's coordinates: the element's dirty region, with the
+    // graphic's, moved by the position.
+    Region DirtyRegion() const;
+    // Unites DirtyRegion into accumulator; false, nothing added, when clean.
+    bool AddRedrawRegion(RegionHolder& accumulator) const;
+    // The element's turn, then the graphic's.
+    void Task(Milliseconds now) const;
 
     DisplayElement* fElement = nullptr;
     Point fPosition;
