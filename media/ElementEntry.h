@@ -3,19 +3,21 @@
 // One child of a group or of a screen layer: the element, where its top-left
 // corner stands in its owner, and an optional graphic that draws and clips it
 // in its place. The entry never owns its element or its graphic.
+// (1) Areas an entry answers are in its owner's coordinates: the element's
+//     own area moved by the position, united with the graphic's area.
+// (2) At position (0,0) without a graphic the element answers unchanged.
 
 #include <cstdint>
 
 #include "core/EmptyBase.h"
 #include "core/PixelFormat.h"
+#include "core/Milliseconds.h"
 #include "core/Rect.h"
+#include "core/Region.h"
 
 class DisplayElement;
 class GraphicBase;
-class RegionHolder;
-class Region;
 class SurfaceRef;
-class Milliseconds;
 
 class ElementEntry : public EmptyBase {
 public:
@@ -44,18 +46,18 @@ public:
     void Invalidate() const;
     void InvalidateRect(const Rect& rect) const;
 
-    // The operations that let the graphic take part (media/EntryGraphic.cpp).
-    // Draws the element's bounds at Bounds(); a graphic that is not done draws
-    // in the element's place. False when nothing was drawn.
+    // Drawing in the element's place: nothing (false) without an open
+    // element. The graphic draws instead of the element unless it is done.
+    bool Draw(SurfaceRef& target, const Rect& source, const Rect& destination,
+              const RegionHolder& clip) const;
+    // The whole element at its bounds in the owner.
     bool Draw(SurfaceRef& target, const RegionHolder& clip) const;
-    // The element is dirty or the graphic's dirty region is not empty.
+    // Whether the element or the graphic has something to redraw.
     bool NeedsRedraw() const;
-    // In the owner's coordinates: the element's dirty region, with the
-    // graphic's, moved by the position.
     Region DirtyRegion() const;
-    // Unites DirtyRegion into accumulator; false, nothing added, when clean.
+    // Unites the area to redraw into accumulator; false and untouched when clean.
     bool AddRedrawRegion(RegionHolder& accumulator) const;
-    // The element's turn, then the graphic's.
+    void ClearDirty() const;
     void Task(Milliseconds now) const;
 
     DisplayElement* fElement = nullptr;

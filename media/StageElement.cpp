@@ -1,0 +1,22 @@
+#include "media/StageElement.h"
+
+StageElement::StageElement(int32_t followFlag, uint32_t timeScale)
+    : ElementGroup(timeScale), fFollowFlag(followFlag)
+{
+}
+
+void StageElement::Close()
+{
+    fHotSpot = Point();
+    fFollowFlag = 0;
+    ElementGroup::Close();
+}
+
+bool StageElement::Follow(Milliseconds, const Point& pointer)
+{
+    if (fFollowFlag == 0) return false;
+    const Point target(pointer.x - fHotSpot.x, pointer.y - fHotSpot.y);
+    if (target.x == fOffset.x && target.y == fOffset.y) return false;
+    MoveTo(target);
+    return true;
+}
