@@ -168,6 +168,25 @@ bool FileAccess::Read(void* buffer, uint32_t count, uint32_t* bytesRead) {
     return n == count;
 }
 
+SafeString FileAccess::ReadTerminatedText() {
+    constexpr uint32_t kChunk = 256;
+    char buffer[kChunk + 1];
+    SafeString result;
+    uint32_t count = 0;
+    size_t length = 0;
+    do {
+        count = 0;
+        if (IsOpen()) Read(buffer, kChunk, &count);
+        buffer[count] = '\0';
+        length = std::strlen(buffer);
+        result.AppendCount(buffer, static_cast<uint32_t>(length));
+    } while (length == kChunk);
+    // The last read went past the NUL: step back to just after it.
+    const int64_t beyond = int64_t{count} - int64_t(length) - 1;
+    if (beyond > 0) Seek(-static_cast<int32_t>(std::min<int64_t>(beyond, Position())), 1);
+    return result;
+}
+
 bool FileAccess::ReadAt(void* buffer, uint32_t count, uint32_t offset, uint32_t* bytesRead) {
     if (!SeekTo(offset)) return false;
     return Read(buffer, count, bytesRead);

@@ -54,6 +54,9 @@ public:
     bool ReadAt(void* buffer, uint32_t count, uint32_t offset, uint32_t* bytesRead = nullptr);
     bool Write(const void* buffer, uint32_t count, uint32_t* bytesWritten = nullptr);
     bool WriteText(const String& text);
+    // The text from the current position up to a NUL (or the end of the file),
+    // read 256 bytes at a time; the position is left just after the NUL.
+    SafeString ReadTerminatedText();
 
     bool SeekTo(uint32_t offset);
     // origin 0 the start, 1 the current position, 2 the end; a move before the

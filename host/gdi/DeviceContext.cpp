@@ -580,6 +580,7 @@ bool DeviceContext::SetPixelV(int32_t x, int32_t y, ColorRef color) {
 GdiFont* DeviceContext::Font() const { return fFont; }
 
 FontHandle* DeviceContext::FontHandleFor() {
+    if (fFont->fLent != nullptr) return fFont->fLent;
     FontService* fonts = TheGdiScreen().fonts;
     if (fFont->fHandle == nullptr && fonts != nullptr) {
         fFont->fHandle = fFont->fStockSystem ? fonts->CreateStockFont(StockFont::System)

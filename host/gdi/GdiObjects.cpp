@@ -102,6 +102,13 @@ GdiFont* CreateFontIndirect(const FontRequest& request) {
     return font;
 }
 
+GdiFont* CreateFontForHandle(FontHandle* handle) {
+    if (handle == nullptr) return nullptr;
+    auto* font = new GdiFont;
+    font->fLent = handle;
+    return font;
+}
+
 namespace {
 
 GdiBrush* StockBrush(uint32_t style, ColorRef color) {

@@ -154,9 +154,14 @@ public:
     bool fStockSystem = false;
     // Made by the screen's font service on first use; may stay null.
     std::unique_ptr<FontHandle> fHandle;
+    // A font made elsewhere and lent to this object, drawn with instead of the
+    // request; its owner keeps it alive while this object lives.
+    FontHandle* fLent = nullptr;
 };
 
 GdiFont* CreateFontIndirect(const FontRequest& request);
+// A font object that draws with a handle someone else owns; null for no handle.
+GdiFont* CreateFontForHandle(FontHandle* handle);
 
 // GetStockObject's objects.
 enum StockObject : int32_t {
