@@ -499,6 +499,50 @@ TEST_F(TextListBoxTest, NewRowsLayTheLinesOutAgainAndRecountPositions)
     EXPECT_EQ(list->ScrollPosition(), 2u);
 }
 
+TEST_F(TextListBoxTest, ANewFontMeasuresTheStepAndRestacksTheLines)
+{
+    auto list = MakeList(3);
+    fEnvironment.UseFonts(nullptr);
+    Font face;
+    ASSERT_TRUE(face.Create(String("DejaVu Sans"), 16, false, false, 0));
+    const int32_t step = face.LineHeight();
+    ASSERT_NE(step, kStep);
+    list->SetFont(face);
+    EXPECT_EQ(list->LineStep(), step);
+    EXPECT_EQ(list->Gap(), step / 2);
+    for (int32_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(Top(*list, i), list->LineEntryAt(i - 1)->Bounds().bottom + step / 2) << "line " << i;
+    }
+
+    // Reset brings back the system font and the first colours.
+    list->SetColors(kRed, kGreen, kBlue, kRed);
+    fEnvironment.UseFonts(&fFonts);
+    list->Reset();
+    EXPECT_EQ(list->LineStep(), kStep);
+    EXPECT_EQ(Top(*list, 2), 24);
+    EXPECT_EQ(list->TextColor(), kBlack);
+    EXPECT_EQ(list->BackgroundColor(), kWhite);
+    EXPECT_EQ(list->UpImage(), nullptr);
+}
+
+// A font without measures gives a line step of 0 and one-pixel lines with
+// no gap between them: nothing may divide by the step.
+TEST_F(TextListBoxTest, AFontWithoutMeasuresNeverDividesByItsStep)
+{
+    TextListBox list(kRows);
+    list.SetFont(Font());
+    ASSERT_EQ(list.LineStep(), 0);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(list.AppendLine(String("x"), 0), 1);
+    ASSERT_TRUE(list.CanScroll());
+    // The rows top 25 lines below the first: a page up would need the rest of
+    // a division by the step, and stays put; a line up has no step to go by.
+    list.ShiftLines(-25, 0);
+    ASSERT_EQ(list.LineEntryAt(25)->Bounds().top, 0);
+    list.PageUp();
+    list.LineUp();
+    EXPECT_EQ(FirstTop(list), -25);
+}
+
 // --- Commands and redraw ---
 
 struct CommandCase {
