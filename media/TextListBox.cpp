@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "core/SurfaceRef.h"
-#include "graphics/GraphicBase.h"
 #include "media/DisplayElement.h"
 #include "media/TextElement.h"
 
@@ -924,11 +923,10 @@ void TextListBox::ClearDirty()
 {
     fDirty = Rect();
     for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
-        if (control->fElement != nullptr) control->fElement->ClearDirty();
-        if (control->fGraphic != nullptr) control->fGraphic->ClearDirty();
+        control->ClearDirty();
     }
     for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
-        fLines.RefAtPosition(p)->fElement->ClearDirty();
+        fLines.RefAtPosition(p)->ClearDirty();
     }
 }
 

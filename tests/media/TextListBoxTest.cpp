@@ -543,6 +543,69 @@ TEST_F(TextListBoxTest, AFontWithoutMeasuresNeverDividesByItsStep)
     EXPECT_EQ(FirstTop(list), -25);
 }
 
+struct RecolorCase {
+    const char* name;
+    std::function<void(TextListBox&)> change;
+    Color storedText;
+    Color storedBackground;
+    Color line0Background;
+    Color line1Background;
+};
+
+class RecolorTest : public TextListBoxTest, public testing::WithParamInterface<RecolorCase> {};
+
+// Setters of the list's colours store them and recolour every line; line
+// colour setters only paint.
+TEST_P(RecolorTest, ColoursAreStoredOrOnlyPainted)
+{
+    auto list = MakeList(2);
+    list->ClearDirty();
+    GetParam().change(*list);
+    EXPECT_EQ(list->TextColor(), GetParam().storedText);
+    EXPECT_EQ(list->BackgroundColor(), GetParam().storedBackground);
+    EXPECT_EQ(list->LineAt(0)->GetBackgroundColor(), GetParam().line0Background);
+    EXPECT_EQ(list->LineAt(1)->GetBackgroundColor(), GetParam().line1Background);
+    EXPECT_FALSE(list->DirtyRect().IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, RecolorTest,
+    testing::Values(
+        RecolorCase{"Colors", [](TextListBox& l) { l.SetColors(kRed, kGreen, kWhite, kBlack); }, kRed, kGreen, kGreen,
+                    kGreen},
+        RecolorCase{"BackgroundColor", [](TextListBox& l) { l.SetBackgroundColor(kBlue); }, kBlack, kBlue, kBlue,
+                    kBlue},
+        RecolorCase{"TextColorAll", [](TextListBox& l) { l.SetTextColorAll(kRed); }, kRed, kWhite, kWhite, kWhite},
+        RecolorCase{"AllLineColors", [](TextListBox& l) { l.SetAllLineColors(kRed, kBlue); }, kBlack, kWhite, kBlue,
+                    kBlue},
+        RecolorCase{"OneLine", [](TextListBox& l) { l.SetLineColors(1, kRed, kBlue); }, kBlack, kWhite, kWhite,
+                    kBlue}),
+    [](const testing::TestParamInfo<RecolorCase>& info) { return info.param.name; });
+
+TEST_F(TextListBoxTest, TheBackgroundIsDrawnFirstAndTicked)
+{
+    class TickedFill : public FillElement {
+    public:
+        void Task(Milliseconds now) override { fTicks.push_back(now.Value()); }
+        std::vector<uint32_t> fTicks;
+    } backdrop;
+    Element::FillRectColor(backdrop, kBlue, Rect(0, 0, 120, 30), PixelDepth(32));
+    auto list = MakeList(1);
+    list->ClearDirty();
+    list->SetBackground(ElementEntry(&backdrop, Point(-5, -5)));
+    EXPECT_EQ(list->ListRect(), Rect(-5, -5, 115, 25));
+    EXPECT_EQ(list->DirtyRect(), Rect(-5, -5, 115, 25));
+    list->Tick();
+    EXPECT_EQ(backdrop.fTicks, std::vector<uint32_t>{0});
+
+    list->SetColors(kRed, kWhite, kWhite, kBlack);
+    SurfaceRef screen = MakeWorld(Rect(0, 0, 130, 40), kGreen);
+    list->Draw(screen, RegionHolder());
+    EXPECT_EQ(PixelAt(screen, Point(50, 10)), kBlue);
+    EXPECT_EQ(PixelAt(screen, Point(2, 3)), kRed);
+    EXPECT_EQ(PixelAt(screen, Point(116, 10)), kGreen);
+}
+
 // --- Commands and redraw ---
 
 struct CommandCase {
