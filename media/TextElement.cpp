@@ -215,6 +215,12 @@ void TextElement::SetAlignment(int32_t alignment)
     Invalidate();
 }
 
+void TextElement::SetShadow(int32_t shadow)
+{
+    fShadow = shadow;
+    Invalidate();
+}
+
 bool TextElement::SetFill(const Paint& fill)
 {
     fBackgroundMode = fill.Equals(Paint()) ? kOpaque : kTransparent;

@@ -70,7 +70,8 @@ public:
     // The empty Paint makes the element opaque, any other transparent; the
     // Paint's colour is not kept. No invalidation.
     bool SetFill(const Paint& fill) override;
-    void SetShadow(int32_t shadow) { fShadow = shadow; }
+    // Non-zero: transparent text is first drawn in black one pixel right and down.
+    void SetShadow(int32_t shadow);
     // These three do not invalidate: their callers do, or measure again.
     void SetTextOnly(const String& text);
     Rect SetTextRect(const Rect& rect);

@@ -712,25 +712,50 @@ int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t
     const int32_t limit = Held(int64_t{rect.right} - rect.left);
 
     // Lines: broken at line ends unless single-line, and at spaces where a word
-    // would pass the rectangle's width when word breaking.
+    // would pass the rectangle's width when word breaking. A line's width is
+    // the sum of its characters' advances, so it grows word by word and long
+    // texts are laid out in one pass, each character measured once.
     std::vector<std::string> lines;
+    int32_t advances[256];
+    std::fill(std::begin(advances), std::end(advances), -1);
+    auto widthOf = [&](std::string_view part) {
+        int64_t width = 0;
+        for (char c : part) {
+            int32_t& advance = advances[uint8_t(c)];
+            if (advance < 0) {
+                GlyphImage glyph;
+                font->RenderGlyph(uint8_t(c), glyph);
+                advance = glyph.advance;
+            }
+            width += advance;
+        }
+        return width;
+    };
     auto addParagraph = [&](std::string_view paragraph) {
         if (!(format & kDtWordBreak)) {
             lines.emplace_back(paragraph);
             return;
         }
+        const int64_t space = widthOf(" ");
         std::string line;
+        int64_t lineWidth = 0;
         size_t i = 0;
         while (i <= paragraph.size()) {
             size_t end = paragraph.find(' ', i);
             if (end == std::string_view::npos) end = paragraph.size();
             const std::string_view word = paragraph.substr(i, end - i);
-            const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-            if (!line.empty() && TextWidth(*font, candidate) > limit) {
+            const int64_t wordWidth = widthOf(word);
+            if (line.empty()) {
+                line = std::string(word);
+                lineWidth = wordWidth;
+            } else if (lineWidth + space + wordWidth > limit) {
                 lines.push_back(line);
                 line = std::string(word);
+                lineWidth = wordWidth;
             } else {
-                line = candidate;
+                line += ' ';
+                line += word;
+                lineWidth += space + wordWidth;
             }
             i = end + 1;
         }
@@ -754,7 +779,7 @@ int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t
     const int32_t height = lineHeight * int32_t(lines.size());
     if (format & kDtCalcRect) {
         int32_t widest = 0;
-        for (const std::string& line : lines) widest = std::max(widest, TextWidth(*font, line));
+        for (const std::string& line : lines) widest = std::max(widest, Held(widthOf(line)));
         rect.right = Held(int64_t{rect.left} + widest);
         rect.bottom = Held(int64_t{rect.top} + height);
         return height;
@@ -769,7 +794,7 @@ int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t
     }
     const PixelRect* clip = (format & kDtNoClip) ? nullptr : &rect;
     for (const std::string& line : lines) {
-        const int32_t width = TextWidth(*font, line);
+        const int32_t width = Held(widthOf(line));
         int32_t left = rect.left;
         if (format & kDtCenter) {
             left = Held(rect.left + (int64_t{limit} - width) / 2);

@@ -214,6 +214,7 @@ const AttributeCase kAttributeCases[] = {
     {"SetColor", [](TextElement& t) { t.SetColor(kBlue); }, true},
     {"SetSecondColor", [](TextElement& t) { t.SetSecondColor(kBlue); }, true},
     {"SetAlignment", [](TextElement& t) { t.SetAlignment(TextElement::kRight); }, true},
+    {"SetShadow", [](TextElement& t) { t.SetShadow(1); }, true},
     {"SetFill", [](TextElement& t) { t.SetFill(Paint()); }, false},
     {"SetTextOnly", [](TextElement& t) { t.SetTextOnly("other"); }, false},
     {"SetTextRect", [](TextElement& t) { t.SetTextRect(Rect(0, 0, 5, 5)); }, false},
