@@ -2,6 +2,7 @@
 
 #include "content/AssetFormat.h"
 #include "content/KVAssetRef.h"
+#include "media/TextElement.h"
 #include "platform/FileAccess.h"
 
 namespace {
@@ -96,4 +97,59 @@ uint32_t GetAssetFormat(const MediaSettings& settings, const KVAssetRef* asset) 
     case 5: return AssetFormat::kColorRect;
     default: return AssetFormat::kUnknown;
     }
+}
+
+SafeString& GetAssetText(SafeString& text, const MediaSettings& settings, AssetPlayers& players,
+                         const KVAssetRef* asset, int32_t flag) {
+    text = SafeString();
+    if (asset == nullptr) return text;
+    const uint32_t format = GetAssetFormat(settings, asset);
+    AssetColor color;
+    AssetRect rect;
+    if (format == AssetFormat::kStringColor || (format == AssetFormat::kText && asset->GetKind() == 4)) {
+        asset->GetTextContent(text, color, rect);
+    } else if (format == AssetFormat::kText && asset->GetKind() == 1) {
+        text = players.ReadTextFile(*asset, flag);
+    }
+    return text;
+}
+
+DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
+                          const ScaledTime& start, const ScaledTime& end, int32_t* status, uint32_t* format,
+                          bool* loop, int32_t* movieResult) {
+    if (asset == nullptr) return nullptr;
+    uint32_t chosen = GetAssetFormat(settings, asset);
+    players.ServiceAssetPlayers();
+    // The players' step may have changed what the asset's files say.
+    if (chosen == AssetFormat::kUnknown) chosen = GetAssetFormat(settings, asset);
+    if (format != nullptr) *format = chosen;
+    if (chosen == AssetFormat::kQuickTimeMusic && players.MusicVolume() == SoundVolume(0)) return nullptr;
+
+    switch (chosen) {
+    case AssetFormat::kColorRect: return players.BuildFill(*asset);
+    case AssetFormat::kPicFlic: return players.BuildPictureSequence(*asset);
+    case AssetFormat::kPict: return players.BuildPaintedFill(*asset);
+    case AssetFormat::kQuickTimeAudio:
+    case AssetFormat::kQuickTimeDialog:
+    case AssetFormat::kQuickTimeFlic:
+    case AssetFormat::kQuickTimeMovie:
+    case AssetFormat::kQuickTimeMusic: return players.BuildMovie(*asset, start, end, loop, movieResult);
+    case AssetFormat::kStringColor:
+    case AssetFormat::kText: {
+        SafeString text;
+        GetAssetText(text, settings, players, asset, 1);
+        auto* element = new TextElement();
+        element->SetText(text);
+        if (status != nullptr) *status = 3;
+        return element;
+    }
+    default: return nullptr;
+    }
+}
+
+DisplayElement* PlayAssetSimple(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
+                                bool loop) {
+    bool looping = loop;
+    const ScaledTime zero(1000, 0);
+    return PlayAsset(settings, players, asset, zero, zero, nullptr, nullptr, loop ? &looping : nullptr, nullptr);
 }

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+#include "core/Milliseconds.h"
 #include "core/Path.h"
+#include "core/SoundVolume.h"
 #include "core/String.h"
 
+class DisplayElement;
 class KVAssetRef;
 
 // The application's record of where media files lie: chosen at installation
@@ -25,6 +28,39 @@ SafeString ChosenAssetFile(const MediaSettings& settings, const KVAssetRef& asse
 // file's extension; when that is "Unknown", and for every other kind, the
 // format its kind gives. "Unknown" without an asset.
 uint32_t GetAssetFormat(const MediaSettings& settings, const KVAssetRef* asset);
+
+// The interface runtime's and the application's part in playing assets: the
+// running asset players, the player's music preference and the element
+// builders. Each builder answers a new element, or null when it fails.
+class AssetPlayers {
+public:
+    // Steps every running asset player with the current time.
+    virtual void ServiceAssetPlayers() = 0;
+    virtual SoundVolume MusicVolume() = 0;
+    virtual DisplayElement* BuildFill(const KVAssetRef& asset) = 0;
+    virtual DisplayElement* BuildPictureSequence(const KVAssetRef& asset) = 0;
+    virtual DisplayElement* BuildPaintedFill(const KVAssetRef& asset) = 0;
+    virtual DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime& start, const ScaledTime& end,
+                                       bool* loop, int32_t* movieResult) = 0;
+    // The text of a text file asset; empty when it cannot be read.
+    virtual SafeString ReadTextFile(const KVAssetRef& asset, int32_t flag) = 0;
+
+protected:
+    ~AssetPlayers() = default;
+};
+
+// The element that shows or plays the asset, started by its builder, or null
+// for no asset, a format nothing plays, music while music is switched off, or
+// a builder that fails. status, format and movieResult are filled when given.
+DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
+                          const ScaledTime& start, const ScaledTime& end, int32_t* status, uint32_t* format,
+                          bool* loop, int32_t* movieResult);
+// From the start to the end, with a loop request only when loop is set.
+DisplayElement* PlayAssetSimple(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
+                                bool loop);
+// The text of a text asset ("String/Color" or "Text"); empty for any other.
+SafeString& GetAssetText(SafeString& text, const MediaSettings& settings, AssetPlayers& players,
+                         const KVAssetRef* asset, int32_t flag);
 
 // Where an asset's media file lies: in the installation folder or on the game
 // disc in the drive, decided by the location mode and the top bytes of the

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "content/KVAssetRef.h"
+#include "media/TextElement.h"
+#include "tests/core/FakeCoreEnvironment.h"
+#include "tests/media/MediaFixtures.h"
 
 namespace {
 
@@ -143,6 +146,134 @@ TEST(AssetFormatFallbackTest, UnknownFilesAndOtherKindsTakeTheirKindsFormat) {
     KVAssetRef sound;
     sound.SetResource(12, 0x00736E64);
     EXPECT_EQ(GetAssetFormat(settings, &sound), 31u) << "a stored sound kind reads back no type";
+}
+
+// Records which builder was asked for what; each answers a text element as a
+// token, or null when told to fail.
+class FakePlayers final : public AssetPlayers {
+public:
+    void ServiceAssetPlayers() override { calls.push_back("service"); }
+    SoundVolume MusicVolume() override { return music; }
+    DisplayElement* BuildFill(const KVAssetRef&) override { return Built("fill"); }
+    DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return Built("sequence"); }
+    DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return Built("painted"); }
+    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime& start, const ScaledTime& end, bool* loop,
+                               int32_t* movieResult) override {
+        if (movieResult != nullptr) *movieResult = 9;
+        return Built("movie " + std::to_string(start.Count()) + "-" + std::to_string(end.Count()) + "/" +
+                     std::to_string(start.Scale()) + (loop == nullptr ? " no-loop" : *loop ? " loop" : " once"));
+    }
+    SafeString ReadTextFile(const KVAssetRef&, int32_t flag) override {
+        calls.push_back("read " + std::to_string(flag));
+        return SafeString("from the file");
+    }
+
+    DisplayElement* Built(const std::string& what) {
+        calls.push_back(what);
+        return fail ? nullptr : new TextElement();
+    }
+
+    SoundVolume music{1};
+    bool fail = false;
+    std::vector<std::string> calls;
+};
+
+class PlayAssetTest : public media_test::MediaTest {
+protected:
+    // Plays the asset; answers whether an element came back, and deletes it.
+    bool Played(const KVAssetRef* asset, const ScaledTime& start, const ScaledTime& end, bool* loop = nullptr) {
+        status = -1;
+        format = 99;
+        movieResult = -1;
+        DisplayElement* element = PlayAsset(settings, players, asset, start, end, &status, &format, loop, &movieResult);
+        if (auto* text = dynamic_cast<TextElement*>(element)) shownText = text->GetText().Text();
+        delete element;
+        return element != nullptr;
+    }
+
+    FakeCoreEnvironment environment;
+    MediaSettings settings;
+    FakePlayers players;
+    int32_t status = -1;
+    uint32_t format = 99;
+    int32_t movieResult = -1;
+    std::string shownText;
+};
+
+TEST_F(PlayAssetTest, EachFormatGoesToItsBuilder) {
+    struct Row {
+        const char* file;
+        uint32_t format;
+        const char* built;
+    };
+    const ScaledTime start(600, 30), end(600, 90);
+    for (const Row row : {Row{"a.pff", 18, "sequence"}, Row{"a.pct", 19, "painted"}, Row{"a.mov", 23, "movie 30-90/600 no-loop"},
+                          Row{"a.amv", 20, "movie 30-90/600 no-loop"}, Row{"a.wav", 30, nullptr},
+                          Row{"a.zzz", 31, nullptr}}) {
+        KVAssetRef asset;
+        WriteFile(asset, row.file, {});
+        players.calls.clear();
+        EXPECT_EQ(Played(&asset, start, end), row.built != nullptr) << row.file;
+        EXPECT_EQ(format, row.format) << row.file;
+        std::vector<std::string> expected = {"service"};
+        if (row.built != nullptr) expected.push_back(row.built);
+        EXPECT_EQ(players.calls, expected) << row.file;
+    }
+    EXPECT_EQ(movieResult, -1) << "only the movie builder reports a result";
+    KVAssetRef colour;
+    colour.SetColorRect(AssetColor(), AssetRect());
+    players.calls.clear();
+    EXPECT_TRUE(Played(&colour, start, end));
+    EXPECT_EQ(players.calls, (std::vector<std::string>{"service", "fill"}));
+
+    players.fail = true;
+    EXPECT_FALSE(Played(&colour, start, end)) << "a failing builder gives null";
+    EXPECT_FALSE(Played(nullptr, start, end));
+}
+
+TEST_F(PlayAssetTest, TextAssetsBecomeTextElementsWithStatusThree) {
+    KVAssetRef inline_;
+    inline_.SetTextContent(String("Hello there"), AssetColor(), AssetRect());
+    const ScaledTime zero(1000, 0);
+    ASSERT_TRUE(Played(&inline_, zero, zero));
+    EXPECT_EQ(format, 27u);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(shownText, "Hello there");
+
+    KVAssetRef file;
+    WriteFile(file, "notes.txt", {});
+    ASSERT_TRUE(Played(&file, zero, zero));
+    EXPECT_EQ(shownText, "from the file");
+    EXPECT_EQ(players.calls.back(), "read 1") << "text files are read with flag 1";
+    SafeString text("stale");
+    EXPECT_STREQ(GetAssetText(text, settings, players, &file, 0).Text(), "from the file");
+    EXPECT_EQ(players.calls.back(), "read 0");
+    KVAssetRef movie;
+    WriteFile(movie, "a.mov", {});
+    EXPECT_STREQ(GetAssetText(text, settings, players, &movie, 0).Text(), "");
+}
+
+TEST_F(PlayAssetTest, MusicIsNotPlayedWhileItIsSwitchedOff) {
+    KVAssetRef music;
+    WriteFile(music, "theme.mus", {});
+    const ScaledTime zero(1000, 0);
+    bool loop = true;
+    EXPECT_TRUE(Played(&music, zero, zero, &loop));
+    EXPECT_EQ(players.calls.back(), "movie 0-0/1000 loop");
+    EXPECT_EQ(movieResult, 9);
+    players.music = SoundVolume(0);
+    players.calls.clear();
+    EXPECT_FALSE(Played(&music, zero, zero, &loop));
+    EXPECT_EQ(players.calls, (std::vector<std::string>{"service"}));
+}
+
+TEST_F(PlayAssetTest, PlayAssetSimplePassesALoopRequestOnlyWhenLooping) {
+    KVAssetRef movie;
+    WriteFile(movie, "a.mov", {});
+    for (const bool loop : {false, true}) {
+        delete PlayAssetSimple(settings, players, &movie, loop);
+        EXPECT_EQ(players.calls.back(), loop ? "movie 0-0/1000 loop" : "movie 0-0/1000 no-loop");
+    }
 }
 
 }  // namespace
