@@ -3,11 +3,108 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/MovieSource.h"
+#include "host/raster/PixelBuffer.h"
+
 namespace {
 
 MovieOpener sOpener = nullptr;
 
+// The host's decoded movie seen as movie data: frames turned into 0x00RRGGBB
+// words, captions looked up by time, sample times gathered once.
+class SourceMovieData final : public MovieData {
+public:
+    explicit SourceMovieData(std::unique_ptr<kestro::host::MovieSource> source) : fSource(std::move(source)) {}
+
+    uint32_t TimeScale() const override { return static_cast<uint32_t>(fSource->TimeScale()); }
+    uint32_t Duration() const override { return Narrow(fSource->Duration()); }
+
+    std::vector<MovieTrackInfo> Tracks() const override
+    {
+        std::vector<MovieTrackInfo> tracks;
+        for (const kestro::host::MovieTrack& track : fSource->Tracks()) {
+            MovieTrackInfo info;
+            switch (track.kind) {
+            case kestro::host::MovieTrackKind::Video: info.kind = kTrackVideo; break;
+            case kestro::host::MovieTrackKind::Sound: info.kind = kTrackSound; break;
+            case kestro::host::MovieTrackKind::Text: info.kind = kTrackText; break;
+            case kestro::host::MovieTrackKind::Other: info.kind = kTrackOther; break;
+            }
+            info.width = track.width;
+            info.height = track.height;
+            info.duration = Narrow(track.duration);
+            info.depth = static_cast<int16_t>(track.depth);
+            tracks.push_back(info);
+        }
+        return tracks;
+    }
+
+    bool FrameAt(uint32_t time, std::vector<uint32_t>& pixels) override
+    {
+        if (!fSource->FrameAt(time, fBuffer)) return false;
+        const int32_t width = fBuffer.Width();
+        const int32_t height = fBuffer.Height();
+        if (width <= 0 || height <= 0 || fBuffer.Depth() != 32) return false;
+        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* row = fBuffer.Row(y);
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;  // blue, green, red, spare
+                pixels[static_cast<size_t>(y) * width + x] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+            }
+        }
+        return true;
+    }
+
+    std::string TextAt(int32_t track, uint32_t time) override
+    {
+        if (track < 0 || static_cast<size_t>(track) >= fSource->Tracks().size()) return {};
+        for (const kestro::host::MovieTextSample& sample : fSource->TextSamples(static_cast<size_t>(track))) {
+            if (sample.start <= time && time < sample.start + sample.duration) return sample.text;
+        }
+        return {};
+    }
+
+    std::vector<uint32_t> SampleTimes(bool visual) override
+    {
+        std::vector<uint32_t>& times = visual ? fVisualTimes : fSoundTimes;
+        if (!times.empty()) return times;
+        const int64_t duration = fSource->Duration();
+        times.push_back(0);
+        if (visual) {
+            for (int64_t t = fSource->NextInterestingTime(0); t > times.back() && t < duration;
+                 t = fSource->NextInterestingTime(t)) {
+                times.push_back(Narrow(t));
+            }
+        } else {
+            // Sound has no frames to stop on: a tenth of a second is a step.
+            const int64_t step = std::max<int64_t>(1, fSource->TimeScale() / 10);
+            for (int64_t t = step; t < duration; t += step) times.push_back(Narrow(t));
+        }
+        return times;
+    }
+
+    void SetTrackEnabled(int32_t track, bool enabled) override
+    {
+        if (track >= 0) fSource->SetTrackEnabled(static_cast<size_t>(track), enabled);
+    }
+
+private:
+    static uint32_t Narrow(int64_t value) { return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, 0xFFFFFFFF)); }
+
+    std::unique_ptr<kestro::host::MovieSource> fSource;
+    kestro::host::PixelBuffer fBuffer;
+    std::vector<uint32_t> fVisualTimes;
+    std::vector<uint32_t> fSoundTimes;
+};
+
 }  // namespace
+
+std::unique_ptr<MovieData> MovieDataFromSource(std::unique_ptr<kestro::host::MovieSource> source)
+{
+    if (source == nullptr) return nullptr;
+    return std::make_unique<SourceMovieData>(std::move(source));
+}
 
 MovieOpener UseMovieOpener(MovieOpener opener)
 {
@@ -259,6 +356,7 @@ void QtMovie::SetTrackEnabled(int32_t index, bool enabled)
 {
     if (!HasTrack(index)) return;
     fTracks[index].enabled = enabled;
+    fData->SetTrackEnabled(index, enabled);
     fNeedsDraw = true;
 }
 int16_t QtMovie::TrackVolume(int32_t index) const { return HasTrack(index) ? fTracks[index].volume : 0; }

@@ -69,7 +69,19 @@ public:
     // The start times of the samples of the tracks of the wanted kinds (visual:
     // video and text, else sound), ascending.
     virtual std::vector<uint32_t> SampleTimes(bool visual) = 0;
+    // A disabled track is neither drawn nor heard.
+    virtual void SetTrackEnabled(int32_t track, bool enabled)
+    {
+        (void)track;
+        (void)enabled;
+    }
 };
+
+namespace kestro::host {
+class MovieSource;
+}
+// A movie decoded by the host's media service; null for a null source.
+std::unique_ptr<MovieData> MovieDataFromSource(std::unique_ptr<kestro::host::MovieSource> source);
 
 // Opens a movie file; null when it cannot. The program installs the decoder's
 // opener at start-up; until then no movie opens.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/MovieSource.h"
 #include "media/FillElement.h"
 #include "tests/core/FakeCoreEnvironment.h"
 #include "tests/media/FakeMovie.h"
@@ -483,6 +484,100 @@ TEST_F(MovieTest, OnlySoundOnlyMoviesAreKeptInMemoryForLooping)
     sound.NoLoop();
     EXPECT_FALSE(sound.IsKeptInRam());
     EXPECT_EQ(sound.Movie()->LoadCalls().back().flags, kLoadFlush);
+}
+
+}  // namespace
+
+namespace {
+
+// A decoded movie as the host hands it over: two frames of 2 x 1 pixels in
+// blue, green, red, spare order, frames starting at 0 and 300, one caption.
+class TwoFrameSource : public kestro::host::MovieSource {
+public:
+    TwoFrameSource()
+    {
+        fTracks.push_back({kestro::host::MovieTrackKind::Video, "smc", 2, 1, 8, 0, 0, 600, true});
+        fTracks.push_back({kestro::host::MovieTrackKind::Text, "mov_text", 0, 0, 0, 0, 0, 600, true});
+        fCaptions.push_back({100, 200, "Mind the gap"});
+    }
+    int32_t TimeScale() const override { return 600; }
+    int64_t Duration() const override { return 600; }
+    const std::vector<kestro::host::MovieTrack>& Tracks() const override { return fTracks; }
+    bool SetTrackEnabled(size_t track, bool enabled) override
+    {
+        if (track >= fTracks.size()) return false;
+        fTracks[track].enabled = enabled;
+        return true;
+    }
+    int32_t Width() const override { return 2; }
+    int32_t Height() const override { return 1; }
+    bool FrameAt(int64_t time, kestro::host::PixelBuffer& out) override
+    {
+        if (!fTracks[0].enabled || !out.Allocate(2, 1, 17)) return false;
+        const uint8_t second = time >= 300 ? 1 : 0;
+        const uint8_t bytes[8] = {0x11, 0x22, static_cast<uint8_t>(0x33 + second), 0, 0x44, 0x55, 0x66, 0};
+        std::copy(bytes, bytes + 8, out.Row(0));
+        return true;
+    }
+    int64_t NextInterestingTime(int64_t time) const override { return time < 300 ? 300 : 600; }
+    const std::vector<kestro::host::MovieTextSample>& TextSamples(size_t track) const override
+    {
+        static const std::vector<kestro::host::MovieTextSample> none;
+        return track == 1 ? fCaptions : none;
+    }
+    bool StartAudio(int64_t, kestro::host::AudioMixer&, std::shared_ptr<kestro::host::AudioChannel>) override
+    {
+        return false;
+    }
+    void ServiceAudio() override {}
+    void StopAudio() override {}
+    int64_t AudioTime() const override { return -1; }
+    bool AudioFinished() const override { return true; }
+
+    std::vector<kestro::host::MovieTrack> fTracks;
+    std::vector<kestro::host::MovieTextSample> fCaptions;
+};
+
+TwoFrameSource* sLastSource = nullptr;
+
+std::unique_ptr<MovieData> OpenTwoFrames(const std::string&)
+{
+    auto source = std::make_unique<TwoFrameSource>();
+    sLastSource = source.get();
+    return MovieDataFromSource(std::move(source));
+}
+
+TEST_F(MovieTest, AHostDecodedMovieShowsItsFramesCaptionsAndSteps)
+{
+    const MovieOpener previous = UseMovieOpener(&OpenTwoFrames);
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("decoded.mov"));
+    EXPECT_EQ(movie.GetBounds(), Rect(0, 0, 2, 1));
+    EXPECT_EQ(movie.GetDepth().Value(), 8);
+    SurfaceRef world = media_test::MakeWorld(Rect(0, 0, 2, 1), Color(0, 0, 0));
+    movie.Task(Milliseconds(0));
+    ASSERT_TRUE(movie.Draw(world, Rect(), Rect(), RegionHolder()));
+    EXPECT_EQ(media_test::PixelRows(world), "332211 665544\n");
+
+    movie.StepForward();
+    EXPECT_EQ(movie.CurrentTime().Count(), 300u);
+    movie.Task(Milliseconds(0));
+    ASSERT_TRUE(movie.Draw(world, Rect(), Rect(), RegionHolder()));
+    EXPECT_EQ(media_test::PixelRows(world), "342211 665544\n");
+    movie.StepBackward();
+    EXPECT_EQ(movie.CurrentTime().Count(), 0u);
+
+    EXPECT_EQ(movie.Caption(), "");
+    movie.SetTime(T(150));
+    EXPECT_EQ(movie.Caption(), "Mind the gap");
+    movie.SetTime(T(300));
+    EXPECT_EQ(movie.Caption(), "");
+
+    // Switching a track off reaches the decoder.
+    movie.ShowTextTracks(false);
+    EXPECT_FALSE(sLastSource->fTracks[1].enabled);
+    EXPECT_TRUE(sLastSource->fTracks[0].enabled);
+    UseMovieOpener(previous);
 }
 
 }  // namespace
