@@ -137,11 +137,45 @@ QtMovie::QtMovie(std::unique_ptr<MovieData> data) : fData(std::move(data))
         }
     }
     fBox = MovieBox{0, 0, fFrameWidth, fFrameHeight};
+    PushSoundLevels();
+}
+
+void QtMovie::SetVolume(int16_t volume)
+{
+    fVolume = volume;
+    PushSoundLevels();
+}
+
+void QtMovie::PushSoundLevels()
+{
+    // The first enabled sound track is the one heard: its volume scales the
+    // movie's, and its balance places it.
+    for (const TrackState& track : fTracks) {
+        if (track.info.kind != kTrackSound) continue;
+        const int32_t volume = track.enabled ? std::max(0, fVolume * track.volume / 256) : 0;
+        fData->SetSoundLevels(std::min(volume, 256), track.balance);
+        return;
+    }
+}
+
+void QtMovie::StopSound()
+{
+    if (!fSounding) return;
+    fData->StopSound();
+    fSounding = false;
+    fLastSoundTime = -1;
+}
+
+void QtMovie::RestartSound()
+{
+    StopSound();
+    if (fRate == 0x10000) fSounding = fData->StartSound(fTime);
 }
 
 QtMovie::~QtMovie()
 {
     *fAlive = false;
+    StopSound();
     for (QtCallBack* callBack : fCallBacks) {
         callBack->fMovie = nullptr;
         callBack->fArmed = false;
@@ -153,6 +187,7 @@ void QtMovie::SetTime(uint32_t time)
     fTime = std::min(time, fDuration);
     fFraction = 0;
     fNeedsDraw = true;
+    if (fRate != 0) RestartSound();
 }
 
 void QtMovie::SetRate(int32_t rate)
@@ -165,7 +200,9 @@ void QtMovie::SetRate(int32_t rate)
         fTicking = false;
         fFraction = 0;
     }
+    const bool changed = rate != fRate;
     fRate = rate;
+    if (changed) RestartSound();
 }
 
 void QtMovie::Start() { SetRate(fPreferredRate); }
@@ -236,8 +273,20 @@ void QtMovie::Task()
         uint32_t start = 0;
         uint32_t end = 0;
         RangeOf(start, end);
-        const double delta =
-            static_cast<double>(elapsed.Value()) * fScale * (fRate / 65536.0) / 1000.0 + fFraction;
+        double delta = static_cast<double>(elapsed.Value()) * fScale * (fRate / 65536.0) / 1000.0 + fFraction;
+        if (fSounding) {
+            // What is heard is the clock: pictures wait for the sound, and
+            // only once the sound has all been heard does the host clock
+            // carry the rest of the movie.
+            fData->ServiceSound();
+            const int64_t heard = fData->SoundTime();
+            if (heard > fLastSoundTime) {
+                fLastSoundTime = heard;
+                delta = std::max(0.0, static_cast<double>(heard) - fTime);
+            } else if (!fData->SoundFinished()) {
+                delta = 0;
+            }
+        }
         // A time outside the range (set before the range was) starts from its edge.
         if (fTime < start) fTime = start;
         if (fTime > end) fTime = end;
@@ -358,11 +407,14 @@ void QtMovie::SetTrackEnabled(int32_t index, bool enabled)
     fTracks[index].enabled = enabled;
     fData->SetTrackEnabled(index, enabled);
     fNeedsDraw = true;
+    PushSoundLevels();
 }
 int16_t QtMovie::TrackVolume(int32_t index) const { return HasTrack(index) ? fTracks[index].volume : 0; }
 void QtMovie::SetTrackVolume(int32_t index, int16_t volume)
 {
-    if (HasTrack(index)) fTracks[index].volume = volume;
+    if (!HasTrack(index)) return;
+    fTracks[index].volume = volume;
+    PushSoundLevels();
 }
 uint32_t QtMovie::TrackOffset(int32_t index) const { return HasTrack(index) ? fTracks[index].info.offset : 0; }
 void QtMovie::SetTrackOffset(int32_t index, uint32_t offset)
@@ -400,7 +452,9 @@ int16_t QtMovie::TrackDepth(int32_t index) const { return HasTrack(index) ? fTra
 int16_t QtMovie::SoundBalance(int32_t index) const { return HasTrack(index) ? fTracks[index].balance : 0; }
 void QtMovie::SetSoundBalance(int32_t index, int16_t balance)
 {
-    if (HasTrack(index)) fTracks[index].balance = balance;
+    if (!HasTrack(index)) return;
+    fTracks[index].balance = balance;
+    PushSoundLevels();
 }
 std::string QtMovie::TrackText(int32_t index, uint32_t time)
 {

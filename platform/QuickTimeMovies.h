@@ -75,6 +75,26 @@ public:
         (void)track;
         (void)enabled;
     }
+
+    // Sound, heard from time on; false when the movie has none to play.
+    virtual bool StartSound(uint32_t time)
+    {
+        (void)time;
+        return false;
+    }
+    virtual void StopSound() {}
+    // Keeps the output fed; called at every task while sound plays.
+    virtual void ServiceSound() {}
+    // The movie time being heard now; -1 when no sound plays.
+    virtual int64_t SoundTime() const { return -1; }
+    // Whether all of the sound from the start time has been heard.
+    virtual bool SoundFinished() const { return true; }
+    // 0..256 and -128..128, as the library's volumes and balances.
+    virtual void SetSoundLevels(int32_t volume, int32_t balance)
+    {
+        (void)volume;
+        (void)balance;
+    }
 };
 
 namespace kestro::host {
@@ -160,7 +180,9 @@ public:
     MovieBox Box() const { return fBox; }
     void SetBox(const MovieBox& box);
     int16_t Volume() const { return fVolume; }
-    void SetVolume(int16_t volume) { fVolume = volume; }
+    void SetVolume(int16_t volume);
+    // Whether sound is being heard, so that time follows it.
+    bool IsSounding() const { return fSounding; }
     uint32_t PlayHints() const { return fPlayHints; }
     void SetPlayHints(uint32_t flags, uint32_t mask) { fPlayHints = (fPlayHints & ~mask) | (flags & mask); }
 
@@ -236,6 +258,11 @@ private:
     };
 
     void RangeOf(uint32_t& start, uint32_t& end) const;
+    // Sound plays only at the normal rate forward; any other change of rate or
+    // time stops it and, when still playing so, starts it again from the time.
+    void RestartSound();
+    void StopSound();
+    void PushSoundLevels();
     void Fire(uint32_t from, uint32_t to, bool pinned);
     void Draw();
 
@@ -259,6 +286,8 @@ private:
     uintptr_t fDrawRefcon = 0;
     bool fNeedsDraw = true;
     bool fTicking = false;
+    bool fSounding = false;
+    int64_t fLastSoundTime = -1;
     Milliseconds fLastTick;
     std::vector<uint32_t> fFrame;
     int32_t fFrameWidth = 0;

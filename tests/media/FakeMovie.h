@@ -13,6 +13,18 @@
 
 namespace media_test {
 
+// What a fake movie's sound output was told, and what it answers: the test
+// moves heard to stand for the output taking samples.
+struct FakeSound {
+    std::vector<uint32_t> starts;  // the time of each start
+    int stops = 0;
+    bool playing = false;
+    int64_t heard = -1;
+    bool finished = false;
+    int32_t volume = -1;
+    int32_t balance = 0;
+};
+
 struct FakeMovieSpec {
     uint32_t scale = 600;
     uint32_t duration = 600;
@@ -22,6 +34,7 @@ struct FakeMovieSpec {
     bool sound = true;
     // Captions: (start, text), each shown until the next.
     std::vector<std::pair<uint32_t, std::string>> captions;
+    FakeSound* output = nullptr;  // null: the sound is never heard
 };
 
 // The colour of frame n: red n * 40, green 0x80, blue 0x10.
@@ -62,6 +75,29 @@ public:
         const uint32_t step = visual ? fSpec.frameLength : fSpec.scale / 10;
         for (uint32_t t = 0; t < fSpec.duration; t += step) times.push_back(t);
         return times;
+    }
+
+    bool StartSound(uint32_t time) override
+    {
+        if (fSpec.output == nullptr || !fSpec.sound) return false;
+        fSpec.output->starts.push_back(time);
+        fSpec.output->playing = true;
+        fSpec.output->heard = time;
+        return true;
+    }
+    void StopSound() override
+    {
+        if (fSpec.output == nullptr) return;
+        ++fSpec.output->stops;
+        fSpec.output->playing = false;
+    }
+    int64_t SoundTime() const override { return fSpec.output != nullptr && fSpec.output->playing ? fSpec.output->heard : -1; }
+    bool SoundFinished() const override { return fSpec.output == nullptr || fSpec.output->finished; }
+    void SetSoundLevels(int32_t volume, int32_t balance) override
+    {
+        if (fSpec.output == nullptr) return;
+        fSpec.output->volume = volume;
+        fSpec.output->balance = balance;
     }
 
 private:

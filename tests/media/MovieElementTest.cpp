@@ -581,3 +581,77 @@ TEST_F(MovieTest, AHostDecodedMovieShowsItsFramesCaptionsAndSteps)
 }
 
 }  // namespace
+
+namespace {
+
+// --- Sound ---
+
+class MovieSoundTest : public MovieTest {
+protected:
+    MovieSoundTest()
+    {
+        FakeMovieSpec spec;
+        spec.output = &fSound;
+        fMovies.Add("heard.mov", spec);
+    }
+    media_test::FakeSound fSound;
+};
+
+TEST_F(MovieSoundTest, TimeFollowsWhatIsHeardWhileTheSoundLasts)
+{
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("heard.mov"));
+    movie.Play(1);
+    ASSERT_EQ(fSound.starts, std::vector<uint32_t>{0});
+    fSound.heard = 90;
+    At(movie, 500);  // the clock says 300, the ear 90
+    EXPECT_EQ(movie.CurrentTime().Count(), 90u);
+    At(movie, 600);  // nothing more heard yet: the pictures wait
+    EXPECT_EQ(movie.CurrentTime().Count(), 90u);
+    fSound.heard = 400;
+    fSound.finished = true;
+    At(movie, 700);
+    EXPECT_EQ(movie.CurrentTime().Count(), 400u);
+    At(movie, 800);  // all heard: the clock carries the rest
+    EXPECT_EQ(movie.CurrentTime().Count(), 460u);
+}
+
+TEST_F(MovieSoundTest, SoundPlaysOnlyAtNormalSpeedForwardAndRestartsAfterASeek)
+{
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("heard.mov"));
+    movie.Play(1);
+    movie.SetTime(T(300));
+    EXPECT_EQ(fSound.starts, (std::vector<uint32_t>{0, 300}));
+    movie.SetRate(BoundedValue(200));
+    EXPECT_FALSE(fSound.playing);
+    movie.SetRate(BoundedValue(100));
+    EXPECT_TRUE(fSound.playing);
+    movie.Stop();
+    EXPECT_FALSE(fSound.playing);
+    movie.Play(1);
+    EXPECT_TRUE(fSound.playing);
+    movie.Close();
+    EXPECT_FALSE(fSound.playing);
+}
+
+TEST_F(MovieSoundTest, VolumeBalanceAndFadesReachTheSound)
+{
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("heard.mov"));
+    EXPECT_EQ(fSound.volume, 256);
+    movie.SetVolume(SoundVolume(50));
+    EXPECT_EQ(fSound.volume, 128);
+    movie.SetTrackVolume(1, SoundVolume(50));
+    EXPECT_EQ(fSound.volume, 64);
+    movie.SetSoundBalance(SoundBalance(100));
+    EXPECT_EQ(fSound.balance, 128);
+    movie.FadeTrack(1, false, true, T(600));
+    At(movie, 2000);
+    EXPECT_EQ(fSound.volume, 0);
+    movie.FadeTrack(1, true, false, T(0));
+    movie.SetTrackVolume(1, SoundVolume(100));
+    EXPECT_EQ(fSound.volume, 128);
+}
+
+}  // namespace
