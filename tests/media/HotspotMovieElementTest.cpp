@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/CoreEnvironment.h"
+#include "host/MovieSource.h"
 #include "media/FillElement.h"
 #include "tests/core/TempDrives.h"
 #include "tests/media/FakeMovie.h"
@@ -172,6 +176,36 @@ TEST_F(HotspotMovieTest, WithoutCallBacksTheTimesPassUnnoticedAndClearingForgets
     movie.ClearCallbacks();
     EXPECT_EQ(movie.BeginContext(), 0u);
     EXPECT_EQ(movie.EndContext(), 0u);
+}
+
+// Movies decoded by the host's movie service from the files the Windows path
+// names inside the test's drives.
+std::unique_ptr<MovieData> OpenDecoded(const std::string& path) {
+    const std::filesystem::path file = GetCoreEnvironment().Files().Resolve(path, true);
+    if (file.empty()) return nullptr;
+    auto source = kestro::host::OpenMovieSource(file);
+    return source != nullptr ? MovieDataFromSource(std::move(source)) : nullptr;
+}
+
+TEST_F(HotspotMovieTest, AMovieTheFfmpegCommandMadeFiresItsHotspotsAsItPlays) {
+    // Two seconds of 64 x 48 pictures, in the movie scale of the game's movies.
+    const std::string command = "ffmpeg -v error -y -nostdin -f lavfi -i color=c=red:s=64x48:r=10:d=2 "
+                                "-c:v qtrle -movie_timescale 600 \"" + (c / "DECODED.MOV").string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    WriteHotspots("C:\\DECODED.HOT", {Hotspot(1, 200, 600), Hotspot(2, 0, 5000)});
+    const MovieOpener previous = UseMovieOpener(&OpenDecoded);
+    {
+        HotspotMovieElement movie;
+        Watch(movie);
+        ASSERT_TRUE(movie.Open("C:\\DECODED.MOV"));
+        EXPECT_EQ(movie.Duration().Count(), 1200u);
+        movie.Play(1);
+        At(movie, 300);
+        EXPECT_EQ(log, (Log{{"+2", 0}, {"+1", 300}}));
+        At(movie, 2500);
+        EXPECT_EQ(log, (Log{{"+2", 0}, {"+1", 300}, {"-1", 2000}, {"-2", 2000}}));
+    }
+    UseMovieOpener(previous);
 }
 
 }  // namespace
