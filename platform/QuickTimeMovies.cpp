@@ -1,0 +1,480 @@
+#include "platform/QuickTimeMovies.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/MovieSource.h"
+#include "host/raster/PixelBuffer.h"
+
+namespace {
+
+MovieOpener sOpener = nullptr;
+
+// The host's decoded movie seen as movie data: frames turned into 0x00RRGGBB
+// words, captions looked up by time, sample times gathered once.
+class SourceMovieData final : public MovieData {
+public:
+    explicit SourceMovieData(std::unique_ptr<kestro::host::MovieSource> source) : fSource(std::move(source)) {}
+
+    uint32_t TimeScale() const override { return static_cast<uint32_t>(fSource->TimeScale()); }
+    uint32_t Duration() const override { return Narrow(fSource->Duration()); }
+
+    std::vector<MovieTrackInfo> Tracks() const override
+    {
+        std::vector<MovieTrackInfo> tracks;
+        for (const kestro::host::MovieTrack& track : fSource->Tracks()) {
+            MovieTrackInfo info;
+            switch (track.kind) {
+            case kestro::host::MovieTrackKind::Video: info.kind = kTrackVideo; break;
+            case kestro::host::MovieTrackKind::Sound: info.kind = kTrackSound; break;
+            case kestro::host::MovieTrackKind::Text: info.kind = kTrackText; break;
+            case kestro::host::MovieTrackKind::Other: info.kind = kTrackOther; break;
+            }
+            info.width = track.width;
+            info.height = track.height;
+            info.duration = Narrow(track.duration);
+            info.depth = static_cast<int16_t>(track.depth);
+            tracks.push_back(info);
+        }
+        return tracks;
+    }
+
+    bool FrameAt(uint32_t time, std::vector<uint32_t>& pixels) override
+    {
+        if (!fSource->FrameAt(time, fBuffer)) return false;
+        const int32_t width = fBuffer.Width();
+        const int32_t height = fBuffer.Height();
+        if (width <= 0 || height <= 0 || fBuffer.Depth() != 32) return false;
+        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* row = fBuffer.Row(y);
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;  // blue, green, red, spare
+                pixels[static_cast<size_t>(y) * width + x] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+            }
+        }
+        return true;
+    }
+
+    std::string TextAt(int32_t track, uint32_t time) override
+    {
+        if (track < 0 || static_cast<size_t>(track) >= fSource->Tracks().size()) return {};
+        for (const kestro::host::MovieTextSample& sample : fSource->TextSamples(static_cast<size_t>(track))) {
+            if (sample.start <= time && time < sample.start + sample.duration) return sample.text;
+        }
+        return {};
+    }
+
+    std::vector<uint32_t> SampleTimes(bool visual) override
+    {
+        std::vector<uint32_t>& times = visual ? fVisualTimes : fSoundTimes;
+        if (!times.empty()) return times;
+        const int64_t duration = fSource->Duration();
+        times.push_back(0);
+        if (visual) {
+            for (int64_t t = fSource->NextInterestingTime(0); t > times.back() && t < duration;
+                 t = fSource->NextInterestingTime(t)) {
+                times.push_back(Narrow(t));
+            }
+        } else {
+            // Sound has no frames to stop on: a tenth of a second is a step.
+            const int64_t step = std::max<int64_t>(1, fSource->TimeScale() / 10);
+            for (int64_t t = step; t < duration; t += step) times.push_back(Narrow(t));
+        }
+        return times;
+    }
+
+    void SetTrackEnabled(int32_t track, bool enabled) override
+    {
+        if (track >= 0) fSource->SetTrackEnabled(static_cast<size_t>(track), enabled);
+    }
+
+private:
+    static uint32_t Narrow(int64_t value) { return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, 0xFFFFFFFF)); }
+
+    std::unique_ptr<kestro::host::MovieSource> fSource;
+    kestro::host::PixelBuffer fBuffer;
+    std::vector<uint32_t> fVisualTimes;
+    std::vector<uint32_t> fSoundTimes;
+};
+
+}  // namespace
+
+std::unique_ptr<MovieData> MovieDataFromSource(std::unique_ptr<kestro::host::MovieSource> source)
+{
+    if (source == nullptr) return nullptr;
+    return std::make_unique<SourceMovieData>(std::move(source));
+}
+
+MovieOpener UseMovieOpener(MovieOpener opener)
+{
+    MovieOpener previous = sOpener;
+    sOpener = opener;
+    return previous;
+}
+
+std::unique_ptr<QtMovie> QtMovie::NewFromFile(const std::string& path)
+{
+    if (sOpener == nullptr) return nullptr;
+    std::unique_ptr<MovieData> data = sOpener(path);
+    if (data == nullptr) return nullptr;
+    return std::make_unique<QtMovie>(std::move(data));
+}
+
+QtMovie::QtMovie(std::unique_ptr<MovieData> data) : fData(std::move(data))
+{
+    fScale = fData->TimeScale() == 0 ? 600 : fData->TimeScale();
+    fDuration = fData->Duration();
+    for (const MovieTrackInfo& info : fData->Tracks()) {
+        TrackState track;
+        track.info = info;
+        track.width = info.width << 16;
+        track.height = info.height << 16;
+        fTracks.push_back(track);
+        if (info.kind == kTrackVideo && fFrameWidth == 0) {
+            fFrameWidth = info.width;
+            fFrameHeight = info.height;
+        }
+    }
+    fBox = MovieBox{0, 0, fFrameWidth, fFrameHeight};
+    PushSoundLevels();
+}
+
+void QtMovie::SetVolume(int16_t volume)
+{
+    fVolume = volume;
+    PushSoundLevels();
+}
+
+void QtMovie::PushSoundLevels()
+{
+    // The first enabled sound track is the one heard: its volume scales the
+    // movie's, and its balance places it.
+    for (const TrackState& track : fTracks) {
+        if (track.info.kind != kTrackSound) continue;
+        const int32_t volume = track.enabled ? std::max(0, fVolume * track.volume / 256) : 0;
+        fData->SetSoundLevels(std::min(volume, 256), track.balance);
+        return;
+    }
+}
+
+void QtMovie::StopSound()
+{
+    if (!fSounding) return;
+    fData->StopSound();
+    fSounding = false;
+    fLastSoundTime = -1;
+}
+
+void QtMovie::RestartSound()
+{
+    StopSound();
+    if (fRate == 0x10000) fSounding = fData->StartSound(fTime);
+}
+
+QtMovie::~QtMovie()
+{
+    *fAlive = false;
+    StopSound();
+    for (QtCallBack* callBack : fCallBacks) {
+        callBack->fMovie = nullptr;
+        callBack->fArmed = false;
+    }
+}
+
+void QtMovie::SetTime(uint32_t time)
+{
+    fTime = std::min(time, fDuration);
+    fFraction = 0;
+    fNeedsDraw = true;
+    if (fRate != 0) RestartSound();
+}
+
+void QtMovie::SetRate(int32_t rate)
+{
+    if (rate != 0 && fRate == 0) {
+        fTicking = true;
+        fLastTick = Milliseconds::Now();
+    }
+    if (rate == 0) {
+        fTicking = false;
+        fFraction = 0;
+    }
+    const bool changed = rate != fRate;
+    fRate = rate;
+    if (changed) RestartSound();
+}
+
+void QtMovie::Start() { SetRate(fPreferredRate); }
+
+void QtMovie::GetSelection(uint32_t& start, uint32_t& duration) const
+{
+    start = fSelectionStart;
+    duration = fSelectionDuration;
+}
+
+void QtMovie::SetSelection(uint32_t start, uint32_t duration)
+{
+    fSelectionStart = std::min(start, fDuration);
+    fSelectionDuration = std::min(duration, fDuration - fSelectionStart);
+}
+
+void QtMovie::SetBox(const MovieBox& box)
+{
+    fBox = box;
+    fNeedsDraw = true;
+}
+
+void QtMovie::RangeOf(uint32_t& start, uint32_t& end) const
+{
+    if (fSelectionDuration != 0) {
+        start = fSelectionStart;
+        end = fSelectionStart + fSelectionDuration;
+    } else {
+        start = 0;
+        end = fDuration;
+    }
+}
+
+int64_t QtMovie::NextInterestingTime(uint32_t time, bool forward, bool visual)
+{
+    const std::vector<uint32_t> times = fData->SampleTimes(visual);
+    if (forward) {
+        auto it = std::upper_bound(times.begin(), times.end(), time);
+        return it == times.end() ? -1 : static_cast<int64_t>(*it);
+    }
+    auto it = std::lower_bound(times.begin(), times.end(), time);
+    return it == times.begin() ? -1 : static_cast<int64_t>(*(it - 1));
+}
+
+void QtMovie::SetGWorld(MovieFrameSink* sink)
+{
+    fSink = sink;
+    fNeedsDraw = true;
+}
+
+void QtMovie::SetDrawComplete(DrawCompleteProc proc, uintptr_t refcon)
+{
+    fDrawComplete = proc;
+    fDrawRefcon = refcon;
+}
+
+void QtMovie::Task()
+{
+    const std::shared_ptr<bool> alive = fAlive;
+    if (fRate != 0) {
+        const Milliseconds now = Milliseconds::Now();
+        if (!fTicking) {
+            fTicking = true;
+            fLastTick = now;
+        }
+        const Milliseconds elapsed = now - fLastTick;
+        fLastTick = now;
+        uint32_t start = 0;
+        uint32_t end = 0;
+        RangeOf(start, end);
+        double delta = static_cast<double>(elapsed.Value()) * fScale * (fRate / 65536.0) / 1000.0 + fFraction;
+        if (fSounding) {
+            // What is heard is the clock: pictures wait for the sound, and
+            // only once the sound has all been heard does the host clock
+            // carry the rest of the movie.
+            fData->ServiceSound();
+            const int64_t heard = fData->SoundTime();
+            if (heard > fLastSoundTime) {
+                fLastSoundTime = heard;
+                delta = std::max(0.0, static_cast<double>(heard) - fTime);
+            } else if (!fData->SoundFinished()) {
+                delta = 0;
+            }
+        }
+        // A time outside the range (set before the range was) starts from its edge.
+        if (fTime < start) fTime = start;
+        if (fTime > end) fTime = end;
+        const uint32_t from = fTime;
+        int64_t target = from;
+        bool pinned = false;
+        if (fRate > 0) {
+            const double whole = std::floor(delta);
+            fFraction = delta - whole;
+            target = static_cast<int64_t>(from) + static_cast<int64_t>(whole);
+            if (target >= end) {
+                target = end;
+                pinned = true;
+            }
+        } else {
+            const double whole = std::ceil(delta);
+            fFraction = delta - whole;
+            target = static_cast<int64_t>(from) + static_cast<int64_t>(whole);
+            if (target <= start) {
+                target = start;
+                pinned = true;
+            }
+        }
+        fTime = static_cast<uint32_t>(target);
+        if (fTime != from) fNeedsDraw = true;
+        if (pinned) SetRate(0);
+        Fire(from, fTime, pinned);
+        if (!*alive) return;
+    }
+    if (fNeedsDraw && fActive) Draw();
+}
+
+void QtMovie::Fire(uint32_t from, uint32_t to, bool pinned)
+{
+    const bool forward = to > from;
+    const bool backward = to < from;
+    std::vector<QtCallBack*> due;
+    for (QtCallBack* callBack : fCallBacks) {
+        if (!callBack->fArmed) continue;
+        const uint32_t t = callBack->fTime;
+        const bool wantsForward = (callBack->fFlags & kTriggerForward) != 0;
+        const bool wantsBackward = (callBack->fFlags & kTriggerBackward) != 0;
+        bool hit = false;
+        if (forward && wantsForward && t > from && t <= to) hit = true;
+        if (backward && wantsBackward && t < from && t >= to) hit = true;
+        // Coming to rest on a range end counts as reaching it, also when the
+        // movie started there: a call-back at the end must not be missed.
+        if (pinned && t == to && !forward && !backward) hit = true;
+        if (hit) due.push_back(callBack);
+    }
+    std::stable_sort(due.begin(), due.end(), [backward](const QtCallBack* a, const QtCallBack* b) {
+        return backward ? a->fTime > b->fTime : a->fTime < b->fTime;
+    });
+    const std::shared_ptr<bool> alive = fAlive;
+    for (QtCallBack* callBack : due) {
+        if (std::find(fCallBacks.begin(), fCallBacks.end(), callBack) == fCallBacks.end()) continue;
+        if (!callBack->fArmed) continue;
+        callBack->fArmed = false;
+        callBack->fProc(callBack, callBack->fRefcon);
+        if (!*alive) return;
+    }
+}
+
+void QtMovie::Draw()
+{
+    fNeedsDraw = false;
+    if (fFrameWidth <= 0 || fFrameHeight <= 0) return;
+    if (!fData->FrameAt(fTime, fFrame)) return;
+    if (fFrame.size() < static_cast<size_t>(fFrameWidth) * static_cast<size_t>(fFrameHeight)) return;
+    if (fSink == nullptr) return;
+    fSink->ShowFrame(fFrame, fFrameWidth, fFrameHeight, fBox.left, fBox.top, fBox.right, fBox.bottom);
+    if (fDrawComplete != nullptr) fDrawComplete(this, fDrawRefcon);
+}
+
+QtCallBack* QtMovie::NewCallBack()
+{
+    auto* callBack = new QtCallBack;
+    callBack->fMovie = this;
+    fCallBacks.push_back(callBack);
+    return callBack;
+}
+
+bool QtMovie::CallMeWhen(QtCallBack* callBack, QtCallBackProc proc, uintptr_t refcon, int32_t flags,
+                         uint32_t time, uint32_t scale)
+{
+    if (callBack == nullptr || callBack->fMovie == nullptr || proc == nullptr || scale == 0) return false;
+    QtMovie* movie = callBack->fMovie;
+    callBack->fProc = proc;
+    callBack->fRefcon = refcon;
+    callBack->fFlags = flags;
+    callBack->fTime = scale == movie->fScale
+                          ? time
+                          : static_cast<uint32_t>(std::llround(static_cast<double>(time) * movie->fScale / scale));
+    callBack->fArmed = true;
+    return true;
+}
+
+void QtMovie::CancelCallBack(QtCallBack* callBack)
+{
+    if (callBack != nullptr) callBack->fArmed = false;
+}
+
+void QtMovie::DisposeCallBack(QtCallBack* callBack)
+{
+    if (callBack == nullptr) return;
+    if (QtMovie* movie = callBack->fMovie) {
+        auto& list = movie->fCallBacks;
+        list.erase(std::remove(list.begin(), list.end(), callBack), list.end());
+    }
+    delete callBack;
+}
+
+int32_t QtMovie::TrackKind(int32_t index) const { return HasTrack(index) ? fTracks[index].info.kind : kTrackOther; }
+bool QtMovie::TrackEnabled(int32_t index) const { return HasTrack(index) && fTracks[index].enabled; }
+void QtMovie::SetTrackEnabled(int32_t index, bool enabled)
+{
+    if (!HasTrack(index)) return;
+    fTracks[index].enabled = enabled;
+    fData->SetTrackEnabled(index, enabled);
+    fNeedsDraw = true;
+    PushSoundLevels();
+}
+int16_t QtMovie::TrackVolume(int32_t index) const { return HasTrack(index) ? fTracks[index].volume : 0; }
+void QtMovie::SetTrackVolume(int32_t index, int16_t volume)
+{
+    if (!HasTrack(index)) return;
+    fTracks[index].volume = volume;
+    PushSoundLevels();
+}
+uint32_t QtMovie::TrackOffset(int32_t index) const { return HasTrack(index) ? fTracks[index].info.offset : 0; }
+void QtMovie::SetTrackOffset(int32_t index, uint32_t offset)
+{
+    if (HasTrack(index)) fTracks[index].info.offset = offset;
+}
+uint32_t QtMovie::TrackDuration(int32_t index) const { return HasTrack(index) ? fTracks[index].info.duration : 0; }
+int16_t QtMovie::TrackLayer(int32_t index) const { return HasTrack(index) ? fTracks[index].layer : 0; }
+void QtMovie::SetTrackLayer(int32_t index, int16_t layer)
+{
+    if (HasTrack(index)) fTracks[index].layer = layer;
+}
+void QtMovie::TrackDimensions(int32_t index, int32_t& width, int32_t& height) const
+{
+    width = HasTrack(index) ? fTracks[index].width : 0;
+    height = HasTrack(index) ? fTracks[index].height : 0;
+}
+void QtMovie::SetTrackDimensions(int32_t index, int32_t width, int32_t height)
+{
+    if (!HasTrack(index)) return;
+    fTracks[index].width = width;
+    fTracks[index].height = height;
+}
+uint16_t QtMovie::TrackQuality(int32_t index) const { return HasTrack(index) ? fTracks[index].quality : 0; }
+void QtMovie::SetTrackQuality(int32_t index, uint16_t quality)
+{
+    if (HasTrack(index)) fTracks[index].quality = quality;
+}
+uint32_t QtMovie::TrackPlayHints(int32_t index) const { return HasTrack(index) ? fTracks[index].hints : 0; }
+void QtMovie::SetTrackPlayHints(int32_t index, uint32_t flags, uint32_t mask)
+{
+    if (HasTrack(index)) fTracks[index].hints = (fTracks[index].hints & ~mask) | (flags & mask);
+}
+int16_t QtMovie::TrackDepth(int32_t index) const { return HasTrack(index) ? fTracks[index].info.depth : 0; }
+int16_t QtMovie::SoundBalance(int32_t index) const { return HasTrack(index) ? fTracks[index].balance : 0; }
+void QtMovie::SetSoundBalance(int32_t index, int16_t balance)
+{
+    if (!HasTrack(index)) return;
+    fTracks[index].balance = balance;
+    PushSoundLevels();
+}
+std::string QtMovie::TrackText(int32_t index, uint32_t time)
+{
+    if (!HasTrack(index) || fTracks[index].info.kind != kTrackText) return {};
+    return fData->TextAt(index, time);
+}
+
+int32_t QtMovie::LoadIntoRam(int32_t index, uint32_t start, uint32_t duration, int32_t flags)
+{
+    if (index != -1 && !HasTrack(index)) return -1;
+    fLoads.push_back(LoadCall{index, start, duration, flags});
+    return 0;
+}
+
+uint32_t QtMovie::DataSize(uint32_t start, uint32_t duration) const
+{
+    (void)start;
+    // Uncompressed frames at the rate the scale gives, a generous bound that
+    // is all callers use it for.
+    const uint64_t perSecond = static_cast<uint64_t>(fFrameWidth) * fFrameHeight * 4 * 15;
+    const uint64_t bytes = perSecond * duration / (fScale == 0 ? 1 : fScale);
+    return static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+}

@@ -1,0 +1,298 @@
+#pragma once
+
+// The movie family of the media library, in our own terms: a movie is decoded
+// data (MovieData, supplied by whoever can open the file) under a time base
+// that this code keeps itself: the current time in the movie's scale, the
+// current and preferred rates (16.16 fixed point), the selection, call-backs
+// at times, per-track state and the box the frames are drawn in.
+// (1) Time moves only inside MoviesTask, by the clock time passed since the
+//     previous task times the rate, and never leaves the play range (the
+//     selection when there is one, else the whole movie). Reaching an end of
+//     that range stops the movie (rate 0), as the library did.
+// (2) A call-back armed at a time fires once, inside MoviesTask, when the time
+//     passes it in an armed direction or comes to rest on it at a range end.
+//     Firing disarms it; it stays allocated until DisposeCallBack.
+// (3) A call-back never outlives its movie's reach: disposing the movie
+//     detaches every call-back still allocated on it, so none can fire or
+//     touch the movie afterwards.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Milliseconds.h"
+
+// Track kinds as the element reports them.
+constexpr int32_t kTrackSound = 0;
+constexpr int32_t kTrackVideo = 1;
+constexpr int32_t kTrackText = 3;
+constexpr int32_t kTrackOther = 4;
+
+// Media play hints and quality bits.
+constexpr uint32_t kHintScrub = 1;
+constexpr uint32_t kHintLoop = 2;
+constexpr uint32_t kHintHighQuality = 256;
+constexpr uint16_t kQualityNormal = 64;
+constexpr uint16_t kQualityBest = 192;
+
+// Call-back trigger directions.
+constexpr int32_t kTriggerForward = 1;
+constexpr int32_t kTriggerBackward = 2;
+
+// Load flags of LoadIntoRam.
+constexpr int32_t kLoadKeepInRam = 1;
+constexpr int32_t kLoadUnkeep = 2;
+constexpr int32_t kLoadFlush = 4;
+
+struct MovieTrackInfo {
+    int32_t kind = kTrackOther;
+    int32_t width = 0;   // pixels; 0 for tracks that show nothing
+    int32_t height = 0;
+    uint32_t offset = 0;  // in the movie scale
+    uint32_t duration = 0;
+    int16_t depth = 0;    // bits per pixel of the first sample description
+};
+
+// What an opened movie file is made of. Times are counts in TimeScale.
+class MovieData {
+public:
+    virtual ~MovieData() = default;
+    virtual uint32_t TimeScale() const = 0;
+    virtual uint32_t Duration() const = 0;
+    virtual std::vector<MovieTrackInfo> Tracks() const = 0;
+    // The picture shown at time, 0x00RRGGBB words row by row, width x height of
+    // the first video track. False when there is no picture.
+    virtual bool FrameAt(uint32_t time, std::vector<uint32_t>& pixels) = 0;
+    // The text a text track shows at time; empty for none.
+    virtual std::string TextAt(int32_t track, uint32_t time) = 0;
+    // The start times of the samples of the tracks of the wanted kinds (visual:
+    // video and text, else sound), ascending.
+    virtual std::vector<uint32_t> SampleTimes(bool visual) = 0;
+    // A disabled track is neither drawn nor heard.
+    virtual void SetTrackEnabled(int32_t track, bool enabled)
+    {
+        (void)track;
+        (void)enabled;
+    }
+
+    // Sound, heard from time on; false when the movie has none to play.
+    virtual bool StartSound(uint32_t time)
+    {
+        (void)time;
+        return false;
+    }
+    virtual void StopSound() {}
+    // Keeps the output fed; called at every task while sound plays.
+    virtual void ServiceSound() {}
+    // The movie time being heard now; -1 when no sound plays.
+    virtual int64_t SoundTime() const { return -1; }
+    // Whether all of the sound from the start time has been heard.
+    virtual bool SoundFinished() const { return true; }
+    // 0..256 and -128..128, as the library's volumes and balances.
+    virtual void SetSoundLevels(int32_t volume, int32_t balance)
+    {
+        (void)volume;
+        (void)balance;
+    }
+};
+
+namespace kestro::host {
+class MovieSource;
+}
+// A movie decoded by the host's media service; null for a null source.
+std::unique_ptr<MovieData> MovieDataFromSource(std::unique_ptr<kestro::host::MovieSource> source);
+
+// Opens a movie file; null when it cannot. The program installs the decoder's
+// opener at start-up; until then no movie opens.
+using MovieOpener = std::unique_ptr<MovieData> (*)(const std::string& path);
+MovieOpener UseMovieOpener(MovieOpener opener);
+
+class QtMovie;
+class QtCallBack;
+
+// Called with the call-back and its reference word.
+using QtCallBackProc = void (*)(QtCallBack* callBack, uintptr_t refcon);
+
+class QtCallBack {
+public:
+    QtMovie* Movie() const { return fMovie; }
+    bool IsArmed() const { return fArmed; }
+    uint32_t Time() const { return fTime; }
+
+private:
+    friend class QtMovie;
+    QtMovie* fMovie = nullptr;
+    QtCallBackProc fProc = nullptr;
+    uintptr_t fRefcon = 0;
+    int32_t fFlags = 0;
+    uint32_t fTime = 0;  // in the movie scale
+    bool fArmed = false;
+};
+
+// Where a movie shows its frames: the pixels of the current frame, its size,
+// and the movie box to place them in.
+class MovieFrameSink {
+public:
+    virtual void ShowFrame(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
+                           int32_t boxLeft, int32_t boxTop, int32_t boxRight, int32_t boxBottom) = 0;
+
+protected:
+    ~MovieFrameSink() = default;
+};
+
+// Called after each frame was drawn; the answer is ignored.
+using DrawCompleteProc = int32_t (*)(QtMovie* movie, uintptr_t refcon);
+
+struct MovieBox {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+class QtMovie {
+public:
+    // Null when no opener is installed or it refuses the file.
+    static std::unique_ptr<QtMovie> NewFromFile(const std::string& path);
+    explicit QtMovie(std::unique_ptr<MovieData> data);
+    ~QtMovie();
+    QtMovie(const QtMovie&) = delete;
+    QtMovie& operator=(const QtMovie&) = delete;
+
+    uint32_t TimeScale() const { return fScale; }
+    uint32_t Duration() const { return fDuration; }
+    uint32_t Time() const { return fTime; }
+    void SetTime(uint32_t time);
+
+    int32_t Rate() const { return fRate; }
+    void SetRate(int32_t rate);
+    int32_t PreferredRate() const { return fPreferredRate; }
+    void SetPreferredRate(int32_t rate) { fPreferredRate = rate; }
+    void Start();
+    void Stop() { SetRate(0); }
+
+    void GetSelection(uint32_t& start, uint32_t& duration) const;
+    void SetSelection(uint32_t start, uint32_t duration);
+
+    bool IsActive() const { return fActive; }
+    void SetActive(bool active) { fActive = active; }
+    MovieBox Box() const { return fBox; }
+    void SetBox(const MovieBox& box);
+    int16_t Volume() const { return fVolume; }
+    void SetVolume(int16_t volume);
+    // Whether sound is being heard, so that time follows it.
+    bool IsSounding() const { return fSounding; }
+    uint32_t PlayHints() const { return fPlayHints; }
+    void SetPlayHints(uint32_t flags, uint32_t mask) { fPlayHints = (fPlayHints & ~mask) | (flags & mask); }
+
+    // Next sample start after (forward) or before time; -1 when none.
+    int64_t NextInterestingTime(uint32_t time, bool forward, bool visual);
+
+    // Frames go to the sink (not owned); null for none.
+    void SetGWorld(MovieFrameSink* sink);
+    MovieFrameSink* GWorld() const { return fSink; }
+    void SetDrawComplete(DrawCompleteProc proc, uintptr_t refcon);
+    // Draws the current frame again at the next task.
+    void Update() { fNeedsDraw = true; }
+    // Advances the time base by the clock, fires call-backs, draws.
+    void Task();
+    const std::vector<uint32_t>& FramePixels() const { return fFrame; }
+
+    QtCallBack* NewCallBack();
+    // Arms the call-back; false when it belongs to no movie.
+    static bool CallMeWhen(QtCallBack* callBack, QtCallBackProc proc, uintptr_t refcon, int32_t flags,
+                           uint32_t time, uint32_t scale);
+    static void CancelCallBack(QtCallBack* callBack);
+    static void DisposeCallBack(QtCallBack* callBack);
+
+    // Tracks, by 0-based index.
+    int32_t TrackCount() const { return static_cast<int32_t>(fTracks.size()); }
+    bool HasTrack(int32_t index) const { return index >= 0 && index < TrackCount(); }
+    int32_t TrackKind(int32_t index) const;
+    bool TrackEnabled(int32_t index) const;
+    void SetTrackEnabled(int32_t index, bool enabled);
+    int16_t TrackVolume(int32_t index) const;
+    void SetTrackVolume(int32_t index, int16_t volume);
+    uint32_t TrackOffset(int32_t index) const;
+    void SetTrackOffset(int32_t index, uint32_t offset);
+    uint32_t TrackDuration(int32_t index) const;
+    int16_t TrackLayer(int32_t index) const;
+    void SetTrackLayer(int32_t index, int16_t layer);
+    // 16.16 fixed point.
+    void TrackDimensions(int32_t index, int32_t& width, int32_t& height) const;
+    void SetTrackDimensions(int32_t index, int32_t width, int32_t height);
+    uint16_t TrackQuality(int32_t index) const;
+    void SetTrackQuality(int32_t index, uint16_t quality);
+    uint32_t TrackPlayHints(int32_t index) const;
+    void SetTrackPlayHints(int32_t index, uint32_t flags, uint32_t mask);
+    int16_t TrackDepth(int32_t index) const;
+    int16_t SoundBalance(int32_t index) const;
+    void SetSoundBalance(int32_t index, int16_t balance);
+    std::string TrackText(int32_t index, uint32_t time);
+
+    // Ranges held in memory: flags as the load flags; index -1 for the movie.
+    // The last call is remembered for whoever needs to know what is kept.
+    struct LoadCall {
+        int32_t index = 0;
+        uint32_t start = 0;
+        uint32_t duration = 0;
+        int32_t flags = 0;
+    };
+    int32_t LoadIntoRam(int32_t index, uint32_t start, uint32_t duration, int32_t flags);
+    const std::vector<LoadCall>& LoadCalls() const { return fLoads; }
+    // Bytes of the movie's data over a range; an estimate from the frame size.
+    uint32_t DataSize(uint32_t start, uint32_t duration) const;
+
+private:
+    struct TrackState {
+        MovieTrackInfo info;
+        bool enabled = true;
+        int16_t volume = 256;
+        int16_t layer = 0;
+        int16_t balance = 0;
+        int32_t width = 0;  // 16.16
+        int32_t height = 0;
+        uint16_t quality = kQualityNormal;
+        uint32_t hints = 0;
+    };
+
+    void RangeOf(uint32_t& start, uint32_t& end) const;
+    // Sound plays only at the normal rate forward; any other change of rate or
+    // time stops it and, when still playing so, starts it again from the time.
+    void RestartSound();
+    void StopSound();
+    void PushSoundLevels();
+    void Fire(uint32_t from, uint32_t to, bool pinned);
+    void Draw();
+
+    std::unique_ptr<MovieData> fData;
+    uint32_t fScale = 600;
+    uint32_t fDuration = 0;
+    uint32_t fTime = 0;
+    double fFraction = 0;  // of a time unit, carried between tasks
+    int32_t fRate = 0;
+    int32_t fPreferredRate = 0x10000;
+    uint32_t fSelectionStart = 0;
+    uint32_t fSelectionDuration = 0;
+    bool fActive = true;
+    MovieBox fBox;
+    int16_t fVolume = 256;
+    uint32_t fPlayHints = 0;
+    std::vector<TrackState> fTracks;
+    std::vector<QtCallBack*> fCallBacks;
+    MovieFrameSink* fSink = nullptr;
+    DrawCompleteProc fDrawComplete = nullptr;
+    uintptr_t fDrawRefcon = 0;
+    bool fNeedsDraw = true;
+    bool fTicking = false;
+    bool fSounding = false;
+    int64_t fLastSoundTime = -1;
+    Milliseconds fLastTick;
+    std::vector<uint32_t> fFrame;
+    int32_t fFrameWidth = 0;
+    int32_t fFrameHeight = 0;
+    std::vector<LoadCall> fLoads;
+    // Cleared when the movie goes, so that a call-back that closed it stops the firing.
+    std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
+};
