@@ -18,51 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreEnvironment.h"
 #include "graphics/PictureSurface.h"
 #include "host/quickdraw/PictWriter.h"
 #include "media/PicFlicFile.h"
-#include "objectdb/file/MemoryFile.h"
+#include "tools/fuzz/MemoryEnvironment.h"
 
 namespace {
 
-void Check(bool rule) {
-    if (!rule) std::abort();
-}
-
-// The environment the program starts with, with its files in memory.
-class MemoryEnvironment : public CoreEnvironment {
-public:
-    explicit MemoryEnvironment(CoreEnvironment& base) : fBase(base) {}
-    std::string ApplicationName() override { return fBase.ApplicationName(); }
-    std::string ApplicationClassName() override { return fBase.ApplicationClassName(); }
-    bool HasMainWindow() override { return false; }
-    kestro::host::Dialogs& Dialogs() override { return fBase.Dialogs(); }
-    kestro::host::FileSystem& Files() override { return fFiles; }
-    kestro::host::Clock& Clock() override { return fBase.Clock(); }
-    kestro::host::FontService& Fonts() override { return fBase.Fonts(); }
-    const kestro::host::ResourceLibrary* ProgramStrings() override { return nullptr; }
-    uintptr_t CurrentCursor() override { return 0; }
-    void MakeCursorCurrent(uintptr_t) override {}
-    uintptr_t StandardCursor(int) override { return 0; }
-    void SetApplicationCursor(int, uintptr_t) override {}
-    void CaptureMouse(Window*) override {}
-    void ReleaseMouseCapture() override {}
-
-    MemoryFileSystem fFiles;
-
-private:
-    CoreEnvironment& fBase;
-};
-
-MemoryEnvironment& Environment() {
-    static MemoryEnvironment* environment = [] {
-        auto* made = new MemoryEnvironment(GetCoreEnvironment());
-        SetCoreEnvironment(made);
-        return made;
-    }();
-    return *environment;
-}
+using fuzz::Check;
+using fuzz::Environment;
 
 const Path kPath(String("C:\\F.PFF"));
 
