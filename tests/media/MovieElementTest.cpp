@@ -356,6 +356,21 @@ TEST_F(MovieTest, ADoneCallBackMayCloseTheMovie)
     sClosing = nullptr;
 }
 
+MovieElement* sDeleting = nullptr;
+void DeleteFromDone(uintptr_t) { delete sDeleting; }
+
+TEST_F(MovieTest, ADoneCallBackMayDeleteTheElement)
+{
+    sDeleting = new MovieElement;
+    ASSERT_TRUE(sDeleting->Open("clip.mov"));
+    sDeleting->SetDoneCallback(&DeleteFromDone, 0);
+    sDeleting->FadeTrack(1, false, true, T(6000));
+    sDeleting->Play(1);
+    fEnvironment.Manual().SetMicroseconds(2000 * 1000);
+    sDeleting->Task(Milliseconds(0));  // must not touch the element it deleted
+    sDeleting = nullptr;
+}
+
 // --- Frames ---
 
 TEST_F(MovieTest, DrawCopiesTheFrameOfTheCurrentTime)
