@@ -68,4 +68,9 @@ public:
     virtual void Service() {}
 };
 
+// Sums frameCount stereo frames of every unpaused channel into out, clipped
+// to 16 bits; silence where no channel has sound. The outputs' common part.
+void MixChannels(const std::vector<std::shared_ptr<AudioChannel>>& channels, int16_t* out,
+                 size_t frameCount);
+
 }  // namespace kestro::host

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/AudioMixer.h"
 #include "host/Clock.h"
 #include "host/Dialogs.h"
 #include "host/Display.h"
@@ -72,6 +73,8 @@ public:
     virtual Dialogs& GetDialogs() = 0;
     virtual FontService& GetFonts() = 0;
     virtual Machine& GetMachine() = 0;
+    // Where movies and sounds play.
+    virtual AudioMixer& GetAudio() = 0;
 };
 
 }  // namespace kestro::host

@@ -44,7 +44,8 @@ public:
     virtual int32_t TimeScale() const = 0;
     virtual int64_t Duration() const = 0;
     virtual const std::vector<MovieTrack>& Tracks() const = 0;
-    // A disabled track is not drawn or heard; false for a bad index.
+    // A disabled track is not drawn, or heard from the next StartAudio on;
+    // false for a bad index or a picture track that has no pictures.
     virtual bool SetTrackEnabled(size_t track, bool enabled) = 0;
     // The size of the first video track; 0 x 0 for a movie without pictures.
     virtual int32_t Width() const = 0;
@@ -58,7 +59,8 @@ public:
     // The first time after time at which a frame starts (any enabled video
     // track) or a caption starts or ends; Duration() when nothing follows.
     virtual int64_t NextInterestingTime(int64_t time) const = 0;
-    // All captions of a text track, in time order; empty for other tracks.
+    // All samples of a text track, in time order, as stored: samples of empty
+    // text fill the gaps between captions. Empty for other tracks.
     virtual const std::vector<MovieTextSample>& TextSamples(size_t track) const = 0;
 
     // Sound: from time on, the first enabled sound track is decoded into

@@ -7,6 +7,7 @@
 #include "host/FreeTypeFontService.h"
 #include "host/Host.h"
 #include "host/MountedFileSystem.h"
+#include "host/headless/ClockAudioSink.h"
 #include "host/headless/HeadlessMachine.h"
 #include "host/headless/HeadlessTimerService.h"
 #include "host/headless/ManualClock.h"
@@ -34,6 +35,8 @@ public:
     Dialogs& GetDialogs() override { return fDialogs; }
     FontService& GetFonts() override { return fFonts; }
     Machine& GetMachine() override { return fMachine; }
+    // Sound is taken at the pace of the test clock.
+    AudioMixer& GetAudio() override { return fAudio; }
 
     // Moves the clock, firing the timers that fall due on the way.
     void Advance(uint64_t milliseconds) { fTimers.Advance(milliseconds); }
@@ -44,6 +47,7 @@ public:
     MemoryDisplay& Screen() { return fDisplay; }
     ScriptedDialogs& Answers() { return fDialogs; }
     HeadlessMachine& TestMachine() { return fMachine; }
+    ClockAudioSink& TestAudio() { return fAudio; }
 
 private:
     HeadlessHost();
@@ -57,6 +61,7 @@ private:
     ScriptedDialogs fDialogs;
     FreeTypeFontService fFonts;
     HeadlessMachine fMachine{&fEvents};  // after the events it queues keys into
+    ClockAudioSink fAudio{fClock};
 };
 
 }  // namespace kestro::host

@@ -10,6 +10,8 @@
 #include "host/MountedFileSystem.h"
 #include "host/SystemClock.h"
 #include "host/ThreadTimerService.h"
+#include "host/headless/ClockAudioSink.h"
+#include "host/sdl/SdlAudioMixer.h"
 #include "host/sdl/SdlDialogs.h"
 #include "host/sdl/SdlDisplay.h"
 #include "host/sdl/SdlEventSource.h"
@@ -41,6 +43,7 @@ bool IsInvisibleDriver(const char* driver) {
 SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost() {
+    fAudio.reset();
     fMachine.reset();
     fDialogs.reset();
     fEvents.reset();
@@ -79,6 +82,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* er
     host->fDialogs = std::make_unique<SdlDialogs>(host->fDisplay->Window());
     host->fTimers = std::make_unique<ThreadTimerService>();
     host->fMachine = std::make_unique<SdlMachine>(*host->fDisplay, *host->fEvents, *host->fFiles);
+    // A machine without sound still plays movies, silently and at their pace.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) host->fAudio = SdlAudioMixer::Open();
+    if (host->fAudio == nullptr) host->fAudio = std::make_unique<ClockAudioSink>(*host->fClock);
     return host;
 }
 
@@ -91,6 +97,7 @@ SettingsStore& SdlHost::GetSettings() { return *fSettings; }
 Dialogs& SdlHost::GetDialogs() { return *fDialogs; }
 FontService& SdlHost::GetFonts() { return *fFonts; }
 Machine& SdlHost::GetMachine() { return *fMachine; }
+AudioMixer& SdlHost::GetAudio() { return *fAudio; }
 
 std::string SdlHost::SettingsWarning() const { return fSettings->LoadWarning(); }
 

@@ -39,6 +39,7 @@ public:
     Dialogs& GetDialogs() override;
     FontService& GetFonts() override;
     Machine& GetMachine() override;
+    AudioMixer& GetAudio() override;
 
     // A warning about the settings file, when it was damaged and set aside.
     std::string SettingsWarning() const;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<SdlDialogs> fDialogs;
     std::unique_ptr<FreeTypeFontService> fFonts;
     std::unique_ptr<SdlMachine> fMachine;
+    std::unique_ptr<AudioMixer> fAudio;
 };
 
 }  // namespace kestro::host

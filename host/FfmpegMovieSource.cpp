@@ -1,0 +1,765 @@
+#include "host/FfmpegMovieSource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace kestro::host {
+
+namespace {
+
+// ---- the movie header ----------------------------------------------------
+
+using ReadAt = std::function<bool(uint64_t offset, uint8_t* out, size_t count)>;
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint64_t Be64(const uint8_t* p) { return uint64_t(Be32(p)) << 32 | Be32(p + 4); }
+
+// Finds the child atom of type within [begin, end); its body's range.
+bool FindAtom(const ReadAt& read, uint64_t begin, uint64_t end, const char* type, uint64_t& bodyBegin,
+              uint64_t& bodyEnd) {
+    uint64_t at = begin;
+    // A file of empty atoms could otherwise be walked for long: real movies
+    // have a handful at each level.
+    for (int atoms = 0; atoms < 4096 && end - at >= 8; ++atoms) {
+        uint8_t head[16];
+        if (!read(at, head, 8)) return false;
+        uint64_t size = Be32(head);
+        uint64_t headSize = 8;
+        if (size == 1) {
+            if (end - at < 16 || !read(at + 8, head + 8, 8)) return false;
+            size = Be64(head + 8);
+            headSize = 16;
+        } else if (size == 0) {
+            size = end - at;  // runs to the end of its parent
+        }
+        if (size < headSize || size > end - at) return false;
+        if (std::memcmp(head + 4, type, 4) == 0) {
+            bodyBegin = at + headSize;
+            bodyEnd = at + size;
+            return true;
+        }
+        at += size;
+    }
+    return false;
+}
+
+std::optional<MovieHeader> ReadHeaderWith(const ReadAt& read, uint64_t size) {
+    uint64_t moovBegin = 0, moovEnd = 0, mvhdBegin = 0, mvhdEnd = 0;
+    if (!FindAtom(read, 0, size, "moov", moovBegin, moovEnd)) return std::nullopt;
+    if (!FindAtom(read, moovBegin, moovEnd, "mvhd", mvhdBegin, mvhdEnd)) return std::nullopt;
+    uint8_t body[32];
+    // Version 0: version/flags, two 32-bit dates, scale, 32-bit duration;
+    // version 1 has 64-bit dates and duration.
+    if (mvhdEnd - mvhdBegin < 20 || !read(mvhdBegin, body, 1)) return std::nullopt;
+    const size_t need = body[0] == 1 ? 32 : 20;
+    if (mvhdEnd - mvhdBegin < need || !read(mvhdBegin, body, need)) return std::nullopt;
+    MovieHeader header;
+    if (body[0] == 1) {
+        header.timeScale = Be32(body + 20);
+        header.duration = Be64(body + 24);
+    } else {
+        header.timeScale = Be32(body + 12);
+        header.duration = Be32(body + 16);
+    }
+    if (header.timeScale == 0 || header.timeScale > 0x7fffffff) return std::nullopt;
+    return header;
+}
+
+// ---- reading bytes from memory -------------------------------------------
+
+struct MemoryInput {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    int64_t position = 0;
+};
+
+int ReadMemory(void* opaque, uint8_t* buffer, int size) {
+    auto* in = static_cast<MemoryInput*>(opaque);
+    const int64_t left = int64_t(in->bytes->size()) - in->position;
+    if (left <= 0) return AVERROR_EOF;
+    const int count = int(std::min<int64_t>(size, left));
+    std::memcpy(buffer, in->bytes->data() + in->position, size_t(count));
+    in->position += count;
+    return count;
+}
+
+int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
+    auto* in = static_cast<MemoryInput*>(opaque);
+    const int64_t size = int64_t(in->bytes->size());
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return size;
+    case SEEK_SET: break;
+    case SEEK_CUR: offset += in->position; break;
+    case SEEK_END: offset += size; break;
+    default: return -1;
+    }
+    if (offset < 0 || offset > size) return -1;
+    in->position = offset;
+    return offset;
+}
+
+// One demuxer over the file or the bytes. Sound and pictures each read
+// through their own, so neither has to hold the other's packets.
+class Demuxer {
+public:
+    ~Demuxer() {
+        avformat_close_input(&fFormat);
+        if (fIo != nullptr) {
+            av_freep(&fIo->buffer);
+            avio_context_free(&fIo);
+        }
+    }
+
+    bool Open(const std::filesystem::path& path, std::shared_ptr<const std::vector<uint8_t>> bytes,
+              std::string* error) {
+        fFormat = avformat_alloc_context();
+        if (fFormat == nullptr) return Fail(error, "out of memory");
+        AVDictionary* options = nullptr;
+        // Only the containers the game's media come in; no other files or
+        // protocols reached from inside a movie.
+        av_dict_set(&options, "format_whitelist", "mov,wav,aiff", 0);
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        std::string url;
+        if (bytes != nullptr) {
+            fMemory.bytes = std::move(bytes);
+            constexpr int kBufferSize = 32768;
+            auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+            fIo = buffer == nullptr ? nullptr
+                                    : avio_alloc_context(buffer, kBufferSize, 0, &fMemory, &ReadMemory,
+                                                         nullptr, &SeekMemory);
+            if (fIo == nullptr) {
+                av_free(buffer);
+                av_dict_free(&options);
+                return Fail(error, "out of memory");
+            }
+            fFormat->pb = fIo;
+        } else {
+            url = "file:" + path.string();
+        }
+        const int result = avformat_open_input(&fFormat, url.c_str(), nullptr, &options);
+        av_dict_free(&options);
+        if (result < 0) return Fail(error, "not a movie that can be played");  // fFormat freed
+        if (avformat_find_stream_info(fFormat, nullptr) < 0) return Fail(error, "movie cannot be read");
+        return true;
+    }
+
+    AVFormatContext* Format() const { return fFormat; }
+
+private:
+    static bool Fail(std::string* error, const char* what) {
+        if (error != nullptr) *error = what;
+        return false;
+    }
+
+    MemoryInput fMemory;
+    AVIOContext* fIo = nullptr;
+    AVFormatContext* fFormat = nullptr;
+};
+
+struct CodecDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+struct SwrDeleter {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
+
+CodecPtr OpenDecoder(const AVStream* stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) return nullptr;
+    CodecPtr context(avcodec_alloc_context3(codec));
+    if (context == nullptr || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) return nullptr;
+    context->thread_count = 1;  // the main thread only
+    context->pkt_timebase = stream->time_base;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
+    return context;
+}
+
+// Pictures larger than this are not frames of a game movie.
+constexpr int32_t kMaxSide = 8192;
+// Samples kept in the index of a track; a hostile file may claim millions.
+constexpr size_t kMaxSamples = size_t(1) << 20;
+
+struct VideoSample {
+    int64_t pts;        // stream time base
+    int64_t start;      // movie time, rounded up: the first movie time showing it
+    bool key;
+};
+
+class FfmpegMovieSource : public MovieSource {
+public:
+    bool Open(const std::filesystem::path& path, std::shared_ptr<const std::vector<uint8_t>> bytes,
+              std::string* error);
+    ~FfmpegMovieSource() override {
+        StopAudio();
+        sws_freeContext(fScaler);
+    }
+
+    int32_t TimeScale() const override { return fScale; }
+    int64_t Duration() const override { return fDuration; }
+    const std::vector<MovieTrack>& Tracks() const override { return fTracks; }
+    bool SetTrackEnabled(size_t track, bool enabled) override;
+    int32_t Width() const override { return fWidth; }
+    int32_t Height() const override { return fHeight; }
+    bool FrameAt(int64_t time, PixelBuffer& out) override;
+    int64_t NextInterestingTime(int64_t time) const override;
+    const std::vector<MovieTextSample>& TextSamples(size_t track) const override;
+    bool StartAudio(int64_t time, AudioMixer& mixer, std::shared_ptr<AudioChannel> channel) override;
+    void ServiceAudio() override;
+    void StopAudio() override;
+    int64_t AudioTime() const override;
+    bool AudioFinished() const override { return fAudioFinished; }
+
+private:
+    int64_t ToMovieUp(int64_t ts, AVRational base) const {
+        return av_rescale_q_rnd(ts, base, AVRational{1, fScale}, AVRounding(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
+    }
+    void IndexSamples();
+    int FirstEnabled(MovieTrackKind kind) const;
+    bool DecodeUntil(size_t track, size_t index);
+    bool Present(const AVFrame& frame);
+    bool DecodeAudioFrame();
+    void QueueConverted(const uint8_t** input, int count);
+
+    std::filesystem::path fPath;
+    std::shared_ptr<const std::vector<uint8_t>> fBytes;
+    Demuxer fVideoDemuxer;
+    std::unique_ptr<Demuxer> fAudioDemuxer;
+    int32_t fScale = kDefaultTimeScale;
+    int64_t fDuration = 0;
+    int32_t fWidth = 0;
+    int32_t fHeight = 0;
+    std::vector<MovieTrack> fTracks;  // one a stream, in stream order
+    std::vector<std::vector<VideoSample>> fVideoSamples;
+    std::vector<std::vector<MovieTextSample>> fText;
+    // The palette of an indexed picture track comes with its first packet
+    // only, which the index has read: it is given again to each new decoder.
+    std::vector<std::vector<uint8_t>> fPalettes;
+    bool fPaletteSent = false;
+
+    // Pictures: the decoder of the track shown and where it stands.
+    int fDecodingTrack = -1;
+    CodecPtr fVideoCodec;
+    int64_t fDecodedIndex = -1;  // the sample whose picture is in fPicture
+    bool fNeedSeek = true;
+    PixelBuffer fPicture;
+    SwsContext* fScaler = nullptr;
+
+    // Sound.
+    int fAudioTrack = -1;
+    CodecPtr fAudioCodec;
+    SwrPtr fResampler;
+    AudioMixer* fMixer = nullptr;
+    std::shared_ptr<AudioChannel> fChannel;
+    int64_t fAudioStart = 0;
+    int64_t fSkipSamples = 0;     // source samples before the start time still to drop
+    int64_t fStartSample = 0;     // the start time in source samples
+    bool fSkipKnown = false;
+    uint64_t fPlayedBase = 0;
+    std::vector<int16_t> fPending;  // converted frames the channel had no room for
+    size_t fPendingAt = 0;
+    bool fDemuxEnded = false;
+    bool fAudioFinished = false;
+};
+
+bool FfmpegMovieSource::Open(const std::filesystem::path& path,
+                             std::shared_ptr<const std::vector<uint8_t>> bytes, std::string* error) {
+    fPath = path;
+    fBytes = bytes;
+    if (!fVideoDemuxer.Open(path, bytes, error)) return false;
+    AVFormatContext* format = fVideoDemuxer.Format();
+
+    std::optional<MovieHeader> header;
+    if (std::strncmp(format->iformat->name, "mov", 3) == 0) {
+        header = fBytes != nullptr ? ReadMovieHeader(std::span<const uint8_t>(*fBytes)) : ReadMovieHeader(path);
+    }
+    if (header) {
+        fScale = int32_t(header->timeScale);
+        fDuration = int64_t(std::min<uint64_t>(header->duration, INT64_MAX / 2));
+    } else if (format->duration > 0) {
+        fDuration = av_rescale_q(format->duration, AV_TIME_BASE_Q, AVRational{1, fScale});
+    }
+
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        const AVCodecParameters* par = stream->codecpar;
+        MovieTrack track;
+        track.codec = avcodec_get_name(par->codec_id);
+        switch (par->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            track.kind = MovieTrackKind::Video;
+            track.width = par->width;
+            track.height = par->height;
+            track.depth = par->bits_per_coded_sample;
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            track.kind = MovieTrackKind::Sound;
+            track.sampleRate = par->sample_rate;
+            track.channels = par->ch_layout.nb_channels;
+            break;
+        case AVMEDIA_TYPE_SUBTITLE: track.kind = MovieTrackKind::Text; break;
+        default: break;
+        }
+        if (stream->duration > 0) track.duration = ToMovieUp(stream->duration, stream->time_base);
+        fTracks.push_back(track);
+    }
+    fVideoSamples.resize(fTracks.size());
+    fText.resize(fTracks.size());
+    fPalettes.resize(fTracks.size());
+    IndexSamples();
+
+    for (size_t i = 0; i < fTracks.size(); ++i) {
+        MovieTrack& track = fTracks[i];
+        if (track.kind != MovieTrackKind::Video) continue;
+        // A picture track without pictures, or with a size no frame can have,
+        // is kept in the list but never shown.
+        if (track.width <= 0 || track.height <= 0 || track.width > kMaxSide || track.height > kMaxSide ||
+            fVideoSamples[i].empty()) {
+            track.enabled = false;
+            continue;
+        }
+        if (fWidth == 0) {
+            fWidth = track.width;
+            fHeight = track.height;
+        }
+    }
+    if (fTracks.empty()) {
+        if (error != nullptr) *error = "movie has no tracks";
+        return false;
+    }
+    return true;
+}
+
+void FfmpegMovieSource::IndexSamples() {
+    AVFormatContext* format = fVideoDemuxer.Format();
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const bool wanted = fTracks[i].kind == MovieTrackKind::Video || fTracks[i].kind == MovieTrackKind::Text;
+        format->streams[i]->discard = wanted ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    PacketPtr packet(av_packet_alloc());
+    if (packet == nullptr) return;
+    while (av_read_frame(format, packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        const AVStream* stream = format->streams[index];
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        size_t paletteSize = 0;
+        const uint8_t* palette = av_packet_get_side_data(packet.get(), AV_PKT_DATA_PALETTE, &paletteSize);
+        if (palette != nullptr && fPalettes[size_t(index)].empty()) {
+            fPalettes[size_t(index)].assign(palette, palette + paletteSize);
+        }
+        if (pts != AV_NOPTS_VALUE) {
+            const int64_t start = std::max<int64_t>(0, ToMovieUp(pts, stream->time_base));
+            if (fTracks[index].kind == MovieTrackKind::Video && fVideoSamples[index].size() < kMaxSamples) {
+                fVideoSamples[index].push_back({pts, start, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+            } else if (fTracks[index].kind == MovieTrackKind::Text && fText[index].size() < kMaxSamples &&
+                       packet->size >= 2) {
+                // A text sample: a 16-bit length, the text, then style boxes.
+                const size_t length = std::min<size_t>(size_t(packet->data[0]) << 8 | packet->data[1],
+                                                       size_t(packet->size) - 2);
+                MovieTextSample sample;
+                sample.start = start;
+                sample.duration =
+                    std::max<int64_t>(0, ToMovieUp(pts + std::max<int64_t>(0, packet->duration), stream->time_base) - start);
+                sample.text.assign(reinterpret_cast<const char*>(packet->data) + 2, length);
+                fText[index].push_back(std::move(sample));
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    for (auto& samples : fVideoSamples) {
+        std::stable_sort(samples.begin(), samples.end(),
+                         [](const VideoSample& a, const VideoSample& b) { return a.pts < b.pts; });
+        if (!samples.empty()) samples.front().key = true;  // decoding starts there in any case
+    }
+    for (auto& samples : fText) {
+        std::stable_sort(samples.begin(), samples.end(),
+                         [](const MovieTextSample& a, const MovieTextSample& b) { return a.start < b.start; });
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        format->streams[i]->discard = fTracks[i].kind == MovieTrackKind::Video ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+}
+
+bool FfmpegMovieSource::SetTrackEnabled(size_t track, bool enabled) {
+    if (track >= fTracks.size()) return false;
+    if (enabled && fTracks[track].kind == MovieTrackKind::Video && fVideoSamples[track].empty()) return false;
+    fTracks[track].enabled = enabled;
+    return true;
+}
+
+int FfmpegMovieSource::FirstEnabled(MovieTrackKind kind) const {
+    for (size_t i = 0; i < fTracks.size(); ++i) {
+        if (fTracks[i].kind == kind && fTracks[i].enabled) return int(i);
+    }
+    return -1;
+}
+
+bool FfmpegMovieSource::FrameAt(int64_t time, PixelBuffer& out) {
+    const int track = FirstEnabled(MovieTrackKind::Video);
+    if (track < 0) return false;
+    const auto& samples = fVideoSamples[size_t(track)];
+    auto after = std::upper_bound(samples.begin(), samples.end(), time,
+                                  [](int64_t t, const VideoSample& s) { return t < s.start; });
+    const size_t index = after == samples.begin() ? 0 : size_t(after - samples.begin() - 1);
+    if (!DecodeUntil(size_t(track), index)) return false;
+    out = fPicture;
+    return true;
+}
+
+bool FfmpegMovieSource::DecodeUntil(size_t track, size_t index) {
+    AVFormatContext* format = fVideoDemuxer.Format();
+    AVStream* stream = format->streams[track];
+    const auto& samples = fVideoSamples[track];
+    if (int(track) != fDecodingTrack) {
+        fVideoCodec = OpenDecoder(stream);
+        if (fVideoCodec == nullptr) return false;
+        fDecodingTrack = int(track);
+        fPaletteSent = false;
+        fDecodedIndex = -1;
+        fNeedSeek = true;
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            format->streams[i]->discard = i == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        }
+    }
+    if (fDecodedIndex == int64_t(index) && !fPicture.IsEmpty()) return true;
+
+    size_t key = index;
+    while (key > 0 && !samples[key].key) --key;
+    // Going on from the picture shown is cheaper than seeking, unless a key
+    // frame lies between it and the one wanted.
+    if (fNeedSeek || fDecodedIndex < 0 || fDecodedIndex > int64_t(index) || int64_t(key) > fDecodedIndex) {
+        if (av_seek_frame(format, int(track), samples[key].pts, AVSEEK_FLAG_BACKWARD) < 0 &&
+            avformat_seek_file(format, int(track), INT64_MIN, samples[key].pts, samples[key].pts, 0) < 0) {
+            return false;
+        }
+        avcodec_flush_buffers(fVideoCodec.get());
+        fNeedSeek = false;
+        fDecodedIndex = -1;
+    }
+
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    if (packet == nullptr || frame == nullptr) return false;
+    const int64_t wanted = samples[index].pts;
+    bool draining = false;
+    // Bounded: each turn reads one packet or takes the decoder's last frames.
+    while (true) {
+        int received = avcodec_receive_frame(fVideoCodec.get(), frame.get());
+        if (received == 0) {
+            const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
+                                                                                : frame->pts;
+            auto at = std::lower_bound(samples.begin(), samples.end(), pts,
+                                       [](const VideoSample& s, int64_t p) { return s.pts < p; });
+            const int64_t got = at == samples.end() ? int64_t(samples.size()) - 1 : at - samples.begin();
+            if (pts >= wanted || got >= int64_t(index)) {
+                const bool shown = Present(*frame);
+                av_frame_unref(frame.get());
+                if (!shown) return false;
+                fDecodedIndex = int64_t(index);
+                return true;
+            }
+            av_frame_unref(frame.get());
+            continue;
+        }
+        if (received == AVERROR_EOF) {
+            fNeedSeek = true;
+            return false;
+        }
+        if (received != AVERROR(EAGAIN)) return false;
+        if (draining) return false;
+        const int read = av_read_frame(format, packet.get());
+        if (read < 0) {
+            avcodec_send_packet(fVideoCodec.get(), nullptr);
+            draining = true;
+            continue;
+        }
+        if (packet->stream_index == int(track)) {
+            const auto& palette = fPalettes[track];
+            if (!fPaletteSent && !palette.empty() &&
+                av_packet_get_side_data(packet.get(), AV_PKT_DATA_PALETTE, nullptr) == nullptr) {
+                uint8_t* copy = av_packet_new_side_data(packet.get(), AV_PKT_DATA_PALETTE, palette.size());
+                if (copy != nullptr) std::memcpy(copy, palette.data(), palette.size());
+            }
+            fPaletteSent = true;
+            // A damaged packet is skipped: the next key frame mends the picture.
+            avcodec_send_packet(fVideoCodec.get(), packet.get());
+        }
+        av_packet_unref(packet.get());
+    }
+}
+
+bool FfmpegMovieSource::Present(const AVFrame& frame) {
+    if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSide || frame.height > kMaxSide) return false;
+    fScaler = sws_getCachedContext(fScaler, frame.width, frame.height, AVPixelFormat(frame.format), fWidth,
+                                   fHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
+    if (fScaler == nullptr) return false;
+    if (fPicture.Width() != fWidth || fPicture.Height() != fHeight || fPicture.Layout() != 17) {
+        if (!fPicture.Allocate(fWidth, fHeight, 17)) return false;
+    }
+    uint8_t* planes[4] = {fPicture.Bytes(), nullptr, nullptr, nullptr};
+    int strides[4] = {fPicture.RowBytes(), 0, 0, 0};
+    return sws_scale(fScaler, frame.data, frame.linesize, 0, frame.height, planes, strides) > 0;
+}
+
+int64_t FfmpegMovieSource::NextInterestingTime(int64_t time) const {
+    int64_t next = std::max(fDuration, time);
+    bool found = false;
+    auto consider = [&](int64_t t) {
+        if (t > time && (!found || t < next)) {
+            next = t;
+            found = true;
+        }
+    };
+    for (size_t i = 0; i < fTracks.size(); ++i) {
+        if (!fTracks[i].enabled) continue;
+        const auto& video = fVideoSamples[i];
+        auto at = std::upper_bound(video.begin(), video.end(), time,
+                                   [](int64_t t, const VideoSample& s) { return t < s.start; });
+        if (at != video.end()) consider(at->start);
+        for (const MovieTextSample& sample : fText[i]) {
+            consider(sample.start);
+            consider(sample.start + sample.duration);
+        }
+    }
+    return found ? next : fDuration;
+}
+
+const std::vector<MovieTextSample>& FfmpegMovieSource::TextSamples(size_t track) const {
+    static const std::vector<MovieTextSample> kNone;
+    return track < fText.size() ? fText[track] : kNone;
+}
+
+// ---- sound ----------------------------------------------------------------
+
+bool FfmpegMovieSource::StartAudio(int64_t time, AudioMixer& mixer, std::shared_ptr<AudioChannel> channel) {
+    StopAudio();
+    const int track = FirstEnabled(MovieTrackKind::Sound);
+    if (track < 0 || channel == nullptr) return false;
+    if (fAudioDemuxer == nullptr) {
+        auto demuxer = std::make_unique<Demuxer>();
+        if (!demuxer->Open(fPath, fBytes, nullptr)) return false;
+        fAudioDemuxer = std::move(demuxer);
+    }
+    AVFormatContext* format = fAudioDemuxer->Format();
+    if (unsigned(track) >= format->nb_streams) return false;
+    AVStream* stream = format->streams[track];
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        format->streams[i]->discard = int(i) == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    fAudioCodec = OpenDecoder(stream);
+    if (fAudioCodec == nullptr || fAudioCodec->sample_rate <= 0 || fAudioCodec->ch_layout.nb_channels <= 0) {
+        fAudioCodec.reset();
+        return false;
+    }
+    time = std::clamp<int64_t>(time, 0, std::max<int64_t>(fDuration, 0));
+    const int64_t target = av_rescale_q(time, AVRational{1, fScale}, stream->time_base);
+    if (av_seek_frame(format, track, target, AVSEEK_FLAG_BACKWARD) < 0) {
+        av_seek_frame(format, track, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE);
+    }
+
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* resampler = nullptr;
+    if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, mixer.SampleRate(), &fAudioCodec->ch_layout,
+                            fAudioCodec->sample_fmt, fAudioCodec->sample_rate, 0, nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        fAudioCodec.reset();
+        return false;
+    }
+    fResampler.reset(resampler);
+    fAudioTrack = track;
+    fMixer = &mixer;
+    fChannel = std::move(channel);
+    fAudioStart = time;
+    fStartSample = av_rescale(time, fAudioCodec->sample_rate, fScale);
+    fSkipKnown = false;
+    fSkipSamples = 0;
+    fPlayedBase = fChannel->FramesPlayed();
+    fPending.clear();
+    fPendingAt = 0;
+    fDemuxEnded = false;
+    fAudioFinished = false;
+    ServiceAudio();
+    return true;
+}
+
+void FfmpegMovieSource::StopAudio() {
+    if (fChannel != nullptr) fChannel->Flush();
+    fChannel.reset();
+    fMixer = nullptr;
+    fResampler.reset();
+    fAudioCodec.reset();
+    fAudioTrack = -1;
+    fPending.clear();
+    fPendingAt = 0;
+}
+
+int64_t FfmpegMovieSource::AudioTime() const {
+    if (fChannel == nullptr || fMixer == nullptr) return -1;
+    const uint64_t played = fChannel->FramesPlayed() - fPlayedBase;
+    return fAudioStart + av_rescale(int64_t(played), fScale, fMixer->SampleRate());
+}
+
+void FfmpegMovieSource::QueueConverted(const uint8_t** input, int count) {
+    const int room = swr_get_out_samples(fResampler.get(), count);
+    if (room <= 0) return;
+    const size_t keep = fPending.size();
+    fPending.resize(keep + size_t(room) * 2);
+    uint8_t* out = reinterpret_cast<uint8_t*>(fPending.data() + keep);
+    const int made = swr_convert(fResampler.get(), &out, room, input, count);
+    fPending.resize(keep + size_t(std::max(made, 0)) * 2);
+}
+
+// Decodes one more piece of sound into fPending; false once nothing is left.
+bool FfmpegMovieSource::DecodeAudioFrame() {
+    AVFormatContext* format = fAudioDemuxer->Format();
+    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
+    if (frame == nullptr || packet == nullptr) return false;
+    while (true) {
+        const int received = avcodec_receive_frame(fAudioCodec.get(), frame.get());
+        if (received == 0) {
+            int64_t skip = 0;
+            if (!fSkipKnown) {
+                // The seek lands on or before the start; the samples before it are dropped.
+                const AVStream* stream = format->streams[fAudioTrack];
+                const int64_t pts = frame->best_effort_timestamp;
+                const int64_t first = pts == AV_NOPTS_VALUE
+                                          ? fStartSample
+                                          : av_rescale_q(pts, stream->time_base, AVRational{1, fAudioCodec->sample_rate});
+                fSkipSamples = std::max<int64_t>(0, fStartSample - first);
+                fSkipKnown = true;
+            }
+            skip = std::min<int64_t>(fSkipSamples, frame->nb_samples);
+            fSkipSamples -= skip;
+            const int count = frame->nb_samples - int(skip);
+            if (count > 0 && frame->ch_layout.nb_channels == fAudioCodec->ch_layout.nb_channels &&
+                frame->sample_rate == fAudioCodec->sample_rate && frame->format == fAudioCodec->sample_fmt) {
+                const uint8_t* input[AV_NUM_DATA_POINTERS];
+                const int bytes = av_get_bytes_per_sample(AVSampleFormat(frame->format));
+                const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
+                for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+                    input[i] = frame->extended_data[0] == nullptr || (planar && i >= frame->ch_layout.nb_channels) ||
+                                       (!planar && i > 0)
+                                   ? nullptr
+                                   : frame->extended_data[i] +
+                                         skip * bytes * (planar ? 1 : frame->ch_layout.nb_channels);
+                }
+                QueueConverted(input, count);
+            }
+            av_frame_unref(frame.get());
+            return true;
+        }
+        if (received == AVERROR_EOF) {
+            QueueConverted(nullptr, 0);  // what the resampler still holds
+            return false;
+        }
+        if (received != AVERROR(EAGAIN)) return false;
+        if (fDemuxEnded) return false;
+        if (av_read_frame(format, packet.get()) < 0) {
+            avcodec_send_packet(fAudioCodec.get(), nullptr);
+            fDemuxEnded = true;
+            continue;
+        }
+        if (packet->stream_index == fAudioTrack) avcodec_send_packet(fAudioCodec.get(), packet.get());
+        av_packet_unref(packet.get());
+    }
+}
+
+void FfmpegMovieSource::ServiceAudio() {
+    if (fChannel == nullptr) return;
+    fMixer->Service();
+    while (true) {
+        if (fPendingAt < fPending.size() / 2) {
+            const size_t frames = fPending.size() / 2 - fPendingAt;
+            fPendingAt += fChannel->Write(fPending.data() + 2 * fPendingAt, frames);
+            if (fPendingAt < fPending.size() / 2) return;  // the channel is full
+        }
+        fPending.clear();
+        fPendingAt = 0;
+        if (fAudioFinished) return;
+        if (!DecodeAudioFrame()) {
+            fAudioFinished = fPending.empty();
+            if (!fAudioFinished) continue;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<MovieHeader> ReadMovieHeader(std::span<const uint8_t> bytes) {
+    return ReadHeaderWith(
+        [bytes](uint64_t offset, uint8_t* out, size_t count) {
+            if (offset > bytes.size() || bytes.size() - offset < count) return false;
+            std::memcpy(out, bytes.data() + offset, count);
+            return true;
+        },
+        bytes.size());
+}
+
+std::optional<MovieHeader> ReadMovieHeader(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    if (!file || ec) return std::nullopt;
+    return ReadHeaderWith(
+        [&file, size](uint64_t offset, uint8_t* out, size_t count) {
+            if (offset > size || size - offset < count) return false;
+            file.clear();
+            file.seekg(std::streamoff(offset));
+            return bool(file.read(reinterpret_cast<char*>(out), std::streamsize(count)));
+        },
+        size);
+}
+
+namespace {
+// Damaged movies are answered by the callers; the library's own remarks on
+// them would only fill the terminal.
+void QuietLibraryLog() {
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+}
+}  // namespace
+
+std::unique_ptr<MovieSource> OpenMovieSource(const std::filesystem::path& path, std::string* error) {
+    QuietLibraryLog();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        if (error != nullptr) *error = "no such movie file";
+        return nullptr;
+    }
+    auto source = std::make_unique<FfmpegMovieSource>();
+    if (!source->Open(path, nullptr, error)) return nullptr;
+    return source;
+}
+
+std::unique_ptr<MovieSource> OpenMovieSource(std::vector<uint8_t> bytes, std::string* error) {
+    QuietLibraryLog();
+    auto source = std::make_unique<FfmpegMovieSource>();
+    if (!source->Open({}, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), error)) return nullptr;
+    return source;
+}
+
+}  // namespace kestro::host

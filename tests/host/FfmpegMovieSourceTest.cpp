@@ -1,0 +1,352 @@
+#include "host/FfmpegMovieSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+#include <fstream>
+#include <iterator>
+
+#include "host/MovieSource.h"
+#include "host/headless/ClockAudioSink.h"
+#include "host/headless/ManualClock.h"
+#include "tests/host/MovieFixtures.h"
+
+namespace {
+
+using namespace kestro::host;
+using movie_test::kPictures;
+using movie_test::kTwoColours;
+using movie_test::MakeMovie;
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path CaptionFile() {
+    const auto path = std::filesystem::path(KESTRO_HOST_FIXTURE_DIR) / "captions.srt";
+    std::ofstream(path) << "1\n00:00:00,200 --> 00:00:00,600\nHello\n\n"
+                           "2\n00:00:00,700 --> 00:00:00,900\nBye\n";
+    return path;
+}
+
+struct TrackCase {
+    MovieTrackKind kind;
+    const char* codec;
+    int32_t width;
+    int32_t height;
+    int32_t sampleRate;
+};
+
+struct MovieCase {
+    const char* name;
+    std::string arguments;  // inputs and options
+    int32_t timeScale;
+    int64_t duration;
+    std::vector<TrackCase> tracks;
+    int tolerance;  // per colour component, for the lossy codecs
+    Quad secondColour = MakeQuad(0, 0, 255);
+};
+
+std::string Sine(int rate) { return " -f lavfi -i sine=f=440:r=" + std::to_string(rate) + ":d=1"; }
+
+std::vector<MovieCase> Movies() {
+    using K = MovieTrackKind;
+    return {
+        {"qtrle-ima4.mov", kTwoColours + Sine(22050) + kPictures + "-map 0:a -c:v qtrle -c:a adpcm_ima_qt -movie_timescale 600",
+         600, 601, {{K::Video, "qtrle", 64, 48, 0}, {K::Sound, "adpcm_ima_qt", 0, 0, 22050}}, 0},
+        {"cinepak-ima4.mov", kTwoColours + Sine(22050) + kPictures + "-map 0:a -c:v cinepak -c:a adpcm_ima_qt", 1000, 1002,
+         {{K::Video, "cinepak", 64, 48, 0}, {K::Sound, "adpcm_ima_qt", 0, 0, 22050}}, 24},
+        // The encoder keeps the first frame's palette only: one colour all through.
+        {"smc.mov", std::string("-filter_complex color=c=red:s=64x48:r=10:d=1[v]") + kPictures + "-c:v smc -pix_fmt pal8",
+         1000, 1000, {{K::Video, "smc", 64, 48, 0}}, 3, MakeQuad(255, 0, 0)},
+        {"svq1-pcm.mov", kTwoColours + Sine(11025) + kPictures + "-map 0:a -c:v svq1 -c:a pcm_s16be -movie_timescale 600", 600,
+         600, {{K::Video, "svq1", 64, 48, 0}, {K::Sound, "pcm_s16be", 0, 0, 11025}}, 32},
+        {"qtrle-text.mov", kTwoColours + std::string(" -i \"") + CaptionFile().string() + "\"" + kPictures + "-map 0:s -c:v qtrle -c:s mov_text",
+         1000, 1000, {{K::Video, "qtrle", 64, 48, 0}, {K::Text, "mov_text", 0, 0, 0}}, 0},
+    };
+}
+
+class MovieSourceTest : public testing::TestWithParam<MovieCase> {
+protected:
+    std::unique_ptr<MovieSource> OpenCase(bool fromMemory = false) {
+        const MovieCase& c = GetParam();
+        const auto path = MakeMovie(c.name, c.arguments);
+        std::string error;
+        auto source = fromMemory ? OpenMovieSource(ReadAll(path), &error) : OpenMovieSource(path, &error);
+        EXPECT_NE(source, nullptr) << error;
+        return source;
+    }
+};
+
+TEST_P(MovieSourceTest, ReportsTheMoviesTimeScaleDurationAndTracks) {
+    const MovieCase& c = GetParam();
+    auto source = OpenCase();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->TimeScale(), c.timeScale);
+    EXPECT_EQ(source->Duration(), c.duration);
+    EXPECT_EQ(source->Width(), 64);
+    EXPECT_EQ(source->Height(), 48);
+    ASSERT_EQ(source->Tracks().size(), c.tracks.size());
+    for (size_t i = 0; i < c.tracks.size(); ++i) {
+        const MovieTrack& track = source->Tracks()[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(track.kind, c.tracks[i].kind);
+        EXPECT_EQ(track.codec, c.tracks[i].codec);
+        EXPECT_EQ(track.width, c.tracks[i].width);
+        EXPECT_EQ(track.height, c.tracks[i].height);
+        EXPECT_EQ(track.sampleRate, c.tracks[i].sampleRate);
+        EXPECT_TRUE(track.enabled);
+    }
+}
+
+// The frame shown changes exactly where the blue half second starts, and
+// stays on the last frame past the end; asked in an order that makes the
+// decoder both go on and seek back.
+TEST_P(MovieSourceTest, ShowsTheFrameOfEachMovieTimeInAnyOrder) {
+    const MovieCase& c = GetParam();
+    auto source = OpenCase();
+    ASSERT_NE(source, nullptr);
+    const int64_t s = c.timeScale;
+    const Quad red = MakeQuad(255, 0, 0), blue = c.secondColour;
+    const std::vector<std::pair<int64_t, Quad>> checks = {
+        {0, red}, {s * 3 / 10, red}, {s / 2 - 1, red}, {s / 2, blue}, {s * 99 / 100, blue},
+        {s * 5, blue}, {s / 10, red}, {s * 7 / 10, blue}, {0, red}};
+    for (const auto& [time, colour] : checks) {
+        SCOPED_TRACE(time);
+        PixelBuffer frame;
+        ASSERT_TRUE(source->FrameAt(time, frame));
+        ASSERT_EQ(frame.Width(), 64);
+        ASSERT_EQ(frame.Height(), 48);
+        EXPECT_EQ(frame.Layout(), 17u);
+        for (auto [x, y] : {std::pair{0, 0}, {32, 24}, {63, 47}}) {
+            const Quad got = frame.GetColor(x, y);
+            EXPECT_NEAR(QuadRed(got), QuadRed(colour), c.tolerance) << x << "," << y;
+            EXPECT_NEAR(QuadGreen(got), QuadGreen(colour), c.tolerance) << x << "," << y;
+            EXPECT_NEAR(QuadBlue(got), QuadBlue(colour), c.tolerance) << x << "," << y;
+        }
+    }
+}
+
+TEST_P(MovieSourceTest, ReadsTheSameFromMemoryAsFromTheFile) {
+    auto fromFile = OpenCase(false);
+    auto fromMemory = OpenCase(true);
+    ASSERT_NE(fromFile, nullptr);
+    ASSERT_NE(fromMemory, nullptr);
+    EXPECT_EQ(fromMemory->TimeScale(), fromFile->TimeScale());
+    EXPECT_EQ(fromMemory->Duration(), fromFile->Duration());
+    EXPECT_EQ(fromMemory->Tracks().size(), fromFile->Tracks().size());
+    PixelBuffer a, b;
+    ASSERT_TRUE(fromFile->FrameAt(GetParam().timeScale * 6 / 10, a));
+    ASSERT_TRUE(fromMemory->FrameAt(GetParam().timeScale * 6 / 10, b));
+    ASSERT_EQ(a.ByteCount(), b.ByteCount());
+    EXPECT_EQ(0, std::memcmp(a.Bytes(), b.Bytes(), a.ByteCount()));
+}
+
+// Ten frames a second: each tenth of the scale starts a frame; after the
+// last frame's start only the end is left.
+TEST_P(MovieSourceTest, NextInterestingTimeIsTheNextFrameStart) {
+    const MovieCase& c = GetParam();
+    auto source = OpenCase();
+    ASSERT_NE(source, nullptr);
+    const int64_t tenth = c.timeScale / 10;
+    bool captions = c.tracks.back().kind == MovieTrackKind::Text;
+    for (auto [time, next] : std::vector<std::pair<int64_t, int64_t>>{
+             {0, tenth}, {tenth - 1, tenth}, {tenth, 2 * tenth}, {5 * tenth - 1, 5 * tenth}}) {
+        if (captions) break;  // caption times fall between frames there
+        EXPECT_EQ(source->NextInterestingTime(time), next) << time;
+    }
+    EXPECT_EQ(source->NextInterestingTime(9 * tenth), c.duration);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MovieSourceTest, testing::ValuesIn(Movies()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+std::unique_ptr<MovieSource> OpenNamed(const char* name) {
+    for (const MovieCase& c : Movies()) {
+        if (std::string(c.name) != name) continue;
+        return OpenMovieSource(MakeMovie(c.name, c.arguments));
+    }
+    return nullptr;
+}
+
+TEST(MovieCaptionsTest, TextTrackHoldsEachCaptionWithItsTimes) {
+    auto source = OpenNamed("qtrle-text.mov");
+    ASSERT_NE(source, nullptr);
+    const auto& samples = source->TextSamples(1);
+    std::vector<std::tuple<int64_t, int64_t, std::string>> shown;
+    for (const MovieTextSample& s : samples) {
+        if (!s.text.empty()) shown.emplace_back(s.start, s.duration, s.text);
+    }
+    using T = std::tuple<int64_t, int64_t, std::string>;
+    EXPECT_EQ(shown, (std::vector<T>{T{200, 400, "Hello"}, T{700, 200, "Bye"}}));
+    EXPECT_TRUE(source->TextSamples(0).empty());  // the picture track
+    EXPECT_TRUE(source->TextSamples(7).empty());
+    // Captions starting and ending are interesting times too.
+    EXPECT_EQ(source->NextInterestingTime(150), 200);
+    EXPECT_EQ(source->NextInterestingTime(550), 600);
+}
+
+TEST(MovieCaptionsTest, DisabledPicturesAreNotShown) {
+    auto source = OpenNamed("smc.mov");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->SetTrackEnabled(0, false));
+    PixelBuffer frame;
+    EXPECT_FALSE(source->FrameAt(0, frame));
+    EXPECT_TRUE(frame.IsEmpty());
+    EXPECT_FALSE(source->SetTrackEnabled(1, true));
+    ASSERT_TRUE(source->SetTrackEnabled(0, true));
+    EXPECT_TRUE(source->FrameAt(0, frame));
+}
+
+// Sound is taken by the headless sink at the pace of the clock the test
+// moves, in steps as a main loop would; the mixer runs at 44.1 kHz.
+struct AudioCase {
+    const char* movie;
+    int64_t startTime;       // in the movie's scale (600 for both)
+    uint64_t expectedFrames;  // all the sound from the start, at 44.1 kHz
+};
+
+class MovieAudioTest : public testing::TestWithParam<AudioCase> {};
+
+TEST_P(MovieAudioTest, SinkTakesEverySampleFromTheStartAtTheClocksPace) {
+    const AudioCase& c = GetParam();
+    auto source = OpenNamed(c.movie);
+    ASSERT_NE(source, nullptr);
+    ManualClock clock;
+    ClockAudioSink sink(clock);
+    auto channel = sink.OpenChannel();
+    ASSERT_TRUE(source->StartAudio(c.startTime, sink, channel));
+    EXPECT_EQ(source->AudioTime(), c.startTime);
+    uint64_t ms = 0;
+    for (int step = 0; step < 10; ++step) {
+        ms += 50;
+        clock.SetMicroseconds(ms * 1000);
+        source->ServiceAudio();
+    }
+    // Half a second heard: exactly that many frames, and the movie time moved as far.
+    EXPECT_EQ(channel->FramesPlayed(), 22050u);
+    EXPECT_EQ(source->AudioTime(), c.startTime + 300);
+    while (ms < 3000) {
+        ms += 50;
+        clock.SetMicroseconds(ms * 1000);
+        source->ServiceAudio();
+    }
+    EXPECT_TRUE(source->AudioFinished());
+    EXPECT_EQ(channel->FramesPlayed(), c.expectedFrames);
+    EXPECT_EQ(sink.FramesTaken(), 3u * 44100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, MovieAudioTest,
+                         testing::Values(AudioCase{"svq1-pcm.mov", 0, 44100}, AudioCase{"svq1-pcm.mov", 240, 26460},
+                                         AudioCase{"qtrle-ima4.mov", 0, 44160}));
+
+TEST(MovieAudioTest, StoppingFlushesTheChannelAndAMovieWithoutSoundRefusesToStart) {
+    ManualClock clock;
+    ClockAudioSink sink(clock);
+    auto channel = sink.OpenChannel();
+    auto silent = OpenNamed("smc.mov");
+    ASSERT_NE(silent, nullptr);
+    EXPECT_FALSE(silent->StartAudio(0, sink, channel));
+    EXPECT_EQ(silent->AudioTime(), -1);
+
+    auto source = OpenNamed("svq1-pcm.mov");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->StartAudio(0, sink, channel));
+    EXPECT_GT(channel->Queued(), 0u);
+    source->StopAudio();
+    EXPECT_EQ(channel->Queued(), 0u);
+    EXPECT_EQ(source->AudioTime(), -1);
+    ASSERT_TRUE(source->SetTrackEnabled(1, false));
+    EXPECT_FALSE(source->StartAudio(0, sink, channel));
+}
+
+// Files that are not playable movies each give one line of error.
+struct BadCase {
+    const char* name;
+    std::vector<uint8_t> bytes;  // written to a file; "missing" writes nothing
+};
+
+class BadMovieTest : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadMovieTest, RefusesWithAnError) {
+    const BadCase& c = GetParam();
+    const auto path = std::filesystem::path(KESTRO_HOST_FIXTURE_DIR) / (std::string("bad-") + c.name);
+    std::filesystem::remove(path);
+    std::vector<uint8_t> bytes = c.bytes;
+    if (std::string(c.name) == "cut") {
+        // The start of a real movie: its header atom comes last.
+        auto whole = ReadAll(MakeMovie("svq1-cut-source.mov", std::string(kTwoColours) + kPictures + "-c:v svq1"));
+        bytes.assign(whole.begin(), whole.begin() + std::ptrdiff_t(std::min<size_t>(whole.size(), 100)));
+    }
+    if (std::string(c.name) != "missing") {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+    }
+    std::string error;
+    EXPECT_EQ(OpenMovieSource(path, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    if (std::string(c.name) != "missing") {
+        error.clear();
+        EXPECT_EQ(OpenMovieSource(bytes, &error), nullptr);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadMovieTest,
+    testing::Values(BadCase{"missing", {}}, BadCase{"empty", {}}, BadCase{"text", {'h', 'e', 'l', 'l', 'o', '\n'}},
+                    BadCase{"zeros", std::vector<uint8_t>(4096, 0)}, BadCase{"cut", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The header atom read by hand: scale and duration of both versions; atoms
+// that do not fit are refused.
+TEST(MovieHeaderTest, ReadsBothVersionsAndRefusesAtomsThatDoNotFit) {
+    auto atom = [](const char* type, std::vector<uint8_t> body) {
+        const uint32_t size = uint32_t(body.size() + 8);
+        std::vector<uint8_t> out = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size),
+                                    uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3])};
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    };
+    std::vector<uint8_t> v0(100, 0);
+    v0[14] = 0x02, v0[15] = 0x58;  // scale 600
+    v0[18] = 0x12, v0[19] = 0x34;  // duration 0x1234
+    std::vector<uint8_t> v1(112, 0);
+    v1[0] = 1;
+    v1[20] = 0x00, v1[21] = 0x01, v1[22] = 0x00, v1[23] = 0x00;  // scale 65536
+    v1[27] = 0x01;                                                // duration 2^32 + 5
+    v1[31] = 0x05;
+    auto file = [&](std::vector<uint8_t> mvhd) {
+        auto free = atom("free", {1, 2, 3});
+        auto moov = atom("moov", atom("mvhd", std::move(mvhd)));
+        free.insert(free.end(), moov.begin(), moov.end());
+        return free;
+    };
+    auto h0 = ReadMovieHeader(file(v0));
+    ASSERT_TRUE(h0);
+    EXPECT_EQ(h0->timeScale, 600u);
+    EXPECT_EQ(h0->duration, 0x1234u);
+    auto h1 = ReadMovieHeader(file(v1));
+    ASSERT_TRUE(h1);
+    EXPECT_EQ(h1->timeScale, 65536u);
+    EXPECT_EQ(h1->duration, (uint64_t(1) << 32) + 5);
+
+    auto cut = file(v0);
+    cut.resize(cut.size() - 1);
+    EXPECT_FALSE(ReadMovieHeader(cut));
+    std::vector<uint8_t> shortBody(10, 0);
+    EXPECT_FALSE(ReadMovieHeader(file(shortBody)));
+    std::vector<uint8_t> noScale = v0;
+    noScale[14] = noScale[15] = 0;
+    EXPECT_FALSE(ReadMovieHeader(file(noScale)));
+}
+
+}  // namespace
