@@ -234,6 +234,7 @@ void QtMovie::RestartSound()
 {
     StopSound();
     if (fRate == 0x10000) fSounding = fData->StartSound(fTime);
+    fLastSoundProgress = Milliseconds::Now();
 }
 
 QtMovie::~QtMovie()
@@ -346,10 +347,13 @@ void QtMovie::Task()
             const int64_t heard = fData->SoundTime();
             if (heard > fLastSoundTime) {
                 fLastSoundTime = heard;
+                fLastSoundProgress = now;
                 delta = std::max(0.0, static_cast<double>(heard) - fTime);
-            } else if (!fData->SoundFinished()) {
+            } else if (!fData->SoundFinished() && now - fLastSoundProgress < kSoundStall) {
                 delta = 0;
             }
+            // An output that stopped taking sound must not hold the movie for
+            // ever: past kSoundStall the host clock carries it.
         }
         // A time outside the range (set before the range was) starts from its edge.
         if (fTime < start) fTime = start;

@@ -294,6 +294,8 @@ private:
     bool fTicking = false;
     bool fSounding = false;
     int64_t fLastSoundTime = -1;
+    Milliseconds fLastSoundProgress;  // when what is heard last moved
+    static constexpr uint32_t kSoundStall = 500;
     Milliseconds fLastTick;
     std::vector<uint32_t> fFrame;
     int32_t fFrameWidth = 0;

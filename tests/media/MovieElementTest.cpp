@@ -631,6 +631,21 @@ TEST_F(MovieSoundTest, TimeFollowsWhatIsHeardWhileTheSoundLasts)
     EXPECT_EQ(movie.CurrentTime().Count(), 460u);
 }
 
+TEST_F(MovieSoundTest, AnOutputThatStopsTakingSoundDoesNotHoldTheMovie)
+{
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("heard.mov"));
+    movie.Play(1);
+    At(movie, 300);
+    EXPECT_EQ(movie.CurrentTime().Count(), 0u);  // waiting for the sound
+    At(movie, 1000);  // stalled too long: the clock's 700 ms since the last turn count
+    EXPECT_EQ(movie.CurrentTime().Count(), 420u);
+    At(movie, 1100);
+    EXPECT_EQ(movie.CurrentTime().Count(), 480u);
+    At(movie, 3000);
+    EXPECT_TRUE(movie.IsDone());
+}
+
 TEST_F(MovieSoundTest, SoundPlaysOnlyAtNormalSpeedForwardAndRestartsAfterASeek)
 {
     MovieElement movie;
