@@ -15,16 +15,16 @@
 #include <cstdint>
 
 class CNeoPersist;
-class ScrollList;
+class TextListBox;
 
 // The lists of a scrolling list group, ordered by address.
-class ScrollListArray : public Array<ScrollList*> {
+class ScrollListArray : public Array<TextListBox*> {
 public:
-    ScrollListArray() : Array<ScrollList*>(1, 0, kAutoGrow) {}
+    ScrollListArray() : Array<TextListBox*>(1, 0, kAutoGrow) {}
     ~ScrollListArray() override = default;
 
-    bool ElementsEqual(ScrollList* const* a, ScrollList* const* b) const override { return *a == *b; }
-    bool ElementGreater(ScrollList* const* a, ScrollList* const* b) const override
+    bool ElementsEqual(TextListBox* const* a, TextListBox* const* b) const override { return *a == *b; }
+    bool ElementGreater(TextListBox* const* a, TextListBox* const* b) const override
     {
         return reinterpret_cast<uintptr_t>(*a) > reinterpret_cast<uintptr_t>(*b);
     }

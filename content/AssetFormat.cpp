@@ -37,6 +37,47 @@ constexpr const char* kFormatNames[] = {
 
 constexpr const char* kCategoryNames[] = {"Audio", "Video", "Still", "Animation", "Text", "Unknown"};
 
+constexpr uint32_t FourChars(const char (&text)[5])
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8 | static_cast<uint8_t>(text[3]);
+}
+
+constexpr uint32_t ThreeChars(const char (&text)[4])
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 | static_cast<uint8_t>(text[2]);
+}
+
+struct TypeKind {
+    uint32_t type;
+    uint32_t kind;
+};
+
+constexpr TypeKind kTypeKinds[] = {
+    {1, ResourceKind::kCursor},  {FourChars("CURS"), ResourceKind::kCursor}, {FourChars("crsr"), ResourceKind::kCursor},
+    {3, ResourceKind::kIcon},    {FourChars("ICON"), ResourceKind::kIcon},   {FourChars("SICN"), ResourceKind::kIcon},
+    {FourChars("acur"), ResourceKind::kIcon},   {FourChars("cicn"), ResourceKind::kIcon},
+    {7, ResourceKind::kFont},    {8, ResourceKind::kFont},                   {FourChars("FOND"), ResourceKind::kFont},
+    {FourChars("FONT"), ResourceKind::kFont},   {ThreeChars("PAT"), ResourceKind::kPattern},
+    {FourChars("ppat"), ResourceKind::kPattern}, {2, ResourceKind::kImage}, {FourChars("PICT"), ResourceKind::kImage},
+    {ThreeChars("snd"), ResourceKind::kSound},  {6, ResourceKind::kString}, {ThreeChars("STR"), ResourceKind::kString},
+    {FourChars("TEXT"), ResourceKind::kString}, {FourChars("clut"), ResourceKind::kPalette},
+};
+
+struct KindRow {
+    uint32_t format;
+    int64_t windowsType;  // -1: none
+};
+
+// Indexed by resource kind.
+constexpr KindRow kKinds[] = {
+    {AssetFormat::kCursor, 1},          {AssetFormat::kIcon, 3},           {AssetFormat::kFont, 8},
+    {AssetFormat::kPatternResource, -1}, {AssetFormat::kImageResource, 2}, {AssetFormat::kSoundResource, -1},
+    {AssetFormat::kStringColor, 6},     {AssetFormat::kPalette, -1},       {AssetFormat::kUnknown, 0},
+};
+
 }  // namespace
 
 uint32_t AssetFormat::FromExtension(std::string_view extension)
@@ -57,7 +98,7 @@ uint32_t AssetFormat::FromExtension(const String& extension)
     return FromExtension(std::string_view(extension.CharPtr(0), extension.Length()));
 }
 
-uint32_t AssetFormat::FromPath(const String& path)
+AssetFormat AssetFormat::FromPath(const String& path)
 {
     return FromExtension(Path::ExtensionPart(path));
 }
@@ -65,6 +106,11 @@ uint32_t AssetFormat::FromPath(const String& path)
 uint32_t AssetFormat::CategoryOf(uint32_t format)
 {
     return format < kCategories.size() ? kCategories[format] : static_cast<uint32_t>(kUnknownCategory);
+}
+
+const char* AssetFormat::CategoryName() const
+{
+    return AssetCategoryName(Category());
 }
 
 const char* AssetFormatName(uint32_t format)
@@ -75,4 +121,33 @@ const char* AssetFormatName(uint32_t format)
 const char* AssetCategoryName(uint32_t category)
 {
     return category < std::size(kCategoryNames) ? kCategoryNames[category] : "";
+}
+
+ResourceKind ResourceKind::FromType(uint32_t resourceType)
+{
+    for (const TypeKind& row : kTypeKinds) {
+        if (row.type == resourceType) return ResourceKind(row.kind);
+    }
+    return ResourceKind(kOther);
+}
+
+AssetFormat ResourceKind::Format() const
+{
+    return fKind < std::size(kKinds) ? AssetFormat(kKinds[fKind].format) : AssetFormat(AssetFormat::kUnknown);
+}
+
+void ResourceKind::WindowsType(uint32_t& type) const
+{
+    const int64_t number = fKind < std::size(kKinds) ? kKinds[fKind].windowsType : 0;
+    if (number >= 0) type = static_cast<uint32_t>(number);
+}
+
+uint32_t ResourceKind::Category(uint32_t resourceType)
+{
+    return FromType(resourceType).Format().Category();
+}
+
+AssetFormat ResourceKindFromType(uint32_t resourceType)
+{
+    return ResourceKind::FromType(resourceType).Format();
 }

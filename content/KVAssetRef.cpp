@@ -492,29 +492,10 @@ void KVAssetRef::SetSecondName(const String& text, GameDatabase* database)
 
 namespace {
 
-constexpr uint32_t FourChars(const char (&text)[5])
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8 | static_cast<uint8_t>(text[3]);
-}
-
-// Three-character types have a zero high byte.
-constexpr uint32_t ThreeChars(const char (&text)[4])
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 | static_cast<uint8_t>(text[2]);
-}
-
-struct ResourceKindRow {
-    uint32_t typeCode;  // 0: none read back
-    uint32_t format;
-};
-
-// Indexed by resource kind.
-constexpr ResourceKindRow kResourceKinds[] = {
-    {1, 6}, {3, 12}, {8, 7}, {0, 31}, {2, 13}, {0, 31}, {6, 26}, {0, 31}, {0, 31},
-};
+// What a stored resource kind reads back as, indexed by kind. Stored records
+// read the pattern, sound and palette kinds back as "Unknown", unlike the
+// format a resource type itself maps to (ResourceKindFromType).
+constexpr uint32_t kStoredKindFormats[] = {6, 12, 7, 31, 13, 31, 26, 31, 31};
 
 constexpr uint32_t kUnknownFormat = 31;
 
@@ -522,42 +503,12 @@ constexpr uint32_t kUnknownFormat = 31;
 
 int32_t KVAssetRef::ResourceKindOfType(uint32_t type)
 {
-    struct TypeKind {
-        uint32_t type;
-        int32_t kind;
-    };
-    static constexpr TypeKind kTypes[] = {
-        {1, 0},
-        {FourChars("CURS"), 0},
-        {FourChars("crsr"), 0},
-        {3, 1},
-        {FourChars("ICON"), 1},
-        {FourChars("SICN"), 1},
-        {FourChars("acur"), 1},
-        {FourChars("cicn"), 1},
-        {7, 2},
-        {8, 2},
-        {FourChars("FOND"), 2},
-        {FourChars("FONT"), 2},
-        {ThreeChars("PAT"), 3},
-        {FourChars("ppat"), 3},
-        {2, 4},
-        {FourChars("PICT"), 4},
-        {ThreeChars("snd"), 5},
-        {6, 6},
-        {ThreeChars("STR"), 6},
-        {FourChars("TEXT"), 6},
-        {FourChars("clut"), 7},
-    };
-    for (const TypeKind& row : kTypes) {
-        if (row.type == type) return row.kind;
-    }
-    return 8;
+    return static_cast<int32_t>(ResourceKind::FromType(type).Kind());
 }
 
 uint32_t KVAssetRef::ResourceFormatOfType(uint32_t type)
 {
-    return kResourceKinds[ResourceKindOfType(type)].format;
+    return kStoredKindFormats[ResourceKindOfType(type)];
 }
 
 void KVAssetRef::SetResource(uint32_t number, uint32_t type)
@@ -573,9 +524,7 @@ uint32_t KVAssetRef::GetResource(uint32_t& type) const
     uint32_t pos = 0;
     const int32_t kind = ReadLongNumber(pos);
     const uint32_t number = ReadULongNumber(pos);
-    if (kind >= 0 && kind <= 8 && (kResourceKinds[kind].typeCode != 0 || kind == 8)) {
-        type = kResourceKinds[kind].typeCode;
-    }
+    if (kind >= 0 && kind <= 8) ResourceKind(static_cast<uint32_t>(kind)).WindowsType(type);
     return number;
 }
 
@@ -583,17 +532,17 @@ uint32_t KVAssetRef::GetResourceFormat() const
 {
     uint32_t pos = 0;
     const int32_t kind = ReadLongNumber(pos);
-    return kind >= 0 && kind <= 8 ? kResourceKinds[kind].format : kUnknownFormat;
+    return kind >= 0 && kind <= 8 ? kStoredKindFormats[kind] : kUnknownFormat;
 }
 
 uint32_t KVAssetRef::GetFileFormat() const
 {
-    return AssetFormat::FromPath(GetFileName());
+    return AssetFormat::FromPath(GetFileName()).Code();
 }
 
 uint32_t KVAssetRef::GetVersionFormat(int32_t index) const
 {
-    return AssetFormat::FromPath(FindVersion(index));
+    return AssetFormat::FromPath(FindVersion(index)).Code();
 }
 
 uint32_t KVAssetRef::GetFormat() const

@@ -1,5 +1,6 @@
 #include "content/KVPhoto.h"
 
+#include "content/AssetFormat.h"
 #include "content/GameDatabase.h"
 
 namespace {
@@ -73,4 +74,34 @@ Rect& KVPhoto::DrawSize(Rect& out, uint8_t currentDisc) {
         out = Rect(0, 0, fCrop.right - fCrop.left, fCrop.bottom - fCrop.top);
     }
     return out;
+}
+
+SurfaceRef KVPhoto::DrawFromAsset(PhotoImaging& imaging, const Rect& destination, const Path& assetPath) {
+    const SurfaceRef picture =
+        imaging.TakePicture(assetPath, AssetFormat::FromPath(assetPath.Text()).Code(), fPosition);
+    if (!picture.IsValid()) return SurfaceRef();
+    return imaging.DrawCropped(picture, fCrop, destination);
+}
+
+SurfaceRef KVPhoto::DrawStoredPicture(PhotoImaging& imaging, const Rect& destination) {
+    const auto* bytes = static_cast<const uint8_t*>(fPicture.GetDataPtr());
+    if (fPicture.GetSize() == 0 || bytes == nullptr) return SurfaceRef();
+    // The drawing may keep the bytes; it gets its own copy, never the record's.
+    const std::vector<uint8_t> copy(bytes, bytes + fPicture.GetSize());
+    return imaging.DrawStored(copy, destination);
+}
+
+SurfaceRef KVPhoto::Draw(PhotoImaging& imaging, const Rect& destination, const Path& assetPath, uint8_t currentDisc) {
+    const bool stored =
+        PictureIsComplete() || (currentDisc != 0 && (currentDisc != fDisc || assetPath.IsEmpty()));
+    return stored ? DrawStoredPicture(imaging, destination) : DrawFromAsset(imaging, destination, assetPath);
+}
+
+bool KVPhoto::MakePicture(PhotoImaging& imaging, const Rect& destination) {
+    const SurfaceRef drawn = DrawFromAsset(imaging, destination, fAssetPath);
+    if (!drawn.IsValid()) return false;
+    const std::vector<uint8_t> picture = imaging.Compress(drawn, kPictureCodec, kPictureQuality);
+    if (picture.empty()) return false;
+    fPicture.SetData(picture.data(), static_cast<uint32_t>(picture.size()));
+    return true;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "content/EmbeddedBlob.h"
 #include "content/IdRect.h"
 #include "core/Path.h"
 #include "core/Rect.h"
+#include "core/SurfaceRef.h"
 #include "objectdb/lists/RecordFields.h"
 
 // A photo the player's camera took: which asset, where in it, which part of
@@ -24,6 +27,28 @@
 // Picture bytes: a 2-byte size, then the frame as four s16 big-endian values
 // (top, left, bottom, right), then the drawing data.
 class GameDatabase;
+
+// The pictures a photo is drawn from and stored as, which the graphics and media
+// layers above make; every operation answers an empty result for a failure.
+class PhotoImaging {
+public:
+    // The asset at position: a frame file's frame (format 18), the picture file
+    // itself (19), a movie's frame at position in the movie's own time scale
+    // (22, 23); any other format gives nothing.
+    virtual SurfaceRef TakePicture(const Path& assetPath, uint32_t format, uint32_t position) = 0;
+    // An off-screen surface of the destination's size holding the crop part of
+    // the picture, scaled to fill it.
+    virtual SurfaceRef DrawCropped(const SurfaceRef& picture, const Rect& crop, const Rect& destination) = 0;
+    // A stored picture's bytes drawn scaled into an off-screen surface of the
+    // destination's size.
+    virtual SurfaceRef DrawStored(std::span<const uint8_t> picture, const Rect& destination) = 0;
+    // The surface compressed into a picture by the still-image codec of the
+    // four-character type at the quality.
+    virtual std::vector<uint8_t> Compress(const SurfaceRef& surface, uint32_t codecType, int32_t quality) = 0;
+
+protected:
+    ~PhotoImaging() = default;
+};
 
 class KVPhoto : public DescribedPersist<KVPhoto> {
 public:
@@ -56,6 +81,20 @@ public:
     // the disc in use (0: not known) is not the photo's; else the crop at the
     // origin.
     Rect& DrawSize(Rect& out, uint8_t currentDisc);
+
+    // Gives the photo its own picture of the asset at fAssetPath, drawn at the
+    // destination's size; false, the picture unchanged, when none can be made.
+    bool MakePicture(PhotoImaging& imaging, const Rect& destination);
+    // The stored picture when it is complete, or when the disc in use is known
+    // and either is not the photo's or the asset's path is empty; else the
+    // asset's crop drawn afresh. Empty when nothing can be drawn.
+    SurfaceRef Draw(PhotoImaging& imaging, const Rect& destination, const Path& assetPath, uint8_t currentDisc);
+    SurfaceRef DrawFromAsset(PhotoImaging& imaging, const Rect& destination, const Path& assetPath);
+    SurfaceRef DrawStoredPicture(PhotoImaging& imaging, const Rect& destination);
+
+    // The still-image codec and quality a photo's own picture is made with.
+    static constexpr uint32_t kPictureCodec = 0x6A706567;  // 'jpeg'
+    static constexpr int32_t kPictureQuality = 768;
 
     EmbeddedBlob fPicture;
     int32_t fAssetId = 0;

@@ -295,7 +295,7 @@ void FileAccess::Reset() {
 uint32_t FileAccess::DetectMediaKind(int32_t mode) {
     if (!IsOpen()) return AssetFormat::kUnknown;
     if (mode == kByName || mode == kNameFirst) {
-        const uint32_t byName = AssetFormat::FromPath(fPath.Text());
+        const uint32_t byName = AssetFormat::FromPath(fPath.Text()).Code();
         if (mode == kByName || byName != AssetFormat::kUnknown) return byName;
     }
     const uint64_t position = fHandle->Position();
@@ -335,7 +335,7 @@ bool RenameFile(Path& path, const Path& newName) {
 
 uint32_t DetectMediaKindOfPath(const Path& path, int32_t mode) {
     if (mode == FileAccess::kByName || mode == FileAccess::kNameFirst) {
-        const uint32_t byName = AssetFormat::FromPath(path.Text());
+        const uint32_t byName = AssetFormat::FromPath(path.Text()).Code();
         if (mode == FileAccess::kByName || byName != AssetFormat::kUnknown) return byName;
     }
     FileAccess file(path, FileAccess::kRead);

@@ -54,8 +54,8 @@ TEST(MediaInstancesTest, UnsignedElementsOrderAboveTheirSignedHalf)
 
     // The lists are only ordered, never followed.
     ScrollListArray lists;
-    ScrollList* const high = reinterpret_cast<ScrollList*>(~uintptr_t{0} - 15);
-    ScrollList* const low = reinterpret_cast<ScrollList*>(uintptr_t{16});
+    TextListBox* const high = reinterpret_cast<TextListBox*>(~uintptr_t{0} - 15);
+    TextListBox* const low = reinterpret_cast<TextListBox*>(uintptr_t{16});
     lists.AddTail(high);
     lists.AddTail(low);
     lists.Sort(false);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "host/headless/ClockAudioSink.h"
+#include "host/sdl/SdlAudioMixer.h"
 #include "host/headless/ManualClock.h"
 
 namespace {
@@ -90,6 +93,25 @@ TEST(ClockAudioSinkTest, TakesExactlyTheFramesTheClockMadeDue) {
     sink.Service();
     EXPECT_EQ(channel->FramesPlayed(), 22027u);  // no longer mixed
     EXPECT_EQ(sink.FramesTaken(), 88200u);
+}
+
+// The device opens under SDL's silent driver, at the rate asked for or the
+// one the device has, and its channels come and go while it runs.
+TEST(SdlAudioMixerTest, OpensTheDeviceAndTakesChannelsWhileItRuns) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    {
+        auto mixer = SdlAudioMixer::Open();
+        ASSERT_NE(mixer, nullptr) << SDL_GetError();
+        EXPECT_GT(mixer->SampleRate(), 0);
+        auto first = mixer->OpenChannel();
+        auto second = mixer->OpenChannel();
+        std::vector<int16_t> frames(2 * 256, 100);
+        EXPECT_EQ(first->Write(frames.data(), 256), 256u);
+        EXPECT_GE(second->Space(), size_t(mixer->SampleRate() / 2));
+        mixer->CloseChannel(first);
+        mixer->CloseChannel(second);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::string PixelRows(SurfaceRef& surface)
     std::string rows;
     for (int32_t y = bounds.top; y < bounds.bottom; ++y) {
         for (int32_t x = bounds.left; x < bounds.right; ++x) {
-            const Color c = reader.GetPixel(Point(x, y));
+            const Color c = reader.GetPixel(Point(x - bounds.left, y - bounds.top));
             char word[8];
             std::snprintf(word, sizeof word, "%02X%02X%02X", c.red, c.green, c.blue);
             if (x != bounds.left) rows += ' ';
@@ -56,7 +56,7 @@ uint64_t PixelHash(SurfaceRef& surface)
     };
     for (int32_t y = bounds.top; y < bounds.bottom; ++y) {
         for (int32_t x = bounds.left; x < bounds.right; ++x) {
-            const Color c = reader.GetPixel(Point(x, y));
+            const Color c = reader.GetPixel(Point(x - bounds.left, y - bounds.top));
             mix(c.red);
             mix(c.green);
             mix(c.blue);

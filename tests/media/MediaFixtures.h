@@ -23,8 +23,10 @@ protected:
 // A graphics world over bounds at depth, filled with color; asserts it was made.
 SurfaceRef MakeWorld(const Rect& bounds, const Color& color, int32_t depth = 32);
 // The colour at a point of a graphics world or DIB section (extra byte cleared).
+// A DIB section's rows are read in stored order: bottom-up ones come upside down.
 Color PixelAt(SurfaceRef& surface, const Point& point);
-// The surface's pixels row by row as "RRGGBB" words, for small golden images.
+// The surface's pixels row by row as "RRGGBB" words, for small golden images;
+// a surface whose bounds do not start at (0, 0) is read from its first row.
 std::string PixelRows(SurfaceRef& surface);
 // A 64-bit FNV-1a hash of the red, green and blue bytes of every pixel, row by
 // row, for comparing larger images.

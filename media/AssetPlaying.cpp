@@ -1,0 +1,155 @@
+#include "media/AssetPlaying.h"
+
+#include "content/AssetFormat.h"
+#include "content/KVAssetRef.h"
+#include "media/TextElement.h"
+#include "platform/FileAccess.h"
+
+namespace {
+
+// Copied by the minimal installation: marked as installed, and for nothing
+// else in either word.
+bool ConditionA(const KVAssetRef& asset) {
+    const uint32_t first = asset.fNameAndLocales, second = asset.fTriggersAndLocales;
+    return (second & 0x80000000u) != 0 && (second & 0x7F000000u) == 0 && (first & 0xFF000000u) == 0;
+}
+
+// Copied by the medium installation.
+bool ConditionB(const KVAssetRef& asset) { return (asset.fTriggersAndLocales & 0x80000000u) != 0; }
+
+bool Join(const SafeString& folder, const SafeString& name, Path& path) {
+    if (name.IsEmpty()) return false;
+    return JoinStoredName(Path(folder), name, path);
+}
+
+// From the installation folder.
+bool WayL(const MediaSettings& settings, const KVAssetRef& asset, Path& path, uint32_t* first, uint32_t* second) {
+    int32_t index = 0;
+    if (ConditionA(asset)) {
+        index = 0;
+    } else if (ConditionB(asset)) {
+        index = 8;
+    } else if (settings.fLocationMode == 2) {
+        index = -1;
+    } else {
+        return false;
+    }
+    return Join(settings.fBaseFolder, asset.FindVersion(index, first, second), path);
+}
+
+// From the game disc in the drive.
+bool WayD(const MediaSettings& settings, const KVAssetRef& asset, Path& path, uint32_t* first, uint32_t* second) {
+    SafeString root;
+    root.AssignLeft(settings.fDiscRoot, MediaLocator::kMaxRoot);
+    return Join(root, asset.FindVersion(settings.fDiscNumber, first, second), path);
+}
+
+bool InstallFolderFirst(const MediaSettings& settings, const KVAssetRef& asset) {
+    return (settings.fLocationMode == 0 && ConditionA(asset)) || (settings.fLocationMode == 1 && ConditionB(asset)) ||
+           settings.fLocationMode == 2;
+}
+
+bool Locate(bool alternative, const MediaSettings& settings, const KVAssetRef* asset, Path& path, uint32_t* first,
+            uint32_t* second) {
+    path = Path();
+    if (first != nullptr) *first = 0;
+    if (second != nullptr) *second = 0;
+    if (asset == nullptr) return false;
+    const bool installFolder = InstallFolderFirst(settings, *asset) != alternative;
+    const bool found = installFolder ? WayL(settings, *asset, path, first, second)
+                                     : WayD(settings, *asset, path, first, second);
+    if (!found) path = Path();
+    return found;
+}
+
+}  // namespace
+
+bool MediaLocator::TryLocate(const MediaSettings& settings, const KVAssetRef* asset, Path& path, uint32_t* first,
+                             uint32_t* second) {
+    return Locate(false, settings, asset, path, first, second);
+}
+
+bool MediaLocator::TryLocateAlt(const MediaSettings& settings, const KVAssetRef* asset, Path& path,
+                                uint32_t* first, uint32_t* second) {
+    return Locate(true, settings, asset, path, first, second);
+}
+
+SafeString ChosenAssetFile(const MediaSettings& settings, const KVAssetRef& asset) {
+    const bool onThisDisc = asset.HasLanguage(settings.fDiscNumber) && !asset.HasCommonVersion();
+    return asset.FindVersion(onThisDisc ? settings.fDiscNumber : -1);
+}
+
+uint32_t GetAssetFormat(const MediaSettings& settings, const KVAssetRef* asset) {
+    if (asset == nullptr) return AssetFormat::kUnknown;
+    if (asset->IsFileBased()) {
+        const uint32_t chosen = AssetFormat::FromPath(ChosenAssetFile(settings, *asset)).Code();
+        if (chosen != AssetFormat::kUnknown) return chosen;
+    }
+    switch (asset->GetKind()) {
+    case 0: {
+        uint32_t type = 0;
+        asset->GetResource(type);
+        return ResourceKindFromType(type).Code();
+    }
+    case 1:
+    case 3: return AssetFormat::FromPath(asset->GetFileName()).Code();
+    case 4: return AssetFormat::kText;
+    case 5: return AssetFormat::kColorRect;
+    default: return AssetFormat::kUnknown;
+    }
+}
+
+SafeString& GetAssetText(SafeString& text, const MediaSettings& settings, AssetPlayers& players,
+                         const KVAssetRef* asset, int32_t flag) {
+    text = SafeString();
+    if (asset == nullptr) return text;
+    const uint32_t format = GetAssetFormat(settings, asset);
+    AssetColor color;
+    AssetRect rect;
+    if (format == AssetFormat::kStringColor || (format == AssetFormat::kText && asset->GetKind() == 4)) {
+        asset->GetTextContent(text, color, rect);
+    } else if (format == AssetFormat::kText && asset->GetKind() == 1) {
+        text = players.ReadTextFile(*asset, flag);
+    }
+    return text;
+}
+
+DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
+                          const ScaledTime& start, const ScaledTime& end, int32_t* status, uint32_t* format,
+                          bool* loop, int32_t* movieResult) {
+    if (asset == nullptr) return nullptr;
+    uint32_t chosen = GetAssetFormat(settings, asset);
+    players.ServiceAssetPlayers();
+    // The players' step may have changed what the asset's files say.
+    if (chosen == AssetFormat::kUnknown) chosen = GetAssetFormat(settings, asset);
+    if (format != nullptr) *format = chosen;
+    if (chosen == AssetFormat::kQuickTimeMusic && players.MusicVolume() == SoundVolume(0)) return nullptr;
+
+    switch (chosen) {
+    case AssetFormat::kColorRect: return players.BuildFill(*asset);
+    case AssetFormat::kPicFlic: return players.BuildPictureSequence(*asset);
+    case AssetFormat::kPict: return players.BuildPaintedFill(*asset);
+    case AssetFormat::kQuickTimeAudio:
+    case AssetFormat::kQuickTimeDialog:
+    case AssetFormat::kQuickTimeFlic:
+    case AssetFormat::kQuickTimeMovie:
+    case AssetFormat::kQuickTimeMusic: return players.BuildMovie(*asset, start, end, loop, movieResult);
+    case AssetFormat::kStringColor:
+    case AssetFormat::kText: {
+        SafeString text;
+        GetAssetText(text, settings, players, asset, 1);
+        auto* element = new TextElement();
+        element->SetText(text);
+        if (status != nullptr) *status = 3;
+        return element;
+    }
+    default: return nullptr;
+    }
+}
+
+DisplayElement* PlayAssetSimple(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
+                                bool loop) {
+    bool looping = loop;
+    const ScaledTime zero(1000, 0);
+    return PlayAsset(settings, players, asset, zero, zero, nullptr, nullptr, loop ? &looping : nullptr, nullptr);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Milliseconds.h"
+#include "core/Path.h"
+#include "core/SoundVolume.h"
+#include "core/String.h"
+
+class DisplayElement;
+class KVAssetRef;
+
+// The application's record of where media files lie: chosen at installation
+// (the location mode) and as discs change (the current disc and its root).
+struct MediaSettings {
+    int32_t fLocationMode = 0;  // 0, 1 or 2
+    int32_t fDiscNumber = 1;    // the game disc in the drive, 1 to 7
+    SafeString fDiscRoot;       // that disc's root folder
+    SafeString fBaseFolder;     // the installation folder
+};
+
+// The asset's file for the disc in the drive: the one for that disc when the
+// asset lies on it (its marks, read as disc numbers) and is not marked as
+// installed, else its default file.
+SafeString ChosenAssetFile(const MediaSettings& settings, const KVAssetRef& asset);
+
+// The asset's format (AssetFormat's codes): for a file asset that of its chosen
+// file's extension; when that is "Unknown", and for every other kind, the
+// format its kind gives. "Unknown" without an asset.
+uint32_t GetAssetFormat(const MediaSettings& settings, const KVAssetRef* asset);
+
+// The interface runtime's and the application's part in playing assets: the
+// running asset players, the player's music preference and the element
+// builders. Each builder answers a new element, or null when it fails.
+class AssetPlayers {
+public:
+    // Steps every running asset player with the current time.
+    virtual void ServiceAssetPlayers() = 0;
+    virtual SoundVolume MusicVolume() = 0;
+    virtual DisplayElement* BuildFill(const KVAssetRef& asset) = 0;
+    virtual DisplayElement* BuildPictureSequence(const KVAssetRef& asset) = 0;
+    virtual DisplayElement* BuildPaintedFill(const KVAssetRef& asset) = 0;
+    virtual DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime& start, const ScaledTime& end,
+                                       bool* loop, int32_t* movieResult) = 0;
+    // The text of a text file asset; empty when it cannot be read.
+    virtual SafeString ReadTextFile(const KVAssetRef& asset, int32_t flag) = 0;
+
+protected:
+    ~AssetPlayers() = default;
+};
+
+// The element that shows or plays the asset, started by its builder, or null
+// for no asset, a format nothing plays, music while music is switched off, or
+// a builder that fails. status, format and movieResult are filled when given.
+DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
+                          const ScaledTime& start, const ScaledTime& end, int32_t* status, uint32_t* format,
+                          bool* loop, int32_t* movieResult);
+// From the start to the end, with a loop request only when loop is set.
+DisplayElement* PlayAssetSimple(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
+                                bool loop);
+// The text of a text asset ("String/Color" or "Text"); empty for any other.
+SafeString& GetAssetText(SafeString& text, const MediaSettings& settings, AssetPlayers& players,
+                         const KVAssetRef* asset, int32_t flag);
+
+// Where an asset's media file lies: in the installation folder or on the game
+// disc in the drive, decided by the location mode and the top bytes of the
+// asset's two location words (fNameAndLocales the first, fTriggersAndLocales
+// the second). The movie builder tries TryLocate's path first and TryLocateAlt's when
+// that gives no movie.
+//
+// (1) A name from the asset is joined under its folder only when it stays
+//     there: an absolute name, a drive or a ".." component gives no path.
+class MediaLocator {
+public:
+    // True, with the full path, when a name was built; else path is empty.
+    // first and second, when given, receive the two values stored with the
+    // file's name (0 without one).
+    static bool TryLocate(const MediaSettings& settings, const KVAssetRef* asset, Path& path,
+                          uint32_t* first = nullptr, uint32_t* second = nullptr);
+    // The other of the two ways, in each case.
+    static bool TryLocateAlt(const MediaSettings& settings, const KVAssetRef* asset, Path& path,
+                             uint32_t* first = nullptr, uint32_t* second = nullptr);
+
+    // The longest disc root taken, in characters.
+    static constexpr uint32_t kMaxRoot = 260;
+};

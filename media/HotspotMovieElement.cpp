@@ -1,0 +1,134 @@
+#include "media/HotspotMovieElement.h"
+
+#include <cstddef>
+#include <vector>
+
+const HotspotRecord* HotspotEntry::Record() const {
+    return element != nullptr && node != 0 ? element->Hotspots()->ValueAtPosition(node) : nullptr;
+}
+
+// The list goes before the entries that point into it, then the movie with its
+// call-backs; nothing runs the movie in between.
+HotspotMovieElement::~HotspotMovieElement() {
+    fHotspots.RemoveAll();
+    fEntries.clear();
+}
+
+bool HotspotMovieElement::Open(const String& path) {
+    ForgetHotspots();
+    if (!MovieElement::Open(path)) return false;
+    LoadHotspots(path);
+    return true;
+}
+
+bool HotspotMovieElement::OpenInWindow(const String& path, Window* window) {
+    ForgetHotspots();
+    if (!MovieElement::OpenInWindow(path, window)) return false;
+    LoadHotspots(path);
+    return true;
+}
+
+bool HotspotMovieElement::OpenOnElement(const String& path, DisplayElement* element) {
+    ForgetHotspots();
+    if (!MovieElement::OpenOnElement(path, element)) return false;
+    LoadHotspots(path);
+    return true;
+}
+
+void HotspotMovieElement::ForgetHotspots() {
+    // See (1): the call-backs go before the entries they carry.
+    if (IsOpen()) CancelAllScheduled();
+    fHotspots.RemoveAll();
+    fEntries.clear();
+    ++fLoads;
+}
+
+bool HotspotMovieElement::LoadHotspots(const String& moviePath) {
+    ForgetHotspots();
+    FileAccess file;
+    if (!file.Open(HotspotFile::PathForMovie(Path(moviePath)), FileAccess::kRead)) return false;
+    if (!HotspotFile::ReadHotspotFile(file, fHotspots)) return false;
+    fEntries.resize(fHotspots.Count());
+    size_t i = 0;
+    for (Position p = fHotspots.FirstPosition(); p != fHotspots.EndPosition(); p = fHotspots.NextPosition(p)) {
+        fEntries[i++] = HotspotEntry{this, p};
+    }
+    ScheduleHotspots();
+    return true;
+}
+
+void HotspotMovieElement::ScheduleHotspots() {
+    const uint32_t scale = uint32_t(TimeScale());
+    ScaledTime rangeStart = ScaledTime::FromMilliseconds(Milliseconds(0), scale);
+    ScaledTime rangeEnd = Duration();
+    if (HasSelection()) GetSelection(rangeStart, rangeEnd);
+    for (HotspotEntry& entry : fEntries) {
+        const HotspotRecord* record = entry.Record();
+        if (record == nullptr) continue;
+        ScaledTime start = ScaledTime::FromMilliseconds(record->Start(), scale);
+        ScaledTime end = ScaledTime::FromMilliseconds(record->End(), scale);
+        if (rangeEnd < end) end = rangeEnd;
+        if (start < rangeStart) start = rangeStart;
+        // A call-back that cannot be made leaves that time unnoticed.
+        entry.begins = ScheduleAt(start, &BeginsFired, &entry);
+        entry.beginsAt = start.Count();
+        entry.ends = ScheduleAt(end, &EndsFired, &entry);
+    }
+}
+
+void HotspotMovieElement::Play(int32_t returnAtOnce) {
+    BeginHotspotsHere();
+    MovieElement::Play(returnAtOnce);
+}
+
+void HotspotMovieElement::BeginHotspotsHere() {
+    if (!IsOpen() || GetRate().Value() < 0) return;
+    const ScaledTime now = CurrentTime();
+    std::vector<size_t> due;
+    for (size_t i = 0; i < fEntries.size(); ++i) {
+        if (fEntries[i].begins != nullptr && fEntries[i].beginsAt == now.Count()) due.push_back(i);
+    }
+    // A call-back may close or reopen the movie, which replaces the entries.
+    const uint32_t loaded = fLoads;
+    for (const size_t i : due) {
+        if (!IsOpen() || fLoads != loaded) return;
+        HotspotEntry& entry = fEntries[i];
+        if (entry.begins == nullptr) continue;
+        CancelScheduled(entry.begins);
+        entry.begins = nullptr;
+        HotspotBegins(&entry);
+    }
+}
+
+void HotspotMovieElement::RescheduleHotspots() {
+    if (!IsOpen()) return;
+    CancelAllScheduled();
+    ScheduleHotspots();
+}
+
+void HotspotMovieElement::ClearCallbacks() {
+    fBeginContext = 0;
+    fEndContext = 0;
+    fOnBegin = nullptr;
+    fOnEnd = nullptr;
+}
+
+void HotspotMovieElement::HotspotBegins(HotspotEntry* entry) {
+    if (fOnBegin != nullptr) fOnBegin(entry);
+}
+
+void HotspotMovieElement::HotspotEnds(HotspotEntry* entry) {
+    if (fOnEnd != nullptr) fOnEnd(entry);
+}
+
+void HotspotMovieElement::BeginsFired(void* entry) {
+    auto* hotspot = static_cast<HotspotEntry*>(entry);
+    hotspot->begins = nullptr;
+    hotspot->element->HotspotBegins(hotspot);
+}
+
+void HotspotMovieElement::EndsFired(void* entry) {
+    auto* hotspot = static_cast<HotspotEntry*>(entry);
+    hotspot->ends = nullptr;
+    hotspot->element->HotspotEnds(hotspot);
+}

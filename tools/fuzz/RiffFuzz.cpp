@@ -1,0 +1,145 @@
+// Reads the fuzzer's bytes as a RIFF file and walks every chunk, nested ones
+// included, then writes what it found into a new file with the chunk writer and
+// walks that. Whatever the bytes, this must end without a crash, a leak or
+// undefined behaviour, and what was read must hold:
+//   - every chunk found lies whole inside the file and its whole data reads;
+//   - each step of a walk moves forward, so it ends;
+//   - the copy walks to the same chunks, with the same data.
+// A broken rule aborts, so that the fuzzer keeps the input.
+//
+// With KESTRO_RIFF_SEEDS set to a folder, the program writes its seed files
+// there with the chunk writer and ends, so that the seeds are our own files.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/RiffFile.h"
+#include "objectdb/file/MemoryFile.h"
+#include "platform/FileAccess.h"
+
+namespace {
+
+void Check(bool rule) {
+    if (!rule) std::abort();
+}
+
+struct Found {
+    int depth;
+    uint32_t id;
+    uint32_t formType;
+    std::vector<uint8_t> data;  // chunks without a form type only
+
+    bool operator==(const Found&) const = default;
+};
+
+bool HasFormType(uint32_t id) { return id == RiffFile::FourCC("RIFF") || id == RiffFile::FourCC("LIST"); }
+
+void Walk(RiffFile& riff, const RiffChunkInfo* parent, int depth, uint32_t size, std::vector<Found>& found) {
+    int32_t position = riff.Seek(0, RiffFile::kFromCurrent);
+    RiffChunkInfo chunk;
+    while (riff.Descend(&chunk, parent, 0)) {
+        Check(uint64_t(chunk.dwDataOffset) + chunk.cksize <= size);
+        Check(int64_t(chunk.dwDataOffset) > position);
+        Found entry{depth, chunk.ckid, chunk.fccType, {}};
+        if (HasFormType(chunk.ckid)) {
+            found.push_back(entry);
+            Walk(riff, &chunk, depth + 1, size, found);
+        } else {
+            entry.data.resize(chunk.cksize);
+            Check(riff.Read(entry.data.data(), int32_t(chunk.cksize)) == int32_t(chunk.cksize));
+            found.push_back(std::move(entry));
+        }
+        if (!riff.Ascend(&chunk)) break;
+        const int32_t next = riff.Seek(0, RiffFile::kFromCurrent);
+        Check(next > position);
+        position = next;
+    }
+}
+
+std::vector<Found> WalkBytes(std::vector<uint8_t> bytes) {
+    const auto size = uint32_t(bytes.size());
+    MemoryFile file(std::make_shared<MemoryFileData>(std::move(bytes)), false);
+    FileAccess access(&file, false);
+    RiffFile riff(access);
+    std::vector<Found> found;
+    Walk(riff, nullptr, 0, size, found);
+    return found;
+}
+
+// Writes the chunks from `at` on that lie at `depth`, and the ones nested in
+// them; answers the first entry not written.
+size_t WriteChunks(RiffFile& riff, const std::vector<Found>& found, size_t at, int depth) {
+    while (at < found.size() && found[at].depth == depth) {
+        const Found& entry = found[at];
+        RiffChunkInfo chunk{entry.id, 0, entry.formType};
+        const uint32_t flags = entry.id == RiffFile::FourCC("RIFF")   ? RiffFile::kCreateRiff
+                               : entry.id == RiffFile::FourCC("LIST") ? RiffFile::kCreateList
+                                                                      : 0;
+        Check(riff.CreateChunk(&chunk, flags));
+        ++at;
+        if (HasFormType(entry.id)) {
+            at = WriteChunks(riff, found, at, depth + 1);
+        } else if (!entry.data.empty()) {
+            Check(riff.Write(entry.data.data(), int32_t(entry.data.size())) == int32_t(entry.data.size()));
+        }
+        Check(riff.Ascend(&chunk));
+    }
+    return at;
+}
+
+std::vector<uint8_t> Written(const std::vector<Found>& found) {
+    auto data = std::make_shared<MemoryFileData>();
+    MemoryFile file(data, true);
+    FileAccess access(&file, false);
+    RiffFile riff(access);
+    Check(WriteChunks(riff, found, 0, 0) == found.size());
+    return data->fBytes;
+}
+
+Found Leaf(int depth, const char (&id)[5], const std::string& data) {
+    return {depth, RiffFile::FourCC(id), 0, std::vector<uint8_t>(data.begin(), data.end())};
+}
+
+Found Form(int depth, const char (&id)[5], const char (&type)[5]) {
+    return {depth, RiffFile::FourCC(id), RiffFile::FourCC(type), {}};
+}
+
+void WriteSeeds(const std::string& folder) {
+    struct Seed {
+        const char* name;
+        std::vector<Found> chunks;
+    };
+    const Seed seeds[] = {
+        {"palette", {Form(0, "RIFF", "PAL "), Leaf(1, "data", std::string("\0\x03\x02\0\x01\x02\x03\0\x04\x05\x06\0", 12))}},
+        {"nested",
+         {Form(0, "RIFF", "TEST"), Form(1, "LIST", "INFO"), Leaf(2, "name", "odd"), Leaf(2, "data", "abcd"),
+          Leaf(1, "tail", "zz")}},
+        {"two-forms", {Form(0, "RIFF", "ONE "), Leaf(1, "a   ", "1"), Form(0, "RIFF", "TWO "), Leaf(1, "b   ", "")}},
+    };
+    for (const Seed& seed : seeds) {
+        const std::vector<uint8_t> bytes = Written(seed.chunks);
+        std::ofstream(folder + "/" + seed.name + ".riff", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* folder = std::getenv("KESTRO_RIFF_SEEDS")) {
+        WriteSeeds(folder);
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<Found> found = WalkBytes(std::vector<uint8_t>(data, data + size));
+    Check(WalkBytes(Written(found)) == found);
+    return 0;
+}
