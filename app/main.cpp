@@ -16,6 +16,7 @@
 #include "host/sdl/SdlHost.h"
 #include "platform/ApplicationBase.h"
 #include "platform/QuickTime.h"
+#include "platform/QuickTimeMovies.h"
 #include "platform/Window.h"
 
 namespace {
@@ -66,6 +67,9 @@ private:
 int RunApplication(Host& host, bool waitForEvents) {
     FfmpegMediaService media;
     UseMediaService(&media);
+    // Movies open through the host's decoder and are heard through its mixer.
+    const MovieOpener previousOpener = UseMovieOpener(&OpenHostMovie);
+    AudioMixer* const previousMixer = UseMovieAudio(&host.GetAudio());
     // The program carries no resources of its own yet.
     const std::unique_ptr<ResourceLibrary> programModule = ResourceLibrary::Empty();
     StartRecord record;
@@ -75,6 +79,8 @@ int RunApplication(Host& host, bool waitForEvents) {
         KestroApplication application(host, waitForEvents);
         exitCode = application.RunProgram(record);
     }
+    UseMovieAudio(previousMixer);
+    UseMovieOpener(previousOpener);
     UseMediaService(nullptr);
     return exitCode;
 }

@@ -66,6 +66,7 @@ MovieElement::MovieElement() = default;
 
 MovieElement::~MovieElement()
 {
+    *fAlive = false;
     fDoneCallback.reset();
     CancelAllScheduled();
     if (fEndCallback != nullptr) QtMovie::DisposeCallBack(fEndCallback);
@@ -179,13 +180,17 @@ void MovieElement::Play(int32_t returnAtOnce)
     fMovie->Start();
     fDone = false;
     fStarted = true;
+    const std::shared_ptr<bool> alive = fAlive;
     fMovie->Task();
-    if (fMovie == nullptr) return;  // a call-back closed it
+    if (!*alive || fMovie == nullptr) return;  // a call-back deleted or closed it
     fStopped = false;
     if (returnAtOnce != 0 || fLoopsLeft == -1) return;
     // Waiting ends when the movie is done or can no longer get there: it was
     // closed or stopped, or it came to rest without an end event.
-    while (!IsDone() && fMovie != nullptr && !fStopped && fMovie->Rate() != 0) Task(Milliseconds(0));
+    while (!IsDone() && fMovie != nullptr && !fStopped && fMovie->Rate() != 0) {
+        Task(Milliseconds(0));
+        if (!*alive) return;
+    }
 }
 
 void MovieElement::Stop()
@@ -198,8 +203,9 @@ void MovieElement::Stop()
 void MovieElement::Task(Milliseconds)
 {
     if (fMovie == nullptr) return;
+    const std::shared_ptr<bool> alive = fAlive;
     fMovie->Task();
-    ServiceFades();
+    if (*alive) ServiceFades();
 }
 
 bool MovieElement::IsPlaying() { return fMovie != nullptr && !fStopped && fStarted && !IsDone(); }

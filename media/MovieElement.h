@@ -11,7 +11,9 @@
 // (3) Call-backs scheduled with ScheduleAt belong to the open movie: closing
 //     or replacing the movie disposes them, so none fires on a movie that is
 //     gone or on the next movie opened.
-// (4) Play(0) waits only while waiting can end: it returns at once when the
+// (4) An owner may close or even delete the element from its done call-back:
+//     nothing of the element is touched after a call-back that ended it.
+// (5) Play(0) waits only while waiting can end: it returns at once when the
 //     movie loops for ever, and as soon as the movie stops moving.
 
 #include <cstdint>
@@ -209,4 +211,7 @@ private:
     // The fill element a surface was wrapped in for OpenOnSurfaceAndPlay; it
     // lives as long as the movie draws into it.
     std::unique_ptr<FillElement> fSurfaceHolder;
+    // Cleared by the destructor, so that code running below a call-back can
+    // tell that the element is gone.
+    std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
 };

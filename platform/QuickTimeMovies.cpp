@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "host/MovieSource.h"
 #include "host/raster/PixelBuffer.h"
@@ -9,12 +10,16 @@
 namespace {
 
 MovieOpener sOpener = nullptr;
+kestro::host::AudioMixer* sMixer = nullptr;
 
 // The host's decoded movie seen as movie data: frames turned into 0x00RRGGBB
 // words, captions looked up by time, sample times gathered once.
 class SourceMovieData final : public MovieData {
 public:
     explicit SourceMovieData(std::unique_ptr<kestro::host::MovieSource> source) : fSource(std::move(source)) {}
+    ~SourceMovieData() override { StopSound(); }
+    SourceMovieData(const SourceMovieData&) = delete;
+    SourceMovieData& operator=(const SourceMovieData&) = delete;
 
     uint32_t TimeScale() const override { return static_cast<uint32_t>(fSource->TimeScale()); }
     uint32_t Duration() const override { return Narrow(fSource->Duration()); }
@@ -89,6 +94,49 @@ public:
         if (track >= 0) fSource->SetTrackEnabled(static_cast<size_t>(track), enabled);
     }
 
+    bool StartSound(uint32_t time) override
+    {
+        StopSound();
+        if (sMixer == nullptr) return false;
+        fMixer = sMixer;
+        fChannel = fMixer->OpenChannel();
+        if (fChannel == nullptr) return false;
+        fChannel->SetVolume(fVolume);
+        fChannel->SetBalance(fBalance);
+        if (!fSource->StartAudio(time, *fMixer, fChannel)) {
+            fMixer->CloseChannel(fChannel);
+            fChannel.reset();
+            return false;
+        }
+        return true;
+    }
+    void StopSound() override
+    {
+        if (fChannel == nullptr) return;
+        fSource->StopAudio();
+        fMixer->CloseChannel(fChannel);
+        fChannel.reset();
+    }
+    void ServiceSound() override
+    {
+        if (fChannel == nullptr) return;
+        fSource->ServiceAudio();
+        fMixer->Service();
+    }
+    int64_t SoundTime() const override { return fChannel != nullptr ? fSource->AudioTime() : -1; }
+    bool SoundFinished() const override
+    {
+        return fChannel == nullptr || (fSource->AudioFinished() && fChannel->Queued() == 0);
+    }
+    void SetSoundLevels(int32_t volume, int32_t balance) override
+    {
+        fVolume = volume;
+        fBalance = balance;
+        if (fChannel == nullptr) return;
+        fChannel->SetVolume(volume);
+        fChannel->SetBalance(balance);
+    }
+
 private:
     static uint32_t Narrow(int64_t value) { return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, 0xFFFFFFFF)); }
 
@@ -96,6 +144,10 @@ private:
     kestro::host::PixelBuffer fBuffer;
     std::vector<uint32_t> fVisualTimes;
     std::vector<uint32_t> fSoundTimes;
+    kestro::host::AudioMixer* fMixer = nullptr;
+    std::shared_ptr<kestro::host::AudioChannel> fChannel;
+    int32_t fVolume = 256;
+    int32_t fBalance = 0;
 };
 
 }  // namespace
@@ -104,6 +156,18 @@ std::unique_ptr<MovieData> MovieDataFromSource(std::unique_ptr<kestro::host::Mov
 {
     if (source == nullptr) return nullptr;
     return std::make_unique<SourceMovieData>(std::move(source));
+}
+
+std::unique_ptr<MovieData> OpenHostMovie(const std::string& path)
+{
+    return MovieDataFromSource(kestro::host::OpenMovieSource(std::filesystem::path(path)));
+}
+
+kestro::host::AudioMixer* UseMovieAudio(kestro::host::AudioMixer* mixer)
+{
+    kestro::host::AudioMixer* previous = sMixer;
+    sMixer = mixer;
+    return previous;
 }
 
 MovieOpener UseMovieOpener(MovieOpener opener)
@@ -170,6 +234,7 @@ void QtMovie::RestartSound()
 {
     StopSound();
     if (fRate == 0x10000) fSounding = fData->StartSound(fTime);
+    fLastSoundProgress = Milliseconds::Now();
 }
 
 QtMovie::~QtMovie()
@@ -282,10 +347,13 @@ void QtMovie::Task()
             const int64_t heard = fData->SoundTime();
             if (heard > fLastSoundTime) {
                 fLastSoundTime = heard;
+                fLastSoundProgress = now;
                 delta = std::max(0.0, static_cast<double>(heard) - fTime);
-            } else if (!fData->SoundFinished()) {
+            } else if (!fData->SoundFinished() && now - fLastSoundProgress < kSoundStall) {
                 delta = 0;
             }
+            // An output that stopped taking sound must not hold the movie for
+            // ever: past kSoundStall the host clock carries it.
         }
         // A time outside the range (set before the range was) starts from its edge.
         if (fTime < start) fTime = start;

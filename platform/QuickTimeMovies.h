@@ -98,10 +98,16 @@ public:
 };
 
 namespace kestro::host {
+class AudioMixer;
 class MovieSource;
-}
-// A movie decoded by the host's media service; null for a null source.
+}  // namespace kestro::host
+// A movie decoded by the host's media service; null for a null source. Its
+// sound goes to the mixer given to UseMovieAudio; without one it is not heard.
 std::unique_ptr<MovieData> MovieDataFromSource(std::unique_ptr<kestro::host::MovieSource> source);
+// The opener over the host's movie service: path is a host file path.
+std::unique_ptr<MovieData> OpenHostMovie(const std::string& path);
+// Where movie sound goes (not owned; null for nowhere); returns the previous one.
+kestro::host::AudioMixer* UseMovieAudio(kestro::host::AudioMixer* mixer);
 
 // Opens a movie file; null when it cannot. The program installs the decoder's
 // opener at start-up; until then no movie opens.
@@ -288,6 +294,8 @@ private:
     bool fTicking = false;
     bool fSounding = false;
     int64_t fLastSoundTime = -1;
+    Milliseconds fLastSoundProgress;  // when what is heard last moved
+    static constexpr uint32_t kSoundStall = 500;
     Milliseconds fLastTick;
     std::vector<uint32_t> fFrame;
     int32_t fFrameWidth = 0;

@@ -356,6 +356,21 @@ TEST_F(MovieTest, ADoneCallBackMayCloseTheMovie)
     sClosing = nullptr;
 }
 
+MovieElement* sDeleting = nullptr;
+void DeleteFromDone(uintptr_t) { delete sDeleting; }
+
+TEST_F(MovieTest, ADoneCallBackMayDeleteTheElement)
+{
+    sDeleting = new MovieElement;
+    ASSERT_TRUE(sDeleting->Open("clip.mov"));
+    sDeleting->SetDoneCallback(&DeleteFromDone, 0);
+    sDeleting->FadeTrack(1, false, true, T(6000));
+    sDeleting->Play(1);
+    fEnvironment.Manual().SetMicroseconds(2000 * 1000);
+    sDeleting->Task(Milliseconds(0));  // must not touch the element it deleted
+    sDeleting = nullptr;
+}
+
 // --- Frames ---
 
 TEST_F(MovieTest, DrawCopiesTheFrameOfTheCurrentTime)
@@ -614,6 +629,21 @@ TEST_F(MovieSoundTest, TimeFollowsWhatIsHeardWhileTheSoundLasts)
     EXPECT_EQ(movie.CurrentTime().Count(), 400u);
     At(movie, 800);  // all heard: the clock carries the rest
     EXPECT_EQ(movie.CurrentTime().Count(), 460u);
+}
+
+TEST_F(MovieSoundTest, AnOutputThatStopsTakingSoundDoesNotHoldTheMovie)
+{
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("heard.mov"));
+    movie.Play(1);
+    At(movie, 300);
+    EXPECT_EQ(movie.CurrentTime().Count(), 0u);  // waiting for the sound
+    At(movie, 1000);  // stalled too long: the clock's 700 ms since the last turn count
+    EXPECT_EQ(movie.CurrentTime().Count(), 420u);
+    At(movie, 1100);
+    EXPECT_EQ(movie.CurrentTime().Count(), 480u);
+    At(movie, 3000);
+    EXPECT_TRUE(movie.IsDone());
 }
 
 TEST_F(MovieSoundTest, SoundPlaysOnlyAtNormalSpeedForwardAndRestartsAfterASeek)

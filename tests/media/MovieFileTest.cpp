@@ -1,0 +1,140 @@
+// Movie files made by the ffmpeg command, decoded by the host's movie service
+// and played by the element on the test clock: red for the first half second,
+// blue for the second.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "host/headless/ClockAudioSink.h"
+#include "media/MovieElement.h"
+#include "tests/core/FakeCoreEnvironment.h"
+#include "tests/media/MediaFixtures.h"
+
+namespace {
+
+std::string MakeMovie(const std::string& name, const std::string& arguments)
+{
+    static std::set<std::string> made;
+    const std::filesystem::path path = std::filesystem::path(KESTRO_MEDIA_FIXTURE_DIR) / name;
+    if (made.insert(name).second) {
+        const std::string command =
+            std::string(KESTRO_FFMPEG) + " -v error -y -nostdin " + arguments + " \"" + path.string() + "\"";
+        if (std::system(command.c_str()) != 0) std::filesystem::remove(path);
+    }
+    return path.string();
+}
+
+const std::string kTwoColours =
+    "-filter_complex \"color=c=red:s=64x48:r=10:d=0.5[a];color=c=blue:s=64x48:r=10:d=0.5[b];"
+    "[a][b]concat=n=2:v=1:a=0[v]\" -f lavfi -i sine=f=440:r=22050:d=1 -map \"[v]\" -map 0:a ";
+
+struct FileCase {
+    const char* name;
+    const char* file;
+    std::string codecs;
+    int tolerance;  // per colour component, for the lossy codecs
+};
+
+class MovieFileTest : public media_test::MediaTest, public testing::WithParamInterface<FileCase> {
+protected:
+    MovieFileTest() : fSink(fEnvironment.Manual())
+    {
+        fPreviousOpener = UseMovieOpener(&OpenHostMovie);
+        fPreviousMixer = UseMovieAudio(&fSink);
+    }
+    ~MovieFileTest() override
+    {
+        UseMovieOpener(fPreviousOpener);
+        UseMovieAudio(fPreviousMixer);
+    }
+
+    void At(MovieElement& movie, uint64_t ms)
+    {
+        fEnvironment.Manual().SetMicroseconds(ms * 1000);
+        movie.Task(Milliseconds(0));
+    }
+
+    // Whether the movie's picture, drawn into a world, is all near the colour.
+    ::testing::AssertionResult Shows(MovieElement& movie, Color expected, int tolerance)
+    {
+        SurfaceRef world = media_test::MakeWorld(Rect(0, 0, 64, 48), Color(0, 255, 0));
+        if (!movie.Draw(world, Rect(), Rect(), RegionHolder())) return testing::AssertionFailure() << "nothing drawn";
+        for (const Point& p : {Point(0, 0), Point(63, 0), Point(32, 24), Point(0, 47), Point(63, 47)}) {
+            const Color c = media_test::PixelAt(world, p);
+            if (std::abs(c.red - expected.red) > tolerance || std::abs(c.green - expected.green) > tolerance ||
+                std::abs(c.blue - expected.blue) > tolerance) {
+                return testing::AssertionFailure() << "at (" << p.x << ", " << p.y << "): " << int(c.red) << ","
+                                                   << int(c.green) << "," << int(c.blue);
+            }
+        }
+        return testing::AssertionSuccess();
+    }
+
+    FakeCoreEnvironment fEnvironment;
+    kestro::host::ClockAudioSink fSink;
+    MovieOpener fPreviousOpener = nullptr;
+    kestro::host::AudioMixer* fPreviousMixer = nullptr;
+};
+
+void CountCall(uintptr_t user) { ++*reinterpret_cast<int*>(user); }
+
+TEST_P(MovieFileTest, PlaysItsPicturesInTimeAndEndsOnce)
+{
+    const FileCase& c = GetParam();
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open(MakeMovie(c.file, kTwoColours + c.codecs).c_str()));
+    EXPECT_EQ(movie.GetBounds(), Rect(0, 0, 64, 48));
+    int doneCalls = 0;
+    movie.SetDoneCallback(&CountCall, reinterpret_cast<uintptr_t>(&doneCalls));
+    movie.Play(1);
+    for (uint64_t ms = 0; ms <= 250; ms += 50) At(movie, ms);
+    EXPECT_TRUE(Shows(movie, Color(255, 0, 0), c.tolerance));
+    for (uint64_t ms = 300; ms <= 800; ms += 50) At(movie, ms);
+    EXPECT_TRUE(Shows(movie, Color(0, 0, 255), c.tolerance));
+    EXPECT_FALSE(movie.IsDone());
+    for (uint64_t ms = 850; ms <= 1500; ms += 50) At(movie, ms);
+    EXPECT_TRUE(movie.IsDone());
+    EXPECT_EQ(movie.CurrentTime(), movie.Duration());
+    EXPECT_EQ(doneCalls, 1);
+}
+
+TEST_P(MovieFileTest, SeekingShowsThePictureOfTheTime)
+{
+    const FileCase& c = GetParam();
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open(MakeMovie(c.file, kTwoColours + c.codecs).c_str()));
+    movie.SetTime(ScaledTime(Milliseconds(700), static_cast<uint32_t>(movie.TimeScale())));
+    movie.Task(Milliseconds(0));
+    EXPECT_TRUE(Shows(movie, Color(0, 0, 255), c.tolerance));
+    movie.GoToStart();
+    movie.Task(Milliseconds(0));
+    EXPECT_TRUE(Shows(movie, Color(255, 0, 0), c.tolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, MovieFileTest,
+    testing::Values(FileCase{"QuickTimeRleWithIma4", "element-qtrle.mov", "-c:v qtrle -c:a adpcm_ima_qt", 0},
+                    FileCase{"CinepakWithIma4", "element-cinepak.mov", "-c:v cinepak -c:a adpcm_ima_qt", 24},
+                    FileCase{"Svq1WithBigEndianPcm", "element-svq1.mov", "-c:v svq1 -c:a pcm_s16be", 32}),
+    [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+TEST(MovieFileRefusalTest, AFileThatIsNoMovieLeavesTheElementClosed)
+{
+    FakeCoreEnvironment environment;
+    const MovieOpener previous = UseMovieOpener(&OpenHostMovie);
+    const std::filesystem::path path = std::filesystem::path(KESTRO_MEDIA_FIXTURE_DIR) / "not-a-movie.mov";
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("this is no movie", file);
+    std::fclose(file);
+    MovieElement movie;
+    EXPECT_FALSE(movie.Open(path.string().c_str()));
+    EXPECT_FALSE(movie.IsOpen());
+    UseMovieOpener(previous);
+}
+
+}  // namespace
