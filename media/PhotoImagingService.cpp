@@ -37,8 +37,8 @@ SurfaceRef CopyScaled(const SurfaceRef& picture, const Rect& source, const Rect&
     return world;
 }
 
-// A picture surface replays its whole frame into whatever it is copied to, so
-// a part of one is cut from its pixels.
+// A picture surface copied in part draws its frame unscaled and only shows as
+// much of it as the part's size, so a part of one is cut from its pixels.
 SurfaceRef DrawScaled(const SurfaceRef& picture, const Rect& source, const Rect& destination) {
     if (dynamic_cast<const PictureSurface*>(picture.GetSurface()) == nullptr) {
         return CopyScaled(picture, source, destination);
