@@ -380,17 +380,17 @@ void QtMovie::Task()
         }
         fTime = static_cast<uint32_t>(target);
         if (fTime != from) fNeedsDraw = true;
+        const bool forward = fRate > 0;
         if (pinned) SetRate(0);
-        Fire(from, fTime, pinned);
+        Fire(from, fTime, forward, pinned);
         if (!*alive) return;
     }
     if (fNeedsDraw && fActive) Draw();
 }
 
-void QtMovie::Fire(uint32_t from, uint32_t to, bool pinned)
+void QtMovie::Fire(uint32_t from, uint32_t to, bool forward, bool pinned)
 {
-    const bool forward = to > from;
-    const bool backward = to < from;
+    const bool backward = !forward;
     std::vector<QtCallBack*> due;
     for (QtCallBack* callBack : fCallBacks) {
         if (!callBack->fArmed) continue;
@@ -398,11 +398,15 @@ void QtMovie::Fire(uint32_t from, uint32_t to, bool pinned)
         const bool wantsForward = (callBack->fFlags & kTriggerForward) != 0;
         const bool wantsBackward = (callBack->fFlags & kTriggerBackward) != 0;
         bool hit = false;
-        if (forward && wantsForward && t > from && t <= to) hit = true;
-        if (backward && wantsBackward && t < from && t >= to) hit = true;
+        // The time play stands on counts as reached: play that starts exactly
+        // at a call-back's time (0, the selection start) must not skip it.
+        // Firing disarms, so a time reached in one task is not reached again
+        // in the next.
+        if (forward && wantsForward && t >= from && t <= to) hit = true;
+        if (backward && wantsBackward && t <= from && t >= to) hit = true;
         // Coming to rest on a range end counts as reaching it, also when the
         // movie started there: a call-back at the end must not be missed.
-        if (pinned && t == to && !forward && !backward) hit = true;
+        if (pinned && t == to && from == to) hit = true;
         if (hit) due.push_back(callBack);
     }
     std::stable_sort(due.begin(), due.end(), [backward](const QtCallBack* a, const QtCallBack* b) {

@@ -9,8 +9,9 @@
 //     previous task times the rate, and never leaves the play range (the
 //     selection when there is one, else the whole movie). Reaching an end of
 //     that range stops the movie (rate 0), as the library did.
-// (2) A call-back armed at a time fires once, inside MoviesTask, when the time
-//     passes it in an armed direction or comes to rest on it at a range end.
+// (2) A call-back armed at a time fires once, inside MoviesTask, when play in
+//     an armed direction reaches it: passes it, starts on it, or comes to rest
+//     on it at a range end.
 //     Firing disarms it; it stays allocated until DisposeCallBack.
 // (3) A call-back never outlives its movie's reach: disposing the movie
 //     detaches every call-back still allocated on it, so none can fire or
@@ -269,7 +270,7 @@ private:
     void RestartSound();
     void StopSound();
     void PushSoundLevels();
-    void Fire(uint32_t from, uint32_t to, bool pinned);
+    void Fire(uint32_t from, uint32_t to, bool forward, bool pinned);
     void Draw();
 
     std::unique_ptr<MovieData> fData;

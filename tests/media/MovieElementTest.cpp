@@ -306,6 +306,46 @@ TEST_F(MovieTest, ScheduledCallBacksFireOnceWhenTheirTimeIsPassed)
     EXPECT_EQ(early.size(), 1u);
 }
 
+// Play that starts exactly on a call-back's time reaches it there, once; a
+// call-back just behind where play starts is never reached.
+struct StartCase {
+    const char* name;
+    int32_t rate;
+    uint32_t start;
+    uint32_t selectionStart, selectionEnd;  // equal: none
+    uint32_t at;                            // the call-back play starts on
+    int64_t behind;                         // -1: none
+};
+
+class StartTest : public MovieTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartTest, ACallBackWherePlayStartsFiresOnce)
+{
+    const StartCase& c = GetParam();
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("clip.mov"));
+    if (c.selectionStart != c.selectionEnd) ASSERT_TRUE(movie.SetSelection(T(c.selectionStart), T(c.selectionEnd)));
+    movie.SetTime(T(c.start));
+    ASSERT_TRUE(movie.SetRate(BoundedValue(c.rate)));
+    std::vector<int> fired;
+    std::vector<int> behind;
+    ASSERT_NE(movie.ScheduleAt(T(c.at), &RecordArg, &fired), nullptr);
+    if (c.behind >= 0) ASSERT_NE(movie.ScheduleAt(T(uint32_t(c.behind)), &RecordArg, &behind), nullptr);
+    movie.Play(1);
+    EXPECT_EQ(fired.size(), 1u);
+    At(movie, 200);
+    At(movie, 3000);
+    EXPECT_EQ(fired.size(), 1u);
+    EXPECT_TRUE(behind.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, StartTest,
+                         testing::Values(StartCase{"TimeZero", 100, 0, 0, 0, 0, -1},
+                                         StartCase{"TheSelectionStart", 100, 0, 120, 240, 120, 119},
+                                         StartCase{"APausedTimeForward", 100, 300, 0, 0, 300, 299},
+                                         StartCase{"APausedTimeBackward", -100, 300, 0, 0, 300, 301}),
+                         [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MovieTest, ScheduledCallBacksFireGoingBackward)
 {
     MovieElement movie;
