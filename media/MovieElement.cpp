@@ -33,7 +33,7 @@ public:
     explicit WorldSink(SurfaceRef* target) : fTarget(target) {}
 
     void ShowFrame(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, int32_t boxLeft,
-                   int32_t boxTop, int32_t boxRight, int32_t boxBottom) override
+                   int32_t boxTop, int32_t boxRight, int32_t boxBottom, const Region* clip) override
     {
         auto* world = dynamic_cast<GWorldSurface*>(fTarget->GetSurface());
         if (world == nullptr || world->IsValid() == 0) return;
@@ -50,6 +50,7 @@ public:
         for (int32_t y = top; y < bottom; ++y) {
             const int64_t sy = static_cast<int64_t>(y - boxTop) * height / boxHeight;
             for (int32_t x = left; x < right; ++x) {
+                if (clip != nullptr && clip->ContainsPoint(Point(x, y)) == 0) continue;
                 const int64_t sx = static_cast<int64_t>(x - boxLeft) * width / boxWidth;
                 const uint32_t word = pixels[static_cast<size_t>(sy * width + sx)];
                 access.SetPixel(Point(x, y), Color(static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8),
@@ -211,9 +212,9 @@ void MovieElement::Task(Milliseconds)
 bool MovieElement::IsPlaying() { return fMovie != nullptr && !fStopped && fStarted && !IsDone(); }
 bool MovieElement::IsDone() { return fMovie == nullptr || (fLoopsLeft == 0 && fDone); }
 
-void MovieElement::InvalidateRegion(const Region&)
+void MovieElement::InvalidateRegion(const Region& region)
 {
-    if (fMovie != nullptr) fMovie->Update();
+    if (fMovie != nullptr) fMovie->InvalidateRegion(region);
 }
 
 void MovieElement::InvalidateRect(const Rect& rect) { InvalidateRegion(Region(rect)); }

@@ -385,7 +385,7 @@ void QtMovie::Task()
         Fire(from, fTime, forward, pinned);
         if (!*alive) return;
     }
-    if (fNeedsDraw && fActive) Draw();
+    if ((fNeedsDraw || !fInvalid.IsEmpty()) && fActive) Draw();
 }
 
 void QtMovie::Fire(uint32_t from, uint32_t to, bool forward, bool pinned)
@@ -422,14 +422,23 @@ void QtMovie::Fire(uint32_t from, uint32_t to, bool forward, bool pinned)
     }
 }
 
+void QtMovie::InvalidateRegion(const Region& region)
+{
+    if (!fNeedsDraw) fInvalid.Union(region);
+}
+
 void QtMovie::Draw()
 {
+    const bool whole = fNeedsDraw;
+    const Region clip = fInvalid;
     fNeedsDraw = false;
+    fInvalid.MakeEmpty();
     if (fFrameWidth <= 0 || fFrameHeight <= 0) return;
     if (!fData->FrameAt(fTime, fFrame)) return;
     if (fFrame.size() < static_cast<size_t>(fFrameWidth) * static_cast<size_t>(fFrameHeight)) return;
     if (fSink == nullptr) return;
-    fSink->ShowFrame(fFrame, fFrameWidth, fFrameHeight, fBox.left, fBox.top, fBox.right, fBox.bottom);
+    fSink->ShowFrame(fFrame, fFrameWidth, fFrameHeight, fBox.left, fBox.top, fBox.right, fBox.bottom,
+                     whole ? nullptr : &clip);
     if (fDrawComplete != nullptr) fDrawComplete(this, fDrawRefcon);
 }
 

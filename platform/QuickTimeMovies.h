@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/Milliseconds.h"
+#include "core/Region.h"
 
 // Track kinds as the element reports them.
 constexpr int32_t kTrackSound = 0;
@@ -141,8 +142,10 @@ private:
 // and the movie box to place them in.
 class MovieFrameSink {
 public:
+    // Only the points inside clip are drawn; null draws the whole box.
     virtual void ShowFrame(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
-                           int32_t boxLeft, int32_t boxTop, int32_t boxRight, int32_t boxBottom) = 0;
+                           int32_t boxLeft, int32_t boxTop, int32_t boxRight, int32_t boxBottom,
+                           const Region* clip) = 0;
 
 protected:
     ~MovieFrameSink() = default;
@@ -202,6 +205,9 @@ public:
     void SetDrawComplete(DrawCompleteProc proc, uintptr_t refcon);
     // Draws the current frame again at the next task.
     void Update() { fNeedsDraw = true; }
+    // Draws the current frame again inside region only (in the coordinates of
+    // the movie box), at the next task.
+    void InvalidateRegion(const Region& region);
     // Advances the time base by the clock, fires call-backs, draws.
     void Task();
     const std::vector<uint32_t>& FramePixels() const { return fFrame; }
@@ -292,6 +298,7 @@ private:
     DrawCompleteProc fDrawComplete = nullptr;
     uintptr_t fDrawRefcon = 0;
     bool fNeedsDraw = true;
+    Region fInvalid;  // to draw again when the whole frame is not
     bool fTicking = false;
     bool fSounding = false;
     int64_t fLastSoundTime = -1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/GWorldSurface.h"
 #include "host/MovieSource.h"
 #include "media/FillElement.h"
 #include "tests/core/FakeCoreEnvironment.h"
@@ -450,6 +451,26 @@ TEST_F(MovieTest, AMovieOnAnElementDrawsIntoItsSurface)
     FillElement nothing;
     EXPECT_FALSE(refused.OpenOnElement("clip.mov", &nothing));
     EXPECT_FALSE(refused.IsOpen());
+}
+
+TEST_F(MovieTest, AnInvalidRegionIsDrawnAgainAndNothingElse)
+{
+    FillElement screen(media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0)));
+    MovieElement movie;
+    ASSERT_TRUE(movie.OpenOnElement("clip.mov", &screen));
+    movie.Task(Milliseconds(0));
+    auto* world = dynamic_cast<GWorldSurface*>(screen.SurfaceOf()->GetSurface());
+    ASSERT_NE(world, nullptr);
+    {
+        GWorldPixelAccess access(*world);
+        for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < 4; ++x) access.SetPixel(Point(x, y), Color(255, 255, 255));
+        }
+    }
+    movie.InvalidateRect(Rect(1, 0, 3, 1));
+    movie.Task(Milliseconds(0));
+    EXPECT_EQ(media_test::PixelRows(*screen.SurfaceOf()), "FFFFFF 008010 008010 FFFFFF\n"
+                                                          "FFFFFF FFFFFF FFFFFF FFFFFF\n");
 }
 
 // --- Volume, tracks and fades ---
