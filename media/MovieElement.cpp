@@ -5,6 +5,7 @@
 
 #include "core/Color.h"
 #include "graphics/GWorldSurface.h"
+#include "graphics/PictureSurface.h"
 #include "media/FillElement.h"
 
 namespace {
@@ -559,9 +560,16 @@ bool MovieElement::RenderInto(DisplayElement* target, const ScaledTime& time)
 {
     auto* fill = dynamic_cast<FillElement*>(target);
     if (fill == nullptr || !InRange(time)) return false;
+    SurfaceRef snapshot;
+    if (!SnapshotAt(Clamp(time), snapshot)) return false;
+    snapshot.MarkHasContent();
+    return fill->SetSurface(snapshot);
+}
+
+bool MovieElement::SnapshotAt(uint32_t time, SurfaceRef& snapshot)
+{
     const Rect bounds = GetBounds();
     const Rect atOrigin(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
-    SurfaceRef snapshot;
     if (snapshot.DrawWithMode(atOrigin, 1, PixelDepth(32), PixelFormat(), 0, 0) == 0) return false;
     const uint32_t oldTime = fMovie->Time();
     const MovieBox oldBox = fMovie->Box();
@@ -569,7 +577,7 @@ bool MovieElement::RenderInto(DisplayElement* target, const ScaledTime& time)
     WorldSink sink(&snapshot);
     fMovie->SetBox(MovieBox{0, 0, atOrigin.right, atOrigin.bottom});
     fMovie->SetGWorld(&sink);
-    fMovie->SetTime(Clamp(time));
+    fMovie->SetTime(time);
     const int32_t rate = fMovie->Rate();
     fMovie->SetRate(0);  // the snapshot is of the asked time, not one moved on
     fMovie->Task();
@@ -578,8 +586,27 @@ bool MovieElement::RenderInto(DisplayElement* target, const ScaledTime& time)
     fMovie->SetBox(oldBox);
     fMovie->SetTime(oldTime);
     fMovie->SetGWorld(oldSink);
-    snapshot.MarkHasContent();
-    return fill->SetSurface(snapshot);
+    return true;
+}
+
+std::unique_ptr<PictureSurface> MovieElement::PictureAt(const ScaledTime& time)
+{
+    if (!InRange(time)) return nullptr;
+    SurfaceRef snapshot;
+    if (!SnapshotAt(Clamp(time), snapshot)) return nullptr;
+    auto* world = dynamic_cast<GWorldSurface*>(snapshot.GetSurface());
+    if (world == nullptr) return nullptr;
+    auto picture = std::make_unique<PictureSurface>();
+    if (!picture->CaptureCompressed(*world, Rect(), PictureSurface::kRawCodec, 1023)) return nullptr;
+    return picture;
+}
+
+bool MovieElement::MovieTime(MovieTimeRecord& record)
+{
+    if (fMovie == nullptr) return false;
+    record.scale = fMovie->TimeScale();
+    record.base = fMovie.get();
+    return true;
 }
 
 bool MovieElement::Draw(SurfaceRef& target, const Rect& source, const Rect& destination, const RegionHolder& clip)

@@ -26,6 +26,15 @@
 #include "platform/QuickTimeMovies.h"
 
 class FillElement;
+class PictureSurface;
+class SurfaceRef;
+
+// A movie time with the scale and time base it counts in.
+struct MovieTimeRecord {
+    int64_t value = 0;
+    uint32_t scale = 0;
+    const QtMovie* base = nullptr;
+};
 
 // A running volume fade of one track.
 struct TrackFade {
@@ -177,6 +186,13 @@ public:
     bool UnloadTextTracks();
     // The text the enabled text tracks show now, joined by line breaks.
     std::string Caption();
+    // The frame at time (clamped to the movie) as a picture the size of the
+    // movie box; null when closed, for a time in another scale, or without
+    // pictures.
+    std::unique_ptr<PictureSurface> PictureAt(const ScaledTime& time);
+    // The movie's scale and time base put into record; its value stays the
+    // caller's. False, and record untouched, when closed.
+    bool MovieTime(MovieTimeRecord& record);
 
 private:
     bool OpenInto(const String& path, Window* window, DisplayElement* element);
@@ -187,6 +203,8 @@ private:
     void SetVideoHints(uint32_t flags, uint32_t mask);
     bool InRange(const ScaledTime& time);
     uint32_t Clamp(const ScaledTime& time);
+    // The frame at time drawn into snapshot, a new world the size of the box.
+    bool SnapshotAt(uint32_t time, SurfaceRef& snapshot);
     static void EndFired(QtCallBack* callBack, uintptr_t refcon);
     static void ScheduledFired(QtCallBack* callBack, uintptr_t refcon);
     static int32_t DrawComplete(QtMovie* movie, uintptr_t refcon);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/GWorldSurface.h"
+#include "graphics/PictureSurface.h"
 #include "host/MovieSource.h"
 #include "media/FillElement.h"
 #include "tests/core/FakeCoreEnvironment.h"
@@ -471,6 +474,43 @@ TEST_F(MovieTest, AnInvalidRegionIsDrawnAgainAndNothingElse)
     movie.Task(Milliseconds(0));
     EXPECT_EQ(media_test::PixelRows(*screen.SurfaceOf()), "FFFFFF 008010 008010 FFFFFF\n"
                                                           "FFFFFF FFFFFF FFFFFF FFFFFF\n");
+}
+
+TEST_F(MovieTest, PictureAtHoldsTheFrameOfTheClampedTimeAndMovesNothing)
+{
+    MovieElement movie;
+    EXPECT_EQ(movie.PictureAt(T(0)), nullptr);
+    ASSERT_TRUE(movie.Open("clip.mov"));
+    movie.SetTime(T(100));
+    EXPECT_EQ(movie.PictureAt(ScaledTime(1000, 0)), nullptr);
+    for (const auto& [time, frame] : std::vector<std::pair<uint32_t, uint32_t>>{{420, 2}, {99999, 3}}) {
+        const std::unique_ptr<PictureSurface> picture = movie.PictureAt(T(time));
+        ASSERT_NE(picture, nullptr) << time;
+        Rect bounds;
+        EXPECT_EQ(picture->GetBounds(bounds), Rect(0, 0, 4, 2));
+        SurfaceRef world = media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0));
+        auto* target = dynamic_cast<GWorldSurface*>(world.GetSurface());
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(picture->DrawIntoWorld(*target, Rect(0, 0, 4, 2), Rect(0, 0, 4, 2), RegionHolder()));
+        const Color expected(static_cast<uint8_t>(FakeFrameColor(frame) >> 16), 0x80, 0x10);
+        EXPECT_EQ(media_test::PixelAt(world, Point(3, 1)), expected) << time;
+    }
+    EXPECT_EQ(movie.CurrentTime().Count(), 100u);
+}
+
+TEST_F(MovieTest, MovieTimeFillsInTheScaleAndTimeBaseAndKeepsTheValue)
+{
+    MovieElement movie;
+    MovieTimeRecord record;
+    record.value = 1234;
+    EXPECT_FALSE(movie.MovieTime(record));
+    EXPECT_EQ(record.scale, 0u);
+    EXPECT_EQ(record.base, nullptr);
+    ASSERT_TRUE(movie.Open("clip.mov"));
+    ASSERT_TRUE(movie.MovieTime(record));
+    EXPECT_EQ(record.value, 1234);
+    EXPECT_EQ(record.scale, 600u);
+    EXPECT_EQ(record.base, movie.Movie());
 }
 
 // --- Volume, tracks and fades ---
