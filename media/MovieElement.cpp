@@ -117,8 +117,24 @@ bool MovieElement::OpenAndPlay(const String& path, int32_t returnAtOnce)
 bool MovieElement::OpenOnly(const String& path)
 {
     Close();
-    fMovie = QtMovie::NewFromFile(std::string(path.CharPtr(0), path.Length()));
-    if (fMovie == nullptr) return false;
+    MovieFileReference reference;
+    if (!OpenFileReference(path, reference)) return false;
+    return NewMovieFromReference(reference);
+}
+
+bool MovieElement::OpenFileReference(const String& path, MovieFileReference& reference)
+{
+    reference.data = QtMovie::OpenFile(std::string(path.CharPtr(0), path.Length()));
+    return reference.data != nullptr;
+}
+
+void MovieElement::CloseFileReference(MovieFileReference& reference) { reference.data.reset(); }
+
+bool MovieElement::NewMovieFromReference(MovieFileReference& reference)
+{
+    if (reference.data == nullptr) return false;
+    Close();
+    fMovie = std::make_unique<QtMovie>(std::move(reference.data));
     fMovie->SetActive(false);
     MovieBox box = fMovie->Box();
     box.right -= box.left;
@@ -600,6 +616,13 @@ std::unique_ptr<PictureSurface> MovieElement::PictureAt(const ScaledTime& time)
     if (!picture->CaptureCompressed(*world, Rect(), PictureSurface::kRawCodec, 1023)) return nullptr;
     return picture;
 }
+
+void MovieElement::SetDisplayClip(const Region& region)
+{
+    if (fMovie != nullptr) fMovie->SetDisplayClip(region);
+}
+
+Region MovieElement::DisplayClip() { return fMovie != nullptr ? fMovie->DisplayClip() : Region(); }
 
 bool MovieElement::MovieTime(MovieTimeRecord& record)
 {

@@ -29,6 +29,11 @@ class FillElement;
 class PictureSurface;
 class SurfaceRef;
 
+// A movie file opened but not yet made a movie.
+struct MovieFileReference {
+    std::unique_ptr<MovieData> data;
+};
+
 // A movie time with the scale and time base it counts in.
 struct MovieTimeRecord {
     int64_t value = 0;
@@ -141,9 +146,20 @@ public:
     bool OpenOnSurfaceAndPlay(const String& path, const SurfaceRef& surface, int32_t returnAtOnce);
     // Opens the movie without attaching or activating it.
     bool OpenOnly(const String& path);
+    // OpenOnly in its steps: the file, then the movie made from it (which
+    // takes the file's data, leaving the reference empty), then the reference
+    // let go. A reference that holds nothing makes no movie and leaves the
+    // element as it was.
+    bool OpenFileReference(const String& path, MovieFileReference& reference);
+    bool NewMovieFromReference(MovieFileReference& reference);
+    void CloseFileReference(MovieFileReference& reference);
     // Disposes the movie and nothing else.
     void ReleaseMovie();
     void SetScrubMode(bool on);
+    // Frames show only inside the region (in bounds coordinates); an empty
+    // region shows all of them. Closed: nothing is kept, and the clip is empty.
+    void SetDisplayClip(const Region& region);
+    Region DisplayClip();
     bool LoadRange(const ScaledTime& start, const ScaledTime& end, int32_t mode, int32_t index);
     // Null when the movie is closed or the call-back cannot be armed.
     QtCallBack* ScheduleAt(const ScaledTime& time, void (*proc)(void*), void* arg);

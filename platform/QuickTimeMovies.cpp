@@ -177,10 +177,14 @@ MovieOpener UseMovieOpener(MovieOpener opener)
     return previous;
 }
 
+std::unique_ptr<MovieData> QtMovie::OpenFile(const std::string& path)
+{
+    return sOpener != nullptr ? sOpener(path) : nullptr;
+}
+
 std::unique_ptr<QtMovie> QtMovie::NewFromFile(const std::string& path)
 {
-    if (sOpener == nullptr) return nullptr;
-    std::unique_ptr<MovieData> data = sOpener(path);
+    std::unique_ptr<MovieData> data = OpenFile(path);
     if (data == nullptr) return nullptr;
     return std::make_unique<QtMovie>(std::move(data));
 }
@@ -427,10 +431,26 @@ void QtMovie::InvalidateRegion(const Region& region)
     if (!fNeedsDraw) fInvalid.Union(region);
 }
 
+void QtMovie::SetDisplayClip(const Region& clip)
+{
+    fDisplayClip = clip;
+    fNeedsDraw = true;
+}
+
 void QtMovie::Draw()
 {
-    const bool whole = fNeedsDraw;
-    const Region clip = fInvalid;
+    bool whole = fNeedsDraw;
+    Region clip = fInvalid;
+    if (!fDisplayClip.IsEmpty()) {
+        if (whole) clip = fDisplayClip;
+        else clip.Intersect(fDisplayClip);
+        whole = false;
+        if (clip.IsEmpty()) {
+            fNeedsDraw = false;
+            fInvalid.MakeEmpty();
+            return;
+        }
+    }
     fNeedsDraw = false;
     fInvalid.MakeEmpty();
     if (fFrameWidth <= 0 || fFrameHeight <= 0) return;

@@ -165,6 +165,8 @@ class QtMovie {
 public:
     // Null when no opener is installed or it refuses the file.
     static std::unique_ptr<QtMovie> NewFromFile(const std::string& path);
+    // The file opened but not yet made a movie; null as for NewFromFile.
+    static std::unique_ptr<MovieData> OpenFile(const std::string& path);
     explicit QtMovie(std::unique_ptr<MovieData> data);
     ~QtMovie();
     QtMovie(const QtMovie&) = delete;
@@ -208,6 +210,10 @@ public:
     // Draws the current frame again inside region only (in the coordinates of
     // the movie box), at the next task.
     void InvalidateRegion(const Region& region);
+    // Frames are drawn only inside the display clip (box coordinates); an
+    // empty region clips nothing.
+    void SetDisplayClip(const Region& clip);
+    const Region& DisplayClip() const { return fDisplayClip; }
     // Advances the time base by the clock, fires call-backs, draws.
     void Task();
     const std::vector<uint32_t>& FramePixels() const { return fFrame; }
@@ -299,6 +305,7 @@ private:
     uintptr_t fDrawRefcon = 0;
     bool fNeedsDraw = true;
     Region fInvalid;  // to draw again when the whole frame is not
+    Region fDisplayClip;
     bool fTicking = false;
     bool fSounding = false;
     int64_t fLastSoundTime = -1;

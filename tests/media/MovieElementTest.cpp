@@ -476,6 +476,41 @@ TEST_F(MovieTest, AnInvalidRegionIsDrawnAgainAndNothingElse)
                                                           "FFFFFF FFFFFF FFFFFF FFFFFF\n");
 }
 
+TEST_F(MovieTest, TheDisplayClipBoundsWhatIsDrawn)
+{
+    FillElement screen(media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0)));
+    MovieElement movie;
+    movie.SetDisplayClip(Region(Rect(0, 0, 1, 1)));
+    EXPECT_TRUE(movie.DisplayClip().IsEmpty());
+    ASSERT_TRUE(movie.OpenOnElement("clip.mov", &screen));
+    const Region clip(Rect(1, 0, 2, 2));
+    movie.SetDisplayClip(clip);
+    EXPECT_EQ(movie.DisplayClip(), clip);
+    movie.Task(Milliseconds(0));
+    EXPECT_EQ(media_test::PixelRows(*screen.SurfaceOf()), "000000 008010 000000 000000\n"
+                                                          "000000 008010 000000 000000\n");
+}
+
+TEST_F(MovieTest, AFileReferenceMakesOneMovie)
+{
+    MovieElement movie;
+    MovieFileReference reference;
+    EXPECT_FALSE(movie.OpenFileReference("missing.mov", reference));
+    EXPECT_FALSE(movie.NewMovieFromReference(reference));
+    EXPECT_FALSE(movie.IsOpen());
+    ASSERT_TRUE(movie.OpenFileReference("captioned.mov", reference));
+    ASSERT_TRUE(movie.NewMovieFromReference(reference));
+    EXPECT_EQ(movie.Duration().Count(), 600u);
+    EXPECT_EQ(movie.TrackKind(2), kTrackText);
+    EXPECT_FALSE(movie.NewMovieFromReference(reference));  // its data went to the movie
+    EXPECT_TRUE(movie.IsOpen());
+    movie.CloseFileReference(reference);
+    EXPECT_TRUE(movie.IsOpen());
+    ASSERT_TRUE(movie.OpenFileReference("clip.mov", reference));
+    movie.CloseFileReference(reference);
+    EXPECT_FALSE(movie.NewMovieFromReference(reference));
+}
+
 TEST_F(MovieTest, PictureAtHoldsTheFrameOfTheClampedTimeAndMovesNothing)
 {
     MovieElement movie;
