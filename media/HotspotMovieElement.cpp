@@ -40,7 +40,6 @@ void HotspotMovieElement::ForgetHotspots() {
     if (IsOpen()) CancelAllScheduled();
     fHotspots.RemoveAll();
     fEntries.clear();
-    ++fLoads;
 }
 
 bool HotspotMovieElement::LoadHotspots(const String& moviePath) {
@@ -71,32 +70,7 @@ void HotspotMovieElement::ScheduleHotspots() {
         if (start < rangeStart) start = rangeStart;
         // A call-back that cannot be made leaves that time unnoticed.
         entry.begins = ScheduleAt(start, &BeginsFired, &entry);
-        entry.beginsAt = start.Count();
         entry.ends = ScheduleAt(end, &EndsFired, &entry);
-    }
-}
-
-void HotspotMovieElement::Play(int32_t returnAtOnce) {
-    BeginHotspotsHere();
-    MovieElement::Play(returnAtOnce);
-}
-
-void HotspotMovieElement::BeginHotspotsHere() {
-    if (!IsOpen() || GetRate().Value() < 0) return;
-    const ScaledTime now = CurrentTime();
-    std::vector<size_t> due;
-    for (size_t i = 0; i < fEntries.size(); ++i) {
-        if (fEntries[i].begins != nullptr && fEntries[i].beginsAt == now.Count()) due.push_back(i);
-    }
-    // A call-back may close or reopen the movie, which replaces the entries.
-    const uint32_t loaded = fLoads;
-    for (const size_t i : due) {
-        if (!IsOpen() || fLoads != loaded) return;
-        HotspotEntry& entry = fEntries[i];
-        if (entry.begins == nullptr) continue;
-        CancelScheduled(entry.begins);
-        entry.begins = nullptr;
-        HotspotBegins(&entry);
     }
 }
 

@@ -11,10 +11,6 @@
 // (2) Each open starts from no hotspots: the list of an earlier movie is never
 //     appended to, and none of its call-backs survives.
 // (3) A missing or foreign hotspot file leaves the movie a plain movie.
-// (4) The movie's call-backs fire when play moves past their time, so play that
-//     starts forward exactly where a hotspot begins would never begin it: Play
-//     begins such hotspots itself and cancels their pending call-backs, so each
-//     begins once.
 
 #include <cstdint>
 #include <vector>
@@ -29,11 +25,9 @@ class HotspotMovieElement;
 struct HotspotEntry {
     HotspotMovieElement* element = nullptr;
     Position node = 0;
-    // The pending call-backs, null once fired or never made; and the movie
-    // time the begins call-back waits for.
+    // The pending call-backs, null once fired or never made.
     QtCallBack* begins = nullptr;
     QtCallBack* ends = nullptr;
-    uint32_t beginsAt = 0;
 
     // Null for an entry that holds no node.
     const HotspotRecord* Record() const;
@@ -51,8 +45,6 @@ public:
     bool Open(const String& path) override;
     bool OpenInWindow(const String& path, Window* window);
     bool OpenOnElement(const String& path, DisplayElement* element);
-    // See (4).
-    void Play(int32_t returnAtOnce) override;
 
     // Reads the ".HOT" file beside the movie and schedules its hotspots; true
     // when a hotspot file was found and read. Hotspots loaded before are
@@ -82,7 +74,6 @@ public:
 
 private:
     void ForgetHotspots();
-    void BeginHotspotsHere();
     static void BeginsFired(void* entry);
     static void EndsFired(void* entry);
 
@@ -92,6 +83,4 @@ private:
     uintptr_t fEndContext = 0;
     HotspotCallback fOnBegin = nullptr;
     HotspotCallback fOnEnd = nullptr;
-    // Counts the times the entries were replaced.
-    uint32_t fLoads = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "core/Color.h"
 #include "graphics/GWorldSurface.h"
+#include "graphics/PictureSurface.h"
 #include "media/FillElement.h"
 
 namespace {
@@ -33,7 +34,7 @@ public:
     explicit WorldSink(SurfaceRef* target) : fTarget(target) {}
 
     void ShowFrame(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, int32_t boxLeft,
-                   int32_t boxTop, int32_t boxRight, int32_t boxBottom) override
+                   int32_t boxTop, int32_t boxRight, int32_t boxBottom, const Region* clip) override
     {
         auto* world = dynamic_cast<GWorldSurface*>(fTarget->GetSurface());
         if (world == nullptr || world->IsValid() == 0) return;
@@ -50,6 +51,7 @@ public:
         for (int32_t y = top; y < bottom; ++y) {
             const int64_t sy = static_cast<int64_t>(y - boxTop) * height / boxHeight;
             for (int32_t x = left; x < right; ++x) {
+                if (clip != nullptr && clip->ContainsPoint(Point(x, y)) == 0) continue;
                 const int64_t sx = static_cast<int64_t>(x - boxLeft) * width / boxWidth;
                 const uint32_t word = pixels[static_cast<size_t>(sy * width + sx)];
                 access.SetPixel(Point(x, y), Color(static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8),
@@ -115,8 +117,24 @@ bool MovieElement::OpenAndPlay(const String& path, int32_t returnAtOnce)
 bool MovieElement::OpenOnly(const String& path)
 {
     Close();
-    fMovie = QtMovie::NewFromFile(std::string(path.CharPtr(0), path.Length()));
-    if (fMovie == nullptr) return false;
+    MovieFileReference reference;
+    if (!OpenFileReference(path, reference)) return false;
+    return NewMovieFromReference(reference);
+}
+
+bool MovieElement::OpenFileReference(const String& path, MovieFileReference& reference)
+{
+    reference.data = QtMovie::OpenFile(std::string(path.CharPtr(0), path.Length()));
+    return reference.data != nullptr;
+}
+
+void MovieElement::CloseFileReference(MovieFileReference& reference) { reference.data.reset(); }
+
+bool MovieElement::NewMovieFromReference(MovieFileReference& reference)
+{
+    if (reference.data == nullptr) return false;
+    Close();
+    fMovie = std::make_unique<QtMovie>(std::move(reference.data));
     fMovie->SetActive(false);
     MovieBox box = fMovie->Box();
     box.right -= box.left;
@@ -211,9 +229,9 @@ void MovieElement::Task(Milliseconds)
 bool MovieElement::IsPlaying() { return fMovie != nullptr && !fStopped && fStarted && !IsDone(); }
 bool MovieElement::IsDone() { return fMovie == nullptr || (fLoopsLeft == 0 && fDone); }
 
-void MovieElement::InvalidateRegion(const Region&)
+void MovieElement::InvalidateRegion(const Region& region)
 {
-    if (fMovie != nullptr) fMovie->Update();
+    if (fMovie != nullptr) fMovie->InvalidateRegion(region);
 }
 
 void MovieElement::InvalidateRect(const Rect& rect) { InvalidateRegion(Region(rect)); }
@@ -558,9 +576,16 @@ bool MovieElement::RenderInto(DisplayElement* target, const ScaledTime& time)
 {
     auto* fill = dynamic_cast<FillElement*>(target);
     if (fill == nullptr || !InRange(time)) return false;
+    SurfaceRef snapshot;
+    if (!SnapshotAt(Clamp(time), snapshot)) return false;
+    snapshot.MarkHasContent();
+    return fill->SetSurface(snapshot);
+}
+
+bool MovieElement::SnapshotAt(uint32_t time, SurfaceRef& snapshot)
+{
     const Rect bounds = GetBounds();
     const Rect atOrigin(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
-    SurfaceRef snapshot;
     if (snapshot.DrawWithMode(atOrigin, 1, PixelDepth(32), PixelFormat(), 0, 0) == 0) return false;
     const uint32_t oldTime = fMovie->Time();
     const MovieBox oldBox = fMovie->Box();
@@ -568,7 +593,7 @@ bool MovieElement::RenderInto(DisplayElement* target, const ScaledTime& time)
     WorldSink sink(&snapshot);
     fMovie->SetBox(MovieBox{0, 0, atOrigin.right, atOrigin.bottom});
     fMovie->SetGWorld(&sink);
-    fMovie->SetTime(Clamp(time));
+    fMovie->SetTime(time);
     const int32_t rate = fMovie->Rate();
     fMovie->SetRate(0);  // the snapshot is of the asked time, not one moved on
     fMovie->Task();
@@ -577,8 +602,34 @@ bool MovieElement::RenderInto(DisplayElement* target, const ScaledTime& time)
     fMovie->SetBox(oldBox);
     fMovie->SetTime(oldTime);
     fMovie->SetGWorld(oldSink);
-    snapshot.MarkHasContent();
-    return fill->SetSurface(snapshot);
+    return true;
+}
+
+std::unique_ptr<PictureSurface> MovieElement::PictureAt(const ScaledTime& time)
+{
+    if (!InRange(time)) return nullptr;
+    SurfaceRef snapshot;
+    if (!SnapshotAt(Clamp(time), snapshot)) return nullptr;
+    auto* world = dynamic_cast<GWorldSurface*>(snapshot.GetSurface());
+    if (world == nullptr) return nullptr;
+    auto picture = std::make_unique<PictureSurface>();
+    if (!picture->CaptureCompressed(*world, Rect(), PictureSurface::kRawCodec, 1023)) return nullptr;
+    return picture;
+}
+
+void MovieElement::SetDisplayClip(const Region& region)
+{
+    if (fMovie != nullptr) fMovie->SetDisplayClip(region);
+}
+
+Region MovieElement::DisplayClip() { return fMovie != nullptr ? fMovie->DisplayClip() : Region(); }
+
+bool MovieElement::MovieTime(MovieTimeRecord& record)
+{
+    if (fMovie == nullptr) return false;
+    record.scale = fMovie->TimeScale();
+    record.base = fMovie.get();
+    return true;
 }
 
 bool MovieElement::Draw(SurfaceRef& target, const Rect& source, const Rect& destination, const RegionHolder& clip)

@@ -26,6 +26,20 @@
 #include "platform/QuickTimeMovies.h"
 
 class FillElement;
+class PictureSurface;
+class SurfaceRef;
+
+// A movie file opened but not yet made a movie.
+struct MovieFileReference {
+    std::unique_ptr<MovieData> data;
+};
+
+// A movie time with the scale and time base it counts in.
+struct MovieTimeRecord {
+    int64_t value = 0;
+    uint32_t scale = 0;
+    const QtMovie* base = nullptr;
+};
 
 // A running volume fade of one track.
 struct TrackFade {
@@ -132,9 +146,20 @@ public:
     bool OpenOnSurfaceAndPlay(const String& path, const SurfaceRef& surface, int32_t returnAtOnce);
     // Opens the movie without attaching or activating it.
     bool OpenOnly(const String& path);
+    // OpenOnly in its steps: the file, then the movie made from it (which
+    // takes the file's data, leaving the reference empty), then the reference
+    // let go. A reference that holds nothing makes no movie and leaves the
+    // element as it was.
+    bool OpenFileReference(const String& path, MovieFileReference& reference);
+    bool NewMovieFromReference(MovieFileReference& reference);
+    void CloseFileReference(MovieFileReference& reference);
     // Disposes the movie and nothing else.
     void ReleaseMovie();
     void SetScrubMode(bool on);
+    // Frames show only inside the region (in bounds coordinates); an empty
+    // region shows all of them. Closed: nothing is kept, and the clip is empty.
+    void SetDisplayClip(const Region& region);
+    Region DisplayClip();
     bool LoadRange(const ScaledTime& start, const ScaledTime& end, int32_t mode, int32_t index);
     // Null when the movie is closed or the call-back cannot be armed.
     QtCallBack* ScheduleAt(const ScaledTime& time, void (*proc)(void*), void* arg);
@@ -177,6 +202,13 @@ public:
     bool UnloadTextTracks();
     // The text the enabled text tracks show now, joined by line breaks.
     std::string Caption();
+    // The frame at time (clamped to the movie) as a picture the size of the
+    // movie box; null when closed, for a time in another scale, or without
+    // pictures.
+    std::unique_ptr<PictureSurface> PictureAt(const ScaledTime& time);
+    // The movie's scale and time base put into record; its value stays the
+    // caller's. False, and record untouched, when closed.
+    bool MovieTime(MovieTimeRecord& record);
 
 private:
     bool OpenInto(const String& path, Window* window, DisplayElement* element);
@@ -187,6 +219,8 @@ private:
     void SetVideoHints(uint32_t flags, uint32_t mask);
     bool InRange(const ScaledTime& time);
     uint32_t Clamp(const ScaledTime& time);
+    // The frame at time drawn into snapshot, a new world the size of the box.
+    bool SnapshotAt(uint32_t time, SurfaceRef& snapshot);
     static void EndFired(QtCallBack* callBack, uintptr_t refcon);
     static void ScheduledFired(QtCallBack* callBack, uintptr_t refcon);
     static int32_t DrawComplete(QtMovie* movie, uintptr_t refcon);

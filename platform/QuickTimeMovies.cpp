@@ -177,10 +177,14 @@ MovieOpener UseMovieOpener(MovieOpener opener)
     return previous;
 }
 
+std::unique_ptr<MovieData> QtMovie::OpenFile(const std::string& path)
+{
+    return sOpener != nullptr ? sOpener(path) : nullptr;
+}
+
 std::unique_ptr<QtMovie> QtMovie::NewFromFile(const std::string& path)
 {
-    if (sOpener == nullptr) return nullptr;
-    std::unique_ptr<MovieData> data = sOpener(path);
+    std::unique_ptr<MovieData> data = OpenFile(path);
     if (data == nullptr) return nullptr;
     return std::make_unique<QtMovie>(std::move(data));
 }
@@ -380,17 +384,17 @@ void QtMovie::Task()
         }
         fTime = static_cast<uint32_t>(target);
         if (fTime != from) fNeedsDraw = true;
+        const bool forward = fRate > 0;
         if (pinned) SetRate(0);
-        Fire(from, fTime, pinned);
+        Fire(from, fTime, forward, pinned);
         if (!*alive) return;
     }
-    if (fNeedsDraw && fActive) Draw();
+    if ((fNeedsDraw || !fInvalid.IsEmpty()) && fActive) Draw();
 }
 
-void QtMovie::Fire(uint32_t from, uint32_t to, bool pinned)
+void QtMovie::Fire(uint32_t from, uint32_t to, bool forward, bool pinned)
 {
-    const bool forward = to > from;
-    const bool backward = to < from;
+    const bool backward = !forward;
     std::vector<QtCallBack*> due;
     for (QtCallBack* callBack : fCallBacks) {
         if (!callBack->fArmed) continue;
@@ -398,11 +402,15 @@ void QtMovie::Fire(uint32_t from, uint32_t to, bool pinned)
         const bool wantsForward = (callBack->fFlags & kTriggerForward) != 0;
         const bool wantsBackward = (callBack->fFlags & kTriggerBackward) != 0;
         bool hit = false;
-        if (forward && wantsForward && t > from && t <= to) hit = true;
-        if (backward && wantsBackward && t < from && t >= to) hit = true;
+        // The time play stands on counts as reached: play that starts exactly
+        // at a call-back's time (0, the selection start) must not skip it.
+        // Firing disarms, so a time reached in one task is not reached again
+        // in the next.
+        if (forward && wantsForward && t >= from && t <= to) hit = true;
+        if (backward && wantsBackward && t <= from && t >= to) hit = true;
         // Coming to rest on a range end counts as reaching it, also when the
         // movie started there: a call-back at the end must not be missed.
-        if (pinned && t == to && !forward && !backward) hit = true;
+        if (pinned && t == to && from == to) hit = true;
         if (hit) due.push_back(callBack);
     }
     std::stable_sort(due.begin(), due.end(), [backward](const QtCallBack* a, const QtCallBack* b) {
@@ -418,14 +426,39 @@ void QtMovie::Fire(uint32_t from, uint32_t to, bool pinned)
     }
 }
 
+void QtMovie::InvalidateRegion(const Region& region)
+{
+    if (!fNeedsDraw) fInvalid.Union(region);
+}
+
+void QtMovie::SetDisplayClip(const Region& clip)
+{
+    fDisplayClip = clip;
+    fNeedsDraw = true;
+}
+
 void QtMovie::Draw()
 {
+    bool whole = fNeedsDraw;
+    Region clip = fInvalid;
+    if (!fDisplayClip.IsEmpty()) {
+        if (whole) clip = fDisplayClip;
+        else clip.Intersect(fDisplayClip);
+        whole = false;
+        if (clip.IsEmpty()) {
+            fNeedsDraw = false;
+            fInvalid.MakeEmpty();
+            return;
+        }
+    }
     fNeedsDraw = false;
+    fInvalid.MakeEmpty();
     if (fFrameWidth <= 0 || fFrameHeight <= 0) return;
     if (!fData->FrameAt(fTime, fFrame)) return;
     if (fFrame.size() < static_cast<size_t>(fFrameWidth) * static_cast<size_t>(fFrameHeight)) return;
     if (fSink == nullptr) return;
-    fSink->ShowFrame(fFrame, fFrameWidth, fFrameHeight, fBox.left, fBox.top, fBox.right, fBox.bottom);
+    fSink->ShowFrame(fFrame, fFrameWidth, fFrameHeight, fBox.left, fBox.top, fBox.right, fBox.bottom,
+                     whole ? nullptr : &clip);
     if (fDrawComplete != nullptr) fDrawComplete(this, fDrawRefcon);
 }
 

@@ -9,8 +9,9 @@
 //     previous task times the rate, and never leaves the play range (the
 //     selection when there is one, else the whole movie). Reaching an end of
 //     that range stops the movie (rate 0), as the library did.
-// (2) A call-back armed at a time fires once, inside MoviesTask, when the time
-//     passes it in an armed direction or comes to rest on it at a range end.
+// (2) A call-back armed at a time fires once, inside MoviesTask, when play in
+//     an armed direction reaches it: passes it, starts on it, or comes to rest
+//     on it at a range end.
 //     Firing disarms it; it stays allocated until DisposeCallBack.
 // (3) A call-back never outlives its movie's reach: disposing the movie
 //     detaches every call-back still allocated on it, so none can fire or
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "core/Milliseconds.h"
+#include "core/Region.h"
 
 // Track kinds as the element reports them.
 constexpr int32_t kTrackSound = 0;
@@ -140,8 +142,10 @@ private:
 // and the movie box to place them in.
 class MovieFrameSink {
 public:
+    // Only the points inside clip are drawn; null draws the whole box.
     virtual void ShowFrame(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
-                           int32_t boxLeft, int32_t boxTop, int32_t boxRight, int32_t boxBottom) = 0;
+                           int32_t boxLeft, int32_t boxTop, int32_t boxRight, int32_t boxBottom,
+                           const Region* clip) = 0;
 
 protected:
     ~MovieFrameSink() = default;
@@ -161,6 +165,8 @@ class QtMovie {
 public:
     // Null when no opener is installed or it refuses the file.
     static std::unique_ptr<QtMovie> NewFromFile(const std::string& path);
+    // The file opened but not yet made a movie; null as for NewFromFile.
+    static std::unique_ptr<MovieData> OpenFile(const std::string& path);
     explicit QtMovie(std::unique_ptr<MovieData> data);
     ~QtMovie();
     QtMovie(const QtMovie&) = delete;
@@ -201,6 +207,13 @@ public:
     void SetDrawComplete(DrawCompleteProc proc, uintptr_t refcon);
     // Draws the current frame again at the next task.
     void Update() { fNeedsDraw = true; }
+    // Draws the current frame again inside region only (in the coordinates of
+    // the movie box), at the next task.
+    void InvalidateRegion(const Region& region);
+    // Frames are drawn only inside the display clip (box coordinates); an
+    // empty region clips nothing.
+    void SetDisplayClip(const Region& clip);
+    const Region& DisplayClip() const { return fDisplayClip; }
     // Advances the time base by the clock, fires call-backs, draws.
     void Task();
     const std::vector<uint32_t>& FramePixels() const { return fFrame; }
@@ -269,7 +282,7 @@ private:
     void RestartSound();
     void StopSound();
     void PushSoundLevels();
-    void Fire(uint32_t from, uint32_t to, bool pinned);
+    void Fire(uint32_t from, uint32_t to, bool forward, bool pinned);
     void Draw();
 
     std::unique_ptr<MovieData> fData;
@@ -291,6 +304,8 @@ private:
     DrawCompleteProc fDrawComplete = nullptr;
     uintptr_t fDrawRefcon = 0;
     bool fNeedsDraw = true;
+    Region fInvalid;  // to draw again when the whole frame is not
+    Region fDisplayClip;
     bool fTicking = false;
     bool fSounding = false;
     int64_t fLastSoundTime = -1;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "graphics/GWorldSurface.h"
+#include "graphics/PictureSurface.h"
 #include "host/MovieSource.h"
 #include "media/FillElement.h"
 #include "tests/core/FakeCoreEnvironment.h"
@@ -306,6 +310,46 @@ TEST_F(MovieTest, ScheduledCallBacksFireOnceWhenTheirTimeIsPassed)
     EXPECT_EQ(early.size(), 1u);
 }
 
+// Play that starts exactly on a call-back's time reaches it there, once; a
+// call-back just behind where play starts is never reached.
+struct StartCase {
+    const char* name;
+    int32_t rate;
+    uint32_t start;
+    uint32_t selectionStart, selectionEnd;  // equal: none
+    uint32_t at;                            // the call-back play starts on
+    int64_t behind;                         // -1: none
+};
+
+class StartTest : public MovieTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartTest, ACallBackWherePlayStartsFiresOnce)
+{
+    const StartCase& c = GetParam();
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("clip.mov"));
+    if (c.selectionStart != c.selectionEnd) ASSERT_TRUE(movie.SetSelection(T(c.selectionStart), T(c.selectionEnd)));
+    movie.SetTime(T(c.start));
+    ASSERT_TRUE(movie.SetRate(BoundedValue(c.rate)));
+    std::vector<int> fired;
+    std::vector<int> behind;
+    ASSERT_NE(movie.ScheduleAt(T(c.at), &RecordArg, &fired), nullptr);
+    if (c.behind >= 0) ASSERT_NE(movie.ScheduleAt(T(uint32_t(c.behind)), &RecordArg, &behind), nullptr);
+    movie.Play(1);
+    EXPECT_EQ(fired.size(), 1u);
+    At(movie, 200);
+    At(movie, 3000);
+    EXPECT_EQ(fired.size(), 1u);
+    EXPECT_TRUE(behind.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, StartTest,
+                         testing::Values(StartCase{"TimeZero", 100, 0, 0, 0, 0, -1},
+                                         StartCase{"TheSelectionStart", 100, 0, 120, 240, 120, 119},
+                                         StartCase{"APausedTimeForward", 100, 300, 0, 0, 300, 299},
+                                         StartCase{"APausedTimeBackward", -100, 300, 0, 0, 300, 301}),
+                         [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MovieTest, ScheduledCallBacksFireGoingBackward)
 {
     MovieElement movie;
@@ -410,6 +454,98 @@ TEST_F(MovieTest, AMovieOnAnElementDrawsIntoItsSurface)
     FillElement nothing;
     EXPECT_FALSE(refused.OpenOnElement("clip.mov", &nothing));
     EXPECT_FALSE(refused.IsOpen());
+}
+
+TEST_F(MovieTest, AnInvalidRegionIsDrawnAgainAndNothingElse)
+{
+    FillElement screen(media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0)));
+    MovieElement movie;
+    ASSERT_TRUE(movie.OpenOnElement("clip.mov", &screen));
+    movie.Task(Milliseconds(0));
+    auto* world = dynamic_cast<GWorldSurface*>(screen.SurfaceOf()->GetSurface());
+    ASSERT_NE(world, nullptr);
+    {
+        GWorldPixelAccess access(*world);
+        for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < 4; ++x) access.SetPixel(Point(x, y), Color(255, 255, 255));
+        }
+    }
+    movie.InvalidateRect(Rect(1, 0, 3, 1));
+    movie.Task(Milliseconds(0));
+    EXPECT_EQ(media_test::PixelRows(*screen.SurfaceOf()), "FFFFFF 008010 008010 FFFFFF\n"
+                                                          "FFFFFF FFFFFF FFFFFF FFFFFF\n");
+}
+
+TEST_F(MovieTest, TheDisplayClipBoundsWhatIsDrawn)
+{
+    FillElement screen(media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0)));
+    MovieElement movie;
+    movie.SetDisplayClip(Region(Rect(0, 0, 1, 1)));
+    EXPECT_TRUE(movie.DisplayClip().IsEmpty());
+    ASSERT_TRUE(movie.OpenOnElement("clip.mov", &screen));
+    const Region clip(Rect(1, 0, 2, 2));
+    movie.SetDisplayClip(clip);
+    EXPECT_EQ(movie.DisplayClip(), clip);
+    movie.Task(Milliseconds(0));
+    EXPECT_EQ(media_test::PixelRows(*screen.SurfaceOf()), "000000 008010 000000 000000\n"
+                                                          "000000 008010 000000 000000\n");
+}
+
+TEST_F(MovieTest, AFileReferenceMakesOneMovie)
+{
+    MovieElement movie;
+    MovieFileReference reference;
+    EXPECT_FALSE(movie.OpenFileReference("missing.mov", reference));
+    EXPECT_FALSE(movie.NewMovieFromReference(reference));
+    EXPECT_FALSE(movie.IsOpen());
+    ASSERT_TRUE(movie.OpenFileReference("captioned.mov", reference));
+    ASSERT_TRUE(movie.NewMovieFromReference(reference));
+    EXPECT_EQ(movie.Duration().Count(), 600u);
+    EXPECT_EQ(movie.TrackKind(2), kTrackText);
+    EXPECT_FALSE(movie.NewMovieFromReference(reference));  // its data went to the movie
+    EXPECT_TRUE(movie.IsOpen());
+    movie.CloseFileReference(reference);
+    EXPECT_TRUE(movie.IsOpen());
+    ASSERT_TRUE(movie.OpenFileReference("clip.mov", reference));
+    movie.CloseFileReference(reference);
+    EXPECT_FALSE(movie.NewMovieFromReference(reference));
+}
+
+TEST_F(MovieTest, PictureAtHoldsTheFrameOfTheClampedTimeAndMovesNothing)
+{
+    MovieElement movie;
+    EXPECT_EQ(movie.PictureAt(T(0)), nullptr);
+    ASSERT_TRUE(movie.Open("clip.mov"));
+    movie.SetTime(T(100));
+    EXPECT_EQ(movie.PictureAt(ScaledTime(1000, 0)), nullptr);
+    for (const auto& [time, frame] : std::vector<std::pair<uint32_t, uint32_t>>{{420, 2}, {99999, 3}}) {
+        const std::unique_ptr<PictureSurface> picture = movie.PictureAt(T(time));
+        ASSERT_NE(picture, nullptr) << time;
+        Rect bounds;
+        EXPECT_EQ(picture->GetBounds(bounds), Rect(0, 0, 4, 2));
+        SurfaceRef world = media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0));
+        auto* target = dynamic_cast<GWorldSurface*>(world.GetSurface());
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(picture->DrawIntoWorld(*target, Rect(0, 0, 4, 2), Rect(0, 0, 4, 2), RegionHolder()));
+        const Color expected(static_cast<uint8_t>(FakeFrameColor(frame) >> 16), 0x80, 0x10);
+        EXPECT_EQ(media_test::PixelAt(world, Point(3, 1)), expected) << time;
+    }
+    EXPECT_EQ(movie.CurrentTime().Count(), 100u);
+}
+
+TEST_F(MovieTest, MovieTimeFillsInTheScaleAndTimeBaseAndKeepsTheValue)
+{
+    MovieElement movie;
+    MovieTimeRecord record;
+    record.value = 1234;
+    EXPECT_FALSE(movie.MovieTime(record));
+    EXPECT_EQ(record.scale, 0u);
+    EXPECT_EQ(record.base, nullptr);
+    ASSERT_TRUE(movie.Open("clip.mov"));
+    ASSERT_TRUE(movie.MovieTime(record));
+    EXPECT_EQ(record.value, 1234);
+    EXPECT_EQ(record.scale, 600u);
+    EXPECT_EQ(record.base, movie.Movie());
 }
 
 // --- Volume, tracks and fades ---
