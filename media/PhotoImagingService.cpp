@@ -67,7 +67,8 @@ SurfaceRef PictureFile(const Path& path) {
 class FrameCatcher final : public MovieFrameSink {
 public:
     void ShowFrame(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, int32_t /*boxLeft*/,
-                   int32_t /*boxTop*/, int32_t /*boxRight*/, int32_t /*boxBottom*/) override {
+                   int32_t /*boxTop*/, int32_t /*boxRight*/, int32_t /*boxBottom*/,
+                   const Region* /*clip*/) override {
         if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
             return;
         }
