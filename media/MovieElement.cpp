@@ -70,11 +70,8 @@ MovieElement::~MovieElement()
 {
     *fAlive = false;
     fDoneCallback.reset();
-    CancelAllScheduled();
-    if (fEndCallback != nullptr) QtMovie::DisposeCallBack(fEndCallback);
-    fEndCallback = nullptr;
     KeepInRam(false);
-    fMovie.reset();
+    DetachMovie();
 }
 
 bool MovieElement::Open(const String& path) { return OpenInto(path, nullptr, nullptr); }
@@ -166,21 +163,51 @@ void MovieElement::ResetPlayState()
     SetTime(ScaledTime(static_cast<uint32_t>(TimeScale()), 0));
 }
 
-void MovieElement::ReleaseMovie()
+std::unique_ptr<QtMovie> MovieElement::DetachMovie()
 {
-    fMovie.reset();
-    fEndCallback = nullptr;  // went with the movie's time base
+    CancelAllScheduled();
+    if (fEndCallback != nullptr) QtMovie::DisposeCallBack(fEndCallback);
+    fEndCallback = nullptr;
+    if (fMovie != nullptr) {
+        fMovie->SetGWorld(nullptr);
+        fMovie->SetDrawComplete(nullptr, 0);
+    }
+    return std::move(fMovie);
+}
+
+void MovieElement::ReleaseMovie() { DetachMovie(); }
+
+std::unique_ptr<QtMovie> MovieElement::SetMovie(std::unique_ptr<QtMovie> movie)
+{
+    std::unique_ptr<QtMovie> previous = DetachMovie();
+    fMovie = std::move(movie);
+    return previous;
+}
+
+void MovieElement::ClearFields()
+{
+    DetachMovie();
+    fLoopsLeft = 0;
+    fStopped = false;
+    fStarted = false;
+    fTargetElement = nullptr;
+    fTargetPrepared = false;
+    fModified = false;
+    fSurface.Release();
+    fFades.clear();
+    fDone = false;
+    fDoneCallback.reset();
+    fKeptInRam = false;
+    fSink.reset();
+    fSurfaceHolder.reset();
 }
 
 void MovieElement::Close()
 {
     // Scheduled call-backs live on this movie's time base: they go with it,
     // so none can fire on a movie opened later.
-    CancelAllScheduled();
-    if (fEndCallback != nullptr) QtMovie::DisposeCallBack(fEndCallback);
-    fEndCallback = nullptr;
     KeepInRam(false);
-    fMovie.reset();
+    DetachMovie();
     fFades.clear();
     fTargetElement = nullptr;
     fSink.reset();
@@ -694,4 +721,64 @@ void MovieElement::CancelAllScheduled()
 {
     for (TimeCallback& record : fTimeCallbacks) QtMovie::DisposeCallBack(record.callBack);
     fTimeCallbacks.clear();
+}
+
+Region MovieElement::TrackClip(int32_t index)
+{
+    return fMovie != nullptr ? fMovie->TrackClip(index) : Region();
+}
+
+bool MovieElement::SetTrackClip(int32_t index, const Region& region)
+{
+    if (fMovie == nullptr || !fMovie->HasTrack(index)) return false;
+    fMovie->SetTrackClip(index, region);
+    return true;
+}
+
+void MovieElement::Edited()
+{
+    fModified = true;
+    if (fEndCallback != nullptr && fEndCallback->IsArmed()) ArmEndCallback();
+}
+
+bool MovieElement::CutSelection(MovieElement& into)
+{
+    if (fMovie == nullptr) return false;
+    std::unique_ptr<QtMovie> cut = fMovie->CutSelection();
+    Edited();
+    into.SetMovie(std::move(cut));
+    into.fModified = true;
+    return true;
+}
+
+bool MovieElement::CopySelection(MovieElement& into)
+{
+    if (fMovie == nullptr) return false;
+    into.SetMovie(fMovie->CopySelection());
+    into.fModified = true;
+    return true;
+}
+
+bool MovieElement::PasteFrom(MovieElement& other)
+{
+    if (fMovie == nullptr || other.fMovie == nullptr) return false;
+    if (!fMovie->PasteFrom(*other.fMovie)) return false;
+    Edited();
+    return true;
+}
+
+bool MovieElement::InsertSegment(MovieElement& other, const ScaledTime& sourceStart, const ScaledTime& sourceDuration,
+                                 const ScaledTime& destinationStart)
+{
+    if (fMovie == nullptr || other.fMovie == nullptr) return false;
+    const uint32_t sourceScale = other.fMovie->TimeScale();
+    if (sourceStart.Scale() != sourceScale || sourceDuration.Scale() != sourceScale ||
+        destinationStart.Scale() != fMovie->TimeScale()) {
+        return false;
+    }
+    if (!fMovie->InsertSegment(*other.fMovie, sourceStart.Count(), sourceDuration.Count(), destinationStart.Count())) {
+        return false;
+    }
+    Edited();
+    return true;
 }

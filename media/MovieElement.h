@@ -168,6 +168,12 @@ public:
     size_t ScheduledCount() const { return fTimeCallbacks.size(); }
     void ResetPlayState();
     QtMovie* Movie() const { return fMovie.get(); }
+    // Puts movie in place of the element's own with no other step: it is not
+    // attached, activated or started. The movie given back is the caller's;
+    // it keeps nothing of the element (call-backs, where it drew).
+    std::unique_ptr<QtMovie> SetMovie(std::unique_ptr<QtMovie> movie);
+    // Back to the state of a new element; what it held is let go.
+    void ClearFields();
     bool KeepInRam(bool on);
     bool IsKeptInRam() const { return fKeptInRam; }
 
@@ -200,6 +206,19 @@ public:
     void ServiceFades();
     bool LoadTextTracks();
     bool UnloadTextTracks();
+    // The part of a track's frames shown, in the track's own pixels; an
+    // empty region shows all of them.
+    Region TrackClip(int32_t index);
+    bool SetTrackClip(int32_t index, const Region& region);
+
+    // Editing, on the selection. The new movie of a cut or copy replaces the
+    // one of `into` (which may be this element), as SetMovie does.
+    bool CutSelection(MovieElement& into);
+    bool CopySelection(MovieElement& into);
+    bool PasteFrom(MovieElement& other);
+    bool InsertSegment(MovieElement& other, const ScaledTime& sourceStart, const ScaledTime& sourceDuration,
+                       const ScaledTime& destinationStart);
+    bool IsModified() const { return fModified; }
     // The text the enabled text tracks show now, joined by line breaks.
     std::string Caption();
     // The frame at time (clamped to the movie) as a picture the size of the
@@ -212,6 +231,11 @@ public:
 
 private:
     bool OpenInto(const String& path, Window* window, DisplayElement* element);
+    // Takes the movie out with the call-backs the element put on it disposed
+    // and its frames going nowhere.
+    std::unique_ptr<QtMovie> DetachMovie();
+    // After an edit moved the movie's end.
+    void Edited();
     bool ArmEndCallback();
     void EndReached();
     void HandleEnd();

@@ -6,6 +6,8 @@
 
 #include "host/MovieSource.h"
 #include "host/raster/PixelBuffer.h"
+#include "host/raster/PixelRegion.h"
+#include "platform/MovieEditList.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ public:
             info.height = track.height;
             info.duration = Narrow(track.duration);
             info.depth = static_cast<int16_t>(track.depth);
+            info.sampleRate = track.sampleRate;
             tracks.push_back(info);
         }
         return tracks;
@@ -441,9 +444,10 @@ void QtMovie::Draw()
 {
     bool whole = fNeedsDraw;
     Region clip = fInvalid;
-    if (!fDisplayClip.IsEmpty()) {
-        if (whole) clip = fDisplayClip;
-        else clip.Intersect(fDisplayClip);
+    for (const Region& limit : {fDisplayClip, TrackClipInBox()}) {
+        if (limit.IsEmpty()) continue;
+        if (whole) clip = limit;
+        else clip.Intersect(limit);
         whole = false;
         if (clip.IsEmpty()) {
             fNeedsDraw = false;
@@ -557,6 +561,41 @@ void QtMovie::SetSoundBalance(int32_t index, int16_t balance)
     fTracks[index].balance = balance;
     PushSoundLevels();
 }
+Region QtMovie::TrackClip(int32_t index) const { return HasTrack(index) ? fTracks[index].clip : Region(); }
+
+void QtMovie::SetTrackClip(int32_t index, const Region& clip)
+{
+    if (!HasTrack(index)) return;
+    fTracks[index].clip = clip;
+    fNeedsDraw = true;
+}
+
+Region QtMovie::TrackClipInBox() const
+{
+    const auto video = std::find_if(fTracks.begin(), fTracks.end(),
+                                    [](const TrackState& track) { return track.info.kind == kTrackVideo && track.enabled; });
+    if (video == fTracks.end() || video->clip.IsEmpty() || fFrameWidth <= 0 || fFrameHeight <= 0) return Region();
+    // The frame is stretched over the box, and so is its clip.
+    const int64_t boxWidth = int64_t{fBox.right} - fBox.left;
+    const int64_t boxHeight = int64_t{fBox.bottom} - fBox.top;
+    Region source = video->clip;
+    std::vector<Rect> rects;
+    if (const kestro::host::PixelRegion* pixels = source.Hrgn()) {
+        for (const kestro::host::PixelRect& part : pixels->Rects()) {
+            const auto x = [&](int32_t v) { return static_cast<int32_t>(fBox.left + v * boxWidth / fFrameWidth); };
+            const auto y = [&](int32_t v) { return static_cast<int32_t>(fBox.top + v * boxHeight / fFrameHeight); };
+            const Rect mapped(x(part.left), y(part.top), x(part.right), y(part.bottom));
+            if (mapped.right > mapped.left && mapped.bottom > mapped.top) rects.push_back(mapped);
+        }
+    }
+    if (rects.empty()) {
+        // A clip that shrinks to nothing in the box still hides the frame:
+        // a point outside it keeps the region from meaning "no clip".
+        rects.push_back(Rect(fBox.left - 2, fBox.top - 2, fBox.left - 1, fBox.top - 1));
+    }
+    return Region(std::span<const Rect>(rects));
+}
+
 std::string QtMovie::TrackText(int32_t index, uint32_t time)
 {
     if (!HasTrack(index) || fTracks[index].info.kind != kTrackText) return {};
@@ -578,4 +617,98 @@ uint32_t QtMovie::DataSize(uint32_t start, uint32_t duration) const
     const uint64_t perSecond = static_cast<uint64_t>(fFrameWidth) * fFrameHeight * 4 * 15;
     const uint64_t bytes = perSecond * duration / (fScale == 0 ? 1 : fScale);
     return static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+}
+
+MovieEditList& QtMovie::Edits()
+{
+    if (auto* edits = dynamic_cast<MovieEditList*>(fData.get())) return *edits;
+    const bool sounding = fSounding;
+    StopSound();
+    auto edits = std::make_unique<MovieEditList>(std::shared_ptr<MovieData>(std::move(fData)));
+    MovieEditList& list = *edits;
+    fData = std::move(edits);
+    for (int32_t i = 0; i < TrackCount(); ++i) {
+        if (!fTracks[i].enabled) fData->SetTrackEnabled(i, false);
+    }
+    PushSoundLevels();
+    if (sounding) RestartSound();
+    return list;
+}
+
+void QtMovie::Reload()
+{
+    fDuration = fData->Duration();
+    const std::vector<MovieTrackInfo> tracks = fData->Tracks();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (i < fTracks.size()) {
+            fTracks[i].info.offset = tracks[i].offset;
+            fTracks[i].info.duration = tracks[i].duration;
+            continue;
+        }
+        TrackState track;
+        track.info = tracks[i];
+        track.width = tracks[i].width << 16;
+        track.height = tracks[i].height << 16;
+        fTracks.push_back(track);
+        if (tracks[i].kind == kTrackVideo && fFrameWidth == 0) {
+            fFrameWidth = tracks[i].width;
+            fFrameHeight = tracks[i].height;
+            if (fBox.right == fBox.left && fBox.bottom == fBox.top) {
+                fBox = MovieBox{fBox.left, fBox.top, fBox.left + fFrameWidth, fBox.top + fFrameHeight};
+            }
+        }
+    }
+    fTime = std::min(fTime, fDuration);
+    SetSelection(fSelectionStart, fSelectionDuration);
+    fNeedsDraw = true;
+    PushSoundLevels();
+    if (fRate != 0) RestartSound();
+}
+
+std::unique_ptr<QtMovie> QtMovie::CopySelection()
+{
+    auto copy = std::make_unique<QtMovie>(Edits().Copy(fSelectionStart, fSelectionDuration));
+    copy->fPreferredRate = fPreferredRate;
+    copy->fVolume = fVolume;
+    copy->fPlayHints = fPlayHints;
+    for (int32_t i = 0; i < copy->TrackCount() && i < TrackCount(); ++i) {
+        const MovieTrackInfo info = copy->fTracks[i].info;
+        copy->fTracks[i] = fTracks[i];
+        copy->fTracks[i].info = info;
+    }
+    copy->PushSoundLevels();
+    return copy;
+}
+
+std::unique_ptr<QtMovie> QtMovie::CutSelection()
+{
+    std::unique_ptr<QtMovie> cut = CopySelection();
+    Edits().Remove(fSelectionStart, fSelectionDuration);
+    fSelectionDuration = 0;
+    Reload();
+    return cut;
+}
+
+bool QtMovie::PasteFrom(QtMovie& other)
+{
+    MovieEditList& source = other.Edits();
+    MovieEditList& edits = Edits();
+    // Copied before the selection goes: other may be this movie.
+    std::unique_ptr<MovieEditList> pasted = source.Copy(0, source.Duration());
+    edits.Remove(fSelectionStart, fSelectionDuration);
+    const uint32_t start = std::min(fSelectionStart, edits.Duration());
+    const uint32_t before = edits.Duration();
+    const bool pastedAll = edits.Insert(*pasted, 0, pasted->Duration(), start);
+    fSelectionStart = start;
+    fSelectionDuration = pastedAll ? edits.Duration() - before : 0;
+    Reload();
+    return pastedAll;
+}
+
+bool QtMovie::InsertSegment(QtMovie& source, uint32_t start, uint32_t duration, uint32_t at)
+{
+    MovieEditList& from = source.Edits();
+    if (!Edits().Insert(from, start, duration, at)) return false;
+    Reload();
+    return true;
 }

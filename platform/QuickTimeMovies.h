@@ -54,6 +54,7 @@ struct MovieTrackInfo {
     uint32_t offset = 0;  // in the movie scale
     uint32_t duration = 0;
     int16_t depth = 0;    // bits per pixel of the first sample description
+    int32_t sampleRate = 0;  // sound tracks: frames a second
 };
 
 // What an opened movie file is made of. Times are counts in TimeScale.
@@ -97,6 +98,17 @@ public:
         (void)volume;
         (void)balance;
     }
+    // The sound over [start, start + duration) converted to rate, stereo
+    // interleaved 16-bit, appended to stereo; false, nothing appended, when
+    // the movie has no sound to give.
+    virtual bool ReadSound(uint32_t start, uint32_t duration, int32_t rate, std::vector<int16_t>& stereo)
+    {
+        (void)start;
+        (void)duration;
+        (void)rate;
+        (void)stereo;
+        return false;
+    }
 };
 
 namespace kestro::host {
@@ -118,6 +130,7 @@ MovieOpener UseMovieOpener(MovieOpener opener);
 
 class QtMovie;
 class QtCallBack;
+class MovieEditList;
 
 // Called with the call-back and its reference word.
 using QtCallBackProc = void (*)(QtCallBack* callBack, uintptr_t refcon);
@@ -249,6 +262,25 @@ public:
     int16_t SoundBalance(int32_t index) const;
     void SetSoundBalance(int32_t index, int16_t balance);
     std::string TrackText(int32_t index, uint32_t time);
+    // The part of a track's frame it shows, in the track's own pixels; empty
+    // for all of it. Only the frames of the first enabled video track are drawn.
+    Region TrackClip(int32_t index) const;
+    void SetTrackClip(int32_t index, const Region& clip);
+
+    // Editing. Movies share what they are made of: an edited movie is a list
+    // of segments of the decoded files (see MovieEditList).
+    // The selection as a new movie; the whole movie's tracks and settings come along.
+    std::unique_ptr<QtMovie> CopySelection();
+    // The same, and the selection is taken out; the selection is then empty
+    // at its start.
+    std::unique_ptr<QtMovie> CutSelection();
+    // Replaces the selection with the whole of other (which may be this
+    // movie); the selection then covers what was pasted.
+    bool PasteFrom(QtMovie& other);
+    // Puts [start, start + duration) of source (its scale) in at `at`; false,
+    // nothing changed, when a range lies outside its movie.
+    bool InsertSegment(QtMovie& source, uint32_t start, uint32_t duration, uint32_t at);
+    MovieData& Data() { return *fData; }
 
     // Ranges held in memory: flags as the load flags; index -1 for the movie.
     // The last call is remembered for whoever needs to know what is kept.
@@ -274,7 +306,14 @@ private:
         int32_t height = 0;
         uint16_t quality = kQualityNormal;
         uint32_t hints = 0;
+        Region clip;
     };
+
+    MovieEditList& Edits();
+    // Takes in what an edit changed: length, new tracks, times outside the movie.
+    void Reload();
+    // The first enabled video track's clip in box coordinates; empty for none.
+    Region TrackClipInBox() const;
 
     void RangeOf(uint32_t& start, uint32_t& end) const;
     // Sound plays only at the normal rate forward; any other change of rate or

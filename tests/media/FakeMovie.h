@@ -93,6 +93,16 @@ public:
     }
     int64_t SoundTime() const override { return fSpec.output != nullptr && fSpec.output->playing ? fSpec.output->heard : -1; }
     bool SoundFinished() const override { return fSpec.output == nullptr || fSpec.output->finished; }
+    // Each sound frame holds its own number counted from the movie's start,
+    // on both sides.
+    bool ReadSound(uint32_t start, uint32_t duration, int32_t rate, std::vector<int16_t>& stereo) override
+    {
+        if (!fSpec.sound) return false;
+        const uint64_t first = uint64_t{start} * rate / fSpec.scale;
+        const uint64_t frames = uint64_t{duration} * rate / fSpec.scale;
+        for (uint64_t f = first; f < first + frames; ++f) stereo.insert(stereo.end(), 2, static_cast<int16_t>(f));
+        return true;
+    }
     void SetSoundLevels(int32_t volume, int32_t balance) override
     {
         if (fSpec.output == nullptr) return;
