@@ -378,30 +378,24 @@ void MovieEditList::SetSoundLevels(int32_t volume, int32_t balance)
 bool MovieEditList::ReadSound(uint32_t start, uint32_t duration, int32_t rate, std::vector<int16_t>& stereo)
 {
     if (rate <= 0) return false;
-    const uint64_t end = std::min<uint64_t>(uint64_t{start} + duration, Duration());
     std::vector<int16_t> sound;
     std::vector<int16_t> piece;
     bool heard = false;
-    uint64_t at = 0;
-    for (const Segment& segment : fSegments) {
-        const uint64_t segmentEnd = at + segment.duration;
-        const uint64_t from = std::max<uint64_t>(at, start);
-        const uint64_t to = std::min(segmentEnd, end);
-        if (from < to) {
-            const size_t frames = static_cast<size_t>(FramesTo(to, rate, fScale) - FramesTo(from, rate, fScale));
-            piece.clear();
-            const uint32_t sourceFrom = ToSource(segment, static_cast<uint32_t>(from - at));
-            const uint32_t sourceTo = ToSource(segment, static_cast<uint32_t>(to - at));
-            if (SoundTrackOf(segment) >= 0 &&
-                segment.source->ReadSound(segment.sourceStart + sourceFrom, sourceTo - sourceFrom, rate, piece)) {
-                heard = true;
-            }
-            // A piece of another length from rounding in its own scale is
-            // fitted, so that later pieces stay at their times.
-            piece.resize(frames * 2, 0);
-            sound.insert(sound.end(), piece.begin(), piece.end());
+    uint64_t at = start;
+    const std::unique_ptr<MovieEditList> part = Copy(start, duration);
+    for (const Segment& segment : part->fSegments) {
+        const uint64_t end = at + segment.duration;
+        const size_t frames = static_cast<size_t>(FramesTo(end, rate, fScale) - FramesTo(at, rate, fScale));
+        at = end;
+        piece.clear();
+        if (SoundTrackOf(segment) >= 0 &&
+            segment.source->ReadSound(segment.sourceStart, segment.sourceDuration, rate, piece)) {
+            heard = true;
         }
-        at = segmentEnd;
+        // A piece of another length from rounding in its own scale is fitted,
+        // so that later pieces stay at their times.
+        piece.resize(frames * 2, 0);
+        sound.insert(sound.end(), piece.begin(), piece.end());
     }
     if (!heard) return false;
     stereo.insert(stereo.end(), sound.begin(), sound.end());
