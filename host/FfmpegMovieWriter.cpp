@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -21,6 +22,8 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include "host/FfmpegOwners.h"
+
 namespace kestro::host {
 
 namespace {
@@ -29,19 +32,6 @@ namespace {
 constexpr size_t kSoundPacketFrames = 4096;
 // A key frame every so many pictures, so that a reader can seek.
 constexpr int kKeyFrameInterval = 12;
-
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
 bool Fail(std::string* error, const std::string& what) {
     if (error != nullptr) *error = what;
