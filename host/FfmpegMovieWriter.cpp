@@ -399,7 +399,9 @@ bool FfmpegMovieWriter::Finish(std::string* error) {
     if (ok) {
         const int result = av_write_trailer(fFormat);
         avio_flush(fIo);
-        if (result < 0 || fIo->error < 0) fFailure = "cannot write the movie: " + Reason(result < 0 ? result : fIo->error);
+        if (result < 0 || fIo->error < 0) {
+            fFailure = "cannot write the movie: " + Reason(result < 0 ? result : fIo->error);
+        }
         ok = fFailure.empty();
     }
     if (ok && ::fsync(fFd) != 0) {

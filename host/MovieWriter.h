@@ -9,7 +9,8 @@
 // (2) Finish makes the file durable (synced) before it replaces the path, and
 //     syncs the folder after, so a crash leaves the old file or the new one.
 // (3) Every time is a count in spec.timeScale, which is also the movie
-//     header's scale, so the file opens with that TimeScale().
+//     header's scale, so the file opens with that TimeScale() and its
+//     Duration() is where the longest track ends, in that scale.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,13 +50,17 @@ public:
 
     // A frame (spec width x height; layout 17, blue, green, red, spare, is
     // taken as it stands, other layouts by their colours) shown from time for
-    // duration. False, nothing written, for a movie without pictures, a frame
-    // of another size, a time not after the last frame's or a duration <= 0.
+    // duration. A track stores only where each frame starts, so a frame lasts
+    // until the next one starts: a gap lengthens the frame before it (the
+    // last keeps its duration). Nothing is shown before a late first frame.
+    // False, nothing written, for a movie without pictures, a frame of another
+    // size, a time not after the last frame's or a duration <= 0.
     virtual bool AddFrame(int64_t time, int64_t duration, const PixelBuffer& frame) = 0;
     // Sound frames appended in order (stereo interleaved, so an even count of
     // samples). False for a movie without sound or an odd count.
     virtual bool AddSound(std::span<const int16_t> stereo) = 0;
-    // A caption on text track `track` (0-based) from start for duration.
+    // A caption on text track `track` (0-based) from start for duration;
+    // gaps between captions read back as samples of empty text.
     // False for a bad track, a start not after the track's last, a duration
     // <= 0 or a text longer than 65535 bytes (a sample's length is 16-bit).
     virtual bool AddText(size_t track, int64_t start, int64_t duration, const std::string& text) = 0;

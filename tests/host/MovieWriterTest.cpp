@@ -54,7 +54,9 @@ PixelBuffer Pattern() {
     PixelBuffer frame;
     EXPECT_TRUE(frame.Allocate(kWidth, kHeight, 17));
     for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) frame.SetColor(x, y, MakeQuad(uint8_t(x * 4), uint8_t(y * 5), uint8_t(x ^ y)));
+        for (int32_t x = 0; x < kWidth; ++x) {
+            frame.SetColor(x, y, MakeQuad(uint8_t(x * 4), uint8_t(y * 5), uint8_t(x ^ y)));
+        }
     }
     return frame;
 }
@@ -176,6 +178,34 @@ TEST_F(MovieWriterRoundTrip, GivesTheCaptionsBackAtTheirTimes) {
     };
     EXPECT_EQ(shown(2), (std::vector<T>{T{50, 100, "Hello"}, T{200, 100, "World"}}));
     EXPECT_EQ(shown(3), (std::vector<T>{T{0, 400, "Grüße"}}));
+}
+
+// A late first frame starts where it was put; a gap between two frames is
+// filled by the one before; a caption after a gap keeps its times.
+TEST(MovieWriterTimesTest, FramesLastUntilTheNextStarts) {
+    const fs::path path = Folder("gaps") / "movie.mov";
+    auto writer = MovieWriter::Create(path, {600, kWidth, kHeight, 0, 1});
+    ASSERT_NE(writer, nullptr);
+    const Quad red = MakeQuad(255, 0, 0), green = MakeQuad(0, 255, 0);
+    ASSERT_TRUE(writer->AddFrame(100, 100, Solid(17, red)));
+    ASSERT_TRUE(writer->AddFrame(300, 100, Solid(17, green)));
+    ASSERT_TRUE(writer->AddText(0, 150, 100, "late"));
+    std::string error;
+    ASSERT_TRUE(writer->Finish(&error)) << error;
+    auto source = OpenMovieSource(path, &error);
+    ASSERT_NE(source, nullptr) << error;
+    EXPECT_EQ(source->Duration(), 400);
+    EXPECT_EQ(source->NextInterestingTime(0), 100);
+    for (auto [time, colour] : std::vector<std::pair<int64_t, Quad>>{
+             {100, red}, {199, red}, {299, red}, {300, green}, {399, green}}) {
+        PixelBuffer frame;
+        ASSERT_TRUE(source->FrameAt(time, frame));
+        EXPECT_EQ(frame.GetColor(1, 1) & 0xffffff, colour) << time;
+    }
+    using T = std::tuple<int64_t, int64_t, std::string>;
+    std::vector<T> samples;
+    for (const MovieTextSample& s : source->TextSamples(1)) samples.emplace_back(s.start, s.duration, s.text);
+    EXPECT_EQ(samples, (std::vector<T>{T{0, 150, ""}, T{150, 100, "late"}}));
 }
 
 TEST(MovieWriterFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
