@@ -102,7 +102,8 @@ bool WriteMovie(const fs::path& path, const Written& w, std::string* error) {
 class MovieWriterRoundTrip : public testing::Test {
 protected:
     void SetUp() override {
-        path_ = Folder("round-trip") / "movie.mov";
+        path_ = Folder(std::string("round-trip-") + testing::UnitTest::GetInstance()->current_test_info()->name()) /
+                "movie.mov";
         std::string error;
         ASSERT_TRUE(WriteMovie(path_, written_, &error)) << error;
         source_ = OpenMovieSource(path_, &error);
@@ -220,6 +221,15 @@ TEST(MovieWriterFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(path.parent_path()), std::vector<std::string>{"movie.mov"});
+
+    // Through a link, the file it names is replaced and the link stays.
+    const fs::path link = Folder("replace-link") / "link.mov";
+    fs::create_symlink(path, link);
+    std::ofstream(path, std::ios::trunc) << "old";
+    ASSERT_TRUE(WriteMovie(link, Written{}, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(OpenMovieSource(path), nullptr);
     EXPECT_EQ(Names(path.parent_path()), std::vector<std::string>{"movie.mov"});
 }
 
