@@ -13,6 +13,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "host/FfmpegOwners.h"
+
 namespace kestro::host {
 
 namespace {
@@ -165,18 +167,6 @@ private:
     AVFormatContext* fFormat = nullptr;
 };
 
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 struct SwrDeleter {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
@@ -193,10 +183,148 @@ CodecPtr OpenDecoder(const AVStream* stream) {
     return context;
 }
 
+// One sound track of a demuxer decoded from a movie time on, converted to
+// stereo signed 16-bit at a rate; the samples before that time are dropped, so
+// what comes out starts exactly there.
+class SoundDecoder {
+public:
+    // False when the track cannot be decoded or converted.
+    bool Start(AVFormatContext* format, int track, int64_t time, int32_t scale, int32_t rate);
+    // Decodes one more piece of sound and appends its frames to out; false
+    // once nothing is left (what the resampler still held is appended then).
+    bool Decode(std::vector<int16_t>& out);
+
+private:
+    void Convert(const uint8_t** input, int count, std::vector<int16_t>& out);
+
+    AVFormatContext* fFormat = nullptr;
+    int fTrack = -1;
+    CodecPtr fCodec;
+    SwrPtr fResampler;
+    int64_t fStartSample = 0;  // the start time in source samples, rounded down
+    int64_t fSkipSamples = 0;  // source samples before the start time still to drop
+    int64_t fDropFrames = 0;   // converted frames before the start time still to drop
+    bool fSkipKnown = false;
+    bool fDemuxEnded = false;
+};
+
+bool SoundDecoder::Start(AVFormatContext* format, int track, int64_t time, int32_t scale, int32_t rate) {
+    if (track < 0 || unsigned(track) >= format->nb_streams) return false;
+    AVStream* stream = format->streams[track];
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        format->streams[i]->discard = int(i) == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    CodecPtr codec = OpenDecoder(stream);
+    if (codec == nullptr || codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0) return false;
+    const int64_t target = av_rescale_q(time, AVRational{1, scale}, stream->time_base);
+    if (av_seek_frame(format, track, target, AVSEEK_FLAG_BACKWARD) < 0) {
+        av_seek_frame(format, track, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE);
+    }
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* resampler = nullptr;
+    if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &codec->ch_layout, codec->sample_fmt,
+                            codec->sample_rate, 0, nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        return false;
+    }
+    fFormat = format;
+    fTrack = track;
+    fResampler.reset(resampler);
+    // The start falls between two source samples in general: decoding starts
+    // at the one before, and the converted frames before the start are dropped,
+    // so that reads of neighbouring stretches at another rate join up.
+    const __int128 exact = __int128(time) * codec->sample_rate;
+    fStartSample = int64_t(std::min<__int128>(exact / scale, INT64_MAX));
+    const __int128 between = exact % scale;
+    fDropFrames = int64_t((between * rate * 2 + __int128(scale) * codec->sample_rate) /
+                          (__int128(scale) * codec->sample_rate * 2));
+    fCodec = std::move(codec);
+    fSkipSamples = 0;
+    fSkipKnown = false;
+    fDemuxEnded = false;
+    return true;
+}
+
+void SoundDecoder::Convert(const uint8_t** input, int count, std::vector<int16_t>& out) {
+    const int room = swr_get_out_samples(fResampler.get(), count);
+    if (room <= 0) return;
+    const size_t keep = out.size();
+    out.resize(keep + size_t(room) * 2);
+    uint8_t* to = reinterpret_cast<uint8_t*>(out.data() + keep);
+    const int made = std::max(swr_convert(fResampler.get(), &to, room, input, count), 0);
+    const int64_t drop = std::min<int64_t>(fDropFrames, made);
+    fDropFrames -= drop;
+    out.erase(out.begin() + ptrdiff_t(keep), out.begin() + ptrdiff_t(keep + size_t(drop) * 2));
+    out.resize(keep + size_t(made - drop) * 2);
+}
+
+bool SoundDecoder::Decode(std::vector<int16_t>& out) {
+    if (fCodec == nullptr) return false;
+    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
+    if (frame == nullptr || packet == nullptr) return false;
+    while (true) {
+        const int received = avcodec_receive_frame(fCodec.get(), frame.get());
+        if (received == 0) {
+            if (!fSkipKnown) {
+                // The seek lands on or before the start; the samples before it are dropped.
+                const AVStream* stream = fFormat->streams[fTrack];
+                const int64_t pts = frame->best_effort_timestamp;
+                const int64_t first = pts == AV_NOPTS_VALUE
+                                          ? fStartSample
+                                          : av_rescale_q(pts, stream->time_base, AVRational{1, fCodec->sample_rate});
+                // Times a damaged file makes huge must not overflow: drop all then.
+                int64_t skip = 0;
+                if (__builtin_sub_overflow(fStartSample, first, &skip)) skip = first < 0 ? INT64_MAX : 0;
+                fSkipSamples = std::max<int64_t>(0, skip);
+                fSkipKnown = true;
+            }
+            const int64_t skip = std::min<int64_t>(fSkipSamples, frame->nb_samples);
+            fSkipSamples -= skip;
+            const int count = frame->nb_samples - int(skip);
+            if (count > 0 && frame->ch_layout.nb_channels == fCodec->ch_layout.nb_channels &&
+                frame->sample_rate == fCodec->sample_rate && frame->format == fCodec->sample_fmt) {
+                const uint8_t* input[AV_NUM_DATA_POINTERS];
+                const int bytes = av_get_bytes_per_sample(AVSampleFormat(frame->format));
+                const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
+                for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+                    input[i] = frame->extended_data[0] == nullptr || (planar && i >= frame->ch_layout.nb_channels) ||
+                                       (!planar && i > 0)
+                                   ? nullptr
+                                   : frame->extended_data[i] +
+                                         skip * bytes * (planar ? 1 : frame->ch_layout.nb_channels);
+                }
+                Convert(input, count, out);
+            }
+            av_frame_unref(frame.get());
+            return true;
+        }
+        if (received == AVERROR_EOF) {
+            Convert(nullptr, 0, out);  // what the resampler still holds
+            return false;
+        }
+        if (received != AVERROR(EAGAIN)) return false;
+        if (fDemuxEnded) return false;
+        if (av_read_frame(fFormat, packet.get()) < 0) {
+            avcodec_send_packet(fCodec.get(), nullptr);
+            fDemuxEnded = true;
+            continue;
+        }
+        if (packet->stream_index == fTrack) avcodec_send_packet(fCodec.get(), packet.get());
+        av_packet_unref(packet.get());
+    }
+}
+
 // Pictures larger than this are not frames of a game movie.
 constexpr int32_t kMaxSide = 8192;
 // Samples kept in the index of a track; a hostile file may claim millions.
 constexpr size_t kMaxSamples = size_t(1) << 20;
+// ReadSound's bounds: no output rate above this, and no more than an hour of
+// sound at 48 kHz at once (660 MiB), however long a damaged header says the
+// movie is.
+constexpr int32_t kMaxSoundRate = 192000;
+constexpr int64_t kMaxSoundFrames = int64_t(3600) * 48000;
 
 struct VideoSample {
     int64_t pts;        // stream time base
@@ -227,6 +355,7 @@ public:
     void StopAudio() override;
     int64_t AudioTime() const override;
     bool AudioFinished() const override { return fAudioFinished; }
+    bool ReadSound(int64_t start, int64_t duration, int32_t rate, std::vector<int16_t>& out) override;
 
 private:
     int64_t ToMovieUp(int64_t ts, AVRational base) const {
@@ -236,13 +365,11 @@ private:
     int FirstEnabled(MovieTrackKind kind) const;
     bool DecodeUntil(size_t track, size_t index);
     bool Present(const AVFrame& frame);
-    bool DecodeAudioFrame();
-    void QueueConverted(const uint8_t** input, int count);
+    bool OpenDemuxer(std::unique_ptr<Demuxer>& demuxer) const;
 
     std::filesystem::path fPath;
     std::shared_ptr<const std::vector<uint8_t>> fBytes;
     Demuxer fVideoDemuxer;
-    std::unique_ptr<Demuxer> fAudioDemuxer;
     int32_t fScale = kDefaultTimeScale;
     int64_t fDuration = 0;
     int32_t fWidth = 0;
@@ -263,20 +390,16 @@ private:
     PixelBuffer fPicture;
     SwsContext* fScaler = nullptr;
 
-    // Sound.
-    int fAudioTrack = -1;
-    CodecPtr fAudioCodec;
-    SwrPtr fResampler;
+    // Sound: what plays, and ReadSound's own demuxer.
+    std::unique_ptr<SoundDecoder> fSound;
     AudioMixer* fMixer = nullptr;
     std::shared_ptr<AudioChannel> fChannel;
     int64_t fAudioStart = 0;
-    int64_t fSkipSamples = 0;     // source samples before the start time still to drop
-    int64_t fStartSample = 0;     // the start time in source samples
-    bool fSkipKnown = false;
     uint64_t fPlayedBase = 0;
     std::vector<int16_t> fPending;  // converted frames the channel had no room for
     size_t fPendingAt = 0;
-    bool fDemuxEnded = false;
+    std::unique_ptr<Demuxer> fAudioDemuxer;
+    std::unique_ptr<Demuxer> fSoundReadDemuxer;
     bool fAudioFinished = false;
 };
 
@@ -549,53 +672,28 @@ const std::vector<MovieTextSample>& FfmpegMovieSource::TextSamples(size_t track)
 
 // ---- sound ----------------------------------------------------------------
 
+bool FfmpegMovieSource::OpenDemuxer(std::unique_ptr<Demuxer>& demuxer) const {
+    if (demuxer != nullptr) return true;
+    auto opened = std::make_unique<Demuxer>();
+    if (!opened->Open(fPath, fBytes, nullptr)) return false;
+    demuxer = std::move(opened);
+    return true;
+}
+
 bool FfmpegMovieSource::StartAudio(int64_t time, AudioMixer& mixer, std::shared_ptr<AudioChannel> channel) {
     StopAudio();
     const int track = FirstEnabled(MovieTrackKind::Sound);
-    if (track < 0 || channel == nullptr) return false;
-    if (fAudioDemuxer == nullptr) {
-        auto demuxer = std::make_unique<Demuxer>();
-        if (!demuxer->Open(fPath, fBytes, nullptr)) return false;
-        fAudioDemuxer = std::move(demuxer);
-    }
-    AVFormatContext* format = fAudioDemuxer->Format();
-    if (unsigned(track) >= format->nb_streams) return false;
-    AVStream* stream = format->streams[track];
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        format->streams[i]->discard = int(i) == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    }
-    fAudioCodec = OpenDecoder(stream);
-    if (fAudioCodec == nullptr || fAudioCodec->sample_rate <= 0 || fAudioCodec->ch_layout.nb_channels <= 0) {
-        fAudioCodec.reset();
-        return false;
-    }
+    if (track < 0 || channel == nullptr || !OpenDemuxer(fAudioDemuxer)) return false;
     time = std::clamp<int64_t>(time, 0, std::max<int64_t>(fDuration, 0));
-    const int64_t target = av_rescale_q(time, AVRational{1, fScale}, stream->time_base);
-    if (av_seek_frame(format, track, target, AVSEEK_FLAG_BACKWARD) < 0) {
-        av_seek_frame(format, track, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE);
-    }
-
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    SwrContext* resampler = nullptr;
-    if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, mixer.SampleRate(), &fAudioCodec->ch_layout,
-                            fAudioCodec->sample_fmt, fAudioCodec->sample_rate, 0, nullptr) < 0 ||
-        swr_init(resampler) < 0) {
-        swr_free(&resampler);
-        fAudioCodec.reset();
-        return false;
-    }
-    fResampler.reset(resampler);
-    fAudioTrack = track;
+    auto sound = std::make_unique<SoundDecoder>();
+    if (!sound->Start(fAudioDemuxer->Format(), track, time, fScale, mixer.SampleRate())) return false;
+    fSound = std::move(sound);
     fMixer = &mixer;
     fChannel = std::move(channel);
     fAudioStart = time;
-    fStartSample = av_rescale(time, fAudioCodec->sample_rate, fScale);
-    fSkipKnown = false;
-    fSkipSamples = 0;
     fPlayedBase = fChannel->FramesPlayed();
     fPending.clear();
     fPendingAt = 0;
-    fDemuxEnded = false;
     fAudioFinished = false;
     ServiceAudio();
     return true;
@@ -605,9 +703,7 @@ void FfmpegMovieSource::StopAudio() {
     if (fChannel != nullptr) fChannel->Flush();
     fChannel.reset();
     fMixer = nullptr;
-    fResampler.reset();
-    fAudioCodec.reset();
-    fAudioTrack = -1;
+    fSound.reset();
     fPending.clear();
     fPendingAt = 0;
 }
@@ -616,72 +712,6 @@ int64_t FfmpegMovieSource::AudioTime() const {
     if (fChannel == nullptr || fMixer == nullptr) return -1;
     const uint64_t played = fChannel->FramesPlayed() - fPlayedBase;
     return fAudioStart + av_rescale(int64_t(played), fScale, fMixer->SampleRate());
-}
-
-void FfmpegMovieSource::QueueConverted(const uint8_t** input, int count) {
-    const int room = swr_get_out_samples(fResampler.get(), count);
-    if (room <= 0) return;
-    const size_t keep = fPending.size();
-    fPending.resize(keep + size_t(room) * 2);
-    uint8_t* out = reinterpret_cast<uint8_t*>(fPending.data() + keep);
-    const int made = swr_convert(fResampler.get(), &out, room, input, count);
-    fPending.resize(keep + size_t(std::max(made, 0)) * 2);
-}
-
-// Decodes one more piece of sound into fPending; false once nothing is left.
-bool FfmpegMovieSource::DecodeAudioFrame() {
-    AVFormatContext* format = fAudioDemuxer->Format();
-    FramePtr frame(av_frame_alloc());
-    PacketPtr packet(av_packet_alloc());
-    if (frame == nullptr || packet == nullptr) return false;
-    while (true) {
-        const int received = avcodec_receive_frame(fAudioCodec.get(), frame.get());
-        if (received == 0) {
-            int64_t skip = 0;
-            if (!fSkipKnown) {
-                // The seek lands on or before the start; the samples before it are dropped.
-                const AVStream* stream = format->streams[fAudioTrack];
-                const int64_t pts = frame->best_effort_timestamp;
-                const int64_t first = pts == AV_NOPTS_VALUE
-                                          ? fStartSample
-                                          : av_rescale_q(pts, stream->time_base, AVRational{1, fAudioCodec->sample_rate});
-                fSkipSamples = std::max<int64_t>(0, fStartSample - first);
-                fSkipKnown = true;
-            }
-            skip = std::min<int64_t>(fSkipSamples, frame->nb_samples);
-            fSkipSamples -= skip;
-            const int count = frame->nb_samples - int(skip);
-            if (count > 0 && frame->ch_layout.nb_channels == fAudioCodec->ch_layout.nb_channels &&
-                frame->sample_rate == fAudioCodec->sample_rate && frame->format == fAudioCodec->sample_fmt) {
-                const uint8_t* input[AV_NUM_DATA_POINTERS];
-                const int bytes = av_get_bytes_per_sample(AVSampleFormat(frame->format));
-                const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
-                for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
-                    input[i] = frame->extended_data[0] == nullptr || (planar && i >= frame->ch_layout.nb_channels) ||
-                                       (!planar && i > 0)
-                                   ? nullptr
-                                   : frame->extended_data[i] +
-                                         skip * bytes * (planar ? 1 : frame->ch_layout.nb_channels);
-                }
-                QueueConverted(input, count);
-            }
-            av_frame_unref(frame.get());
-            return true;
-        }
-        if (received == AVERROR_EOF) {
-            QueueConverted(nullptr, 0);  // what the resampler still holds
-            return false;
-        }
-        if (received != AVERROR(EAGAIN)) return false;
-        if (fDemuxEnded) return false;
-        if (av_read_frame(format, packet.get()) < 0) {
-            avcodec_send_packet(fAudioCodec.get(), nullptr);
-            fDemuxEnded = true;
-            continue;
-        }
-        if (packet->stream_index == fAudioTrack) avcodec_send_packet(fAudioCodec.get(), packet.get());
-        av_packet_unref(packet.get());
-    }
 }
 
 void FfmpegMovieSource::ServiceAudio() {
@@ -696,12 +726,38 @@ void FfmpegMovieSource::ServiceAudio() {
         fPending.clear();
         fPendingAt = 0;
         if (fAudioFinished) return;
-        if (!DecodeAudioFrame()) {
+        if (!fSound->Decode(fPending)) {
             fAudioFinished = fPending.empty();
             if (!fAudioFinished) continue;
             return;
         }
     }
+}
+
+bool FfmpegMovieSource::ReadSound(int64_t start, int64_t duration, int32_t rate, std::vector<int16_t>& out) {
+    if (rate <= 0 || rate > kMaxSoundRate || start < 0 || duration < 0) return false;
+    const int track = FirstEnabled(MovieTrackKind::Sound);
+    if (track < 0) return false;
+    // Rounded to the nearest frame, halves up; the duration is bounded first,
+    // so the product fits.
+    if (duration / fScale > kMaxSoundFrames / rate + 1) return false;
+    const __int128 exact = (__int128(duration) * rate * 2 + fScale) / (__int128(fScale) * 2);
+    if (exact > kMaxSoundFrames) return false;
+    const size_t frames = size_t(exact);
+
+    std::vector<int16_t> sound;
+    // Past the movie's end there is only silence: nothing is decoded for it.
+    if (start < fDuration && frames > 0) {
+        if (!OpenDemuxer(fSoundReadDemuxer)) return false;
+        SoundDecoder decoder;
+        if (!decoder.Start(fSoundReadDemuxer->Format(), track, start, fScale, rate)) return false;
+        sound.reserve(std::min<size_t>(frames, size_t(1) << 20) * 2);
+        while (sound.size() < frames * 2 && decoder.Decode(sound)) {
+        }
+    }
+    sound.resize(frames * 2, 0);
+    out.insert(out.end(), sound.begin(), sound.end());
+    return true;
 }
 
 }  // namespace

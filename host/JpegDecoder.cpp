@@ -11,18 +11,10 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "host/FfmpegOwners.h"
+
 namespace kestro::host {
 namespace {
-
-struct ContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
 
 bool Fail(std::string* error, const char* message) {
     if (error != nullptr) *error = message;
@@ -84,9 +76,9 @@ std::optional<RgbImage> DecodeJpeg(std::span<const uint8_t> data, std::string* e
         Fail(error, "libavcodec has no JPEG decoder");
         return std::nullopt;
     }
-    std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    CodecPtr context(avcodec_alloc_context3(codec));
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
     if (!context || !packet || !frame) {
         Fail(error, "out of memory for the JPEG decoder");
         return std::nullopt;
@@ -131,9 +123,9 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(const RgbImage& image, int32_t qu
         Fail(error, "libavcodec has no JPEG encoder");
         return std::nullopt;
     }
-    std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    CodecPtr context(avcodec_alloc_context3(codec));
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
     if (!context || !packet || !frame) {
         Fail(error, "out of memory for the JPEG encoder");
         return std::nullopt;

@@ -77,6 +77,18 @@ public:
     virtual int64_t AudioTime() const = 0;
     // True once every frame of the sound from the start time has been queued.
     virtual bool AudioFinished() const = 0;
+
+    // The sound of the first enabled sound track from start for duration,
+    // converted to rate, stereo, interleaved signed 16-bit, appended to out:
+    // exactly round(duration * rate / TimeScale()) frames, padded with silence
+    // where the track holds less (past Duration() all is silence). Read on its
+    // own, so sound that plays is not disturbed. False, out untouched, when
+    // there is no enabled sound track or it cannot be decoded, for a rate
+    // outside 1 to 192000, a negative start or duration, or more than an hour
+    // of sound at 48 kHz.
+    virtual bool ReadSound(int64_t /*start*/, int64_t /*duration*/, int32_t /*rate*/, std::vector<int16_t>& /*out*/) {
+        return false;
+    }
 };
 
 // Opens a movie through FFmpeg. nullptr with a one-line *error for a file that

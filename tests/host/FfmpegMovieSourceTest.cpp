@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -350,3 +351,132 @@ TEST(MovieHeaderTest, ReadsBothVersionsAndRefusesAtomsThatDoNotFit) {
 }
 
 }  // namespace
+
+// ---- reading sound --------------------------------------------------------
+
+// A stereo saw tooth at 22050 Hz for one second, as exact 16-bit values: left
+// frame n is (n % 64) * 256, right its negation.
+std::filesystem::path SawMovie() {
+    return MakeMovie("saw-stereo.mov",
+                     "-f lavfi -i \"aevalsrc=exprs=mod(n\\,64)/128|-mod(n\\,64)/128:s=22050:d=1\" "
+                     "-c:a pcm_s16be -movie_timescale 600");
+}
+
+int16_t SawLeft(int64_t frame) { return int16_t((frame % 64) * 256); }
+
+struct ReadSoundCase {
+    const char* name;
+    int64_t start;     // at 600 a second
+    int64_t duration;
+    int32_t rate;
+    size_t frames;     // expected
+    int64_t firstFrame;  // of the source that the first read frame is
+    size_t silentFrom;   // frames from here on are padding
+};
+
+class ReadSoundTest : public testing::TestWithParam<ReadSoundCase> {};
+
+// At the movie's own rate the samples come back exactly, from exactly the
+// start; past the track's end the answer is padded with silence.
+TEST_P(ReadSoundTest, GivesTheSamplesFromTheStartPaddedToTheLength) {
+    const ReadSoundCase& c = GetParam();
+    auto source = OpenMovieSource(SawMovie());
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->TimeScale(), 600);
+    std::vector<int16_t> out = {7, -7};  // kept in front of what is appended
+    ASSERT_TRUE(source->ReadSound(c.start, c.duration, c.rate, out));
+    ASSERT_EQ(out.size(), 2 + 2 * c.frames);
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(out[1], -7);
+    for (size_t k = 0; k < c.frames; ++k) {
+        const int16_t left = k < c.silentFrom ? SawLeft(c.firstFrame + int64_t(k)) : 0;
+        ASSERT_EQ(out[2 + 2 * k], left) << "frame " << k;
+        ASSERT_EQ(out[3 + 2 * k], int16_t(-left)) << "frame " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ReadSoundTest,
+    testing::Values(ReadSoundCase{"Whole", 0, 600, 22050, 22050, 0, 22050},
+                    ReadSoundCase{"FromTheMiddle", 300, 120, 22050, 4410, 11025, 4410},
+                    // 1/600 s is 36.75 frames: the start falls inside a frame.
+                    ReadSoundCase{"OddStart", 7, 3, 22050, 110, 257, 110},
+                    ReadSoundCase{"OverTheEnd", 540, 120, 22050, 4410, 19845, 2205},
+                    ReadSoundCase{"PastTheEnd", 700, 60, 22050, 2205, 0, 0},
+                    ReadSoundCase{"Nothing", 100, 0, 22050, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another rate: the count follows the rate and the wave is where it should
+// be in time. The movie holds a 440 Hz sine of amplitude 4096 at 11025 Hz,
+// mono; mono reaches both sides at -3 dB, as it does when it plays.
+TEST(ReadSoundConversionTest, ResampledSoundKeepsItsTimeAndLength) {
+    auto source = OpenNamed("svq1-pcm.mov");
+    ASSERT_NE(source, nullptr);
+    auto sine = [](double seconds) { return 4096 * std::sqrt(0.5) * std::sin(2 * M_PI * 440 * seconds); };
+    // 0.5 s is between two source samples; 61 / 600 s is 4483.5 frames, rounded up.
+    std::vector<int16_t> out;
+    ASSERT_TRUE(source->ReadSound(300, 61, 44100, out));
+    ASSERT_EQ(out.size(), 2u * 4484);
+    std::vector<int16_t> whole;
+    ASSERT_TRUE(source->ReadSound(0, 600, 44100, whole));
+    ASSERT_EQ(whole.size(), 2u * 44100);
+    // Past the first few frames, where the resampler has no history yet.
+    for (size_t k = 32; k < 4484; ++k) {
+        ASSERT_NEAR(out[2 * k], sine(0.5 + double(k) / 44100), 8) << k;
+        ASSERT_EQ(out[2 * k], out[2 * k + 1]) << k;
+        ASSERT_NEAR(whole[2 * (22050 + k)], out[2 * k], 8) << k;
+    }
+}
+
+TEST(ReadSoundConversionTest, RefusesBadArgumentsAndMoviesWithoutSound) {
+    auto source = OpenMovieSource(SawMovie());
+    ASSERT_NE(source, nullptr);
+    const std::vector<int16_t> before = {1, 2};
+    struct Bad {
+        int64_t start, duration;
+        int32_t rate;
+    };
+    for (const Bad& bad : {Bad{0, 600, 0}, Bad{0, 600, -44100}, Bad{0, 600, 192001}, Bad{-1, 600, 22050},
+                           Bad{0, -1, 22050}, Bad{0, INT64_MAX, 22050}, Bad{0, 600LL * 3601, 48000},
+                           Bad{INT64_MAX, INT64_MAX, 192000}}) {
+        std::vector<int16_t> out = before;
+        EXPECT_FALSE(source->ReadSound(bad.start, bad.duration, bad.rate, out))
+            << bad.start << " " << bad.duration << " " << bad.rate;
+        EXPECT_EQ(out, before);
+    }
+    std::vector<int16_t> out;
+    EXPECT_TRUE(source->ReadSound(0, 6, 192000, out));
+    EXPECT_EQ(out.size(), 2u * 1920);
+
+    auto silent = OpenNamed("smc.mov");
+    ASSERT_NE(silent, nullptr);
+    std::vector<int16_t> none = before;
+    EXPECT_FALSE(silent->ReadSound(0, 600, 22050, none));
+    EXPECT_EQ(none, before);
+    ASSERT_TRUE(source->SetTrackEnabled(0, false));
+    EXPECT_FALSE(source->ReadSound(0, 600, 22050, none));
+}
+
+// Reading sound while it plays leaves what is heard as it was.
+TEST(ReadSoundConversionTest, ReadingWhilePlayingDoesNotDisturbPlayback) {
+    auto mixes = [](bool readBetween) {
+        auto source = OpenMovieSource(SawMovie());
+        ManualClock clock;
+        ClockAudioSink sink(clock);
+        auto channel = sink.OpenChannel();
+        std::vector<std::vector<int16_t>> heard;
+        if (source == nullptr || !source->StartAudio(120, sink, channel)) return heard;
+        for (uint64_t ms = 20; ms <= 1000; ms += 20) {
+            clock.SetMicroseconds(ms * 1000);
+            source->ServiceAudio();
+            heard.push_back(sink.LastMix());
+            std::vector<int16_t> read;
+            if (readBetween && ms % 200 == 0) EXPECT_TRUE(source->ReadSound(int64_t(ms) % 500, 300, 44100, read));
+        }
+        EXPECT_TRUE(source->AudioFinished());
+        return heard;
+    };
+    const auto alone = mixes(false);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(mixes(true), alone);
+}

@@ -4,7 +4,9 @@
 // leak or undefined behaviour, and what was accepted must hold:
 //   - every frame handed out has the movie's size and 32-bit pixels;
 //   - next interesting times move forward;
-//   - sound never plays more frames than the sink took.
+//   - sound never plays more frames than the sink took;
+//   - sound read on its own (while other sound plays) has exactly the frames
+//     asked for.
 // A broken rule aborts, so that the fuzzer keeps the input.
 
 #include <cstddef>
@@ -56,6 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PixelBuffer picture;
     (void)movie->FrameAt(duration / 2, picture);  // a seek back
 
+    // A tenth of a second and a bit, from a third of the way in.
+    auto readSound = [&] {
+        const int64_t scale = movie->TimeScale();
+        const int64_t stretch = scale / 10 + 1;
+        const int64_t frames = (stretch * 22050 * 2 + scale) / (scale * 2);
+        std::vector<int16_t> sound;
+        if (movie->ReadSound(duration > 0 ? duration / 3 : 0, stretch, 22050, sound)) {
+            Check(sound.size() == size_t(frames) * 2);
+        }
+    };
     ManualClock clock;
     ClockAudioSink sink(clock);
     auto channel = sink.OpenChannel();
@@ -63,9 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint64_t ms = 20; ms <= 200; ms += 20) {
             clock.SetMicroseconds(ms * 1000);
             movie->ServiceAudio();
+            if (ms == 100) readSound();
         }
         Check(channel->FramesPlayed() <= sink.FramesTaken());
         movie->StopAudio();
+    } else {
+        readSound();
     }
     return 0;
 }
