@@ -34,7 +34,7 @@ struct MovieWriterSpec {
 class MovieWriter {
 public:
     // Sides of a picture and text tracks a movie may have; a larger spec is refused.
-    static constexpr int32_t kMaxSide = 16384;
+    static constexpr int32_t kMaxSide = 8192;  // as much as the movie reader shows
     static constexpr size_t kMaxTextTracks = 64;
     static constexpr int32_t kMaxSampleRate = 192000;
 

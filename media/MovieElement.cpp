@@ -7,6 +7,7 @@
 #include "graphics/GWorldSurface.h"
 #include "graphics/PictureSurface.h"
 #include "media/FillElement.h"
+#include "platform/MovieFileWriter.h"
 
 namespace {
 
@@ -781,4 +782,18 @@ bool MovieElement::InsertSegment(MovieElement& other, const ScaledTime& sourceSt
     }
     Edited();
     return true;
+}
+
+bool MovieElement::SaveAs(const String& path)
+{
+    if (fMovie == nullptr) return false;
+    if (!WriteMovieFile(fMovie->Data(), std::string(path.CharPtr(0), path.Length()))) return false;
+    fModified = false;
+    return true;
+}
+
+bool MovieElement::Flatten(const String& path, bool inPlace)
+{
+    (void)inPlace;  // a copy made in memory would only be thrown away again
+    return SaveAs(path);
 }

@@ -219,6 +219,11 @@ public:
     bool InsertSegment(MovieElement& other, const ScaledTime& sourceStart, const ScaledTime& sourceDuration,
                        const ScaledTime& destinationStart);
     bool IsModified() const { return fModified; }
+    // Write the movie as a self-contained QuickTime file at path (replacing
+    // one that is there) and clear the modified flag. Both flattening forms
+    // write the same file; the movie stays the element's.
+    bool SaveAs(const String& path);
+    bool Flatten(const String& path, bool inPlace);
     // The text the enabled text tracks show now, joined by line breaks.
     std::string Caption();
     // The frame at time (clamped to the movie) as a picture the size of the

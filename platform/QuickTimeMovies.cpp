@@ -131,6 +131,10 @@ public:
     {
         return fChannel == nullptr || (fSource->AudioFinished() && fChannel->Queued() == 0);
     }
+    bool ReadSound(uint32_t start, uint32_t duration, int32_t rate, std::vector<int16_t>& stereo) override
+    {
+        return fSource->ReadSound(start, duration, rate, stereo);
+    }
     void SetSoundLevels(int32_t volume, int32_t balance) override
     {
         fVolume = volume;

@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"WidthNegative", {600, -64, kHeight, 0, 0}, "m.mov"},
                     RefusedCase{"HeightOnly", {600, 0, kHeight, 0, 0}, "m.mov"},
                     RefusedCase{"WidthOnly", {600, kWidth, 0, 0, 0}, "m.mov"},
-                    RefusedCase{"TooWide", {600, 16385, 16, 0, 0}, "m.mov"},
+                    RefusedCase{"TooWide", {600, 8193, 16, 0, 0}, "m.mov"},
                     RefusedCase{"RateNegative", {600, 0, 0, -1, 0}, "m.mov"},
                     RefusedCase{"RateTooHigh", {600, 0, 0, 192001, 0}, "m.mov"},
                     RefusedCase{"TooManyTexts", {600, 0, 0, 0, 65}, "m.mov"},

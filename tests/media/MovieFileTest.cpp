@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/headless/ClockAudioSink.h"
 #include "media/MovieElement.h"
@@ -113,6 +114,59 @@ TEST_P(MovieFileTest, SeekingShowsThePictureOfTheTime)
     movie.GoToStart();
     movie.Task(Milliseconds(0));
     EXPECT_TRUE(Shows(movie, Color(255, 0, 0), c.tolerance));
+}
+
+TEST_P(MovieFileTest, AnEditedMovieIsSavedWholeAndOpensAgain)
+{
+    const FileCase& c = GetParam();
+    MovieElement movie;
+    MovieElement clipboard;
+    ASSERT_TRUE(movie.Open(MakeMovie(c.file, kTwoColours + c.codecs).c_str()));
+    const uint32_t scale = static_cast<uint32_t>(movie.TimeScale());
+    const uint32_t length = movie.Duration().Count();
+    const ScaledTime half(Milliseconds(500), scale);
+    // Red goes after blue.
+    ASSERT_TRUE(movie.SetSelection(ScaledTime(scale, 0), half));
+    ASSERT_TRUE(movie.CutSelection(clipboard));
+    ASSERT_TRUE(movie.SetSelection(movie.Duration(), movie.Duration()));
+    ASSERT_TRUE(movie.PasteFrom(clipboard));
+    ASSERT_TRUE(movie.IsModified());
+
+    const std::filesystem::path folder = std::filesystem::path(KESTRO_MEDIA_FIXTURE_DIR) / "saved";
+    std::filesystem::create_directories(folder);
+    const std::string saved = (folder / (std::string(c.name) + ".mov")).string();
+    EXPECT_FALSE(movie.SaveAs((folder / "missing" / "x.mov").string().c_str()));
+    EXPECT_TRUE(movie.IsModified());
+    ASSERT_TRUE(movie.SaveAs(saved.c_str()));
+    EXPECT_FALSE(movie.IsModified());
+
+    MovieElement reopened;
+    ASSERT_TRUE(reopened.Open(saved.c_str()));
+    EXPECT_EQ(reopened.TimeScale(), movie.TimeScale());
+    EXPECT_EQ(reopened.Duration().Count(), length);
+    reopened.SetTime(ScaledTime(Milliseconds(250), scale));
+    reopened.Task(Milliseconds(0));
+    EXPECT_TRUE(Shows(reopened, Color(0, 0, 255), c.tolerance));
+    reopened.SetTime(ScaledTime(Milliseconds(750), scale));
+    reopened.Task(Milliseconds(0));
+    EXPECT_TRUE(Shows(reopened, Color(255, 0, 0), c.tolerance));
+
+    // The sound comes out as the edit put it together, sample for sample.
+    std::vector<int16_t> expected;
+    std::vector<int16_t> heard;
+    ASSERT_TRUE(movie.Movie()->Data().ReadSound(0, length, 22050, expected));
+    ASSERT_TRUE(reopened.Movie()->Data().ReadSound(0, length, 22050, heard));
+    ASSERT_EQ(heard.size(), expected.size());
+    EXPECT_TRUE(heard == expected);
+
+    // Flattening writes the same movie.
+    ASSERT_TRUE(movie.PasteFrom(clipboard));
+    const std::string flat = (folder / (std::string(c.name) + "-flat.mov")).string();
+    ASSERT_TRUE(movie.Flatten(flat.c_str(), true));
+    EXPECT_FALSE(movie.IsModified());
+    MovieElement flattened;
+    ASSERT_TRUE(flattened.Open(flat.c_str()));
+    EXPECT_EQ(flattened.Duration().Count(), movie.Duration().Count());
 }
 
 INSTANTIATE_TEST_SUITE_P(
