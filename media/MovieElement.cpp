@@ -6,6 +6,8 @@
 #include "core/Color.h"
 #include "graphics/GWorldSurface.h"
 #include "graphics/PictureSurface.h"
+#include "host/quickdraw/GraphicsWorld.h"
+#include "host/raster/PixelCopy.h"
 #include "media/FillElement.h"
 #include "platform/MovieFileWriter.h"
 
@@ -29,6 +31,22 @@ int32_t TrackFade::VolumeAt(const Milliseconds& now) const
 
 bool TrackFade::IsFinished(const Milliseconds& now) const { return (now - started) >= length; }
 
+void ShowMovieFrame(GWorldSurface& world, const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
+                    const MovieBox& box, const Region* clip)
+{
+    kestro::host::PixMap* map = world.Pixels().PixMapHandle();
+    if (world.IsValid() == 0 || map == nullptr || width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        return;
+    }
+    // The frame's words are the pixels of layout 17 as they lie in memory.
+    kestro::host::PixelBuffer frame;
+    frame.Borrow(reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(pixels.data())), width, height, width * 4, 17);
+    Region held = clip != nullptr ? *clip : Region();
+    kestro::host::PixelCopy::Copy(map->pixels, kestro::host::PixelRect{box.left, box.top, box.right, box.bottom}, frame,
+                                  kestro::host::PixelRect{0, 0, width, height}, clip != nullptr ? held.QtRgn() : nullptr);
+}
+
 // Writes the movie's frames into a graphics world, scaled to the movie box.
 class MovieElement::WorldSink final : public MovieFrameSink {
 public:
@@ -37,27 +55,8 @@ public:
     void ShowFrame(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, int32_t boxLeft,
                    int32_t boxTop, int32_t boxRight, int32_t boxBottom, const Region* clip) override
     {
-        auto* world = dynamic_cast<GWorldSurface*>(fTarget->GetSurface());
-        if (world == nullptr || world->IsValid() == 0) return;
-        const int32_t boxWidth = boxRight - boxLeft;
-        const int32_t boxHeight = boxBottom - boxTop;
-        if (boxWidth <= 0 || boxHeight <= 0 || width <= 0 || height <= 0) return;
-        Rect bounds;
-        world->GetBounds(bounds);
-        GWorldPixelAccess access(*world);
-        const int32_t top = std::max(boxTop, bounds.top);
-        const int32_t bottom = std::min(boxBottom, bounds.bottom);
-        const int32_t left = std::max(boxLeft, bounds.left);
-        const int32_t right = std::min(boxRight, bounds.right);
-        for (int32_t y = top; y < bottom; ++y) {
-            const int64_t sy = static_cast<int64_t>(y - boxTop) * height / boxHeight;
-            for (int32_t x = left; x < right; ++x) {
-                if (clip != nullptr && clip->ContainsPoint(Point(x, y)) == 0) continue;
-                const int64_t sx = static_cast<int64_t>(x - boxLeft) * width / boxWidth;
-                const uint32_t word = pixels[static_cast<size_t>(sy * width + sx)];
-                access.SetPixel(Point(x, y), Color(static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8),
-                                                   static_cast<uint8_t>(word)));
-            }
+        if (auto* world = dynamic_cast<GWorldSurface*>(fTarget->GetSurface())) {
+            ShowMovieFrame(*world, pixels, width, height, MovieBox{boxLeft, boxTop, boxRight, boxBottom}, clip);
         }
     }
 

@@ -26,8 +26,14 @@
 #include "platform/QuickTimeMovies.h"
 
 class FillElement;
+class GWorldSurface;
 class PictureSurface;
 class SurfaceRef;
+
+// Draws a movie frame (0x00RRGGBB words, width x height) stretched over box in
+// world, only inside clip when one is given.
+void ShowMovieFrame(GWorldSurface& world, const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
+                    const MovieBox& box, const Region* clip);
 
 // A movie file opened but not yet made a movie.
 struct MovieFileReference {

@@ -9,6 +9,7 @@
 #include "graphics/GWorldSurface.h"
 #include "graphics/PictureSurface.h"
 #include "host/quickdraw/PictReader.h"
+#include "media/MovieElement.h"
 #include "media/PicFlicFile.h"
 #include "platform/QuickTimeMovies.h"
 
@@ -69,22 +70,10 @@ public:
     void ShowFrame(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, int32_t /*boxLeft*/,
                    int32_t /*boxTop*/, int32_t /*boxRight*/, int32_t /*boxBottom*/,
                    const Region* /*clip*/) override {
-        if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
-            return;
-        }
         SurfaceRef world = NewWorld(Rect(0, 0, width, height));
         auto* surface = dynamic_cast<GWorldSurface*>(world.GetSurface());
         if (surface == nullptr) return;
-        {
-            GWorldPixelAccess access(*surface);
-            for (int32_t y = 0; y < height; ++y) {
-                for (int32_t x = 0; x < width; ++x) {
-                    const uint32_t word = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
-                    access.SetPixel(Point(x, y), Color(static_cast<uint8_t>(word >> 16),
-                                                       static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)));
-                }
-            }
-        }
+        ShowMovieFrame(*surface, pixels, width, height, MovieBox{0, 0, width, height}, nullptr);
         world.MarkHasContent();
         frame = world;
     }
