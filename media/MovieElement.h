@@ -252,6 +252,8 @@ private:
     void HandleEnd();
     void Step(bool forward);
     void SetVideoHints(uint32_t flags, uint32_t mask);
+    // LoadRange over every text track with mode.
+    bool LoadTextTracksWith(int32_t mode);
     bool InRange(const ScaledTime& time);
     uint32_t Clamp(const ScaledTime& time);
     // The frame at time drawn into snapshot, a new world the size of the box.

@@ -137,8 +137,7 @@ bool MovieElement::SetSoundBalance(const SoundBalance& balance)
 {
     for (int32_t i = 0; i < TrackCount(); ++i) {
         if (fMovie->TrackKind(i) == kTrackSound) {
-            // The remainder is dropped, as the media handler's balance has always been set.
-            fMovie->SetSoundBalance(i, static_cast<int16_t>(balance.Get() * 128 / 100));
+            fMovie->SetSoundBalance(i, static_cast<int16_t>(balance.ToQuickTimeBalance()));
             return true;
         }
     }
@@ -189,24 +188,17 @@ void MovieElement::ServiceFades()
     });
 }
 
-bool MovieElement::LoadTextTracks()
-{
-    bool all = true;
-    for (int32_t i = 0; i < TrackCount(); ++i) {
-        if (fMovie->TrackKind(i) != kTrackText) continue;
-        const ScaledTime start = TrackOffset(i);
-        all = LoadRange(start, start + TrackDuration(i), 1, i) && all;
-    }
-    return all;
-}
+bool MovieElement::LoadTextTracks() { return LoadTextTracksWith(1); }
 
-bool MovieElement::UnloadTextTracks()
+bool MovieElement::UnloadTextTracks() { return LoadTextTracksWith(2); }
+
+bool MovieElement::LoadTextTracksWith(int32_t mode)
 {
     bool all = true;
     for (int32_t i = 0; i < TrackCount(); ++i) {
         if (fMovie->TrackKind(i) != kTrackText) continue;
         const ScaledTime start = TrackOffset(i);
-        all = LoadRange(start, start + TrackDuration(i), 2, i) && all;
+        all = LoadRange(start, start + TrackDuration(i), mode, i) && all;
     }
     return all;
 }

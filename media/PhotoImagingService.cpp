@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "content/AssetFormat.h"
 #include "core/Paint.h"
 #include "core/Region.h"
 #include "graphics/GWorldSurface.h"
@@ -99,12 +100,12 @@ SurfaceRef MovieFrame(const Path& path, uint32_t time) {
 
 SurfaceRef PhotoImagingService::TakePicture(const Path& assetPath, uint32_t format, uint32_t position) {
     switch (format) {
-    case kFrameFileFormat:
+    case AssetFormat::kPicFlic:
         return FrameOf(assetPath, position);
-    case kPictureFileFormat:
+    case AssetFormat::kPict:
         return PictureFile(assetPath);
-    case kMovieFormat:
-    case kQuickTimeMovieFormat:
+    case AssetFormat::kQuickTimeFlic:
+    case AssetFormat::kQuickTimeMovie:
         return MovieFrame(assetPath, position);
     default:
         return SurfaceRef();

@@ -19,10 +19,4 @@ public:
     SurfaceRef DrawCropped(const SurfaceRef& picture, const Rect& crop, const Rect& destination) override;
     SurfaceRef DrawStored(std::span<const uint8_t> picture, const Rect& destination) override;
     std::vector<uint8_t> Compress(const SurfaceRef& surface, uint32_t codecType, int32_t quality) override;
-
-    // The asset formats a picture can be taken from.
-    static constexpr uint32_t kFrameFileFormat = 18;
-    static constexpr uint32_t kPictureFileFormat = 19;
-    static constexpr uint32_t kMovieFormat = 22;
-    static constexpr uint32_t kQuickTimeMovieFormat = 23;
 };

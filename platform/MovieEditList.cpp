@@ -12,13 +12,6 @@ uint32_t Rescale(uint64_t value, uint32_t from, uint32_t to)
     return static_cast<uint32_t>(std::min<uint64_t>(scaled, 0xFFFFFFFFu));
 }
 
-// Sound frames from the movie's start to time: counting from the start keeps
-// the pieces of consecutive ranges summing to the whole.
-int64_t FramesTo(uint64_t time, int32_t rate, uint32_t scale)
-{
-    return static_cast<int64_t>((time * static_cast<uint64_t>(rate) + scale / 2) / scale);
-}
-
 int32_t FirstOfKind(const std::vector<MovieTrackInfo>& tracks, int32_t kind)
 {
     for (size_t i = 0; i < tracks.size(); ++i) {
@@ -73,7 +66,7 @@ std::vector<MovieTrackInfo> MovieEditList::Tracks() const
     return tracks;
 }
 
-std::vector<int32_t> MovieEditList::MapTracks(Segment& segment)
+void MovieEditList::MapTracks(Segment& segment)
 {
     const std::vector<MovieTrackInfo> sourceTracks = segment.source->Tracks();
     std::vector<int32_t> map(fTracks.size(), -1);
@@ -101,8 +94,7 @@ std::vector<int32_t> MovieEditList::MapTracks(Segment& segment)
     const int32_t video = FirstOfKind(sourceTracks, kTrackVideo);
     segment.sourceWidth = video < 0 ? 0 : sourceTracks[static_cast<size_t>(video)].width;
     segment.sourceHeight = video < 0 ? 0 : sourceTracks[static_cast<size_t>(video)].height;
-    segment.trackMap = map;
-    return map;
+    segment.trackMap = std::move(map);
 }
 
 int32_t MovieEditList::SegmentAt(uint32_t time, uint32_t& segmentStart) const
@@ -271,7 +263,7 @@ std::string MovieEditList::TextAt(int32_t track, uint32_t time)
     return segment.source->TextAt(sourceTrack, segment.sourceStart + ToSource(segment, time - segmentStart));
 }
 
-std::vector<uint32_t> MovieEditList::SampleTimes(bool visual)
+const std::vector<uint32_t>& MovieEditList::SampleTimes(bool visual)
 {
     std::vector<uint32_t>& times = visual ? fVisualTimes : fSoundTimes;
     if (!times.empty() || fSegments.empty()) return times;
@@ -385,7 +377,7 @@ bool MovieEditList::ReadSound(uint32_t start, uint32_t duration, int32_t rate, s
     const std::unique_ptr<MovieEditList> part = Copy(start, duration);
     for (const Segment& segment : part->fSegments) {
         const uint64_t end = at + segment.duration;
-        const size_t frames = static_cast<size_t>(FramesTo(end, rate, fScale) - FramesTo(at, rate, fScale));
+        const size_t frames = static_cast<size_t>(SoundFramesTo(end, rate, fScale) - SoundFramesTo(at, rate, fScale));
         at = end;
         piece.clear();
         if (SoundTrackOf(segment) >= 0 &&

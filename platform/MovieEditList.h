@@ -36,7 +36,6 @@ public:
     // No segments yet, in scale, with these tracks.
     MovieEditList(uint32_t scale, std::vector<MovieTrackInfo> tracks);
 
-    const std::vector<Segment>& Segments() const { return fSegments; }
     // The part [start, start + duration) as a new edited movie in this scale
     // with these tracks; clamped to the movie.
     std::unique_ptr<MovieEditList> Copy(uint32_t start, uint32_t duration) const;
@@ -51,7 +50,7 @@ public:
     std::vector<MovieTrackInfo> Tracks() const override;
     bool FrameAt(uint32_t time, std::vector<uint32_t>& pixels) override;
     std::string TextAt(int32_t track, uint32_t time) override;
-    std::vector<uint32_t> SampleTimes(bool visual) override;
+    const std::vector<uint32_t>& SampleTimes(bool visual) override;
     void SetTrackEnabled(int32_t track, bool enabled) override;
     bool StartSound(uint32_t time) override;
     void StopSound() override;
@@ -70,7 +69,7 @@ private:
     // Splits the segment at time so that a segment starts there; its index.
     size_t SplitAt(uint32_t time);
     // Matches source's tracks to ours, adding tracks we lack.
-    std::vector<int32_t> MapTracks(Segment& segment);
+    void MapTracks(Segment& segment);
     int32_t SoundTrackOf(const Segment& segment) const;
     bool StartSegmentSound(size_t index, uint32_t sourceTime);
     void Changed();

@@ -20,45 +20,31 @@ bool Fail(std::string* error, const std::string& message)
     return false;
 }
 
-bool ToBuffer(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, kestro::host::PixelBuffer& buffer)
-{
-    if (pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return false;
-    if (buffer.Width() != width || buffer.Height() != height) {
-        if (!buffer.Allocate(width, height, 17)) return false;
-    }
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = buffer.Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t word = pixels[static_cast<size_t>(y) * width + x];
-            uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;  // blue, green, red, spare
-            p[0] = static_cast<uint8_t>(word);
-            p[1] = static_cast<uint8_t>(word >> 8);
-            p[2] = static_cast<uint8_t>(word >> 16);
-            p[3] = 0;
-        }
-    }
-    return true;
-}
-
 bool WriteFrames(MovieData& movie, int32_t width, int32_t height, kestro::host::MovieWriter& writer)
 {
     const uint32_t duration = movie.Duration();
-    std::vector<uint32_t> times = movie.SampleTimes(true);
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const std::vector<uint32_t>& times = movie.SampleTimes(true);
     std::vector<uint32_t> pixels;
-    kestro::host::PixelBuffer frame;
     // A frame is written once the next one's time is known.
     bool pending = false;
     uint32_t pendingTime = 0;
-    kestro::host::PixelBuffer pendingFrame;
+    std::vector<uint32_t> pendingPixels;
+    const auto writePending = [&](uint32_t length) {
+        // The frame's words are the pixels of layout 17 as they lie in memory.
+        kestro::host::PixelBuffer frame;
+        frame.Borrow(reinterpret_cast<uint8_t*>(pendingPixels.data()), width, height, width * 4, 17);
+        return writer.AddFrame(pendingTime, length, frame);
+    };
     for (uint32_t time : times) {
         if (time >= duration) break;
-        if (!movie.FrameAt(time, pixels) || !ToBuffer(pixels, width, height, frame)) continue;
-        if (pending && !writer.AddFrame(pendingTime, time - pendingTime, pendingFrame)) return false;
-        std::swap(pendingFrame, frame);
+        if (!movie.FrameAt(time, pixels) || pixels.size() < size) continue;
+        if (pending && !writePending(time - pendingTime)) return false;
+        std::swap(pendingPixels, pixels);
         pendingTime = time;
         pending = true;
     }
-    return !pending || writer.AddFrame(pendingTime, std::max<uint32_t>(1, duration - pendingTime), pendingFrame);
+    return !pending || writePending(std::max<uint32_t>(1, duration - pendingTime));
 }
 
 bool WriteCaptions(MovieData& movie, const std::vector<int32_t>& textTracks, kestro::host::MovieWriter& writer)
@@ -89,9 +75,7 @@ bool WriteSound(MovieData& movie, int32_t rate, kestro::host::MovieWriter& write
     std::vector<int16_t> sound;
     for (uint64_t at = 0; at < duration; at += chunk) {
         const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(chunk, duration - at));
-        // Counted from the start, so that the chunks add up to the whole.
-        const auto framesTo = [&](uint64_t t) { return (t * static_cast<uint64_t>(rate) + scale / 2) / scale; };
-        const size_t frames = static_cast<size_t>(framesTo(at + length) - framesTo(at));
+        const size_t frames = static_cast<size_t>(SoundFramesTo(at + length, rate, scale) - SoundFramesTo(at, rate, scale));
         sound.clear();
         if (!movie.ReadSound(static_cast<uint32_t>(at), length, rate, sound)) sound.clear();
         sound.resize(frames * 2, 0);

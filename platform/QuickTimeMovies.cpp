@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "host/MovieSource.h"
@@ -53,14 +54,12 @@ public:
         const int32_t width = fBuffer.Width();
         const int32_t height = fBuffer.Height();
         if (width <= 0 || height <= 0 || fBuffer.Depth() != 32) return false;
+        // Layout 17 is the words' own bytes in memory; the spare byte is kept out.
         pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (int32_t y = 0; y < height; ++y) {
-            const uint8_t* row = fBuffer.Row(y);
-            for (int32_t x = 0; x < width; ++x) {
-                const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;  // blue, green, red, spare
-                pixels[static_cast<size_t>(y) * width + x] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-            }
+            std::memcpy(&pixels[static_cast<size_t>(y) * width], fBuffer.Row(y), static_cast<size_t>(width) * 4);
         }
+        for (uint32_t& word : pixels) word &= 0x00FFFFFF;
         return true;
     }
 
@@ -73,7 +72,7 @@ public:
         return {};
     }
 
-    std::vector<uint32_t> SampleTimes(bool visual) override
+    const std::vector<uint32_t>& SampleTimes(bool visual) override
     {
         std::vector<uint32_t>& times = visual ? fVisualTimes : fSoundTimes;
         if (!times.empty()) return times;
@@ -124,7 +123,6 @@ public:
     {
         if (fChannel == nullptr) return;
         fSource->ServiceAudio();
-        fMixer->Service();
     }
     int64_t SoundTime() const override { return fChannel != nullptr ? fSource->AudioTime() : -1; }
     bool SoundFinished() const override
@@ -200,19 +198,24 @@ QtMovie::QtMovie(std::unique_ptr<MovieData> data) : fData(std::move(data))
 {
     fScale = fData->TimeScale() == 0 ? 600 : fData->TimeScale();
     fDuration = fData->Duration();
-    for (const MovieTrackInfo& info : fData->Tracks()) {
-        TrackState track;
-        track.info = info;
-        track.width = info.width << 16;
-        track.height = info.height << 16;
-        fTracks.push_back(track);
-        if (info.kind == kTrackVideo && fFrameWidth == 0) {
-            fFrameWidth = info.width;
-            fFrameHeight = info.height;
-        }
-    }
-    fBox = MovieBox{0, 0, fFrameWidth, fFrameHeight};
+    for (const MovieTrackInfo& info : fData->Tracks()) AddTrack(info);
     PushSoundLevels();
+}
+
+void QtMovie::AddTrack(const MovieTrackInfo& info)
+{
+    TrackState track;
+    track.info = info;
+    track.width = info.width << 16;
+    track.height = info.height << 16;
+    fTracks.push_back(track);
+    if (info.kind != kTrackVideo || fFrameWidth != 0) return;
+    // The first video track's frames size the movie, and an empty box.
+    fFrameWidth = info.width;
+    fFrameHeight = info.height;
+    if (fBox.right == fBox.left && fBox.bottom == fBox.top) {
+        fBox = MovieBox{fBox.left, fBox.top, fBox.left + fFrameWidth, fBox.top + fFrameHeight};
+    }
 }
 
 void QtMovie::SetVolume(int16_t volume)
@@ -314,7 +317,7 @@ void QtMovie::RangeOf(uint32_t& start, uint32_t& end) const
 
 int64_t QtMovie::NextInterestingTime(uint32_t time, bool forward, bool visual)
 {
-    const std::vector<uint32_t> times = fData->SampleTimes(visual);
+    const std::vector<uint32_t>& times = fData->SampleTimes(visual);
     if (forward) {
         auto it = std::upper_bound(times.begin(), times.end(), time);
         return it == times.end() ? -1 : static_cast<int64_t>(*it);
@@ -649,18 +652,7 @@ void QtMovie::Reload()
             fTracks[i].info.duration = tracks[i].duration;
             continue;
         }
-        TrackState track;
-        track.info = tracks[i];
-        track.width = tracks[i].width << 16;
-        track.height = tracks[i].height << 16;
-        fTracks.push_back(track);
-        if (tracks[i].kind == kTrackVideo && fFrameWidth == 0) {
-            fFrameWidth = tracks[i].width;
-            fFrameHeight = tracks[i].height;
-            if (fBox.right == fBox.left && fBox.bottom == fBox.top) {
-                fBox = MovieBox{fBox.left, fBox.top, fBox.left + fFrameWidth, fBox.top + fFrameHeight};
-            }
-        }
+        AddTrack(tracks[i]);
     }
     fTime = std::min(fTime, fDuration);
     SetSelection(fSelectionStart, fSelectionDuration);

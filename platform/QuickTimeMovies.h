@@ -71,7 +71,7 @@ public:
     virtual std::string TextAt(int32_t track, uint32_t time) = 0;
     // The start times of the samples of the tracks of the wanted kinds (visual:
     // video and text, else sound), ascending.
-    virtual std::vector<uint32_t> SampleTimes(bool visual) = 0;
+    virtual const std::vector<uint32_t>& SampleTimes(bool visual) = 0;
     // A disabled track is neither drawn nor heard.
     virtual void SetTrackEnabled(int32_t track, bool enabled)
     {
@@ -110,6 +110,13 @@ public:
         return false;
     }
 };
+
+// Sound frames at rate from a movie's start to time (in scale), rounded.
+// Counting pieces from the start keeps consecutive ones summing to the whole.
+inline int64_t SoundFramesTo(uint64_t time, int32_t rate, uint32_t scale)
+{
+    return static_cast<int64_t>((time * static_cast<uint64_t>(rate) + scale / 2) / scale);
+}
 
 namespace kestro::host {
 class AudioMixer;
@@ -229,7 +236,6 @@ public:
     const Region& DisplayClip() const { return fDisplayClip; }
     // Advances the time base by the clock, fires call-backs, draws.
     void Task();
-    const std::vector<uint32_t>& FramePixels() const { return fFrame; }
 
     QtCallBack* NewCallBack();
     // Arms the call-back; false when it belongs to no movie.
@@ -309,6 +315,9 @@ private:
         Region clip;
     };
 
+    // Takes in a track of the data: its state, and the movie's frame size
+    // when it is the first video track.
+    void AddTrack(const MovieTrackInfo& info);
     MovieEditList& Edits();
     // Takes in what an edit changed: length, new tracks, times outside the movie.
     void Reload();

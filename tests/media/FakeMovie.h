@@ -69,9 +69,10 @@ public:
         }
         return shown;
     }
-    std::vector<uint32_t> SampleTimes(bool visual) override
+    const std::vector<uint32_t>& SampleTimes(bool visual) override
     {
-        std::vector<uint32_t> times;
+        std::vector<uint32_t>& times = visual ? fVisualTimes : fSoundTimes;
+        times.clear();
         const uint32_t step = visual ? fSpec.frameLength : fSpec.scale / 10;
         for (uint32_t t = 0; t < fSpec.duration; t += step) times.push_back(t);
         return times;
@@ -112,6 +113,8 @@ public:
 
 private:
     FakeMovieSpec fSpec;
+    std::vector<uint32_t> fVisualTimes;
+    std::vector<uint32_t> fSoundTimes;
 };
 
 // Installs the opener; movies are added by name and open under that path.
