@@ -39,6 +39,8 @@ TEST_P(FadeLevelTest, EachDrawTakesOneStepOfLevelsUntilDone)
     FillElement image(MakeWorld(kArea, kRed));
     SurfaceRef target = MakeWorld(kArea, kGreen);
     ColorFadeTransition fade(kArea, c.direction, 500, 1000, c.steps, kBlack, c.percentage);
+    // The clock answers the percentage the fade runs at.
+    EXPECT_EQ(fade.Percentage(), c.percentage);
     std::vector<int> levels;
     for (size_t i = 0; i < c.levels.size(); ++i) {
         EXPECT_EQ(fade.IsDone(), 0) << "before draw " << i;
