@@ -11,11 +11,7 @@
 
 namespace {
 
-using media_test::MakeWorld;
-using media_test::PixelAt;
-
-using transition_test::kGreen;
-using transition_test::kRed;
+using namespace transition_test;
 
 const Color kBlack(0, 0, 0);
 const Rect kArea(0, 0, 40, 20);
