@@ -86,9 +86,7 @@ SurfaceRef KVPhoto::DrawFromAsset(PhotoImaging& imaging, const Rect& destination
 SurfaceRef KVPhoto::DrawStoredPicture(PhotoImaging& imaging, const Rect& destination) {
     const auto* bytes = static_cast<const uint8_t*>(fPicture.GetDataPtr());
     if (fPicture.GetSize() == 0 || bytes == nullptr) return SurfaceRef();
-    // The drawing may keep the bytes; it gets its own copy, never the record's.
-    const std::vector<uint8_t> copy(bytes, bytes + fPicture.GetSize());
-    return imaging.DrawStored(copy, destination);
+    return imaging.DrawStored(std::span<const uint8_t>(bytes, fPicture.GetSize()), destination);
 }
 
 SurfaceRef KVPhoto::Draw(PhotoImaging& imaging, const Rect& destination, const Path& assetPath, uint8_t currentDisc) {

@@ -16,3 +16,17 @@ int CompareBytes(const void* first, const void* second, uint32_t length);
 // The 32-bit word that the pointer stored at address points to; 0 when address or
 // that pointer is null.
 uint32_t DerefFirstWord(const void* address);
+
+// Little-endian numbers in stored layouts, read and written byte by byte so
+// that neither the host's byte order nor the address's alignment matters.
+inline uint16_t ReadLe16(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8); }
+inline uint32_t ReadLe32(const uint8_t* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+inline void WriteLe16(uint8_t* at, uint16_t value) {
+    at[0] = uint8_t(value);
+    at[1] = uint8_t(value >> 8);
+}
+inline void WriteLe32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
+}

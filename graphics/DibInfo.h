@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/Bytes.h"
 #include "core/Color.h"
 #include "core/PixelFormat.h"
 #include "core/Rect.h"
@@ -135,17 +136,10 @@ public:
     static const Color* DefaultColors(int32_t depth);
 
     // Little-endian fields of the layouts this code reads and writes.
-    static uint16_t Read16(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8); }
-    static uint32_t Read32(const uint8_t* at) {
-        return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-    }
-    static void Write16(uint8_t* at, uint32_t value) {
-        at[0] = uint8_t(value);
-        at[1] = uint8_t(value >> 8);
-    }
-    static void Write32(uint8_t* at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-    }
+    static uint16_t Read16(const uint8_t* at) { return ReadLe16(at); }
+    static uint32_t Read32(const uint8_t* at) { return ReadLe32(at); }
+    static void Write16(uint8_t* at, uint32_t value) { WriteLe16(at, uint16_t(value)); }
+    static void Write32(uint8_t* at, uint32_t value) { WriteLe32(at, value); }
 
 private:
     struct NoBlock {};

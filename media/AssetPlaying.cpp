@@ -62,6 +62,21 @@ bool Locate(bool alternative, const MediaSettings& settings, const KVAssetRef* a
     return found;
 }
 
+// The text for a format already worked out: a text element shows the text of
+// the format it was chosen for.
+SafeString& TextOfFormat(SafeString& text, uint32_t format, AssetPlayers& players, const KVAssetRef& asset,
+                         int32_t flag) {
+    text = SafeString();
+    AssetColor color;
+    AssetRect rect;
+    if (format == AssetFormat::kStringColor || (format == AssetFormat::kText && asset.GetKind() == 4)) {
+        asset.GetTextContent(text, color, rect);
+    } else if (format == AssetFormat::kText && asset.GetKind() == 1) {
+        text = players.ReadTextFile(asset, flag);
+    }
+    return text;
+}
+
 }  // namespace
 
 bool MediaLocator::TryLocate(const MediaSettings& settings, const KVAssetRef* asset, Path& path, uint32_t* first,
@@ -85,33 +100,16 @@ uint32_t GetAssetFormat(const MediaSettings& settings, const KVAssetRef* asset) 
         const uint32_t chosen = AssetFormat::FromPath(ChosenAssetFile(settings, *asset)).Code();
         if (chosen != AssetFormat::kUnknown) return chosen;
     }
-    switch (asset->GetKind()) {
-    case 0: {
-        uint32_t type = 0;
-        asset->GetResource(type);
-        return ResourceKindFromType(type).Code();
-    }
-    case 1:
-    case 3: return AssetFormat::FromPath(asset->GetFileName()).Code();
-    case 4: return AssetFormat::kText;
-    case 5: return AssetFormat::kColorRect;
-    default: return AssetFormat::kUnknown;
-    }
+    return asset->GetFormat();
 }
 
 SafeString& GetAssetText(SafeString& text, const MediaSettings& settings, AssetPlayers& players,
                          const KVAssetRef* asset, int32_t flag) {
-    text = SafeString();
-    if (asset == nullptr) return text;
-    const uint32_t format = GetAssetFormat(settings, asset);
-    AssetColor color;
-    AssetRect rect;
-    if (format == AssetFormat::kStringColor || (format == AssetFormat::kText && asset->GetKind() == 4)) {
-        asset->GetTextContent(text, color, rect);
-    } else if (format == AssetFormat::kText && asset->GetKind() == 1) {
-        text = players.ReadTextFile(*asset, flag);
+    if (asset == nullptr) {
+        text = SafeString();
+        return text;
     }
-    return text;
+    return TextOfFormat(text, GetAssetFormat(settings, asset), players, *asset, flag);
 }
 
 DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
@@ -137,7 +135,7 @@ DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, 
     case AssetFormat::kStringColor:
     case AssetFormat::kText: {
         SafeString text;
-        GetAssetText(text, settings, players, asset, 1);
+        TextOfFormat(text, chosen, players, *asset, 1);
         auto* element = new TextElement();
         element->SetText(text);
         if (status != nullptr) *status = 3;

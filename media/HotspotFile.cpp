@@ -3,28 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Bytes.h"
+
 namespace {
 
 constexpr uint8_t kMagic[4] = {'H', 'S', 'P', 'T'};
-
-// The file's byte order is little-endian whatever the host's.
-uint32_t WordAt(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-uint16_t HalfAt(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-
-void PutWord(uint8_t* bytes, uint32_t value) {
-    bytes[0] = uint8_t(value);
-    bytes[1] = uint8_t(value >> 8);
-    bytes[2] = uint8_t(value >> 16);
-    bytes[3] = uint8_t(value >> 24);
-}
-
-void PutHalf(uint8_t* bytes, uint16_t value) {
-    bytes[0] = uint8_t(value);
-    bytes[1] = uint8_t(value >> 8);
-}
 
 }  // namespace
 
@@ -53,24 +36,24 @@ bool HotspotRecord::Precedes(const HotspotRecord& other) const {
 }
 
 void HotspotRecord::ToBytes(uint8_t* out) const {
-    PutWord(out, uint32_t(fId));
-    PutHalf(out + 4, fLeft);
-    PutHalf(out + 6, fTop);
-    PutHalf(out + 8, fRight);
-    PutHalf(out + 10, fBottom);
-    PutWord(out + 12, fStart.Value());
-    PutWord(out + 16, fEnd.Value());
+    WriteLe32(out, uint32_t(fId));
+    WriteLe16(out + 4, fLeft);
+    WriteLe16(out + 6, fTop);
+    WriteLe16(out + 8, fRight);
+    WriteLe16(out + 10, fBottom);
+    WriteLe32(out + 12, fStart.Value());
+    WriteLe32(out + 16, fEnd.Value());
 }
 
 HotspotRecord HotspotRecord::FromBytes(const uint8_t* bytes) {
     HotspotRecord record;
-    record.fId = int32_t(WordAt(bytes));
-    record.fLeft = HalfAt(bytes + 4);
-    record.fTop = HalfAt(bytes + 6);
-    record.fRight = HalfAt(bytes + 8);
-    record.fBottom = HalfAt(bytes + 10);
-    record.fStart = Milliseconds(WordAt(bytes + 12));
-    record.fEnd = Milliseconds(WordAt(bytes + 16));
+    record.fId = int32_t(ReadLe32(bytes));
+    record.fLeft = ReadLe16(bytes + 4);
+    record.fTop = ReadLe16(bytes + 6);
+    record.fRight = ReadLe16(bytes + 8);
+    record.fBottom = ReadLe16(bytes + 10);
+    record.fStart = Milliseconds(ReadLe32(bytes + 12));
+    record.fEnd = Milliseconds(ReadLe32(bytes + 16));
     return record;
 }
 
@@ -117,7 +100,7 @@ bool HotspotFile::ReadHotspotFile(FileAccess& file, HotspotList& list) {
     // See (1): the count is a claim, the file's size the fact.
     const uint32_t size = file.Size();
     const uint32_t present = size > kHeaderSize ? (size - kHeaderSize) / HotspotRecord::kStoredSize : 0;
-    const uint32_t wanted = std::min(WordAt(header + 4), present);
+    const uint32_t wanted = std::min(ReadLe32(header + 4), present);
     if (wanted == 0) return true;
     std::vector<uint8_t> records(size_t(wanted) * HotspotRecord::kStoredSize);
     got = 0;
@@ -134,7 +117,7 @@ bool HotspotFile::WriteHotspotFile(HotspotList& list, FileAccess& file) {
     const uint32_t count = list.Count();
     std::vector<uint8_t> bytes(kHeaderSize + size_t(count) * HotspotRecord::kStoredSize);
     std::copy(kMagic, kMagic + sizeof kMagic, bytes.begin());
-    PutWord(&bytes[4], count);
+    WriteLe32(&bytes[4], count);
     uint32_t written = 0;
     for (Position p = list.FirstPosition(); p != list.EndPosition() && written < count; p = list.NextPosition(p)) {
         list.ValueAtPosition(p)->ToBytes(&bytes[kHeaderSize + size_t(written) * HotspotRecord::kStoredSize]);

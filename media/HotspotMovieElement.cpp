@@ -14,25 +14,24 @@ HotspotMovieElement::~HotspotMovieElement() {
     fEntries.clear();
 }
 
-bool HotspotMovieElement::Open(const String& path) {
+template <typename OpenMovie>
+bool HotspotMovieElement::OpenWithHotspots(const String& path, OpenMovie openMovie) {
     ForgetHotspots();
-    if (!MovieElement::Open(path)) return false;
+    if (!openMovie()) return false;
     LoadHotspots(path);
     return true;
+}
+
+bool HotspotMovieElement::Open(const String& path) {
+    return OpenWithHotspots(path, [&] { return MovieElement::Open(path); });
 }
 
 bool HotspotMovieElement::OpenInWindow(const String& path, Window* window) {
-    ForgetHotspots();
-    if (!MovieElement::OpenInWindow(path, window)) return false;
-    LoadHotspots(path);
-    return true;
+    return OpenWithHotspots(path, [&] { return MovieElement::OpenInWindow(path, window); });
 }
 
 bool HotspotMovieElement::OpenOnElement(const String& path, DisplayElement* element) {
-    ForgetHotspots();
-    if (!MovieElement::OpenOnElement(path, element)) return false;
-    LoadHotspots(path);
-    return true;
+    return OpenWithHotspots(path, [&] { return MovieElement::OpenOnElement(path, element); });
 }
 
 void HotspotMovieElement::ForgetHotspots() {
@@ -69,8 +68,8 @@ void HotspotMovieElement::ScheduleHotspots() {
         if (rangeEnd < end) end = rangeEnd;
         if (start < rangeStart) start = rangeStart;
         // A call-back that cannot be made leaves that time unnoticed.
-        entry.begins = ScheduleAt(start, &BeginsFired, &entry);
-        entry.ends = ScheduleAt(end, &EndsFired, &entry);
+        ScheduleAt(start, &BeginsFired, &entry);
+        ScheduleAt(end, &EndsFired, &entry);
     }
 }
 
@@ -97,12 +96,10 @@ void HotspotMovieElement::HotspotEnds(HotspotEntry* entry) {
 
 void HotspotMovieElement::BeginsFired(void* entry) {
     auto* hotspot = static_cast<HotspotEntry*>(entry);
-    hotspot->begins = nullptr;
     hotspot->element->HotspotBegins(hotspot);
 }
 
 void HotspotMovieElement::EndsFired(void* entry) {
     auto* hotspot = static_cast<HotspotEntry*>(entry);
-    hotspot->ends = nullptr;
     hotspot->element->HotspotEnds(hotspot);
 }

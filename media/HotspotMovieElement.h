@@ -25,9 +25,6 @@ class HotspotMovieElement;
 struct HotspotEntry {
     HotspotMovieElement* element = nullptr;
     Position node = 0;
-    // The pending call-backs, null once fired or never made.
-    QtCallBack* begins = nullptr;
-    QtCallBack* ends = nullptr;
 
     // Null for an entry that holds no node.
     const HotspotRecord* Record() const;
@@ -73,6 +70,10 @@ public:
     virtual void HotspotEnds(HotspotEntry* entry);
 
 private:
+    // Forgets the hotspots, opens the movie by the given form and, when that
+    // succeeds, loads the hotspots beside it.
+    template <typename OpenMovie>
+    bool OpenWithHotspots(const String& path, OpenMovie openMovie);
     void ForgetHotspots();
     static void BeginsFired(void* entry);
     static void EndsFired(void* entry);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "core/Bytes.h"
 #include "graphics/PictureSurface.h"
 #include "host/quickdraw/Picture.h"
 #include "host/quickdraw/PictWriter.h"
@@ -12,17 +13,6 @@ namespace {
 constexpr int64_t kLargestOffset = std::numeric_limits<int32_t>::max();
 // A picture's size word and frame: anything shorter cannot be drawn.
 constexpr uint32_t kSmallestPicture = 10;
-
-uint32_t WordAt(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-void PutWord(uint8_t* bytes, uint32_t value) {
-    bytes[0] = uint8_t(value);
-    bytes[1] = uint8_t(value >> 8);
-    bytes[2] = uint8_t(value >> 16);
-    bytes[3] = uint8_t(value >> 24);
-}
 
 }  // namespace
 
@@ -59,12 +49,12 @@ bool PicFlicFile::ReadIndex() {
     const int64_t size = file.Size();
     uint8_t header[kHeaderSize];
     if (!file.ReadAt(header, kHeaderSize, 0)) return false;
-    if (WordAt(header) != kTag) return false;
-    const uint32_t count = WordAt(header + 4);
+    if (ReadLe32(header) != kTag) return false;
+    const uint32_t count = ReadLe32(header + 4);
     // Checked before anything is allocated: the index must fit in the file.
     if (count > uint64_t(size - kHeaderSize) / 8) return false;
     const int64_t dataStart = IndexSize(int32_t(count));
-    if (WordAt(header + 8) != uint64_t(dataStart)) return false;
+    if (ReadLe32(header + 8) != uint64_t(dataStart)) return false;
 
     std::vector<uint8_t> words(size_t(count) * 8);
     if (count != 0 && !file.ReadAt(words.data(), uint32_t(words.size()), kHeaderSize)) return false;
@@ -73,7 +63,7 @@ bool PicFlicFile::ReadIndex() {
     int64_t previous = dataStart;
     bool written = true;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t end = WordAt(&words[size_t(i) * 4]);
+        const uint32_t end = ReadLe32(&words[size_t(i) * 4]);
         if (end == 0) {
             written = false;
         } else if (!written || end < previous || end > size) {
@@ -84,7 +74,7 @@ bool PicFlicFile::ReadIndex() {
         readBoundaries[size_t(i) + 1] = int32_t(end);
     }
     std::vector<Milliseconds> readTimes(count);
-    for (uint32_t i = 0; i < count; ++i) readTimes[i] = Milliseconds(WordAt(&words[(size_t(count) + i) * 4]));
+    for (uint32_t i = 0; i < count; ++i) readTimes[i] = Milliseconds(ReadLe32(&words[(size_t(count) + i) * 4]));
 
     boundaries = std::move(readBoundaries);
     frameTimes = std::move(readTimes);
@@ -145,7 +135,7 @@ SafeString PicFlicFile::Tag() { return SafeString("PFF "); }
 
 bool PicFlicFile::WriteWord(uint32_t offset, uint32_t value) {
     uint8_t bytes[kWordSize];
-    PutWord(bytes, value);
+    WriteLe32(bytes, value);
     return file.SeekTo(offset) && file.Write(bytes, kWordSize);
 }
 
@@ -154,9 +144,9 @@ bool PicFlicFile::WriteIndex(int32_t count) {
     if (count < 0 || count > (kLargestOffset - kHeaderSize) / 8) return false;
     indexRead = 0;
     std::vector<uint8_t> index(size_t(IndexSize(count)), 0);
-    PutWord(&index[0], kTag);
-    PutWord(&index[4], uint32_t(count));
-    PutWord(&index[8], uint32_t(IndexSize(count)));
+    WriteLe32(&index[0], kTag);
+    WriteLe32(&index[4], uint32_t(count));
+    WriteLe32(&index[8], uint32_t(IndexSize(count)));
     return file.SeekTo(0) && file.Write(index.data(), uint32_t(index.size()));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/Bytes.h"
 #include "host/RiffReader.h"
 #include "platform/FileAccess.h"
 
@@ -27,10 +28,6 @@ private:
 };
 
 bool HasFormType(uint32_t id) { return id == RiffFile::FourCC("RIFF") || id == RiffFile::FourCC("LIST"); }
-
-void PutLe32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -159,9 +156,9 @@ bool RiffFile::CreateChunk(RiffChunkInfo* chunk, uint32_t flags) {
         id = FourCC("LIST");
     }
     uint8_t header[12];
-    PutLe32(header, id);
-    PutLe32(header + 4, chunk->cksize);
-    PutLe32(header + 8, chunk->fccType);
+    WriteLe32(header, id);
+    WriteLe32(header + 4, chunk->cksize);
+    WriteLe32(header + 8, chunk->fccType);
     const uint32_t length = HasFormType(id) ? 12 : 8;
     const uint32_t at = fHandle->Position();
     if (!fHandle->Write(header, length)) return false;
@@ -179,7 +176,7 @@ bool RiffFile::Ascend(RiffChunkInfo* chunk) {
         const uint32_t size = end - chunk->dwDataOffset;
         if (size != chunk->cksize) {
             uint8_t word[4];
-            PutLe32(word, size);
+            WriteLe32(word, size);
             if (!fHandle->SeekTo(chunk->dwDataOffset - 4) || !fHandle->Write(word, 4)) return false;
             chunk->cksize = size;
         }

@@ -10,9 +10,10 @@ ColorFadeTransition::ColorFadeTransition(const Rect& bounds, int32_t direction, 
       TransitionClock(start, duration),
       fDirection(direction),
       fColor(color),
-      fPercentage(percentage),
       fSteps(steps)
 {
+    // Kept in the clock, where Percentage reads it.
+    fPercentage = percentage;
     const Rect size(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
     fWork.DrawWithMode(size, Surface::kNone, PixelDepth(PixelDepth::kScreen), PixelFormat(), 0, 0);
     fWork.FillAll(fColor);

@@ -42,7 +42,6 @@ private:
 
     int32_t fDirection = 1;
     Color fColor;
-    int32_t fPercentage = 100;
     int32_t fSteps = 0;
     int32_t fStep = 0;
     SurfaceRef fWork;

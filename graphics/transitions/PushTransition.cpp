@@ -34,7 +34,6 @@ PushTransition::PushTransition(const Rect& bounds, DisplayElement* outgoing, Dis
 {
     Share(fOutgoing, outgoing);
     Share(fIncoming, incoming);
-    Transitions::FallingMask();
 
     SurfaceRef seam;
     seam.DrawWithMode(Transitions::kStripSize, Surface::kNone, PixelDepth(PixelDepth::kScreen), PixelFormat(), 0,
@@ -60,8 +59,7 @@ PushTransition::PushTransition(const Rect& bounds, DisplayElement* outgoing, Dis
     level.SetBlendLevel(52);
     const Point trail(direction == 1 ? 4 : -4, 0);
     for (auto [ghost, image] : {std::pair{&fGhostIncoming, &fIncoming}, std::pair{&fGhostOutgoing, &fOutgoing}}) {
-        ghost->SetSurface(*image->SurfaceOf());
-        ghost->SetFill(image->GetFill());
+        Share(*ghost, image);
         StampCopies(*ghost->SurfaceOf(), *image->SurfaceOf(), level, 2, trail, Point(0, 0));
     }
 

@@ -100,4 +100,19 @@ TEST(DerefFirstWordTest, ReadsThroughTheStoredPointer) {
     EXPECT_EQ(DerefFirstWord(nullptr), 0u);
 }
 
+TEST(LittleEndianTest, LowByteFirstAtAnyAddress) {
+    uint8_t bytes[7] = {};
+    WriteLe32(bytes + 1, 0x12345678u);
+    WriteLe16(bytes + 5, 0xABCD);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 7),
+              (std::vector<uint8_t>{0, 0x78, 0x56, 0x34, 0x12, 0xCD, 0xAB}));
+    EXPECT_EQ(ReadLe32(bytes + 1), 0x12345678u);
+    EXPECT_EQ(ReadLe16(bytes + 5), 0xABCD);
+
+    // The top bit is a value bit, never a sign.
+    const uint8_t high[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(ReadLe32(high), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadLe16(high), 0xFFFF);
+}
+
 }  // namespace

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@ namespace {
 
 using fuzz::Check;
 using fuzz::Environment;
+using fuzz::WriteSeed;
 
 const Path kRead(String("C:\\F.HOT"));
 const Path kWritten(String("C:\\W.HOT"));
@@ -59,8 +59,7 @@ void WriteSeeds(const std::string& folder) {
         Check(file.Write());
         file.Close();
         const std::vector<uint8_t>& bytes = Environment().fFiles.Find("C:\\F.HOT")->fBytes;
-        std::ofstream(folder + "/" + seed.name + ".hot", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        WriteSeed(folder + "/" + seed.name + ".hot", bytes);
     }
 }
 

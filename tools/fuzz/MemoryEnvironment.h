@@ -4,15 +4,27 @@
 // its files in memory, so that every input is read and written as a file
 // without touching the disk.
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/CoreEnvironment.h"
 #include "objectdb/file/MemoryFile.h"
 
 namespace fuzz {
 
+// A broken rule aborts, so that the fuzzer keeps the input.
 inline void Check(bool rule) {
     if (!rule) std::abort();
+}
+
+// One seed file, written by the program itself so that the fuzzer starts from
+// the files our own writers make.
+inline void WriteSeed(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class MemoryEnvironment : public CoreEnvironment {

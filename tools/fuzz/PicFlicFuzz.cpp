@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@ namespace {
 
 using fuzz::Check;
 using fuzz::Environment;
+using fuzz::WriteSeed;
 
 const Path kPath(String("C:\\F.PFF"));
 
@@ -67,8 +67,7 @@ void WriteSeeds(const std::string& folder) {
         for (const SurfaceRef& picture : seed.pictures) Check(file.AppendFrame(picture, Milliseconds(time += 250)));
         file.Close();
         const std::vector<uint8_t>& bytes = Environment().fFiles.Find("C:\\F.PFF")->fBytes;
-        std::ofstream(folder + "/" + seed.name + ".pff", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        WriteSeed(folder + "/" + seed.name + ".pff", bytes);
     }
 }
 

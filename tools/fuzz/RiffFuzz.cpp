@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,12 +20,12 @@
 #include "media/RiffFile.h"
 #include "objectdb/file/MemoryFile.h"
 #include "platform/FileAccess.h"
+#include "tools/fuzz/MemoryEnvironment.h"
 
 namespace {
 
-void Check(bool rule) {
-    if (!rule) std::abort();
-}
+using fuzz::Check;
+using fuzz::WriteSeed;
 
 struct Found {
     int depth;
@@ -123,8 +122,7 @@ void WriteSeeds(const std::string& folder) {
     };
     for (const Seed& seed : seeds) {
         const std::vector<uint8_t> bytes = Written(seed.chunks);
-        std::ofstream(folder + "/" + seed.name + ".riff", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        WriteSeed(folder + "/" + seed.name + ".riff", bytes);
     }
 }
 

@@ -11,11 +11,7 @@
 
 namespace {
 
-using media_test::MakeWorld;
-using media_test::PixelAt;
-
-using transition_test::kGreen;
-using transition_test::kRed;
+using namespace transition_test;
 
 const Color kBlack(0, 0, 0);
 const Rect kArea(0, 0, 40, 20);
@@ -39,6 +35,8 @@ TEST_P(FadeLevelTest, EachDrawTakesOneStepOfLevelsUntilDone)
     FillElement image(MakeWorld(kArea, kRed));
     SurfaceRef target = MakeWorld(kArea, kGreen);
     ColorFadeTransition fade(kArea, c.direction, 500, 1000, c.steps, kBlack, c.percentage);
+    // The clock answers the percentage the fade runs at.
+    EXPECT_EQ(fade.Percentage(), c.percentage);
     std::vector<int> levels;
     for (size_t i = 0; i < c.levels.size(); ++i) {
         EXPECT_EQ(fade.IsDone(), 0) << "before draw " << i;

@@ -10,13 +10,7 @@
 
 namespace {
 
-using media_test::MakeWorld;
-using media_test::PixelAt;
-
-using transition_test::kBlue;
-using transition_test::kGreen;
-using transition_test::kRed;
-using transition_test::kScreen;
+using namespace transition_test;
 
 class MagnifierTest : public media_test::MediaTest {
 protected:

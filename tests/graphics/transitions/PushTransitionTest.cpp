@@ -10,22 +10,15 @@
 
 namespace {
 
-using media_test::MakeWorld;
-using media_test::PixelAt;
+using namespace transition_test;
 
-using transition_test::kBlue;
-using transition_test::kGreen;
-using transition_test::kRed;
-using transition_test::kScreen;
-
-class PushTest : public media_test::MediaTest {
+class PushTest : public TwoImageTest {
 protected:
     // O outgoing (red), I incoming (blue), every 25 pixels.
     static std::string Strip(SurfaceRef& target) { return transition_test::Strip(target, 25, 'O', 'I'); }
 
-    FillElement fOutgoing{MakeWorld(kScreen, kRed)};
-    FillElement fIncoming{MakeWorld(kScreen, kBlue)};
-    SurfaceRef fTarget = MakeWorld(kScreen, kGreen);
+    FillElement& fOutgoing = fRedImage;
+    FillElement& fIncoming = fBlueImage;
 };
 
 TEST_F(PushTest, StepsEaseInAndOutThenHold)

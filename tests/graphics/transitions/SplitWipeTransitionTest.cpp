@@ -9,22 +9,15 @@
 
 namespace {
 
-using media_test::MakeWorld;
-using media_test::PixelAt;
+using namespace transition_test;
 
-using transition_test::kBlue;
-using transition_test::kGreen;
-using transition_test::kRed;
-using transition_test::kScreen;
-
-class SplitWipeTest : public media_test::MediaTest {
+class SplitWipeTest : public TwoImageTest {
 protected:
     // R side, B middle, every 50 pixels.
     static std::string Strip(SurfaceRef& target) { return transition_test::Strip(target, 50, 'R', 'B'); }
 
-    FillElement fSide{MakeWorld(kScreen, kRed)};
-    FillElement fMiddle{MakeWorld(kScreen, kBlue)};
-    SurfaceRef fTarget = MakeWorld(kScreen, kGreen);
+    FillElement& fSide = fRedImage;
+    FillElement& fMiddle = fBlueImage;
 };
 
 TEST_F(SplitWipeTest, OpeningStripsRunApartFromTheAnchorUntilDone)

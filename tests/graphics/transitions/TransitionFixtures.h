@@ -2,6 +2,7 @@
 
 // What the transition tests draw with: two images of plain colours over a
 // green target of the animated screen area, and a row read back as letters.
+// A test file takes all of it with `using namespace transition_test;`.
 
 #include <cstdint>
 #include <string>
@@ -9,9 +10,13 @@
 #include "core/Color.h"
 #include "core/Rect.h"
 #include "core/SurfaceRef.h"
+#include "media/FillElement.h"
 #include "tests/media/MediaFixtures.h"
 
 namespace transition_test {
+
+using media_test::MakeWorld;
+using media_test::PixelAt;
 
 inline const Color kRed(255, 0, 0);
 inline const Color kBlue(0, 0, 255);
@@ -31,5 +36,13 @@ inline std::string Strip(SurfaceRef& target, int32_t step, char red, char blue)
     }
     return row;
 }
+
+// A red and a blue image of the whole screen, and the green target.
+class TwoImageTest : public media_test::MediaTest {
+protected:
+    FillElement fRedImage{MakeWorld(kScreen, kRed)};
+    FillElement fBlueImage{MakeWorld(kScreen, kBlue)};
+    SurfaceRef fTarget = MakeWorld(kScreen, kGreen);
+};
 
 }  // namespace transition_test
