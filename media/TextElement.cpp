@@ -100,13 +100,18 @@ Rect TextElement::Measure(uint32_t width) const
     return Rect(0, 0, size.width, size.height);
 }
 
+void TextElement::TakeMeasure(uint32_t width)
+{
+    fFrame = Measure(width);
+    fTextRect = fFrame;
+}
+
 template <typename Change>
 void TextElement::Remeasure(uint32_t width, Change change)
 {
     Invalidate();
     change();
-    fFrame = Measure(width);
-    fTextRect = fFrame;
+    TakeMeasure(width);
     Invalidate();
 }
 
@@ -128,11 +133,7 @@ void TextElement::SetFont(const Font& font)
 
 bool TextElement::SetTextAndFont(const String& text, const Font& font)
 {
-    Remeasure(WidthLimit, [&] {
-        fText.Assign(text);
-        fFont = font;
-    });
-    return true;
+    return SetTextFontAndWidth(text, static_cast<int32_t>(WidthLimit), font);
 }
 
 bool TextElement::SetTextFontAndWidth(const String& text, int32_t width, const Font& font)
@@ -146,7 +147,7 @@ bool TextElement::SetTextFontAndWidth(const String& text, int32_t width, const F
 
 void TextElement::SetWrapWidth(uint32_t width)
 {
-    Remeasure(ClampedWidth(std::min(width, WidthLimit)), [] {});
+    Remeasure(width, [] {});
 }
 
 bool TextElement::SetBounds(const Rect& bounds)
@@ -221,13 +222,8 @@ bool TextElement::LoadResourceText(int32_t resourceId, const Font* font)
     Invalidate();
     ResetAttributes();
     const bool found = fText.LoadString(static_cast<uint32_t>(resourceId)) != 0;
-    if (font != nullptr) {
-        fFont = *font;
-    } else {
-        fFont.SetSystemFont();
-    }
-    fFrame = Measure(WidthLimit);
-    fTextRect = fFrame;
+    if (font != nullptr) fFont = *font;
+    TakeMeasure(WidthLimit);
     if (found) Invalidate();
     return found;
 }
@@ -252,8 +248,7 @@ bool TextElement::OpenData(FileAccess& file, uint32_t position, int32_t)
     Invalidate();
     ResetAttributes();
     if (file.IsOpen() && file.SeekTo(position)) fText.Assign(file.ReadTerminatedText());
-    fFrame = Measure(WidthLimit);
-    fTextRect = fFrame;
+    TakeMeasure(WidthLimit);
     const bool open = IsOpen();
     if (open) Invalidate();
     return open;

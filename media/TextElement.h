@@ -128,7 +128,9 @@ public:
     int32_t MemoryKB() override;
 
 private:
-    // Invalidate, change, measure at width, set both rectangles, invalidate.
+    // Both rectangles become the text's extent laid out at width.
+    void TakeMeasure(uint32_t width);
+    // Invalidate, change, TakeMeasure, invalidate.
     template <typename Change>
     void Remeasure(uint32_t width, Change change);
     // The width SetText and SetFont wrap at.
