@@ -1,6 +1,7 @@
 #include "media/TextListBox.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "core/SurfaceRef.h"
@@ -404,15 +405,6 @@ int32_t TextListBox::IndexOfText(const String& text)
     return -1;
 }
 
-int32_t TextListBox::IndexOfItem(uintptr_t item)
-{
-    int32_t index = 0;
-    for (Position p = fItems.FirstPosition(); p != fItems.EndPosition(); p = fItems.NextPosition(p), ++index) {
-        if (*fItems.RefAtPosition(p) == item) return index;
-    }
-    return -1;
-}
-
 uintptr_t TextListBox::DataForText(const String& text)
 {
     const int32_t index = IndexOfText(text);
@@ -422,11 +414,11 @@ uintptr_t TextListBox::DataForText(const String& text)
 
 String TextListBox::TextForData(uintptr_t item)
 {
-    const int32_t index = IndexOfItem(item);
+    const int32_t index = fItems.IndexOf(item);
     return index < 0 ? String("") : TextAt(index);
 }
 
-bool TextListBox::ContainsData(uintptr_t item) { return item != 0 && IndexOfItem(item) >= 0; }
+bool TextListBox::ContainsData(uintptr_t item) { return item != 0 && fItems.Contains(item); }
 
 int32_t TextListBox::IndexAtPoint(const Point& point)
 {
@@ -513,12 +505,8 @@ void TextListBox::UpdatePositionCount()
     const int32_t lastBottom = LastBounds().bottom;
     Rect end(fRowsRect.left, lastBottom - HeightOf(fRowsRect), fRowsRect.right, lastBottom);
     end.top -= AlignOffset(end);
-    const uint32_t f = PositionAbove(end);
-    fPositionCount = f + 1;
-    if (f != 0 && f != UINT32_MAX) {
-        const uint32_t g = PositionAbove(fRowsRect);
-        if (g < fPositionCount) SetThumbPosition(g);
-    }
+    fPositionCount = PositionAbove(end) + 1;
+    SyncThumb();
 }
 
 void TextListBox::MoveThumbTo(const Point& position)
@@ -852,12 +840,17 @@ void TextListBox::Draw(SurfaceRef& surface, const RegionHolder& clip)
     }
 }
 
+std::array<const ElementEntry*, 5> TextListBox::Controls() const
+{
+    return {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb};
+}
+
 void TextListBox::Tick() { fBackground.Task(Milliseconds(0)); }
 
 bool TextListBox::NeedsRedraw()
 {
     if (!fDirty.IsEmpty()) return true;
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         if (control->NeedsRedraw()) return true;
     }
     for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
@@ -870,7 +863,7 @@ Region TextListBox::DirtyRegion()
 {
     Region region;
     if (!fDirty.IsEmpty()) region.Union(fDirty);
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         const Region dirty = control->DirtyRegion();
         if (!dirty.IsEmpty()) region.Union(dirty);
     }
@@ -884,7 +877,7 @@ bool TextListBox::AddDirtyTo(RegionHolder& holder)
         holder.Union(fDirty);
         added = true;
     }
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         if (control->AddRedrawRegion(holder)) added = true;
     }
     return added;
@@ -897,7 +890,7 @@ bool TextListBox::AddContentTo(RegionHolder& holder)
         holder.Union(fRowsRect);
         added = true;
     }
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         const Rect bounds = control->Bounds();
         if (bounds.IsEmpty()) continue;
         holder.Union(bounds);
@@ -909,7 +902,7 @@ bool TextListBox::AddContentTo(RegionHolder& holder)
 void TextListBox::InvalidateAll()
 {
     if (!fRowsRect.IsEmpty()) InvalidateRect(fRowsRect);
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         control->Invalidate();
     }
 }
@@ -922,7 +915,7 @@ void TextListBox::InvalidateRect(const Rect& rect)
 void TextListBox::ClearDirty()
 {
     fDirty = Rect();
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         control->ClearDirty();
     }
     for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
