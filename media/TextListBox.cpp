@@ -836,7 +836,10 @@ void TextListBox::Draw(SurfaceRef& surface, const RegionHolder& clip)
     if (fRowsRect.IsEmpty()) return;
     const RegionHolder rows(fRowsRect);
     for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
-        fLines.RefAtPosition(p)->Draw(surface, rows);
+        // A line the rows leave wholly hidden would only be clipped away, after
+        // a device context and font had been made for it.
+        const ElementEntry* line = fLines.RefAtPosition(p);
+        if (rows.IntersectsRect(line->Bounds()) != 0) line->Draw(surface, rows);
     }
 }
 
