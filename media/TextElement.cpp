@@ -150,6 +150,11 @@ void TextElement::SetWrapWidth(uint32_t width)
     Remeasure(width, [] {});
 }
 
+void TextElement::SetFontAndWrapWidth(const Font& font, uint32_t width)
+{
+    Remeasure(width, [&] { fFont = font; });
+}
+
 bool TextElement::SetBounds(const Rect& bounds)
 {
     SetWrapWidth(bounds.Width());

@@ -59,6 +59,8 @@ public:
     bool SetTextAndFont(const String& text, const Font& font);
     bool SetTextFontAndWidth(const String& text, int32_t width, const Font& font);
     void SetWrapWidth(uint32_t width);
+    // SetFont and SetWrapWidth in one, the text measured once.
+    void SetFontAndWrapWidth(const Font& font, uint32_t width);
     // Wraps at the rectangle's width; the frame then takes the rectangle's
     // bottom, the text rectangle keeps the measured height.
     bool SetBounds(const Rect& bounds) override;

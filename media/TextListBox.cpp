@@ -108,10 +108,7 @@ void TextListBox::Reset()
     fPressedPart = kNoPart;
     fFont.SetSystemFont();
     TakeFontMeasures();
-    for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
-        static_cast<TextElement*>(fLines.RefAtPosition(p)->fElement)->SetFont(fFont);
-    }
-    Relayout();
+    Relayout(&fFont);
 }
 
 // --- Geometry and appearance ---
@@ -126,14 +123,19 @@ void TextListBox::SetRowsRect(const Rect& rows)
 
 // Lines are spaced by the gap, as insertion and removal space them, so that
 // the lines stay on the unit grid the scroll arithmetic walks.
-void TextListBox::Relayout()
+void TextListBox::Relayout(const Font* font)
 {
     if (fLines.IsEmpty()) return;
     int32_t y = fRowsRect.top;
     for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
         ElementEntry* entry = fLines.RefAtPosition(p);
         entry->SetPosition(Point(fRowsRect.left, y));
-        static_cast<TextElement*>(entry->fElement)->SetWrapWidth(fRowsRect.Width());
+        auto* line = static_cast<TextElement*>(entry->fElement);
+        if (font != nullptr) {
+            line->SetFontAndWrapWidth(*font, fRowsRect.Width());
+        } else {
+            line->SetWrapWidth(fRowsRect.Width());
+        }
         y = entry->Bounds().bottom + fGap;
     }
     InvalidateRect(fRowsRect);
@@ -145,10 +147,7 @@ void TextListBox::SetFont(const Font& font)
 {
     fFont = font;
     TakeFontMeasures();
-    for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
-        static_cast<TextElement*>(fLines.RefAtPosition(p)->fElement)->SetFont(fFont);
-    }
-    Relayout();
+    Relayout(&fFont);
 }
 
 void TextListBox::SetColors(const Color& text, const Color& background, const Color& highlightText,

@@ -226,7 +226,9 @@ private:
     std::array<const ElementEntry*, 5> Controls() const;
     bool RefusesItem(uintptr_t item);
     void Recolor(int32_t index, const Color& text, const Color& background);
-    void Relayout();
+    // Every line placed again and wrapped at the rows' width; with a font,
+    // the lines take it first (each measured once).
+    void Relayout(const Font* font = nullptr);
     void TakeFontMeasures();
     // Both move the entry with its old and new bounds dirty.
     void MoveThumbTo(const Point& position);
