@@ -9,7 +9,9 @@
 #include "graphics/Brush.h"
 #include "graphics/DibSurface.h"
 #include "graphics/DirectDrawSurface.h"
+#include "graphics/GWorldSurface.h"
 #include "host/Display.h"
+#include "host/quickdraw/GraphicsPort.h"
 #include "platform/SystemInfo.h"
 
 namespace gdi = kestro::host;
@@ -531,4 +533,52 @@ int32_t DirectDrawDcSurface::Dispose() {
     if (fSurface != nullptr && fDc != nullptr) fSurface->ReleaseDC(fDc);
     fDc = nullptr;
     return 0;
+}
+
+SelectedBitmap::SelectedBitmap(DcSurface& dc, gdi::GdiBitmap* bitmap) : fDc(dc) {
+    if (bitmap != nullptr && dc.GetDc() != nullptr) fOld = dc.Select(bitmap);
+}
+
+SelectedBitmap::~SelectedBitmap() {
+    if (fOld != nullptr) fDc.Select(fOld);
+}
+
+namespace {
+
+bool DrawThroughBitmap(gdi::GdiBitmap* bitmap, bool (*draw)(void*, DcSurface&), void* context) {
+    LocalDcSurface dc;
+    SelectedBitmap held(dc, bitmap);
+    return held.Held() && draw(context, dc);
+}
+
+}  // namespace
+
+bool DrawThroughDc(SurfaceRef& target, bool (*draw)(void* context, DcSurface& dc), void* context) {
+    Surface* surface = target.Get();
+    if (surface == nullptr) return false;
+    switch (target.Kind()) {
+        case Surface::kGWorld: {
+            gdi::GraphicsPort* world = static_cast<GWorldSurface*>(surface)->World();
+            if (world == nullptr) return false;
+            gdi::PixMap& map = world->GetPixMap();
+            DcSurface dc(gdi::DeviceContext::CreateForPixels(&map.pixels, map.pixels.Bounds(), 0), 1);
+            if (dc.GetDc() == nullptr) return false;
+            dc.SetWindowOrigin(Point(map.bounds.left, map.bounds.top));
+            return draw(context, dc);
+        }
+        case Surface::kDc: {
+            auto& dc = static_cast<DcSurface&>(*surface);
+            return dc.GetDc() != nullptr && draw(context, dc);
+        }
+        case Surface::kDib:
+            return DrawThroughBitmap(static_cast<DibSurface*>(surface)->Bitmap().Handle(), draw, context);
+        case Surface::kBitmap:
+            return DrawThroughBitmap(static_cast<BitmapSurface*>(surface)->Handle(), draw, context);
+        case Surface::kDirectDraw: {
+            DirectDrawDcSurface dc(*static_cast<DirectDrawSurface*>(surface));
+            return dc.GetDc() != nullptr && draw(context, dc);
+        }
+        default:
+            return false;
+    }
 }

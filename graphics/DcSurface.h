@@ -13,6 +13,7 @@
 
 class Brush;
 class Region;
+class SurfaceRef;
 
 // The device-context surfaces (kind 2): one GDI device context drawn with GDI.
 // Every copy of the graphics layer that ends in GDI ends in CopyToDc here.
@@ -216,3 +217,35 @@ private:
 
 // GetDeviceCaps of a screen-compatible memory device context; 0 when none can be made.
 int32_t ScreenDeviceCaps(int32_t index);
+
+// A bitmap held in a device context for one operation; the bitmap it replaced
+// goes back when this goes.
+class SelectedBitmap {
+public:
+    SelectedBitmap(DcSurface& dc, kestro::host::GdiBitmap* bitmap);
+    ~SelectedBitmap();
+    SelectedBitmap(const SelectedBitmap&) = delete;
+    SelectedBitmap& operator=(const SelectedBitmap&) = delete;
+    // False without a bitmap or a device context, or when another device
+    // context holds the bitmap.
+    bool Held() const { return fOld != nullptr; }
+
+private:
+    DcSurface& fDc;
+    DcSurface::HGDIOBJ fOld = nullptr;
+};
+
+// Draws with GDI onto whatever surface target holds, through a device context
+// over its pixels: the surface's own (device-context kind), a memory one
+// holding its bitmap (DIB and bitmap kinds), one over a graphics world's
+// pixels in the world's local coordinates, or the one a DirectDraw surface
+// lends. The surface is taken for writing first, so a shared one is copied.
+// False, and draw not called, for a picture surface, no surface, or when no
+// device context can be had; otherwise what draw answers.
+bool DrawThroughDc(SurfaceRef& target, bool (*draw)(void* context, DcSurface& dc), void* context);
+
+template <typename Draw>
+bool DrawThroughDc(SurfaceRef& target, Draw draw) {
+    return DrawThroughDc(
+        target, [](void* context, DcSurface& dc) -> bool { return (*static_cast<Draw*>(context))(dc); }, &draw);
+}

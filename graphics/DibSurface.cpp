@@ -27,24 +27,6 @@ uint32_t SectionBytes(const BitmapSurface& bitmap) {
     return uint32_t(uint64_t(record.bmWidthBytes) * uint64_t(record.bmHeight));
 }
 
-// A bitmap held in a device context for one operation.
-class Selected {
-public:
-    Selected(DcSurface& dc, gdi::GdiBitmap* bitmap) : fDc(dc) {
-        if (bitmap != nullptr && dc.GetDc() != nullptr) fOld = dc.Select(bitmap);
-    }
-    ~Selected() {
-        if (fOld != nullptr) fDc.Select(fOld);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-    bool Held() const { return fOld != nullptr; }
-
-private:
-    DcSurface& fDc;
-    gdi::GdiObject* fOld = nullptr;
-};
-
 // 32-bit pixels stored blue first (a file's plain 32-bit pixels) turned into
 // the red-first order of the section they were read into, and the reverse.
 void MatchByteOrder(uint8_t* bits, uint32_t bytes, uint32_t fromLayout, uint32_t toLayout) {
@@ -396,7 +378,7 @@ int32_t DibSurface::LoadFile(const String& path) {
 int32_t DibSurface::FillRect(const Color& color, const Rect& rect, const RegionHolder& clip) {
     if (IsValid() == 0) return 0;
     LocalDcSurface local;
-    Selected held(local, fBitmap.Handle());
+    SelectedBitmap held(local, fBitmap.Handle());
     if (!held.Held()) return 0;
     const int32_t done = local.FillRect(color, rect, clip);
     if (done != 0) fHasImage = 1;
@@ -419,7 +401,7 @@ int32_t DibSurface::CopyToDib(DibSurface& target, const Rect& source, const Rect
                               const RegionHolder& clip, const Paint& paint) {
     if (target.IsValid() == 0) return 0;
     LocalDcSurface local;
-    Selected held(local, target.fBitmap.Handle());
+    SelectedBitmap held(local, target.fBitmap.Handle());
     if (!held.Held()) return 0;
     const int32_t done = CopyToDc(local, source, destination, clip, paint);
     if (done != 0) target.fHasImage = 1;
@@ -439,7 +421,7 @@ int32_t DibSurface::CopyToDc(DcSurface& target, const Rect& source, const Rect& 
     if (IsValid() == 0 || target.GetDc() == nullptr) return 0;
     LocalDcSurface local;
     PaletteSelection selected(target, fPalette);
-    Selected held(local, fBitmap.Handle());
+    SelectedBitmap held(local, fBitmap.Handle());
     if (!held.Held()) return 0;
     return local.CopyToDc(target, source, destination, clip, paint);
 }

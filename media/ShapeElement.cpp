@@ -1,12 +1,9 @@
 #include "media/ShapeElement.h"
 
-#include "graphics/BitmapSurface.h"
+#include "core/SurfaceRef.h"
 #include "graphics/DcSurface.h"
 #include "graphics/DibSurface.h"
-#include "graphics/DirectDrawSurface.h"
-#include "graphics/GWorldSurface.h"
 #include "host/gdi/DeviceContext.h"
-#include "host/quickdraw/GraphicsPort.h"
 
 namespace gdi = kestro::host;
 
@@ -17,34 +14,6 @@ Brush HollowBrush() { return Brush(static_cast<gdi::GdiBrush*>(gdi::GetStockObje
 Rect AtOrigin(const Rect& rect) { return Rect(0, 0, rect.right - rect.left, rect.bottom - rect.top); }
 
 bool AllZero(const Rect& rect) { return rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0; }
-
-// A device context over the pixels of a graphics world, in the world's own
-// (local) coordinates.
-class WorldDcSurface : public DcSurface {
-public:
-    explicit WorldDcSurface(gdi::GraphicsPort* world) {
-        if (world == nullptr) return;
-        gdi::PixMap& map = world->GetPixMap();
-        fDc = gdi::DeviceContext::CreateForPixels(&map.pixels, map.pixels.Bounds(), 0);
-        if (fDc != nullptr) fDc->SetWindowOrg({map.bounds.left, map.bounds.top});
-    }
-};
-
-// A memory device context with a bitmap selected for as long as it lives.
-class SelectedBitmapDc : public LocalDcSurface {
-public:
-    explicit SelectedBitmapDc(gdi::GdiBitmap* bitmap) {
-        if (bitmap != nullptr) fOld = Select(bitmap);
-    }
-    ~SelectedBitmapDc() override {
-        if (fOld != nullptr) Select(fOld);
-    }
-    // False when the bitmap is held by another device context.
-    bool Ready() const { return fOld != nullptr; }
-
-private:
-    HGDIOBJ fOld = nullptr;
-};
 
 }  // namespace
 
@@ -140,35 +109,10 @@ void ShapeElement::DeletePen()
 bool ShapeElement::Draw(SurfaceRef& target, const Rect& source, const Rect& destination, const RegionHolder& clip)
 {
     const Rect to = AllZero(source) && AllZero(destination) ? GetDrawBounds() : destination;
-    switch (target.Kind()) {
-        case Surface::kPicture:
-            target.Get();
-            return false;
-        case Surface::kGWorld: {
-            WorldDcSurface dc(static_cast<GWorldSurface*>(target.Get())->World());
-            return DrawIntoDc(dc, to, clip);
-        }
-        case Surface::kDc:
-            return DrawIntoDc(*static_cast<DcSurface*>(target.Get()), to, clip);
-        case Surface::kDib: {
-            auto* dib = static_cast<DibSurface*>(target.Get());
-            SelectedBitmapDc dc(dib->Bitmap().Handle());
-            if (!dc.Ready()) return false;
-            const bool drawn = DrawIntoDc(dc, to, clip);
-            if (drawn) dib->MarkDrawn();
-            return drawn;
-        }
-        case Surface::kBitmap: {
-            SelectedBitmapDc dc(static_cast<BitmapSurface*>(target.Get())->Handle());
-            return dc.Ready() && DrawIntoDc(dc, to, clip);
-        }
-        case Surface::kDirectDraw: {
-            DirectDrawDcSurface dc(*static_cast<DirectDrawSurface*>(target.Get()));
-            return DrawIntoDc(dc, to, clip);
-        }
-        default:
-            return false;
-    }
+    const bool drawn = DrawThroughDc(target, [&](DcSurface& dc) { return DrawIntoDc(dc, to, clip); });
+    // A DIB learns it now holds an image, as it does from a copy into it.
+    if (drawn && target.Kind() == Surface::kDib) static_cast<DibSurface*>(target.GetSurface())->MarkDrawn();
+    return drawn;
 }
 
 bool ShapeElement::DrawIntoDc(DcSurface& dc, const Rect& destination, const RegionHolder& clip)

@@ -5,13 +5,8 @@
 #include "core/Path.h"
 #include "core/Region.h"
 #include "core/SurfaceRef.h"
-#include "graphics/BitmapSurface.h"
 #include "graphics/DcSurface.h"
-#include "graphics/DibSurface.h"
-#include "graphics/DirectDrawSurface.h"
-#include "graphics/GWorldSurface.h"
 #include "host/gdi/GdiObjects.h"
-#include "host/quickdraw/GraphicsPort.h"
 #include "media/FillElement.h"
 #include "platform/FileAccess.h"
 
@@ -44,24 +39,6 @@ private:
     gdi::GdiObject* fPrevious = nullptr;
 };
 
-// A bitmap selected into a device context for one operation.
-class SelectedBitmap {
-public:
-    SelectedBitmap(DcSurface& dc, gdi::GdiBitmap* bitmap) : fDc(dc) {
-        if (bitmap != nullptr) fPrevious = dc.Select(bitmap);
-    }
-    ~SelectedBitmap() {
-        if (fPrevious != nullptr) fDc.Select(fPrevious);
-    }
-    SelectedBitmap(const SelectedBitmap&) = delete;
-    SelectedBitmap& operator=(const SelectedBitmap&) = delete;
-    bool Held() const { return fPrevious != nullptr; }
-
-private:
-    DcSurface& fDc;
-    gdi::GdiObject* fPrevious = nullptr;
-};
-
 uint32_t ClampedWidth(uint32_t width)
 {
     if (width == 0) return 1;
@@ -73,22 +50,6 @@ Rect Moved(const Rect& rect, int32_t dx, int32_t dy)
     Rect moved = rect;
     moved.Offset(Point(dx, dy));
     return moved;
-}
-
-// The device context a graphics world's port draws through: over the world's
-// pixels, its logical coordinates the port's local ones.
-bool DrawInWorld(TextElement& element, GWorldSurface& world, const Rect& source, const Rect& destination,
-                 const RegionHolder& clip)
-{
-    gdi::GraphicsPort* port = world.World();
-    if (port == nullptr) return false;
-    GWorldPixelAccess hold(world);
-    gdi::PixMap& map = port->GetPixMap();
-    const gdi::PixelRect area{0, 0, map.pixels.Width(), map.pixels.Height()};
-    DcSurface dc(gdi::DeviceContext::CreateForPixels(&map.pixels, area, 0), 1);
-    if (dc.GetDc() == nullptr) return false;
-    dc.SetWindowOrigin(Point(map.bounds.left, map.bounds.top));
-    return element.DrawWithDc(dc, source, destination, clip);
 }
 
 }  // namespace
@@ -139,13 +100,18 @@ Rect TextElement::Measure(uint32_t width) const
     return Rect(0, 0, size.width, size.height);
 }
 
+void TextElement::TakeMeasure(uint32_t width)
+{
+    fFrame = Measure(width);
+    fTextRect = fFrame;
+}
+
 template <typename Change>
 void TextElement::Remeasure(uint32_t width, Change change)
 {
     Invalidate();
     change();
-    fFrame = Measure(width);
-    fTextRect = fFrame;
+    TakeMeasure(width);
     Invalidate();
 }
 
@@ -167,11 +133,7 @@ void TextElement::SetFont(const Font& font)
 
 bool TextElement::SetTextAndFont(const String& text, const Font& font)
 {
-    Remeasure(WidthLimit, [&] {
-        fText.Assign(text);
-        fFont = font;
-    });
-    return true;
+    return SetTextFontAndWidth(text, static_cast<int32_t>(WidthLimit), font);
 }
 
 bool TextElement::SetTextFontAndWidth(const String& text, int32_t width, const Font& font)
@@ -185,7 +147,12 @@ bool TextElement::SetTextFontAndWidth(const String& text, int32_t width, const F
 
 void TextElement::SetWrapWidth(uint32_t width)
 {
-    Remeasure(ClampedWidth(std::min(width, WidthLimit)), [] {});
+    Remeasure(width, [] {});
+}
+
+void TextElement::SetFontAndWrapWidth(const Font& font, uint32_t width)
+{
+    Remeasure(width, [&] { fFont = font; });
 }
 
 bool TextElement::SetBounds(const Rect& bounds)
@@ -260,13 +227,8 @@ bool TextElement::LoadResourceText(int32_t resourceId, const Font* font)
     Invalidate();
     ResetAttributes();
     const bool found = fText.LoadString(static_cast<uint32_t>(resourceId)) != 0;
-    if (font != nullptr) {
-        fFont = *font;
-    } else {
-        fFont.SetSystemFont();
-    }
-    fFrame = Measure(WidthLimit);
-    fTextRect = fFrame;
+    if (font != nullptr) fFont = *font;
+    TakeMeasure(WidthLimit);
     if (found) Invalidate();
     return found;
 }
@@ -291,8 +253,7 @@ bool TextElement::OpenData(FileAccess& file, uint32_t position, int32_t)
     Invalidate();
     ResetAttributes();
     if (file.IsOpen() && file.SeekTo(position)) fText.Assign(file.ReadTerminatedText());
-    fFrame = Measure(WidthLimit);
-    fTextRect = fFrame;
+    TakeMeasure(WidthLimit);
     const bool open = IsOpen();
     if (open) Invalidate();
     return open;
@@ -317,30 +278,7 @@ bool TextElement::Draw(SurfaceRef& target, const Rect& source, const Rect& desti
 bool TextElement::DrawOnSurface(SurfaceRef& target, const Rect& source, const Rect& destination,
                                 const RegionHolder& clip)
 {
-    Surface* surface = target.Get();
-    if (surface == nullptr) return false;
-    switch (target.Kind()) {
-        case Surface::kGWorld:
-            return DrawInWorld(*this, static_cast<GWorldSurface&>(*surface), source, destination, clip);
-        case Surface::kDc:
-            return DrawWithDc(static_cast<DcSurface&>(*surface), source, destination, clip);
-        case Surface::kDib: {
-            LocalDcSurface dc;
-            SelectedBitmap held(dc, static_cast<DibSurface&>(*surface).Bitmap().Handle());
-            return held.Held() && DrawWithDc(dc, source, destination, clip);
-        }
-        case Surface::kBitmap: {
-            LocalDcSurface dc;
-            SelectedBitmap held(dc, static_cast<BitmapSurface&>(*surface).Handle());
-            return held.Held() && DrawWithDc(dc, source, destination, clip);
-        }
-        case Surface::kDirectDraw: {
-            DirectDrawDcSurface dc(static_cast<DirectDrawSurface&>(*surface));
-            return dc.GetDc() != nullptr && DrawWithDc(dc, source, destination, clip);
-        }
-        default:
-            return false;
-    }
+    return DrawThroughDc(target, [&](DcSurface& dc) { return DrawWithDc(dc, source, destination, clip); });
 }
 
 // Differs from the drawing this element was modelled on in two ways, both

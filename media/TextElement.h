@@ -59,6 +59,8 @@ public:
     bool SetTextAndFont(const String& text, const Font& font);
     bool SetTextFontAndWidth(const String& text, int32_t width, const Font& font);
     void SetWrapWidth(uint32_t width);
+    // SetFont and SetWrapWidth in one, the text measured once.
+    void SetFontAndWrapWidth(const Font& font, uint32_t width);
     // Wraps at the rectangle's width; the frame then takes the rectangle's
     // bottom, the text rectangle keeps the measured height.
     bool SetBounds(const Rect& bounds) override;
@@ -128,7 +130,9 @@ public:
     int32_t MemoryKB() override;
 
 private:
-    // Invalidate, change, measure at width, set both rectangles, invalidate.
+    // Both rectangles become the text's extent laid out at width.
+    void TakeMeasure(uint32_t width);
+    // Invalidate, change, TakeMeasure, invalidate.
     template <typename Change>
     void Remeasure(uint32_t width, Change change);
     // The width SetText and SetFont wrap at.

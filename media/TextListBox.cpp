@@ -1,6 +1,7 @@
 #include "media/TextListBox.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "core/SurfaceRef.h"
@@ -107,10 +108,7 @@ void TextListBox::Reset()
     fPressedPart = kNoPart;
     fFont.SetSystemFont();
     TakeFontMeasures();
-    for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
-        static_cast<TextElement*>(fLines.RefAtPosition(p)->fElement)->SetFont(fFont);
-    }
-    Relayout();
+    Relayout(&fFont);
 }
 
 // --- Geometry and appearance ---
@@ -125,14 +123,19 @@ void TextListBox::SetRowsRect(const Rect& rows)
 
 // Lines are spaced by the gap, as insertion and removal space them, so that
 // the lines stay on the unit grid the scroll arithmetic walks.
-void TextListBox::Relayout()
+void TextListBox::Relayout(const Font* font)
 {
     if (fLines.IsEmpty()) return;
     int32_t y = fRowsRect.top;
     for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
         ElementEntry* entry = fLines.RefAtPosition(p);
         entry->SetPosition(Point(fRowsRect.left, y));
-        static_cast<TextElement*>(entry->fElement)->SetWrapWidth(fRowsRect.Width());
+        auto* line = static_cast<TextElement*>(entry->fElement);
+        if (font != nullptr) {
+            line->SetFontAndWrapWidth(*font, fRowsRect.Width());
+        } else {
+            line->SetWrapWidth(fRowsRect.Width());
+        }
         y = entry->Bounds().bottom + fGap;
     }
     InvalidateRect(fRowsRect);
@@ -144,10 +147,7 @@ void TextListBox::SetFont(const Font& font)
 {
     fFont = font;
     TakeFontMeasures();
-    for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
-        static_cast<TextElement*>(fLines.RefAtPosition(p)->fElement)->SetFont(fFont);
-    }
-    Relayout();
+    Relayout(&fFont);
 }
 
 void TextListBox::SetColors(const Color& text, const Color& background, const Color& highlightText,
@@ -404,15 +404,6 @@ int32_t TextListBox::IndexOfText(const String& text)
     return -1;
 }
 
-int32_t TextListBox::IndexOfItem(uintptr_t item)
-{
-    int32_t index = 0;
-    for (Position p = fItems.FirstPosition(); p != fItems.EndPosition(); p = fItems.NextPosition(p), ++index) {
-        if (*fItems.RefAtPosition(p) == item) return index;
-    }
-    return -1;
-}
-
 uintptr_t TextListBox::DataForText(const String& text)
 {
     const int32_t index = IndexOfText(text);
@@ -422,11 +413,11 @@ uintptr_t TextListBox::DataForText(const String& text)
 
 String TextListBox::TextForData(uintptr_t item)
 {
-    const int32_t index = IndexOfItem(item);
+    const int32_t index = fItems.IndexOf(item);
     return index < 0 ? String("") : TextAt(index);
 }
 
-bool TextListBox::ContainsData(uintptr_t item) { return item != 0 && IndexOfItem(item) >= 0; }
+bool TextListBox::ContainsData(uintptr_t item) { return item != 0 && fItems.Contains(item); }
 
 int32_t TextListBox::IndexAtPoint(const Point& point)
 {
@@ -513,12 +504,8 @@ void TextListBox::UpdatePositionCount()
     const int32_t lastBottom = LastBounds().bottom;
     Rect end(fRowsRect.left, lastBottom - HeightOf(fRowsRect), fRowsRect.right, lastBottom);
     end.top -= AlignOffset(end);
-    const uint32_t f = PositionAbove(end);
-    fPositionCount = f + 1;
-    if (f != 0 && f != UINT32_MAX) {
-        const uint32_t g = PositionAbove(fRowsRect);
-        if (g < fPositionCount) SetThumbPosition(g);
-    }
+    fPositionCount = PositionAbove(end) + 1;
+    SyncThumb();
 }
 
 void TextListBox::MoveThumbTo(const Point& position)
@@ -848,8 +835,16 @@ void TextListBox::Draw(SurfaceRef& surface, const RegionHolder& clip)
     if (fRowsRect.IsEmpty()) return;
     const RegionHolder rows(fRowsRect);
     for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
-        fLines.RefAtPosition(p)->Draw(surface, rows);
+        // A line the rows leave wholly hidden would only be clipped away, after
+        // a device context and font had been made for it.
+        const ElementEntry* line = fLines.RefAtPosition(p);
+        if (rows.IntersectsRect(line->Bounds()) != 0) line->Draw(surface, rows);
     }
+}
+
+std::array<const ElementEntry*, 5> TextListBox::Controls() const
+{
+    return {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb};
 }
 
 void TextListBox::Tick() { fBackground.Task(Milliseconds(0)); }
@@ -857,7 +852,7 @@ void TextListBox::Tick() { fBackground.Task(Milliseconds(0)); }
 bool TextListBox::NeedsRedraw()
 {
     if (!fDirty.IsEmpty()) return true;
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         if (control->NeedsRedraw()) return true;
     }
     for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {
@@ -870,7 +865,7 @@ Region TextListBox::DirtyRegion()
 {
     Region region;
     if (!fDirty.IsEmpty()) region.Union(fDirty);
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         const Region dirty = control->DirtyRegion();
         if (!dirty.IsEmpty()) region.Union(dirty);
     }
@@ -884,7 +879,7 @@ bool TextListBox::AddDirtyTo(RegionHolder& holder)
         holder.Union(fDirty);
         added = true;
     }
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         if (control->AddRedrawRegion(holder)) added = true;
     }
     return added;
@@ -897,7 +892,7 @@ bool TextListBox::AddContentTo(RegionHolder& holder)
         holder.Union(fRowsRect);
         added = true;
     }
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         const Rect bounds = control->Bounds();
         if (bounds.IsEmpty()) continue;
         holder.Union(bounds);
@@ -909,7 +904,7 @@ bool TextListBox::AddContentTo(RegionHolder& holder)
 void TextListBox::InvalidateAll()
 {
     if (!fRowsRect.IsEmpty()) InvalidateRect(fRowsRect);
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         control->Invalidate();
     }
 }
@@ -922,7 +917,7 @@ void TextListBox::InvalidateRect(const Rect& rect)
 void TextListBox::ClearDirty()
 {
     fDirty = Rect();
-    for (const ElementEntry* control : {&fBackground, &fUpArrow, &fDownArrow, &fTrack, &fThumb}) {
+    for (const ElementEntry* control : Controls()) {
         control->ClearDirty();
     }
     for (Position p = fLines.FirstPosition(); p != fLines.EndPosition(); p = fLines.NextPosition(p)) {

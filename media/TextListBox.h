@@ -20,6 +20,7 @@
 //     neither drawn nor hit.
 // (3) Lines are never drawn outside the rows rectangle.
 
+#include <array>
 #include <cstdint>
 
 #include "collections/List.h"
@@ -35,23 +36,6 @@ class DisplayElement;
 class SurfaceRef;
 class TextElement;
 class TextListBox;
-
-// The lines of a list, compared by element and position.
-class ElementEntryList : public List<ElementEntry> {
-public:
-    bool ElementsEqual(const ElementEntry* a, const ElementEntry* b) const override { return *a == *b; }
-    bool ElementGreater(const ElementEntry* a, const ElementEntry* b) const override
-    {
-        return a->Greater(*b);
-    }
-};
-
-// The caller's data items, compared as whole pointer-wide words.
-class ItemDataList : public List<uintptr_t> {
-public:
-    bool ElementsEqual(const uintptr_t* a, const uintptr_t* b) const override { return *a == *b; }
-    bool ElementGreater(const uintptr_t* a, const uintptr_t* b) const override { return *a > *b; }
-};
 
 // What a list asks of the object that owns it: the auto-repeat of a held
 // scroll button. The timer only marks the repeat as due; the scrolling runs in
@@ -238,10 +222,13 @@ private:
     Rect LineBounds(int32_t index);
     Rect FirstBounds();
     Rect LastBounds();
-    int32_t IndexOfItem(uintptr_t item);
+    // The background and the scroll controls.
+    std::array<const ElementEntry*, 5> Controls() const;
     bool RefusesItem(uintptr_t item);
     void Recolor(int32_t index, const Color& text, const Color& background);
-    void Relayout();
+    // Every line placed again and wrapped at the rows' width; with a font,
+    // the lines take it first (each measured once).
+    void Relayout(const Font* font = nullptr);
     void TakeFontMeasures();
     // Both move the entry with its old and new bounds dirty.
     void MoveThumbTo(const Point& position);
@@ -252,8 +239,9 @@ private:
     void DragThumb(const Point& point, bool& stop);
     void TrackZone(const Rect& zone, const Point& point, TextListBoxHost& host);
 
-    ElementEntryList fLines;
-    ItemDataList fItems;
+    List<ElementEntry> fLines;
+    // The caller's data items, one a line, compared as whole pointer-wide words.
+    List<uintptr_t> fItems;
     Font fFont;
     int32_t fHighlightOnHover = 0;
     int32_t fAlignment = 1;

@@ -408,6 +408,40 @@ TEST(DcSurfaceRoutingTest, ReferencesRouteCopiesByTheDestinationsKind) {
     EXPECT_EQ(made.IsValid(), 0);
 }
 
+// Drawing through whatever device context a surface has or can lend.
+TEST(DrawThroughDcTest, SurfacesWithoutADeviceContextAreNotDrawnOn) {
+    InstallGraphicsSurfaceKinds();
+    int32_t calls = 0;
+    auto draw = [&](DcSurface&) {
+        ++calls;
+        return true;
+    };
+    SurfaceRef picture;
+    picture.Create(Surface::kPicture, 0);
+    SurfaceRef nothing;
+    SurfaceRef emptyDc;
+    emptyDc.Create(Surface::kDc, 0);
+    ASSERT_EQ(emptyDc.Kind(), Surface::kDc);
+    for (SurfaceRef* target : {&picture, &nothing, &emptyDc}) EXPECT_FALSE(DrawThroughDc(*target, draw));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(DrawThroughDcTest, ABitmapIsLentForOneDrawAndItsAnswerStands) {
+    InstallGraphicsSurfaceKinds();
+    SurfaceRef dib;
+    ASSERT_EQ(dib.DrawWithMode(Rect(0, 0, 4, 4), Surface::kDib, PixelDepth(32), PixelFormat(), 0, 0), 1);
+    EXPECT_FALSE(DrawThroughDc(dib, [](DcSurface&) { return false; }));
+    EXPECT_TRUE(DrawThroughDc(dib, [](DcSurface& dc) { return dc.SetPixel(kKey, Point(2, 1)) != 0; }));
+    Color seen;
+    EXPECT_TRUE(DrawThroughDc(dib, [&](DcSurface& dc) {
+        seen = dc.GetPixel(Point(2, 1));
+        return true;
+    }));
+    EXPECT_EQ(seen, kKey);
+    // The bitmap went back: another device context can still hold it.
+    EXPECT_EQ(dib.FillAll(Color(1, 2, 3)), 1);
+}
+
 }  // namespace
 
 namespace {
