@@ -24,10 +24,7 @@ void ElementList::ClearDirty()
 {
     fDirty.MakeEmpty();
     for (auto p = fEntries.FirstPosition(); p != 0; p = fEntries.NextPosition(p)) {
-        const ElementEntry* entry = fEntries.RefAtPosition(p);
-        if (entry == nullptr) continue;
-        if (entry->fElement != nullptr) entry->fElement->ClearDirty();
-        if (entry->fGraphic != nullptr) entry->fGraphic->ClearDirty();
+        if (const ElementEntry* entry = fEntries.RefAtPosition(p)) entry->ClearDirty();
     }
 }
 
@@ -144,11 +141,9 @@ uint32_t ElementList::SizeInKilobytes()
 
 void ElementList::Tick(Milliseconds now)
 {
+    // Add refuses null elements, so no entry holds a graphic without one.
     for (auto p = fEntries.FirstPosition(); p != 0; p = fEntries.NextPosition(p)) {
-        const ElementEntry* entry = fEntries.RefAtPosition(p);
-        if (entry == nullptr) continue;
-        if (entry->fElement != nullptr) entry->fElement->Task(now);
-        if (entry->fGraphic != nullptr) entry->fGraphic->Tick(now);
+        if (const ElementEntry* entry = fEntries.RefAtPosition(p)) entry->Task(now);
     }
 }
 
