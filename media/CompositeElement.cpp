@@ -17,7 +17,7 @@ void CompositeElement::ForEachLayer(Fn fn)
 
 CompositeElement::CompositeElement(bool showFrameRate) { SetFrameRateDisplay(showFrameRate); }
 
-CompositeElement::~CompositeElement() { Reset(); }
+CompositeElement::~CompositeElement() = default;
 
 bool CompositeElement::OpenResource(int32_t, int32_t) { return false; }
 bool CompositeElement::Open(const String&) { return false; }

@@ -30,7 +30,7 @@ ElementGroup::ElementGroup(uint32_t timeScale) : fTimeScale(timeScale)
     SetRate(BoundedValue(100));
 }
 
-ElementGroup::~ElementGroup() { fDirtyRegion.MakeEmpty(); }
+ElementGroup::~ElementGroup() = default;
 
 bool ElementGroup::OpenResource(int32_t, int32_t) { return false; }
 
