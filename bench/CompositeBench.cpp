@@ -1,19 +1,15 @@
 // A full redraw of the composed screen against memcpy of one 640 by 480 frame
 // of 32-bit pixels: ten overlapping 200 by 150 pictures in two layers over the
 // background, every third one with a key colour, the whole screen invalidated
-// and composed each time. The redraw reports vs_memcpy as in graphics_bench:
-// its wall-clock time per frame over memcpy's, measured once before the runs
-// as the median of 101 copies (the library prints the ratio with a seconds
-// suffix; it is a plain number).
+// and composed each time. The redraw reports vs_memcpy, its time per frame in
+// memcpy frames (bench/MemcpyBaseline.h).
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/MemcpyBaseline.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "media/CompositeElement.h"
 #include "media/FillElement.h"
@@ -78,42 +74,6 @@ Frames& SharedFrames()
     return frames;
 }
 
-double MemcpySeconds()
-{
-    static const double seconds = [] {
-        Frames& f = SharedFrames();
-        std::vector<double> times;
-        for (int i = 0; i < 101; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            std::memcpy(f.destination.data(), f.source.data(), f.ByteCount());
-            benchmark::ClobberMemory();
-            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        std::nth_element(times.begin(), times.begin() + 50, times.end());
-        return times[50];
-    }();
-    return seconds;
-}
-
-// seconds / (iterations * memcpy seconds): time per frame in memcpy frames.
-void ReportRatio(benchmark::State& state)
-{
-    state.counters["vs_memcpy"] = benchmark::Counter(
-        MemcpySeconds(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SharedFrames().ByteCount()));
-}
-
-void BM_Memcpy(benchmark::State& state)
-{
-    Frames& f = SharedFrames();
-    for (auto _ : state) {
-        std::memcpy(f.destination.data(), f.source.data(), f.ByteCount());
-        benchmark::ClobberMemory();
-    }
-    ReportRatio(state);
-}
-BENCHMARK(BM_Memcpy)->UseRealTime();
-
 void BM_ComposeFullRedraw(benchmark::State& state)
 {
     Stage& stage = SharedStage();
@@ -129,3 +89,9 @@ void BM_ComposeFullRedraw(benchmark::State& state)
 BENCHMARK(BM_ComposeFullRedraw)->UseRealTime();
 
 }  // namespace
+
+BaselineBytes BaselineFrame()
+{
+    Frames& f = SharedFrames();
+    return {f.destination.data(), f.source.data(), f.ByteCount()};
+}

@@ -2,17 +2,11 @@
 // pixels (blue, green, red, extra, the screen's layout): a copy through the
 // blitter (constant weight 255), a blend through an 8-bit mask of every
 // weight, and a plain memcpy of the same bytes. Each blitter run reports
-// vs_memcpy: its wall-clock time per frame over memcpy's, measured once before
-// the runs as the median of 101 copies. The library prints the ratio with a
-// seconds suffix; it is a plain number.
+// vs_memcpy, its time per frame in memcpy frames (bench/MemcpyBaseline.h).
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <vector>
-
+#include "bench/MemcpyBaseline.h"
 #include "graphics/BlendPixelsBlit.h"
 #include "host/raster/PixelBuffer.h"
 
@@ -54,39 +48,6 @@ QDRect Whole() {
     return r;
 }
 
-double MemcpySeconds() {
-    static const double seconds = [] {
-        Frames& f = SharedFrames();
-        std::vector<double> times;
-        for (int i = 0; i < 101; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            std::memcpy(f.destination.Bytes(), f.source.Bytes(), f.source.ByteCount());
-            benchmark::ClobberMemory();
-            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        std::nth_element(times.begin(), times.begin() + 50, times.end());
-        return times[50];
-    }();
-    return seconds;
-}
-
-// seconds / (iterations * memcpy seconds): time per frame in memcpy frames.
-void ReportRatio(benchmark::State& state) {
-    state.counters["vs_memcpy"] = benchmark::Counter(
-        MemcpySeconds(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SharedFrames().source.ByteCount()));
-}
-
-void BM_Memcpy(benchmark::State& state) {
-    Frames& f = SharedFrames();
-    for (auto _ : state) {
-        std::memcpy(f.destination.Bytes(), f.source.Bytes(), f.source.ByteCount());
-        benchmark::ClobberMemory();
-    }
-    ReportRatio(state);
-}
-BENCHMARK(BM_Memcpy)->UseRealTime();
-
 void BM_BlitCopy(benchmark::State& state) {
     Frames& f = SharedFrames();
     MemcpySeconds();
@@ -112,3 +73,8 @@ void BM_BlitMaskedBlend(benchmark::State& state) {
 BENCHMARK(BM_BlitMaskedBlend)->UseRealTime();
 
 }  // namespace
+
+BaselineBytes BaselineFrame() {
+    Frames& f = SharedFrames();
+    return {f.destination.Bytes(), f.source.Bytes(), f.source.ByteCount()};
+}

@@ -41,12 +41,12 @@ namespace {
 
 // count at fromScale rescaled to toScale: divided by its own scale first, then
 // multiplied by the new one, rounded half away from zero.
-uint64_t Rescale(uint32_t count, uint32_t fromScale, uint32_t toScale) {
+uint64_t Rescale(uint64_t count, uint32_t fromScale, uint32_t toScale) {
     if (fromScale == toScale) return count;
     return static_cast<uint64_t>(RoundToLong(toScale * (count / static_cast<double>(fromScale))));
 }
 
-uint32_t RescaleLow(uint32_t count, uint32_t fromScale, uint32_t toScale) {
+uint32_t RescaleLow(uint64_t count, uint32_t fromScale, uint32_t toScale) {
     return static_cast<uint32_t>(Rescale(count, fromScale, toScale));
 }
 
@@ -86,11 +86,7 @@ ScaledTime& ScaledTime::AssignMilliseconds(const Milliseconds& ms) { return *thi
 ScaledTime& ScaledTime::operator=(const MicroTime& time) {
     // Rescaled straight from microseconds: going through whole milliseconds
     // would lose up to a millisecond at fine scales.
-    if (fScale == 1000000) {
-        fCount = static_cast<uint32_t>(time.Value());
-    } else {
-        fCount = static_cast<uint32_t>(RoundToLong(fScale * (static_cast<double>(time.Value()) / 1000000.0)));
-    }
+    fCount = RescaleLow(time.Value(), 1000000, fScale);
     return *this;
 }
 
@@ -116,10 +112,8 @@ bool ScaledTime::Less(const ScaledTime& a, const ScaledTime& b) {
 }
 
 bool ScaledTime::LessOrEqual(const ScaledTime& a, const ScaledTime& b) {
-    if (a.fScale == b.fScale) return a.fCount <= b.fCount;
-    const double left = CrossProduct(a, b);
-    const double right = CrossProduct(b, a);
-    return right > left || (right - left < 1e-15 && left - right < 1e-15);
+    // The cross products are whole numbers, so "equal within 1e-15" is equal.
+    return !Less(b, a);
 }
 
 bool ScaledTime::Equal(const ScaledTime& a, const ScaledTime& b) {

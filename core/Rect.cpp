@@ -1,5 +1,7 @@
 #include "core/Rect.h"
 
+#include <algorithm>
+
 namespace {
 
 // 32-bit wrapping arithmetic without signed overflow.
@@ -208,6 +210,13 @@ Rect& Rect::Union(const Rect& other) {
     if (other.right > right) right = other.right;
     if (other.bottom > bottom) bottom = other.bottom;
     return *this;
+}
+
+Rect Rect::Overlap(const Rect& a, const Rect& b) {
+    const Rect overlap(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom));
+    if (overlap.left >= overlap.right || overlap.top >= overlap.bottom) return Rect();
+    return overlap;
 }
 
 bool Rect::Contains(const Point& p) const {

@@ -170,6 +170,9 @@ public:
     // Grows to enclose other. An empty other changes nothing; an empty rectangle
     // becomes other.
     Rect& Union(const Rect& other);
+    // The area both rectangles cover; all zero when they do not overlap, even
+    // when they only share an edge.
+    static Rect Overlap(const Rect& a, const Rect& b);
     bool Contains(const Point& p) const;
 
     // The low 16 bits of each edge.

@@ -1,21 +1,7 @@
 #include "core/SurfaceRef.h"
 
-#include <algorithm>
-
 #include "core/Paint.h"
 #include "core/Region.h"
-
-namespace {
-
-// The area both rectangles cover; all zero when they do not overlap.
-Rect Overlap(const Rect& a, const Rect& b) {
-    const Rect overlap(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                       std::min(a.bottom, b.bottom));
-    if (overlap.left >= overlap.right || overlap.top >= overlap.bottom) return Rect();
-    return overlap;
-}
-
-}  // namespace
 
 SurfaceRef::SurfaceRef(Surface* surface, uint32_t shared) : CountedRef(surface) {
     RefCounted::SetShared(surface, shared);
@@ -187,7 +173,7 @@ int32_t SurfaceRef::SetBounds(const Rect& bounds) {
     // the new.
     PixelDepth depth;
     GetPixelDepth(depth);
-    const Rect kept = Overlap(current, bounds);
+    const Rect kept = Rect::Overlap(current, bounds);
     return Clone(bounds, kept, surface->Kind(), depth, !kept.IsEmpty()) ? 1 : 0;
 }
 

@@ -1,6 +1,5 @@
 #include "media/CompositeElement.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "core/Surface.h"
@@ -18,7 +17,7 @@ void CompositeElement::ForEachLayer(Fn fn)
 
 CompositeElement::CompositeElement(bool showFrameRate) { SetFrameRateDisplay(showFrameRate); }
 
-CompositeElement::~CompositeElement() { Reset(); }
+CompositeElement::~CompositeElement() = default;
 
 bool CompositeElement::OpenResource(int32_t, int32_t) { return false; }
 bool CompositeElement::Open(const String&) { return false; }
@@ -128,11 +127,7 @@ bool CompositeElement::ComposeAndDraw(Window& window, const Rect& source, const 
 
 bool CompositeElement::DrawToWindow(Window& window, bool clear)
 {
-    const Rect surface = GetBounds();
-    const Rect client = window.ClientRect();
-    Rect area(std::max(surface.left, client.left), std::max(surface.top, client.top),
-              std::min(surface.right, client.right), std::min(surface.bottom, client.bottom));
-    if (area.right < area.left || area.bottom < area.top) area = Rect();
+    const Rect area = Rect::Overlap(GetBounds(), window.ClientRect());
     return DrawTo(window, area, area, RegionHolder(), clear);
 }
 

@@ -1,16 +1,10 @@
 #include "media/CroppedFillElement.h"
 
-#include <algorithm>
-
 CroppedFillElement::CroppedFillElement(const CroppedFillElement& other) : FillElement(other), fCrop(other.fCrop) {}
 
 Rect CroppedFillElement::GetBounds()
 {
-    const Rect full = GetFullBounds();
-    const Rect visible(std::max(fCrop.left, full.left), std::max(fCrop.top, full.top),
-                       std::min(fCrop.right, full.right), std::min(fCrop.bottom, full.bottom));
-    if (visible.left >= visible.right || visible.top >= visible.bottom) return Rect();
-    return visible;
+    return Rect::Overlap(fCrop, GetFullBounds());
 }
 
 bool CroppedFillElement::SetBounds(const Rect& bounds)

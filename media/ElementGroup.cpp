@@ -30,7 +30,7 @@ ElementGroup::ElementGroup(uint32_t timeScale) : fTimeScale(timeScale)
     SetRate(BoundedValue(100));
 }
 
-ElementGroup::~ElementGroup() { fDirtyRegion.MakeEmpty(); }
+ElementGroup::~ElementGroup() = default;
 
 bool ElementGroup::OpenResource(int32_t, int32_t) { return false; }
 
@@ -40,16 +40,8 @@ bool ElementGroup::Open(const String&) { return false; }
 
 void ElementGroup::Close()
 {
-    Invalidate();
-    fChildren.clear();
-    fDurations.clear();
-    fCurrent = -1;
-    fSpareScale = 1000;
-    fTimeScale = 1000;
-    NoLoop();
-    fRate = 100;
-    fPlaying = 0;
-    fLastAdvance = Milliseconds(0);
+    RemoveAll();
+    Reset(1000, 1000);
 }
 
 bool ElementGroup::IsOpen()
@@ -349,19 +341,9 @@ bool ElementGroup::Advance(Milliseconds now, const Point&)
     if (elapsed < wait) return false;
 
     if (direction == 0) {
-        if (fCurrent != LastIndex()) {
-            MoveToIndex(fCurrent + 1);
-        } else if (fLoopCount != 0) {
-            MoveToIndex(0);
-            if (fLoopCount != -1) --fLoopCount;
-        }
+        StepForwardLooping();
     } else {
-        if (fCurrent != 0) {
-            MoveToIndex(fCurrent - 1);
-        } else if (fLoopCount != 0) {
-            MoveToIndex(LastIndex());
-            if (fLoopCount != -1) --fLoopCount;
-        }
+        StepBackwardLooping();
     }
     fLastAdvance = now;
     return true;
@@ -497,6 +479,17 @@ int32_t ElementGroup::StepBackwardLooping()
         if (fLoopCount != -1) --fLoopCount;
     }
     return fLoopCount;
+}
+
+void ElementGroup::StepForwardLooping()
+{
+    if (fCurrent < 0) return;
+    if (fCurrent < LastIndex()) {
+        MoveToIndex(fCurrent + 1);
+    } else if (fLoopCount != 0) {
+        MoveToIndex(0);
+        if (fLoopCount != -1) --fLoopCount;
+    }
 }
 
 void ElementGroup::SetCurrentDuration(uint32_t duration)

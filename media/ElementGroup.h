@@ -191,4 +191,9 @@ protected:
     // 0 plays once, -1 repeats forever, n repeats n more times.
     int32_t fLoopCount = 0;
     RegionHolder fDirtyRegion;
+
+private:
+    // The mirror of StepBackwardLooping: past the last entry, with repeats
+    // left, back to the first.
+    void StepForwardLooping();
 };

@@ -39,14 +39,7 @@ FillElement& FillElement::operator=(const FillElement& other)
     return *this;
 }
 
-FillElement::~FillElement()
-{
-    if (fSurface.IsValid()) {
-        Invalidate();
-        fSurface.Release();
-        fFill.Clear();
-    }
-}
+FillElement::~FillElement() = default;
 
 template <typename Load>
 bool FillElement::LoadBracketed(Load load)

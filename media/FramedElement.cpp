@@ -14,8 +14,6 @@ void FramedElement::InvalidateRect(const Rect& rect)
     }
 }
 
-void FramedElement::Invalidate() { InvalidateRect(GetDrawBounds()); }
-
 bool FramedElement::IsDirty() { return !fDirty.IsEmpty(); }
 
 void FramedElement::ClearDirty() { fDirty.ClearEdges(); }

@@ -23,7 +23,6 @@ public:
     // Grows the dirty rectangle by the region's bounding rectangle.
     void InvalidateRegion(const Region& region) override;
     void InvalidateRect(const Rect& rect) override;
-    void Invalidate() override;
     bool IsDirty() override;
     void ClearDirty() override;
     Region DirtyRegion() override;

@@ -6,18 +6,13 @@
 #include "core/PixelFormat.h"
 #include "media/DisplayElement.h"
 
-namespace {
-// Asks for the screen's depth.
-constexpr int32_t kScreenDepth = 33;
-}  // namespace
-
 MaskedFillGraphic::MaskedFillGraphic(const Rect& bounds, const Rect& limit, DisplayElement* element,
                                      const Color& color)
     : GraphicBase(bounds), fLimit(limit)
 {
     fLimit.bottom = kLimitBottom;
     const Rect widened(bounds.left, bounds.top, bounds.right + 1, bounds.bottom + 1);
-    Element::FillRectColor(fPicture, color, widened, PixelDepth(kScreenDepth));
+    Element::FillRectColor(fPicture, color, widened, PixelDepth(PixelDepth::kScreen));
     if (element != nullptr) {
         Paint pattern;
         pattern.SetPattern(*element->SurfaceOf(), false);

@@ -24,10 +24,7 @@ void ElementList::ClearDirty()
 {
     fDirty.MakeEmpty();
     for (auto p = fEntries.FirstPosition(); p != 0; p = fEntries.NextPosition(p)) {
-        const ElementEntry* entry = fEntries.RefAtPosition(p);
-        if (entry == nullptr) continue;
-        if (entry->fElement != nullptr) entry->fElement->ClearDirty();
-        if (entry->fGraphic != nullptr) entry->fGraphic->ClearDirty();
+        if (const ElementEntry* entry = fEntries.RefAtPosition(p)) entry->ClearDirty();
     }
 }
 
@@ -41,19 +38,7 @@ int32_t ElementList::CollectDirty(RegionHolder& region)
     for (auto p = fEntries.FirstPosition(); p != 0; p = fEntries.NextPosition(p)) {
         const ElementEntry* entry = fEntries.RefAtPosition(p);
         if (entry == nullptr || entry->fElement == nullptr) continue;
-        const bool atOrigin = entry->fPosition.x == 0 && entry->fPosition.y == 0;
-        if (atOrigin && entry->fGraphic == nullptr) {
-            added = entry->fElement->AddDirtyArea(region) || added;
-            continue;
-        }
-        // The element keeps its dirty area in its own coordinates.
-        RegionHolder own;
-        if (entry->fElement->AddDirtyArea(own)) {
-            own.Offset(entry->fPosition);
-            region += own;
-            added = true;
-        }
-        if (entry->fGraphic != nullptr) added = entry->fGraphic->CollectDirty(region) != 0 || added;
+        added = entry->AddRedrawRegion(region) || added;
     }
     return added ? 1 : 0;
 }
@@ -144,11 +129,9 @@ uint32_t ElementList::SizeInKilobytes()
 
 void ElementList::Tick(Milliseconds now)
 {
+    // Add refuses null elements, so no entry holds a graphic without one.
     for (auto p = fEntries.FirstPosition(); p != 0; p = fEntries.NextPosition(p)) {
-        const ElementEntry* entry = fEntries.RefAtPosition(p);
-        if (entry == nullptr) continue;
-        if (entry->fElement != nullptr) entry->fElement->Task(now);
-        if (entry->fGraphic != nullptr) entry->fGraphic->Tick(now);
+        if (const ElementEntry* entry = fEntries.RefAtPosition(p)) entry->Task(now);
     }
 }
 

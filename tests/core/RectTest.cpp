@@ -212,6 +212,34 @@ INSTANTIATE_TEST_SUITE_P(
                   Rect(kMin, -20, 1, kMax)}),
     CaseName<UnionCase>);
 
+// --- Overlap ---
+
+struct OverlapCase {
+    const char* name;
+    Rect a;
+    Rect b;
+    Rect expected;
+};
+
+class RectOverlapTest : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(RectOverlapTest, IsTheAreaBothCover) {
+    const OverlapCase& c = GetParam();
+    EXPECT_EQ(Rect::Overlap(c.a, c.b), c.expected);
+    EXPECT_EQ(Rect::Overlap(c.b, c.a), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rect, RectOverlapTest,
+    ::testing::Values(
+        OverlapCase{"Crossing", Rect(0, 0, 10, 10), Rect(5, -5, 20, 8), Rect(5, 0, 10, 8)},
+        OverlapCase{"Inside", Rect(0, 0, 10, 10), Rect(2, 3, 4, 5), Rect(2, 3, 4, 5)},
+        // Touching rectangles share no pixel, so nothing of their edges is kept.
+        OverlapCase{"SharedEdge", Rect(0, 0, 10, 10), Rect(10, 2, 20, 8), Rect()},
+        OverlapCase{"Disjoint", Rect(0, 0, 10, 10), Rect(50, 60, 70, 80), Rect()},
+        OverlapCase{"Reversed", Rect(10, 10, 0, 0), Rect(0, 0, 10, 10), Rect()}),
+    CaseName<OverlapCase>);
+
 // --- Moving ---
 
 struct MoveCase {

@@ -105,6 +105,27 @@ TEST_F(ElementListTest, AnElementsOwnChangesAreCollectedWhereItStands)
     EXPECT_EQ(presenter.IsDirty(), 0);
 }
 
+TEST_F(ElementListTest, APresentersDirtyAreaIsCollectedWhereItsEntryStands)
+{
+    FillElement element(MakeWorld(Rect(0, 0, 8, 8), kRed));
+    WhitePresenter presenter(1);
+    ElementList list;
+    list.Add(&element, Point(30, 40), &presenter);
+    list.ClearDirty();
+
+    // The presenter keeps its area in the element's coordinates, like the element.
+    presenter.AddDirtyRect(Rect(1, 2, 3, 4));
+    RegionHolder region;
+    EXPECT_EQ(list.CollectDirty(region), 1);
+    EXPECT_EQ(region.GetBounds(), Rect(31, 42, 33, 44));
+
+    element.InvalidateRect(Rect(5, 5, 6, 6));
+    EXPECT_EQ(Collected(list), Rect(31, 42, 36, 46));
+    list.ClearDirty();
+    EXPECT_EQ(presenter.IsDirty(), 0);
+    EXPECT_FALSE(element.IsDirty());
+}
+
 TEST_F(ElementListTest, BoundsCollectEveryEntryAndInvalidateAllDirtiesThem)
 {
     FillElement a(MakeWorld(Rect(0, 0, 4, 4), kRed));
