@@ -462,8 +462,7 @@ void FfmpegMovieWriter::Abandon() {
 
 std::unique_ptr<MovieWriter> MovieWriter::Create(const std::filesystem::path& path, const MovieWriterSpec& spec,
                                                  std::string* error) {
-    // Failures are answered to the caller; the library's remarks would only fill the terminal.
-    av_log_set_level(AV_LOG_QUIET);
+    QuietLibraryLog();
     auto writer = std::make_unique<FfmpegMovieWriter>();
     if (!writer->Open(path, spec, error)) return nullptr;
     return writer;
