@@ -677,16 +677,15 @@ int32_t DeviceContext::TextWidth(FontHandle& font, std::string_view text) const 
     return width;
 }
 
-void DeviceContext::DrawLine(FontHandle& font, int32_t x, int32_t baseline, std::string_view text,
+void DeviceContext::DrawLine(FontHandle& font, int32_t x, int32_t baseline, int32_t width, std::string_view text,
                              const PixelRect* clip) {
-    const FontMetrics& metrics = font.Metrics();
-    const int32_t width = TextWidth(font, text);
-    PixelRect cell = ToDevice({Held(x), Held(int64_t{baseline} - metrics.ascent), Held(int64_t{x} + width),
-                               Held(int64_t{baseline} + metrics.descent)});
-    if (clip != nullptr) cell = cell.Intersect(ToDevice(*clip));
     PixelBuffer* target = Target();
     const PixelRect area = Area();
     if (fBkMode == kOpaque) {
+        const FontMetrics& metrics = font.Metrics();
+        PixelRect cell = ToDevice({Held(x), Held(int64_t{baseline} - metrics.ascent), Held(int64_t{x} + width),
+                                   Held(int64_t{baseline} + metrics.descent)});
+        if (clip != nullptr) cell = cell.Intersect(ToDevice(*clip));
         const uint32_t back = EncodeColor(fBkColor);
         for (const PixelRect& r : Visible(cell))
             for (int32_t y = r.top; y < r.bottom; ++y)
@@ -743,7 +742,7 @@ bool DeviceContext::TextOut(int32_t x, int32_t y, std::string_view text) {
     } else if (fTextAlign & kTaBottom) {
         baseline = Held(int64_t{y} - metrics.descent);
     }
-    DrawLine(*font, left, baseline, text, nullptr);
+    DrawLine(*font, left, baseline, width, text, nullptr);
     if (fTextAlign & kTaUpdateCp) {
         if ((fTextAlign & kTaCenter) != kTaCenter)
             fPosition.x = Held((fTextAlign & kTaRight) ? int64_t{x} - width : int64_t{x} + width);
@@ -865,7 +864,7 @@ int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t
         } else if (format & kDtRight) {
             left = Held(int64_t{rect.right} - width);
         }
-        DrawLine(*font, left, top + font->Metrics().ascent, line, clip);
+        DrawLine(*font, left, top + font->Metrics().ascent, width, line, clip);
         top = Held(int64_t{top} + lineHeight);
     }
     return height;

@@ -218,8 +218,10 @@ private:
     GdiFont* Font() const;
     FontHandle* FontHandleFor();
     int32_t TextWidth(FontHandle& font, std::string_view text) const;
-    // One line of text with its left end at x on the baseline, kept inside clip (logical) when given.
-    void DrawLine(FontHandle& font, int32_t x, int32_t baseline, std::string_view text, const PixelRect* clip);
+    // One line of text with its left end at x on the baseline, kept inside clip (logical) when given. width is
+    // the line's advance, which the callers have measured already; it sizes the opaque background.
+    void DrawLine(FontHandle& font, int32_t x, int32_t baseline, int32_t width, std::string_view text,
+                  const PixelRect* clip);
 
     bool fMemory = false;
     // Pixels of a device-independent bitmap: one-bit pixels read their colour table.
