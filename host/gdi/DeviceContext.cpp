@@ -539,6 +539,23 @@ void DeviceContext::PaintShape(const PixelRect& device, bool usePen, Inside insi
     }
 }
 
+template <typename Inside>
+void DeviceContext::PaintRing(const PixelRect& outer, const PixelRect& hole, Inside inside) {
+    if (hole.IsEmpty()) {
+        PaintShape(outer, true, inside);
+        return;
+    }
+    const PixelRect strips[] = {
+        {outer.left, outer.top, outer.right, hole.top},
+        {outer.left, hole.bottom, outer.right, outer.bottom},
+        {outer.left, hole.top, hole.left, hole.bottom},
+        {hole.right, hole.top, outer.right, hole.bottom},
+    };
+    for (const PixelRect& strip : strips) {
+        if (!strip.IsEmpty()) PaintShape(strip, true, inside);
+    }
+}
+
 bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const PixelRect box = ToDevice(NormalisedRect(left, top, right, bottom));
     if (box.Width() < 2 || box.Height() < 2) return true;
@@ -557,7 +574,7 @@ bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t 
         const int32_t out = width / 2, in = (width - 1) / 2;
         const PixelRect outer{box.left - out, box.top - out, box.right + out, box.bottom + out};
         const PixelRect hole{box.left + 1 + in, box.top + 1 + in, box.right - 1 - in, box.bottom - 1 - in};
-        PaintShape(outer, true, [&](int32_t x, int32_t y) {
+        PaintRing(outer, hole, [&](int32_t x, int32_t y) {
             return !(x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom);
         });
         return true;
@@ -566,7 +583,8 @@ bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t 
     int32_t period = 0;
     for (int32_t length : dashes) period += length;
     const int64_t w = box.Width() - 1, h = box.Height() - 1;
-    PaintShape(box, true, [&](int32_t x, int32_t y) -> int {
+    // With an outline, inner is the inside of the one-pixel ring.
+    PaintRing(box, inner, [&](int32_t x, int32_t y) -> int {
         // The position along the outline, clockwise from the top-left corner,
         // where the dash pattern starts.
         int64_t along;

@@ -215,6 +215,10 @@ private:
     // answers 2 with the background colour, through the mix mode; 0 leaves a pixel alone.
     template <typename Inside>
     void PaintShape(const PixelRect& device, bool usePen, Inside inside);
+    // PaintShape with the pen over the ring of outer outside hole only, as four strips; an empty hole paints all
+    // of outer.
+    template <typename Inside>
+    void PaintRing(const PixelRect& outer, const PixelRect& hole, Inside inside);
     GdiFont* Font() const;
     FontHandle* FontHandleFor();
     int32_t TextWidth(FontHandle& font, std::string_view text) const;
