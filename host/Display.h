@@ -10,6 +10,9 @@ namespace kestro::host {
 
 constexpr int32_t kFrameWidth = 640;
 constexpr int32_t kFrameHeight = 480;
+// The raster layout code of the frame's pixels: 0x00RRGGBB words, so blue,
+// green, red and a spare byte in memory.
+constexpr uint32_t kFrameLayout = 17;
 
 // The program's 640x480 frame: 32-bit pixels 0x00RRGGBB, rows top to bottom,
 // pitch in pixels. The program draws here and then presents what changed.

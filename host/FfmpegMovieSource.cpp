@@ -787,18 +787,6 @@ std::optional<MovieHeader> ReadMovieHeader(const std::filesystem::path& path) {
         size);
 }
 
-namespace {
-// Damaged movies are answered by the callers; the library's own remarks on
-// them would only fill the terminal.
-void QuietLibraryLog() {
-    static const bool quiet = [] {
-        av_log_set_level(AV_LOG_QUIET);
-        return true;
-    }();
-    (void)quiet;
-}
-}  // namespace
-
 std::unique_ptr<MovieSource> OpenMovieSource(const std::filesystem::path& path, std::string* error) {
     QuietLibraryLog();
     std::error_code ec;

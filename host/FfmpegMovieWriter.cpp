@@ -23,6 +23,7 @@ extern "C" {
 }
 
 #include "host/FfmpegOwners.h"
+#include "host/ReplaceFile.h"
 
 namespace kestro::host {
 
@@ -47,7 +48,7 @@ std::string Reason(int code) {
 // The muxer writes through these to the temporary's descriptor, so that the
 // file it writes is the one Finish syncs.
 int WriteToFile(void* opaque, uint8_t* buffer, int size) {
-    const int fd = *static_cast<int*>(opaque);
+    const int fd = static_cast<const UniqueFd*>(opaque)->Get();
     int left = size;
     while (left > 0) {
         const ssize_t wrote = ::write(fd, buffer, size_t(left));
@@ -60,7 +61,7 @@ int WriteToFile(void* opaque, uint8_t* buffer, int size) {
 }
 
 int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
-    const int fd = *static_cast<int*>(opaque);
+    const int fd = static_cast<const UniqueFd*>(opaque)->Get();
     if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) {
         struct stat info {};
         return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
@@ -122,7 +123,7 @@ private:
 
     std::filesystem::path fTarget;
     std::filesystem::path fTemp;
-    int fFd = -1;
+    UniqueFd fFd;
     bool fReplacing = false;
     mode_t fMode = 0;
     MovieWriterSpec fSpec;
@@ -162,10 +163,10 @@ bool FfmpegMovieWriter::Open(const std::filesystem::path& path, const MovieWrite
         fMode = info.st_mode & 07777;
     }
     const std::filesystem::path folder = fTarget.has_parent_path() ? fTarget.parent_path() : ".";
-    fFd = CreateTemporary(folder, fTarget.filename().string(), fTemp);
-    if (fFd < 0) return Fail(error, "cannot write a movie in " + folder.string() + ": " + std::strerror(errno));
+    fFd = UniqueFd(CreateTemporary(folder, fTarget.filename().string(), fTemp));
+    if (!fFd.IsOpen()) return Fail(error, "cannot write a movie in " + folder.string() + ": " + std::strerror(errno));
     // A replaced movie keeps who may read it.
-    if (fReplacing && ::fchmod(fFd, fMode) != 0) {
+    if (fReplacing && ::fchmod(fFd.Get(), fMode) != 0) {
         return Fail(error, "cannot write a movie in " + folder.string() + ": " + std::strerror(errno));
     }
 
@@ -404,35 +405,12 @@ bool FfmpegMovieWriter::Finish(std::string* error) {
         }
         ok = fFailure.empty();
     }
-    if (ok && ::fsync(fFd) != 0) {
-        fFailure = std::string("cannot write the movie: ") + std::strerror(errno);
-        ok = false;
-    }
     if (ok) {
-        const int fd = fFd;
-        fFd = -1;
-        if (::close(fd) != 0) {
-            fFailure = std::string("cannot write the movie: ") + std::strerror(errno);
-            ok = false;
-        }
+        ok = CommitReplacement(std::move(fFd), fTemp, fTarget, "the movie", &fFailure);
+        fTemp.clear();  // in place, or removed
     }
-    if (ok && ::rename(fTemp.c_str(), fTarget.c_str()) != 0) {
-        fFailure = "cannot replace " + fTarget.string() + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        Abandon();
-        return Fail(error, fFailure);
-    }
-    fTemp.clear();
-    // Makes the rename itself durable; the movie is in place if this fails.
-    const std::filesystem::path folder = fTarget.has_parent_path() ? fTarget.parent_path() : ".";
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    Abandon();  // frees what is left; nothing is removed now
+    Abandon();  // frees what is left
+    if (!ok) return Fail(error, fFailure);
     return true;
 }
 
@@ -448,10 +426,7 @@ void FfmpegMovieWriter::Abandon() {
         av_freep(&fIo->buffer);
         avio_context_free(&fIo);
     }
-    if (fFd >= 0) {
-        ::close(fFd);
-        fFd = -1;
-    }
+    fFd = UniqueFd();
     if (!fTemp.empty()) {
         ::unlink(fTemp.c_str());
         fTemp.clear();
@@ -462,8 +437,7 @@ void FfmpegMovieWriter::Abandon() {
 
 std::unique_ptr<MovieWriter> MovieWriter::Create(const std::filesystem::path& path, const MovieWriterSpec& spec,
                                                  std::string* error) {
-    // Failures are answered to the caller; the library's remarks would only fill the terminal.
-    av_log_set_level(AV_LOG_QUIET);
+    QuietLibraryLog();
     auto writer = std::make_unique<FfmpegMovieWriter>();
     if (!writer->Open(path, spec, error)) return nullptr;
     return writer;

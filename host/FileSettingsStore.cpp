@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/ReplaceFile.h"
 #include "host/TextEncoding.h"
 
 namespace kestro::host {
@@ -346,20 +347,6 @@ struct FileSettingsStore::Key {
 
 namespace {
 
-// Where a write through the settings path lands: the file at the end of any
-// symbolic links, so that a link the user made stays a link.
-std::filesystem::path LinkTarget(const std::filesystem::path& file) {
-    std::filesystem::path target = file;
-    for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) return target;
-        std::filesystem::path link = std::filesystem::read_symlink(target, error);
-        if (error) return target;
-        target = link.is_absolute() ? link : target.parent_path() / link;
-    }
-    return target;
-}
-
 // Opens a regular file for reading. Returns -1 with reason empty when there is
 // no file, or with the reason it cannot be read. Anything else is looked at
 // before it is opened: opening a FIFO waits for a writer, and opening a device
@@ -590,29 +577,19 @@ bool FileSettingsStore::Save() const {
     std::error_code error;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
     const std::filesystem::path target = LinkTarget(file_);
-    const std::filesystem::path folder = target.parent_path();
     // Only a regular file is replaced, and its replacement keeps its permissions.
     struct stat info {};
     bool replacing = ::stat(target.c_str(), &info) == 0;
     if (replacing && !S_ISREG(info.st_mode)) return false;
     std::filesystem::path temp = target;
     temp += ".tmp";
-    int fd = CreateTemporary(temp, 0644);
-    if (fd < 0) return false;
-    bool ok = (!replacing || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    UniqueFd fd(CreateTemporary(temp, 0644));
+    if (!fd.IsOpen()) return false;
+    if ((replacing && ::fchmod(fd.Get(), info.st_mode & 07777) != 0) || !WriteAll(fd.Get(), text)) {
         ::unlink(temp.c_str());
         return false;
     }
-    // Make the rename itself durable; the file is already in place if this fails.
-    int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
+    return CommitReplacement(std::move(fd), temp, target, "the settings");
 }
 
 const FileSettingsStore::Key* FileSettingsStore::Walk(SettingsRoot root,

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "host/raster/PixelBuffer.h"
+
 namespace kestro::host {
 
 namespace {
@@ -40,6 +42,15 @@ bool WritePng(const std::filesystem::path& file, const uint32_t* pixels, int32_t
         return false;
     }
     return true;
+}
+
+bool WritePng(const std::filesystem::path& file, const PixelBuffer& pixels, std::string* error) {
+    const int32_t width = pixels.Width();
+    std::vector<uint32_t> rgb(size_t(width) * size_t(pixels.Height()));
+    for (int32_t y = 0; y < pixels.Height(); ++y)
+        for (int32_t x = 0; x < width; ++x)
+            rgb[size_t(y) * size_t(width) + size_t(x)] = pixels.GetColor(x, y) & 0xffffff;
+    return WritePng(file, rgb.data(), width, pixels.Height(), width, error);
 }
 
 std::optional<RgbImage> ReadPng(const std::filesystem::path& file, std::string* error) {

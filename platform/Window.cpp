@@ -171,7 +171,7 @@ kestro::host::GraphicsPort* Window::GetPort() {
         map.pixels.BorrowFrame(display->GetFrame());
     } else if (map.pixels.IsEmpty()) {
         // Pixels laid out as the display's frame would be.
-        map.pixels.Allocate(kestro::host::kFrameWidth, kestro::host::kFrameHeight, 17);
+        map.pixels.Allocate(kestro::host::kFrameWidth, kestro::host::kFrameHeight, kestro::host::kFrameLayout);
     }
     int32_t x = 0, y = 0;
     gSystem->ClientToScreen(fHandle, x, y);

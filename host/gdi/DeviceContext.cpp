@@ -539,6 +539,23 @@ void DeviceContext::PaintShape(const PixelRect& device, bool usePen, Inside insi
     }
 }
 
+template <typename Inside>
+void DeviceContext::PaintRing(const PixelRect& outer, const PixelRect& hole, Inside inside) {
+    if (hole.IsEmpty()) {
+        PaintShape(outer, true, inside);
+        return;
+    }
+    const PixelRect strips[] = {
+        {outer.left, outer.top, outer.right, hole.top},
+        {outer.left, hole.bottom, outer.right, outer.bottom},
+        {outer.left, hole.top, hole.left, hole.bottom},
+        {hole.right, hole.top, outer.right, hole.bottom},
+    };
+    for (const PixelRect& strip : strips) {
+        if (!strip.IsEmpty()) PaintShape(strip, true, inside);
+    }
+}
+
 bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const PixelRect box = ToDevice(NormalisedRect(left, top, right, bottom));
     if (box.Width() < 2 || box.Height() < 2) return true;
@@ -557,7 +574,7 @@ bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t 
         const int32_t out = width / 2, in = (width - 1) / 2;
         const PixelRect outer{box.left - out, box.top - out, box.right + out, box.bottom + out};
         const PixelRect hole{box.left + 1 + in, box.top + 1 + in, box.right - 1 - in, box.bottom - 1 - in};
-        PaintShape(outer, true, [&](int32_t x, int32_t y) {
+        PaintRing(outer, hole, [&](int32_t x, int32_t y) {
             return !(x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom);
         });
         return true;
@@ -566,7 +583,8 @@ bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t 
     int32_t period = 0;
     for (int32_t length : dashes) period += length;
     const int64_t w = box.Width() - 1, h = box.Height() - 1;
-    PaintShape(box, true, [&](int32_t x, int32_t y) -> int {
+    // With an outline, inner is the inside of the one-pixel ring.
+    PaintRing(box, inner, [&](int32_t x, int32_t y) -> int {
         // The position along the outline, clockwise from the top-left corner,
         // where the dash pattern starts.
         int64_t along;
@@ -677,16 +695,15 @@ int32_t DeviceContext::TextWidth(FontHandle& font, std::string_view text) const 
     return width;
 }
 
-void DeviceContext::DrawLine(FontHandle& font, int32_t x, int32_t baseline, std::string_view text,
+void DeviceContext::DrawLine(FontHandle& font, int32_t x, int32_t baseline, int32_t width, std::string_view text,
                              const PixelRect* clip) {
-    const FontMetrics& metrics = font.Metrics();
-    const int32_t width = TextWidth(font, text);
-    PixelRect cell = ToDevice({Held(x), Held(int64_t{baseline} - metrics.ascent), Held(int64_t{x} + width),
-                               Held(int64_t{baseline} + metrics.descent)});
-    if (clip != nullptr) cell = cell.Intersect(ToDevice(*clip));
     PixelBuffer* target = Target();
     const PixelRect area = Area();
     if (fBkMode == kOpaque) {
+        const FontMetrics& metrics = font.Metrics();
+        PixelRect cell = ToDevice({Held(x), Held(int64_t{baseline} - metrics.ascent), Held(int64_t{x} + width),
+                                   Held(int64_t{baseline} + metrics.descent)});
+        if (clip != nullptr) cell = cell.Intersect(ToDevice(*clip));
         const uint32_t back = EncodeColor(fBkColor);
         for (const PixelRect& r : Visible(cell))
             for (int32_t y = r.top; y < r.bottom; ++y)
@@ -743,7 +760,7 @@ bool DeviceContext::TextOut(int32_t x, int32_t y, std::string_view text) {
     } else if (fTextAlign & kTaBottom) {
         baseline = Held(int64_t{y} - metrics.descent);
     }
-    DrawLine(*font, left, baseline, text, nullptr);
+    DrawLine(*font, left, baseline, width, text, nullptr);
     if (fTextAlign & kTaUpdateCp) {
         if ((fTextAlign & kTaCenter) != kTaCenter)
             fPosition.x = Held((fTextAlign & kTaRight) ? int64_t{x} - width : int64_t{x} + width);
@@ -865,7 +882,7 @@ int32_t DeviceContext::DrawText(std::string_view text, PixelRect& rect, uint32_t
         } else if (format & kDtRight) {
             left = Held(int64_t{rect.right} - width);
         }
-        DrawLine(*font, left, top + font->Metrics().ascent, line, clip);
+        DrawLine(*font, left, top + font->Metrics().ascent, width, line, clip);
         top = Held(int64_t{top} + lineHeight);
     }
     return height;

@@ -215,11 +215,17 @@ private:
     // answers 2 with the background colour, through the mix mode; 0 leaves a pixel alone.
     template <typename Inside>
     void PaintShape(const PixelRect& device, bool usePen, Inside inside);
+    // PaintShape with the pen over the ring of outer outside hole only, as four strips; an empty hole paints all
+    // of outer.
+    template <typename Inside>
+    void PaintRing(const PixelRect& outer, const PixelRect& hole, Inside inside);
     GdiFont* Font() const;
     FontHandle* FontHandleFor();
     int32_t TextWidth(FontHandle& font, std::string_view text) const;
-    // One line of text with its left end at x on the baseline, kept inside clip (logical) when given.
-    void DrawLine(FontHandle& font, int32_t x, int32_t baseline, std::string_view text, const PixelRect* clip);
+    // One line of text with its left end at x on the baseline, kept inside clip (logical) when given. width is
+    // the line's advance, which the callers have measured already; it sizes the opaque background.
+    void DrawLine(FontHandle& font, int32_t x, int32_t baseline, int32_t width, std::string_view text,
+                  const PixelRect* clip);
 
     bool fMemory = false;
     // Pixels of a device-independent bitmap: one-bit pixels read their colour table.

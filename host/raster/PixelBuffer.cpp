@@ -169,7 +169,7 @@ void PixelBuffer::Borrow(uint8_t* bytes, int32_t width, int32_t height, int32_t 
 }
 
 void PixelBuffer::BorrowFrame(Frame& frame) {
-    Borrow(reinterpret_cast<uint8_t*>(frame.pixels), frame.width, frame.height, frame.pitch * 4, 17);
+    Borrow(reinterpret_cast<uint8_t*>(frame.pixels), frame.width, frame.height, frame.pitch * 4, kFrameLayout);
 }
 
 void PixelBuffer::Clear() {

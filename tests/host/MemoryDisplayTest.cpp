@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/PngFile.h"
+#include "host/raster/PixelBuffer.h"
 
 namespace kestro::host {
 namespace {
@@ -50,6 +51,28 @@ TEST(MemoryDisplayTest, CaptureWrittenAsPngReadsBackPixelForPixel) {
     EXPECT_EQ(image->width, kFrameWidth);
     EXPECT_EQ(image->height, kFrameHeight);
     EXPECT_EQ(image->pixels, display.Presented());
+}
+
+TEST(PngFileTest, PixelBufferWrittenInItsColoursTopRowFirst) {
+    // Bytes blue, green, red, rows stored bottom up: the PNG still holds the
+    // colours as read, top row first.
+    PixelBuffer buffer;
+    ASSERT_TRUE(buffer.Allocate(3, 2, 14, 4, true));
+    const std::vector<uint32_t> colours = {0x00ff0000, 0x0000ff00, 0x000000ff,
+                                           0x00123456, 0x00fedcba, 0x00000000};
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x) buffer.SetColor(x, y, colours[size_t(y) * 3 + size_t(x)]);
+    auto file = TempFile("buffer.png");
+    std::string error;
+    ASSERT_TRUE(WritePng(file, buffer, &error)) << error;
+    auto image = ReadPng(file, &error);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(image.has_value()) << error;
+    EXPECT_EQ(image->width, 3);
+    EXPECT_EQ(image->height, 2);
+    EXPECT_EQ(image->pixels, colours);
+
+    EXPECT_FALSE(WritePng(TempFile("empty.png"), PixelBuffer(), &error));
 }
 
 TEST(PngFileTest, BadFilesFailWithAMessage) {

@@ -79,12 +79,8 @@ int WriteFrame(MovieSource& movie, const char* file, const std::string& msText, 
         std::fprintf(stderr, "kestro-movie: %s: no picture at %lld ms\n", file, ms);
         return 1;
     }
-    std::vector<uint32_t> pixels(size_t(frame.Width()) * size_t(frame.Height()));
-    for (int32_t y = 0; y < frame.Height(); ++y)
-        for (int32_t x = 0; x < frame.Width(); ++x)
-            pixels[size_t(y) * size_t(frame.Width()) + size_t(x)] = frame.GetColor(x, y) & 0xffffff;
     std::string error;
-    if (!WritePng(out, pixels.data(), frame.Width(), frame.Height(), frame.Width(), &error)) {
+    if (!WritePng(out, frame, &error)) {
         std::fprintf(stderr, "kestro-movie: %s: %s\n", out, error.c_str());
         return 1;
     }

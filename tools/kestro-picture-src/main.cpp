@@ -33,12 +33,8 @@ int Refuse(const std::string& in, const std::string& why) {
 
 // Writes any pixel buffer as PNG; 0, or 1 with a line on stderr.
 int Save(const PixelBuffer& canvas, const char* out) {
-    std::vector<uint32_t> pixels(size_t(canvas.Width()) * size_t(canvas.Height()));
-    for (int32_t y = 0; y < canvas.Height(); ++y)
-        for (int32_t x = 0; x < canvas.Width(); ++x)
-            pixels[size_t(y) * size_t(canvas.Width()) + size_t(x)] = canvas.GetColor(x, y) & 0xffffff;
     std::string error;
-    if (!WritePng(out, pixels.data(), canvas.Width(), canvas.Height(), canvas.Width(), &error)) {
+    if (!WritePng(out, canvas, &error)) {
         std::fprintf(stderr, "kestro-picture: %s: %s\n", out, error.c_str());
         return 1;
     }

@@ -1,0 +1,29 @@
+#pragma once
+
+// Replacing a file whole, through a temporary beside it, so that whoever reads
+// the path finds the old bytes or the new, never a mix:
+// (1) The new bytes are synced in the temporary before the rename, and the
+//     folder is synced after it.
+// (2) A replacement that fails removes its temporary and leaves the path as it was.
+// Each caller names and creates its own temporary (with O_EXCL and O_NOFOLLOW,
+// in the target's folder) and writes it; these finish the job.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "host/PosixFile.h"
+
+namespace kestro::host {
+
+// Where a write through file lands: the file at the end of any symbolic
+// links, so that a link the user made stays a link.
+std::filesystem::path LinkTarget(const std::filesystem::path& file);
+
+// Syncs and closes fd (the written temporary), renames temp over target and
+// syncs the folder. On failure temp is removed and error, when given, says
+// what went wrong ("cannot write <what>: ..." or "cannot replace <target>: ...").
+bool CommitReplacement(UniqueFd fd, const std::filesystem::path& temp, const std::filesystem::path& target,
+                       std::string_view what, std::string* error = nullptr);
+
+}  // namespace kestro::host
