@@ -79,8 +79,11 @@ int CreateTemporary(const std::filesystem::path& folder, const std::string& name
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string suffix(6, ' ');
         for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
-        temp = folder / ("." + name + "." + suffix);
-        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        // Named in temp only once it is ours: a name taken by another file
+        // must never be removed as the writer's.
+        const std::filesystem::path candidate = folder / ("." + name + "." + suffix);
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        if (fd >= 0) temp = candidate;
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;

@@ -11,8 +11,6 @@ namespace {
 
 Brush HollowBrush() { return Brush(static_cast<gdi::GdiBrush*>(gdi::GetStockObject(gdi::kNullBrush)), 0); }
 
-Rect AtOrigin(const Rect& rect) { return Rect(0, 0, rect.right - rect.left, rect.bottom - rect.top); }
-
 bool AllZero(const Rect& rect) { return rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0; }
 
 }  // namespace
@@ -22,7 +20,7 @@ ShapeElement::ShapeElement() : fBrush(HollowBrush()) { RecreatePen(); }
 ShapeElement::ShapeElement(const Rect& rect) : ShapeElement()
 {
     Invalidate();
-    fShapeBounds = AtOrigin(rect);
+    fShapeBounds = Rect(rect).MoveToOrigin();
     Invalidate();
 }
 
@@ -31,7 +29,7 @@ ShapeElement::~ShapeElement() { DeletePen(); }
 bool ShapeElement::SetBounds(const Rect& bounds)
 {
     Invalidate();
-    fShapeBounds = AtOrigin(bounds);
+    fShapeBounds = Rect(bounds).MoveToOrigin();
     Invalidate();
     return true;
 }
