@@ -72,7 +72,7 @@ public:
     bool ReadFileHeader(uint8_t* destination);
     // 40 bytes: the info header, or the core header converted.
     bool ReadHeader(uint8_t* destination);
-    // ColorBytes() bytes, as Windows colour-table entries.
+    // ColorBytes() bytes, as BMP colour-table entries (blue, green, red, 0).
     bool ReadColors(uint8_t* destination);
     // HeaderBytes() bytes: the header, then the colours.
     bool ReadHeaderAndColors(uint8_t* destination);
