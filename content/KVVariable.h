@@ -120,6 +120,19 @@ public:
     void Assign(const Operand& right, OperandScope* scope) { Execute(StatementOperator::kAssign, right, scope); }
     void Increment(OperandScope* scope);
     void Decrement(OperandScope* scope);
+    void AddAssign(const Operand& right, OperandScope* scope) { Execute(StatementOperator::kAddAssign, right, scope); }
+    void SubtractAssign(const Operand& right, OperandScope* scope) {
+        Execute(StatementOperator::kSubtractAssign, right, scope);
+    }
+    void MultiplyAssign(const Operand& right, OperandScope* scope) {
+        Execute(StatementOperator::kMultiplyAssign, right, scope);
+    }
+    void DivideAssign(const Operand& right, OperandScope* scope) {
+        Execute(StatementOperator::kDivideAssign, right, scope);
+    }
+    void ModuloAssign(const Operand& right, OperandScope* scope) {
+        Execute(StatementOperator::kModuloAssign, right, scope);
+    }
 
     // The per-kind tests of conditions. Greater-than is unsigned 32-bit.
     bool EqualsOperand(const Operand& operand, OperandScope* scope) const {

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "content/KVTrigger.h"
+#include "content/KVVariable.h"
+#include "content/Operand.h"
 
 namespace {
 
@@ -71,4 +73,44 @@ void LocalVariable::SetValue(int32_t value, KVTrigger* trigger) const {
         case kCharacterLocal: trigger->SetCharacterLocal(fIndex, value); break;
         default: break;
     }
+}
+
+void LocalVariable::Store(StatementOperator op, const Operand* right, OperandScope* scope) const {
+    if (scope == nullptr) return;
+    uint32_t r = 0;
+    if (right != nullptr) {
+        SafeString text;
+        bool isText = false;
+        r = static_cast<uint32_t>(right->Evaluate(text, isText, scope));
+    }
+    const uint32_t a = static_cast<uint32_t>(scope->GetLocalValue(Encode()));
+    scope->SetLocalValue(Encode(), static_cast<int32_t>(StatementResult(op, a, r)));
+}
+
+void LocalVariable::Assign(const Operand& right, OperandScope* scope) const {
+    Store(StatementOperator::kAssign, &right, scope);
+}
+
+void LocalVariable::Increment(OperandScope* scope) const { Store(StatementOperator::kIncrement, nullptr, scope); }
+
+void LocalVariable::Decrement(OperandScope* scope) const { Store(StatementOperator::kDecrement, nullptr, scope); }
+
+void LocalVariable::AddAssign(const Operand& right, OperandScope* scope) const {
+    Store(StatementOperator::kAddAssign, &right, scope);
+}
+
+void LocalVariable::SubtractAssign(const Operand& right, OperandScope* scope) const {
+    Store(StatementOperator::kSubtractAssign, &right, scope);
+}
+
+void LocalVariable::MultiplyAssign(const Operand& right, OperandScope* scope) const {
+    Store(StatementOperator::kMultiplyAssign, &right, scope);
+}
+
+void LocalVariable::DivideAssign(const Operand& right, OperandScope* scope) const {
+    Store(StatementOperator::kDivideAssign, &right, scope);
+}
+
+void LocalVariable::ModuloAssign(const Operand& right, OperandScope* scope) const {
+    Store(StatementOperator::kModuloAssign, &right, scope);
 }

@@ -12,6 +12,9 @@
 //     code names some local.
 // (2) With no trigger, a read gives 0 and a write does nothing.
 class KVTrigger;
+class Operand;
+class OperandScope;
+enum class StatementOperator : uint8_t;
 
 enum LocalType : uint32_t {
     kIntegerLocal = 0,
@@ -54,10 +57,27 @@ public:
     // Character the low byte.
     void SetValue(int32_t value, KVTrigger* trigger) const;
 
+    // The statements with this local on the left, through scope (the running
+    // trigger's locals, which keep each type's rule); a null scope changes
+    // nothing. The right side counts by its number: a text is ignored.
+    void Assign(const Operand& right, OperandScope* scope) const;
+    void Increment(OperandScope* scope) const;
+    void Decrement(OperandScope* scope) const;
+    void AddAssign(const Operand& right, OperandScope* scope) const;
+    void SubtractAssign(const Operand& right, OperandScope* scope) const;
+    void MultiplyAssign(const Operand& right, OperandScope* scope) const;
+    void DivideAssign(const Operand& right, OperandScope* scope) const;
+    void ModuloAssign(const Operand& right, OperandScope* scope) const;
+
     bool operator==(const LocalVariable& other) const {
         return fType == other.fType && fIndex == other.fIndex;
     }
 
     uint32_t fType = kIntegerLocal;
     uint32_t fIndex = 0;
+
+private:
+    // The new value of the operator on the local's value and right's number
+    // (no right for "++" and "--").
+    void Store(StatementOperator op, const Operand* right, OperandScope* scope) const;
 };

@@ -335,24 +335,72 @@ bool Operand::Compare(uint32_t code, const Operand& left, const Operand& right, 
     }
 }
 
-void Operand::Execute(StatementOperator op, const Operand& left, const Operand& right, OperandScope* scope) {
-    switch (left.fKind) {
-        case kVariable: {
+namespace {
+
+// Calls statement with the variable or the local that left names, as a
+// KVVariable& or a LocalVariable&; other kinds and missing variables are left
+// out.
+template <class Statement>
+void OnLeft(const Operand& left, Statement statement) {
+    switch (left.GetKind()) {
+        case Operand::kVariable: {
             ObjectRef<KVVariable> variable = left.GetVariable();
-            if (!variable.IsNull()) variable->Execute(op, right, scope);
+            if (!variable.IsNull()) statement(*variable.Get());
             return;
         }
-        case kLocal: {
-            if (scope == nullptr) return;
-            SafeString text;
-            bool isText = false;
-            const int32_t r = right.Evaluate(text, isText, scope);
-            const uint32_t a = static_cast<uint32_t>(scope->GetLocalValue(static_cast<uint32_t>(left.fData)));
-            scope->SetLocalValue(static_cast<uint32_t>(left.fData),
-                                 static_cast<int32_t>(StatementResult(op, a, static_cast<uint32_t>(r))));
+        case Operand::kLocal: {
+            const LocalVariable local = left.GetLocal();
+            statement(local);
             return;
         }
         default:
             return;
+    }
+}
+
+}  // namespace
+
+void Operand::Assign(const Operand& left, const Operand& right, OperandScope* scope) {
+    OnLeft(left, [&](auto& target) { target.Assign(right, scope); });
+}
+
+void Operand::Increment(const Operand& left, OperandScope* scope) {
+    OnLeft(left, [&](auto& target) { target.Increment(scope); });
+}
+
+void Operand::Decrement(const Operand& left, OperandScope* scope) {
+    OnLeft(left, [&](auto& target) { target.Decrement(scope); });
+}
+
+void Operand::AddAssign(const Operand& left, const Operand& right, OperandScope* scope) {
+    OnLeft(left, [&](auto& target) { target.AddAssign(right, scope); });
+}
+
+void Operand::SubtractAssign(const Operand& left, const Operand& right, OperandScope* scope) {
+    OnLeft(left, [&](auto& target) { target.SubtractAssign(right, scope); });
+}
+
+void Operand::MultiplyAssign(const Operand& left, const Operand& right, OperandScope* scope) {
+    OnLeft(left, [&](auto& target) { target.MultiplyAssign(right, scope); });
+}
+
+void Operand::DivideAssign(const Operand& left, const Operand& right, OperandScope* scope) {
+    OnLeft(left, [&](auto& target) { target.DivideAssign(right, scope); });
+}
+
+void Operand::ModuloAssign(const Operand& left, const Operand& right, OperandScope* scope) {
+    OnLeft(left, [&](auto& target) { target.ModuloAssign(right, scope); });
+}
+
+void Operand::Execute(StatementOperator op, const Operand& left, const Operand& right, OperandScope* scope) {
+    switch (op) {
+        case StatementOperator::kAssign: return Assign(left, right, scope);
+        case StatementOperator::kIncrement: return Increment(left, scope);
+        case StatementOperator::kDecrement: return Decrement(left, scope);
+        case StatementOperator::kAddAssign: return AddAssign(left, right, scope);
+        case StatementOperator::kSubtractAssign: return SubtractAssign(left, right, scope);
+        case StatementOperator::kMultiplyAssign: return MultiplyAssign(left, right, scope);
+        case StatementOperator::kDivideAssign: return DivideAssign(left, right, scope);
+        case StatementOperator::kModuloAssign: return ModuloAssign(left, right, scope);
     }
 }

@@ -121,8 +121,19 @@ public:
     // By the stored operator code 0..7; false for any other code.
     static bool Compare(uint32_t code, const Operand& left, const Operand& right, OperandScope* scope);
 
-    // A statement on left: a variable or a local; any other kind, a missing
-    // variable or a local without scope changes nothing.
+    // The statements, one operation per operator, on left: a variable or a
+    // local; any other kind, a missing variable or a local without scope
+    // changes nothing.
+    static void Assign(const Operand& left, const Operand& right, OperandScope* scope);
+    static void Increment(const Operand& left, OperandScope* scope);
+    static void Decrement(const Operand& left, OperandScope* scope);
+    static void AddAssign(const Operand& left, const Operand& right, OperandScope* scope);
+    static void SubtractAssign(const Operand& left, const Operand& right, OperandScope* scope);
+    static void MultiplyAssign(const Operand& left, const Operand& right, OperandScope* scope);
+    static void DivideAssign(const Operand& left, const Operand& right, OperandScope* scope);
+    static void ModuloAssign(const Operand& left, const Operand& right, OperandScope* scope);
+    // The statement of a stored operator: calls its operation above; "++" and
+    // "--" leave right unread.
     static void Execute(StatementOperator op, const Operand& left, const Operand& right, OperandScope* scope);
 
     int32_t fData = 0;

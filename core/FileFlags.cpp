@@ -30,7 +30,7 @@ std::vector<kestro::host::DirectoryEntry> FindEntries(std::string_view pattern) 
         if (!entry) return {};
         return {*entry};
     }
-    // A wildcard before the last component names no one folder: Windows finds nothing.
+    // A wildcard before the last component names no one folder, so nothing is found.
     std::string folder(cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1));
     if (HasWildcard(folder)) return {};
     if (folder.empty()) folder = files.CurrentDirectory();
@@ -59,7 +59,7 @@ void FileFlags::SetFromPath(const String& path) {
     const bool isProgram = std::string(named.Extension().Text()) == ".exe";
     if (found) SetFromAttributes(attributes, isProgram);
     else SetProgram(isProgram);
-    // Path's name part drops what Windows refuses in names, wildcards among them,
+    // Path's name part drops what a Windows path refuses in names, wildcards among them,
     // so these two look at the last component as written.
     std::string_view text = path.Text();
     const size_t cut = text.find_last_of("\\:");

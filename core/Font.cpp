@@ -26,7 +26,7 @@ int32_t Saturate(int64_t value) {
 }
 
 // a * b / c rounded half away from zero; -1 when c is 0 or the result does not
-// fit in 32 bits, as Windows' MulDiv answers.
+// fit in 32 bits.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     if (c == 0) return -1;
     const int64_t product = static_cast<int64_t>(a) * b;
@@ -47,7 +47,7 @@ kestro::host::FontCharSet CharSetOfKind(int32_t kind) {
                                           : kestro::host::FontCharSet::Ansi;
 }
 
-// As Windows reads a face name into a 32-character buffer.
+// A face name is kept to kMaxFaceName characters; a longer one is cut.
 void AssignFaceName(String& target, const std::string& name) {
     target.Assign(String(name.c_str(),
                          static_cast<uint32_t>(std::min<size_t>(name.size(), Font::kMaxFaceName))));

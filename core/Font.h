@@ -73,7 +73,7 @@ public:
     // The character-set kind of Shift-JIS text; every other kind is ANSI.
     static constexpr int32_t kShiftJisCharSet = 1;
     static constexpr int16_t kNoQuickDrawFont = -1;
-    // What Windows gives a face name: 31 characters and a NUL.
+    // The longest face name kept: 31 characters, 32 with the NUL.
     static constexpr uint32_t kMaxFaceName = 31;
 
     explicit Font(int32_t charSetKind = 0);
@@ -178,7 +178,7 @@ constexpr int32_t kFotFontFile = 4;
 constexpr int32_t kForFontFile = 5;
 
 // The kind of a font file by its extension, case-blind. For kinds 0 and 1,
-// companion becomes the registration file Windows kept beside the font: the
+// companion becomes the registration file kept beside the font: the
 // file's name with ".FOT" in the system folder (kind 0) or ".FOR" in the
 // current folder (kind 1); it is left alone for the other kinds.
 int32_t FontFileKind(const String& path, Path& companion);

@@ -7,10 +7,9 @@
 
 class String;
 
-// One argument of String::Format. The original handed its arguments to the
-// formatter as untyped machine words, so a format text that did not fit its
-// arguments read a number as a text pointer; here every argument carries its
-// kind and the formatter checks each conversion against it.
+// One argument of String::Format. Every argument carries its kind and the
+// formatter checks each conversion against it, so a format text that does not
+// fit its arguments can never read a number as a text pointer.
 //
 // Integers are taken as the 32-bit values a conversion reads: wider ones are
 // cut to their low 32 bits. A char stays a character (it may also be printed as

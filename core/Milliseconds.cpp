@@ -21,8 +21,8 @@ Milliseconds& Milliseconds::operator=(const MicroTime& time) {
 
 Milliseconds& Milliseconds::Assign(const MicroTime& time) { return *this = time; }
 
-// The original read two different system clocks here; both readings now come
-// from the host's one clock so that any two of them can be compared.
+// Both readings come from the host's one clock, so that any two of them can be
+// compared.
 void Milliseconds::SetNow() { fCount = static_cast<uint32_t>(GetCoreEnvironment().Clock().Milliseconds()); }
 
 void Milliseconds::Now(Milliseconds& out) {

@@ -99,9 +99,8 @@ uint32_t ParseUInt32(const char* text) {
 }
 
 // As strtod: leading white space, a sign, digits with at most one point and an
-// optional exponent; the longest such prefix counts. As the Windows C runtime
-// of the time, no "inf", "nan" or hexadecimal forms. Overflow gives plus or
-// minus infinity, underflow 0.
+// optional exponent; the longest such prefix counts. There are no "inf", "nan"
+// or hexadecimal forms. Overflow gives plus or minus infinity, underflow 0.
 double ParseDouble(const char* text) {
     if (text == nullptr) {
         return 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The Windows call filled a zero-filled buffer of 255 characters.
+// A resource text is cut to 254 characters.
 constexpr size_t kTextLimit = 254;
 
 }  // namespace
@@ -51,8 +51,7 @@ const kestro::host::ResourceLibrary* ResourceModule::Library() const {
 }
 
 bool LoadResourceString(const ResourceModule& module, uint32_t id, String& target) {
-    // The original reserved room in the target's buffer and had the text written
-    // into it, which failed on a target without text; assigning works for both.
+    // Assigned whole, so a target that holds no text yet takes it as well.
     target.Assign(module.LoadText(id));
     return !target.IsEmpty();
 }

@@ -313,7 +313,8 @@ public:
     int AssignUInt64(uint64_t value);
 
     // --- Formatting, resource texts and four-character codes ---
-    // Formats like the Windows wsprintf family into this string (1,024-byte limit).
+    // Formats into this string in wsprintf's language (core/StringFormat.cpp), cut
+    // at 1,023 characters.
     template <typename... Args>
     int Format(const char* format, const Args&... args);
     int FormatList(const char* format, const FormatArgList& args);

@@ -7,7 +7,7 @@
 #include "core/String.h"
 #include "host/ResourceLibrary.h"
 
-// Formatting follows the wsprintf language of Windows:
+// String::Format and its format language:
 //
 //   %[flags][width][.precision][size]type
 //
@@ -19,23 +19,22 @@
 // (a 0 still shows as "0"). The size is 'h' (16-bit number) or 'l' (32-bit,
 // the same as none). Types: c and C a character; d and i signed, u unsigned, x
 // and X hexadecimal numbers; s and S a text, "(null)" for a null pointer; %%
-// a percent sign. There is no floating point and no '*'. As in Windows, a '%'
+// a percent sign. There is no floating point and no '*'. A '%'
 // followed by anything else prints that character (the '%' and what stood
 // between them are dropped, no argument is used), and a '%' at the very end
 // prints nothing. A character NUL ends the text.
 //
-// The Windows function took whatever words were pushed, so a format text that
-// did not fit its arguments read numbers as text pointers. Each conversion here
-// checks the argument it takes: a missing argument, a text for a number or
-// character, or a number or character for a text makes the whole result the
-// format text itself, unchanged ("%d" stays "%d", "%%" stays "%%"). Arguments
-// beyond the last conversion are ignored, as they were.
+// Each conversion checks the argument it takes, so a format text that does not
+// fit its arguments never reads a number as a text pointer: a missing argument,
+// a text for a number or character, or a number or character for a text makes
+// the whole result the format text itself, unchanged ("%d" stays "%d", "%%"
+// stays "%%"). Arguments beyond the last conversion are ignored.
 //
 // C and S take the same arguments as c and s: all our texts are 8-bit.
 
 namespace {
 
-// The original's buffer: 1,023 characters and the NUL.
+// A result is cut at 1,023 characters; the buffer adds the NUL.
 constexpr size_t kFormatBufferSize = 1024;
 constexpr size_t kFormatLimit = kFormatBufferSize - 1;
 // Widths and precisions beyond this cannot change the cut result.
@@ -248,7 +247,7 @@ int String::FormatList(const char* format, const FormatArgList& args) {
 }
 
 int String::LoadString(uint32_t id) {
-    // The Windows call filled a 256-byte buffer: at most 255 characters.
+    // A string-table text is cut to 255 characters.
     constexpr size_t kLimit = 255;
     const kestro::host::ResourceLibrary* library = GetCoreEnvironment().ProgramStrings();
     if (library == nullptr) return 0;
@@ -260,8 +259,8 @@ int String::LoadString(uint32_t id) {
 }
 
 // mmioStringToFOURCC copies up to four characters and pads a shorter text with
-// blanks; without upper-casing that is the padded code. The Windows call needed
-// a text; a string without one counts as "" here.
+// blanks; without upper-casing that is the padded code. A string without text
+// counts as "".
 uint32_t String::ToFourCC() const { return PackFourCC(fText); }
 
 uint32_t String::ToFourCCPadded() const { return PackFourCC(fText); }

@@ -24,6 +24,7 @@ BmpFile::BmpFile() = default;
 BmpFile::~BmpFile() = default;
 
 bool BmpFile::Open(const Path& path, int32_t mode) {
+    Close();
     auto file = std::make_unique<FileAccess>(path, mode);
     if (!file->IsOpen()) return false;
     fFile = std::move(file);
@@ -31,6 +32,7 @@ bool BmpFile::Open(const Path& path, int32_t mode) {
 }
 
 bool BmpFile::OpenHandle(kestro::host::File* handle) {
+    Close();
     if (handle == nullptr) return false;
     fFile = std::make_unique<FileAccess>(handle, false);
     return Check();

@@ -29,9 +29,11 @@ class File;
 //
 // A core header is handed out converted to a 40-byte info header, so that
 // everything after the reader sees one layout.
-// (1) An open file has passed every check of Open: its counts describe bytes
-//     the file claims to hold, the pixel offset lies inside the file, and the
-//     colour table has at most 256 colours and three masks.
+// (1) The counts are those of the last file that passed every check of Open:
+//     they describe bytes that file claims to hold, the pixel offset lies
+//     inside it, and the colour table has at most 256 colours and three masks.
+//     A file that fails a check stays open, with the counts unchanged.
+// (2) Open and OpenHandle close the file held before, even when they fail.
 class BmpFile {
 public:
     static constexpr uint32_t kFileHeaderBytes = 14;
@@ -72,7 +74,7 @@ public:
     bool ReadFileHeader(uint8_t* destination);
     // 40 bytes: the info header, or the core header converted.
     bool ReadHeader(uint8_t* destination);
-    // ColorBytes() bytes, as Windows colour-table entries.
+    // ColorBytes() bytes, as BMP colour-table entries (blue, green, red, 0).
     bool ReadColors(uint8_t* destination);
     // HeaderBytes() bytes: the header, then the colours.
     bool ReadHeaderAndColors(uint8_t* destination);

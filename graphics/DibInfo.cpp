@@ -54,7 +54,7 @@ constexpr Color kColors4[16] = {
     {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
 };
 
-// The 8-bit table: the twenty colours Windows keeps fixed at both ends, and
+// The 8-bit table: the twenty static colours fixed at both ends, and
 // between them a cube of six reds, nine greens and four blues taken in order,
 // whose first ten entries (hidden under the fixed colours) close the run at
 // 236-245, with lighter tints where the cube's last reds would have gone.

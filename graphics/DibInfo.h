@@ -12,7 +12,7 @@ class LogicalPalette;
 class Palette;
 
 // The description a device-independent bitmap carries in front of its pixels,
-// in one heap block laid out as Windows lays it out (little-endian):
+// in one heap block laid out as in a BMP file (little-endian):
 //
 //   offset size field
 //     0     4   biSize, 40

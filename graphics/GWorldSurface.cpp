@@ -248,8 +248,8 @@ bool GWorldSurface::Create(const Rect& bounds, const PixelDepth& depth, const Pi
     fHasAlpha = (resolved.Value() == 32 || chosen.Depth().Value() == 32) ? 1 : 0;
     if (fWorld != nullptr) {
         fPixels.Bind(&fWorld->GetPixMap());
-        // The new world's own colours, where the original set those of whatever
-        // port was current: a new port starts with them anyway.
+        // The new world's own colours are set, never those of whatever port is
+        // current: a new port starts with them anyway.
         GWorldSaver saver;
         kestro::host::SetGWorld(fWorld, nullptr);
         kestro::host::ForeColor(kestro::host::kBlackColor);
@@ -550,9 +550,8 @@ bool AlphaTransfer(PixMap* sourceMap, PixMap* destinationMap, const Rect& source
     PixelRect to = ToPortRect(destinationRect);
     ClipToMap(destinationMap->bounds, to, from, nullptr);
     if (TryBlendPixels(*sourceMap, *destinationMap, from, to, nullptr, PixelRect{}, clip, level)) return true;
-    // The original drew a scaled image by its alpha alone, whatever level it
-    // was given; a level is honoured here at every size, as the unscaled path
-    // does.
+    // A scaled image honours the level as the unscaled path does, not its
+    // alpha alone.
     kestro::host::DrawStraightAlpha(*sourceMap, *destinationMap, from, to, ClipAreaOf(clip), level);
     return true;
 }

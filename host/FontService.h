@@ -10,7 +10,7 @@ namespace kestro::host {
 
 enum class FontCharSet { Ansi, ShiftJis };
 
-// The two fixed fonts Windows keeps for its own use.
+// The two stock fonts: the system font and the fixed system font.
 enum class StockFont { System, SystemFixed };
 
 // A font as a Windows logical font asks for it. Face names are Windows-1252.

@@ -141,7 +141,7 @@ std::filesystem::path NormalPath(const std::filesystem::path& file) {
     return ec ? file.lexically_normal() : normal;
 }
 
-// The legacy family name (name id 1), which Windows matches face names against:
+// The legacy family name (name id 1), which face names are matched against:
 // the US English Microsoft entry first, then any Microsoft Unicode entry, then a
 // Macintosh Roman one.
 std::string LegacyFamilyName(FT_Face face) {
@@ -194,7 +194,7 @@ struct Measured {
     int32_t pixelsPerEm = 0;
 };
 
-// Windows' TrueType measures: ascent and descent from the OS/2 "win" values,
+// A TrueType face's measures: ascent and descent from the OS/2 "win" values,
 // the internal leading what the cell holds beyond the em, and the external
 // leading the line gap left over once the "win" values have taken their part.
 bool MeasureScalable(FT_Face face, int32_t height, Measured& out) {

@@ -8,21 +8,19 @@
 namespace kestro::host {
 
 // Fonts through FreeType, found by face name through fontconfig, measured at 96
-// pixels per inch the way Windows measures TrueType fonts (its ascent and descent
-// come from the face's OS/2 "win" values).
+// pixels per inch, ascent and descent from the face's OS/2 "win" values.
 //
-// Windows' own face names stand for metric-compatible faces: "Arial" for
+// The game's face names stand for metric-compatible faces: "Arial" for
 // "Liberation Sans", "Courier New" for "Liberation Mono", "Times New Roman" for
 // "Liberation Serif"; the empty name and the QuickDraw fonts give "Liberation
 // Sans". The stock system font is Liberation Sans bold and the fixed system font
-// Liberation Mono, both of cell height 16 as on Windows. A handle reports the
-// family of the face actually chosen, as Windows does for a substitute, so
-// "Arial" comes back as "Liberation Sans".
+// Liberation Mono, both of cell height 16. A handle reports the family of the
+// face actually chosen, so "Arial" comes back as "Liberation Sans".
 //
 // Font files added by the program are read by FreeType alone: they are matched
 // before fontconfig is asked, and no other process sees them. A bold or italic
 // request that the chosen face cannot meet is met by emboldening or slanting it
-// when drawn; its metrics then report weight 700 or italic as Windows does.
+// when drawn; its metrics then report the weight 700 or the italic asked for.
 class FreeTypeFontService : public FontService {
 public:
     // The family names of the faces standing for Windows' fonts.

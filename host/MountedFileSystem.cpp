@@ -60,8 +60,8 @@ bool IsDeviceName(std::string_view name) {
            stem[3] >= '1' && stem[3] <= '9';
 }
 
-// The name Windows would use for one path component (trailing dots and spaces
-// dropped), or empty when it refuses the name.
+// The name one path component stands for (trailing dots and spaces dropped),
+// or empty when a Windows path cannot hold it.
 std::string CleanName(std::string_view name) {
     constexpr std::string_view kRefused = "<>:\"|?*";
     for (char c : name) {
@@ -98,7 +98,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
     if (WildcardMatch(pattern, name)) return true;
-    // As on Windows, "x.*" also matches a name with no extension ("*.*" matches all).
+    // "x.*" also matches a name with no extension, so that "*.*" matches all.
     return pattern.ends_with(".*") && name.find('.') == std::string_view::npos &&
            WildcardMatch(pattern.substr(0, pattern.size() - 2), name);
 }

@@ -19,7 +19,7 @@ namespace kestro::host {
 //   Letters match without regard to case as Windows-1252 letters (ASCII, the
 //   accented Latin-1 ones, S/Z caron, OE, Y diaeresis); every other byte only
 //   itself. When several host names match, the smallest is taken.
-// - Trailing dots and spaces of a name are dropped, as Windows does; a name that
+// - Trailing dots and spaces of a name are dropped; a name that
 //   is nothing else, or a device name (CON, NUL, COM1, ...), is refused. An empty
 //   path is NotFound.
 // - Every operation walks from a descriptor of its drive's folder, held from
@@ -35,7 +35,7 @@ namespace kestro::host {
 //   read-only and FreeSpace is 0.
 // - Host names that could not be opened through a Windows path are not listed:
 //   those that are not UTF-8, hold a character Windows-1252 lacks or a '\', or
-//   that Windows would refuse.
+//   that the rules above refuse.
 class MountedFileSystem : public FileSystem {
 public:
     MountedFileSystem();

@@ -184,7 +184,7 @@ private:
     }
 
     // A directory string: a 16-bit count of UTF-16 units, then the units. The
-    // program asks for names in ASCII and Windows matches them without regard
+    // program asks for names in ASCII, matched without regard
     // to case, so a name is kept in upper case and one with any other character,
     // which could never be asked for, is dropped.
     bool ReadName(uint32_t offset, std::string& text) {

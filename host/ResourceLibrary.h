@@ -38,7 +38,7 @@ public:
     // The same for a resource named by a string, matched without regard to case.
     std::optional<std::span<const uint8_t>> FindResource(uint16_t type, std::string_view name) const;
 
-    // The string with this id in Windows-1252. Like Windows, an empty string counts
+    // The string with this id in Windows-1252. An empty string counts
     // as missing. Without a language, the block's neutral entry is taken, else US
     // English, else the first language it has.
     std::optional<std::string> LoadString(uint32_t id) const;

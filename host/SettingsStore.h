@@ -8,8 +8,8 @@
 
 namespace kestro::host {
 
-// The program keeps its settings the way the Windows registry does: a tree of
-// keys under two roots, each key holding named, typed values. Key paths use
+// The program keeps its settings as a registry: a tree of keys under two
+// roots, each key holding named, typed values. Key paths use
 // backslashes ("Software\Vantrell\Kestro\Preferences"); key and value names are
 // matched without regard to ASCII case and keep the case they were created with.
 // The empty value name is the key's default value.

@@ -19,8 +19,8 @@ namespace {
 ApplicationBase* gApplication = nullptr;
 ModuleHandle gInstance = nullptr;
 
-// The classes root of the registry, kept per user as Windows itself keeps
-// the associations a program writes without administrator rights.
+// The classes root of the registry, kept per user: the associations the
+// program writes need no administrator rights there.
 constexpr const char* kClassesRoot = "Software\\Classes\\";
 
 std::string Text(const String& text) { return text.IsEmpty() ? std::string() : std::string(text.Text()); }

@@ -72,8 +72,8 @@ uint32_t TextKind(std::span<const uint8_t> prefix, MoreBytes more) {
     return html ? AssetFormat::kHtml : AssetFormat::kText;
 }
 
-// A name component that Windows would take as the parent folder: dots, perhaps
-// with trailing dots and spaces that it drops.
+// A name component of dots and spaces alone. Other than "." itself, a path
+// takes it as the parent folder, since a name drops its trailing dots and spaces.
 bool IsParentComponent(std::string_view component) {
     return component.find_first_not_of(". ") == std::string_view::npos;
 }

@@ -124,7 +124,7 @@ GdiPen* StockPen(uint32_t style, ColorRef color) {
     return pen;
 }
 
-// The twenty colours Windows keeps in every palette.
+// The twenty static colours every default palette holds.
 GdiPalette* MakeDefaultPalette() {
     auto* palette = new GdiPalette(true);
     palette->fEntries = {

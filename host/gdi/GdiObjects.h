@@ -88,7 +88,7 @@ enum : uint32_t {
     kHsDiagCross = 5,
 };
 
-// Windows' LOGBRUSH as GetObject fills it (12 bytes on the original machine).
+// A brush's description (the LOGBRUSH layout) as GetObject fills it.
 struct LogBrush {
     uint32_t lbStyle = kBsSolid;
     ColorRef lbColor = 0;

@@ -33,7 +33,7 @@ PixelBuffer::PixelBuffer(const PixelBuffer& other) { *this = other; }
 
 PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
     if (this == &other) return *this;
-    // A copy always owns its pixels, even when the original borrowed them.
+    // A copy always owns its pixels, even when the buffer it copies borrowed them.
     Clear();
     if (other.fBytes != nullptr) {
         // +1 as in Allocate: a copy of a buffer of no pixels still has memory.

@@ -42,7 +42,7 @@ MouseButton ButtonOf(uint8_t button) {
 int32_t ClampX(int32_t x) { return std::clamp(x, 0, kFrameWidth - 1); }
 int32_t ClampY(int32_t y) { return std::clamp(y, 0, kFrameHeight - 1); }
 
-// Keys whose press Windows also delivers as a character.
+// Keys whose press is also delivered as a control character.
 uint8_t ControlCharacterOf(uint16_t virtualKey) {
     switch (virtualKey) {
         case vk::kBack: return 0x08;
@@ -73,7 +73,8 @@ void SdlEventSource::Translate(const SDL_Event& sdl) {
             if (event.button == MouseButton::None) break;
             if (down) {
                 fButtons |= ButtonFlag(sdl.button.button);
-                // Windows reports the second press of a double click as a double click.
+                // The second press of each pair is the double click; the first of the
+                // next pair starts again with a press.
                 event.type = sdl.button.clicks >= 2 && sdl.button.clicks % 2 == 0
                                  ? HostEventType::MouseDoubleClick
                                  : HostEventType::MouseDown;

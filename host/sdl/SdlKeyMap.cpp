@@ -46,7 +46,8 @@ uint16_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode) {
         case SDLK_SCROLLLOCK: return vk::kScroll;
         default: break;
     }
-    // Punctuation keys are named by position, as Windows' OEM codes are on a US layout.
+    // Punctuation keys are named by position: each takes the OEM code of the key
+    // in its place on a US layout.
     switch (scancode) {
         case SDL_SCANCODE_SEMICOLON: return vk::kOem1;
         case SDL_SCANCODE_EQUALS: return vk::kOemPlus;

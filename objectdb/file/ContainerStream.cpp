@@ -145,7 +145,7 @@ uint32_t CNeoContainerStream::ReadULong(uint32_t /*tag*/) {
 int32_t CNeoContainerStream::ReadLong(uint32_t tag) { return static_cast<int32_t>(ReadULong(tag)); }
 
 uint16_t CNeoContainerStream::ReadNativeShort(uint32_t /*tag*/) {
-    // Stored in the original's memory order: low byte first.
+    // A native value is stored low byte first, whatever the host's order.
     uint8_t bytes[2] = {};
     ReadBuffered(bytes, 2);
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));

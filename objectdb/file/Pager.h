@@ -42,9 +42,9 @@ public:
 
     // A free buffer, or one holding read data (taken from its owner); a buffer
     // holding unwritten bytes is never taken away. When both hold unwritten
-    // bytes, the first one's owner writes them out so that one comes free: the
-    // original waited for another thread, which with every stream on one thread
-    // would wait for ever. A failure of that write goes to that owner's stream.
+    // bytes, the first one's owner writes them out so that one comes free: every
+    // stream runs on one thread, so waiting for the other to free one would wait
+    // for ever. A failure of that write goes to that owner's stream.
     static IoBuffer* Take(Pager* pager, bool readMode);
     void Release();
 

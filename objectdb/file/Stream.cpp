@@ -12,8 +12,8 @@ MemoryBudgetHook CNeoStream::sRelease = nullptr;
 
 namespace {
 
-// The base stream moves values in the original's memory order, least
-// significant byte first, whatever the host's order is.
+// The base stream moves values least significant byte first, whatever the
+// host's order is.
 void PutLittle(uint8_t* bytes, uint64_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }

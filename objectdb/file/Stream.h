@@ -58,8 +58,8 @@ using StreamSelectFactory = StreamSelect* (*)(uint32_t classTag);
 // are read and written. Every read and write names its field by a tag, which no
 // stream stores: records are bare sequences of values.
 //
-// This base moves each value's bytes as they lie in memory (the original's
-// little-endian order) through ReadBytes and WriteBytes; the container and file
+// This base moves each value's bytes in little-endian order, whatever the
+// host's, through ReadBytes and WriteBytes; the container and file
 // streams, the ones the database uses, redefine the typed operations with the
 // big-endian file encodings.
 //

@@ -301,7 +301,7 @@ CNeoPersist* CopyObject(CNeoIndexNode* leaf, int16_t index, uintptr_t /*zero*/, 
         return nullptr;
     }
     // The clone joins the target under a placeholder ID, then takes over the
-    // original's contents, its ID included (which re-keys it there).
+    // source object's contents, its ID included (which re-keys it there).
     ObjectRef<CNeoPersist> clone(object->Clone(), kAdoptRef);
     if (clone.IsNull()) return nullptr;
     clone->fID = -1;

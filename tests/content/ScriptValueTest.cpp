@@ -431,6 +431,62 @@ TEST_F(ScriptValueTest, StatementsOnLocalsGoThroughTheTrigger) {
     EXPECT_EQ(constant.GetData(), 3);
 }
 
+// Each operator's own operation: on a variable and on a local through the
+// operand, and on the local itself, 7 with 2 on the right gives the same
+// result as Execute with the stored operator, a different one per operator.
+struct NamedStatementCase {
+    const char* name;
+    StatementOperator op;
+    void (*onOperand)(const Operand& left, const Operand& right, OperandScope* scope);
+    void (*onLocal)(const LocalVariable& local, const Operand& right, OperandScope* scope);
+    int32_t result;
+};
+
+template <void (LocalVariable::*statement)(const Operand&, OperandScope*) const>
+void OnLocal(const LocalVariable& local, const Operand& right, OperandScope* scope) {
+    (local.*statement)(right, scope);
+}
+void OperandIncrement(const Operand& left, const Operand&, OperandScope* scope) { Operand::Increment(left, scope); }
+void OperandDecrement(const Operand& left, const Operand&, OperandScope* scope) { Operand::Decrement(left, scope); }
+void LocalIncrement(const LocalVariable& local, const Operand&, OperandScope* scope) { local.Increment(scope); }
+void LocalDecrement(const LocalVariable& local, const Operand&, OperandScope* scope) { local.Decrement(scope); }
+
+class NamedStatementTest : public ScriptValueTest, public testing::WithParamInterface<NamedStatementCase> {};
+
+TEST_P(NamedStatementTest, EachOperatorHasItsOwnOperation) {
+    const NamedStatementCase& c = GetParam();
+    const Operand two(2, Operand::kInteger);
+    const Operand named = Make(Var(kI, 7));
+    c.onOperand(named, two, &fScope);
+    EXPECT_EQ(named.GetVariable()->fValue, c.result);
+    const Operand dispatched = Make(Var(kI, 7));
+    Operand::Execute(c.op, dispatched, two, &fScope);
+    EXPECT_EQ(dispatched.GetVariable()->fValue, c.result);
+
+    ASSERT_EQ(fScope.fLocals[1], 7);
+    c.onOperand(Operand(1, Operand::kLocal), two, &fScope);
+    EXPECT_EQ(fScope.fLocals[1], c.result);
+    fScope.fLocals[2] = 7;
+    c.onLocal(LocalVariable(kIntegerLocal, 2), two, &fScope);
+    EXPECT_EQ(fScope.fLocals[2], c.result);
+    fScope.fLocals[3] = 7;
+    Operand::Execute(c.op, Operand(3, Operand::kLocal), two, &fScope);
+    EXPECT_EQ(fScope.fLocals[3], c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operators, NamedStatementTest,
+    testing::Values(
+        NamedStatementCase{"Assign", kAssign, Operand::Assign, OnLocal<&LocalVariable::Assign>, 2},
+        NamedStatementCase{"Increment", kInc, OperandIncrement, LocalIncrement, 8},
+        NamedStatementCase{"Decrement", kDec, OperandDecrement, LocalDecrement, 6},
+        NamedStatementCase{"AddAssign", kAdd, Operand::AddAssign, OnLocal<&LocalVariable::AddAssign>, 9},
+        NamedStatementCase{"SubtractAssign", kSub, Operand::SubtractAssign, OnLocal<&LocalVariable::SubtractAssign>, 5},
+        NamedStatementCase{"MultiplyAssign", kMul, Operand::MultiplyAssign, OnLocal<&LocalVariable::MultiplyAssign>, 14},
+        NamedStatementCase{"DivideAssign", kDiv, Operand::DivideAssign, OnLocal<&LocalVariable::DivideAssign>, 3},
+        NamedStatementCase{"ModuloAssign", kMod, Operand::ModuloAssign, OnLocal<&LocalVariable::ModuloAssign>, 1}),
+    [](const testing::TestParamInfo<NamedStatementCase>& info) { return std::string(info.param.name); });
+
 // One condition: left, the operator code, right, the answer.
 struct CompareCase {
     const char* name;

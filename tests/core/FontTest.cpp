@@ -30,7 +30,7 @@ std::string FaceOf(const Font& font) {
 }
 
 // The machine's fonts, with every request for a new font recorded; it can be
-// told to refuse them, as Windows does for a face it cannot make.
+// told to refuse them, as a service does for a face it cannot make.
 class RecordingFontService : public kestro::host::FontService {
 public:
     int32_t LogPixelsY() const override { return fReal.LogPixelsY(); }
@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(Values, FontConversionTest,
                                            ConversionCase{"Two", 2, 3, 2},    // 2.7 and 1.5
                                            ConversionCase{"MinusTwo", -2, -3, -2},
                                            ConversionCase{"Zero", 0, 0, 0},
-                                           // Beyond 32 bits, as Windows' MulDiv answers.
+                                           // Beyond 32 bits: MulDiv answers -1.
                                            ConversionCase{"Largest", INT32_MAX, -1, 1610612735}),
                          [](const auto& info) { return std::string(info.param.label); });
 

@@ -149,10 +149,10 @@ TEST(StringFormatTest, TypedArgumentsOfTheVariadicForm) {
     String s;
     s.Format("%d %d %u %c", 'A', static_cast<signed char>(-3), static_cast<unsigned char>(200), 67);
     EXPECT_EQ(TextOf(s), "65 -3 200 C");
-    // A char widens with its sign, as the C promotion of the original's char did.
+    // A char widens with its sign, as C promotes a signed char.
     s.Format("%d", '\xE9');
     EXPECT_EQ(TextOf(s), "-23");
-    // Wider integers are the 32-bit words the original passed.
+    // Wider integers are cut to their low 32 bits.
     s.Format("%u %d", uint64_t{0x100000005}, int64_t{-1});
     EXPECT_EQ(TextOf(s), "5 -1");
     char buffer[] = "buffer";

@@ -14,7 +14,7 @@ struct BmpSpec {
     uint16_t depth = 8;
     uint32_t compression = 0;
     uint32_t colorsUsed = 0;
-    // Entries as Windows colour-table words (blue in the low byte); written as
+    // Entries as BMP colour-table words (blue in the low byte); written as
     // triples after a core header. Masks of a bit-field image go here first.
     std::vector<uint32_t> colors;
     std::string pixels;

@@ -87,14 +87,38 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BmpFileTest, AMissingFileIsRefused) {
+// A file that cannot be opened leaves none open, whatever was open before.
+struct NothingOpenCase {
+    const char* name;
+    bool fileBefore;  // a good file is open first
+    bool (*open)(BmpFile&);
+};
+
+class BmpNothingOpenTest : public BmpFileTest, public ::testing::WithParamInterface<NothingOpenCase> {};
+
+TEST_P(BmpNothingOpenTest, LeavesNoFileOpen) {
+    const NothingOpenCase& sample = GetParam();
     BmpFile bmp;
-    EXPECT_FALSE(bmp.Open(P("C:\\NONE.BMP"), FileAccess::kRead));
+    if (sample.fileBefore) {
+        ASSERT_TRUE(OpenBytes(bmp, BmpBytes(Spec8())));
+    }
+    EXPECT_FALSE(sample.open(bmp));
     EXPECT_FALSE(bmp.IsOpen());
-    uint8_t header[40];
-    EXPECT_FALSE(bmp.ReadHeader(header));
-    EXPECT_FALSE(bmp.ReadColors(header));
+    uint8_t bytes[1024];
+    EXPECT_FALSE(bmp.ReadFileHeader(bytes));
+    EXPECT_FALSE(bmp.ReadHeader(bytes));
+    EXPECT_FALSE(bmp.ReadColors(bytes));
+    EXPECT_FALSE(bmp.ReadPixels(bytes, 1));
 }
+
+bool OpenMissing(BmpFile& bmp) { return bmp.Open(P("C:\\NONE.BMP"), FileAccess::kRead); }
+bool OpenNoHandle(BmpFile& bmp) { return bmp.OpenHandle(nullptr); }
+
+INSTANTIATE_TEST_SUITE_P(Opens, BmpNothingOpenTest,
+                         ::testing::Values(NothingOpenCase{"MissingFile", false, OpenMissing},
+                                           NothingOpenCase{"MissingFileAfterAnOpenOne", true, OpenMissing},
+                                           NothingOpenCase{"NoHandleAfterAnOpenFile", true, OpenNoHandle}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- colour tables ----
 

@@ -1,4 +1,4 @@
-#include "graphics/transitions/TransitionPixels.h"
+#include "screens/TransitionPixels.h"
 
 #include "core/Region.h"
 #include "graphics/PixelReader.h"

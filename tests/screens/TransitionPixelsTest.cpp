@@ -5,8 +5,8 @@
 
 #include "core/Region.h"
 #include "graphics/PixelReader.h"
-#include "graphics/transitions/TransitionClock.h"
-#include "graphics/transitions/TransitionPixels.h"
+#include "screens/TransitionClock.h"
+#include "screens/TransitionPixels.h"
 #include "tests/media/MediaFixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "graphics/transitions/ColorFadeTransition.h"
+#include "screens/ColorFadeTransition.h"
 
 #include "core/Region.h"
 #include "media/DisplayElement.h"

@@ -1,4 +1,4 @@
-#include "graphics/transitions/TransitionClock.h"
+#include "screens/TransitionClock.h"
 
 TransitionClock::~TransitionClock() = default;
 

@@ -1,9 +1,9 @@
-#include "graphics/transitions/PushTransition.h"
+#include "screens/PushTransition.h"
 
 #include <algorithm>
 
 #include "core/Region.h"
-#include "graphics/transitions/TransitionPixels.h"
+#include "screens/TransitionPixels.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/Region.h"
-#include "graphics/transitions/ColorFadeTransition.h"
 #include "media/FillElement.h"
-#include "tests/graphics/transitions/TransitionFixtures.h"
+#include "screens/ColorFadeTransition.h"
+#include "tests/screens/TransitionFixtures.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/Region.h"
-#include "graphics/transitions/SplitWipeTransition.h"
 #include "media/FillElement.h"
-#include "tests/graphics/transitions/TransitionFixtures.h"
+#include "screens/SplitWipeTransition.h"
+#include "tests/screens/TransitionFixtures.h"
 
 namespace {
 

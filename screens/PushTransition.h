@@ -15,8 +15,8 @@
 
 #include "core/Paint.h"
 #include "graphics/GraphicBase.h"
-#include "graphics/transitions/TransitionClock.h"
 #include "media/FillElement.h"
+#include "screens/TransitionClock.h"
 
 class DisplayElement;
 

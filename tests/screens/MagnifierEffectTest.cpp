@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/Region.h"
-#include "graphics/transitions/MagnifierEffect.h"
-#include "graphics/transitions/TransitionPixels.h"
 #include "media/FillElement.h"
-#include "tests/graphics/transitions/TransitionFixtures.h"
+#include "screens/MagnifierEffect.h"
+#include "screens/TransitionPixels.h"
+#include "tests/screens/TransitionFixtures.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "graphics/transitions/SplitWipeTransition.h"
+#include "screens/SplitWipeTransition.h"
 
 #include <algorithm>
 
 #include "core/Region.h"
-#include "graphics/transitions/TransitionPixels.h"
 #include "media/DisplayElement.h"
+#include "screens/TransitionPixels.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "graphics/transitions/MagnifierEffect.h"
+#include "screens/MagnifierEffect.h"
 
 #include <algorithm>
 
 #include "core/Region.h"
-#include "graphics/transitions/TransitionPixels.h"
 #include "media/DisplayElement.h"
+#include "screens/TransitionPixels.h"
 
 namespace {
 

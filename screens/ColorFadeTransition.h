@@ -14,7 +14,7 @@
 #include "core/Paint.h"
 #include "core/SurfaceRef.h"
 #include "graphics/GraphicBase.h"
-#include "graphics/transitions/TransitionClock.h"
+#include "screens/TransitionClock.h"
 
 class DisplayElement;
 

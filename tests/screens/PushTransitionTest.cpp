@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/Region.h"
-#include "graphics/transitions/PushTransition.h"
 #include "media/FillElement.h"
-#include "tests/graphics/transitions/TransitionFixtures.h"
+#include "screens/PushTransition.h"
+#include "tests/screens/TransitionFixtures.h"
 
 namespace {
 

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "app/App.h"
+
+struct View {
+    App* app;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "core/Core.h"
+#include "screens/Screen.h"
+
+struct Media : Core {};
