@@ -1,11 +1,13 @@
 #include "tools/make-test-title-src/TitleDescription.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "host/PathProblems.h"
 
 namespace {
 
@@ -168,12 +170,12 @@ bool ParseTitleDescription(std::string_view text, const std::string& fileName, T
 }
 
 bool ReadTitleDescription(const std::filesystem::path& path, TitleDescription& description, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path.string();
+    std::vector<uint8_t> bytes;
+    if (const auto problem = kestro::host::ReadInputFile(path, bytes)) {
+        error = path.string() + ": " + *problem;
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text(bytes.begin(), bytes.end());
     return ParseTitleDescription(text, path.filename().string(), description, error);
 }
 
