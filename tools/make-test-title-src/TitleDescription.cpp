@@ -101,8 +101,9 @@ private:
         if (gap == std::string_view::npos) return Fail(number, "a section names a class and a label: [KVClass label]");
         const std::string_view className = inside.substr(0, gap);
         const std::string_view label = Trimmed(inside.substr(gap));
-        if (!IsFieldName(className)) return Fail(number, "'" + std::string(className) + "' is no class name");
-        if (!IsDescribedLabel(label)) return Fail(number, "'" + std::string(label) + "' is no label");
+        // Appended rather than added to a literal, which gcc 12 wrongly warns of (-Wrestrict).
+        if (!IsFieldName(className)) return Fail(number, std::string("'").append(className) + "' is no class name");
+        if (!IsDescribedLabel(label)) return Fail(number, std::string("'").append(label) + "' is no label");
         if (!fLabels.insert(std::string(label)).second) {
             return Fail(number, "the label " + std::string(label) + " is given twice");
         }
