@@ -1,14 +1,13 @@
 // Entry point. For now it brings up the host and runs the application base's
 // loop with an empty main window until the window is closed; the game's
 // start-up replaces the window and the idle turn.
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "content/EngineClasses.h"
 #include "graphics/GraphicsSurfaceKinds.h"
+#include "host/CommandLine.h"
 #include "host/FfmpegMediaService.h"
 #include "host/ResourceLibrary.h"
 #include "host/WindowSystem.h"
@@ -85,46 +84,36 @@ int RunApplication(Host& host, bool waitForEvents) {
     return exitCode;
 }
 
-void Usage() {
-    std::fprintf(stderr, "usage: kestro [--headless] [--install FOLDER] [--disc [LABEL=]FOLDER]...\n");
-}
+constexpr const char* kUsage =
+    "usage: kestro [--headless] [--install FOLDER] [--disc [LABEL=]FOLDER]...\n"
+    "  --headless               run without a window, on the headless host\n"
+    "  --install FOLDER         the game's install folder (default: the program's folder)\n"
+    "  --disc [LABEL=]FOLDER    a game disc, once for each (LABEL defaults to the folder's name)\n"
+    "  --help, --version\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<ProgramOption> options = HostPaths::Options();
+    options.push_back({"headless", false});
+    CommandLine line("kestro", kUsage, options);
+    if (!line.Read(argc, argv)) return line.ExitCode();
+    if (!line.Operands().empty()) return line.UsageError("takes no operands, not " + line.Operands()[0]);
     bool headless = false;
+    for (const GivenOption& option : line.Options()) headless = headless || option.name == "headless";
     HostPaths paths = HostPaths::Defaults();
     std::string error;
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (size_t at = 0; at < args.size();) {
-        if (args[at] == "--headless") {
-            headless = true;
-            ++at;
-        } else if (!paths.TakeOption(args, at, &error)) {
-            std::fprintf(stderr, "kestro: %s\n", error.c_str());
-            Usage();
-            return 2;
-        }
-    }
+    if (!paths.TakeOptions(line.Options(), &error)) return line.UsageError(error);
 
-    if (!RegisterPersistentClasses(&error)) {
-        std::fprintf(stderr, "kestro: %s\n", error.c_str());
-        return 1;
-    }
+    if (!RegisterPersistentClasses(&error)) return line.Failure(error);
 
     if (headless) {
         auto host = HeadlessHost::Create(paths, &error);
-        if (host == nullptr) {
-            std::fprintf(stderr, "kestro: %s\n", error.c_str());
-            return 1;
-        }
+        if (host == nullptr) return line.Failure(error);
         host->Script().SetQuitWhenEmpty(true);
         return RunApplication(*host, false);
     }
     auto host = SdlHost::Create(paths, &error);
-    if (host == nullptr) {
-        std::fprintf(stderr, "kestro: %s\n", error.c_str());
-        return 1;
-    }
+    if (host == nullptr) return line.Failure(error);
     return RunApplication(*host, true);
 }

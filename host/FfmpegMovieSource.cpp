@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "host/FfmpegOwners.h"
+#include "host/PathProblems.h"
 
 namespace kestro::host {
 
@@ -789,9 +790,10 @@ std::optional<MovieHeader> ReadMovieHeader(const std::filesystem::path& path) {
 
 std::unique_ptr<MovieSource> OpenMovieSource(const std::filesystem::path& path, std::string* error) {
     QuietLibraryLog();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        if (error != nullptr) *error = "no such movie file";
+    // Only a regular file with bytes reaches FFmpeg: reading a FIFO would
+    // wait for a writer.
+    if (const auto problem = InputFileProblem(path)) {
+        if (error != nullptr) *error = *problem;
         return nullptr;
     }
     auto source = std::make_unique<FfmpegMovieSource>();

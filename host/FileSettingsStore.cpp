@@ -1,7 +1,6 @@
 #include "host/FileSettingsStore.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/Host.h"
 #include "host/ReplaceFile.h"
 #include "host/TextEncoding.h"
 
@@ -417,13 +417,10 @@ std::unique_ptr<FileSettingsStore> FileSettingsStore::FromText(std::string_view 
 std::filesystem::path FileSettingsStore::DefaultPath() {
     std::filesystem::path base;
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
     if (config != nullptr && config[0] == '/') {  // relative values are to be ignored
         base = config;
-    } else if (home != nullptr && home[0] != '\0') {
-        base = std::filesystem::path(home) / ".config";
-    } else if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
-        base = std::filesystem::path(user->pw_dir) / ".config";
+    } else if (const std::filesystem::path home = HomeFolder(); !home.empty()) {
+        base = home / ".config";
     }
     return base / "kestro" / "settings.ini";
 }

@@ -61,7 +61,8 @@ public:
     // Empty unless loading the file went wrong or left values out.
     const std::string& LoadWarning() const { return loadWarning_; }
 
-    // $XDG_CONFIG_HOME/kestro/settings.ini, or ~/.config/kestro/settings.ini.
+    // $XDG_CONFIG_HOME/kestro/settings.ini, or .config/kestro/settings.ini in
+    // HomeFolder() (host/Host.h).
     static std::filesystem::path DefaultPath();
 
     bool KeyExists(SettingsRoot root, std::string_view keyPath) const override;

@@ -1,11 +1,17 @@
 #include "host/Host.h"
 
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 #include "host/FileSettingsStore.h"
 #include "host/MountedFileSystem.h"
+#include "host/PathProblems.h"
 
 namespace kestro::host {
 
@@ -24,67 +30,95 @@ std::filesystem::path ExecutableFolder() {
     return exe.parent_path();
 }
 
+// Empty when there is no home to put it in.
 std::filesystem::path XdgFolder(const char* variable, const char* fallbackUnderHome) {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] == '/') return std::filesystem::path(value) / "kestro";
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base = home != nullptr && home[0] != '\0' ? home : "/tmp";
-    return base / fallbackUnderHome / "kestro";
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    return home / fallbackUnderHome / "kestro";
 }
 
 // The desktop of the XDG user-dirs convention; empty when there is no home.
 std::filesystem::path DesktopFolder() {
     const char* value = std::getenv("XDG_DESKTOP_DIR");
     if (value != nullptr && value[0] == '/') return value;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') return {};
-    return std::filesystem::path(home) / "Desktop";
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    return home / "Desktop";
+}
+
+bool SameLabel(std::string_view a, std::string_view b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return std::ranges::equal(a, b, {}, upper, upper);
 }
 
 }  // namespace
 
 std::string ExecutableFileName() { return ExecutablePath().filename().string(); }
 
+std::filesystem::path HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return home;
+    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) return user->pw_dir;
+    return {};
+}
+
 HostPaths HostPaths::Defaults() {
     HostPaths paths;
     paths.installFolder = ExecutableFolder();
     paths.userDataFolder = XdgFolder("XDG_DATA_HOME", ".local/share");
     paths.settingsFile = FileSettingsStore::DefaultPath();
-    paths.windowsFolder = paths.userDataFolder / "windows";
+    if (!paths.userDataFolder.empty()) paths.windowsFolder = paths.userDataFolder / "windows";
     paths.desktopFolder = DesktopFolder();
     return paths;
 }
 
-bool HostPaths::TakeOption(const std::vector<std::string>& args, size_t& at, std::string* error) {
+std::vector<ProgramOption> HostPaths::Options() { return {{"install", true}, {"disc", true}}; }
+
+bool HostPaths::TakeOptions(const std::vector<GivenOption>& options, std::string* error) {
     auto fail = [&](const std::string& text) {
         if (error != nullptr) *error = text;
         return false;
     };
-    const std::string& option = args[at];
-    if (option != "--install" && option != "--disc") return fail("unknown option " + option);
-    if (at + 1 >= args.size() || args[at + 1].empty()) return fail(option + " needs a folder");
-    const std::string& value = args[at + 1];
-    at += 2;
-    if (option == "--install") {
-        installFolder = value;
-        return true;
-    }
-    DiscFolder disc;
-    const size_t equals = value.find('=');
-    // A '/' before the '=' makes it part of the folder's name, not a label.
-    if (equals != std::string::npos && value.find('/') > equals) {
-        disc.volumeLabel = value.substr(0, equals);
-        disc.folder = value.substr(equals + 1);
-        if (disc.volumeLabel.empty() || disc.folder.empty()) return fail("--disc " + value + ": a label and a folder");
-    } else {
-        disc.folder = value;
-        const std::filesystem::path normal = std::filesystem::path(value).lexically_normal();
-        disc.volumeLabel = (normal.has_filename() ? normal : normal.parent_path()).filename().string();
-        if (disc.volumeLabel.empty() || disc.volumeLabel == "." || disc.volumeLabel == "..") {
-            return fail("--disc " + value + ": give the disc's label as LABEL=FOLDER");
+    bool installGiven = false;
+    for (const GivenOption& option : options) {
+        if (option.name != "install" && option.name != "disc") continue;
+        const std::string& value = option.value;
+        if (value.empty()) return fail("--" + option.name + " needs a folder");
+        if (option.name == "install") {
+            if (installGiven) return fail("--install given twice");
+            installGiven = true;
+            installFolder = value;
+            continue;
         }
+        DiscFolder disc;
+        const size_t equals = value.find('=');
+        // A '/' before the '=' makes it part of the folder's name, not a label.
+        if (equals != std::string::npos && value.find('/') > equals) {
+            disc.volumeLabel = value.substr(0, equals);
+            disc.folder = value.substr(equals + 1);
+            if (disc.volumeLabel.empty() || disc.folder.empty()) {
+                return fail("--disc " + value + ": a label and a folder");
+            }
+        } else {
+            disc.folder = value;
+            const std::filesystem::path normal = std::filesystem::path(value).lexically_normal();
+            disc.volumeLabel = (normal.has_filename() ? normal : normal.parent_path()).filename().string();
+            if (disc.volumeLabel.empty() || disc.volumeLabel == "." || disc.volumeLabel == "..") {
+                return fail("--disc " + value + ": give the disc's label as LABEL=FOLDER");
+            }
+        }
+        for (const DiscFolder& earlier : discs) {
+            if (SameLabel(earlier.volumeLabel, disc.volumeLabel)) {
+                return fail("--disc " + value + ": the label " + disc.volumeLabel + " is given twice");
+            }
+        }
+        if (discs.size() >= static_cast<size_t>(kMaxDiscs)) {
+            return fail("too many game discs: at most " + std::to_string(kMaxDiscs));
+        }
+        discs.push_back(disc);
     }
-    discs.push_back(disc);
     return true;
 }
 
@@ -93,14 +127,25 @@ bool MountHostFolders(MountedFileSystem& files, const HostPaths& paths, std::str
         if (error != nullptr) *error = text;
         return false;
     };
-    if (!files.Mount(DriveInfo{kInstallDrive, DriveType::Fixed, "KESTRO", paths.installFolder})) {
-        return fail("cannot use the install folder " + paths.installFolder.string());
+    // Why a folder can't be used, in the words of the path check when it
+    // finds a reason, else that mounting it failed.
+    auto unusable = [&](const char* what, const std::filesystem::path& folder) {
+        const auto problem = FolderProblem(folder);
+        return fail("cannot use the " + std::string(what) + " " + folder.string() + ": " +
+                    problem.value_or("it cannot be mounted"));
+    };
+    if (FolderProblem(paths.installFolder) ||
+        !files.Mount(DriveInfo{kInstallDrive, DriveType::Fixed, "KESTRO", paths.installFolder})) {
+        return unusable("install folder", paths.installFolder);
+    }
+    if (paths.discs.size() > static_cast<size_t>(kMaxDiscs)) {
+        return fail("too many game discs: at most " + std::to_string(kMaxDiscs));
     }
     char letter = kFirstDiscDrive;
     for (const DiscFolder& disc : paths.discs) {
-        if (letter >= kDesktopDrive) return fail("too many game discs");
-        if (!files.Mount(DriveInfo{letter, DriveType::CdRom, disc.volumeLabel, disc.folder})) {
-            return fail("cannot use the disc folder " + disc.folder.string());
+        if (FolderProblem(disc.folder) ||
+            !files.Mount(DriveInfo{letter, DriveType::CdRom, disc.volumeLabel, disc.folder})) {
+            return unusable("disc folder", disc.folder);
         }
         ++letter;
     }
@@ -108,7 +153,7 @@ bool MountHostFolders(MountedFileSystem& files, const HostPaths& paths, std::str
         std::error_code ec;
         std::filesystem::create_directories(paths.userDataFolder, ec);
         if (!files.Mount(DriveInfo{kUserDataDrive, DriveType::Fixed, "USERDATA", paths.userDataFolder})) {
-            return fail("cannot use the data folder " + paths.userDataFolder.string());
+            return unusable("data folder", paths.userDataFolder);
         }
     }
     if (!paths.windowsFolder.empty()) {
@@ -116,7 +161,7 @@ bool MountHostFolders(MountedFileSystem& files, const HostPaths& paths, std::str
         std::filesystem::create_directories(paths.windowsFolder, ec);
         if (!files.Mount(
                 DriveInfo{kWindowsDrive, DriveType::Fixed, "WINDOWS", paths.windowsFolder})) {
-            return fail("cannot use the Windows folder " + paths.windowsFolder.string());
+            return unusable("Windows folder", paths.windowsFolder);
         }
         // Looked up through the drive, so that a "system" folder already there is used.
         const std::string system = std::string{kWindowsDrive, ':', '\\'} + kSystemFolderName;

@@ -6,6 +6,7 @@
 
 #include "host/AudioMixer.h"
 #include "host/Clock.h"
+#include "host/CommandLine.h"
 #include "host/Dialogs.h"
 #include "host/Display.h"
 #include "host/EventSource.h"
@@ -38,19 +39,28 @@ struct HostPaths {
     // The install folder is the executable's folder; the user's folders follow the
     // XDG base-directory rules ($XDG_DATA_HOME/kestro, $XDG_CONFIG_HOME/kestro),
     // the Windows folder is $XDG_DATA_HOME/kestro/windows and the desktop is
-    // $XDG_DESKTOP_DIR when that is an absolute path, else $HOME/Desktop.
+    // $XDG_DESKTOP_DIR when that is an absolute path, else HOME/Desktop. HOME
+    // is $HOME, or when that is unset the account's home folder, the one the
+    // settings file's default path starts from too.
     static HostPaths Defaults();
 
-    // Takes one command-line option: "--install FOLDER", "--disc FOLDER" (the disc's
-    // label is the folder's own name, as a mounted disc's mount point has it) or
-    // "--disc LABEL=FOLDER". args[at] is the option; at moves past what was used.
-    // False, with *error, for a missing or empty value or an unknown option.
-    bool TakeOption(const std::vector<std::string>& args, size_t& at, std::string* error);
+    // The command-line options that set the paths: "--install FOLDER", "--disc
+    // FOLDER" (the disc's label is the folder's own name, as a mounted disc's
+    // mount point has it) and "--disc LABEL=FOLDER", once for each disc.
+    static std::vector<ProgramOption> Options();
+
+    // Takes those of options that Options() names, in order; others are left to
+    // the caller. False, with *error, for an empty value, a second --install,
+    // a disc label given twice (labels compare without regard to case), more
+    // discs than drives for them (kMaxDiscs), or a folder the label can't be
+    // told from.
+    bool TakeOptions(const std::vector<GivenOption>& options, std::string* error);
 };
 
 constexpr char kInstallDrive = 'C';
 constexpr char kFirstDiscDrive = 'D';
 constexpr char kDesktopDrive = 'K';  // the discs stop before it
+constexpr int kMaxDiscs = kDesktopDrive - kFirstDiscDrive;
 constexpr char kUserDataDrive = 'U';
 constexpr char kWindowsDrive = 'W';
 constexpr const char* kSystemFolderName = "SYSTEM";
@@ -58,6 +68,10 @@ constexpr const char* kSystemFolderName = "SYSTEM";
 // The file name of the running executable ("kestro"); empty when the system
 // does not tell it.
 std::string ExecutableFileName();
+
+// The user's home folder: $HOME, else the account's own from the password
+// database; empty when neither tells one.
+std::filesystem::path HomeFolder();
 
 // The one object through which the program reaches the machine. Subsystems take
 // the services they need from it; nothing above the host layer sees SDL or the OS.
@@ -86,7 +100,8 @@ class MountedFileSystem;
 // Mounts the folders of paths as the drives named above, creating the user's
 // data folder and the Windows folder with its SYSTEM subfolder when they are
 // missing. The desktop is mounted only when it exists: the user's desktop is
-// never created. False, with *error, when a folder is missing.
+// never created. False, with *error naming the folder and why, when a folder
+// can't be used.
 bool MountHostFolders(MountedFileSystem& files, const HostPaths& paths, std::string* error);
 
 }  // namespace kestro::host

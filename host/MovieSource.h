@@ -91,8 +91,9 @@ public:
     }
 };
 
-// Opens a movie through FFmpeg. nullptr with a one-line *error for a file that
-// is missing or is not a movie that can be played.
+// Opens a movie through FFmpeg. nullptr with a one-line *error for a path that
+// is no readable file with bytes (host/PathProblems.h says why) or a file that
+// is not a movie that can be played.
 std::unique_ptr<MovieSource> OpenMovieSource(const std::filesystem::path& path, std::string* error = nullptr);
 // The same from bytes in memory (kept by the source).
 std::unique_ptr<MovieSource> OpenMovieSource(std::vector<uint8_t> bytes, std::string* error = nullptr);

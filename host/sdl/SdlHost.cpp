@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/FileSettingsStore.h"
 #include "host/FreeTypeFontService.h"
@@ -21,13 +22,28 @@ namespace kestro::host {
 
 namespace {
 
-constexpr const char* kNoDisplay =
-    "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-    "run 'kestro --headless' to run without a window";
+constexpr const char* kRunHeadless = "run 'kestro --headless' to run without a window";
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
+}
+
+// Why no window can be shown: no display is named, or none of those named
+// answers; sdlError adds what SDL said, when it said something.
+std::string NoDisplay(const char* sdlError = nullptr) {
+    std::string named;
+    if (IsSet("WAYLAND_DISPLAY")) named = std::string("the Wayland display ") + std::getenv("WAYLAND_DISPLAY");
+    if (IsSet("DISPLAY")) {
+        named += named.empty() ? "the X display " : " nor the X display ";
+        named += std::getenv("DISPLAY");
+    }
+    if (named.empty()) {
+        return std::string("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); ") + kRunHeadless;
+    }
+    std::string text = "could not open " + named;
+    if (sdlError != nullptr && sdlError[0] != '\0') text += std::string(" (") + sdlError + ")";
+    return text + "; " + kRunHeadless;
 }
 
 // SDL falls back to drivers that show nothing when no display answers; the
@@ -53,27 +69,34 @@ SdlHost::~SdlHost() {
 }
 
 std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* error) {
+    // The folders first: a path the user gave that can't be used is told
+    // whether or not there is a display.
+    std::unique_ptr<SdlHost> host(new SdlHost());
+    host->fFiles = std::make_unique<MountedFileSystem>();
+    if (!MountHostFolders(*host->fFiles, paths, error)) return nullptr;
+
     const bool driverChosen = IsSet("SDL_VIDEODRIVER");
     if (!driverChosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
-        if (error != nullptr) *error = kNoDisplay;
+        if (error != nullptr) *error = NoDisplay();
         return nullptr;
     }
 
-    std::unique_ptr<SdlHost> host(new SdlHost());
     host->fClock = std::make_unique<SystemClock>();
     host->fFonts = std::make_unique<FreeTypeFontService>();
-    host->fFiles = std::make_unique<MountedFileSystem>();
-    if (!MountHostFolders(*host->fFiles, paths, error)) return nullptr;
     host->fSettings = paths.settingsFile.empty() ? std::make_unique<FileSettingsStore>()
                                                  : std::make_unique<FileSettingsStore>(paths.settingsFile);
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error != nullptr) *error = std::string("cannot start SDL: ") + SDL_GetError();
+        if (error != nullptr) {
+            *error = driverChosen ? std::string("cannot start SDL: ") + SDL_GetError() : NoDisplay(SDL_GetError());
+        }
+        // What a failed start left running (its D-Bus connection) ends too.
+        SDL_Quit();
         return nullptr;
     }
     host->fSdlStarted = true;
     if (!driverChosen && IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
-        if (error != nullptr) *error = kNoDisplay;
+        if (error != nullptr) *error = NoDisplay();
         return nullptr;
     }
     host->fDisplay = SdlDisplay::Create(error);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/CommandLine.h"
 #include "host/MountedFileSystem.h"
 #include "host/PosixSystemControl.h"
 #include "host/VirtualKeys.h"
@@ -89,7 +91,7 @@ TEST_F(HostBackendsTest, GameDiscsStopBeforeTheDesktopDrive) {
     paths.discs.push_back({root / "disc1", "KESTRO_1"});
     std::string error;
     EXPECT_EQ(HeadlessHost::Create(paths, &error), nullptr);
-    EXPECT_NE(error.find("discs"), std::string::npos);
+    EXPECT_NE(error.find("too many game discs: at most 7"), std::string::npos) << error;
 }
 
 // Sets an environment variable for the length of a scope.
@@ -130,48 +132,85 @@ TEST(HostPathsTest, DefaultsPlaceTheWindowsFolderAndTheDesktopInTheUsersFolders)
     EXPECT_EQ(HostPaths::Defaults().desktopFolder, std::filesystem::path("/home/player/Desktop"));
 }
 
+// Without HOME the user's data goes under the account's own home, beside the
+// settings file, and never into a shared folder.
+TEST(HostPathsTest, WithoutHomeTheUsersFoldersAreInTheAccountsHome) {
+    ScopedEnvironment home("HOME", nullptr);
+    ScopedEnvironment data("XDG_DATA_HOME", nullptr);
+    ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnvironment desktop("XDG_DESKTOP_DIR", nullptr);
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const std::filesystem::path accountHome = account->pw_dir;
+    EXPECT_EQ(HomeFolder(), accountHome);
+    const HostPaths paths = HostPaths::Defaults();
+    EXPECT_EQ(paths.userDataFolder, accountHome / ".local/share/kestro");
+    EXPECT_EQ(paths.windowsFolder, accountHome / ".local/share/kestro/windows");
+    EXPECT_EQ(paths.settingsFile, accountHome / ".config/kestro/settings.ini");
+    EXPECT_EQ(paths.desktopFolder, accountHome / "Desktop");
+}
+
 struct OptionCase {
     const char* name;
     std::vector<std::string> args;
-    bool taken;
+    std::string error;    // a part of the error; "" when the options are taken
     std::string install;  // the install folder after, "" when unchanged
-    std::string label;    // the disc added, "" for none
-    std::string folder;
+    std::vector<DiscFolder> discs;
 };
 
 class HostPathsOptionTest : public ::testing::TestWithParam<OptionCase> {};
 
+// The options as kestro reads them: getopt_long, then HostPaths.
 TEST_P(HostPathsOptionTest, TakesTheInstallFolderAndTheDiscs) {
     const OptionCase& option = GetParam();
     HostPaths paths;
     paths.installFolder = "/opt/before";
-    size_t at = 0;
-    std::string error;
-    EXPECT_EQ(paths.TakeOption(option.args, at, &error), option.taken);
-    EXPECT_EQ(error.empty(), option.taken) << error;
+    const ParsedCommandLine parsed = ParseCommandLine(HostPaths::Options(), option.args);
+    std::string error = parsed.error;
+    const bool taken = error.empty() && paths.TakeOptions(parsed.options, &error);
+    EXPECT_EQ(taken, option.error.empty()) << error;
+    EXPECT_NE(error.find(option.error), std::string::npos) << error;
+    if (!taken) return;
+    EXPECT_TRUE(parsed.operands.empty());
     EXPECT_EQ(paths.installFolder, std::filesystem::path(option.install.empty() ? "/opt/before" : option.install));
-    if (option.label.empty()) {
-        EXPECT_TRUE(paths.discs.empty());
-    } else {
-        ASSERT_EQ(paths.discs.size(), 1u);
-        EXPECT_EQ(paths.discs[0].volumeLabel, option.label);
-        EXPECT_EQ(paths.discs[0].folder, std::filesystem::path(option.folder));
+    ASSERT_EQ(paths.discs.size(), option.discs.size());
+    for (size_t i = 0; i < option.discs.size(); ++i) {
+        EXPECT_EQ(paths.discs[i].volumeLabel, option.discs[i].volumeLabel);
+        EXPECT_EQ(paths.discs[i].folder, option.discs[i].folder);
     }
-    if (option.taken) EXPECT_EQ(at, 2u);
+}
+
+std::vector<std::string> Discs(int count) {
+    std::vector<std::string> args;
+    for (int i = 1; i <= count; ++i) args.push_back("--disc=D" + std::to_string(i) + "=/srv/d");
+    return args;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, HostPathsOptionTest,
-    ::testing::Values(OptionCase{"Install", {"--install", "/games/kestro"}, true, "/games/kestro", "", ""},
-                      OptionCase{"DiscLabelledByItsFolder", {"--disc", "/media/me/KESTRO1"}, true, "", "KESTRO1", "/media/me/KESTRO1"},
-                      OptionCase{"DiscFolderWithASlash", {"--disc", "/media/me/Kestro2/"}, true, "", "Kestro2", "/media/me/Kestro2/"},
-                      OptionCase{"DiscWithItsLabel", {"--disc", "Kestro3=/srv/disc three"}, true, "", "Kestro3", "/srv/disc three"},
-                      OptionCase{"EqualsInAFolderName", {"--disc", "/srv/a=b/Kestro4"}, true, "", "Kestro4", "/srv/a=b/Kestro4"},
-                      OptionCase{"DiscWithoutALabel", {"--disc", "."}, false, "", "", ""},
-                      OptionCase{"EmptyLabel", {"--disc", "=/srv/x"}, false, "", "", ""},
-                      OptionCase{"MissingFolder", {"--disc"}, false, "", "", ""},
-                      OptionCase{"EmptyFolder", {"--install", ""}, false, "", "", ""},
-                      OptionCase{"Unknown", {"--cdrom", "/x"}, false, "", "", ""}),
+    ::testing::Values(
+        OptionCase{"Install", {"--install", "/games/kestro"}, "", "/games/kestro", {}},
+        OptionCase{"InstallWithEquals", {"--install=/games/kestro"}, "", "/games/kestro", {}},
+        OptionCase{"DiscLabelledByItsFolder", {"--disc", "/media/me/KESTRO1"}, "", "",
+                   {{"/media/me/KESTRO1", "KESTRO1"}}},
+        OptionCase{"DiscFolderWithASlash", {"--disc", "/media/me/Kestro2/"}, "", "",
+                   {{"/media/me/Kestro2/", "Kestro2"}}},
+        OptionCase{"DiscWithItsLabel", {"--disc", "Kestro3=/srv/disc three"}, "", "", {{"/srv/disc three", "Kestro3"}}},
+        OptionCase{"DiscWithEquals", {"--disc=Kestro3=/srv/d"}, "", "", {{"/srv/d", "Kestro3"}}},
+        OptionCase{"EqualsInAFolderName", {"--disc", "/srv/a=b/Kestro4"}, "", "", {{"/srv/a=b/Kestro4", "Kestro4"}}},
+        OptionCase{"DiscsInOrder", {"--disc", "/a/K1", "--install", "/i", "--disc", "K2=/b"}, "", "/i",
+                   {{"/a/K1", "K1"}, {"/b", "K2"}}},
+        OptionCase{"SevenDiscs", Discs(7), "", "",
+                   {{"/srv/d", "D1"}, {"/srv/d", "D2"}, {"/srv/d", "D3"}, {"/srv/d", "D4"}, {"/srv/d", "D5"},
+                    {"/srv/d", "D6"}, {"/srv/d", "D7"}}},
+        OptionCase{"TooManyDiscs", Discs(8), "too many game discs: at most 7", "", {}},
+        OptionCase{"InstallTwice", {"--install", "/a", "--install=/b"}, "--install given twice", "", {}},
+        OptionCase{"LabelTwice", {"--disc", "/a/KESTRO1", "--disc", "kestro1=/b"}, "kestro1 is given twice", "", {}},
+        OptionCase{"DiscWithoutALabel", {"--disc", "."}, "LABEL=FOLDER", "", {}},
+        OptionCase{"EmptyLabel", {"--disc", "=/srv/x"}, "a label and a folder", "", {}},
+        OptionCase{"MissingFolder", {"--disc"}, "--disc needs a value", "", {}},
+        OptionCase{"EmptyFolder", {"--install="}, "--install needs a folder", "", {}},
+        OptionCase{"Unknown", {"--cdrom", "/x"}, "unknown option --cdrom", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostPathsTest, ExecutableFileNameIsTheRunningProgram) {

@@ -691,9 +691,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DatabaseToolTest, TheCheckCommandFailsOnAFileItCannotOpen) {
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunCheckCommand((fFolder / "missing.hdb").string(), out, err), kToolFailed);
+    const std::string path = (fFolder / "missing.hdb").string();
+    EXPECT_EQ(RunCheckCommand(path, out, err), kToolFailed);
     EXPECT_EQ(out.str(), "");
-    EXPECT_NE(err.str().find("cannot open"), std::string::npos);
+    EXPECT_EQ(err.str(), "kestro-db: " + path + ": no such file\n");
 }
 
 TEST_F(DatabaseToolTest, AMissingFileIsReportedNotCreated) {

@@ -35,8 +35,8 @@ protected:
     ~DumpFieldsTest() override { RegisterRecordShape(Harbour::kClassId, nullptr); }
 
     // A file of three harbours: the first with a value unlike its default in
-    // every field and the other two as its moorings.
-    std::vector<uint8_t> ThreeHarbours() {
+    // every field, the name given, and the other two as its moorings.
+    std::vector<uint8_t> ThreeHarbours(const char* name = "Harbour \"old\"") {
         MemoryFileSystem files;
         kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
         const int32_t failed = CNeoFailure::Try([&] {
@@ -52,7 +52,7 @@ protected:
                 main->fBerths = 0xF0000001u;
                 main->fOpened = Date(2451545);
                 main->fCorner = Corner(320, -200);
-                main->fName = "Harbour \"old\"";
+                main->fName = name;
                 const uint8_t chart[] = {0x00, 0x0A, 0xFF, 0x5C};
                 main->fChart.SetData(chart, sizeof chart);
                 store.AddObject(main.Get(), 0, 0);
@@ -231,5 +231,34 @@ TEST_F(DumpFieldsTest, ARecordThatCannotBeShownIsMarkedAndTheOthersStillAre) {
     EXPECT_NE(dumped.find("\"unreadable\": "), std::string::npos) << dumped;
     EXPECT_EQ(dumped.find("\"fields\""), std::string::npos) << dumped;
 }
+
+// The records' texts are Windows-1252; the dump is UTF-8 JSON, in which a
+// character stands as itself and only controls are escaped (C1 controls too,
+// which is where Windows-1252 leaves bytes undefined).
+struct DumpTextCase {
+    const char* name;
+    const char* stored;  // Windows-1252
+    const char* json;    // the name's value in the dump
+};
+
+class DumpTextTest : public DumpFieldsTest, public ::testing::WithParamInterface<DumpTextCase> {};
+
+TEST_P(DumpTextTest, TextsAreWrittenAsUtf8) {
+    const DumpTextCase& c = GetParam();
+    int32_t failure = -1;
+    const DatabaseSummary summary = SummarizeBytes(ThreeHarbours(c.stored), failure);
+    ASSERT_EQ(failure, 0);
+    const std::string json = SummaryJson(summary);
+    EXPECT_NE(json.find(std::string("\"fName\": ") + c.json + ", \"fMoorings\""), std::string::npos) << json;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DumpTextTest,
+    ::testing::Values(DumpTextCase{"EuroQuotesAndAccent", "\x80 \x93" "caf\xE9\x94",
+                                   "\"\u20AC \u201C" "caf\u00E9\u201D\""},
+                      DumpTextCase{"Controls", "tab\tline\n\x01", "\"tab\\tline\\n\\u0001\""},
+                      DumpTextCase{"UndefinedBytes", "\x81\x9D", "\"\\u0081\\u009d\""},
+                      DumpTextCase{"Latin1Letters", "\xC4\xFF", "\"\u00C4\u00FF\""}),
+    [](const ::testing::TestParamInfo<DumpTextCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,22 +1,20 @@
 #include "tools/kestro-db-src/CheckCommand.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "host/PathProblems.h"
 #include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/file/MemoryFile.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
 int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "kestro-db: cannot open " << path << "\n";
+    std::vector<uint8_t> bytes;
+    if (const auto problem = kestro::host::ReadInputFile(path, bytes)) {
+        err << "kestro-db: " << path << ": " << *problem << "\n";
         return kToolFailed;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     MemoryFile file(std::make_shared<MemoryFileData>(std::move(bytes)), false);
     DatabaseCheck check(file);
     check.SetLayout(&SampleRecordLayout);

@@ -20,6 +20,9 @@
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/lists/RecordFields.h"
 #include "objectdb/store/ObjectStore.h"
+#include "host/PathProblems.h"
+#include "host/TextEncoding.h"
+#include "tools/common/JsonWriter.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 
 namespace {
@@ -272,26 +275,7 @@ void ReadRawRecords(CNeoObjectStore& store, DatabaseSummary& summary) {
 
 // --- JSON.
 
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c >= 0x7F) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
+using Layout = JsonWriter::Layout;
 
 std::string Hex(uint32_t value) {
     char text[16];
@@ -310,13 +294,11 @@ std::string TagText(uint32_t tag) {
     return text;
 }
 
-std::string IdList(const std::vector<int32_t>& ids) {
-    std::string out = "[";
-    for (size_t i = 0; i < ids.size(); ++i) out += (i ? ", " : "") + std::to_string(ids[i]);
-    return out + "]";
+void IdList(JsonWriter& json, const std::vector<int32_t>& ids) {
+    json.BeginArray();
+    for (const int32_t id : ids) json.Number(id);
+    json.EndArray();
 }
-
-const char* Bool(bool value) { return value ? "true" : "false"; }
 
 std::string HexBytes(const std::vector<uint8_t>& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -329,36 +311,39 @@ std::string HexBytes(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-std::string FieldJson(const DumpField& field) {
+void FieldJson(JsonWriter& json, const DumpField& field) {
     switch (field.fKind) {
-        case DumpField::Kind::kNumber: return std::to_string(field.fNumber);
-        case DumpField::Kind::kText: return Quoted(field.fText);
+        case DumpField::Kind::kNumber: json.Number(field.fNumber); return;
+        // The records' texts are Windows-1252.
+        case DumpField::Kind::kText: json.String(kestro::host::Windows1252ToUtf8(field.fText)); return;
         case DumpField::Kind::kNumbers:
-        case DumpField::Kind::kIds: return IdList(field.fNumbers);
-        case DumpField::Kind::kBytes: return Quoted(HexBytes(field.fBytes));
+        case DumpField::Kind::kIds: IdList(json, field.fNumbers); return;
+        case DumpField::Kind::kBytes: json.String(HexBytes(field.fBytes)); return;
     }
-    return "null";
+    json.Null();
 }
 
-std::string ObjectJson(const DumpObject& o) {
-    std::string out = "{\"id\": " + std::to_string(o.fID) + ", \"offset\": " + std::to_string(o.fMark) +
-                      ", \"length\": " + (o.fLength ? std::to_string(*o.fLength) : std::string("null"));
-    if (o.fUnreadable != 0) out += ", \"unreadable\": " + std::to_string(o.fUnreadable);
+void ObjectJson(JsonWriter& json, const DumpObject& o) {
+    json.BeginObject().Key("id").Number(o.fID).Key("offset").Number(o.fMark).Key("length");
+    if (o.fLength) {
+        json.Number(*o.fLength);
+    } else {
+        json.Null();
+    }
+    if (o.fUnreadable != 0) json.Key("unreadable").Number(o.fUnreadable);
     if (!o.fFields.empty()) {
-        out += ", \"fields\": {";
-        for (size_t f = 0; f < o.fFields.size(); ++f) {
-            out += (f ? ", " : "") + Quoted(o.fFields[f].fName) + ": " + FieldJson(o.fFields[f]);
-        }
-        out += "}";
+        json.Key("fields").BeginObject();
+        for (const DumpField& field : o.fFields) FieldJson(json.Key(field.fName), field);
+        json.EndObject();
     }
     if (o.fRaw) {
         char flags[8];
         std::snprintf(flags, sizeof flags, "0x%04X", static_cast<unsigned>(o.fRaw->fFlags));
-        out += ", \"lengthKnown\": false, \"raw\": {\"flags\": " + Quoted(flags);
-        if (o.fRaw->fVersion) out += ", \"version\": " + std::to_string(*o.fRaw->fVersion);
-        out += ", \"bytes\": " + Quoted(HexBytes(o.fRaw->fBytes)) + "}";
+        json.Key("lengthKnown").Bool(false).Key("raw").BeginObject().Key("flags").String(flags);
+        if (o.fRaw->fVersion) json.Key("version").Number(*o.fRaw->fVersion);
+        json.Key("bytes").String(HexBytes(o.fRaw->fBytes)).EndObject();
     }
-    return out + "}";
+    json.EndObject();
 }
 
 }  // namespace
@@ -419,66 +404,58 @@ DatabaseSummary SummarizeDatabase(CNeoObjectStore& store, bool loadObjects) {
 }
 
 std::string SummaryJson(const DatabaseSummary& s) {
-    std::string out = "{\n";
-    out += "  \"fileLength\": " + std::to_string(s.fFileLength) + ",\n";
-    out += "  \"header\": {\n";
-    out += "    \"dataVersion\": " + std::to_string(s.fDataVersion) + ",\n";
-    out += "    \"formatVersion\": " + Quoted(Hex(s.fFormatVersion)) + ",\n";
-    out += "    \"freeListRoot\": " + std::to_string(s.fFreeListRoot) + ",\n";
-    out += "    \"classIndexRoot\": " + std::to_string(s.fClassIndexRoot) + ",\n";
-    out += "    \"classCount\": " + std::to_string(s.fClassCount) + ",\n";
-    out += "    \"nextID\": " + std::to_string(s.fNextID) + ",\n";
-    out += "    \"databaseID\": " + std::to_string(s.fDatabaseID) + ",\n";
-    out += "    \"markSize\": " + std::to_string(s.fMarkSize) + ",\n";
-    out += "    \"headerLength\": " + std::to_string(s.fHeaderLength) + ",\n";
-    out += std::string("    \"versionsStored\": ") + Bool(s.fVersionsStored) + ",\n";
-    out += "    \"slotsPerClassEntry\": " + std::to_string(s.fSlotsPerClassEntry) + ",\n";
-    out += "    \"idSize\": " + std::to_string(s.fIDSize) + ",\n";
-    out += "    \"tagSize\": " + std::to_string(s.fTagSize) + ",\n";
-    out += "    \"classEntriesPerNode\": " + std::to_string(s.fClassEntriesPerNode) + ",\n";
-    out += std::string("    \"partClassStored\": ") + Bool(s.fPartClassStored) + ",\n";
-    out += std::string("    \"partKeyStored\": ") + Bool(s.fPartKeyStored) + ",\n";
-    out += std::string("    \"partElementStored\": ") + Bool(s.fPartElementStored) + "\n";
-    out += "  },\n";
-    out += "  \"freeList\": [";
-    for (size_t e = 0; e < s.fFreeExtents.size(); ++e) {
-        out += e ? ",\n" : "\n";
-        out += "    {\"offset\": " + std::to_string(s.fFreeExtents[e].fMark) +
-               ", \"length\": " + std::to_string(s.fFreeExtents[e].fLength) + "}";
+    JsonWriter json;
+    json.BeginObject(Layout::kLines).Key("fileLength").Number(s.fFileLength);
+    json.Key("header").BeginObject(Layout::kLines);
+    json.Key("dataVersion").Number(s.fDataVersion);
+    json.Key("formatVersion").String(Hex(s.fFormatVersion));
+    json.Key("freeListRoot").Number(s.fFreeListRoot);
+    json.Key("classIndexRoot").Number(s.fClassIndexRoot);
+    json.Key("classCount").Number(s.fClassCount);
+    json.Key("nextID").Number(s.fNextID);
+    json.Key("databaseID").Number(s.fDatabaseID);
+    json.Key("markSize").Number(s.fMarkSize);
+    json.Key("headerLength").Number(s.fHeaderLength);
+    json.Key("versionsStored").Bool(s.fVersionsStored);
+    json.Key("slotsPerClassEntry").Number(s.fSlotsPerClassEntry);
+    json.Key("idSize").Number(s.fIDSize);
+    json.Key("tagSize").Number(s.fTagSize);
+    json.Key("classEntriesPerNode").Number(s.fClassEntriesPerNode);
+    json.Key("partClassStored").Bool(s.fPartClassStored);
+    json.Key("partKeyStored").Bool(s.fPartKeyStored);
+    json.Key("partElementStored").Bool(s.fPartElementStored);
+    json.EndObject();
+    json.Key("freeList").BeginArray(Layout::kLines);
+    for (const DumpExtent& extent : s.fFreeExtents) {
+        json.BeginObject().Key("offset").Number(extent.fMark).Key("length").Number(extent.fLength).EndObject();
     }
-    out += s.fFreeExtents.empty() ? "],\n" : "\n  ],\n";
-    out += "  \"classes\": [";
-    for (size_t c = 0; c < s.fClasses.size(); ++c) {
-        const DumpClass& k = s.fClasses[c];
-        out += c ? ",\n" : "\n";
-        out += "    {\n";
-        out += "      \"id\": " + std::to_string(k.fClassId) + ",\n";
-        out += "      \"name\": " + (k.fName.empty() ? std::string("null") : Quoted(k.fName)) + ",\n";
-        out += "      \"parents\": " + IdList(k.fParents) + ",\n";
-        out += "      \"subclasses\": " + IdList(k.fSubclasses) + ",\n";
-        out += "      \"objectCount\": " + std::to_string(k.fObjectCount) + ",\n";
-        out += std::string("      \"temporary\": ") + Bool(k.fTemporary) + ",\n";
-        out += "      \"indexes\": [";
-        for (size_t j = 0; j < k.fSlots.size(); ++j) {
-            const DumpSlot& slot = k.fSlots[j];
-            out += j ? ", " : "";
-            out += "{\"indexClass\": " + std::to_string(slot.fIndexClass) +
-                   ", \"ownerClass\": " + std::to_string(slot.fOwnerClass) +
-                   ", \"keyTag\": " + Quoted(TagText(slot.fKeyTag)) +
-                   ", \"rootOffset\": " + std::to_string(slot.fRootMark) + "}";
+    json.EndArray();
+    json.Key("classes").BeginArray(Layout::kLines);
+    for (const DumpClass& k : s.fClasses) {
+        json.BeginObject(Layout::kLines).Key("id").Number(k.fClassId).Key("name");
+        if (k.fName.empty()) {
+            json.Null();
+        } else {
+            json.String(k.fName);
         }
-        out += "],\n";
-        out += "      \"objects\": [";
-        for (size_t i = 0; i < k.fObjects.size(); ++i) {
-            out += i ? ",\n" : "\n";
-            out += "        " + ObjectJson(k.fObjects[i]);
+        IdList(json.Key("parents"), k.fParents);
+        IdList(json.Key("subclasses"), k.fSubclasses);
+        json.Key("objectCount").Number(k.fObjectCount);
+        json.Key("temporary").Bool(k.fTemporary);
+        json.Key("indexes").BeginArray();
+        for (const DumpSlot& slot : k.fSlots) {
+            json.BeginObject().Key("indexClass").Number(slot.fIndexClass).Key("ownerClass").Number(slot.fOwnerClass);
+            json.Key("keyTag").String(TagText(slot.fKeyTag)).Key("rootOffset").Number(slot.fRootMark).EndObject();
         }
-        out += k.fObjects.empty() ? "]\n" : "\n      ]\n";
-        out += "    }";
+        json.EndArray();
+        json.Key("objects").BeginArray(Layout::kLines);
+        for (const DumpObject& object : k.fObjects) ObjectJson(json, object);
+        json.EndArray();
+        json.EndObject();
     }
-    out += s.fClasses.empty() ? "]\n" : "\n  ]\n";
-    out += "}\n";
-    return out;
+    json.EndArray();
+    json.EndObject();
+    return json.Text();
 }
 
 namespace {
@@ -506,9 +483,8 @@ std::string RefusedLayout(const std::string& path) {
 }  // namespace
 
 int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        message = "no such file: " + path;
+    if (const auto problem = kestro::host::InputFileProblem(path)) {
+        message = *problem;
         return CNeoFailure::kBadData;
     }
     int16_t openCode = 0;
@@ -524,7 +500,7 @@ int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary,
         return openCode;
     }
     if (failed != 0 && message.empty()) {
-        message = "the database could not be read" + CNeoFailure::DescribePlace(CNeoFailure::LastWhere());
+        message = "the database could not be read: " + DescribeFailure(failed);
     }
     return failed;
 }

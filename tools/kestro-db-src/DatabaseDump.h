@@ -105,5 +105,5 @@ DatabaseSummary SummarizeDatabase(CNeoObjectStore& store, bool loadObjects);
 std::string SummaryJson(const DatabaseSummary& summary);
 
 // Opens the host file read-only and summarizes it. Answers 0, or the failure
-// code with message set.
+// code with message set to why, in words that do not repeat the path.
 int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message);

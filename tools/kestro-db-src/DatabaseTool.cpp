@@ -37,6 +37,23 @@ HostFileName SplitHostPath(const std::filesystem::path& path) {
     return split;
 }
 
+std::string DescribeFailure(int32_t code) {
+    const SourcePlace& where = CNeoFailure::LastWhere();
+    if (code == CNeoFailure::kBadData && code == CNeoFailure::LastCode() && where.fLine != 0) {
+        return "bad data found at " + std::string(where.fFile) + ":" + std::to_string(where.fLine);
+    }
+    switch (code) {
+        case CNeoFailure::kMemoryExhausted: return "out of memory";
+        case CNeoFailure::kUnhandledType: return "a stored type that is not handled";
+        case CNeoFailure::kUnregisteredClass: return "an object of a class that is not registered";
+        case CNeoFailure::kBadData: return "bad data";
+        case CNeoFailure::kNoSuchObject: return "an object that is not there";
+        case CNeoFailure::kNoFormat: return "a layout that is not read";
+        default: break;
+    }
+    return "object database failure " + std::to_string(code);
+}
+
 int32_t WithHostDatabase(const std::filesystem::path& path, bool create, int16_t& openCode, std::string& message,
                          const std::function<void(CNeoObjectStore&)>& body) {
     const HostFileName file = SplitHostPath(path);

@@ -50,3 +50,8 @@ HostFileName SplitHostPath(const std::filesystem::path& path);
 // answers 28787 with message set.
 int32_t WithHostDatabase(const std::filesystem::path& path, bool create, int16_t& openCode, std::string& message,
                          const std::function<void(CNeoObjectStore&)>& body);
+
+// A failure code of the object database in words ("bad data", "out of
+// memory"); for the last failure's bad data, where it was found when the build
+// keeps that.
+std::string DescribeFailure(int32_t code);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ObjectRef.h"
+#include "host/PathProblems.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
@@ -360,6 +361,10 @@ void AddSampleObjects(CNeoObjectStore& store) {
 
 int32_t WriteSampleDatabase(const std::string& path, std::string& message) {
     RegisterSampleClasses();
+    if (const auto problem = kestro::host::OutputFileProblem(path)) {
+        message = *problem;
+        return CNeoFailure::kBadData;
+    }
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     int16_t openCode = 0;
@@ -370,11 +375,11 @@ int32_t WriteSampleDatabase(const std::string& path, std::string& message) {
         store.Commit(false);
     });
     if (openCode != 0) {
-        message = "the new file could not be opened";
+        message = "the new file could not be opened: " + DescribeFailure(openCode);
         return openCode;
     }
     if (failed != 0 && message.empty()) {
-        message = "writing the sample failed" + CNeoFailure::DescribePlace(CNeoFailure::LastWhere());
+        message = "writing the sample failed: " + DescribeFailure(failed);
     }
     return failed;
 }

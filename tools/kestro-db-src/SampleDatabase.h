@@ -157,7 +157,9 @@ struct SampleCounts {
 void RegisterSampleClasses();
 
 // Writes the sample database to the host file at path, replacing it. Answers
-// 0, or the failure code (with message set) when it could not be written.
+// 0, or the failure code (with message set, in words that do not repeat the
+// path) when it could not be written; a folder or other non-file in its place
+// is left alone.
 int32_t WriteSampleDatabase(const std::string& path, std::string& message);
 
 // The checker's record layouts: the sample classes' by their fields, every

@@ -2,26 +2,29 @@
 // as JSON, as the engine's movie service reads them.
 // kestro-movie frame FILE MS OUT.png: writes the frame shown MS milliseconds
 // into the movie as a PNG.
-// A file that does not open gives one line on stderr and exit status 1; wrong
-// arguments 2.
+// Exit codes and messages as every program's (host/CommandLine.h).
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "host/CommandLine.h"
 #include "host/MovieSource.h"
+#include "host/PathProblems.h"
 #include "host/PngFile.h"
+#include "tools/common/JsonWriter.h"
 
 using namespace kestro::host;
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr, "usage: kestro-movie info FILE\n       kestro-movie frame FILE MS OUT.png\n");
-    return 2;
-}
+constexpr const char* kUsage =
+    "usage: kestro-movie info FILE            the time scale, duration and tracks as JSON\n"
+    "       kestro-movie frame FILE MS OUT.png  the frame shown at MS milliseconds as PNG\n"
+    "       kestro-movie --help | --version\n";
 
 const char* KindName(MovieTrackKind kind) {
     switch (kind) {
@@ -33,72 +36,62 @@ const char* KindName(MovieTrackKind kind) {
     return "other";
 }
 
-// Codec names are FFmpeg's short names, letters, digits and underscores; anything
-// else is escaped all the same.
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += char(c);
-        }
-    }
-    return out + "\"";
-}
-
 int Info(const MovieSource& movie) {
-    std::printf("{\"timeScale\": %d, \"duration\": %lld, \"tracks\": [", movie.TimeScale(),
-                static_cast<long long>(movie.Duration()));
-    const char* separator = "";
+    JsonWriter json;
+    json.BeginObject().Key("timeScale").Number(movie.TimeScale()).Key("duration").Number(movie.Duration());
+    json.Key("tracks").BeginArray();
     for (const MovieTrack& track : movie.Tracks()) {
-        std::printf("%s{\"kind\": \"%s\", \"codec\": %s", separator, KindName(track.kind), Quoted(track.codec).c_str());
-        if (track.kind == MovieTrackKind::Video) std::printf(", \"width\": %d, \"height\": %d", track.width, track.height);
-        if (track.kind == MovieTrackKind::Sound) {
-            std::printf(", \"sampleRate\": %d, \"channels\": %d", track.sampleRate, track.channels);
+        json.BeginObject().Key("kind").String(KindName(track.kind)).Key("codec").String(track.codec);
+        if (track.kind == MovieTrackKind::Video) {
+            json.Key("width").Number(track.width).Key("height").Number(track.height);
         }
-        std::printf(", \"enabled\": %s}", track.enabled ? "true" : "false");
-        separator = ", ";
+        if (track.kind == MovieTrackKind::Sound) {
+            json.Key("sampleRate").Number(track.sampleRate).Key("channels").Number(track.channels);
+        }
+        json.Key("enabled").Bool(track.enabled).EndObject();
     }
-    std::printf("]}\n");
-    return 0;
+    json.EndArray().EndObject();
+    std::fputs(json.Text().c_str(), stdout);
+    return kExitDone;
 }
 
-int WriteFrame(MovieSource& movie, const char* file, const std::string& msText, const char* out) {
-    char* end = nullptr;
-    const long long ms = std::strtoll(msText.c_str(), &end, 10);
-    if (msText.empty() || *end != '\0' || ms < 0) return Usage();
-    const int64_t time = static_cast<int64_t>(ms) * movie.TimeScale() / 1000;
+int WriteFrame(const CommandLine& line, MovieSource& movie, const std::string& file, int64_t ms,
+               const std::string& out) {
+    const int64_t scale = std::max(movie.TimeScale(), 1);
+    // A time past any movie's end stays one.
+    const int64_t time = ms > INT64_MAX / scale ? INT64_MAX : ms * scale / 1000;
     PixelBuffer frame;
-    if (!movie.FrameAt(time, frame)) {
-        std::fprintf(stderr, "kestro-movie: %s: no picture at %lld ms\n", file, ms);
-        return 1;
-    }
+    if (!movie.FrameAt(time, frame)) return line.Failure(file, "no picture at " + std::to_string(ms) + " ms");
     std::string error;
-    if (!WritePng(out, frame, &error)) {
-        std::fprintf(stderr, "kestro-movie: %s: %s\n", out, error.c_str());
-        return 1;
-    }
-    return 0;
+    // The error names the file.
+    if (!WritePng(out, frame, &error)) return line.Failure(error);
+    return kExitDone;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine line("kestro-movie", kUsage, {});
+    if (!line.Read(argc, argv)) return line.ExitCode();
+    const auto& args = line.Operands();
     const bool info = args.size() == 2 && args[0] == "info";
     const bool frame = args.size() == 4 && args[0] == "frame";
-    if (!info && !frame) return Usage();
+    if (!info && !frame) return line.UsageError("needs info FILE or frame FILE MS OUT.png");
+    int64_t ms = 0;
+    if (frame) {
+        char* end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll(args[2].c_str(), &end, 10);
+        if (args[2].empty() || *end != '\0' || parsed < 0 || errno == ERANGE) {
+            return line.UsageError("MS is a number of milliseconds, not " + args[2]);
+        }
+        ms = parsed;
+    }
     std::string error;
     auto movie = OpenMovieSource(args[1], &error);
-    if (movie == nullptr) {
-        std::fprintf(stderr, "kestro-movie: %s: %s\n", args[1].c_str(), error.c_str());
-        return 1;
+    if (movie == nullptr) return line.Failure(args[1], error);
+    if (frame) {
+        if (const auto problem = OutputFileProblem(args[3])) return line.Failure(args[3], *problem);
     }
-    return info ? Info(*movie) : WriteFrame(*movie, args[1].c_str(), args[2], args[3].c_str());
+    return info ? Info(*movie) : WriteFrame(line, *movie, args[1], ms, args[3]);
 }

@@ -1,13 +1,11 @@
 // kestro-picture IN OUT.png: draws a picture file (QuickDraw picture data after
 // a 512-byte header) or a BMP file (told by its "BM") at its own size and
-// writes it as a PNG. A file that does not read gives one line on stderr and
-// exit status 1; wrong arguments 2.
+// writes it as a PNG. Exit codes and messages as every program's
+// (host/CommandLine.h).
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,8 @@
 #include "core/Region.h"
 #include "host/quickdraw/GraphicsPort.h"
 #include "host/quickdraw/PictWriter.h"
+#include "host/CommandLine.h"
+#include "host/PathProblems.h"
 #include "host/PngFile.h"
 #include "host/quickdraw/PictReader.h"
 #include "objectdb/file/MemoryFile.h"
@@ -26,19 +26,16 @@ using namespace kestro::host;
 
 namespace {
 
-int Refuse(const std::string& in, const std::string& why) {
-    std::fprintf(stderr, "kestro-picture: %s: %s\n", in.c_str(), why.c_str());
-    return 1;
-}
+constexpr const char* kUsage =
+    "usage: kestro-picture IN OUT.png   a picture or BMP file as PNG\n"
+    "       kestro-picture --help | --version\n";
 
 // Writes any pixel buffer as PNG; 0, or 1 with a line on stderr.
-int Save(const PixelBuffer& canvas, const char* out) {
+int Save(const CommandLine& line, const PixelBuffer& canvas, const std::string& out) {
     std::string error;
-    if (!WritePng(out, canvas, &error)) {
-        std::fprintf(stderr, "kestro-picture: %s: %s\n", out, error.c_str());
-        return 1;
-    }
-    return 0;
+    // The error names the file.
+    if (!WritePng(out, canvas, &error)) return line.Failure(error);
+    return kExitDone;
 }
 
 // Reads a BMP file into dib (header, colours, pixels) and lends its pixels to
@@ -83,30 +80,31 @@ std::string ReadBmp(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& dib
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kestro-picture IN OUT.png\n");
-        return 2;
-    }
-    const std::string in = argv[1];
-    std::ifstream file(in, std::ios::binary);
-    if (!file) return Refuse(in, "cannot be opened");
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    CommandLine line("kestro-picture", kUsage, {});
+    if (!line.Read(argc, argv)) return line.ExitCode();
+    if (line.Operands().size() != 2) return line.UsageError("needs a file to read and a file to write");
+    const std::string in = line.Operands()[0];
+    const std::string out = line.Operands()[1];
+    const auto refuse = [&line](const std::string& path, const std::string& why) { return line.Failure(path, why); };
+    std::vector<uint8_t> bytes;
+    if (const auto problem = ReadInputFile(in, bytes)) return refuse(in, *problem);
+    if (const auto problem = OutputFileProblem(out)) return refuse(out, *problem);
     PixelBuffer canvas;
     std::vector<uint8_t> dib;
     std::string error;
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
         error = ReadBmp(bytes, dib, canvas);
-        if (!error.empty()) return Refuse(in, error);
-        return Save(canvas, argv[2]);
+        if (!error.empty()) return refuse(in, error);
+        return Save(line, canvas, out);
     }
     const auto picture = PictFileData(bytes);
     if (picture.empty()) {
-        return Refuse(in, "too short for a picture file (" + std::to_string(bytes.size()) +
+        return refuse(in, "too short for a picture file (" + std::to_string(bytes.size()) +
                               " bytes; a 512-byte header, a size word and a frame need 522)");
     }
     const auto info = ReadPictInfo(picture, &error);
-    if (!info) return Refuse(in, error);
-    if (info->frame.IsEmpty()) return Refuse(in, "the picture's frame is empty");
+    if (!info) return refuse(in, error);
+    if (info->frame.IsEmpty()) return refuse(in, "the picture's frame is empty");
     // Drawn as the engine draws pictures: a picture surface into a graphics
     // world, white where the picture leaves it undrawn, as a fresh port is.
     auto* data = new Picture{std::vector<uint8_t>(picture.begin(), picture.end())};
@@ -115,9 +113,9 @@ int main(int argc, char** argv) {
     Rect bounds;
     surface.GetBounds(bounds);
     GWorldSurface world;
-    if (world.Create(bounds, PixelDepth(32), PixelFormat(0), 0) == 0) return Refuse(in, "the picture's frame is too large");
+    if (world.Create(bounds, PixelDepth(32), PixelFormat(0), 0) == 0) return refuse(in, "the picture's frame is too large");
     world.FillRect(Color(255, 255, 255), bounds, RegionHolder());
-    if (!surface.DrawIntoWorld(world, bounds, bounds, RegionHolder())) return Refuse(in, "the picture does not draw");
+    if (!surface.DrawIntoWorld(world, bounds, bounds, RegionHolder())) return refuse(in, "the picture does not draw");
     canvas = world.PixMapHandle()->pixels;
-    return Save(canvas, argv[2]);
+    return Save(line, canvas, out);
 }

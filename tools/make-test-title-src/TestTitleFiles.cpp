@@ -9,6 +9,7 @@
 #include "content/KVAction.h"
 #include "core/Path.h"
 #include "core/String.h"
+#include "host/PathProblems.h"
 #include "objectdb/base/FailureFrame.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/make-test-title-src/TitleDescription.h"
@@ -18,8 +19,16 @@ namespace {
 // The game database opens a content file that exists only, and gives an
 // empty one its header: the file starts empty.
 bool FreshFiles(const std::filesystem::path& folder, std::string& message) {
+    if (const auto problem = kestro::host::OutputFolderProblem(folder)) {
+        message = folder.string() + ": " + *problem;
+        return false;
+    }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    if (error) {
+        message = folder.string() + ": " + error.message();
+        return false;
+    }
     for (const char* name : {kTestTitleContentFile, kTestTitleStateFile}) {
         std::filesystem::remove(folder / name, error);
         if (error) {
@@ -72,7 +81,8 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
         database.Close();
     });
     if (failed != 0) {
-        message = "the title could not be written" + CNeoFailure::DescribePlace(CNeoFailure::LastWhere());
+        message = (folder / kTestTitleContentFile).string() + ": the title could not be written: " +
+                  DescribeFailure(failed);
         return failed;
     }
     return written ? 0 : CNeoFailure::kBadData;

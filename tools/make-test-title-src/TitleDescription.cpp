@@ -1,11 +1,13 @@
 #include "tools/make-test-title-src/TitleDescription.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "host/PathProblems.h"
 
 namespace {
 
@@ -99,8 +101,9 @@ private:
         if (gap == std::string_view::npos) return Fail(number, "a section names a class and a label: [KVClass label]");
         const std::string_view className = inside.substr(0, gap);
         const std::string_view label = Trimmed(inside.substr(gap));
-        if (!IsFieldName(className)) return Fail(number, "'" + std::string(className) + "' is no class name");
-        if (!IsDescribedLabel(label)) return Fail(number, "'" + std::string(label) + "' is no label");
+        // Appended rather than added to a literal, which gcc 12 wrongly warns of (-Wrestrict).
+        if (!IsFieldName(className)) return Fail(number, std::string("'").append(className) + "' is no class name");
+        if (!IsDescribedLabel(label)) return Fail(number, std::string("'").append(label) + "' is no label");
         if (!fLabels.insert(std::string(label)).second) {
             return Fail(number, "the label " + std::string(label) + " is given twice");
         }
@@ -168,12 +171,12 @@ bool ParseTitleDescription(std::string_view text, const std::string& fileName, T
 }
 
 bool ReadTitleDescription(const std::filesystem::path& path, TitleDescription& description, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path.string();
+    std::vector<uint8_t> bytes;
+    if (const auto problem = kestro::host::ReadInputFile(path, bytes)) {
+        error = path.string() + ": " + *problem;
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text(bytes.begin(), bytes.end());
     return ParseTitleDescription(text, path.filename().string(), description, error);
 }
 

@@ -50,7 +50,7 @@ struct TitleDescription {
 bool ParseTitleDescription(std::string_view text, const std::string& fileName, TitleDescription& description,
                            std::string& error);
 
-// The same over a file.
+// The same over a file; a file that cannot be read gives "PATH: WHY".
 bool ReadTitleDescription(const std::filesystem::path& path, TitleDescription& description, std::string& error);
 
 // "FILE:LINE: what".

@@ -4,50 +4,45 @@
 //   make-test-title [--description FILE] OUTDIR
 //
 // writes OUTDIR/Kestro.hdb and OUTDIR/Kestro.gam, replacing them; FILE
-// defaults to tools/test-title/test-title.ini of the source tree. Exit 0 when
-// written, 1 otherwise, with the reason on stderr.
+// defaults to tools/test-title/test-title.ini of the source tree. Exit codes
+// and messages as every program's (host/CommandLine.h).
 
-#include <cstdio>
 #include <string>
 
 #include "content/EngineClasses.h"
+#include "host/CommandLine.h"
 #include "objectdb/base/NeoApp.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
+using kestro::host::CommandLine;
+
 namespace {
 
-int Usage() {
-    std::fprintf(stderr, "usage: make-test-title [--description FILE] OUTDIR\n");
-    return 1;
-}
+constexpr const char* kUsage =
+    "usage: make-test-title [--description FILE] OUTDIR\n"
+    "  writes OUTDIR/Kestro.hdb and OUTDIR/Kestro.gam from FILE\n"
+    "  (default: " KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini)\n"
+    "       make-test-title --help | --version\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    CommandLine line("make-test-title", kUsage, {{"description", true}});
+    if (!line.Read(argc, argv)) return line.ExitCode();
     std::string description = KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini";
-    std::string folder;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--description" && i + 1 < argc) {
-            description = argv[++i];
-        } else if (!argument.empty() && argument[0] != '-' && folder.empty()) {
-            folder = argument;
-        } else {
-            return Usage();
-        }
+    bool described = false;
+    for (const auto& option : line.Options()) {
+        if (described) return line.UsageError("--description given twice");
+        if (option.value.empty()) return line.UsageError("--description needs a file");
+        description = option.value;
+        described = true;
     }
-    if (folder.empty()) return Usage();
+    if (line.Operands().size() != 1) return line.UsageError("needs one folder to write");
+    const std::string& folder = line.Operands()[0];
 
     NeoApp application;
     std::string message;
-    if (!RegisterPersistentClasses(&message)) {
-        std::fprintf(stderr, "make-test-title: %s\n", message.c_str());
-        return 1;
-    }
-    const int32_t code = MakeTestTitle(description, folder, message);
-    if (code != 0) {
-        std::fprintf(stderr, "make-test-title: %s (failure %d)\n", message.c_str(), static_cast<int>(code));
-        return 1;
-    }
-    return 0;
+    if (!RegisterPersistentClasses(&message)) return line.Failure(message);
+    if (MakeTestTitle(description, folder, message) != 0) return line.Failure(message);
+    return kestro::host::kExitDone;
 }
