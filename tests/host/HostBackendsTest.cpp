@@ -157,7 +157,9 @@ TEST_P(HostPathsOptionTest, TakesTheInstallFolderAndTheDiscs) {
         EXPECT_EQ(paths.discs[0].volumeLabel, option.label);
         EXPECT_EQ(paths.discs[0].folder, std::filesystem::path(option.folder));
     }
-    if (option.taken) EXPECT_EQ(at, 2u);
+    if (option.taken) {
+        EXPECT_EQ(at, 2u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

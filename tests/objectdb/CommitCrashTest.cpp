@@ -99,14 +99,18 @@ TEST_F(CommitCrashTest, EveryFaultOnTheWayLeavesTheOldCommitOrTheNew) {
         ASSERT_TRUE(done || files.Struck()) << "fault at change " << nth;
         const std::vector<uint8_t> left = Recovered(files.Image());
         ASSERT_TRUE(left == before || left == after) << "fault at change " << nth;
-        if (done) EXPECT_TRUE(left == after) << "fault at change " << nth;
+        if (done) {
+            EXPECT_TRUE(left == after) << "fault at change " << nth;
+        }
         if (files.Struck()) {
             const std::vector<uint8_t> cut = Recovered(files.CrashImageAtFault());
             ASSERT_TRUE(cut == before || cut == after) << "power cut at change " << nth;
         }
         const std::vector<uint8_t> cut = Recovered(files.CrashImage());
         ASSERT_TRUE(cut == before || cut == after) << "power cut after a fault at change " << nth;
-        if (done) EXPECT_TRUE(cut == after) << "fault at change " << nth;
+        if (done) {
+            EXPECT_TRUE(cut == after) << "fault at change " << nth;
+        }
         if (done && !files.Struck()) break;
     }
     EXPECT_GT(nth, 5u);

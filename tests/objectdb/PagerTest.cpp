@@ -378,7 +378,9 @@ class PagerBufferedFaultTest : public PagerTest, public testing::WithParamInterf
 TEST_P(PagerBufferedFaultTest, ReportsTheFailedTransferAndGoesOn) {
     const BufferedFaultCase& c = GetParam();
     Pager pager;
-    if (c.open) ASSERT_EQ(pager.Open(fFiles, kPath, false), FileError::None);
+    if (c.open) {
+        ASSERT_EQ(pager.Open(fFiles, kPath, false), FileError::None);
+    }
     uint32_t mark = 0;
     FailureLog log;
     pager.Serve(&mark, &log);

@@ -420,7 +420,9 @@ TEST_P(SubclassListTest, TheDumpListsEverySubclassInEntryOrder) {
     DatabaseCheck check(file);
     EXPECT_TRUE(check.Run().empty()) << check.Violations().front();
     for (const DatabaseCheckClass& raw : check.Classes()) {
-        if (raw.fClassId == kParent) EXPECT_EQ(raw.fSubclasses, entered);
+        if (raw.fClassId == kParent) {
+            EXPECT_EQ(raw.fSubclasses, entered);
+        }
     }
 }
 
