@@ -221,7 +221,9 @@ TEST_P(HasItemTest, FindsAnItemByIdAndLeavesTheCursorAsItSays) {
     }
     ASSERT_NE(layout->Items().fCursor, nullptr);
     EXPECT_EQ(layout->Items().HasCurrentObject(), c.fFound);
-    if (c.fFound) EXPECT_EQ(layout->Items().CurrentObjectIndex(), c.fSought);
+    if (c.fFound) {
+        EXPECT_EQ(layout->Items().CurrentObjectIndex(), c.fSought);
+    }
     layout->Items().CloseCursor();
 }
 

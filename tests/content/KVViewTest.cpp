@@ -35,7 +35,9 @@ TEST_P(KVViewNamingTest, NameIsADirectionOrAFreeName) {
     EXPECT_STREQ(view->GetName().Text(), c.fViewName);
     EXPECT_STREQ(view->GetSecondName().Text(), c.fSecondName);
     EXPECT_EQ(fDatabase->CountObjects(KVName::kClassId, false), c.fNames);
-    if (c.fKeepsNameCode) EXPECT_EQ(view->GetNameCode(), before);
+    if (c.fKeepsNameCode) {
+        EXPECT_EQ(view->GetNameCode(), before);
+    }
     // A free name is the id of a KVName holding it, never one that reads as a
     // direction, even in a store whose ids start at 1.
     if (c.fDirection == KVView::kFreeName) {

@@ -172,7 +172,9 @@ TEST_P(FinderTest, SearchesTheContainersForTheOneThatListsTheChild) {
     ASSERT_FALSE(child.IsNull());
     EXPECT_EQ(FoundId(fDatabase.get(), child.Get()), fIds[c.fContainer]);
     EXPECT_EQ(FoundId(nullptr, child.Get()), fIds[c.fContainer]);
-    if (c.fCached) EXPECT_EQ(c.fCached(*child.Get()), nullptr);
+    if (c.fCached) {
+        EXPECT_EQ(c.fCached(*child.Get()), nullptr);
+    }
 
     ObjectRef<CNeoPersist> stray = Object(c.fStray, c.fChildClass);
     ASSERT_FALSE(stray.IsNull());

@@ -60,7 +60,9 @@ TEST_P(BrushCopyTest, CopyIsAnIndependentBrushThatOutlivesTheOriginalAndItsPatte
     EXPECT_EQ(a.lbHatch, b.lbHatch);
 
     original.reset();
-    if (source != nullptr) EXPECT_TRUE(gdi::DeleteObject(source));
+    if (source != nullptr) {
+        EXPECT_TRUE(gdi::DeleteObject(source));
+    }
     EXPECT_EQ(FillWith(copy), painted);
     EXPECT_EQ(FillWith(assigned), painted);
 }

@@ -471,7 +471,9 @@ TEST(ReadSoundConversionTest, ReadingWhilePlayingDoesNotDisturbPlayback) {
             source->ServiceAudio();
             heard.push_back(sink.LastMix());
             std::vector<int16_t> read;
-            if (readBetween && ms % 200 == 0) EXPECT_TRUE(source->ReadSound(int64_t(ms) % 500, 300, 44100, read));
+            if (readBetween && ms % 200 == 0) {
+                EXPECT_TRUE(source->ReadSound(int64_t(ms) % 500, 300, 44100, read));
+            }
         }
         EXPECT_TRUE(source->AudioFinished());
         return heard;

@@ -134,7 +134,9 @@ TEST_P(PlayTest, TimeFollowsTheClockInsideThePlayRange)
     ASSERT_TRUE(movie.Open("clip.mov"));
     int doneCalls = 0;
     movie.SetDoneCallback(&CountCall, reinterpret_cast<uintptr_t>(&doneCalls));
-    if (c.selectionStart != c.selectionEnd) ASSERT_TRUE(movie.SetSelection(T(c.selectionStart), T(c.selectionEnd)));
+    if (c.selectionStart != c.selectionEnd) {
+        ASSERT_TRUE(movie.SetSelection(T(c.selectionStart), T(c.selectionEnd)));
+    }
     movie.SetTime(T(c.start));
     ASSERT_TRUE(movie.SetRate(BoundedValue(c.rate)));
     if (c.loops != 0) movie.SetLoopCount(c.loops);
@@ -328,13 +330,17 @@ TEST_P(StartTest, ACallBackWherePlayStartsFiresOnce)
     const StartCase& c = GetParam();
     MovieElement movie;
     ASSERT_TRUE(movie.Open("clip.mov"));
-    if (c.selectionStart != c.selectionEnd) ASSERT_TRUE(movie.SetSelection(T(c.selectionStart), T(c.selectionEnd)));
+    if (c.selectionStart != c.selectionEnd) {
+        ASSERT_TRUE(movie.SetSelection(T(c.selectionStart), T(c.selectionEnd)));
+    }
     movie.SetTime(T(c.start));
     ASSERT_TRUE(movie.SetRate(BoundedValue(c.rate)));
     std::vector<int> fired;
     std::vector<int> behind;
     ASSERT_NE(movie.ScheduleAt(T(c.at), &RecordArg, &fired), nullptr);
-    if (c.behind >= 0) ASSERT_NE(movie.ScheduleAt(T(uint32_t(c.behind)), &RecordArg, &behind), nullptr);
+    if (c.behind >= 0) {
+        ASSERT_NE(movie.ScheduleAt(T(uint32_t(c.behind)), &RecordArg, &behind), nullptr);
+    }
     movie.Play(1);
     EXPECT_EQ(fired.size(), 1u);
     At(movie, 200);

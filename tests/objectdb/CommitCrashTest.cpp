@@ -25,6 +25,7 @@
 #include "host/MountedFileSystem.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/file/Pager.h"
+#include "tests/TempFolder.h"
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
@@ -99,14 +100,18 @@ TEST_F(CommitCrashTest, EveryFaultOnTheWayLeavesTheOldCommitOrTheNew) {
         ASSERT_TRUE(done || files.Struck()) << "fault at change " << nth;
         const std::vector<uint8_t> left = Recovered(files.Image());
         ASSERT_TRUE(left == before || left == after) << "fault at change " << nth;
-        if (done) EXPECT_TRUE(left == after) << "fault at change " << nth;
+        if (done) {
+            EXPECT_TRUE(left == after) << "fault at change " << nth;
+        }
         if (files.Struck()) {
             const std::vector<uint8_t> cut = Recovered(files.CrashImageAtFault());
             ASSERT_TRUE(cut == before || cut == after) << "power cut at change " << nth;
         }
         const std::vector<uint8_t> cut = Recovered(files.CrashImage());
         ASSERT_TRUE(cut == before || cut == after) << "power cut after a fault at change " << nth;
-        if (done) EXPECT_TRUE(cut == after) << "fault at change " << nth;
+        if (done) {
+            EXPECT_TRUE(cut == after) << "fault at change " << nth;
+        }
         if (done && !files.Struck()) break;
     }
     EXPECT_GT(nth, 5u);
@@ -116,12 +121,10 @@ TEST_F(CommitCrashTest, EveryFaultOnTheWayLeavesTheOldCommitOrTheNew) {
 // commit through a pipe, and is killed at a random moment. The file must open,
 // hold together, and hold the last commit reported or the next one.
 TEST_F(CommitCrashTest, AKilledCommitLeavesTheLastCommitOrTheNext) {
-    std::string pattern = testing::TempDir() + "kestro-kill-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path root = pattern;
+    const TempFolder root("kill");
     std::filesystem::create_directories(root / "Data");
     kestro::host::MountedFileSystem disk;
-    ASSERT_TRUE(disk.Mount({'C', kestro::host::DriveType::Fixed, "DATA", root}));
+    ASSERT_TRUE(disk.Mount({'C', kestro::host::DriveType::Fixed, "DATA", root.Path()}));
     kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
     {
         std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
@@ -179,8 +182,6 @@ TEST_F(CommitCrashTest, AKilledCommitLeavesTheLastCommitOrTheNext) {
         ASSERT_TRUE(check.fViolations.empty()) << "kill " << kill << ": " << check.Text();
     }
     SetDatabaseFileSystem(previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace

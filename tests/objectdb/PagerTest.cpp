@@ -15,6 +15,7 @@
 
 #include "host/MountedFileSystem.h"
 #include "objectdb/file/MemoryFile.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -378,7 +379,9 @@ class PagerBufferedFaultTest : public PagerTest, public testing::WithParamInterf
 TEST_P(PagerBufferedFaultTest, ReportsTheFailedTransferAndGoesOn) {
     const BufferedFaultCase& c = GetParam();
     Pager pager;
-    if (c.open) ASSERT_EQ(pager.Open(fFiles, kPath, false), FileError::None);
+    if (c.open) {
+        ASSERT_EQ(pager.Open(fFiles, kPath, false), FileError::None);
+    }
     uint32_t mark = 0;
     FailureLog log;
     pager.Serve(&mark, &log);
@@ -428,17 +431,8 @@ INSTANTIATE_TEST_SUITE_P(
 class PagerOnDiskTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "kestro-pager-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern;
         std::ofstream(fRoot / "Game.db", std::ios::binary) << std::string(3 * kPage, 'a');
-        ASSERT_TRUE(fFiles.Mount({'C', kestro::host::DriveType::Fixed, "DATA", fRoot}));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(fRoot / "Game.db", std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(fRoot, ignored);
+        ASSERT_TRUE(fFiles.Mount({'C', kestro::host::DriveType::Fixed, "DATA", fRoot.Path()}));
     }
     struct stat Info() const {
         struct stat info {};
@@ -450,7 +444,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::filesystem::path fRoot;
+    TempFolder fRoot{"pager"};
     kestro::host::MountedFileSystem fFiles;
 };
 

@@ -119,7 +119,9 @@ TEST(GlobalMemoryTest, CopiesAreFixedBlocksWithTheSameBytes) {
         {
             HandleLock from(block);
             HandleLock to(copy);
-            if (size != 0) EXPECT_EQ(std::memcmp(from.Data(), to.Data(), size), 0) << size;
+            if (size != 0) {
+                EXPECT_EQ(std::memcmp(from.Data(), to.Data(), size), 0) << size;
+            }
         }
         GlobalMemory::Release(copy);
         GlobalMemory::Release(block);

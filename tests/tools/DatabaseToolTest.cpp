@@ -9,7 +9,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/ObjectRef.h"
@@ -27,6 +26,7 @@
 #include "objectdb/lists/PersistentList.h"
 #include "objectdb/objects/BlobData.h"
 #include "objectdb/store/ObjectStore.h"
+#include "tests/TempFolder.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/tools/DumpTestSupport.h"
 #include "tools/kestro-db-src/CheckCommand.h"
@@ -67,15 +67,8 @@ protected:
     void SetUp() override {
         fApplication = std::make_unique<NeoApp>();
         RegisterSampleClasses();
-        fFolder = std::filesystem::temp_directory_path() /
-                  ("kestro-db-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(fFolder);
     }
-    void TearDown() override {
-        std::filesystem::remove_all(fFolder);
-        fApplication.reset();
-    }
+    void TearDown() override { fApplication.reset(); }
 
     std::string WriteSample() {
         const std::string path = (fFolder / "sample.hdb").string();
@@ -90,7 +83,7 @@ protected:
     }
 
     std::unique_ptr<NeoApp> fApplication;
-    std::filesystem::path fFolder;
+    TempFolder fFolder{"db-test"};
 };
 
 // The bytes of a database file after change has worked on it, opened for
@@ -420,7 +413,9 @@ TEST_P(SubclassListTest, TheDumpListsEverySubclassInEntryOrder) {
     DatabaseCheck check(file);
     EXPECT_TRUE(check.Run().empty()) << check.Violations().front();
     for (const DatabaseCheckClass& raw : check.Classes()) {
-        if (raw.fClassId == kParent) EXPECT_EQ(raw.fSubclasses, entered);
+        if (raw.fClassId == kParent) {
+            EXPECT_EQ(raw.fSubclasses, entered);
+        }
     }
 }
 

@@ -182,11 +182,15 @@ TEST_F(DumpFieldsTest, ARecordOfAClassNothingRegistersIsShownRaw) {
     EXPECT_LE(main->fRaw->fBytes.size(), DumpRaw::kMaxBytes);
     for (const DumpClass& dumped : summary.fClasses) {
         for (const DumpObject& object : dumped.fObjects) {
-            if (object.fMark > mark) EXPECT_LE(end, object.fMark) << object.fID;
+            if (object.fMark > mark) {
+                EXPECT_LE(end, object.fMark) << object.fID;
+            }
         }
     }
     for (const DumpExtent& extent : summary.fFreeExtents) {
-        if (extent.fMark > mark) EXPECT_LE(end, extent.fMark);
+        if (extent.fMark > mark) {
+            EXPECT_LE(end, extent.fMark);
+        }
     }
 
     char flags[8];

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "content/AssetFormat.h"
@@ -48,6 +47,7 @@
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/check/DatabaseCheck.h"
+#include "tests/TempFolder.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/tools/DumpTestSupport.h"
 #include "tests/tools/HarbourRecord.h"
@@ -62,11 +62,6 @@ protected:
     TestTitleFilesTest() {
         EXPECT_TRUE(RegisterPersistentClasses());
         RegisterHarbour();
-        fFolder = std::filesystem::temp_directory_path() /
-                  ("kestro-test-title-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(fFolder);
-        std::filesystem::create_directories(fFolder);
     }
     ~TestTitleFilesTest() override {
         // The registry snapshot puts the metaclasses back; the record
@@ -74,7 +69,6 @@ protected:
         // class of an engine id through an engine record.
         for (const EngineClass& row : EngineClassTable()) RegisterRecordShape(row.fClassId, nullptr);
         RegisterRecordShape(Harbour::kClassId, nullptr);
-        std::filesystem::remove_all(fFolder);
     }
 
     std::filesystem::path Description(const std::string& name, const std::string& text) {
@@ -99,7 +93,7 @@ protected:
 
     RegistrySnapshot fSnapshot;
     NeoApp fApplication;
-    std::filesystem::path fFolder;
+    TempFolder fFolder{"test-title"};
 };
 
 const char* const kHarbours =

@@ -271,7 +271,9 @@ class DescribedNumberTest : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(DescribedNumberTest, ReadsDecimalAndHexadecimalOnly) {
     int64_t value = 77;
     EXPECT_EQ(ParseDescribedNumber(GetParam().text, value), GetParam().valid) << GetParam().text;
-    if (GetParam().valid) EXPECT_EQ(value, GetParam().value) << GetParam().text;
+    if (GetParam().valid) {
+        EXPECT_EQ(value, GetParam().value) << GetParam().text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, DescribedNumberTest,
