@@ -18,7 +18,7 @@
 #include "tests/content/GameDatabaseFixture.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A number and a buffer, as an action record keeps them.
 class BlobHolder : public DescribedPersist<BlobHolder> {

@@ -13,7 +13,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "tests/content/GameDatabaseFixture.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::string TextOf(const Path& path) {
     const String text = path.Text();

@@ -11,7 +11,7 @@
 #include "content/KVName.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 const IdRect kPier(Rect(260, 90, 380, 330), 7);
 const IdRect kQuay(Rect(0, 90, 140, 330), 8);

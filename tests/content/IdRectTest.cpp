@@ -13,7 +13,7 @@
 #include "objectdb/lists/RecordFields.h"
 #include "tests/content/GameDatabaseFixture.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kFieldTag = 104;
 

@@ -17,7 +17,7 @@
 #include "content/KVTrigger.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class InterfaceConversationTest : public WorldFixture {
 protected:
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // With no database given and none current, names are empty and no id leads
 // anywhere.

@@ -9,7 +9,7 @@
 #include "content/KVView.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct NamingCase {
     const char* fName;

@@ -21,7 +21,7 @@
 #include "content/ParentLookups.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Two containers of each kind, the first empty and the second holding the
 // child; a third child of each kind that nothing lists. Every list object
@@ -329,7 +329,7 @@ TEST_F(OwnedRecordTest, TheFirstRecordMatchingClassAndIdBelongsToTheObject) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // With no database given and none current there is nothing to search; a
 // child's own reference still answers.

@@ -8,7 +8,7 @@
 
 #include "host/raster/PixelRegion.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::PixelRect;
 using kestro::host::PixelRegion;

@@ -13,7 +13,7 @@
 
 namespace gdi = kestro::host;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // The pixels a 16x16 fill with the brush leaves, as COLORREFs.
 std::vector<uint32_t> FillWith(const Brush& brush) {

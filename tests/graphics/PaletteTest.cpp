@@ -15,7 +15,7 @@
 #include "tests/graphics/BmpBytes.h"
 #include "tests/platform/PlatformTestHost.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 

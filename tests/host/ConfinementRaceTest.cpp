@@ -23,7 +23,7 @@
 // Another process swapping a folder inside a drive for a link to the outside
 // must never make an operation land outside, however the two interleave.
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 

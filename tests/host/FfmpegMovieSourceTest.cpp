@@ -14,7 +14,7 @@
 #include "host/headless/ManualClock.h"
 #include "tests/host/MovieFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 using movie_test::kPictures;
@@ -350,7 +350,6 @@ TEST(MovieHeaderTest, ReadsBothVersionsAndRefusesAtomsThatDoNotFit) {
     EXPECT_FALSE(ReadMovieHeader(file(noScale)));
 }
 
-}  // namespace
 
 // ---- reading sound --------------------------------------------------------
 
@@ -482,3 +481,5 @@ TEST(ReadSoundConversionTest, ReadingWhilePlayingDoesNotDisturbPlayback) {
     ASSERT_FALSE(alone.empty());
     EXPECT_EQ(mixes(true), alone);
 }
+
+}  // namespace

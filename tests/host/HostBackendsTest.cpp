@@ -19,7 +19,7 @@
 #include "tests/TempFolder.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Folders standing for the install folder, one disc and the user's data.
 class HostBackendsTest : public ::testing::Test {

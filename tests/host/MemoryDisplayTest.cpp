@@ -10,7 +10,7 @@
 #include "tests/TempFolder.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(MemoryDisplayTest, OnlyPresentedRectanglesReachTheScreen) {
     MemoryDisplay display;

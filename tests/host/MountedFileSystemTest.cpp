@@ -13,7 +13,7 @@
 #include "tests/TempFolder.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;

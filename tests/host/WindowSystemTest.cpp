@@ -9,7 +9,7 @@
 #include "host/headless/MemoryDisplay.h"
 #include "host/headless/ScriptedEventSource.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 

@@ -15,7 +15,7 @@
 #include "tests/media/FakeMovie.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::FakeFrameColor;
 using media_test::FakeMovieSpec;
@@ -645,7 +645,7 @@ TEST_F(MovieTest, OnlySoundOnlyMoviesAreKeptInMemoryForLooping)
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A decoded movie as the host hands it over: two frames of 2 x 1 pixels in
 // blue, green, red, spare order, frames starting at 0 and 300, one caption.
@@ -739,7 +739,7 @@ TEST_F(MovieTest, AHostDecodedMovieShowsItsFramesCaptionsAndSteps)
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // --- Sound ---
 

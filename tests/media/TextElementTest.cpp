@@ -18,7 +18,7 @@
 #include "tests/core/FakeCoreEnvironment.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::MakeWorld;
 using media_test::PixelAt;

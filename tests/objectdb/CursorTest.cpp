@@ -4,7 +4,7 @@
 
 using namespace nodetest;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class CursorTest : public ::testing::Test {
 protected:

@@ -17,7 +17,7 @@
 #include "objectdb/file/MemoryFile.h"
 #include "tests/TempFolder.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::FileError;
 

@@ -16,7 +16,7 @@
 #include "platform/Window.h"
 #include "tests/TempFolder.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 

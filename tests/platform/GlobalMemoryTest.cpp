@@ -6,7 +6,7 @@
 
 namespace host = kestro::host;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 uint32_t LockCount(GlobalHandle block) { return host::GlobalFlags(block) & host::kGlobalLockCount; }
 

@@ -34,7 +34,7 @@
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // The bytes of a hand-made file of tools/fuzz/seeds: "length N" gives the
 // size, "OFFSET: HEX" lines place bytes, the rest is zero.

@@ -20,7 +20,7 @@
 #include "tests/tools/DumpTestSupport.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Where the text reference sits in a Harbour record: behind the prefix
 // (flags, version) and 19 bytes of numbers.

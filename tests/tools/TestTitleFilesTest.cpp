@@ -55,7 +55,7 @@
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class TestTitleFilesTest : public ::testing::Test {
 protected:
@@ -401,7 +401,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // The elements' ids of an id list, in order.
 std::vector<int32_t> Ids(ObjectRefListBase& list) {

@@ -37,7 +37,7 @@
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class TestTitleParentsTest : public ::testing::Test {
 protected:

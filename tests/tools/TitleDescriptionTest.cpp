@@ -15,7 +15,7 @@
 #include "tools/make-test-title-src/TestTitleWriter.h"
 #include "tools/make-test-title-src/TitleDescription.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(TitleDescriptionTest, ReadsSectionsFieldsCommentsAndQuotedTexts) {
     const std::string text =

@@ -20,7 +20,7 @@
 #include "tools/kestro-db-src/SampleDatabase.h"
 #include "tools/kestro-db-src/WriteExercise.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::vector<uint8_t> StoredBytes(const PixelBuffer& buffer) {
     return {buffer.Bytes(), buffer.Bytes() + buffer.ByteCount()};

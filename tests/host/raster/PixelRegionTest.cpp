@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using Rects = std::vector<PixelRect>;
 
