@@ -153,7 +153,9 @@ protected:
             session.fFirstDone = CNeoFailure::Try([&] { store->Commit(false); }) == 0;
             files.FailAt(0);
             // What the failure asks for before the store is used again.
-            if (!session.fFirstDone) EXPECT_EQ(CNeoFailure::Try([&] { store->Revert(); }), 0);
+            if (!session.fFirstDone) {
+                EXPECT_EQ(CNeoFailure::Try([&] { store->Revert(); }), 0);
+            }
             session.fAfterFirst = ThingsOf(*store);
             SecondChange(store.get());
             session.fAfterSecond = ThingsOf(*store);
@@ -251,7 +253,9 @@ TEST_F(CommitCrashTest, ACommitAfterAFailedOneAndARevertIsAllOrNothingToo) {
             }
             const Things left = RecoveredThings(files.CrashImage(), "power cut after the " + where);
             ASSERT_TRUE(allowedHas(left)) << "power cut after the " << where;
-            if (session.fSecondDone) EXPECT_EQ(left, session.fAfterSecond) << where;
+            if (session.fSecondDone) {
+                EXPECT_EQ(left, session.fAfterSecond) << where;
+            }
             if (session.fSecondDone && !session.fSecondStruck) break;
         }
         if (firstDone) break;
