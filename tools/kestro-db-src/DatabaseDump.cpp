@@ -20,7 +20,6 @@
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/lists/RecordFields.h"
 #include "objectdb/store/ObjectStore.h"
-#include "host/PathProblems.h"
 #include "host/TextEncoding.h"
 #include "tools/common/JsonWriter.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
@@ -482,14 +481,17 @@ std::string RefusedLayout(const std::string& path) {
 
 }  // namespace
 
-int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message) {
-    if (const auto problem = kestro::host::InputFileProblem(path)) {
+int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message,
+                              JournalBeside* journal) {
+    DatabaseSnapshot snapshot;
+    if (const auto problem = ReadDatabaseSnapshot(path, snapshot)) {
         message = *problem;
         return CNeoFailure::kBadData;
     }
+    if (journal != nullptr) *journal = snapshot.fJournal;
     int16_t openCode = 0;
-    const int32_t failed = WithHostDatabase(path, false, openCode, message,
-                                            [&](CNeoObjectStore& store) { summary = SummarizeDatabase(store, true); });
+    const int32_t failed = WithDatabaseBytes(std::move(snapshot.fBytes), openCode,
+                                             [&](CNeoObjectStore& store) { summary = SummarizeDatabase(store, true); });
     if (openCode == static_cast<int16_t>(CNeoFailure::kNoFormat)) {
         message = RefusedLayout(path);
         return CNeoFailure::kNoFormat;
