@@ -23,6 +23,7 @@
 #include "objectdb/classes/SubclassIndex.h"
 #include "objectdb/file/FileStream.h"
 #include "objectdb/file/MemoryFile.h"
+#include "objectdb/indexes/IDList.h"
 #include "objectdb/indexes/Select.h"
 #include "objectdb/lists/PartManager.h"
 #include "objectdb/lists/PersistentList.h"
@@ -648,6 +649,53 @@ const SampleDamage kSampleDamages[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sample, SampleDamageTest, ::testing::ValuesIn(kSampleDamages),
                          [](const ::testing::TestParamInfo<SampleDamage>& info) { return std::string(info.param.name); });
+
+// --- What the dump shows of records without a description ---------------------
+
+// The IDs of the ID-list tree at root as the file's bytes hold them: nodes of
+// the current layout (6-byte prefix, count, then per entry a 4-byte child
+// position or ID).
+std::vector<int32_t> StoredIdList(const std::vector<uint8_t>& bytes, uint32_t root) {
+    std::vector<int32_t> ids;
+    std::function<void(uint32_t)> walk = [&](uint32_t node) {
+        const bool leaf = (bytes.at(node) & 0x80) != 0;
+        const int count = (bytes.at(node + 6) << 8) | bytes.at(node + 7);
+        for (int i = 0; i < count; ++i) {
+            const uint32_t value = GetU32(bytes, node + 8 + 4 * static_cast<size_t>(i));
+            if (leaf) {
+                ids.push_back(static_cast<int32_t>(value));
+            } else {
+                walk(value);
+            }
+        }
+    };
+    walk(root);
+    return ids;
+}
+
+TEST_F(DatabaseToolTest, TheDumpShowsAPersistentListWithTheIDsItsFileHolds) {
+    const std::vector<uint8_t> bytes = Read(WriteSample());
+    int32_t failure = -1;
+    const DatabaseSummary summary = SummarizeBytes(bytes, failure);
+    ASSERT_EQ(failure, 0);
+    const DumpClass* lists = FindClass(summary, PersistentList::kClassId);
+    ASSERT_TRUE(lists != nullptr && lists->fObjects.size() == 1u);
+    const DumpObject& list = lists->fObjects[0];
+    ASSERT_EQ(list.fFields.size(), 1u);
+    EXPECT_EQ(list.fFields[0].fName, "fList");
+    EXPECT_EQ(list.fFields[0].fKind, DumpField::Kind::kIds);
+
+    // The record: the prefix, then the part reference (count, tree position, ...).
+    const uint32_t count = GetU32(bytes, list.fMark + 6);
+    const std::vector<int32_t> stored = StoredIdList(bytes, GetU32(bytes, list.fMark + 10));
+    ASSERT_GT(count, static_cast<uint32_t>(CNeoIDList::kCapacity));  // a tree of more than one node
+    EXPECT_EQ(stored.size(), count);
+    EXPECT_EQ(list.fFields[0].fNumbers, stored);
+    const std::string shown = "{\"id\": " + std::to_string(list.fID) + ", \"offset\": " + std::to_string(list.fMark) +
+                              ", \"length\": 32, \"fields\": {\"fList\": [" + std::to_string(stored[0]) + ", " +
+                              std::to_string(stored[1]) + ", ";
+    EXPECT_NE(SummaryJson(summary).find(shown), std::string::npos);
+}
 
 // --- A hand-made file -------------------------------------------------------
 
