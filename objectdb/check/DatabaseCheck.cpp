@@ -1146,7 +1146,7 @@ void DatabaseCheck::WalkFreeList() {
             if (uint64_t{mark} + length >= fFileLength)
                 Violation(where + ": reaches the end of the file (the file should have shrunk)");
             previous = {mark, length};
-            fFreeExtents.push_back({mark, length, "free extent"});
+            fFreeExtents.push_back({mark, length, "free extent", true});
         }
     });
 }

@@ -107,7 +107,7 @@ void ShowFields(CNeoPersist& loaded, DumpObject& object) {
         }
         std::vector<int32_t> ids;
         list->Items().CollectIds(ids);
-        static constexpr FieldInfo kList{"fList", PersistentList::kListTag, FieldKind::kIdList};
+        static constexpr FieldInfo kList{"fList", PersistentList::kListTag, FieldKind::kIdList, 0, false, false};
         collector.Ids(kList, ids);
     });
     if (failed != 0) {
