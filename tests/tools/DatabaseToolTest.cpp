@@ -69,9 +69,12 @@ protected:
     void SetUp() override {
         fApplication = std::make_unique<NeoApp>();
         RegisterSampleClasses();
+        // A parameterised test's name holds a '/': one folder, not two, so
+        // that TearDown removes all it made.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         fFolder = std::filesystem::temp_directory_path() /
-                  ("kestro-db-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("kestro-db-test-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::create_directories(fFolder);
     }
     void TearDown() override {
