@@ -39,7 +39,7 @@ TEST_P(KVViewNamingTest, NameIsADirectionOrAFreeName) {
         EXPECT_EQ(view->GetNameCode(), before);
     }
     // A free name is the id of a KVName holding it, never one that reads as a
-    // direction, even in a store whose ids start at 1.
+    // direction: the game's stores hand out ids from 256 on.
     if (c.fDirection == KVView::kFreeName) {
         EXPECT_GE(view->GetNameCode(), 9);
         ObjectRef<KVName> name = Find<KVName>(view->GetNameCode());

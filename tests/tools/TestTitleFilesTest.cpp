@@ -438,6 +438,37 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAnObjectOfEveryStoredClassButThePhot
     EXPECT_THAT(missing, ::testing::IsEmpty());
 }
 
+// The dump shows each action's record as the file holds it, multi-byte fields
+// high byte first: the bytes of the data block that the action's record names
+// (position and length behind the 6-byte prefix).
+TEST_F(TestTitleFilesTest, TheDumpShowsEveryActionRecordAsTheFileHoldsIt) {
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
+    const std::vector<uint8_t> bytes = Bytes(kTestTitleContentFile);
+    int32_t failure = -1;
+    const DatabaseSummary content = SummarizeBytes(bytes, failure);
+    ASSERT_EQ(failure, 0);
+    const DumpClass* actions = FindClass(content, KVAction::kClassId);
+    ASSERT_NE(actions, nullptr);
+    const auto get32 = [&](size_t at) {
+        return (uint32_t{bytes.at(at)} << 24) | (uint32_t{bytes.at(at + 1)} << 16) | (uint32_t{bytes.at(at + 2)} << 8) |
+               uint32_t{bytes.at(at + 3)};
+    };
+    size_t withRecord = 0;
+    for (const DumpObject& action : actions->fObjects) {
+        ASSERT_FALSE(action.fFields.empty()) << action.fID;
+        const DumpField& record = action.fFields[0];
+        ASSERT_EQ(record.fName, "fRecord");
+        const uint32_t block = get32(action.fMark + 6);
+        const uint32_t length = get32(action.fMark + 10);
+        ASSERT_LE(uint64_t{block} + length, bytes.size()) << action.fID;
+        const std::vector<uint8_t> stored(bytes.begin() + block, bytes.begin() + block + length);
+        EXPECT_EQ(record.fBytes, stored) << action.fID;
+        if (length != 0) ++withRecord;
+    }
+    EXPECT_GE(withRecord, 8u);
+}
+
 // Nothing of the clock or of the run but the header's database id reaches
 // the files.
 TEST_F(TestTitleFilesTest, TheTestTitleIsWrittenTheSameEachTime) {

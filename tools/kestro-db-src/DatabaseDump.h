@@ -13,8 +13,8 @@ class CNeoObjectStore;
 // the free list's extents, every class entered with its parents, and the
 // objects of each class's ID index with their records' positions and lengths.
 // Objects of classes with a record description show their fields by the
-// description's names; records of classes that nothing here registers show
-// their bytes.
+// description's names, a persistent list its IDs as the field fList; records
+// of classes that nothing here registers show their bytes.
 
 // One field of a described record.
 struct DumpField {
