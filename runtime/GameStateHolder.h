@@ -1,0 +1,42 @@
+#pragma once
+
+// The runtime object that the application embeds to hold the open saved
+// game's state record as its definition, the object in the player's hand and
+// the values of a pending disc change.
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/RuntimeObject.h"
+
+class KVGameState;
+
+class GameStateHolder : public TriggeredObject {
+public:
+    GameStateHolder() = default;
+    ~GameStateHolder() override = default;
+
+    int32_t GetKind() const override { return kGameStateHolderKind; }
+
+    // The state record held, or null before a saved game is open.
+    KVGameState* GameState() const;
+    // The mode that decides which activations fire their script event: the
+    // state record's, 1 without one.
+    int32_t ActivationMode() const;
+
+    RuntimeObject* ObjectInHand() const { return fObjectInHand; }
+    void SetObjectInHand(RuntimeObject* object) { fObjectInHand = object; }
+
+    void StoreDiscChange(int32_t flag, int32_t a, int32_t b, int32_t c, int32_t d)
+    {
+        fDiscChangeFlag = flag;
+        fDiscChangeValues = {a, b, c, d};
+    }
+    int32_t DiscChangeFlag() const { return fDiscChangeFlag; }
+    const std::array<int32_t, 4>& DiscChangeValues() const { return fDiscChangeValues; }
+
+private:
+    RuntimeObject* fObjectInHand = nullptr;
+    int32_t fDiscChangeFlag = 0;
+    std::array<int32_t, 4> fDiscChangeValues{};
+};
