@@ -3,13 +3,13 @@
 
 #include "content/KVGameState.h"
 
-KVGameState* GameStateHolder::GameState() const
+KVGameState* GameStateHolder::Definition() const
 {
     return dynamic_cast<KVGameState*>(GetDefinition());
 }
 
 int32_t GameStateHolder::ActivationMode() const
 {
-    const KVGameState* const state = GameState();
+    const KVGameState* const state = Definition();
     return state != nullptr ? state->GetActivationMode() : 1;
 }

@@ -18,8 +18,10 @@ public:
 
     int32_t GetKind() const override { return kGameStateHolderKind; }
 
-    // The state record held, or null before a saved game is open.
-    KVGameState* GameState() const;
+    // The state record held, or null while the default saved game is open.
+    KVGameState* Definition() const;
+    // Lets go of the state record, before the store that holds it closes.
+    void Release() { SetDefinition(nullptr, 0); }
     // The mode that decides which activations fire their script event: the
     // state record's, 1 without one.
     int32_t ActivationMode() const;

@@ -15,8 +15,6 @@ namespace {
 // The interface layout that stands over the screen while the game is suspended.
 constexpr int32_t kSuspendedLayout = 62952;
 
-int32_t ObjectIdOf(const CNeoPersist* object) { return object != nullptr ? object->fID : 0; }
-
 void PostLayoutRunner(int32_t verb, EventQueue& queue)
 {
     auto* const runner = new ActionRunner();
@@ -96,7 +94,7 @@ RuntimeObject* RuntimeObjectTable::FindAssetPlayerFor(const CNeoPersist* object)
 RuntimeObject* RuntimeObjectTable::FindInterfaceItemById(int32_t id)
 {
     for (RuntimeObject* item : Snapshot(kInterfaceItemKind)) {
-        if (ObjectIdOf(item->GetDefinition()) == id) return item;
+        if (item->GetDefinition() != nullptr && item->GetObjectId() == id) return item;
     }
     return nullptr;
 }
@@ -105,7 +103,7 @@ RuntimeObject* RuntimeObjectTable::FindKind28ByDefinition(const CNeoPersist* obj
 {
     if (object == nullptr) return nullptr;
     for (RuntimeObject* media : Snapshot(kMediaObjectKind)) {
-        if (media->GetDefinition() != nullptr && ObjectIdOf(media->GetDefinition()) == object->fID) return media;
+        if (media->GetDefinition() != nullptr && media->GetObjectId() == object->fID) return media;
     }
     return nullptr;
 }
@@ -114,7 +112,7 @@ RuntimeObject* RuntimeObjectTable::FindCursorObject(const CNeoPersist* object)
 {
     if (object == nullptr) return nullptr;
     for (RuntimeObject* cursor : Snapshot(kCursorObjectKind)) {
-        if (cursor->GetDefinition() != nullptr && ObjectIdOf(cursor->GetDefinition()) == object->fID) return cursor;
+        if (cursor->GetDefinition() != nullptr && cursor->GetObjectId() == object->fID) return cursor;
     }
     return nullptr;
 }
@@ -122,7 +120,7 @@ RuntimeObject* RuntimeObjectTable::FindCursorObject(const CNeoPersist* object)
 RuntimeObject* RuntimeObjectTable::DefaultPointerObject()
 {
     for (RuntimeObject* cursor : Snapshot(kCursorObjectKind)) {
-        if (ObjectIdOf(cursor->GetDefinition()) == 0) return cursor;
+        if (cursor->GetDefinition() == nullptr || cursor->GetObjectId() == 0) return cursor;
     }
     return nullptr;
 }
