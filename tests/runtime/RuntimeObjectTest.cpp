@@ -62,7 +62,9 @@ TEST_P(LifecycleTest, EndsAsTheTableSays)
     const bool destroyed = !world.fTrace.empty() && world.fTrace.back().fWhat == "destroyed";
     EXPECT_EQ(world.fTable.Contains(object), GetParam().fLive);
     EXPECT_EQ(destroyed, !GetParam().fLive);
-    if (GetParam().fLive) EXPECT_EQ(object->IsShown(), GetParam().fShown);
+    if (GetParam().fLive) {
+        EXPECT_EQ(object->IsShown(), GetParam().fShown);
+    }
     int32_t voided = 0;
     for (uint32_t index = 0; index < world.fQueue.Count(); ++index) {
         voided += world.fQueue.EventAt(static_cast<int32_t>(index))->IsHandled() ? 1 : 0;
