@@ -67,7 +67,8 @@ struct Workload {
     static int ClassOf(int i) { return i % kClassCount; }
 };
 
-// The work for count objects; the work of the size before is let go of.
+// The work for count objects; the work of the size before is let go of. Each
+// phase makes it before its timing and its memory start.
 const Workload& TheWorkload(int count) {
     static std::unique_ptr<Workload> workload;
     if (workload == nullptr || workload->fCount != count) {
@@ -389,6 +390,7 @@ void Guarded(benchmark::State& state, Body&& body) {
 }
 
 void OursAdd(benchmark::State& state, int count) {
+    (void)TheWorkload(count);
     sOursBuilt = 0;
     Guarded(state, [] { Ours().Prepare(); });
     PeakMemory memory;
@@ -401,6 +403,7 @@ void OursAdd(benchmark::State& state, int count) {
 }
 
 void SqliteAdd(benchmark::State& state, int count) {
+    (void)TheWorkload(count);
     sSqliteBuilt = 0;
     Guarded(state, [] { Sqlite::Prepare(); });
     PeakMemory memory;
@@ -414,6 +417,7 @@ void SqliteAdd(benchmark::State& state, int count) {
 
 void OursFind(benchmark::State& state, int count) {
     Guarded(state, [count] { EnsureOursBuilt(count); });
+    (void)TheWorkload(count);
     PeakMemory memory;
     for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(Ours().FindRandom(count)); });
     Report(state, memory, OurStore::Path(), count);
@@ -421,6 +425,7 @@ void OursFind(benchmark::State& state, int count) {
 
 void SqliteFind(benchmark::State& state, int count) {
     Guarded(state, [count] { EnsureSqliteBuilt(count); });
+    (void)TheWorkload(count);
     PeakMemory memory;
     for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(TheSqlite().FindRandom(count)); });
     Report(state, memory, Sqlite::Path(), count);
@@ -428,6 +433,7 @@ void SqliteFind(benchmark::State& state, int count) {
 
 void OursWalk(benchmark::State& state, int count) {
     Guarded(state, [count] { EnsureOursBuilt(count); });
+    (void)TheWorkload(count);
     PeakMemory memory;
     for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(Ours().Walk(count)); });
     Report(state, memory, OurStore::Path(), count);
@@ -435,6 +441,7 @@ void OursWalk(benchmark::State& state, int count) {
 
 void SqliteWalk(benchmark::State& state, int count) {
     Guarded(state, [count] { EnsureSqliteBuilt(count); });
+    (void)TheWorkload(count);
     PeakMemory memory;
     for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(Sqlite::Walk(count)); });
     Report(state, memory, Sqlite::Path(), count);

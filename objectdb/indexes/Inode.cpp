@@ -301,7 +301,7 @@ CNeoIndexNode* CNeoInode::ChildAt(int16_t index) {
     // The nodes of ID indexes take their turn with the objects they hold.
     const bool listed = CurrentIndexClass == CNeoIDIndex::kClassId;
     if (entry.fChild != nullptr) {
-        if (listed) TouchLoadedObject(entry.fChild);
+        if (listed) TouchLoadedNode(entry.fChild);
         return entry.fChild;
     }
     // A tree of nodes that each hold at least two entries is never this deep
@@ -317,7 +317,7 @@ CNeoIndexNode* CNeoInode::ChildAt(int16_t index) {
     CNeoIndexNode* child = FetchNode(CurrentIndexClass, entry.fMark, this, index);
     if (child != nullptr && index < fCount) {
         fEntries[index].fChild = child;
-        if (listed) TouchLoadedObject(child);
+        if (listed) TouchLoadedNode(child);
     }
     return child;
 }
