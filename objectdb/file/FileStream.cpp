@@ -93,6 +93,23 @@ void CNeoFileStream::SetLength(uint32_t length, bool physically) {
     fPhysicalLength = length;
 }
 
+void CNeoFileStream::Prefetch(uint32_t mark, uint32_t count) {
+    if (count == 0) {
+        fPager.Prefetch(mark, 0, fPhysicalLength);
+        return;
+    }
+    if (mark != fLastRecord) {
+        const bool close = mark > fLastRecord && mark - fLastRecord <= kWalkReach;
+        fCloseRecords = close ? fCloseRecords + 1 : 0;
+        fLastRecord = mark;
+    }
+    // Loading the window anew would cut it down to the record or move its end.
+    fPager.SetMark(mark);
+    const IoBuffer* window = fPager.ReadWindow();
+    if (window != nullptr && window->fPosition < IoBuffer::kSize && IoBuffer::kSize - window->fPosition >= count) return;
+    fPager.Prefetch(mark, fCloseRecords >= 2 ? 0 : count, fPhysicalLength);
+}
+
 void CNeoFileStream::Close() {
     if (!IsOpen()) return;
     Flush(false);

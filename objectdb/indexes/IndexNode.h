@@ -62,6 +62,13 @@ public:
     // The object that entry index keeps in memory, or null; Apply visits the
     // loaded objects of a node whose entries hold them (ApplyDescends).
     virtual CNeoPersist* CachedObjectAt(int16_t index);
+    // In an ID index's tree: the node holding the entry of ID id, with its
+    // position; null when there is none, or when the tree can't tell without
+    // the full search (Search). Nodes of other trees answer null.
+    virtual CNeoIndexNode* FindID(int32_t id, int16_t& index);
+    // In an ID index's tree: the lowest ID below this node, when it is known
+    // without reading anything but the nodes on the way to it.
+    virtual bool FirstID(int32_t& id);
 
     // --- Helpers of the tree algorithms.
     // Up the fParent links to the node with fRoot set, or to the topmost node.
@@ -123,6 +130,9 @@ public:
 
     CNeoArrayNode(int16_t count, bool leaf, CNeoPersist* holder);
 
+    // The length of a node's record before its entries in format.
+    static int32_t NodePrefixLength(const CNeoFormat* format) { return RecordPrefixLength(format) + 2; }
+
     // --- CNeoPersist
     int32_t StoredLength(const CNeoFormat* format) override;
     bool GetAttribute(uint32_t tag, uint32_t type, void* value) override;
@@ -149,9 +159,68 @@ public:
     uint8_t fPurgePosition = 0;
     uint8_t fCount = 0;
 
+protected:
+    // The search of Search over the entries, with compare(index, outcome)
+    // standing for the select's Compare on this node: a node whose entries a
+    // select can be compared with directly gets the same answer for less.
+    template <class Compare>
+    CNeoIndexNode* SearchEntries(Compare&& compare, int16_t& index, int32_t& outcome, int32_t& result);
+
 private:
     // Removal of this emptied non-root node from its parent.
     CNeoIndexNode* LeaveParent();
     // Takes an inserted sibling that got no entries back out of the tree.
     void DropEmptySibling(CNeoIndexNode* sibling);
 };
+
+template <class Compare>
+CNeoIndexNode* CNeoArrayNode::SearchEntries(Compare&& compare, int16_t& index, int32_t& outcome, int32_t& result) {
+    index = 0;
+    const int16_t count = fCount;
+    if (count == 0) {
+        outcome = 1;
+        result = 1;
+        return nullptr;
+    }
+    result = compare(int16_t{0}, outcome);
+    if (outcome != 1) return this;
+    if (count == 1) {
+        index = 1;
+        return this;
+    }
+    index = static_cast<int16_t>(count - 1);
+    result = compare(index, outcome);
+    if (outcome == 2) return this;
+    if (outcome == 1 || outcome == 0) {
+        index = count;
+        return this;
+    }
+    outcome = 0;
+    result = 0;
+    if (count == 2) {
+        index = 1;
+        return this;
+    }
+    int16_t lo = 1;
+    int16_t hi = static_cast<int16_t>(count - 1);
+    int32_t last = 0;
+    while (lo < hi) {
+        const int16_t mid = static_cast<int16_t>((lo + hi) / 2);
+        index = mid;
+        int32_t probe = 0;
+        compare(mid, probe);
+        last = probe;
+        if (probe == 0) return this;
+        if (probe == 1) {
+            lo = static_cast<int16_t>(mid + 1);
+        } else if (probe == 2) {
+            outcome = 2;
+            result = 2;
+            return this;
+        } else {
+            hi = mid;
+        }
+    }
+    if (last == 1) ++index;
+    return this;
+}

@@ -42,6 +42,7 @@ CNeoPersist* CNeoInode::New() { return new CNeoInode(); }
 
 void CNeoInode::DropChildren() {
     for (int16_t i = 0; i < fCount; ++i) {
+        fEntries[i].fFirstID = 0;
         CNeoIndexNode* child = fEntries[i].fChild;
         if (child == nullptr) continue;
         fEntries[i].fChild = nullptr;
@@ -50,11 +51,13 @@ void CNeoInode::DropChildren() {
     }
 }
 
-int32_t CNeoInode::StoredLength(const CNeoFormat* format) {
-    int32_t length = CNeoArrayNode::StoredLength(format) + kCapacity * MarkSize(format);
+int32_t CNeoInode::RecordLength(const CNeoFormat* format) {
+    int32_t length = NodePrefixLength(format) + kCapacity * MarkSize(format);
     if (WideEntries(format)) length += kCapacity * 4;
     return length;
 }
+
+int32_t CNeoInode::StoredLength(const CNeoFormat* format) { return RecordLength(format); }
 
 bool CNeoInode::Commit(CNeoStream* stream, bool force, bool compact, bool descend) {
     if (Busy() || fID == -1) return false;
@@ -96,6 +99,7 @@ void CNeoInode::Read(CNeoStream* stream, uint32_t tag) {
     for (int16_t i = 0; i < fCount; ++i) {
         stream->ReadMark(fEntries[i].fMark, kNeoNullTag);
         if (wide) (void)stream->ReadLong(kNeoNullTag);
+        fEntries[i].fFirstID = 0;
         fEntries[i].fChild = nullptr;
     }
 }
@@ -123,10 +127,15 @@ int32_t CNeoInode::Apply(CNeoApplyFunction function, uintptr_t a, uintptr_t b, v
 
 void CNeoInode::ReleaseEntry(int16_t index) {
     if (index < 0 || index >= kCapacity) return;
-    CNeoIndexNode* child = fEntries[index].fChild;
+    CNeoInodeEntry& entry = fEntries[index];
+    CNeoIndexNode* child = entry.fChild;
     if (child == nullptr) return;
+    // The child goes as it is now: what lies below it stays so until it is
+    // read again.
+    int32_t first = 0;
+    entry.fFirstID = child->FirstID(first) ? first : 0;
     child->fParent = nullptr;
-    fEntries[index].fChild = nullptr;
+    entry.fChild = nullptr;
 }
 
 void CNeoInode::AddToFile() {
@@ -191,6 +200,59 @@ bool CNeoInode::Purge(int32_t& need) {
 }
 
 CNeoIndexNode* CNeoInode::Search(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) {
+    int32_t id = 0;
+    if (select != nullptr && CurrentIndexClass == CNeoIDIndex::kClassId && select->WantsID(id)) {
+        // IDs are unique in an ID index, so the entry found is the one the
+        // full search finds.
+        int16_t at = 0;
+        if (CNeoIndexNode* found = FindID(id, at)) {
+            index = at;
+            outcome = DatabaseSelect::kEqual;
+            result = DatabaseSelect::kEqual;
+            return found;
+        }
+    }
+    return SearchTree(select, index, outcome, result);
+}
+
+CNeoIndexNode* CNeoInode::FindID(int32_t id, int16_t& index) {
+    if (fCount == 0) return nullptr;
+    // The last child whose lowest ID is not above id.
+    int16_t lo = 0;
+    int16_t hi = static_cast<int16_t>(fCount - 1);
+    while (lo < hi) {
+        const auto mid = static_cast<int16_t>((lo + hi + 1) / 2);
+        int32_t first = 0;
+        if (!FirstIDAt(mid, first)) return nullptr;
+        if (first <= id) {
+            lo = mid;
+        } else {
+            hi = static_cast<int16_t>(mid - 1);
+        }
+    }
+    CNeoIndexNode* child = ChildAt(lo);
+    return child != nullptr ? child->FindID(id, index) : nullptr;
+}
+
+bool CNeoInode::FirstID(int32_t& id) {
+    if (fCount == 0) return false;
+    if (CNeoIndexNode* child = fEntries[0].fChild) return child->FirstID(id);
+    if (fEntries[0].fFirstID == 0) return false;
+    id = fEntries[0].fFirstID;
+    return true;
+}
+
+bool CNeoInode::FirstIDAt(int16_t index, int32_t& id) {
+    const CNeoInodeEntry& entry = fEntries[index];
+    if (entry.fChild == nullptr && entry.fFirstID != 0) {
+        id = entry.fFirstID;
+        return true;
+    }
+    CNeoIndexNode* child = ChildAt(index);
+    return child != nullptr && child->FirstID(id);
+}
+
+CNeoIndexNode* CNeoInode::SearchTree(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) {
     index = 0;
     if (fCount == 0) {
         outcome = 1;
@@ -238,6 +300,9 @@ CNeoIndexNode* CNeoInode::SearchChild(DatabaseSelect* select, int16_t& index, in
         result = 1;
         return nullptr;
     }
+    // Below the top the full search goes on as it is: the way down by IDs was
+    // tried from there already.
+    if (child->ClassId() == kClassId) return static_cast<CNeoInode*>(child)->SearchTree(select, index, outcome, result);
     return child->Search(select, index, outcome, result);
 }
 

@@ -91,9 +91,11 @@ CNeoIDIndex::~CNeoIDIndex() {
 
 CNeoPersist* CNeoIDIndex::New() { return new CNeoIDIndex(); }
 
-int32_t CNeoIDIndex::StoredLength(const CNeoFormat* format) {
-    return CNeoArrayNode::StoredLength(format) + kCapacity * (MarkSize(format) + IDSize(format));
+int32_t CNeoIDIndex::RecordLength(const CNeoFormat* format) {
+    return NodePrefixLength(format) + kCapacity * (MarkSize(format) + IDSize(format));
 }
+
+int32_t CNeoIDIndex::StoredLength(const CNeoFormat* format) { return RecordLength(format); }
 
 void CNeoIDIndex::Read(CNeoStream* stream, uint32_t tag) {
     CNeoArrayNode::Read(stream, tag);
@@ -345,6 +347,43 @@ void CNeoIDIndex::WriteEntryTo(int16_t index, CNeoStream* stream) {
     if (fEntries[index].fID == 0) return;
     CNeoPersist* object = LoadedObject(index);
     if (object != nullptr) object->Write(stream, kAllTag);
+}
+
+CNeoIndexNode* CNeoIDIndex::Search(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) {
+    int32_t id = 0;
+    if (select == nullptr || !select->WantsID(id)) return CNeoArrayNode::Search(select, index, outcome, result);
+    return SearchEntries(
+        [&](int16_t at, int32_t& answer) {
+            const int32_t entry = fEntries[at].fID;
+            answer = entry == id ? DatabaseSelect::kEqual : entry < id ? DatabaseSelect::kLess : DatabaseSelect::kGreater;
+            return answer;
+        },
+        index, outcome, result);
+}
+
+CNeoIndexNode* CNeoIDIndex::FindID(int32_t id, int16_t& index) {
+    int16_t lo = 0;
+    int16_t hi = static_cast<int16_t>(fCount - 1);
+    while (lo <= hi) {
+        const auto mid = static_cast<int16_t>((lo + hi) / 2);
+        const int32_t entry = fEntries[mid].fID;
+        if (entry == id) {
+            index = mid;
+            return this;
+        }
+        if (entry < id) {
+            lo = static_cast<int16_t>(mid + 1);
+        } else {
+            hi = static_cast<int16_t>(mid - 1);
+        }
+    }
+    return nullptr;
+}
+
+bool CNeoIDIndex::FirstID(int32_t& id) {
+    if (fCount == 0) return false;
+    id = fEntries[0].fID;
+    return true;
 }
 
 int16_t CNeoIDIndex::IndexOfObject(CNeoPersist* object) {

@@ -112,6 +112,12 @@ void CNeoIDSelect::SetID(int32_t id) {
     fFlags = static_cast<uint8_t>(id == 0 ? (fFlags | kMatchesAll) : (fFlags & ~kMatchesAll));
 }
 
+bool CNeoIDSelect::WantsID(int32_t& id) const {
+    if (fKind != kIDKind || fMatchMask != kEqual || MatchesEverything()) return false;
+    id = fValue;
+    return true;
+}
+
 void CNeoIDSelect::ReadValue(CNeoStream* stream) { fValue = stream->ReadInteger(kValueTag); }
 
 void CNeoIDSelect::WriteValue(CNeoStream* stream) { stream->WriteInteger(fValue, kValueTag); }

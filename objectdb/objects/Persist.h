@@ -118,6 +118,8 @@ public:
     // The holder's database when there is a holder, else the current one.
     virtual ObjectDatabase* Database();
     virtual int32_t StoredLength(const CNeoFormat* format);
+    // The length of the record's own part in format (the flags and version).
+    static int32_t RecordPrefixLength(const CNeoFormat* format);
     // The tag at index while index < 14; else takes 14 off index and answers "null".
     virtual uint32_t AttributeTag(int16_t& index);
     // Writes the name of a tag of the table (at most size - 1 characters); false
