@@ -26,8 +26,8 @@ constexpr const char* kPath = "finds.db";
 // 32 children.
 constexpr int32_t kObjects = 40000;
 // Room above what is in use after opening: the inner nodes (a few dozen) and
-// about half the leaves.
-constexpr int32_t kRoom = 512 * 1024;
+// a few hundred of the 1,250 leaves.
+constexpr int32_t kRoom = 256 * 1024;
 
 class FindReadsTest : public ObjectsFixture {
 protected:
