@@ -154,7 +154,10 @@ CNeoPersist* CNeoIndexNode::CachedObjectAt(int16_t) { return nullptr; }
 CNeoIndexNode* CNeoIndexNode::FindID(int32_t, int16_t&) { return nullptr; }
 bool CNeoIndexNode::FirstID(int32_t&) { return false; }
 
-CNeoIndexNode* CNeoIndexNode::ParentNode() const { return dynamic_cast<CNeoIndexNode*>(fParent); }
+CNeoIndexNode* CNeoIndexNode::ParentNode() const {
+    CNeoPersist* holder = fParent != nullptr ? fParent->AsPersist() : nullptr;
+    return holder != nullptr ? holder->AsIndexNode() : nullptr;
+}
 
 CNeoIndexNode* CNeoIndexNode::FindRoot() {
     CNeoIndexNode* node = this;
@@ -265,7 +268,7 @@ CNeoIndexNode* CNeoIndexNode::FetchNode(int32_t classId, uint32_t mark, CNeoPers
     // of an inner node is no root, a node that a holder keeps is its tree's
     // root. Insertions split and join by that bit, and a damaged one would
     // make them hang nodes under a holder or lose them.
-    if (node->Root() == (dynamic_cast<CNeoInode*>(parent) != nullptr)) CNeoFailure::FailBadData();
+    if (node->Root() == (NodeOfClass<CNeoInode>(parent) != nullptr)) CNeoFailure::FailBadData();
     guard.Keep();
     return node;
 }
@@ -440,7 +443,7 @@ void CNeoArrayNode::Write(CNeoStream* stream, uint32_t tag) {
 }
 
 void CNeoArrayNode::ReleaseChild(PersistentObject* child) {
-    auto* object = dynamic_cast<CNeoPersist*>(child);
+    CNeoPersist* object = child != nullptr ? child->AsPersist() : nullptr;
     const int16_t position = object != nullptr ? IndexOfObject(object) : int16_t{-1};
     if (position >= 0) ReleaseEntry(position);
 }

@@ -28,6 +28,8 @@ public:
     explicit CNeoIndexNode(CNeoPersist* holder = nullptr);
     ~CNeoIndexNode() override;
 
+    CNeoIndexNode* AsIndexNode() final { return this; }
+
     // --- CNeoPersist
     uint32_t AttributeTag(int16_t& index) override;
     bool AttributeName(uint32_t tag, char* name, size_t size) override;
@@ -121,6 +123,14 @@ protected:
     // empty; the root's own end is the caller's.
     void ReportEmptyRoot();
 };
+
+// object as a Node when it answers Node's class id, else null. Each of the
+// node classes that have a fixed class id is the only class answering it, so
+// the id tells it apart as surely as a cast would, for less.
+template <class Node>
+Node* NodeOfClass(CNeoPersist* object) {
+    return object != nullptr && object->ClassId() == Node::kClassId ? static_cast<Node*>(object) : nullptr;
+}
 
 // A node whose entries are a counted array inline in the leaf class; entries
 // are reached only through EntryAt and SetEntry.

@@ -14,26 +14,20 @@ namespace {
 
 enum class Outcome { kFreed, kKept, kNotCached };
 
-// The holder of object when it is a node of class classId, else null. Class ids
-// 6 and 7 belong to these node classes alone, so their virtual class id tells
-// them apart as surely as a cast would, for less.
+// The holder of object when it is a node of class Node, else null.
 template <class Node>
 Node* HolderOfClass(CNeoPersist* object) {
-    CNeoPersist* holder = object->fParent != nullptr ? object->fParent->AsPersist() : nullptr;
-    return holder != nullptr && holder->ClassId() == Node::kClassId ? static_cast<Node*>(holder) : nullptr;
+    return NodeOfClass<Node>(object->fParent != nullptr ? object->fParent->AsPersist() : nullptr);
 }
 
 bool KeepsLoadedEntries(CNeoIndexNode* node) {
-    const int32_t classId = node->ClassId();
-    if (classId == CNeoIDIndex::kClassId) {
-        auto* leaf = static_cast<CNeoIDIndex*>(node);
+    if (auto* leaf = NodeOfClass<CNeoIDIndex>(node)) {
         for (int16_t i = 0; i < leaf->Count(); ++i) {
             if (leaf->fEntries[i].fObject != nullptr) return true;
         }
         return false;
     }
-    if (classId == CNeoInode::kClassId) {
-        auto* inner = static_cast<CNeoInode*>(node);
+    if (auto* inner = NodeOfClass<CNeoInode>(node)) {
         for (int16_t i = 0; i < inner->Count(); ++i) {
             if (inner->fEntries[i].fChild != nullptr) return true;
         }

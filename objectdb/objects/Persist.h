@@ -7,6 +7,7 @@
 #include "objectdb/file/Stream.h"
 
 class CNeoFormat;
+class CNeoIndexNode;
 class ObjectDatabase;
 class DatabaseSelect;
 
@@ -102,6 +103,10 @@ public:
     ~CNeoPersist() override;
 
     CNeoPersist* AsPersist() final { return this; }
+    // This object as a node of the database's trees, or null: asked on every
+    // step of a walk up or down a tree, where a dynamic_cast cost more than
+    // the step.
+    virtual CNeoIndexNode* AsIndexNode() { return nullptr; }
 
     // Every persistent class is allocated through the persistent memory budget;
     // the sized delete gives each class's own size back.
