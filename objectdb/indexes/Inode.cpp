@@ -211,6 +211,15 @@ CNeoIndexNode* CNeoInode::Search(DatabaseSelect* select, int16_t& index, int32_t
             result = DatabaseSelect::kEqual;
             return found;
         }
+        // An ID above all in the tree, as a new object's mostly is: the full
+        // search ends after the last entry of the last leaf.
+        CNeoIDIndex* last = NodeOfClass<CNeoIDIndex>(LastLeaf());
+        if (last != nullptr && last->Count() > 0 && last->fEntries[last->Count() - 1].fID < id) {
+            index = last->Count();
+            outcome = DatabaseSelect::kLess;
+            result = DatabaseSelect::kLess;
+            return last;
+        }
     }
     return SearchTree(select, index, outcome, result);
 }

@@ -51,8 +51,9 @@ public:
 
     // --- Node protocol
     // A select that wants one ID (in an ID index's tree) goes down by the
-    // children's lowest IDs first; when that finds no entry, and for every
-    // other select, the full search below answers.
+    // children's lowest IDs first, and one above every ID in the tree goes
+    // to the end of its last leaf; otherwise, and for every other select, the
+    // full search below answers.
     CNeoIndexNode* Search(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) override;
     CNeoIndexNode* FindID(int32_t id, int16_t& index) override;
     bool FirstID(int32_t& id) override;
