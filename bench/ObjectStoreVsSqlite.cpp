@@ -8,8 +8,9 @@
 //   find_random  found by ID in random order, after reopening the file
 //                (SQLite: all the SELECTs in one read transaction)
 //   walk         walked class by class, after reopening the file
-// SQLite keeps one table per class with the ID as its primary key. Both run
-// with the same memory: the object database's persistent memory budget and
+// SQLite keeps one table per class with the ID as its primary key, in its
+// rollback-journal mode with synchronous=EXTRA, which syncs as often as the
+// object database's commit does. Both run with the same memory: the object database's persistent memory budget and
 // SQLite's page cache are the budget asked for (4 MiB by default). After the
 // runs the program prints, per size, the median of each figure over the runs
 // for both, the ratio kestro/SQLite, the file sizes and the peak memory of
@@ -310,8 +311,10 @@ private:
     struct Database {
         explicit Database(const std::filesystem::path& path) {
             if (sqlite3_open(path.c_str(), &fDb) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
-            // A page cache as large as the object database's memory budget.
+            // A page cache as large as the object database's memory budget,
+            // and commits that sync as often as the object database's.
             Exec("PRAGMA cache_size=-" + std::to_string(sOptions.fBudget / 1024));
+            Exec("PRAGMA synchronous=EXTRA");
         }
         ~Database() { sqlite3_close(fDb); }
         Database(const Database&) = delete;
