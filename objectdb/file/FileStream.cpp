@@ -1,5 +1,6 @@
 #include "objectdb/file/FileStream.h"
 
+#include <algorithm>
 
 #include "core/CoreEnvironment.h"
 #include "objectdb/base/FailureFrame.h"
@@ -100,7 +101,7 @@ void CNeoFileStream::Prefetch(uint32_t mark, uint32_t count) {
     }
     if (mark != fLastRecord) {
         const bool close = mark > fLastRecord && mark - fLastRecord <= kWalkReach;
-        fCloseRecords = close ? fCloseRecords + 1 : 0;
+        fCloseRecords = close ? std::min(fCloseRecords + 1, 2u) : 0;
         fLastRecord = mark;
     }
     // Loading the window anew would cut it down to the record or move its end.

@@ -106,9 +106,10 @@ protected:
 
 private:
     void TransferFailed(bool writing) override;
-    // The last record asked for, and how many records in a row lay close
-    // after the one before.
+    [[noreturn]] void FailFile(kestro::host::FileError error, int32_t fallback, const char* message);
+
+    // The last record asked for, and how many records in a row (up to 2) lay
+    // close after the one before.
     uint32_t fLastRecord = 0;
     uint32_t fCloseRecords = 0;
-    [[noreturn]] void FailFile(kestro::host::FileError error, int32_t fallback, const char* message);
 };

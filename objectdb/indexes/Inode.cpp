@@ -1,5 +1,6 @@
 #include "objectdb/indexes/Inode.h"
 
+#include "core/SavedValue.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
@@ -88,6 +89,9 @@ bool CNeoInode::Commit(CNeoStream* stream, bool force, bool compact, bool descen
             }
         }
     }
+    // In an ID index the inner nodes' records may wait with the leaves'.
+    ObjectDatabase* database = CurrentIndexClass == CNeoIDIndex::kClassId ? CurrentDatabase : nullptr;
+    SavedValue<CNeoPersist*> candidate(database != nullptr ? database->DeferCandidateSlot() : nullptr, this);
     if (CNeoPersist::Commit(stream, force, compact, descend)) moved = true;
     return moved;
 }

@@ -152,6 +152,10 @@ bool CNeoIDIndex::Commit(CNeoStream* stream, bool force, bool compact, bool desc
             }
         }
     }
+    // The leaf's own record may wait too: leaves lie among their objects'
+    // records, and written with them in file order they close the gaps.
+    ObjectDatabase* database = CurrentDatabase;
+    SavedValue<CNeoPersist*> candidate(database != nullptr ? database->DeferCandidateSlot() : nullptr, this);
     return CNeoArrayNode::Commit(stream, force, compact, descend) || answer;
 }
 
