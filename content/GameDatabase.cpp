@@ -41,11 +41,15 @@ void CloseAfterFailure(GameStore& store) {
 
 // --- GameStore --------------------------------------------------------------
 
-GameStore::GameStore() { Reset(); }
+GameStore::GameStore() {
+    Reset();
+    fNextID = kFirstID;
+}
 
 GameStore::GameStore(const char* path) {
     SetFileName(path);
     Reset();
+    fNextID = kFirstID;
 }
 
 GameStore::~GameStore() = default;
@@ -53,6 +57,7 @@ GameStore::~GameStore() = default;
 int16_t GameStore::Close(bool keepObjects) {
     const int16_t code = CNeoObjectStore::Close(keepObjects);
     Reset();
+    fNextID = kFirstID;
     return code;
 }
 

@@ -27,6 +27,9 @@
 //     file only once the content store is open.
 // (4) Opening leaves the object database's current store as it was: only
 //     MakeCurrent changes it.
+// (5) A store that is new or closed hands out ids from 256 on: a file it
+//     creates starts there. A file it opens goes on from its header's next
+//     id, whatever that is (a header set up fresh on an empty file says 1).
 
 class GameDatabase;
 
@@ -35,12 +38,16 @@ class GameDatabase;
 // another file.
 class GameStore : public DatabaseFile {
 public:
+    // The first id that a new or closed store hands out (rule 5).
+    static constexpr int32_t kFirstID = 256;
+
     GameStore();
     explicit GameStore(const char* path);
     ~GameStore() override;
 
     // Closes as the file store does, then resets the bookkeeping whatever the
-    // file's state was; answers the file store's code.
+    // file's state was, the next id to kFirstID; answers the file store's
+    // code.
     int16_t Close(bool keepObjects) override;
 
     // The data version of the file's header (0 while closed).

@@ -74,12 +74,22 @@ void Reverse(uint8_t* bytes, uint32_t size, uint32_t at, uint32_t width) {
     std::reverse(bytes + at, bytes + at + width);
 }
 
+// The record's row shows its bytes as the file holds them, whatever order
+// memory keeps them in.
+constexpr RecordRow<KVAction> ShownInFileOrder(RecordRow<KVAction> row) {
+    row.fShow = [](KVAction& action, const FieldInfo& field, FieldVisitor& visitor) {
+        const std::vector<uint8_t> bytes = action.RecordInFileOrder();
+        visitor.Bytes(field, bytes);
+    };
+    return row;
+}
+
 }  // namespace
 
 const RecordShape& KVAction::Record() {
     static constexpr RecordDescription<KVAction, 2> kRecord{
         {
-            Blob<&KVAction::fRecord>("fRecord", 101),
+            ShownInFileOrder(Blob<&KVAction::fRecord>("fRecord", 101)),
             Byte<&KVAction::fKind>("fKind", 102),
         },
         true};
@@ -140,6 +150,14 @@ void KVAction::SwapRecordBytes() {
     if (size == 0) return;
     auto* bytes = static_cast<uint8_t*>(fRecord.GetDataPtr());
     if (bytes != nullptr) SwapBytes(bytes, size);
+}
+
+std::vector<uint8_t> KVAction::RecordInFileOrder() const {
+    const uint8_t* bytes = RecordBytes();
+    if (bytes == nullptr) return {};
+    std::vector<uint8_t> copy(bytes, bytes + fRecord.GetSize());
+    SwapBytes(copy.data(), static_cast<uint32_t>(copy.size()));
+    return copy;
 }
 
 void KVAction::SwapBytes(uint8_t* bytes, uint32_t size) const {

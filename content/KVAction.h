@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "content/EmbeddedBlob.h"
 #include "content/Operand.h"
@@ -97,6 +98,9 @@ public:
     // Reverses the byte order of every multi-byte field of the record in
     // place (loading it first); twice restores it.
     void SwapRecordBytes();
+    // A copy of the record's bytes in file order (loading them first): what
+    // the record description shows. Empty without a record.
+    std::vector<uint8_t> RecordInFileOrder() const;
 
     // Changes the kind (the condition flag stays) and rebuilds the record: the
     // same kind with a record keeps it; another size gives a zero-filled

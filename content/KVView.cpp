@@ -11,14 +11,6 @@ namespace {
 
 constexpr int32_t kFirstNameId = 9;
 
-// The ids of a fresh store start at 1, and ids below 9 read as directions: a
-// KVName made for a view must not get one. Their reservation costs a nearly
-// empty store its first eight ids and nothing later.
-void ReserveDirectionCodes(GameDatabase* database) {
-    CNeoObjectStore* store = database->OpenStoreForClass(KVName::kClassId);
-    if (store != nullptr && store->fNextID < kFirstNameId) store->NewIDs(kFirstNameId - store->fNextID);
-}
-
 }  // namespace
 
 const RecordShape& KVView::Record() {
@@ -82,7 +74,6 @@ void KVView::StoreNameTexts(const String& name, const String* secondText, GameDa
     if (fNameCode < kFirstNameId && fNameCode != 0) SetNameCode(0);
     GameDatabase* names = NameDatabase(database);
     if (names == nullptr) return;
-    ReserveDirectionCodes(names);
     auto id = static_cast<uint32_t>(fNameCode);
     SetNameText(names, name, this, &id);
     if (secondText != nullptr) SetSecondNameText(names, *secondText, this, &id);

@@ -12,7 +12,8 @@
 // to it: its assets, character views, navigation links, explorables and
 // triggers. Its name is a compass direction or a free name:
 // (1) fNameCode 0 is no name, 1 to 8 a direction (ViewDirectionNames), 9 and
-//     above the id of a KVName.
+//     above the id of a KVName. The game's stores hand out ids from 256 on,
+//     so a KVName made for a view never gets an id that reads as a direction.
 // (2) SetName picks a direction only for a view without a second name; a view
 //     with a second name always holds a KVName.
 // (3) fViewPoint is counted and never stored; assigning the view point already

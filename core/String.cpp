@@ -50,8 +50,9 @@ namespace {
 // gives a count may hand over bytes that hold no NUL within it.
 uint32_t BoundedLength(const char* text, uint32_t limit) {
     if (text == nullptr) return 0;
-    const void* end = std::memchr(text, 0, limit);
-    return end == nullptr ? limit : static_cast<uint32_t>(static_cast<const char*>(end) - text);
+    uint32_t length = 0;
+    while (length < limit && text[length] != '\0') ++length;
+    return length;
 }
 
 }  // namespace

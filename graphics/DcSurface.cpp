@@ -327,7 +327,9 @@ Point DcSurface::SetWindowOrigin(const Point& origin) {
 }
 Point DcSurface::GetWindowOrigin() const { return fDc != nullptr ? ToPoint(fDc->GetWindowOrg()) : Point(); }
 
-uint32_t DcSurface::ObjectType(HGDIOBJ object) { return object != nullptr ? object->ObjectType() : 0; }
+uint32_t DcSurface::ObjectType(HGDIOBJ object) {
+    return object != nullptr ? static_cast<uint32_t>(object->ObjectType()) : 0;
+}
 
 DcSurface::HGDIOBJ DcSurface::Select(HGDIOBJ object) {
     if (fDc == nullptr || object == nullptr) return nullptr;

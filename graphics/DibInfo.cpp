@@ -218,7 +218,7 @@ bool DibInfo::Build(const Rect& size, PixelDepth request, const Color* colors, u
     // The colours may lie in this very block (Normalize, AssignHeader of our
     // own header): keep them aside before the block moves.
     std::array<Color, kMaxColors> kept;
-    if (count) std::memcpy(kept.data(), colors, 4 * size_t(count));
+    if (count) std::memcpy(static_cast<void*>(kept.data()), colors, 4 * size_t(count));
     if (!Reserve(kHeaderBytes + 4 * entries + (masks ? kMaskBytes : 0))) return false;
 
     Write32(fBlock + kWidthAt, uint32_t(width));

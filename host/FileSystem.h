@@ -21,6 +21,7 @@ enum class FileError {
     IsADirectory,
     NoSpace,
     IoError,
+    InUse,          // another opening holds a lock that conflicts
 };
 
 const char* FileErrorText(FileError error);
@@ -31,6 +32,15 @@ enum class FileMode {
     CreateNew,      // a new file; fails with Exists if there is one
     CreateAlways,   // a new file or an existing one emptied
     OpenAlways,     // an existing file, or a new empty one; read and write
+};
+
+// An advisory lock on a file, held by one opening of it (in this process or
+// another): any number of shared ones, or one exclusive one. Only openings
+// that ask for locks are kept out; reads and writes are never refused.
+enum class FileLock {
+    None,
+    Shared,
+    Exclusive,  // the opening must be able to write
 };
 
 // An open file. Positions and lengths are 64-bit; the database above keeps its
@@ -52,6 +62,16 @@ public:
     // Pushes written data to the disk.
     virtual bool Flush() = 0;
     virtual FileError LastError() const = 0;
+    // Takes, changes or lets go of this opening's lock, without waiting: InUse
+    // when another opening holds one that conflicts, and this opening then
+    // keeps the lock it held. Shared to exclusive is one step: no other opening
+    // takes the file in between. Closing the file lets go of its lock. Files
+    // that no other opening can reach (bytes of one owner) have nothing to
+    // lock against and keep this default.
+    virtual FileError Lock(FileLock lock) {
+        (void)lock;
+        return FileError::None;
+    }
 };
 
 enum class DriveType { Fixed, CdRom };

@@ -30,6 +30,7 @@ const char* FileErrorText(FileError error) {
         case FileError::IsADirectory: return "is a folder";
         case FileError::NoSpace: return "disk full";
         case FileError::IoError: return "input/output error";
+        case FileError::InUse: return "in use by another program";
     }
     return "unknown error";
 }

@@ -300,4 +300,23 @@ bool PosixFile::Flush() {
     return result == 0;
 }
 
+FileError PosixFile::Lock(FileLock lock) {
+    struct flock range {};
+    range.l_type = lock == FileLock::Exclusive ? F_WRLCK : lock == FileLock::Shared ? F_RDLCK : F_UNLCK;
+    range.l_whence = SEEK_SET;
+    int result;
+    do {
+        result = ::fcntl(fDescriptor, F_OFD_SETLK, &range);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        fLastError = FileError::None;
+    } else if (errno == EAGAIN || errno == EACCES) {
+        fLastError = FileError::InUse;
+    } else {
+        // EBADF: an exclusive lock on a descriptor opened for reading.
+        fLastError = FileErrorFromErrno(errno);
+    }
+    return fLastError;
+}
+
 }  // namespace kestro::host

@@ -48,6 +48,10 @@ int OpenBeneath(int folderFd, std::string_view path, int flags, mode_t mode = 0,
 
 // A File over a POSIX descriptor, which it owns. ReadAt and WriteAt leave the
 // sequential position where it is; SetLength zero-fills when it grows the file.
+// Locks are the kernel's open file description locks over the whole file:
+// each opening holds its own (two openings in one process keep each other out
+// as two processes do), a change of kind is atomic, and closing the
+// descriptor, or the death of the process, lets go.
 class PosixFile : public File {
 public:
     explicit PosixFile(int descriptor);
@@ -64,6 +68,7 @@ public:
     uint64_t Length() const override;
     bool SetLength(uint64_t length) override;
     bool Flush() override;
+    FileError Lock(FileLock lock) override;
     // The error of the last operation; None when it succeeded or a read stopped at the end.
     FileError LastError() const override { return fLastError; }
 

@@ -214,8 +214,8 @@ bool DatabaseCheck::ReadAt(uint32_t position, void* buffer, size_t count) {
     return fFile.ReadAt(position, buffer, count);
 }
 
-void DatabaseCheck::AddExtent(uint32_t mark, uint32_t length, std::string what) {
-    fExtents.push_back({mark, Round8(length), std::move(what)});
+void DatabaseCheck::AddExtent(uint32_t mark, uint32_t length, std::string what, bool lengthKnown) {
+    fExtents.push_back({mark, Round8(length), std::move(what), lengthKnown});
 }
 
 const std::vector<std::string>& DatabaseCheck::Run() {
@@ -675,7 +675,7 @@ void DatabaseCheck::WalkIndexTrees() {
                         if (objectMark < kHeaderBytes || objectMark % 8 != 0)
                             Violation(name + ": record position " + std::to_string(objectMark) +
                                       " outside the record area or not a multiple of 8");
-                        AddExtent(objectMark, Prefix(), name + " (length unknown)");
+                        AddExtent(objectMark, Prefix(), name + " (length unknown)", false);
                     } else if (objectMark != 0 && layout) {
                         object.fLength = layout->fLength;
                         const std::string name = cls + " object " + std::to_string(key.fID);
@@ -714,7 +714,17 @@ void DatabaseCheck::WalkIndexTrees() {
                             if (field + 8 > layout->fLength || !ReadAt(objectMark + field, block, 8)) continue;
                             uint32_t blockMark = Get32(block);
                             uint32_t blockLength = Get32(block + 4);
-                            if (blockMark == 0 || blockLength == 0) continue;
+                            // A reference is a position and a length both, or neither.
+                            if (blockMark == 0 && blockLength == 0) continue;
+                            if (blockLength == 0) {
+                                Violation(name + ": data block at " + std::to_string(blockMark) + " has length 0");
+                                continue;
+                            }
+                            if (blockMark == 0) {
+                                Violation(name + ": data block of " + std::to_string(blockLength) +
+                                          " bytes has position 0");
+                                continue;
+                            }
                             if (blockMark < kHeaderBytes || blockMark % 8 != 0)
                                 Violation(name + ": data block position " + std::to_string(blockMark) +
                                           " outside the record area or not a multiple of 8");
@@ -1136,7 +1146,7 @@ void DatabaseCheck::WalkFreeList() {
             if (uint64_t{mark} + length >= fFileLength)
                 Violation(where + ": reaches the end of the file (the file should have shrunk)");
             previous = {mark, length};
-            fFreeExtents.push_back({mark, length, "free extent"});
+            fFreeExtents.push_back({mark, length, "free extent", true});
         }
     });
 }
@@ -1148,7 +1158,16 @@ void DatabaseCheck::CheckExtents() {
     std::stable_sort(all.begin(), all.end(),
                      [](const DatabaseCheckExtent* a, const DatabaseCheckExtent* b) { return a->fMark < b->fMark; });
     const DatabaseCheckExtent* reach = nullptr;
+    const DatabaseCheckExtent* previous = nullptr;
     uint64_t reachEnd = 0;
+    // Bytes before `to` that nothing reached. Those behind a record of unknown
+    // length may be the record's own and are not judged.
+    auto unaccounted = [&](uint64_t to) {
+        if (to <= reachEnd || (previous != nullptr && !previous->fLengthKnown)) return;
+        fUnaccounted += to - reachEnd;
+        Violation("unaccounted space: the " + std::to_string(to - reachEnd) + " bytes at " +
+                  std::to_string(reachEnd) + " are held by no record, node or data block and not on the free list");
+    };
     for (const DatabaseCheckExtent* e : all) {
         uint64_t end = uint64_t{e->fMark} + e->fLength;
         if (end > fFileLength)
@@ -1157,11 +1176,14 @@ void DatabaseCheck::CheckExtents() {
         if (reach != nullptr && e->fMark < reachEnd)
             Violation(e->fWhat + " at " + std::to_string(e->fMark) + " overlaps " + reach->fWhat + " at " +
                       std::to_string(reach->fMark));
+        unaccounted(e->fMark);
         if (end > reachEnd) {
             reachEnd = end;
             reach = e;
         }
+        previous = e;
     }
+    unaccounted(fFileLength);
     std::sort(fExtents.begin(), fExtents.end(),
               [](const DatabaseCheckExtent& a, const DatabaseCheckExtent& b) { return a.fMark < b.fMark; });
 }

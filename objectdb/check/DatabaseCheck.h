@@ -23,6 +23,17 @@
 // nothing else. Persistent lists, part managers and queries are parsed by the
 // check itself, since their parts' trees are reachable only through their
 // records; the parts of other classes are walked where their layout places them.
+//
+// What the check holds a file to, beyond the parse itself:
+// (1) A data-block reference is a position and a length, or 0 and 0 for no
+//     block; one without the other is a violation.
+// (2) Every byte of the file is accounted for, by the 256-byte header, a node
+//     at its reserved length, a record at its reserved length, a data block
+//     at its length (each rounded up to 8, as allocated) or a free extent.
+//     Each run of bytes that none of them covers is a violation ("unaccounted
+//     space"), with one exception: the bytes behind a record of unknown
+//     length, up to whatever starts next, may be the record's own and are not
+//     judged.
 
 // The header fields as stored.
 struct DatabaseCheckHeader {
@@ -98,6 +109,9 @@ struct DatabaseCheckExtent {
     uint32_t fMark = 0;
     uint32_t fLength = 0;  // rounded up to 8, as allocated
     std::string fWhat;
+    // False for a record of a class without a layout: fLength is its prefix
+    // only, and the record may reach further.
+    bool fLengthKnown = true;
 };
 
 class DatabaseCheck {
@@ -149,6 +163,8 @@ public:
     // Every occupied extent found (header, nodes, records, data blocks), by mark.
     const std::vector<DatabaseCheckExtent>& Extents() const { return fExtents; }
     const std::vector<std::string>& Violations() const { return fViolations; }
+    // The bytes of unaccounted space found (rule 2 above).
+    uint64_t Unaccounted() const { return fUnaccounted; }
     // What looks wrong but leaves the file readable: a class's objects-location
     // or container ID that names no object of the file (the database then
     // finds no location and goes on without one).
@@ -180,7 +196,7 @@ private:
     uint32_t Prefix() const { return fHeader.fVersionsStored ? 6u : 2u; }
     uint32_t NodeLength(int32_t classId) const;
     uint32_t ClassEntryLength(uint8_t indexCount) const;
-    void AddExtent(uint32_t mark, uint32_t length, std::string what);
+    void AddExtent(uint32_t mark, uint32_t length, std::string what, bool lengthKnown = true);
 
     // Reads the node at mark (leaf class leafClass when its leaf bit is set);
     // false when it cannot be parsed.
@@ -204,6 +220,7 @@ private:
     kestro::host::File& fFile;
     LayoutFunction fLayout;
     uint64_t fFileLength = 0;
+    uint64_t fUnaccounted = 0;
     bool fHeaderRead = false;
     bool fRan = false;
     DatabaseCheckHeader fHeader;

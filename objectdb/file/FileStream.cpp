@@ -14,6 +14,7 @@ kestro::host::FileSystem* gDatabaseFiles = nullptr;
 
 // Windows error codes the file failures report where the host names no error.
 constexpr int32_t kErrorInvalidHandle = 6;
+constexpr int32_t kErrorSharingViolation = 32;
 constexpr int32_t kErrorHandleEof = 38;
 constexpr int32_t kErrorDiskFull = 112;
 constexpr int32_t kErrorFileTooLarge = 223;
@@ -42,6 +43,7 @@ int32_t WindowsErrorCode(FileError error) {
         case FileError::NoSpace: return kErrorDiskFull;
         case FileError::Refused: return 123;       // ERROR_INVALID_NAME
         case FileError::IoError: return kErrorIoDevice;
+        case FileError::InUse: return kErrorSharingViolation;
     }
     return kErrorIoDevice;
 }

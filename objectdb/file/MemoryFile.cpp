@@ -34,6 +34,24 @@ bool MemoryFileData::Strike(Operation operation, FileError& error, size_t& moved
 MemoryFile::MemoryFile(std::shared_ptr<MemoryFileData> data, bool writable)
     : fData(data != nullptr ? std::move(data) : std::make_shared<MemoryFileData>()), fWritable(writable) {}
 
+MemoryFile::~MemoryFile() { Lock(kestro::host::FileLock::None); }
+
+kestro::host::FileError MemoryFile::Lock(kestro::host::FileLock lock) {
+    using kestro::host::FileLock;
+    if (lock == fLock) return fLastError = FileError::None;
+    if (lock == FileLock::Exclusive && !fWritable) return fLastError = FileError::AccessDenied;
+    // What the other openings hold, without this one's.
+    const uint32_t othersShared = fData->fSharedLocks - (fLock == FileLock::Shared ? 1 : 0);
+    const bool othersExclusive = fData->fExclusiveLock && fLock != FileLock::Exclusive;
+    if (othersExclusive || (lock == FileLock::Exclusive && othersShared > 0)) return fLastError = FileError::InUse;
+    if (fLock == FileLock::Shared) --fData->fSharedLocks;
+    if (fLock == FileLock::Exclusive) fData->fExclusiveLock = false;
+    if (lock == FileLock::Shared) ++fData->fSharedLocks;
+    if (lock == FileLock::Exclusive) fData->fExclusiveLock = true;
+    fLock = lock;
+    return fLastError = FileError::None;
+}
+
 size_t MemoryFile::ReadSome(uint64_t position, void* buffer, size_t count) {
     FileError error = FileError::None;
     size_t moved = 0;

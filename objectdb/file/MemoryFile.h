@@ -60,6 +60,9 @@ public:
 
     std::vector<uint8_t> fBytes;
     bool fReadOnly = false;
+    // The locks its openings hold (MemoryFile::Lock).
+    uint32_t fSharedLocks = 0;
+    bool fExclusiveLock = false;
     // Writes and lengths past this fail with NoSpace.
     uint64_t fCapacity = uint64_t{64} << 20;
 
@@ -79,11 +82,16 @@ private:
 
 // A host File over a MemoryFileData: exact reads and writes at a position, with
 // the data's planned faults. Opened read-only, every change fails with
-// AccessDenied.
+// AccessDenied, and so does an exclusive lock. Locks are kept on the data, so
+// two openings of one memory file keep each other out as two openings of a
+// host file do; destruction lets go.
 class MemoryFile : public kestro::host::File {
 public:
     explicit MemoryFile(std::shared_ptr<MemoryFileData> data = std::make_shared<MemoryFileData>(),
                         bool writable = true);
+    ~MemoryFile() override;
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
 
     size_t Read(void* buffer, size_t count) override;
     size_t Write(const void* buffer, size_t count) override;
@@ -95,6 +103,7 @@ public:
     bool SetLength(uint64_t length) override;
     bool Flush() override;
     kestro::host::FileError LastError() const override { return fLastError; }
+    kestro::host::FileError Lock(kestro::host::FileLock lock) override;
 
     const std::shared_ptr<MemoryFileData>& Data() const { return fData; }
 
@@ -106,6 +115,7 @@ private:
     bool fWritable;
     uint64_t fPosition = 0;
     kestro::host::FileError fLastError = kestro::host::FileError::None;
+    kestro::host::FileLock fLock = kestro::host::FileLock::None;
 };
 
 // A FileSystem of memory files on one drive C:, for database tests. Paths are

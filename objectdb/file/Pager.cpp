@@ -1,110 +1,24 @@
 #include "objectdb/file/Pager.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <numeric>
 #include <random>
 
 using kestro::host::File;
+using kestro::host::FileLock;
 using kestro::host::FileError;
 using kestro::host::FileMode;
 using kestro::host::FileSystem;
 
 namespace {
 
-// The journal, all numbers big-endian:
-//   header  "KJOURNAL", page size (4), original length (8), salt (4), zero (4),
-//           CRC-32 of the 28 bytes before it (4)
-//   records page number (4), the page's original bytes (a whole page, zeros past
-//           the original length), CRC-32 of the salt, page number and bytes (4)
-// The salt, new for every journal, keeps a record of another journal from
-// passing as one of this one.
-constexpr uint8_t kMagic[8] = {'K', 'J', 'O', 'U', 'R', 'N', 'A', 'L'};
-constexpr size_t kHeaderSize = 32;
-constexpr size_t kRecordSize = 4 + Pager::kPageSize + 4;
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t value = 0; value < 256; ++value) {
-        uint32_t crc = value;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-        table[value] = crc;
-    }
-    return table;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
-uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {
-    crc = ~crc;
-    for (size_t i = 0; i < count; ++i) crc = kCrcTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-void Put32(uint8_t* bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-}
-
-void Put64(uint8_t* bytes, uint64_t value) {
-    Put32(bytes, static_cast<uint32_t>(value >> 32));
-    Put32(bytes + 4, static_cast<uint32_t>(value));
-}
-
-uint32_t Get32(const uint8_t* bytes) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = value << 8 | bytes[i];
-    return value;
-}
-
-uint64_t Get64(const uint8_t* bytes) { return uint64_t{Get32(bytes)} << 32 | Get32(bytes + 4); }
+constexpr size_t kHeaderSize = Journal::kHeaderSize;
+constexpr size_t kRecordSize = Journal::kRecordSize;
 
 IoBuffer gPool[IoBuffer::kCount];
 
-uint32_t RecordCrc(uint32_t salt, const uint8_t* record) {
-    uint8_t seed[4];
-    Put32(seed, salt);
-    return Crc32(Crc32(0, seed, 4), record, 4 + Pager::kPageSize);
-}
-
-struct JournalHeader {
-    uint64_t fOriginal = 0;
-    uint32_t fSalt = 0;
-};
-
-bool ReadHeader(File& journal, JournalHeader& header) {
-    uint8_t bytes[kHeaderSize];
-    if (!journal.ReadAt(0, bytes, kHeaderSize)) return false;
-    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || Get32(bytes + 8) != Pager::kPageSize ||
-        Get32(bytes + 28) != Crc32(0, bytes, 28)) {
-        return false;
-    }
-    header.fOriginal = Get64(bytes + 12);
-    header.fSalt = Get32(bytes + 20);
-    return true;
-}
-
-FileError ErrorOf(const File& file) {
-    return file.LastError() != FileError::None ? file.LastError() : FileError::IoError;
-}
-
-// Puts the journal's pages back into file, cuts it to its original length and
-// syncs it. The records end at the first one whose check fails: a record torn
-// by a crash was never synced, so its page was never written in place.
-FileError Replay(File& file, File& journal, const JournalHeader& header) {
-    std::vector<uint8_t> record(kRecordSize);
-    const uint64_t end = journal.Length();
-    for (uint64_t at = kHeaderSize; at + kRecordSize <= end; at += kRecordSize) {
-        if (!journal.ReadAt(at, record.data(), kRecordSize)) return ErrorOf(journal);
-        if (Get32(record.data() + 4 + Pager::kPageSize) != RecordCrc(header.fSalt, record.data())) break;
-        const uint64_t start = uint64_t{Get32(record.data())} * Pager::kPageSize;
-        if (start >= header.fOriginal) continue;
-        const size_t count = static_cast<size_t>(std::min<uint64_t>(Pager::kPageSize, header.fOriginal - start));
-        if (!file.WriteAt(start, record.data() + 4, count)) return ErrorOf(file);
-    }
-    if (!file.SetLength(header.fOriginal) || !file.Flush()) return ErrorOf(file);
-    return FileError::None;
-}
+FileError ErrorOf(const File& file) { return Journal::ErrorOf(file); }
 
 uint32_t NewSalt() {
     static std::mt19937 generator{std::random_device{}()};
@@ -126,37 +40,28 @@ bool Pager::Fail(FileError error) {
 FileError Pager::Open(FileSystem& files, const std::string& path, bool writable) {
     Close();
     fRecoveryFailed = false;
+    fRecovered = Recovery::kNone;
     fLastError = FileError::None;
-    FileError error = FileError::None;
-    const std::string journalPath = JournalPath(path);
-    if (files.Exists(journalPath)) {
-        std::unique_ptr<File> journal = files.Open(journalPath, FileMode::Read, &error);
-        if (journal == nullptr) {
-            fRecoveryFailed = true;
-            return error != FileError::None ? error : FileError::IoError;
-        }
-        JournalHeader header;
-        const bool hot = ReadHeader(*journal, header);
-        if (hot) {
-            std::unique_ptr<File> target = files.Open(path, FileMode::ReadWrite, &error);
-            if (target != nullptr) error = Replay(*target, *journal, header);
-            if (target == nullptr || error != FileError::None) {
-                fRecoveryFailed = true;
-                return error != FileError::None ? error : FileError::IoError;
-            }
-        }
-        journal.reset();
-        // A torn journal that this open may not delete stays, and is ignored again.
-        error = files.Delete(journalPath);
-        if (error == FileError::None) {
-            files.SyncFolder(journalPath);
-        } else if (hot) {
-            fRecoveryFailed = true;
-            return error;
-        }
+    // The lock comes first: a journal beside a file that a writer holds is
+    // that writer's, and only the holder of the exclusive lock touches one.
+    std::unique_ptr<File> file;
+    FileError error = OpenLocked(files, path, writable, file);
+    if (error != FileError::None) return error;
+    bool needsWriter = false;
+    error = Recover(files, path, *file, writable, needsWriter);
+    if (error == FileError::None && needsWriter) {
+        // Rolling back writes: the reader takes the file for writing, with the
+        // exclusive lock, and looks at the journal again under it.
+        file.reset();
+        error = OpenLocked(files, path, true, file);
+        if (error == FileError::InUse) return error;
+        if (error == FileError::None) error = Recover(files, path, *file, true, needsWriter);
+        if (error == FileError::None) error = file->Lock(FileLock::Shared);
     }
-    std::unique_ptr<File> file = files.Open(path, writable ? FileMode::ReadWrite : FileMode::Read, &error);
-    if (file == nullptr) return error != FileError::None ? error : FileError::IoError;
+    if (error != FileError::None) {
+        fRecoveryFailed = true;
+        return error;
+    }
     fFiles = &files;
     fPath = path;
     fFile = std::move(file);
@@ -164,6 +69,51 @@ FileError Pager::Open(FileSystem& files, const std::string& path, bool writable)
     fLength = fFile->Length();
     fCommitted = fLength;
     return FileError::None;
+}
+
+FileError Pager::OpenLocked(FileSystem& files, const std::string& path, bool writable, std::unique_ptr<File>& file) {
+    FileError error = FileError::None;
+    file = files.Open(path, writable ? FileMode::ReadWrite : FileMode::Read, &error);
+    if (file == nullptr) return error != FileError::None ? error : FileError::IoError;
+    error = file->Lock(writable ? FileLock::Exclusive : FileLock::Shared);
+    if (error != FileError::None) file.reset();
+    return error;
+}
+
+FileError Pager::Recover(FileSystem& files, const std::string& path, File& file, bool mayWrite, bool& needsWriter) {
+    needsWriter = false;
+    const std::string journalPath = JournalPath(path);
+    if (!files.Exists(journalPath)) return FileError::None;
+    FileError error = FileError::None;
+    std::unique_ptr<File> journal = files.Open(journalPath, FileMode::Read, &error);
+    // A torn one that a reader deleted in the meantime.
+    if (journal == nullptr && error == FileError::NotFound) return FileError::None;
+    if (journal == nullptr) return error != FileError::None ? error : FileError::IoError;
+    Journal::Header header;
+    const Journal::HeaderState state = Journal::ReadHeader(*journal, header);
+    if (state == Journal::HeaderState::kUnusable) return ErrorOf(*journal);
+    const bool hot = state == Journal::HeaderState::kValid;
+    if (hot && !mayWrite) {
+        needsWriter = true;
+        return FileError::None;
+    }
+    if (hot) {
+        error = Journal::Replay(file, *journal, header);
+        if (error != FileError::None) return error;
+    }
+    journal.reset();
+    error = files.Delete(journalPath);
+    if (error == FileError::None || error == FileError::NotFound) {
+        fRecovered = hot ? Recovery::kRolledBack : Recovery::kTornRemoved;
+        // Should the deletion be lost, the journal rolls the file back once
+        // more to the same bytes; a writer syncs the folder before it writes.
+        files.SyncFolder(journalPath);
+        return FileError::None;
+    }
+    // A torn journal holds nothing to roll back: a reader that may not delete
+    // it leaves it, and ignores it again next time. A writer may not begin
+    // one of its own while it is there.
+    return hot || mayWrite ? error : FileError::None;
 }
 
 void Pager::Attach(std::unique_ptr<File> file) {
@@ -186,6 +136,7 @@ FileError Pager::Close() {
     fCache.clear();
     fJournaled.clear();
     fBroken = false;
+    fStaleJournal = false;
     fFiles = nullptr;
     fPath.clear();
     fLength = 0;
@@ -364,19 +315,21 @@ bool Pager::Begin(bool synced) {
     }
     const std::string journalPath = JournalPath(fPath);
     FileError error = FileError::None;
-    std::unique_ptr<File> journal = fFiles->Open(journalPath, FileMode::CreateAlways, &error);
+    if (fStaleJournal) {
+        error = fFiles->Delete(journalPath);
+        if (error != FileError::None && error != FileError::NotFound) return Fail(error);
+        fStaleJournal = false;
+    }
+    // Never over a journal that is there: it may be the only way back to a commit.
+    std::unique_ptr<File> journal = fFiles->Open(journalPath, FileMode::CreateNew, &error);
     if (journal == nullptr) return Fail(error);
     const uint32_t salt = NewSalt();
-    uint8_t header[kHeaderSize] = {};
-    std::memcpy(header, kMagic, sizeof kMagic);
-    Put32(header + 8, kPageSize);
-    Put64(header + 12, fCommitted);
-    Put32(header + 20, salt);
-    Put32(header + 28, Crc32(0, header, 28));
+    uint8_t header[kHeaderSize];
+    Journal::WriteHeader(header, Journal::Header{fCommitted, salt});
     if (!journal->WriteAt(0, header, kHeaderSize)) {
         error = ErrorOf(*journal);
         journal.reset();
-        fFiles->Delete(journalPath);
+        DropFreshJournal();
         return Fail(error);
     }
     fJournal = std::move(journal);
@@ -386,6 +339,11 @@ bool Pager::Begin(bool synced) {
     fJournalSynced = false;
     fJournalFolderSynced = false;
     return !synced || SyncJournal(true);
+}
+
+void Pager::DropFreshJournal() {
+    const FileError error = fFiles->Delete(JournalPath(fPath));
+    fStaleJournal = error != FileError::None && error != FileError::NotFound;
 }
 
 bool Pager::SyncJournal(bool fresh) {
@@ -400,7 +358,7 @@ bool Pager::SyncJournal(bool fresh) {
         // Nothing was written in place yet: the journal may go.
         if (fresh) {
             fJournal.reset();
-            fFiles->Delete(journalPath);
+            DropFreshJournal();
         }
         return Fail(error);
     }
@@ -427,13 +385,12 @@ bool Pager::Spill(uint64_t firstExtra) {
         for (size_t i = 0; i < pages.size(); ++i) {
             uint8_t* record = records.data() + i * kRecordSize;
             const uint64_t start = pages[i] * kPageSize;
-            Put32(record, static_cast<uint32_t>(pages[i]));
             const uint64_t stored = std::min({uint64_t{kPageSize}, fCommitted - start,
                                               fLength > start ? fLength - start : 0});
             if (stored > 0 && !fFile->ReadAt(start, record + 4, static_cast<size_t>(stored))) {
                 return Fail(ErrorOf(*fFile));
             }
-            Put32(record + 4 + kPageSize, RecordCrc(fSalt, record));
+            Journal::SealRecord(record, pages[i], fSalt);
         }
         if (!fJournal->WriteAt(fJournalEnd, records.data(), records.size())) return Fail(ErrorOf(*fJournal));
         fJournalSynced = false;
@@ -484,12 +441,14 @@ bool Pager::Commit() {
         Fail(ErrorOf(*fFile));
         return failed();
     }
-    fJournal.reset();
     const std::string journalPath = JournalPath(fPath);
     if (FileError error = fFiles->Delete(journalPath); error != FileError::None) {
+        // The journal may still be on disk, and this pager still holds it:
+        // the rollback puts back what it holds through that handle.
         Fail(error);
         return failed();
     }
+    fJournal.reset();
     // Past the commit point: a failed folder sync is reported, but the changes stand.
     fCommitted = fLength;
     fJournaled.clear();
@@ -503,26 +462,27 @@ bool Pager::Rollback() {
     fOrdering = false;
     DropHeld();
     fCache.clear();
-    if (fFile == nullptr || fPath.empty()) return true;
-    if (fJournal == nullptr && !fBroken) return true;
-    fJournal.reset();
-    const std::string journalPath = JournalPath(fPath);
+    if (fFile == nullptr || fPath.empty() || fJournal == nullptr) return true;
+    // Through the journal this pager wrote and still holds: the path may name
+    // another file by now, or none.
+    Journal::Header header;
     FileError error = FileError::None;
-    std::unique_ptr<File> journal = fFiles->Open(journalPath, FileMode::Read, &error);
-    if (journal != nullptr) {
-        // A torn header: the journal was never synced, so nothing was written in place.
-        JournalHeader header;
-        error = ReadHeader(*journal, header) ? Replay(*fFile, *journal, header) : FileError::None;
-        journal.reset();
-        if (error == FileError::None) error = fFiles->Delete(journalPath);
-        if (error == FileError::None) fFiles->SyncFolder(journalPath);
-    } else if (error == FileError::NotFound) {
-        error = FileError::None;
+    switch (Journal::ReadHeader(*fJournal, header)) {
+        case Journal::HeaderState::kValid: error = Journal::Replay(*fFile, *fJournal, header); break;
+        case Journal::HeaderState::kTorn: break;
+        case Journal::HeaderState::kUnusable: error = ErrorOf(*fJournal); break;
     }
-    if (error != FileError::None) {
+    const std::string journalPath = JournalPath(fPath);
+    if (error == FileError::None) error = fFiles->Delete(journalPath);
+    if (error != FileError::None && error != FileError::NotFound) {
+        // The journal stays, held: every use of the pager tries again first.
         fBroken = true;
         return Fail(error);
     }
+    fJournal.reset();
+    // Should the deletion be lost, the journal rolls the file back once more
+    // to the same bytes.
+    fFiles->SyncFolder(journalPath);
     fBroken = false;
     fLength = fCommitted;
     fJournaled.clear();

@@ -2,20 +2,31 @@
 
 // The pager: the one layer between a database stream and its host file. It
 // makes the changes between two commits all-or-nothing with a rollback journal
-// beside the file (JournalPath): the journal holds the original bytes of every
-// page the changes touch below the committed length, and that length.
+// beside the file (JournalPath, laid out in Journal.h): the journal holds the
+// original bytes of every page the changes touch below the committed length,
+// and that length.
 // (1) No byte below the committed length is overwritten, and the file is not
 //     cut below it, before the journal holding its page is synced. Until then
 //     the changed page waits in memory.
 // (2) No byte past the committed length is written before the journal's
 //     header (which holds that length) is synced.
 // (3) The journal is deleted, and its folder synced, only after the file was
-//     synced: that deletion is the commit point.
+//     synced: that deletion is the commit point. Until the deletion has
+//     succeeded the pager holds the journal open, and a rollback reads it
+//     through that handle, never through the path.
 // (4) Open rolls back a journal left behind with a valid header before the
 //     file is read; one with a torn header is deleted, as nothing was written
 //     in place before its header was synced.
 // (5) The file is changed in place: it keeps its identity and its mode.
-// A file attached without a path has no journal: its changes go straight to it.
+// (6) A journal is made only where none is: one that is there may be the only
+//     way back to a commit.
+// (7) A writer holds the file's exclusive lock from open to close, a reader a
+//     shared one; a journal is rolled back only under the exclusive lock. So a
+//     second writer, or a reader while a writer works, is refused (InUse)
+//     before anything is read or changed, and a journal found under a lock is
+//     never one that a live writer is still using.
+// A file attached without a path has no journal and no lock: its changes go
+// straight to it.
 //
 // Above the pages sit the read window and the write-behind buffer of the stream
 // the pager serves (Serve): transfers at the stream's mark go through them, and
@@ -28,6 +39,7 @@
 #include <vector>
 
 #include "host/FileSystem.h"
+#include "objectdb/file/Journal.h"
 
 class Pager;
 
@@ -75,7 +87,7 @@ public:
         ~Failures() = default;
     };
 
-    static constexpr uint32_t kPageSize = 4096;
+    static constexpr uint32_t kPageSize = Journal::kPageSize;
     // Changed pages kept in memory before they are journaled and written out.
     static constexpr size_t kCachePages = 256;
 
@@ -87,10 +99,11 @@ public:
     Pager(const Pager&) = delete;
     Pager& operator=(const Pager&) = delete;
 
-    // Opens the file at path, rolling back a journal left behind first. A
-    // read-only open rolls back too when the file may be written; when it may
-    // not, the open fails with AccessDenied, RecoveryFailed() answers true, and
-    // nothing is changed.
+    // Opens the file at path and takes its lock (7), then rolls back a journal
+    // left behind. A read-only open rolls back too when the file may be
+    // written; when it may not, the open fails with AccessDenied,
+    // RecoveryFailed() answers true, and nothing is changed. Another opening
+    // holding a lock that conflicts: InUse, and nothing is changed.
     kestro::host::FileError Open(kestro::host::FileSystem& files, const std::string& path, bool writable);
     // Takes a file that no path names.
     void Attach(std::unique_ptr<kestro::host::File> file);
@@ -100,6 +113,9 @@ public:
     kestro::host::FileError Close();
     bool IsOpen() const { return fFile != nullptr; }
     bool RecoveryFailed() const { return fRecoveryFailed; }
+    // What the last open did with a journal it found.
+    enum class Recovery { kNone, kRolledBack, kTornRemoved };
+    Recovery Recovered() const { return fRecovered; }
     // Whether changes go through a journal (a file opened by path).
     bool Journaled() const { return !fPath.empty(); }
 
@@ -115,10 +131,15 @@ public:
     // Writes the pending pages out (journal first) and syncs the file; the
     // changes stay pending.
     bool Sync();
-    // Makes the pending changes the committed state. A failure rolls them back.
+    // Makes the pending changes the committed state. A failure rolls them back;
+    // should the rollback fail too, the pager is broken (below).
     bool Commit();
-    // Drops the pending changes: the file is what the last commit left.
+    // Drops the pending changes: the file is what the last commit left. When
+    // that fails the pager is broken: it keeps its journal, and every
+    // transfer, sync and commit tries the rollback again first, until one
+    // succeeds or the pager is closed (the next open then rolls back).
     bool Rollback();
+    bool Broken() const { return fBroken; }
     // Whether there are changes since the last commit.
     bool HasChanges() const { return fJournal != nullptr || !fCache.empty() || !fHeld.empty(); }
 
@@ -184,6 +205,16 @@ private:
     void WriteAtMark(const uint8_t* buffer, uint32_t count);
 
     bool Fail(kestro::host::FileError error);
+    // Opens the file for reading or writing and takes the matching lock.
+    static kestro::host::FileError OpenLocked(kestro::host::FileSystem& files, const std::string& path, bool writable,
+                                              std::unique_ptr<kestro::host::File>& file);
+    // Rolls back, into file, a journal left beside it, and deletes it. A hot
+    // journal found when mayWrite is false is left as it is, with needsWriter set.
+    kestro::host::FileError Recover(kestro::host::FileSystem& files, const std::string& path,
+                                    kestro::host::File& file, bool mayWrite, bool& needsWriter);
+    // Deletes a journal just begun, which holds nothing needed; when that
+    // fails it is stale, and the next Begin deletes it first.
+    void DropFreshJournal();
     bool WriteNow(uint64_t position, const uint8_t* bytes, size_t count);
     bool Hold(uint64_t position, const uint8_t* bytes, size_t count);
     void DropHeld();
@@ -221,7 +252,10 @@ private:
     bool fFailed = false;
     // A rollback failed: the file must be rolled back before it is used.
     bool fBroken = false;
+    // A journal begun and given up, that could not be deleted.
+    bool fStaleJournal = false;
     bool fRecoveryFailed = false;
+    Recovery fRecovered = Recovery::kNone;
     kestro::host::FileError fLastError = kestro::host::FileError::None;
 
     struct HeldWrite {

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kNone = IndexCursor::kNoIndex;
 constexpr Position kEnd = static_cast<Position>(-1);

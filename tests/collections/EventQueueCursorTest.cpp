@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct TestEvent {
     std::string fName;

@@ -7,7 +7,7 @@
 
 #include "collections/HandleList.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // An item as an interface item list holds it: it answers its layer as its key and
 // notices being deleted, which a handle list must never do.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Walks the list both ways and checks every link against the count; answers the
 // words front to back.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using WordList = List<uint32_t>;
 

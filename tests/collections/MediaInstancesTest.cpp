@@ -5,7 +5,7 @@
 
 #include "collections/MediaInstances.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 template <typename T, typename Key, typename Read>
 std::vector<Key> Contents(Sequence<T>& s, Read read)

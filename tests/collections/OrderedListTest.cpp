@@ -11,7 +11,7 @@
 #include "collections/OrderedList.h"
 #include "collections/TemplateInstances.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 template <typename T>
 std::vector<T> Contents(Sequence<T>& s)

@@ -25,7 +25,7 @@
 #include "collections/TemplateInstances.h"
 #include "collections/WordArray.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Every element is made from a key (1 to 40); elements with equal keys are equal for
 // their container, which orders them by key (or, with reverseOrder, against it).

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 template <typename T>
 std::vector<T> Contents(Sequence<T>& s)

@@ -8,7 +8,7 @@
 #include "core/Color.h"
 #include "core/Paint.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 template <typename T, typename Key>
 std::vector<Key> Keys(Sequence<T>& s, Key (*key)(const T&))

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A shared object that notes its own deletion.
 class Token : public RefCounted {

@@ -19,7 +19,7 @@
 #include "tests/content/StoredRecordSupport.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::vector<uint8_t> BytesOf(const KVAction& action) {
     const uint32_t size = action.fRecord.GetSize();

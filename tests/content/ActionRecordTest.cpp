@@ -14,7 +14,7 @@
 #include "objectdb/file/Stream.h"
 #include "tests/content/StoredRecordSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Builds a record in machine order, field by field.
 class RecordBytes {

@@ -32,7 +32,7 @@
 #include "content/KVViewPoint.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 Operand Int(int32_t value) { return Operand(value, Operand::kInteger); }
 Operand Var(int32_t id) { return Operand(id, Operand::kVariable); }

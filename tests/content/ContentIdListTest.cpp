@@ -12,7 +12,7 @@
 #include "content/KVTrigger.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class ContentIdListTest : public WorldFixture {
 protected:

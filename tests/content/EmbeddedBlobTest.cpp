@@ -18,7 +18,7 @@
 #include "tests/content/GameDatabaseFixture.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A number and a buffer, as an action record keeps them.
 class BlobHolder : public DescribedPersist<BlobHolder> {
@@ -196,7 +196,7 @@ TEST_F(EmbeddedBlobFileTest, StoredApartFromTheRecordAndReadOnFirstUse) {
     const std::vector<uint8_t> bytes = Pattern(13, 7);
     MakeHolderFile(bytes);
     ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeRead));
-    ObjectRef<BlobHolder> holder = FindContent<BlobHolder>(1, &fDatabase);
+    ObjectRef<BlobHolder> holder = FindContent<BlobHolder>(GameStore::kFirstID, &fDatabase);
     ASSERT_FALSE(holder.IsNull());
 
     const uint32_t mark = holder->fBytes.Mark();
@@ -217,7 +217,7 @@ TEST_F(EmbeddedBlobFileTest, BytesNeverUsedAreWrittenBackUntouched) {
     MakeHolderFile(bytes);
     ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeReadWrite));
     {
-        ObjectRef<BlobHolder> holder = FindContent<BlobHolder>(1, &fDatabase);
+        ObjectRef<BlobHolder> holder = FindContent<BlobHolder>(GameStore::kFirstID, &fDatabase);
         ASSERT_TRUE(BlobHolder::Record().SetField(*holder.Get(), 0, FieldValue{78, "", {}}));
         fDatabase.CommitContent();
         EXPECT_EQ(holder->fBytes.fBytes.Bytes(), nullptr);
@@ -225,7 +225,7 @@ TEST_F(EmbeddedBlobFileTest, BytesNeverUsedAreWrittenBackUntouched) {
     ASSERT_TRUE(fDatabase.Close());
 
     ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeRead));
-    ObjectRef<BlobHolder> holder = FindContent<BlobHolder>(1, &fDatabase);
+    ObjectRef<BlobHolder> holder = FindContent<BlobHolder>(GameStore::kFirstID, &fDatabase);
     EXPECT_EQ(holder->fValue, 78);
     EXPECT_EQ(BytesOf(holder->fBytes), bytes);
 }
@@ -237,14 +237,14 @@ TEST_F(EmbeddedBlobFileTest, NewBytesReachTheFileThroughTheRecord) {
     const std::string picture = "a picture of another size";
     ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeReadWrite));
     {
-        ObjectRef<BlobHolder> holder = FindContent<BlobHolder>(1, &fDatabase);
+        ObjectRef<BlobHolder> holder = FindContent<BlobHolder>(GameStore::kFirstID, &fDatabase);
         ASSERT_TRUE(BlobHolder::Record().SetField(*holder.Get(), 1, FieldValue{0, picture, {}}));
         fDatabase.CommitContent();
     }
     ASSERT_TRUE(fDatabase.Close());
 
     ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeRead));
-    ObjectRef<BlobHolder> holder = FindContent<BlobHolder>(1, &fDatabase);
+    ObjectRef<BlobHolder> holder = FindContent<BlobHolder>(GameStore::kFirstID, &fDatabase);
     EXPECT_EQ(FileRange(holder->fBytes.Mark(), static_cast<uint32_t>(picture.size())),
               std::vector<uint8_t>(picture.begin(), picture.end()));
 

@@ -16,7 +16,7 @@
 #include "content/KVNav.h"
 #include "core/ObjectRef.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A table as the application keeps one: entries by (class id, object id);
 // anything without an entry is enabled. It notes the last question.

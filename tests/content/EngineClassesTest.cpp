@@ -13,7 +13,7 @@
 #include "objectdb/objects/Persist.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class EngineClassesTest : public testing::Test {
 protected:

@@ -19,7 +19,7 @@
 #include "tests/objectdb/OldLayoutApp.h"
 #include "tests/objectdb/StoreTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // What Show gave, one line per field, in row order.
 class FieldLines : public FieldVisitor {

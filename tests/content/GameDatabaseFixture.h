@@ -108,8 +108,12 @@ protected:
         RegisterClasses();
     }
 
-    // A new database file at path holding the given objects (each adopted),
-    // committed and closed.
+    // The id of a new file's first object: a game store hands out ids from
+    // there on.
+    static constexpr int32_t kFirstID = GameStore::kFirstID;
+
+    // A new database file at path holding the given objects (each adopted,
+    // ids from kFirstID on), committed and closed.
     void MakeFile(const char* path, std::vector<CNeoPersist*> objects = {}) {
         GameStore store(path);
         ASSERT_EQ(store.Create(), 0);
@@ -140,8 +144,9 @@ protected:
     std::optional<NeoApp> fApp;
 };
 
-// Content: cursors 1 (value 7) and 3 (value 9), marker 2 (value 8); saved
-// state: marker 1 (value 20). Open, and the current game database.
+// Content: cursors kFirstID (value 7) and kFirstID + 2 (value 9), marker
+// kFirstID + 1 (value 8); saved state: marker kFirstID (value 20). Open, and
+// the current game database.
 class GameDatabaseLookupTest : public GameDatabaseFixture {
 protected:
     void SetUp() override {

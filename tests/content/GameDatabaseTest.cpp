@@ -13,7 +13,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "tests/content/GameDatabaseFixture.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::string TextOf(const Path& path) {
     const String text = path.Text();
@@ -184,6 +184,87 @@ TEST_F(GameDatabaseOpenTest, OpenFilesThatFailsMakesNoFile) {
     EXPECT_FALSE(Exists(kContentPath));
 }
 
+// --- Object ids -------------------------------------------------------------------
+
+class GameStoreIdTest;
+
+struct FirstIdCase {
+    const char* fName;
+    // Opens a store for writing (making what files it needs) and answers it.
+    GameStore& (*fOpen)(GameStoreIdTest& test);
+    int32_t fFirst;  // the id of the first object added
+};
+
+class GameStoreIdTest : public GameDatabaseOpenTest, public testing::WithParamInterface<FirstIdCase> {
+public:
+    using GameDatabaseFixture::kContentPath;
+    GameDatabase& Database() { return fDatabase; }
+    void Make(const char* path, std::vector<CNeoPersist*> objects) { MakeFile(path, std::move(objects)); }
+    void MakeEmpty(const char* path) { fFiles.Add(path, {}); }
+};
+
+// A new or closed game store hands out ids from 256 on; a store opened on a
+// file goes on from its header's next id. Either way the header keeps the id
+// after the last one handed out.
+TEST_P(GameStoreIdTest, TheFirstIdComesFromTheStoreOrFromTheHeader) {
+    GameStore& store = GetParam().fOpen(*this);
+    ASSERT_TRUE(store.IsOpen());
+    ObjectRef<CNeoPersist> added(new ContentMarker(1), kAdoptRef);
+    store.AddObject(added.Get(), 1, 0);
+    EXPECT_EQ(added->fID, GetParam().fFirst);
+    store.Commit(false);
+    EXPECT_EQ(GetU32(Bytes(TextOf(store.GetPath()).c_str()), 16), static_cast<uint32_t>(GetParam().fFirst + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, GameStoreIdTest,
+    testing::Values(
+        FirstIdCase{"StateFileMadeOnOpening",
+                    [](GameStoreIdTest& t) -> GameStore& {
+                        t.Make(GameStoreIdTest::kContentPath, {new ContentMarker(5)});
+                        EXPECT_TRUE(t.Database().Open(GameDatabase::kModeReadWrite));
+                        return t.Database().StateStore();
+                    },
+                    GameStore::kFirstID},
+        FirstIdCase{"FilesMadeByPath",
+                    [](GameStoreIdTest& t) -> GameStore& {
+                        EXPECT_TRUE(t.Database().OpenFiles(Path(String(GameStoreIdTest::kContentPath))));
+                        return t.Database().ContentStore();
+                    },
+                    GameStore::kFirstID},
+        FirstIdCase{"SavedToANewPath",
+                    [](GameStoreIdTest& t) -> GameStore& {
+                        EXPECT_TRUE(t.Database().StateStore().SaveToPath(Path(String("C:\\Saved.gam"))));
+                        return t.Database().StateStore();
+                    },
+                    GameStore::kFirstID},
+        // Closing forgets the next id of the file that was open.
+        FirstIdCase{"SavedToANewPathAfterClosing",
+                    [](GameStoreIdTest& t) -> GameStore& {
+                        t.Make(GameStoreIdTest::kContentPath, {new ContentMarker(5), new ContentMarker(6)});
+                        EXPECT_TRUE(t.Database().OpenContent(GameDatabase::kModeReadWrite));
+                        t.Database().ContentStore().Close(false);
+                        EXPECT_TRUE(t.Database().ContentStore().SaveToPath(Path(String("C:\\New.hdb"))));
+                        return t.Database().ContentStore();
+                    },
+                    GameStore::kFirstID},
+        FirstIdCase{"ReopenedFile",
+                    [](GameStoreIdTest& t) -> GameStore& {
+                        t.Make(GameStoreIdTest::kContentPath, {new ContentMarker(5), new ContentMarker(6)});
+                        EXPECT_TRUE(t.Database().OpenContent(GameDatabase::kModeReadWrite));
+                        return t.Database().ContentStore();
+                    },
+                    GameStore::kFirstID + 2},
+        // An empty content file gets a fresh header, which starts at 1.
+        FirstIdCase{"FreshHeaderOnAnEmptyFile",
+                    [](GameStoreIdTest& t) -> GameStore& {
+                        t.MakeEmpty(GameStoreIdTest::kContentPath);
+                        EXPECT_TRUE(t.Database().OpenContent(GameDatabase::kModeReadWrite));
+                        return t.Database().ContentStore();
+                    },
+                    1}),
+    [](const testing::TestParamInfo<FirstIdCase>& info) { return std::string(info.param.fName); });
+
 // --- Data versions ----------------------------------------------------------------
 
 TEST_F(GameDatabaseOpenTest, OldHeadersAreRewrittenWithTheCurrentDataVersion) {
@@ -198,7 +279,7 @@ TEST_F(GameDatabaseOpenTest, OldHeadersAreRewrittenWithTheCurrentDataVersion) {
     EXPECT_EQ(HeaderDataVersion(kContentPath), GameDatabase::kCurrentDataVersion);
     EXPECT_EQ(HeaderDataVersion(kStatePath), GameDatabase::kCurrentDataVersion);
     EXPECT_TRUE(fDatabase.UpgradeStateHeader());
-    EXPECT_EQ(FindContent<StateMarker>(1, &fDatabase)->fValue, 6);
+    EXPECT_EQ(FindContent<StateMarker>(kFirstID, &fDatabase)->fValue, 6);
 }
 
 TEST_F(GameDatabaseOpenTest, ReadingOnlyLeavesAnOldHeaderAlone) {
@@ -206,7 +287,7 @@ TEST_F(GameDatabaseOpenTest, ReadingOnlyLeavesAnOldHeaderAlone) {
     const std::vector<uint8_t> before = Bytes(kContentPath);
     ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeRead));
     EXPECT_EQ(Bytes(kContentPath), before);
-    EXPECT_EQ(FindContent<ContentMarker>(1, &fDatabase)->fValue, 5);
+    EXPECT_EQ(FindContent<ContentMarker>(kFirstID, &fDatabase)->fValue, 5);
 }
 
 // Content of data version 1 predates titles that list their nodes: opening it
@@ -269,18 +350,18 @@ TEST_F(GameDatabaseLookupTest, FindsInTheStoreThatHoldsTheClass) {
     EXPECT_EQ(CurrentGameDatabase(), &fDatabase);
     EXPECT_EQ(CurrentDatabase, static_cast<ObjectDatabase*>(&fDatabase.ContentStore()));
 
-    ObjectRef<CNeoPersist> cursor = FindContentObject(CursorStandIn::kClassId, 3);
+    ObjectRef<CNeoPersist> cursor = FindContentObject(CursorStandIn::kClassId, kFirstID + 2);
     ASSERT_FALSE(cursor.IsNull());
     EXPECT_EQ(static_cast<CursorStandIn*>(cursor.Get())->fValue, 9);
     // Counted for the caller: the reference holds one count beside the store's.
     EXPECT_EQ(cursor->fRefCnt, 2);
 
-    ObjectRef<StateMarker> state = FindContent<StateMarker>(1);
+    ObjectRef<StateMarker> state = FindContent<StateMarker>(kFirstID);
     ASSERT_FALSE(state.IsNull());
     EXPECT_EQ(state->fValue, 20);
-    // Object 1 of the content store is a cursor, not a marker of class 44.
-    EXPECT_TRUE(FindContent<ContentMarker>(1).IsNull());
-    EXPECT_EQ(FindContent<ContentMarker>(2)->fValue, 8);
+    // The content store's first object is a cursor, not a marker of class 44.
+    EXPECT_TRUE(FindContent<ContentMarker>(kFirstID).IsNull());
+    EXPECT_EQ(FindContent<ContentMarker>(kFirstID + 1)->fValue, 8);
 }
 
 // Reopening the saved state (a game loaded) leaves the content store current.
@@ -297,13 +378,13 @@ TEST_F(GameDatabaseLookupTest, OpeningLeavesTheCurrentStoreAlone) {
 }
 
 TEST_F(GameDatabaseLookupTest, NullForZeroesMissingObjectsAndClosedStores) {
-    EXPECT_TRUE(FindContentObject(0, 1).IsNull());
+    EXPECT_TRUE(FindContentObject(0, kFirstID).IsNull());
     EXPECT_TRUE(FindContentObject(CursorStandIn::kClassId, 0).IsNull());
     EXPECT_TRUE(FindContentObject(CursorStandIn::kClassId, 99).IsNull());
-    EXPECT_TRUE(FindContentObject(ContentMarker::kClassId, 1, &fDatabase).IsNull());
+    EXPECT_TRUE(FindContentObject(ContentMarker::kClassId, kFirstID, &fDatabase).IsNull());
 
     fDatabase.StateStore().Close(false);
-    EXPECT_TRUE(FindContent<StateMarker>(1).IsNull());
+    EXPECT_TRUE(FindContent<StateMarker>(kFirstID).IsNull());
     EXPECT_EQ(SelectClass(StateMarker::kClassId).NextObject(), nullptr);
     EXPECT_EQ(fDatabase.CountObjects(StateMarker::kClassId, false), 0);
 }
@@ -337,8 +418,8 @@ TEST_F(GameDatabaseLookupTest, CommitKeepsWhatCloseWithoutCommitDrops) {
 }
 
 TEST_F(GameDatabaseLookupTest, PurgeLetsGoOfObjectsNothingHolds) {
-    EXPECT_FALSE(FindContent<ContentMarker>(2).IsNull());
-    EXPECT_FALSE(FindContent<StateMarker>(1).IsNull());
+    EXPECT_FALSE(FindContent<ContentMarker>(kFirstID + 1).IsNull());
+    EXPECT_FALSE(FindContent<StateMarker>(kFirstID).IsNull());
     const int32_t loaded = GameDatabase::MemoryInUse();
     fDatabase.Purge();
     EXPECT_LT(GameDatabase::MemoryInUse(), loaded);

@@ -11,7 +11,7 @@
 #include "content/KVName.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 const IdRect kPier(Rect(260, 90, 380, 330), 7);
 const IdRect kQuay(Rect(0, 90, 140, 330), 8);
@@ -61,7 +61,9 @@ TEST_P(HotSpotAssignTest, TakesTheNameTextAndTheBounds) {
     EXPECT_STREQ(target->GetSecondName().Text(), c.fSecondAfter);
     EXPECT_EQ(Names() - namesBefore, c.fNewNames);
     EXPECT_NE(target->GetNameId(), source->GetNameId());
-    if (targetNameId != 0) EXPECT_EQ(target->GetNameId(), targetNameId);
+    if (targetNameId != 0) {
+        EXPECT_EQ(target->GetNameId(), targetNameId);
+    }
     EXPECT_TRUE(target->Equals(*source.Get()));
     // The source is read, never written.
     EXPECT_EQ(source->Dirty(), CNeoPersist::kClean);

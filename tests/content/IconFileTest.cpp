@@ -11,7 +11,7 @@
 #include "content/KVIcons.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::vector<uint8_t> U32s(std::initializer_list<uint32_t> values) {
     std::vector<uint8_t> bytes;

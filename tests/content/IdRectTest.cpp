@@ -13,7 +13,7 @@
 #include "objectdb/lists/RecordFields.h"
 #include "tests/content/GameDatabaseFixture.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kFieldTag = 104;
 
@@ -164,17 +164,17 @@ TEST(IdRectTest, NoCursorWithoutADatabase) {
 using IdRectLookupTest = GameDatabaseLookupTest;
 
 TEST_F(IdRectLookupTest, FindsItsCursorInTheCurrentOrGivenDatabase) {
-    IdRect area(Rect(20, 90, 620, 330), 3);
+    IdRect area(Rect(20, 90, 620, 330), kFirstID + 2);
     ObjectRef<CNeoPersist> cursor = area.FindCursor();
     ASSERT_FALSE(cursor.IsNull());
     EXPECT_EQ(static_cast<CursorStandIn*>(cursor.Get())->fValue, 9);
     EXPECT_TRUE(IdRect(Rect(), 0).FindCursor(&fDatabase).IsNull());
-    // Object 2 is no cursor.
-    EXPECT_TRUE(IdRect(Rect(), 2).FindCursor(&fDatabase).IsNull());
+    // The second object is no cursor.
+    EXPECT_TRUE(IdRect(Rect(), kFirstID + 1).FindCursor(&fDatabase).IsNull());
 }
 
 TEST_F(IdRectLookupTest, SetCursorIdMarksItsOwnerChanged) {
-    ObjectRef<ContentMarker> owner = FindContent<ContentMarker>(2);
+    ObjectRef<ContentMarker> owner = FindContent<ContentMarker>(kFirstID + 1);
     ASSERT_EQ(owner->Dirty(), CNeoPersist::kClean);
     IdRect area;
     area.SetCursorId(1, owner.Get());
@@ -231,7 +231,7 @@ TEST_F(IdRectRecordTest, StoredInPlaceAndShownInStoredOrder) {
     }
     GameDatabase database{Path(String(kContentPath))};
     ASSERT_TRUE(database.OpenContent(GameDatabase::kModeRead));
-    ObjectRef<AreaHolder> holder = FindContent<AreaHolder>(1, &database);
+    ObjectRef<AreaHolder> holder = FindContent<AreaHolder>(kFirstID, &database);
     ASSERT_FALSE(holder.IsNull());
     EXPECT_EQ(holder->StoredLength(database.ContentStore().GetWriteFormat()), 6 + 4 + 8 + 12);
 

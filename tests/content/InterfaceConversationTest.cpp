@@ -17,7 +17,7 @@
 #include "content/KVTrigger.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class InterfaceConversationTest : public WorldFixture {
 protected:
@@ -221,7 +221,9 @@ TEST_P(HasItemTest, FindsAnItemByIdAndLeavesTheCursorAsItSays) {
     }
     ASSERT_NE(layout->Items().fCursor, nullptr);
     EXPECT_EQ(layout->Items().HasCurrentObject(), c.fFound);
-    if (c.fFound) EXPECT_EQ(layout->Items().CurrentObjectIndex(), c.fSought);
+    if (c.fFound) {
+        EXPECT_EQ(layout->Items().CurrentObjectIndex(), c.fSought);
+    }
     layout->Items().CloseCursor();
 }
 
@@ -293,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // With no database given and none current, names are empty and no id leads
 // anywhere.

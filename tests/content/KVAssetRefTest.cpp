@@ -6,7 +6,7 @@
 #include "content/AssetFormat.h"
 #include "content/KVAssetRef.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::string Text(const String& text)
 {

@@ -16,7 +16,7 @@
 #include "content/KVViewPoint.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class KVNameTest : public WorldFixture {
 protected:

@@ -14,7 +14,7 @@
 #include "tests/content/WorldTestSupport.h"
 #include "tests/objectdb/FileCheckSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kYear2000 = 2451545;  // 1 January 2000 as a Julian day
 constexpr uint32_t kFormat501 = 0x501;

@@ -9,7 +9,7 @@
 #include "content/KVView.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct NamingCase {
     const char* fName;
@@ -35,9 +35,11 @@ TEST_P(KVViewNamingTest, NameIsADirectionOrAFreeName) {
     EXPECT_STREQ(view->GetName().Text(), c.fViewName);
     EXPECT_STREQ(view->GetSecondName().Text(), c.fSecondName);
     EXPECT_EQ(fDatabase->CountObjects(KVName::kClassId, false), c.fNames);
-    if (c.fKeepsNameCode) EXPECT_EQ(view->GetNameCode(), before);
+    if (c.fKeepsNameCode) {
+        EXPECT_EQ(view->GetNameCode(), before);
+    }
     // A free name is the id of a KVName holding it, never one that reads as a
-    // direction, even in a store whose ids start at 1.
+    // direction: the game's stores hand out ids from 256 on.
     if (c.fDirection == KVView::kFreeName) {
         EXPECT_GE(view->GetNameCode(), 9);
         ObjectRef<KVName> name = Find<KVName>(view->GetNameCode());

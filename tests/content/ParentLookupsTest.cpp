@@ -21,7 +21,7 @@
 #include "content/ParentLookups.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Two containers of each kind, the first empty and the second holding the
 // child; a third child of each kind that nothing lists. Every list object
@@ -172,7 +172,9 @@ TEST_P(FinderTest, SearchesTheContainersForTheOneThatListsTheChild) {
     ASSERT_FALSE(child.IsNull());
     EXPECT_EQ(FoundId(fDatabase.get(), child.Get()), fIds[c.fContainer]);
     EXPECT_EQ(FoundId(nullptr, child.Get()), fIds[c.fContainer]);
-    if (c.fCached) EXPECT_EQ(c.fCached(*child.Get()), nullptr);
+    if (c.fCached) {
+        EXPECT_EQ(c.fCached(*child.Get()), nullptr);
+    }
 
     ObjectRef<CNeoPersist> stray = Object(c.fStray, c.fChildClass);
     ASSERT_FALSE(stray.IsNull());
@@ -327,7 +329,7 @@ TEST_F(OwnedRecordTest, TheFirstRecordMatchingClassAndIdBelongsToTheObject) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // With no database given and none current there is nothing to search; a
 // child's own reference still answers.

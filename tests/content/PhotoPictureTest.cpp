@@ -7,7 +7,7 @@
 #include "content/KVPhoto.h"
 #include "tests/core/FakeSurface.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Records what the photo asks for; each answer can be made to fail.
 class FakeImaging final : public PhotoImaging {

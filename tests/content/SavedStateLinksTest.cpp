@@ -17,7 +17,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "tests/content/GameDatabaseFixture.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A stand-in for a content object the records name by id.
 class Named : public KVTrigger {

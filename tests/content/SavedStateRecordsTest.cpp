@@ -18,7 +18,7 @@
 #include "objectdb/objects/PersistentMemory.h"
 #include "tests/content/StoredRecordSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A stand-in for a content object the records name by id.
 class Named : public KVTrigger {

@@ -21,7 +21,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "tests/content/GameDatabaseFixture.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Content: an action list of two actions, the trigger that runs it, a
 // standard action for the second action. Saved state: a text value, an

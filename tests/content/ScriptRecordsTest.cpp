@@ -15,7 +15,7 @@
 #include "objectdb/base/ValueConversion.h"
 #include "tests/content/StoredRecordSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct GoldenCase {
     const char* fName;

@@ -16,7 +16,7 @@
 #include "objectdb/lists/PersistentList.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A running trigger's locals and event arguments, as plain maps.
 class FakeScope : public OperandScope {

@@ -11,7 +11,7 @@
 #include "content/KVTrigger.h"
 #include "content/LocalVariable.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct SlotCase {
     const char* fName;

@@ -10,7 +10,7 @@
 #include "content/Operand.h"
 #include "core/ObjectRef.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Operands read a running trigger's event arguments and locals, and
 // statements write its locals by their own type's rule.

@@ -17,7 +17,7 @@
 #include "tests/content/WorldTestSupport.h"
 #include "tests/objectdb/FileCheckSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct OwnerCase {
     const char* fName;

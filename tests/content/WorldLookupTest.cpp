@@ -23,7 +23,7 @@
 #include "content/KVView.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct LookupCase {
     const char* fName;

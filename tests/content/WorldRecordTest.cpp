@@ -14,7 +14,7 @@
 #include "content/KVViewPoint.h"
 #include "tests/content/WorldTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // An empty list that was never stored: count 0, no part position, part class
 // 11, key tag "ID  ", order 1, append set, duplicates clear, part id 0.

@@ -32,7 +32,7 @@
 #include "tests/objectdb/StoreTestSupport.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -384,9 +384,9 @@ TEST_F(ConversationFileTest, AConvertedFileCountsItsConversations) {
               }),
               0);
     store->Close(false);
-    const ::Bytes file = Bytes(path);
+    const std::vector<uint8_t> file = Bytes(path);
     ASSERT_GE(file.size(), mark + kPrefixLength + 25);
-    EXPECT_EQ(::Bytes(file.begin() + mark + kPrefixLength, file.begin() + mark + kPrefixLength + 25),
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + mark + kPrefixLength, file.begin() + mark + kPrefixLength + 25),
               Concat({kConversationFields, U32(3), U32(5), {0xFF}}));
 }
 

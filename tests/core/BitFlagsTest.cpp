@@ -5,7 +5,7 @@
 
 #include "core/BitFlags.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kNone = BitFlags::kNone;
 

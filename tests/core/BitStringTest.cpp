@@ -7,7 +7,7 @@
 #include "core/BitString.h"
 #include "core/MemoryRecordStream.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A string over words of its own, as owners lay one over their fields.
 struct Bits {

@@ -7,7 +7,7 @@
 
 #include "core/Bytes.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(SwapBytes16Test, SwapsWholePairsOnly) {
     const uint8_t source[5] = {1, 2, 3, 4, 5};

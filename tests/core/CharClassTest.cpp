@@ -8,7 +8,7 @@
 #include "core/CharClass.h"
 #include "core/StandardIcon.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Below 128 the answers are the classic "C" locale's.
 TEST(CharClassTest, AsciiMatchesTheClassicLocale) {

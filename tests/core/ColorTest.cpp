@@ -13,7 +13,7 @@ static void PrintTo(const Color& c, std::ostream* os) {
         << int{c.extra} << ")";
 }
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {

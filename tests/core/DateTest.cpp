@@ -12,7 +12,7 @@
 #include "core/Milliseconds.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct Ymd {
     int32_t year;

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "host/ResourceLibrary.h"
 #include "host/headless/ManualClock.h"
 #include "host/headless/ScriptedDialogs.h"
+#include "tests/TempFolder.h"
 
 // A CoreEnvironment for tests, installed for its lifetime (the one before it
 // comes back at its end). Message boxes are answered by a ScriptedDialogs, the
@@ -33,22 +31,14 @@ public:
     using CursorLog = std::vector<std::string>;
 
     FakeCoreEnvironment() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestro-core-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            fInstallFolder = pattern;
-            kestro::host::DriveInfo drive;
-            drive.letter = kestro::host::kInstallDrive;
-            drive.hostFolder = fInstallFolder;
-            fFiles.Mount(drive);
-        }
+        kestro::host::DriveInfo drive;
+        drive.letter = kestro::host::kInstallDrive;
+        drive.hostFolder = fInstallFolder.Path();
+        fFiles.Mount(drive);
         fPrevious = SetCoreEnvironment(this);
     }
 
-    ~FakeCoreEnvironment() override {
-        SetCoreEnvironment(fPrevious);
-        std::error_code ignored;
-        if (!fInstallFolder.empty()) std::filesystem::remove_all(fInstallFolder, ignored);
-    }
+    ~FakeCoreEnvironment() override { SetCoreEnvironment(fPrevious); }
 
     FakeCoreEnvironment(const FakeCoreEnvironment&) = delete;
     FakeCoreEnvironment& operator=(const FakeCoreEnvironment&) = delete;
@@ -76,7 +66,7 @@ public:
     // --- Observation ---
     kestro::host::ScriptedDialogs& Scripted() { return fDialogs; }
     kestro::host::ManualClock& Manual() { return fClock; }
-    const std::filesystem::path& InstallFolder() const { return fInstallFolder; }
+    const std::filesystem::path& InstallFolder() const { return fInstallFolder.Path(); }
     uintptr_t ShownCursor() const { return fCurrentCursor; }
     int ApplicationCursorKind() const { return fApplicationCursorKind; }
     uintptr_t ApplicationCursor() const { return fApplicationCursor; }
@@ -120,7 +110,7 @@ public:
 
 private:
     CoreEnvironment* fPrevious = nullptr;
-    std::filesystem::path fInstallFolder;
+    TempFolder fInstallFolder{"core"};
     kestro::host::ScriptedDialogs fDialogs;
     kestro::host::MountedFileSystem fFiles;
     kestro::host::ManualClock fClock;

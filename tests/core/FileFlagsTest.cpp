@@ -6,7 +6,7 @@
 
 #include "core/MemoryRecordStream.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(FileFlagsValue, BuildsFromAttributes) {
     EXPECT_EQ(FileFlags(FileFlags::kNoAttributes, true).Word(), 0u);

@@ -13,7 +13,7 @@
 #include "host/FreeTypeFontService.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::FontHandle;
 using kestro::host::FontRequest;

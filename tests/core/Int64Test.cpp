@@ -9,7 +9,7 @@
 #include "core/String.h"
 #include "tests/core/ArithmeticOperators.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr int64_t kMin = INT64_MIN;
 constexpr int64_t kMax = INT64_MAX;

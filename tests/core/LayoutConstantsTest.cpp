@@ -2,7 +2,7 @@
 
 #include "core/LayoutConstants.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct LayoutRectCase {
     const char* name;

@@ -9,7 +9,7 @@
 #include "core/MathUtil.h"
 #include "core/Rect.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();

@@ -5,7 +5,7 @@
 #include "core/MessageBox.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::DialogButtons;
 using kestro::host::DialogIcon;

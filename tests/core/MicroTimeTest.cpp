@@ -8,7 +8,7 @@
 #include "core/MicroTime.h"
 #include "core/Milliseconds.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(MicroTimeTest, UnitConstants) {
     EXPECT_EQ(MicroTime::Millisecond.Value(), 1000u);

@@ -8,7 +8,7 @@
 #include "host/Clock.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A clock the test sets to any reading, backwards included, and that counts
 // how often it is read.

@@ -6,7 +6,7 @@
 
 #include "core/String.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::string Show(const String& s) {
     return s.Text() == nullptr ? std::string("<null>") : std::string(s.Text());

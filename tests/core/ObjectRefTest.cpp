@@ -5,7 +5,7 @@
 
 #include "core/ObjectRef.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Records the releases it is told of and the deletions of its children, in order.
 struct Log {

@@ -6,7 +6,7 @@
 #include "core/SurfaceRef.h"
 #include "tests/core/FakeSurface.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {

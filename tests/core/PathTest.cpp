@@ -1,7 +1,6 @@
 #include "core/Path.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -11,9 +10,10 @@
 #include "core/CoreEnvironment.h"
 #include "host/Host.h"
 #include "host/MountedFileSystem.h"
+#include "tests/TempFolder.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -295,17 +295,12 @@ public:
 class PathFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("kestro-path-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         fs::create_directories(root / "install" / "GAMES");
         fs::create_directories(root / "windows" / "SYSTEM");
         fs::create_directories(root / "desktop");
         ASSERT_TRUE(Files().Mount({kestro::host::kInstallDrive, kestro::host::DriveType::Fixed,
                                    "KESTRO", root / "install"}));
     }
-    void TearDown() override { fs::remove_all(root); }
 
     kestro::host::MountedFileSystem& Files() { return environment.fDrives; }
     void MountWindowsAndDesktop() {
@@ -319,7 +314,7 @@ protected:
         ASSERT_NE(file, nullptr);
     }
 
-    fs::path root;
+    TempFolder root{"path"};
     DrivesEnvironment environment;
 };
 

@@ -5,7 +5,7 @@
 #include "core/PixelFormat.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // One row per layout code: its depth, its QuickTime pixel type, and the code a
 // display of its depth reports (or 0 when none does).

@@ -7,7 +7,7 @@
 #include "core/RandomGenerator.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class RandomTest : public testing::Test {
 protected:

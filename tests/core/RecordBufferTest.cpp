@@ -8,7 +8,7 @@
 #include "core/MemoryRecordStream.h"
 #include "core/RecordBuffer.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 

@@ -4,7 +4,7 @@
 
 #include "core/RefCounted.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Counts the deletions of its objects.
 struct Probe : RefCounted {

@@ -8,7 +8,7 @@
 
 #include "host/raster/PixelRegion.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::PixelRect;
 using kestro::host::PixelRegion;
@@ -187,7 +187,9 @@ TEST_P(RegionSetOpTest, GivesTheSetAndItsAnswerInEitherForm) {
         case '&': answer = a.Intersect(b); break;
         default: a.Subtract(b); break;
     }
-    if (c.op != '-') EXPECT_EQ(answer, c.answer);
+    if (c.op != '-') {
+        EXPECT_EQ(answer, c.answer);
+    }
     EXPECT_EQ(CurrentRects(a), c.result);
     EXPECT_EQ(a.IsEmpty(), c.result.empty());
     EXPECT_EQ(CurrentRects(b), c.b) << "the other operand is only read";

@@ -11,7 +11,7 @@
 #include "host/ResourceLibrary.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // The 300-character entries (id 4) of fixtures/messages.rc and fixtures/program.rc.
 std::string Repeat(const std::string& piece, size_t times) {

@@ -6,7 +6,7 @@
 #include "core/SavedValue.h"
 #include "core/SoundVolume.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(SavedValueTest, RestoresAtTheEndOfTheScope) {
     uint32_t current = 5;

@@ -7,7 +7,7 @@
 #include "core/SoundVolume.h"
 #include "host/headless/HeadlessMachine.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct Conversion {
     const char* name;

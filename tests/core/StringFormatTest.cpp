@@ -8,7 +8,7 @@
 
 #include "core/String.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::string TextOf(const String& s) { return s.Text() != nullptr ? s.Text() : "<no text>"; }
 

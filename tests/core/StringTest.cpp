@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kNoText = nullptr;
 

@@ -7,7 +7,7 @@
 #include "core/SurfaceRef.h"
 #include "tests/core/FakeSurface.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // --- The copy routed by the destination's kind ---
 

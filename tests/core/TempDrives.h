@@ -1,28 +1,18 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
 #include "host/MountedFileSystem.h"
+#include "tests/TempFolder.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
 // The test environment over drives of the test's own choosing, each a fresh
 // folder under one temporary folder that goes at the end; none at first.
 class TempDrives : public FakeCoreEnvironment {
 public:
-    TempDrives() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestro-drives-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) fRoot = pattern;
-    }
-    ~TempDrives() override {
-        std::error_code ignored;
-        if (!fRoot.empty()) std::filesystem::remove_all(fRoot, ignored);
-    }
-
     kestro::host::FileSystem& Files() override { return fDrives; }
 
     // Mounts a new folder as the drive; its host folder, or empty when that failed.
@@ -44,9 +34,9 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    const std::filesystem::path& Root() const { return fRoot; }
+    const std::filesystem::path& Root() const { return fRoot.Path(); }
     kestro::host::MountedFileSystem fDrives;
 
 private:
-    std::filesystem::path fRoot;
+    TempFolder fRoot{"drives"};
 };

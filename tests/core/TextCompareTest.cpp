@@ -5,7 +5,7 @@
 
 #include "core/String.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // --- The text order ---
 

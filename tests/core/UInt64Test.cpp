@@ -10,7 +10,7 @@
 #include "core/UInt64.h"
 #include "tests/core/ArithmeticOperators.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint64_t kAllOnes = 0xFFFFFFFFFFFFFFFFull;
 constexpr uint64_t kHighBit = 0x8000000000000000ull;

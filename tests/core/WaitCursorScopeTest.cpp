@@ -6,7 +6,7 @@
 #include "core/WaitCursorScope.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uintptr_t kWait = FakeCoreEnvironment::kStandardCursorBase + WaitCursorScope::kWaitCursor;
 constexpr uintptr_t kArrow = 0x42;

@@ -14,7 +14,7 @@
 
 namespace gdi = kestro::host;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 const Color kRed(255, 0, 0), kBlue(0, 0, 255), kWhite(255, 255, 255), kBlack(0, 0, 0);
 
@@ -140,7 +140,9 @@ TEST_F(BitmapSurfaceTest, CompatibleWithAnotherSurfaceTakesItsBoundsAndTheHeldFo
     } cases[] = {{0, 1}, {1, 1}, {8, 32}, {32, 32}};
     for (const auto& c : cases) {
         BitmapSurface bitmap;
-        if (c.held != 0) ASSERT_EQ(bitmap.CreateIndirect(Size(2, 2), c.held), 1);
+        if (c.held != 0) {
+            ASSERT_EQ(bitmap.CreateIndirect(Size(2, 2), c.held), 1);
+        }
         ASSERT_EQ(bitmap.CreateCompatible(other), 1) << c.held;
         EXPECT_EQ(bitmap.GetBounds(bounds), Rect(0, 0, 5, 3)) << c.held;
         EXPECT_EQ(bitmap.GetDepth(depth).Value(), c.made) << c.held;

@@ -9,7 +9,7 @@
 #include "host/raster/PixelBuffer.h"
 #include "host/raster/PixelRegion.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::MakeQuad;
 using kestro::host::PixelBuffer;

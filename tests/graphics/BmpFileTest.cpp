@@ -12,7 +12,7 @@
 #include "tests/core/TempDrives.h"
 #include "tests/graphics/BmpBytes.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 

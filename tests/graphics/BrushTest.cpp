@@ -13,7 +13,7 @@
 
 namespace gdi = kestro::host;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // The pixels a 16x16 fill with the brush leaves, as COLORREFs.
 std::vector<uint32_t> FillWith(const Brush& brush) {
@@ -60,7 +60,9 @@ TEST_P(BrushCopyTest, CopyIsAnIndependentBrushThatOutlivesTheOriginalAndItsPatte
     EXPECT_EQ(a.lbHatch, b.lbHatch);
 
     original.reset();
-    if (source != nullptr) EXPECT_TRUE(gdi::DeleteObject(source));
+    if (source != nullptr) {
+        EXPECT_TRUE(gdi::DeleteObject(source));
+    }
     EXPECT_EQ(FillWith(copy), painted);
     EXPECT_EQ(FillWith(assigned), painted);
 }

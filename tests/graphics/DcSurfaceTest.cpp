@@ -26,7 +26,7 @@
 
 namespace gdi = kestro::host;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A local device context surface holding a bitmap of its own.
 class BitmapDc : public LocalDcSurface {
@@ -325,7 +325,7 @@ TEST_F(WindowDcTest, PaintDeviceContextDrawsOnlyTheUpdateAreaAndValidatesIt) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(DcSurfaceClipTest, ClippedCopyAndFillDrawInsideTheClipAndLeaveNoClipBehind) {
     BitmapDc source(16, 16), target(16, 16);
@@ -377,7 +377,7 @@ TEST(DcSurfaceClipTest, ClipRegionRoundTrip) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Copies between references go to the destination kind's copy: a device
 // context destination is reached, a graphics world is not reached from a
@@ -444,7 +444,7 @@ TEST(DrawThroughDcTest, ABitmapIsLentForOneDrawAndItsAnswerStands) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A DIB's pixels reach the device context through its colour table, one-bit
 // DIBs too, and a bottom-up DIB is read the same way up as a top-down one.
@@ -474,7 +474,7 @@ TEST(DcSurfaceDibTest, DibBitsDrawThroughTheirColourTable) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class DcSurfaceLoadTest : public testing::Test {
 protected:
@@ -534,7 +534,7 @@ TEST_F(DcSurfaceLoadTest, AFailedLoadAnswersNoAndLeavesThePixels) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Swatches drawn to a window land in its client area, cell 0 at the client
 // origin, and reach the screen once the window's context is given back.
@@ -554,7 +554,7 @@ TEST_F(WindowDcTest, PaletteSwatchesDrawInTheClientArea) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A bitmap made for a window has the display's format and copies, through a
 // palette, into the window's client area.

@@ -7,7 +7,7 @@
 
 #include "graphics/Palette.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 uint32_t Word(const DibInfo& info, size_t at) { return DibInfo::Read32(info.Header() + at); }
 
@@ -268,7 +268,7 @@ TEST(DibInfoTest, CopiesOwnTheirBlocks) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(DibInfoTest, CoreHeadersAndColourTablesAreTakenIn) {
     uint8_t core[12] = {};

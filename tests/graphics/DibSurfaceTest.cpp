@@ -22,7 +22,7 @@
 
 namespace gdi = kestro::host;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 

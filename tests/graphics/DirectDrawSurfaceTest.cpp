@@ -13,7 +13,7 @@
 
 namespace dd = kestro::host;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class DirectDrawSurfaceTest : public ::testing::Test {
 protected:

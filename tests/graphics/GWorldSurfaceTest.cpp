@@ -16,7 +16,7 @@
 #include "platform/Window.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::MakeQuad;
 using kestro::host::PixMap;

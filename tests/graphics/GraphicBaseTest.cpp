@@ -11,7 +11,7 @@
 #include "graphics/GWorldSurface.h"
 #include "graphics/GraphicBase.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Fills the destination rectangle of its target in its colour.
 class Drawable : public GraphicBase {

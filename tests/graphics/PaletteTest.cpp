@@ -15,7 +15,7 @@
 #include "tests/graphics/BmpBytes.h"
 #include "tests/platform/PlatformTestHost.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -67,7 +67,7 @@ const FileCase kFileCases[] = {
     {"NotRiff", "nothing to see here", {}},
     // A bitmap's colour table: blue, green, red become red, green, blue.
     {"Bmp", Bmp8(2, {0x00010203, 0x00040506}), {0x00030201, 0x00060504}},
-    {"BmpTrueColour", BmpBytes(BmpSpec{.depth = 24, .pixels = std::string(4, '\0')}), {}},
+    {"BmpTrueColour", BmpBytes(BmpSpec{.depth = 24, .colors = {}, .pixels = std::string(4, '\0')}), {}},
 };
 
 class PaletteFileTest : public ::testing::TestWithParam<FileCase> {
@@ -242,7 +242,9 @@ TEST(PaletteTest, MatchingTheSystemPaletteNeedsAPaletteDisplay) {
     for (uint32_t i = 0; i < 256; ++i) {
         const bool atTheEnds = i < 10 || i >= 246;
         EXPECT_EQ(entries[i].flags, atTheEnds ? 0 : PaletteEntry::kNoCollapse) << "entry " << i;
-        if (atTheEnds) EXPECT_EQ(entries[i], fixed[i < 10 ? i : i - 236]) << "entry " << i;
+        if (atTheEnds) {
+            EXPECT_EQ(entries[i], fixed[i < 10 ? i : i - 236]) << "entry " << i;
+        }
     }
     EXPECT_EQ(entries[10], (PaletteEntry{1, 2, 7, PaletteEntry::kNoCollapse}));
     EXPECT_EQ(entries[38], (PaletteEntry{29, 58, 7, PaletteEntry::kNoCollapse}));

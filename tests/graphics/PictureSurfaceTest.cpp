@@ -17,7 +17,7 @@
 #include "host/quickdraw/PictWriter.h"
 #include "tests/core/TempDrives.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kestro::host::MakeQuad;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // An accessor over bytes the test owns, exactly as many as the rows hold, so
 // that a read or write past them is caught by the address checker.
@@ -150,7 +150,7 @@ TEST(PixelAccessTest, TheBaseDescribesNoPixels) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A header built for a size and depth, with the masks of maskKind at 16 and
 // 32 bits (none for kMaskOther); negative heights make it top-down.

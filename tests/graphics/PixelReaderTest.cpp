@@ -7,7 +7,7 @@
 #include "graphics/PixelReader.h"
 #include "tests/core/FakeSurface.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Four 32-bit pixels in one row, blue-green-red-extra.
 class RowAccess : public PixelAccess {

@@ -8,7 +8,7 @@
 #include "graphics/GWorldSurface.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // References over the graphics layer's own kinds, read back pixel by pixel.
 class SurfaceKindsTest : public ::testing::Test {

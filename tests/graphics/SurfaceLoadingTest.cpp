@@ -9,7 +9,7 @@
 #include "platform/FileAccess.h"
 #include "tests/core/FakeSurface.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(SurfaceLoadingTest, OnlyBmpImagesGoIntoADibSection)
 {

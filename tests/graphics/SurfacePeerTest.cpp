@@ -3,7 +3,7 @@
 #include "core/SurfaceRef.h"
 #include "graphics/SurfacePeer.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A layer whose answers are set by the test.
 class FakeLayer : public SurfacePeer {

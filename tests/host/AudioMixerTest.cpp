@@ -8,7 +8,7 @@
 #include "host/sdl/SdlAudioMixer.h"
 #include "host/headless/ManualClock.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 

@@ -8,7 +8,7 @@
 #include "host/CommandLine.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct LineCase {
     const char* name;

@@ -18,11 +18,12 @@
 
 #include "host/MountedFileSystem.h"
 #include "host/PosixFile.h"
+#include "tests/TempFolder.h"
 
 // Another process swapping a folder inside a drive for a link to the outside
 // must never make an operation land outside, however the two interleave.
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -48,9 +49,6 @@ std::vector<std::string> Listing(const fs::path& folder) {
 class ConfinementRaceTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "kestro-race-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fTemp = pattern;
         fs::create_directories(fTemp / "c/Swap");
         fs::create_directories(fTemp / "outside");
         std::ofstream(fTemp / "c/Swap/file.txt") << "inside";
@@ -60,11 +58,7 @@ protected:
         ASSERT_EQ(::stat((fTemp / "outside/file.txt").c_str(), &fOutsideBefore), 0);
     }
 
-    void TearDown() override {
-        StopSwapping();
-        std::error_code ec;
-        fs::remove_all(fTemp, ec);
-    }
+    void TearDown() override { StopSwapping(); }
 
     void StartSwapping() {
         fSwapper = std::thread([this] {
@@ -99,7 +93,7 @@ protected:
         EXPECT_EQ(after.st_mode, fOutsideBefore.st_mode);
     }
 
-    fs::path fTemp;
+    TempFolder fTemp{"race"};
     struct stat fOutsideBefore {};
     std::thread fSwapper;
     std::atomic<bool> fStop{false};

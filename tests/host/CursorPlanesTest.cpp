@@ -6,7 +6,7 @@
 #include "host/CursorPlanes.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct PlaneCase {
     const char* name;

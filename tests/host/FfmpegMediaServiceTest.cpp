@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 

@@ -14,7 +14,7 @@
 #include "host/headless/ManualClock.h"
 #include "tests/host/MovieFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 using movie_test::kPictures;
@@ -350,7 +350,6 @@ TEST(MovieHeaderTest, ReadsBothVersionsAndRefusesAtomsThatDoNotFit) {
     EXPECT_FALSE(ReadMovieHeader(file(noScale)));
 }
 
-}  // namespace
 
 // ---- reading sound --------------------------------------------------------
 
@@ -471,7 +470,9 @@ TEST(ReadSoundConversionTest, ReadingWhilePlayingDoesNotDisturbPlayback) {
             source->ServiceAudio();
             heard.push_back(sink.LastMix());
             std::vector<int16_t> read;
-            if (readBetween && ms % 200 == 0) EXPECT_TRUE(source->ReadSound(int64_t(ms) % 500, 300, 44100, read));
+            if (readBetween && ms % 200 == 0) {
+                EXPECT_TRUE(source->ReadSound(int64_t(ms) % 500, 300, 44100, read));
+            }
         }
         EXPECT_TRUE(source->AudioFinished());
         return heard;
@@ -480,3 +481,5 @@ TEST(ReadSoundConversionTest, ReadingWhilePlayingDoesNotDisturbPlayback) {
     ASSERT_FALSE(alone.empty());
     EXPECT_EQ(mixes(true), alone);
 }
+
+}  // namespace

@@ -6,7 +6,7 @@
 #include "host/TextEncoding.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct ExactCase {
     const char* name;

@@ -14,30 +14,14 @@
 #include <sstream>
 
 #include "host/TextEncoding.h"
+#include "tests/TempFolder.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 constexpr SettingsRoot kUser = SettingsRoot::CurrentUser;
 constexpr SettingsRoot kMachine = SettingsRoot::LocalMachine;
-
-// A fresh folder for one test, removed with everything in it afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kestro-settings-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code error;
-        if (!path_.empty()) fs::remove_all(path_, error);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -221,7 +205,7 @@ class FileSettingsStoreRoundTripTest : public testing::TestWithParam<RoundTripCa
 
 TEST_P(FileSettingsStoreRoundTripTest, AFreshStoreReadsBackTheSameNamesAndBytes) {
     const RoundTripCase& c = GetParam();
-    TempFolder temp;
+    TempFolder temp{"settings"};
     const fs::path file = temp.Path() / "settings.ini";
     {
         FileSettingsStore store(file);
@@ -278,7 +262,7 @@ class FileSettingsStoreFileTest : public testing::Test {
 protected:
     fs::path File() const { return temp_.Path() / "settings.ini"; }
     fs::path Temp() const { return temp_.Path() / "settings.ini.tmp"; }
-    TempFolder temp_;
+    TempFolder temp_{"settings"};
 };
 
 TEST_F(FileSettingsStoreFileTest, TheWholeTreePersistsInOrderWithEmptyKeys) {
@@ -532,7 +516,7 @@ protected:
         EXPECT_EQ(fs::status(File()).type(), type);
         EXPECT_EQ(FolderEntries(temp_.Path()), entries);
     }
-    TempFolder temp_;
+    TempFolder temp_{"settings"};
 };
 
 TEST_P(FileSettingsStoreNotAFileTest, IsReportedLeftAloneAndNeverWritten) {
@@ -623,7 +607,7 @@ class FileSettingsStoreDamagedTest : public testing::TestWithParam<DamagedCase> 
 
 TEST_P(FileSettingsStoreDamagedTest, GivesAnEmptyStoreAWarningAndKeepsTheFileAside) {
     const DamagedCase& c = GetParam();
-    TempFolder temp;
+    TempFolder temp{"settings"};
     const fs::path file = temp.Path() / "settings.ini";
     const fs::path aside = temp.Path() / "settings.ini.damaged";
     WriteFile(file, c.text);
@@ -684,7 +668,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST(FileSettingsStoreDamagedFileTest, WarnsOnceAndNeverOverwritesAnEarlierDamagedFile) {
-    TempFolder temp;
+    TempFolder temp{"settings"};
     const fs::path file = temp.Path() / "settings.ini";
     WriteFile(file, "first damage\n");
     FileSettingsStore(file).CreateKey(kUser, "K");
@@ -715,7 +699,7 @@ class FileSettingsStoreLastLineTest : public testing::TestWithParam<LastLineCase
 
 TEST_P(FileSettingsStoreLastLineTest, WithoutItsLineEndIsRead) {
     const LastLineCase& c = GetParam();
-    TempFolder temp;
+    TempFolder temp{"settings"};
     const fs::path file = temp.Path() / "settings.ini";
     WriteFile(file, kGood + c.line);
     FileSettingsStore store(file);
@@ -747,7 +731,7 @@ class FileSettingsStoreDroppedValueTest : public testing::TestWithParam<DroppedV
 
 TEST_P(FileSettingsStoreDroppedValueTest, IsLeftOutAndTheRestOfTheFileKept) {
     const DroppedValueCase& c = GetParam();
-    TempFolder temp;
+    TempFolder temp{"settings"};
     const fs::path file = temp.Path() / "settings.ini";
     const std::string text = std::string("[HKEY_CURRENT_USER\\K]\n\"before\"=number:1\n\"bad\"=") + c.form +
                              "\n\"after\"=number:2\n[HKEY_CURRENT_USER\\K\\Sub]\n\"x\"=text:\"y\"\n";
@@ -780,7 +764,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DroppedValueCase>& info) { return std::string(info.param.name); });
 
 TEST(FileSettingsStoreDroppedValuesTest, AreCountedAndDoNotMakeTheirNameADuplicate) {
-    TempFolder temp;
+    TempFolder temp{"settings"};
     const fs::path file = temp.Path() / "settings.ini";
     WriteFile(file, "[HKEY_CURRENT_USER\\K]\n\"a\"=hex(4):01\n\"A\"=number:5\n\"b%25\"=hex(1):\n");
 

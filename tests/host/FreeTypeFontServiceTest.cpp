@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +10,10 @@
 
 #include "host/FreeTypeFontService.h"
 #include "host/headless/HeadlessHost.h"
+#include "tests/TempFolder.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 const std::filesystem::path kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -31,22 +31,13 @@ FontRequest Request(const std::string& face, int32_t height, bool bold = false,
 // under another extension, so the fixture is a system face copied as ".ttr".
 class FreeTypeFontServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("kestro-fonts-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::filesystem::path CopyDejaVu(const std::string& name) {
         std::filesystem::copy_file(kDejaVuSans, folder / name);
         return folder / name;
     }
 
     FreeTypeFontService fonts;
-    std::filesystem::path folder;
+    TempFolder folder{"fonts"};
 };
 
 // --- Windows face names ---
@@ -240,7 +231,7 @@ TEST_F(FreeTypeFontServiceTest, FilesThatHoldNoFontAreRefused) {
     }
     EXPECT_EQ(fonts.AddFontFile(folder / "Notes.ttr"), 0);
     EXPECT_EQ(fonts.AddFontFile(folder / "Missing.ttr"), 0);
-    EXPECT_EQ(fonts.AddFontFile(folder), 0);
+    EXPECT_EQ(fonts.AddFontFile(folder.Path()), 0);
     ASSERT_EQ(::mkfifo((folder / "Pipe.ttr").c_str(), 0600), 0);
     EXPECT_EQ(fonts.AddFontFile(folder / "Pipe.ttr"), 0);
     EXPECT_FALSE(fonts.RemoveFontFile(folder / "Notes.ttr"));
@@ -257,8 +248,7 @@ TEST(FreeTypeFontHandleTest, AFontOutlivesTheServiceThatMadeIt) {
 }
 
 TEST(HeadlessHostFontsTest, TheHeadlessHostMakesFonts) {
-    const auto root = std::filesystem::temp_directory_path() /
-                      ("kestro-fonts-host-" + std::to_string(::getpid()));
+    const TempFolder root("fonts-host");
     std::filesystem::create_directories(root / "install");
     HostPaths paths;
     paths.installFolder = root / "install";
@@ -270,7 +260,6 @@ TEST(HeadlessHostFontsTest, TheHeadlessHostMakesFonts) {
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->FaceName(), "Liberation Sans");
     }
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Every expiry, as (user value, clock milliseconds at the time).
 struct Firing {

@@ -16,27 +16,23 @@
 #include "host/VirtualKeys.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
+#include "tests/TempFolder.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Folders standing for the install folder, one disc and the user's data.
 class HostBackendsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("kestro-host-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "install");
         std::filesystem::create_directories(root / "disc1" / "MOVIES");
         paths.installFolder = root / "install";
         paths.discs.push_back({root / "disc1", "KESTRO_1"});
         paths.userDataFolder = root / "data";  // made by the host
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
-    std::filesystem::path root;
+    TempFolder root{"host"};
     HostPaths paths;
 };
 

@@ -7,14 +7,10 @@
 
 #include "host/PngFile.h"
 #include "host/raster/PixelBuffer.h"
+#include "tests/TempFolder.h"
 
 namespace kestro::host {
-namespace {
-
-std::filesystem::path TempFile(const char* name) {
-    return std::filesystem::temp_directory_path() /
-           (std::string("kestro-") + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + name);
-}
+namespace KESTRO_UNITY_ID {
 
 TEST(MemoryDisplayTest, OnlyPresentedRectanglesReachTheScreen) {
     MemoryDisplay display;
@@ -42,11 +38,11 @@ TEST(MemoryDisplayTest, CaptureWrittenAsPngReadsBackPixelForPixel) {
                              static_cast<uint32_t>((x ^ y) & 0xFF);
     display.Present(frame.Bounds());
 
-    auto file = TempFile("frame.png");
+    const TempFolder temp("png");
+    const auto file = temp / "frame.png";
     std::string error;
     ASSERT_TRUE(display.SavePng(file, &error)) << error;
     auto image = ReadPng(file, &error);
-    std::filesystem::remove(file);
     ASSERT_TRUE(image.has_value()) << error;
     EXPECT_EQ(image->width, kFrameWidth);
     EXPECT_EQ(image->height, kFrameHeight);
@@ -62,17 +58,17 @@ TEST(PngFileTest, PixelBufferWrittenInItsColoursTopRowFirst) {
                                            0x00123456, 0x00fedcba, 0x00000000};
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 3; ++x) buffer.SetColor(x, y, colours[size_t(y) * 3 + size_t(x)]);
-    auto file = TempFile("buffer.png");
+    const TempFolder temp("png");
+    const auto file = temp / "buffer.png";
     std::string error;
     ASSERT_TRUE(WritePng(file, buffer, &error)) << error;
     auto image = ReadPng(file, &error);
-    std::filesystem::remove(file);
     ASSERT_TRUE(image.has_value()) << error;
     EXPECT_EQ(image->width, 3);
     EXPECT_EQ(image->height, 2);
     EXPECT_EQ(image->pixels, colours);
 
-    EXPECT_FALSE(WritePng(TempFile("empty.png"), PixelBuffer(), &error));
+    EXPECT_FALSE(WritePng(temp / "empty.png", PixelBuffer(), &error));
 }
 
 TEST(PngFileTest, BadFilesFailWithAMessage) {
@@ -80,7 +76,8 @@ TEST(PngFileTest, BadFilesFailWithAMessage) {
     EXPECT_FALSE(ReadPng("/nonexistent/kestro.png", &error).has_value());
     EXPECT_FALSE(error.empty());
 
-    auto file = TempFile("broken.png");
+    const TempFolder temp("png");
+    const auto file = temp / "broken.png";
     {
         std::ofstream out(file, std::ios::binary);
         out << "\x89PNG\r\n\x1a\n" << std::string(20, '\0');  // signature, then a truncated header
@@ -88,10 +85,9 @@ TEST(PngFileTest, BadFilesFailWithAMessage) {
     error.clear();
     EXPECT_FALSE(ReadPng(file, &error).has_value());
     EXPECT_FALSE(error.empty());
-    std::filesystem::remove(file);
 
     uint32_t pixel = 0;
-    EXPECT_FALSE(WritePng(TempFile("none.png"), &pixel, 0, 1, 1, &error));
+    EXPECT_FALSE(WritePng(temp / "none.png", &pixel, 0, 1, 1, &error));
     EXPECT_FALSE(WritePng("/nonexistent/dir/out.png", &pixel, 1, 1, 1, &error));
 }
 

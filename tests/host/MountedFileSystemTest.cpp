@@ -10,8 +10,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "tests/TempFolder.h"
+
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;
@@ -36,9 +38,6 @@ std::string Names(const std::vector<DirectoryEntry>& entries) {
 class MountedFileSystemTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "kestro-fs-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern;
         WriteHostFile(fRoot / "c/Kestro/Data/Kestro.hdb", "HDB");
         WriteHostFile(fRoot / "c/Readme.txt", "readme");
         WriteHostFile(fRoot / "c/Dup/abc", "lower");
@@ -56,12 +55,7 @@ protected:
         ASSERT_TRUE(fFiles.Mount({'d', DriveType::CdRom, "KESTRO_1", fRoot / "d"}));
     }
 
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(fRoot, ec);
-    }
-
-    fs::path fRoot;
+    TempFolder fRoot{"fs"};
     MountedFileSystem fFiles;
 };
 

@@ -13,7 +13,7 @@
 
 #include "host/MovieSource.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 namespace fs = std::filesystem;

@@ -13,9 +13,10 @@
 #include <tuple>
 
 #include "host/PosixFile.h"
+#include "tests/TempFolder.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -23,9 +24,6 @@ namespace fs = std::filesystem;
 class OpenBeneathTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "kestro-beneath-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fTemp = pattern;
         fs::create_directories(fTemp / "root/dir");
         fs::create_directories(fTemp / "root/deep/sub");
         fs::create_directories(fTemp / "outside");
@@ -48,11 +46,9 @@ protected:
 
     void TearDown() override {
         if (fRoot >= 0) ::close(fRoot);
-        std::error_code ec;
-        fs::remove_all(fTemp, ec);
     }
 
-    fs::path fTemp;
+    TempFolder fTemp{"beneath"};
     int fRoot = -1;
 };
 

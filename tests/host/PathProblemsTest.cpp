@@ -8,14 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/PathProblems.h"
+#include "tests/TempFolder.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -23,8 +25,8 @@ namespace fs = std::filesystem;
 class PathProblemsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        sRoot = fs::temp_directory_path() / ("kestro-path-problems-" + std::to_string(::getpid()));
-        fs::remove_all(sRoot);
+        sFolder = std::make_unique<TempFolder>("path-problems");
+        sRoot = sFolder->Path();
         fs::create_directories(sRoot / "folder");
         fs::create_directories(sRoot / "locked");
         ASSERT_EQ(::mkfifo((sRoot / "fifo").c_str(), 0600), 0);
@@ -36,14 +38,16 @@ protected:
     }
     static void TearDownTestSuite() {
         fs::permissions(sRoot / "locked", fs::perms::owner_all);
-        fs::remove_all(sRoot);
+        sFolder.reset();
     }
 
     static fs::path Path(const std::string& name) { return name == "device" ? fs::path("/dev/null") : sRoot / name; }
 
+    static std::unique_ptr<TempFolder> sFolder;
     static fs::path sRoot;
 };
 
+std::unique_ptr<TempFolder> PathProblemsTest::sFolder;
 fs::path PathProblemsTest::sRoot;
 
 struct ProblemCase {

@@ -10,7 +10,7 @@
 #include <map>
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
     std::ifstream in(std::string(KESTRO_HOST_FIXTURE_DIR) + "/" + name, std::ios::binary);

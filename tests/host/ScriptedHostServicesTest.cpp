@@ -6,7 +6,7 @@
 #include "host/headless/ScriptedEventSource.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 HostEvent Key(HostEventType type, uint16_t virtualKey) {
     HostEvent e;

@@ -8,7 +8,7 @@
 #include "host/VirtualKeys.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 SDL_Event Button(Uint32 type, Uint8 button, Uint8 clicks, Sint32 x, Sint32 y) {
     SDL_Event e;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct EncodingCase {
     const char* name;

@@ -7,7 +7,7 @@
 #include <thread>
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Callbacks only store words, as the program's do.
 std::atomic<int> gTicks{0};

@@ -9,7 +9,7 @@
 #include "host/headless/MemoryDisplay.h"
 #include "host/headless/ScriptedEventSource.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 
@@ -160,8 +160,9 @@ TEST_F(WindowSystemTest, DroppedFilesReachOnlyAWindowThatAcceptsThem) {
     EXPECT_EQ(m->message, wm::kDropFiles);
     std::string path;
     EXPECT_EQ(system.DragQueryFile(m->wParam, 0xFFFFFFFF, nullptr), 1u);
-    EXPECT_EQ(system.DragQueryFile(m->wParam, 0, &path), path.size());
+    const uint32_t length = system.DragQueryFile(m->wParam, 0, &path);
     EXPECT_EQ(path, "/games/saved.gam");
+    EXPECT_EQ(length, path.size());
     system.DragFinish(m->wParam);
     EXPECT_EQ(system.DragQueryFile(m->wParam, 0, &path), 0u);
 }

@@ -10,7 +10,7 @@
 #include "tests/core/FakeCoreEnvironment.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct Entry {
     uint32_t index;

@@ -4,7 +4,7 @@
 
 #include "media/BoundedValue.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct ClampCase {
     int32_t given;

@@ -3,7 +3,7 @@
 #include "media/DisplayElement.h"
 #include "media/FramedElement.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // The least element: everything optional left at its default.
 class BareElement : public DisplayElement {

@@ -7,7 +7,7 @@
 #include "tests/media/GroupFixtures.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::MakeWorld;
 using media_test::PixelRows;

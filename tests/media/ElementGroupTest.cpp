@@ -12,7 +12,7 @@
 #include "tests/media/GroupFixtures.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::MakeWorld;
 using media_test::PixelRows;
@@ -267,7 +267,9 @@ TEST_P(SequenceEditTest, KeepsACurrentEntryWhileEntriesRemain)
     for (int32_t i = 0; i < book.group.Count(); ++i) {
         const ElementEntry* entry = book.group.EntryAt(i);
         for (size_t k = 0; k < book.children.size(); ++k) {
-            if (entry->fElement == book.children[k].get()) EXPECT_EQ(book.group.DurationAt(i), k + 1);
+            if (entry->fElement == book.children[k].get()) {
+                EXPECT_EQ(book.group.DurationAt(i), k + 1);
+            }
         }
     }
 }

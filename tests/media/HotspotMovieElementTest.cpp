@@ -16,7 +16,7 @@
 #include "tests/media/FakeMovie.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // What the owner's call-backs saw: "+id" when a hotspot began, "-id" when it
 // ended, with the movie time (ms) at which the call-back ran.

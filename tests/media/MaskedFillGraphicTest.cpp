@@ -4,7 +4,7 @@
 #include "media/MaskedFillGraphic.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::MakeWorld;
 using media_test::PixelAt;

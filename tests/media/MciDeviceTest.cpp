@@ -9,7 +9,7 @@
 #include "host/headless/RecordingMci.h"
 #include "tests/core/FakeCoreEnvironment.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 using Sent = RecordingMci::Sent;

@@ -13,7 +13,7 @@
 #include "tests/media/FakeMovie.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::FakeMovieSpec;
 using media_test::FakeSound;

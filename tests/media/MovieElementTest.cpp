@@ -15,7 +15,7 @@
 #include "tests/media/FakeMovie.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::FakeFrameColor;
 using media_test::FakeMovieSpec;
@@ -134,7 +134,9 @@ TEST_P(PlayTest, TimeFollowsTheClockInsideThePlayRange)
     ASSERT_TRUE(movie.Open("clip.mov"));
     int doneCalls = 0;
     movie.SetDoneCallback(&CountCall, reinterpret_cast<uintptr_t>(&doneCalls));
-    if (c.selectionStart != c.selectionEnd) ASSERT_TRUE(movie.SetSelection(T(c.selectionStart), T(c.selectionEnd)));
+    if (c.selectionStart != c.selectionEnd) {
+        ASSERT_TRUE(movie.SetSelection(T(c.selectionStart), T(c.selectionEnd)));
+    }
     movie.SetTime(T(c.start));
     ASSERT_TRUE(movie.SetRate(BoundedValue(c.rate)));
     if (c.loops != 0) movie.SetLoopCount(c.loops);
@@ -328,13 +330,17 @@ TEST_P(StartTest, ACallBackWherePlayStartsFiresOnce)
     const StartCase& c = GetParam();
     MovieElement movie;
     ASSERT_TRUE(movie.Open("clip.mov"));
-    if (c.selectionStart != c.selectionEnd) ASSERT_TRUE(movie.SetSelection(T(c.selectionStart), T(c.selectionEnd)));
+    if (c.selectionStart != c.selectionEnd) {
+        ASSERT_TRUE(movie.SetSelection(T(c.selectionStart), T(c.selectionEnd)));
+    }
     movie.SetTime(T(c.start));
     ASSERT_TRUE(movie.SetRate(BoundedValue(c.rate)));
     std::vector<int> fired;
     std::vector<int> behind;
     ASSERT_NE(movie.ScheduleAt(T(c.at), &RecordArg, &fired), nullptr);
-    if (c.behind >= 0) ASSERT_NE(movie.ScheduleAt(T(uint32_t(c.behind)), &RecordArg, &behind), nullptr);
+    if (c.behind >= 0) {
+        ASSERT_NE(movie.ScheduleAt(T(uint32_t(c.behind)), &RecordArg, &behind), nullptr);
+    }
     movie.Play(1);
     EXPECT_EQ(fired.size(), 1u);
     At(movie, 200);
@@ -639,7 +645,7 @@ TEST_F(MovieTest, OnlySoundOnlyMoviesAreKeptInMemoryForLooping)
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A decoded movie as the host hands it over: two frames of 2 x 1 pixels in
 // blue, green, red, spare order, frames starting at 0 and 300, one caption.
@@ -733,7 +739,7 @@ TEST_F(MovieTest, AHostDecodedMovieShowsItsFramesCaptionsAndSteps)
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // --- Sound ---
 

@@ -15,7 +15,7 @@
 #include "tests/core/FakeCoreEnvironment.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::string MakeMovie(const std::string& name, const std::string& arguments)
 {

@@ -13,7 +13,7 @@
 #include "tests/core/TempDrives.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kestro::host::MakeQuad;

@@ -16,7 +16,7 @@
 #include "tests/core/TempDrives.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::MakeQuad;
 

@@ -9,7 +9,7 @@
 #include "platform/FileAccess.h"
 #include "tests/core/TempDrives.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 

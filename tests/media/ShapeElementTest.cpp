@@ -8,7 +8,7 @@
 #include "media/ShapeElement.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::MakeWorld;
 using media_test::PixelAt;

@@ -18,7 +18,7 @@
 #include "tests/core/FakeCoreEnvironment.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::MakeWorld;
 using media_test::PixelAt;
@@ -232,7 +232,9 @@ TEST_P(TextAttributeTest, DirtiesTheFrameOnlyWhenWhatIsShownChanges)
     text.ClearDirty();
     GetParam().change(text);
     EXPECT_EQ(text.IsDirty(), GetParam().dirties);
-    if (GetParam().dirties) EXPECT_EQ(Describe(text.DirtyRect()), Describe(frame));
+    if (GetParam().dirties) {
+        EXPECT_EQ(Describe(text.DirtyRect()), Describe(frame));
+    }
     EXPECT_EQ(TextOf(text.GetText()), GetParam().textAfter);
     // None of them measures again.
     EXPECT_EQ(Describe(text.Frame()), Describe(frame));

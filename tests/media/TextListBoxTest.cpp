@@ -12,7 +12,7 @@
 #include "tests/host/gdi/BlockFonts.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::MakeWorld;
 using media_test::PixelAt;

@@ -12,7 +12,7 @@
 #include "objectdb/objects/PersistentMemory.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using Extent = TestObjectStore::Extent;
 

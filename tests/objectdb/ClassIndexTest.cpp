@@ -21,7 +21,7 @@
 #include "tests/objectdb/RoundTripSupport.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kIDTag = NeoCode("ID  ");
 constexpr uint32_t kNameTag = NeoCode("name");
@@ -563,7 +563,7 @@ TEST_F(ClassNodeTest, MovedEntriesKeepOneCountOnTheirLocation) {
 
 // --- The class index of a database ------------------------------------------
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kPath = "C:\\Data\\Classes.db";
 constexpr const char* kOtherPath = "U:\\Saves\\Other.db";
@@ -890,7 +890,7 @@ TEST_F(ClassIndexStoreTest, TheLastForeignObjectTakesItsLocationAlong) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 int32_t CountWidgets(CNeoPersist* object, uintptr_t, uintptr_t, void* data) {
     if (dynamic_cast<Widget*>(object) != nullptr) ++*static_cast<int32_t*>(data);
@@ -925,7 +925,7 @@ TEST_F(ClassIndexStoreTest, TheClassVisitStartsAtAGivenObject) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST_F(ClassIndexStoreTest, UpdateIndexesRefusesAnInheritedIndexAFormatCannotStore) {
     std::unique_ptr<CNeoObjectStore> store = Family();

@@ -10,7 +10,7 @@
 #include "objectdb/indexes/Select.h"
 #include "tests/objectdb/KeyTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using keytest::ItemA;
 using keytest::ItemB;

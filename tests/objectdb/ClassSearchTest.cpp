@@ -14,7 +14,7 @@
 #include "tests/objectdb/KeyTestSupport.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using keytest::CollectedObjects;
 using keytest::ItemA;

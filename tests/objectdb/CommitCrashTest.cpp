@@ -4,13 +4,15 @@
 // fault and at the moment of each, and a committing process is killed at
 // random moments. After each,
 // the file, once an open has rolled back what was left behind, holds the last
-// commit or the one that was under way, and nothing else.
+// commit or the one that was under way, and nothing else. The same holds for
+// the commit made after a failed one and a Revert, wherever the first failed.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,16 +22,19 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/MountedFileSystem.h"
 #include "objectdb/base/FailureFrame.h"
+#include "objectdb/classes/ClassIterator.h"
 #include "objectdb/file/Pager.h"
+#include "tests/TempFolder.h"
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kPath = "C:\\Data\\Game.db";
 
@@ -70,6 +75,102 @@ protected:
         return done;
     }
 
+    // The Things of store: (ID, value) of each, in ID order.
+    using Things = std::vector<std::pair<int32_t, int32_t>>;
+    static Things ThingsOf(CNeoObjectStore& store) {
+        Things things;
+        CNeoCursor* cursor = store.NewClassIterator(Thing::kClassId, nullptr, false, 1, 0);
+        ClassIteratorHolder holder(cursor);
+        for (CNeoPersist* object = cursor != nullptr ? cursor->CurrentObject() : nullptr; object != nullptr;
+             object = cursor->NextObject()) {
+            things.emplace_back(object->fID, static_cast<Thing*>(object)->fValue);
+        }
+        std::sort(things.begin(), things.end());
+        return things;
+    }
+
+    // The Things of the file that image holds once an open has rolled back
+    // what was left behind, with the raw check of its bytes; a file that does
+    // not open fails the test.
+    Things RecoveredThings(MemoryFileSystem image, const std::string& where) {
+        const std::vector<uint8_t> bytes = Recovered(std::move(image));
+        const CheckResult check = CheckFileBytes(bytes);
+        EXPECT_TRUE(check.fViolations.empty()) << where << "\n" << check.Text();
+        MemoryFileSystem files;
+        files.Add(kPath, bytes);
+        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+        Things things;
+        const int32_t failed = CNeoFailure::Try([&] {
+            std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+            if (store->Open(kGenericRead, false) != 0) CNeoFailure::FailBadData();
+            things = ThingsOf(*store);
+            store->Close(false);
+        });
+        SetDatabaseFileSystem(previous);
+        EXPECT_EQ(failed, 0) << where << ": the file does not open";
+        return things;
+    }
+
+    // The first change: 30 Things added, three changed.
+    void FirstChange(CNeoObjectStore* store) {
+        for (int32_t i = 0; i < 30; ++i) Add(store, 5000 + i);
+        for (int32_t id : {fBase, fBase + 7, fBase + 33}) {
+            ObjectRef<CNeoPersist> found = Find(store, Thing::kClassId, id);
+            ASSERT_NE(found.Get(), nullptr);
+            static_cast<Thing*>(found.Get())->fValue = -id;
+            found->ApplyStateEvent(CNeoPersist::kEventModified);
+        }
+    }
+
+    // The second change, made on whatever the first left: 12 Things added,
+    // one changed.
+    void SecondChange(CNeoObjectStore* store) {
+        for (int32_t i = 0; i < 12; ++i) Add(store, 7000 + i);
+        ObjectRef<CNeoPersist> found = Find(store, Thing::kClassId, fBase + 1);
+        ASSERT_NE(found.Get(), nullptr);
+        static_cast<Thing*>(found.Get())->fValue = 4242;
+        found->ApplyStateEvent(CNeoPersist::kEventModified);
+    }
+
+    struct Session {
+        bool fFirstDone = false;
+        bool fSecondDone = false;
+        bool fSecondStruck = false;
+        Things fAfterFirst;  // what the store showed after the first commit (and the Revert of a failed one)
+        Things fAfterSecond;
+    };
+
+    // Commits the first change with its nth file change failing (0: none),
+    // reverts when that failed, then commits the second change with its mth
+    // file change failing.
+    Session FailAndCommitAgain(CrashFileSystem& files, uint64_t nth, uint64_t mth) {
+        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+        Session session;
+        {
+            std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
+            EXPECT_EQ(store->Open(kReadWrite, false), 0);
+            FirstChange(store.get());
+            files.FailAt(nth);
+            session.fFirstDone = CNeoFailure::Try([&] { store->Commit(false); }) == 0;
+            files.FailAt(0);
+            // What the failure asks for before the store is used again.
+            if (!session.fFirstDone) {
+                EXPECT_EQ(CNeoFailure::Try([&] { store->Revert(); }), 0);
+            }
+            session.fAfterFirst = ThingsOf(*store);
+            SecondChange(store.get());
+            session.fAfterSecond = ThingsOf(*store);
+            const uint64_t changesBefore = files.Changes();
+            files.FailAt(mth);
+            session.fSecondDone = CNeoFailure::Try([&] { store->Commit(false); }) == 0;
+            session.fSecondStruck = files.Changes() - changesBefore >= mth;
+            files.FailAt(0);
+            store->Close(false);
+        }
+        SetDatabaseFileSystem(previous);
+        return session;
+    }
+
     int32_t fBase = 0;
 };
 
@@ -99,29 +200,83 @@ TEST_F(CommitCrashTest, EveryFaultOnTheWayLeavesTheOldCommitOrTheNew) {
         ASSERT_TRUE(done || files.Struck()) << "fault at change " << nth;
         const std::vector<uint8_t> left = Recovered(files.Image());
         ASSERT_TRUE(left == before || left == after) << "fault at change " << nth;
-        if (done) EXPECT_TRUE(left == after) << "fault at change " << nth;
+        if (done) {
+            EXPECT_TRUE(left == after) << "fault at change " << nth;
+        }
         if (files.Struck()) {
             const std::vector<uint8_t> cut = Recovered(files.CrashImageAtFault());
             ASSERT_TRUE(cut == before || cut == after) << "power cut at change " << nth;
         }
         const std::vector<uint8_t> cut = Recovered(files.CrashImage());
         ASSERT_TRUE(cut == before || cut == after) << "power cut after a fault at change " << nth;
-        if (done) EXPECT_TRUE(cut == after) << "fault at change " << nth;
+        if (done) {
+            EXPECT_TRUE(cut == after) << "fault at change " << nth;
+        }
         if (done && !files.Struck()) break;
     }
     EXPECT_GT(nth, 5u);
+}
+
+// When the first commit fails at any change it makes (the deletion of the
+// journal, its commit point, among them) and the store is reverted, the
+// second commit starts from a file that holds a commit, and a power cut at
+// any change of that commit leaves a file that opens, holds together and
+// holds a commit: the one before, the one the Revert showed, or the second.
+TEST_F(CommitCrashTest, ACommitAfterAFailedOneAndARevertIsAllOrNothingToo) {
+    {
+        std::unique_ptr<CNeoObjectStore> store = OpenDatabase(kPath, 7);
+        fBase = store->fNextID;
+        for (int32_t i = 0; i < 60; ++i) Add(store.get(), 1000 + i);
+        store->Commit(false);
+        store->Close(false);
+    }
+    MemoryFileSystem base;
+    base.Add(kPath, Bytes(kPath));
+    const Things before = RecoveredThings(base, "the first file");
+
+    uint64_t firstFaults = 0;
+    for (uint64_t nth = 1;; ++nth) {
+        ASSERT_LT(nth, 1000u) << "the first commit never succeeds";
+        bool firstDone = false;
+        for (uint64_t mth = 1;; ++mth) {
+            ASSERT_LT(mth, 1000u) << "the second commit never succeeds";
+            const std::string where = "fault at change " + std::to_string(nth) + " of the first commit, " +
+                                      std::to_string(mth) + " of the second";
+            CrashFileSystem files(base);
+            const Session session = FailAndCommitAgain(files, nth, mth);
+            firstDone = session.fFirstDone;
+            // A failed commit shows the last one after the Revert; one that
+            // failed past its commit point may show itself.
+            ASSERT_TRUE(session.fAfterFirst == before || session.fAfterFirst.size() == before.size() + 30) << where;
+            std::vector<Things> allowed = {before, session.fAfterFirst, session.fAfterSecond};
+            auto allowedHas = [&](const Things& things) {
+                return std::find(allowed.begin(), allowed.end(), things) != allowed.end();
+            };
+            if (files.Struck()) {
+                ASSERT_TRUE(allowedHas(RecoveredThings(files.CrashImageAtFault(), "power cut at the " + where)))
+                    << "power cut at the " << where;
+            }
+            const Things left = RecoveredThings(files.CrashImage(), "power cut after the " + where);
+            ASSERT_TRUE(allowedHas(left)) << "power cut after the " << where;
+            if (session.fSecondDone) {
+                EXPECT_EQ(left, session.fAfterSecond) << where;
+            }
+            if (session.fSecondDone && !session.fSecondStruck) break;
+        }
+        if (firstDone) break;
+        ++firstFaults;
+    }
+    EXPECT_GT(firstFaults, 5u);
 }
 
 // A child process commits again and again into a real folder, reporting each
 // commit through a pipe, and is killed at a random moment. The file must open,
 // hold together, and hold the last commit reported or the next one.
 TEST_F(CommitCrashTest, AKilledCommitLeavesTheLastCommitOrTheNext) {
-    std::string pattern = testing::TempDir() + "kestro-kill-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path root = pattern;
+    const TempFolder root("kill");
     std::filesystem::create_directories(root / "Data");
     kestro::host::MountedFileSystem disk;
-    ASSERT_TRUE(disk.Mount({'C', kestro::host::DriveType::Fixed, "DATA", root}));
+    ASSERT_TRUE(disk.Mount({'C', kestro::host::DriveType::Fixed, "DATA", root.Path()}));
     kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
     {
         std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
@@ -179,8 +334,6 @@ TEST_F(CommitCrashTest, AKilledCommitLeavesTheLastCommitOrTheNext) {
         ASSERT_TRUE(check.fViolations.empty()) << "kill " << kill << ": " << check.Text();
     }
     SetDatabaseFileSystem(previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace

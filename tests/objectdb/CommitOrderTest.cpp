@@ -19,7 +19,7 @@
 #include "tests/objectdb/RoundTripSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace roundtrip;
 

@@ -25,7 +25,7 @@
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kReadWrite = 0xC0000000;  // GENERIC_READ | GENERIC_WRITE
 constexpr const char* kPath = "C:\\compact.db";

@@ -18,7 +18,7 @@
 #include "tests/objectdb/RoundTripSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using golden::Image;
 using namespace golden::small;

@@ -45,6 +45,9 @@ public:
     }
     // What a power cut at the moment of the fault would have left.
     const MemoryFileSystem& CrashImageAtFault() const { return fAtFault; }
+    // What killing the process at the moment of the fault would have left:
+    // every write made until then, synced or not.
+    const MemoryFileSystem& ImageAtFault() const { return fLiveAtFault; }
     // What the files hold now, as if every write had reached the disk.
     MemoryFileSystem Image() const {
         MemoryFileSystem image;
@@ -105,6 +108,7 @@ private:
         if (++fChanges != fFailAt) return false;
         fStruck = true;
         fAtFault = CrashImage();
+        fLiveAtFault = Image();
         return true;
     }
 
@@ -141,6 +145,7 @@ private:
         kestro::host::FileError LastError() const override {
             return fError != kestro::host::FileError::None ? fError : fFile->LastError();
         }
+        kestro::host::FileError Lock(kestro::host::FileLock lock) override { return fFile->Lock(lock); }
 
     private:
         bool Changing() {
@@ -159,6 +164,7 @@ private:
     std::map<const MemoryFileData*, std::pair<std::shared_ptr<MemoryFileData>, std::vector<uint8_t>>> fSynced;
     std::map<std::string, std::shared_ptr<MemoryFileData>> fDurable;
     MemoryFileSystem fAtFault;
+    MemoryFileSystem fLiveAtFault;
     uint64_t fChanges = 0;
     uint64_t fFailAt = 0;
     bool fStruck = false;

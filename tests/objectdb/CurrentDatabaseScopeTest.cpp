@@ -6,7 +6,7 @@
 
 #include "objectdb/base/FailureFrame.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // The scope only keeps pointers; stand-ins of any type will do.
 int gStoreA;

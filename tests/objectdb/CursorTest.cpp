@@ -4,7 +4,7 @@
 
 using namespace nodetest;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class CursorTest : public ::testing::Test {
 protected:
@@ -101,7 +101,8 @@ TEST_F(CursorTest, CursorsOnRemovedEntryMoveToANeighbour) {
     EXPECT_NE(second.fNode, nullptr);
     EXPECT_EQ(Key(first.fNode->EntryAt(first.fIndex)), 90);
     EXPECT_EQ(Key(second.fNode->EntryAt(second.fIndex)), 70);
-    EXPECT_EQ(Key(first.StepBackward()), first.HasCurrentEntry() ? 100 : 90);
+    const int32_t next = first.HasCurrentEntry() ? 100 : 90;
+    EXPECT_EQ(Key(first.StepBackward()), next);
     CheckTree(fTree.Root(), fTree.fHolder, Leaf8::kClassId);
 }
 

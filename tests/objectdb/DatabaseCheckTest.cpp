@@ -19,7 +19,7 @@
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/OldLayoutApp.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using golden::Image;
 namespace small = golden::small;
@@ -96,6 +96,20 @@ TEST(DatabaseCheckTest, ClassWithoutLayoutIsNotedNotFailed) {
     EXPECT_TRUE(check.Run().empty()) << Joined(check.Violations());
     ASSERT_EQ(check.Notes().size(), 1u);
     EXPECT_NE(check.Notes()[0].find("class 60"), std::string::npos);
+}
+
+// Without a layout a record's length is its prefix only: the bytes behind it,
+// up to what starts next, may be its own and are not judged; the rest of the
+// file still is.
+TEST(DatabaseCheckTest, OnlyTheBytesBehindARecordOfUnknownLengthGoUnjudged) {
+    Image image = golden::SmallDatabase();
+    image.fBytes.resize(small::kLength + 8);
+    MemoryFile file(std::make_shared<MemoryFileData>(image.fBytes), false);
+    DatabaseCheck check(file);
+    check.SetLayout(nullptr);
+    EXPECT_EQ(check.Run(), std::vector<std::string>{"unaccounted space: the 8 bytes at 2848 are held by no record, "
+                                                    "node or data block and not on the free list"});
+    EXPECT_EQ(check.Unaccounted(), 8u);
 }
 
 struct Corruption {
@@ -190,6 +204,13 @@ const Corruption kCorruptions[] = {
     {"NodeMisaligned", [](Image& i) { i.U32(kEntry60 + 31, kIDIndex + 4); }, "not a multiple of 8"},
     {"RootInsideHeader", [](Image& i) { i.U32(8, 128); }, "outside the file's record area"},
     {"UnknownIndexClass", [](Image& i) { i.U32(kEntry60 + 27, 9); }, "unknown index class 9"},
+    // Space that nothing holds: a free extent the list forgot, a record its
+    // index forgot, bytes the file grew by.
+    {"FreeExtentForgotten", [](Image& i) { i.U16(kFreeList + 6, 0); },
+     "unaccounted space: the 16 bytes at 2552 are held by no record, node or data block and not on the free list"},
+    {"RecordForgotten", [](Image& i) { i.U16(kIDIndex + 6, 1).U32(kEntry60 + 15, 1); },
+     "unaccounted space: the 16 bytes at 2568"},
+    {"FileGrownBy8", [](Image& i) { i.fBytes.resize(kLength + 8); }, "unaccounted space: the 8 bytes at 2848"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Violations, DatabaseCheckCorruptionTest, testing::ValuesIn(kCorruptions),

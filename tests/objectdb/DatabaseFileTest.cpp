@@ -12,7 +12,7 @@
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/StoreTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kPath = "C:\\Data\\Game.db";
 constexpr const char* kOtherPath = "C:\\Data\\Copy.db";
@@ -199,7 +199,9 @@ TEST_P(DatabaseFileCrashTest, EveryFaultLeavesTheOldDatabaseOrTheNew) {
             const std::vector<uint8_t> atFault = Recovered(files.CrashImageAtFault());
             ASSERT_TRUE(atFault == before || isNew(atFault)) << "power cut at change " << nth;
         }
-        if (done) EXPECT_TRUE(isNew(cut)) << "a save that succeeded was lost, fault at change " << nth;
+        if (done) {
+            EXPECT_TRUE(isNew(cut)) << "a save that succeeded was lost, fault at change " << nth;
+        }
         if (done && !files.Struck()) break;
     }
     EXPECT_GT(nth, 3u);

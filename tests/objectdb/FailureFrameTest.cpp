@@ -10,7 +10,7 @@
 
 #include "core/SavedValue.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Records its destruction, as the database's scoped guards would act.
 struct DestroyLog {

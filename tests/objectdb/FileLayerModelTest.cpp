@@ -21,7 +21,7 @@
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kPath = "C:\\MODEL.DB";
 

@@ -16,7 +16,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::FileError;
 using Operation = MemoryFileData::Operation;

@@ -38,7 +38,7 @@
 #include "tests/objectdb/StoreTestSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace roundtrip;
 

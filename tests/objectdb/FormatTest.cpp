@@ -7,7 +7,7 @@
 
 #include "core/MemoryRecordStream.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct CompareCase {
     const char* name;

@@ -19,7 +19,7 @@
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using Extents = std::vector<std::pair<uint32_t, uint32_t>>;
 

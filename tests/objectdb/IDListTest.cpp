@@ -17,7 +17,7 @@
 #include "objectdb/indexes/Select.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kAge = NeoCode("age ");
 constexpr int32_t kPersonClass = 90;

@@ -9,7 +9,7 @@
 
 using namespace nodetest;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class IndexNodeTest : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 
 using namespace nodetest;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class InodeTest : public ::testing::Test {
 protected:
@@ -147,7 +147,7 @@ TEST_F(InodeTest, RootLeftWithOneChildIsReplacedByIt) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct PurgingWalk {
     CNeoIndexNode* fRoot = nullptr;

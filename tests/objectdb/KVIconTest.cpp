@@ -15,7 +15,7 @@
 #include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // The icon classes proper belong to the content model; this one stands in for them.
 class TestIcon : public KVIcon {

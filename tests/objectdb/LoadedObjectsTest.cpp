@@ -19,7 +19,7 @@
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Counts the objects made, so that a test can tell an object that stayed in
 // memory from one read again.

@@ -12,7 +12,7 @@
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kPath = "C:\\Data\\Game.db";
 constexpr const char* kOtherPath = "U:\\Saves\\State.db";

@@ -6,7 +6,7 @@
 
 #include "tests/objectdb/RegistrySnapshot.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kLong = 0x6C6F6E67;  // "long"
 constexpr uint32_t kULong = 0x756C7E67;  // "ul~g"

@@ -16,7 +16,7 @@
 #include "objectdb/base/MetaClass.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A request that logs what happens to it and runs a scripted body.
 class ScriptedRequest : public CNeoRequest {

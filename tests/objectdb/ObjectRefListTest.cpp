@@ -16,7 +16,7 @@
 #include "objectdb/lists/PersistentList.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // An owner that keeps a list of Things.
 class ThingListHolder : public CNeoPersist {

@@ -17,7 +17,7 @@
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class Item : public CNeoPersist {
 public:

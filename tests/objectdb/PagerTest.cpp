@@ -15,8 +15,9 @@
 
 #include "host/MountedFileSystem.h"
 #include "objectdb/file/MemoryFile.h"
+#include "tests/TempFolder.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::FileError;
 
@@ -305,6 +306,119 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ReadingTheOriginals", [](MemoryFileSystem& f) { f.Find(kPath)->FailRead(1); }}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// --- One writer or readers -------------------------------------------------
+
+struct SecondOpenCase {
+    const char* name;
+    bool firstWrites;
+    bool midCommit;  // the first has its changes in place and its journal hot
+    bool secondWrites;
+    FileError answer;
+};
+
+void PrintTo(const SecondOpenCase& c, std::ostream* os) { *os << c.name; }
+
+class PagerSecondOpenTest : public PagerTest, public testing::WithParamInterface<SecondOpenCase> {};
+
+// A refused open changes nothing, not even a journal that a reader would
+// otherwise roll back; the first goes on and commits.
+TEST_P(PagerSecondOpenTest, IsRefusedInUseOrSharesAndTheFirstGoesOn) {
+    const SecondOpenCase& c = GetParam();
+    Pager first;
+    ASSERT_EQ(first.Open(fFiles, kPath, c.firstWrites), FileError::None);
+    std::vector<uint8_t> model = FileBytes();
+    if (c.midCommit) {
+        WriteBoth(first, model, kPage - 3, Pattern(9000, 9));
+        ASSERT_TRUE(first.Sync());
+        ASSERT_NE(Journal(), nullptr);
+    }
+    const std::vector<uint8_t> file = FileBytes();
+    const std::vector<uint8_t> journal = Journal() != nullptr ? Journal()->fBytes : std::vector<uint8_t>{};
+
+    Pager second;
+    EXPECT_EQ(second.Open(fFiles, kPath, c.secondWrites), c.answer);
+    EXPECT_EQ(second.IsOpen(), c.answer == FileError::None);
+    EXPECT_FALSE(second.RecoveryFailed());
+    EXPECT_TRUE(Same(FileBytes(), file));
+    EXPECT_EQ(Journal() != nullptr ? Journal()->fBytes : std::vector<uint8_t>{}, journal);
+
+    if (c.firstWrites) {
+        ASSERT_TRUE(first.Commit());
+        EXPECT_TRUE(Same(FileBytes(), model));
+    }
+    first.Close();
+    EXPECT_EQ(second.Open(fFiles, kPath, c.secondWrites), FileError::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openings, PagerSecondOpenTest,
+    testing::Values(SecondOpenCase{"ReadersShare", false, false, false, FileError::None},
+                    SecondOpenCase{"AReaderKeepsAWriterOut", false, false, true, FileError::InUse},
+                    SecondOpenCase{"AWriterKeepsAReaderOut", true, false, false, FileError::InUse},
+                    SecondOpenCase{"AWriterKeepsAWriterOut", true, false, true, FileError::InUse},
+                    SecondOpenCase{"AReaderStaysOffAJournalInUse", true, true, false, FileError::InUse},
+                    SecondOpenCase{"AWriterStaysOffAJournalInUse", true, true, true, FileError::InUse}),
+    [](const testing::TestParamInfo<SecondOpenCase>& info) { return std::string(info.param.name); });
+
+// A reader that finds a journal left behind rolls it back under the writer's
+// lock and goes on as a reader: another reader may join it, a writer may not.
+TEST_F(PagerTest, AReaderThatRollsBackStaysAReader) {
+    const std::vector<uint8_t> committed = FileBytes();
+    MemoryFileSystem crashed;
+    crashed.Add(kPath, committed);
+    Pager crashing;
+    ASSERT_EQ(crashing.Open(crashed, kPath, true), FileError::None);
+    ASSERT_TRUE(crashing.SetLength(10));
+    fFiles.Add(kPath, crashed.Find(kPath)->fBytes);
+    fFiles.Add(Pager::JournalPath(kPath), crashed.Find(Pager::JournalPath(kPath))->fBytes);
+    Pager reader;
+    ASSERT_EQ(reader.Open(fFiles, kPath, false), FileError::None);
+    EXPECT_EQ(reader.Recovered(), Pager::Recovery::kRolledBack);
+    EXPECT_TRUE(Same(FileBytes(), committed));
+    EXPECT_EQ(Journal(), nullptr);
+    EXPECT_FALSE(reader.Write(0, "x", 1));
+    Pager other;
+    EXPECT_EQ(other.Open(fFiles, kPath, false), FileError::None);
+    Pager writer;
+    EXPECT_EQ(writer.Open(fFiles, kPath, true), FileError::InUse);
+}
+
+// A journal that is there when a transaction begins is not this pager's: it
+// is never written over, and the changes wait until it has gone.
+TEST_F(PagerTest, ATransactionNeverBeginsOverAJournalThatIsThere) {
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    const std::vector<uint8_t> committed = FileBytes();
+    const std::vector<uint8_t> other = Pattern(100, 42);
+    fFiles.Add(Pager::JournalPath(kPath), other);
+    std::vector<uint8_t> model = committed;
+    WriteBoth(pager, model, 5, Pattern(10, 200));
+    EXPECT_FALSE(pager.Commit());
+    EXPECT_EQ(pager.LastError(), FileError::Exists);
+    EXPECT_TRUE(Same(FileBytes(), committed));
+    EXPECT_EQ(Journal()->fBytes, other);
+    ASSERT_EQ(fFiles.Delete(Pager::JournalPath(kPath)), FileError::None);
+    model = committed;
+    WriteBoth(pager, model, 5, Pattern(10, 200));
+    ASSERT_TRUE(pager.Commit());
+    EXPECT_TRUE(Same(FileBytes(), model));
+}
+
+// The journal is read back through the handle the pager wrote it with, not
+// found again by its name, which may have come to name another file.
+TEST_F(PagerTest, ARollbackReadsTheJournalItWroteWhateverItsNameNowHolds) {
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    const std::vector<uint8_t> committed = FileBytes();
+    std::vector<uint8_t> model = committed;
+    WriteBoth(pager, model, kPage - 3, Pattern(9000, 9));
+    ASSERT_TRUE(pager.Sync());
+    ASSERT_EQ(fFiles.Rename(Pager::JournalPath(kPath), "C:\Elsewhere"), FileError::None);
+    ASSERT_TRUE(pager.Rollback());
+    EXPECT_TRUE(Same(FileBytes(), committed));
+    EXPECT_TRUE(Same(ReadAll(pager), committed));
+}
+
 // --- Buffered transfers at a mark ----------------------------------------
 
 // Where a pager's buffered transfers report their failures.
@@ -378,7 +492,9 @@ class PagerBufferedFaultTest : public PagerTest, public testing::WithParamInterf
 TEST_P(PagerBufferedFaultTest, ReportsTheFailedTransferAndGoesOn) {
     const BufferedFaultCase& c = GetParam();
     Pager pager;
-    if (c.open) ASSERT_EQ(pager.Open(fFiles, kPath, false), FileError::None);
+    if (c.open) {
+        ASSERT_EQ(pager.Open(fFiles, kPath, false), FileError::None);
+    }
     uint32_t mark = 0;
     FailureLog log;
     pager.Serve(&mark, &log);
@@ -428,17 +544,8 @@ INSTANTIATE_TEST_SUITE_P(
 class PagerOnDiskTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "kestro-pager-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern;
         std::ofstream(fRoot / "Game.db", std::ios::binary) << std::string(3 * kPage, 'a');
-        ASSERT_TRUE(fFiles.Mount({'C', kestro::host::DriveType::Fixed, "DATA", fRoot}));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(fRoot / "Game.db", std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(fRoot, ignored);
+        ASSERT_TRUE(fFiles.Mount({'C', kestro::host::DriveType::Fixed, "DATA", fRoot.Path()}));
     }
     struct stat Info() const {
         struct stat info {};
@@ -450,7 +557,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::filesystem::path fRoot;
+    TempFolder fRoot{"pager"};
     kestro::host::MountedFileSystem fFiles;
 };
 

@@ -17,7 +17,7 @@
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using Extent = TestObjectStore::Extent;
 

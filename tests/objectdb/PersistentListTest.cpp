@@ -19,7 +19,7 @@
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/OldLayoutApp.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using Ids = std::vector<int32_t>;
 

@@ -14,7 +14,7 @@
 #include "objectdb/objects/Persist.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A member of the purge ring that records every request and frees what it is
 // told to (by taking it off the memory in use).
@@ -162,7 +162,16 @@ struct PurgeCase {
 
 void PrintTo(const PurgeCase& c, std::ostream* os) { *os << c.name; }
 
-class PurgeRuleTest : public testing::TestWithParam<PurgeCase> {};
+// A purge reads the counters of the pass under way: each case starts from a
+// pass that has freed nothing yet, whatever tests ran before it.
+class PurgeRuleTest : public testing::TestWithParam<PurgeCase> {
+protected:
+    void SetUp() override { PersistentInUseAtPassStart = PersistentMemoryInUse; }
+    void TearDown() override { PersistentInUseAtPassStart = fSavedPassStart; }
+
+private:
+    const int32_t fSavedPassStart = PersistentInUseAtPassStart;
+};
 
 TEST_P(PurgeRuleTest, OnlyCleanIdleObjectsHeldOnlyByTheirHolderGo) {
     const PurgeCase& c = GetParam();

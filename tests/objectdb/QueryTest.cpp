@@ -19,7 +19,7 @@
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kValu = NeoCode("valu");
 constexpr uint32_t kID = NeoCode("ID  ");

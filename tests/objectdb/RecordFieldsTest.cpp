@@ -19,7 +19,7 @@
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/OldLayoutApp.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A described class with a field of every kind; fLate is stored from data
 // version 3 on, and the list commits after the texts.

@@ -18,7 +18,7 @@
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kAge = NeoCode("age ");
 constexpr uint32_t kIDTag = DatabaseSelect::kIDKind;

@@ -10,7 +10,7 @@
 #include "tests/objectdb/StoreTestSupport.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kPath = "C:\\Data\\Test.db";
 constexpr uint32_t kReadWrite = kGenericRead | kGenericWrite;

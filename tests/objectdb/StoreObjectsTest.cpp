@@ -13,7 +13,7 @@
 #include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kPath = "C:\\Data\\Game.db";
 constexpr const char* kOtherPath = "U:\\Saves\\State.db";

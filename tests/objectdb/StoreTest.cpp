@@ -13,7 +13,7 @@
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/StoreTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kPath = "C:\\Data\\Game.db";
 constexpr const char* kOtherPath = "C:\\Data\\Copy.db";

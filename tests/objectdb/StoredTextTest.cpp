@@ -12,7 +12,7 @@
 #include "objectdb/objects/PersistentMemory.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // String fields of a stored owner (a blob serves as the persistent object
 // that holds them) written to and read from the owner's record area.

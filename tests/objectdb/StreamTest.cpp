@@ -14,7 +14,7 @@
 #include "objectdb/file/FileStream.h"
 #include "tests/objectdb/StreamTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 const CNeoFormat kWideMarks(5, 0x501, true, true, true, true, 16, 6, 6, 4, 4);
 

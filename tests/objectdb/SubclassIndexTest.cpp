@@ -16,7 +16,7 @@
 #include "tests/objectdb/ObjectTestSupport.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 

@@ -19,7 +19,7 @@
 #include "tests/objectdb/StoreTestSupport.h"
 #include "tests/objectdb/TestObjectStore.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kValueTag = NeoCode("valu");
 constexpr int32_t kItemClass = 80;

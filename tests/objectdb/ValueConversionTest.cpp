@@ -11,7 +11,7 @@
 
 #include "objectdb/base/FailureFrame.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A blob as conversion sees it: bytes that need not end in NUL.
 class FakeBlob : public BlobValue {

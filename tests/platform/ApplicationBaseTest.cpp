@@ -14,8 +14,9 @@
 #include "platform/Keyboard.h"
 #include "platform/QuickTime.h"
 #include "platform/Window.h"
+#include "tests/TempFolder.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 
@@ -77,9 +78,6 @@ private:
 class ApplicationBaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("kestro-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(root / "install");
         HostPaths paths;
         paths.installFolder = root / "install";
@@ -89,12 +87,9 @@ protected:
         ASSERT_NE(host, nullptr) << error;
         record.fInstance = module.get();
     }
-    void TearDown() override {
-        host.reset();
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { host.reset(); }
 
-    std::filesystem::path root;
+    TempFolder root{"app"};
     std::unique_ptr<HeadlessHost> host;
     std::unique_ptr<ResourceLibrary> module = ResourceLibrary::Empty();
     StartRecord record;

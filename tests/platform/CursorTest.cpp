@@ -4,7 +4,7 @@
 
 #include "tests/platform/PlatformTestHost.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::HeadlessMachine;
 

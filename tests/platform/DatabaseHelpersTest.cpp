@@ -15,7 +15,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "tests/content/GameDatabaseFixture.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Asset 0 and 1 are e-mails of the content; the records list them by index.
 struct DeleteEmailCase {

@@ -7,7 +7,7 @@
 #include "collections/List.h"
 #include "tests/core/TempDrives.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::DriveType;
 

@@ -6,7 +6,7 @@
 
 namespace host = kestro::host;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 uint32_t LockCount(GlobalHandle block) { return host::GlobalFlags(block) & host::kGlobalLockCount; }
 
@@ -119,7 +119,9 @@ TEST(GlobalMemoryTest, CopiesAreFixedBlocksWithTheSameBytes) {
         {
             HandleLock from(block);
             HandleLock to(copy);
-            if (size != 0) EXPECT_EQ(std::memcmp(from.Data(), to.Data(), size), 0) << size;
+            if (size != 0) {
+                EXPECT_EQ(std::memcmp(from.Data(), to.Data(), size), 0) << size;
+            }
         }
         GlobalMemory::Release(copy);
         GlobalMemory::Release(block);

@@ -6,7 +6,7 @@
 #include "host/headless/ScriptedEventSource.h"
 #include "tests/platform/PlatformTestHost.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 namespace vk = kestro::host::vk;
 using kestro::host::HeadlessMachine;

@@ -3,7 +3,7 @@
 #include "host/MediaService.h"
 #include "platform/QuickTime.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::MediaService;
 using kestro::host::MediaStart;

@@ -9,7 +9,7 @@
 #include "platform/ResourceData.h"
 #include "platform/Window.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::ResourceLibrary;
 

@@ -7,7 +7,7 @@
 #include "platform/QuickTime.h"
 #include "tests/platform/PlatformTestHost.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::DisplayMode;
 using kestro::host::HeadlessMachine;

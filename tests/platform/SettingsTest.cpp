@@ -17,7 +17,7 @@
 using kestro::host::SettingsRoot;
 using kestro::host::SettingsValue;
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kSectionPath = "Software\\Vantrell\\Kestro\\Preferences";
 

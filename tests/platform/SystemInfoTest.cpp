@@ -7,7 +7,7 @@
 
 #include "tests/platform/PlatformTestHost.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::DiskSpace;
 using kestro::host::DriveKind;

@@ -12,7 +12,7 @@
 #include "host/ThreadTimerService.h"
 #include "tests/platform/PlatformTestHost.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using kestro::host::TimerCallback;
 using kestro::host::TimerId;

@@ -11,7 +11,7 @@
 #include "platform/Window.h"
 #include "tests/platform/PlatformTestHost.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 

@@ -9,7 +9,7 @@
 #include "screens/ColorFadeTransition.h"
 #include "tests/screens/TransitionFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace transition_test;
 

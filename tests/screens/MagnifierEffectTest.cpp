@@ -8,7 +8,7 @@
 #include "screens/TransitionPixels.h"
 #include "tests/screens/TransitionFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace transition_test;
 

@@ -7,7 +7,7 @@
 #include "screens/SplitWipeTransition.h"
 #include "tests/screens/TransitionFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace transition_test;
 

@@ -9,7 +9,7 @@
 #include "screens/TransitionPixels.h"
 #include "tests/media/MediaFixtures.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using media_test::MakeWorld;
 using media_test::PixelAt;

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/ObjectRef.h"
@@ -22,11 +22,13 @@
 #include "objectdb/classes/SubclassIndex.h"
 #include "objectdb/file/FileStream.h"
 #include "objectdb/file/MemoryFile.h"
+#include "objectdb/indexes/IDList.h"
 #include "objectdb/indexes/Select.h"
 #include "objectdb/lists/PartManager.h"
 #include "objectdb/lists/PersistentList.h"
 #include "objectdb/objects/BlobData.h"
 #include "objectdb/store/ObjectStore.h"
+#include "tests/TempFolder.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/tools/DumpTestSupport.h"
 #include "tools/kestro-db-src/CheckCommand.h"
@@ -34,7 +36,7 @@
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // The bytes of a hand-made file of tools/fuzz/seeds: "length N" gives the
 // size, "OFFSET: HEX" lines place bytes, the rest is zero.
@@ -67,15 +69,8 @@ protected:
     void SetUp() override {
         fApplication = std::make_unique<NeoApp>();
         RegisterSampleClasses();
-        fFolder = std::filesystem::temp_directory_path() /
-                  ("kestro-db-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(fFolder);
     }
-    void TearDown() override {
-        std::filesystem::remove_all(fFolder);
-        fApplication.reset();
-    }
+    void TearDown() override { fApplication.reset(); }
 
     std::string WriteSample() {
         const std::string path = (fFolder / "sample.hdb").string();
@@ -90,7 +85,7 @@ protected:
     }
 
     std::unique_ptr<NeoApp> fApplication;
-    std::filesystem::path fFolder;
+    TempFolder fFolder{"db-test"};
 };
 
 // The bytes of a database file after change has worked on it, opened for
@@ -420,7 +415,9 @@ TEST_P(SubclassListTest, TheDumpListsEverySubclassInEntryOrder) {
     DatabaseCheck check(file);
     EXPECT_TRUE(check.Run().empty()) << check.Violations().front();
     for (const DatabaseCheckClass& raw : check.Classes()) {
-        if (raw.fClassId == kParent) EXPECT_EQ(raw.fSubclasses, entered);
+        if (raw.fClassId == kParent) {
+            EXPECT_EQ(raw.fSubclasses, entered);
+        }
     }
 }
 
@@ -508,6 +505,192 @@ const RecordDamage kRecordDamages[] = {
 
 INSTANTIATE_TEST_SUITE_P(Records, SampleRecordDamageTest, ::testing::ValuesIn(kRecordDamages),
                          [](const ::testing::TestParamInfo<RecordDamage>& info) { return std::string(info.param.name); });
+
+// --- Damage the check must name ----------------------------------------------
+
+uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = (value << 8) | bytes.at(at + i);
+    return value;
+}
+
+// Where the damage goes in the sample after two of its blobs were removed
+// (so that it has free extents): the first note's data block reference, the
+// remaining blob's, the free list's root leaf and its last extent.
+struct DamageSite {
+    int32_t fNote = 0;
+    uint32_t fNoteBlockAt = 0;  // the reference (position, length) in the file
+    int32_t fBlob = 0;
+    uint32_t fBlobBlockAt = 0;
+    uint32_t fFreeRoot = 0;
+    DatabaseCheckExtent fLastFree;
+    size_t fLength = 0;
+};
+
+std::string Unaccounted(uint32_t length, uint32_t at) {
+    return "unaccounted space: the " + std::to_string(length) + " bytes at " + std::to_string(at) +
+           " are held by no record, node or data block and not on the free list";
+}
+
+uint32_t Round8(uint32_t length) { return (length + 7u) & ~7u; }
+
+struct SampleDamage {
+    const char* name;
+    // Damages the bytes in place and answers the violations the check must
+    // report (among others).
+    std::function<std::vector<std::string>(std::vector<uint8_t>&, const DamageSite&)> damage;
+};
+
+class SampleDamageTest : public DatabaseToolTest, public ::testing::WithParamInterface<SampleDamage> {
+protected:
+    std::vector<uint8_t> SoundFile(DamageSite& site) {
+        const std::vector<uint8_t> sample = Read(WriteSample());
+        int32_t failure = -1;
+        const DatabaseSummary summary = SummarizeBytes(sample, failure);
+        EXPECT_EQ(failure, 0);
+        const DumpClass* blobs = FindClass(summary, CNeoBlob::kClassId);
+        EXPECT_TRUE(blobs != nullptr && blobs->fObjects.size() == SampleCounts::kBlobs);
+        std::vector<uint8_t> bytes = Changed(sample, [&](CNeoObjectStore& store) {
+            for (int i = 0; i < 2; ++i) store.RemoveObject(Found(store, CNeoBlob::kClassId, blobs->fObjects[i].fID).Get(), 0);
+        });
+        MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
+        DatabaseCheck check(file);
+        check.SetLayout(&SampleRecordLayout);
+        EXPECT_THAT(check.Run(), ::testing::IsEmpty());
+        EXPECT_EQ(check.Unaccounted(), 0u);
+        EXPECT_FALSE(check.FreeExtents().empty());
+        for (const DatabaseCheckClass& entry : check.Classes()) {
+            if (entry.fObjects.empty()) continue;
+            const DatabaseCheckObject& first = entry.fObjects.front();
+            // A note: prefix, number, name (a length byte and the characters),
+            // then the reference; a blob: prefix, then the reference.
+            if (entry.fClassId == SampleNote::kClassId) {
+                site.fNote = first.fID;
+                site.fNoteBlockAt = first.fMark + 10 + 1 + bytes.at(first.fMark + 10);
+            } else if (entry.fClassId == CNeoBlob::kClassId) {
+                site.fBlob = first.fID;
+                site.fBlobBlockAt = first.fMark + 6;
+            }
+        }
+        site.fFreeRoot = GetU32(bytes, 4);
+        site.fLastFree = check.FreeExtents().back();
+        site.fLength = bytes.size();
+        return bytes;
+    }
+};
+
+TEST_P(SampleDamageTest, IsReported) {
+    DamageSite site;
+    std::vector<uint8_t> bytes = SoundFile(site);
+    ASSERT_TRUE(site.fNote != 0 && site.fBlob != 0);
+    const std::vector<std::string> expected = GetParam().damage(bytes, site);
+    const CheckResult damaged = CheckFileBytes(bytes, &SampleRecordLayout);
+    for (const std::string& violation : expected) EXPECT_THAT(damaged.fViolations, ::testing::Contains(violation));
+}
+
+const SampleDamage kSampleDamages[] = {
+    // A block reference is a position and a length, or neither; the block's
+    // space is then held by nothing.
+    {"NoteBlockWithoutLength",
+     [](std::vector<uint8_t>& b, const DamageSite& s) -> std::vector<std::string> {
+         const uint32_t block = GetU32(b, s.fNoteBlockAt);
+         const uint32_t length = GetU32(b, s.fNoteBlockAt + 4);
+         PutU32(b, s.fNoteBlockAt + 4, 0);
+         return {"class 97 object " + std::to_string(s.fNote) + ": data block at " + std::to_string(block) +
+                     " has length 0",
+                 Unaccounted(Round8(length), block)};
+     }},
+    {"NoteBlockWithoutPosition",
+     [](std::vector<uint8_t>& b, const DamageSite& s) -> std::vector<std::string> {
+         const uint32_t block = GetU32(b, s.fNoteBlockAt);
+         const uint32_t length = GetU32(b, s.fNoteBlockAt + 4);
+         PutU32(b, s.fNoteBlockAt, 0);
+         return {"class 97 object " + std::to_string(s.fNote) + ": data block of " + std::to_string(length) +
+                     " bytes has position 0",
+                 Unaccounted(Round8(length), block)};
+     }},
+    {"BlobBlockWithoutPosition",
+     [](std::vector<uint8_t>& b, const DamageSite& s) -> std::vector<std::string> {
+         const uint32_t block = GetU32(b, s.fBlobBlockAt);
+         const uint32_t length = GetU32(b, s.fBlobBlockAt + 4);
+         PutU32(b, s.fBlobBlockAt, 0);
+         return {"class 2 object " + std::to_string(s.fBlob) + ": data block of " + std::to_string(length) +
+                     " bytes has position 0",
+                 Unaccounted(Round8(length), block)};
+     }},
+    // Space that nothing holds.
+    {"NoteBlockCutShort",
+     [](std::vector<uint8_t>& b, const DamageSite& s) -> std::vector<std::string> {
+         const uint32_t block = GetU32(b, s.fNoteBlockAt);
+         const uint32_t length = GetU32(b, s.fNoteBlockAt + 4);
+         PutU32(b, s.fNoteBlockAt + 4, 8);
+         return {Unaccounted(Round8(length) - 8, block + 8)};
+     }},
+    {"LastFreeExtentForgotten",
+     [](std::vector<uint8_t>& b, const DamageSite& s) -> std::vector<std::string> {
+         // The root is the list's only leaf: flags (leaf, root), version, count.
+         EXPECT_EQ(b.at(s.fFreeRoot), 0xC0);
+         const uint16_t count = static_cast<uint16_t>((b.at(s.fFreeRoot + 6) << 8) | b.at(s.fFreeRoot + 7));
+         b.at(s.fFreeRoot + 6) = static_cast<uint8_t>((count - 1) >> 8);
+         b.at(s.fFreeRoot + 7) = static_cast<uint8_t>(count - 1);
+         return {Unaccounted(s.fLastFree.fLength, s.fLastFree.fMark)};
+     }},
+    {"FileGrown",
+     [](std::vector<uint8_t>& b, const DamageSite& s) -> std::vector<std::string> {
+         b.resize(s.fLength + 16);
+         return {Unaccounted(16, static_cast<uint32_t>(s.fLength))};
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sample, SampleDamageTest, ::testing::ValuesIn(kSampleDamages),
+                         [](const ::testing::TestParamInfo<SampleDamage>& info) { return std::string(info.param.name); });
+
+// --- What the dump shows of records without a description ---------------------
+
+// The IDs of the ID-list tree at root as the file's bytes hold them: nodes of
+// the current layout (6-byte prefix, count, then per entry a 4-byte child
+// position or ID).
+std::vector<int32_t> StoredIdList(const std::vector<uint8_t>& bytes, uint32_t root) {
+    std::vector<int32_t> ids;
+    std::function<void(uint32_t)> walk = [&](uint32_t node) {
+        const bool leaf = (bytes.at(node) & 0x80) != 0;
+        const int count = (bytes.at(node + 6) << 8) | bytes.at(node + 7);
+        for (int i = 0; i < count; ++i) {
+            const uint32_t value = GetU32(bytes, node + 8 + 4 * static_cast<size_t>(i));
+            if (leaf) {
+                ids.push_back(static_cast<int32_t>(value));
+            } else {
+                walk(value);
+            }
+        }
+    };
+    walk(root);
+    return ids;
+}
+
+TEST_F(DatabaseToolTest, TheDumpShowsAPersistentListWithTheIDsItsFileHolds) {
+    const std::vector<uint8_t> bytes = Read(WriteSample());
+    int32_t failure = -1;
+    const DatabaseSummary summary = SummarizeBytes(bytes, failure);
+    ASSERT_EQ(failure, 0);
+    const DumpClass* lists = FindClass(summary, PersistentList::kClassId);
+    ASSERT_TRUE(lists != nullptr && lists->fObjects.size() == 1u);
+    const DumpObject& list = lists->fObjects[0];
+    ASSERT_EQ(list.fFields.size(), 1u);
+    EXPECT_EQ(list.fFields[0].fName, "fList");
+    EXPECT_EQ(list.fFields[0].fKind, DumpField::Kind::kIds);
+
+    // The record: the prefix, then the part reference (count, tree position, ...).
+    const uint32_t count = GetU32(bytes, list.fMark + 6);
+    const std::vector<int32_t> stored = StoredIdList(bytes, GetU32(bytes, list.fMark + 10));
+    ASSERT_GT(count, static_cast<uint32_t>(CNeoIDList::kCapacity));  // a tree of more than one node
+    EXPECT_EQ(stored.size(), count);
+    EXPECT_EQ(list.fFields[0].fNumbers, stored);
+    const std::string shown = "{\"id\": " + std::to_string(list.fID) + ", \"offset\": " + std::to_string(list.fMark) +
+                              ", \"length\": 32, \"fields\": {\"fList\": [" + std::to_string(stored[0]) + ", " +
+                              std::to_string(stored[1]) + ", ";
+    EXPECT_NE(SummaryJson(summary).find(shown), std::string::npos);
+}
 
 // --- A hand-made file -------------------------------------------------------
 

@@ -20,7 +20,7 @@
 #include "tests/tools/DumpTestSupport.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Where the text reference sits in a Harbour record: behind the prefix
 // (flags, version) and 19 bytes of numbers.
@@ -182,11 +182,15 @@ TEST_F(DumpFieldsTest, ARecordOfAClassNothingRegistersIsShownRaw) {
     EXPECT_LE(main->fRaw->fBytes.size(), DumpRaw::kMaxBytes);
     for (const DumpClass& dumped : summary.fClasses) {
         for (const DumpObject& object : dumped.fObjects) {
-            if (object.fMark > mark) EXPECT_LE(end, object.fMark) << object.fID;
+            if (object.fMark > mark) {
+                EXPECT_LE(end, object.fMark) << object.fID;
+            }
         }
     }
     for (const DumpExtent& extent : summary.fFreeExtents) {
-        if (extent.fMark > mark) EXPECT_LE(end, extent.fMark);
+        if (extent.fMark > mark) {
+            EXPECT_LE(end, extent.fMark);
+        }
     }
 
     char flags[8];

@@ -7,7 +7,7 @@
 
 #include "tools/common/JsonWriter.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 struct QuotedCase {
     const char* name;

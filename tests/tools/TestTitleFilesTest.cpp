@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "content/AssetFormat.h"
@@ -48,6 +47,7 @@
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/check/DatabaseCheck.h"
+#include "tests/TempFolder.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/tools/DumpTestSupport.h"
 #include "tests/tools/HarbourRecord.h"
@@ -55,18 +55,13 @@
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class TestTitleFilesTest : public ::testing::Test {
 protected:
     TestTitleFilesTest() {
         EXPECT_TRUE(RegisterPersistentClasses());
         RegisterHarbour();
-        fFolder = std::filesystem::temp_directory_path() /
-                  ("kestro-test-title-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(fFolder);
-        std::filesystem::create_directories(fFolder);
     }
     ~TestTitleFilesTest() override {
         // The registry snapshot puts the metaclasses back; the record
@@ -74,7 +69,6 @@ protected:
         // class of an engine id through an engine record.
         for (const EngineClass& row : EngineClassTable()) RegisterRecordShape(row.fClassId, nullptr);
         RegisterRecordShape(Harbour::kClassId, nullptr);
-        std::filesystem::remove_all(fFolder);
     }
 
     std::filesystem::path Description(const std::string& name, const std::string& text) {
@@ -99,7 +93,7 @@ protected:
 
     RegistrySnapshot fSnapshot;
     NeoApp fApplication;
-    std::filesystem::path fFolder;
+    TempFolder fFolder{"test-title"};
 };
 
 const char* const kHarbours =
@@ -407,7 +401,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // The elements' ids of an id list, in order.
 std::vector<int32_t> Ids(ObjectRefListBase& list) {
@@ -442,6 +436,37 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAnObjectOfEveryStoredClassButThePhot
         if (objects == 0 && row.fClassId != KVPhoto::kClassId) missing.push_back(row.fName);
     }
     EXPECT_THAT(missing, ::testing::IsEmpty());
+}
+
+// The dump shows each action's record as the file holds it, multi-byte fields
+// high byte first: the bytes of the data block that the action's record names
+// (position and length behind the 6-byte prefix).
+TEST_F(TestTitleFilesTest, TheDumpShowsEveryActionRecordAsTheFileHoldsIt) {
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
+    const std::vector<uint8_t> bytes = Bytes(kTestTitleContentFile);
+    int32_t failure = -1;
+    const DatabaseSummary content = SummarizeBytes(bytes, failure);
+    ASSERT_EQ(failure, 0);
+    const DumpClass* actions = FindClass(content, KVAction::kClassId);
+    ASSERT_NE(actions, nullptr);
+    const auto get32 = [&](size_t at) {
+        return (uint32_t{bytes.at(at)} << 24) | (uint32_t{bytes.at(at + 1)} << 16) | (uint32_t{bytes.at(at + 2)} << 8) |
+               uint32_t{bytes.at(at + 3)};
+    };
+    size_t withRecord = 0;
+    for (const DumpObject& action : actions->fObjects) {
+        ASSERT_FALSE(action.fFields.empty()) << action.fID;
+        const DumpField& record = action.fFields[0];
+        ASSERT_EQ(record.fName, "fRecord");
+        const uint32_t block = get32(action.fMark + 6);
+        const uint32_t length = get32(action.fMark + 10);
+        ASSERT_LE(uint64_t{block} + length, bytes.size()) << action.fID;
+        const std::vector<uint8_t> stored(bytes.begin() + block, bytes.begin() + block + length);
+        EXPECT_EQ(record.fBytes, stored) << action.fID;
+        if (length != 0) ++withRecord;
+    }
+    EXPECT_GE(withRecord, 8u);
 }
 
 // Nothing of the clock or of the run but the header's database id reaches

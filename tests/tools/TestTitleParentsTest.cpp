@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "content/EngineClasses.h"
@@ -32,29 +31,26 @@
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/lists/ObjectRefList.h"
+#include "tests/TempFolder.h"
 #include "tests/objectdb/RegistrySnapshot.h"
 #include "tests/tools/TestTitleSupport.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 class TestTitleParentsTest : public ::testing::Test {
 protected:
     TestTitleParentsTest() {
         EXPECT_TRUE(RegisterPersistentClasses());
-        fFolder = std::filesystem::temp_directory_path() / ("kestro-title-parents-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(fFolder);
-        std::filesystem::create_directories(fFolder);
     }
     ~TestTitleParentsTest() override {
         for (const EngineClass& row : EngineClassTable()) RegisterRecordShape(row.fClassId, nullptr);
-        std::filesystem::remove_all(fFolder);
     }
 
     RegistrySnapshot fSnapshot;
     NeoApp fApplication;
-    std::filesystem::path fFolder;
+    TempFolder fFolder{"title-parents"};
 };
 
 // The ids of list's elements in list order.
@@ -72,7 +68,7 @@ struct Link {
 
 TEST_F(TestTitleParentsTest, EveryLocationViewPointAndViewLeadsBackToWhereItIsListed) {
     std::vector<Link> links;
-    WithTestTitle(fFolder, [&](GameDatabase& database) {
+    WithTestTitle(fFolder.Path(), [&](GameDatabase& database) {
         ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
         ObjectRef<KVTitle> title(dynamic_cast<KVTitle*>(titles.NextObject()), kAdoptRef);
         ASSERT_FALSE(title.IsNull());
@@ -116,7 +112,7 @@ int32_t IdOf(const CNeoPersist* object) { return object != nullptr ? object->fID
 // they belong to.
 TEST_F(TestTitleParentsTest, EveryFinderLeadsBackFromWhatTheTitleLists) {
     std::vector<Found> found;
-    WithTestTitle(fFolder, [&](GameDatabase& database) {
+    WithTestTitle(fFolder.Path(), [&](GameDatabase& database) {
         for (const ObjectRef<KVView>& view : AllOf<KVView>(database)) {
             ASSERT_FALSE(view.IsNull());
             const int32_t viewId = view->fID;

@@ -15,7 +15,7 @@
 #include "tools/make-test-title-src/TestTitleWriter.h"
 #include "tools/make-test-title-src/TitleDescription.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(TitleDescriptionTest, ReadsSectionsFieldsCommentsAndQuotedTexts) {
     const std::string text =
@@ -257,7 +257,23 @@ TEST_F(DescribedClassesTest, FixedIdsLabelsInBytesAndByteEscapes) {
 
     std::string error;
     ASSERT_NO_FATAL_FAILURE(WriteInMemory("[Harbour a]\n[Harbour b]\nfID = 1\n", ids, json, &error));
-    EXPECT_EQ(error, "t.ini:2: the id 1 of b is taken: its store has given out ids up to 1");
+    EXPECT_EQ(error, "t.ini:2: the id 1 of b is taken by a");
+}
+
+// A store may start above ids that nothing holds (a game store at 256): a
+// fixed id below the next one is the object's when no object holds it, and
+// the next ids go on from the highest given.
+TEST_F(DescribedClassesTest, FixedIdsBelowTheNextOneThatNothingHolds) {
+    std::vector<int32_t> ids;
+    std::string json;
+    ASSERT_NO_FATAL_FAILURE(WriteInMemory("[Harbour a]\nfID = 40\n[Harbour b]\nfID = 7\n[Harbour c]\n", ids, json));
+    EXPECT_EQ(ids, (std::vector<int32_t>{40, 7, 41}));
+    EXPECT_NE(DumpLine(json, 7), "");
+
+    std::string error;
+    ASSERT_NO_FATAL_FAILURE(
+        WriteInMemory("[Harbour a]\nfID = 40\n[Harbour b]\nfID = 7\n[Harbour c]\nfID = 7\n", ids, json, &error));
+    EXPECT_EQ(error, "t.ini:5: the id 7 of c is taken by b");
 }
 
 struct NumberCase {
@@ -271,7 +287,9 @@ class DescribedNumberTest : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(DescribedNumberTest, ReadsDecimalAndHexadecimalOnly) {
     int64_t value = 77;
     EXPECT_EQ(ParseDescribedNumber(GetParam().text, value), GetParam().valid) << GetParam().text;
-    if (GetParam().valid) EXPECT_EQ(value, GetParam().value) << GetParam().text;
+    if (GetParam().valid) {
+        EXPECT_EQ(value, GetParam().value) << GetParam().text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, DescribedNumberTest,

@@ -10,17 +10,17 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/file/FileStream.h"
 #include "objectdb/file/MemoryFile.h"
+#include "tests/TempFolder.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 #include "tools/kestro-db-src/WriteExercise.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,14 +41,12 @@ protected:
 
     // The sample database's bytes.
     std::vector<uint8_t> Sample() {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                           ("kestro-write-exercise-" + std::to_string(::getpid()) + ".hdb");
+        const TempFolder temp("write-exercise");
+        const std::filesystem::path path = temp / "sample.hdb";
         std::string message;
         EXPECT_EQ(WriteSampleDatabase(path.string(), message), 0) << message;
         SetDatabaseFileSystem(&fFiles);
-        std::vector<uint8_t> bytes = ReadHostFile(path);
-        std::filesystem::remove(path);
-        return bytes;
+        return ReadHostFile(path);
     }
 
     std::unique_ptr<NeoApp> fApplication;

@@ -21,7 +21,9 @@ mkfifo "$work/fifo"
 : > "$work/empty"
 printf 'x' > "$work/file"
 printf 'x' > "$work/unreadable"
+printf 'x' > "$work/read-only"
 chmod 000 "$work/unreadable" "$work/locked"
+chmod 444 "$work/read-only"
 ppmmake red 2 2 | ppmtobmp > "$work/good.bmp" 2>/dev/null || { echo "ppmmake/ppmtobmp failed"; exit 1; }
 ffmpeg -v error -nostdin -f lavfi -i color=c=red:s=16x16:r=10:d=0.2 -c:v qtrle "$work/good.mov" ||
   { echo "ffmpeg failed"; exit 1; }
@@ -74,6 +76,7 @@ while IFS='|' read -r name reason; do
   [ "$name" = "device" ] && path=/dev/null
   check "$path" "$reason" "$db" check "$path"
   check "$path" "$reason" "$db" dump "$path"
+  check "$path" "$reason" "$db" recover "$path"
   check "$path" "$reason" "$picture" "$path" "$work/out.png"
   check "$path" "$reason" "$movie" info "$path"
   check "$path" "$reason" "$movie" frame "$path" 0 "$work/out.png"
@@ -86,6 +89,9 @@ empty|is empty
 unreadable|permission denied
 missing|no such file
 TABLE
+
+# recover writes the file it reads.
+check "$work/read-only" "permission denied" "$db" recover "$work/read-only"
 
 # Files that are written.
 while IFS='|' read -r name reason; do

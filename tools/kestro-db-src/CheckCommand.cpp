@@ -4,18 +4,19 @@
 #include <memory>
 #include <vector>
 
-#include "host/PathProblems.h"
 #include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/file/MemoryFile.h"
+#include "tools/kestro-db-src/DatabaseSnapshot.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
 int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::vector<uint8_t> bytes;
-    if (const auto problem = kestro::host::ReadInputFile(path, bytes)) {
+    DatabaseSnapshot snapshot;
+    if (const auto problem = ReadDatabaseSnapshot(path, snapshot)) {
         err << "kestro-db: " << path << ": " << *problem << "\n";
         return kToolFailed;
     }
-    MemoryFile file(std::make_shared<MemoryFileData>(std::move(bytes)), false);
+    if (const auto note = JournalNote(snapshot.fJournal, path)) err << "note: " << *note << "\n";
+    MemoryFile file(std::make_shared<MemoryFileData>(std::move(snapshot.fBytes)), false);
     DatabaseCheck check(file);
     check.SetLayout(&SampleRecordLayout);
     const std::vector<std::string>& violations = check.Run();

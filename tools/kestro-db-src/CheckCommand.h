@@ -14,7 +14,9 @@ enum DatabaseToolExit : int {
 };
 
 // `kestro-db check FILE`: the consistency check of the file's bytes with the
-// sample classes' record layouts. Violations go to out one a line, then the
+// sample classes' record layouts. Beside a journal, the bytes are those that
+// rolling it back would leave, and a note says so; nothing is written
+// (DatabaseSnapshot.h). Violations go to out one a line, then the
 // warnings, each after "warning: "; notes and the verdict go to err. Answers
 // kToolDone when the file holds together, with warnings or without,
 // kToolViolations when it does not, kToolFailed with one line on err when

@@ -18,9 +18,9 @@
 #include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/KeyIndex.h"
 #include "objectdb/indexes/ObjectServices.h"
+#include "objectdb/lists/PersistentList.h"
 #include "objectdb/lists/RecordFields.h"
 #include "objectdb/store/ObjectStore.h"
-#include "host/PathProblems.h"
 #include "host/TextEncoding.h"
 #include "tools/common/JsonWriter.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
@@ -91,13 +91,24 @@ private:
 };
 
 // Showing reads more of the file (texts, the nodes of ID lists); what fails
-// there marks the object as its record's reading would.
+// there marks the object as its record's reading would. A persistent list
+// has no record description; its one field is its list of IDs.
 void ShowFields(CNeoPersist& loaded, DumpObject& object) {
     const RecordShape* shape = RecordShapeFor(loaded.ClassId());
-    if (shape == nullptr) return;
+    auto* list = dynamic_cast<PersistentList*>(&loaded);
+    if (shape == nullptr && list == nullptr) return;
     ObjectRef<CNeoPersist> hold(&loaded);
     FieldCollector collector(object.fFields);
-    const int32_t failed = CNeoFailure::Try([&] { shape->Show(loaded, collector); });
+    const int32_t failed = CNeoFailure::Try([&] {
+        if (shape != nullptr) {
+            shape->Show(loaded, collector);
+            return;
+        }
+        std::vector<int32_t> ids;
+        list->Items().CollectIds(ids);
+        static constexpr FieldInfo kList{"fList", PersistentList::kListTag, FieldKind::kIdList, 0, false, false};
+        collector.Ids(kList, ids);
+    });
     if (failed != 0) {
         object.fFields.clear();
         object.fUnreadable = failed;
@@ -482,14 +493,17 @@ std::string RefusedLayout(const std::string& path) {
 
 }  // namespace
 
-int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message) {
-    if (const auto problem = kestro::host::InputFileProblem(path)) {
+int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message,
+                              JournalBeside* journal) {
+    DatabaseSnapshot snapshot;
+    if (const auto problem = ReadDatabaseSnapshot(path, snapshot)) {
         message = *problem;
         return CNeoFailure::kBadData;
     }
+    if (journal != nullptr) *journal = snapshot.fJournal;
     int16_t openCode = 0;
-    const int32_t failed = WithHostDatabase(path, false, openCode, message,
-                                            [&](CNeoObjectStore& store) { summary = SummarizeDatabase(store, true); });
+    const int32_t failed = WithDatabaseBytes(std::move(snapshot.fBytes), openCode,
+                                             [&](CNeoObjectStore& store) { summary = SummarizeDatabase(store, true); });
     if (openCode == static_cast<int16_t>(CNeoFailure::kNoFormat)) {
         message = RefusedLayout(path);
         return CNeoFailure::kNoFormat;

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/kestro-db-src/DatabaseSnapshot.h"
+
 class CNeoObjectStore;
 
 // What a database file holds, as the database's own code reads it: the header,
 // the free list's extents, every class entered with its parents, and the
 // objects of each class's ID index with their records' positions and lengths.
 // Objects of classes with a record description show their fields by the
-// description's names; records of classes that nothing here registers show
-// their bytes.
+// description's names, a persistent list its IDs as the field fList; records
+// of classes that nothing here registers show their bytes.
 
 // One field of a described record.
 struct DumpField {
@@ -104,6 +106,9 @@ DatabaseSummary SummarizeDatabase(CNeoObjectStore& store, bool loadObjects);
 // The summary as JSON (two-space indentation, one object per line).
 std::string SummaryJson(const DatabaseSummary& summary);
 
-// Opens the host file read-only and summarizes it. Answers 0, or the failure
-// code with message set to why, in words that do not repeat the path.
-int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message);
+// Reads the host file under a shared lock and summarizes its bytes; beside a
+// journal, the bytes that rolling it back would leave, and journal (when
+// given) says so. Nothing is written (DatabaseSnapshot.h). Answers 0, or the
+// failure code with message set to why, in words that do not repeat the path.
+int32_t SummarizeDatabaseFile(const std::string& path, DatabaseSummary& summary, std::string& message,
+                              JournalBeside* journal = nullptr);

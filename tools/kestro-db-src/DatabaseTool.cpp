@@ -6,6 +6,7 @@
 #include "objectdb/classes/Query.h"
 #include "objectdb/classes/SubclassIndex.h"
 #include "objectdb/file/FileStream.h"
+#include "objectdb/file/MemoryFile.h"
 #include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/IDList.h"
 #include "objectdb/indexes/Inode.h"
@@ -72,4 +73,23 @@ int32_t WithHostDatabase(const std::filesystem::path& path, bool create, int16_t
         body(store);
         store.Close(false);
     });
+}
+
+int32_t WithDatabaseBytes(std::vector<uint8_t> bytes, int16_t& openCode,
+                          const std::function<void(CNeoObjectStore&)>& body) {
+    constexpr const char* kPath = "C:\\DATABASE.HDB";
+    MemoryFileSystem files;
+    files.Add(kPath, std::move(bytes));
+    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+    openCode = 0;
+    const int32_t failed = CNeoFailure::Try([&] {
+        ClosingObjectStore store;
+        store.SetFileName(kPath);
+        openCode = store.Open(kGenericRead, false);
+        if (openCode != 0) return;
+        body(store);
+        store.Close(false);
+    });
+    SetDatabaseFileSystem(previous);
+    return failed;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/MountedFileSystem.h"
 #include "objectdb/lists/DatabaseClasses.h"
@@ -50,6 +51,11 @@ HostFileName SplitHostPath(const std::filesystem::path& path);
 // answers 28787 with message set.
 int32_t WithHostDatabase(const std::filesystem::path& path, bool create, int16_t& openCode, std::string& message,
                          const std::function<void(CNeoObjectStore&)>& body);
+
+// Opens a database made of bytes, in memory, for reading, and runs body on it
+// inside a failure frame, as WithHostDatabase does.
+int32_t WithDatabaseBytes(std::vector<uint8_t> bytes, int16_t& openCode,
+                          const std::function<void(CNeoObjectStore&)>& body);
 
 // A failure code of the object database in words ("bad data", "out of
 // memory"); for the last failure's bad data, where it was found when the build

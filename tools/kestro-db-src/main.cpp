@@ -5,6 +5,12 @@
 //   kestro-db check FILE    the consistency check; exit 1 with violations
 //                           (warnings alone leave it 0)
 //   kestro-db sample FILE   writes a sample database
+//   kestro-db recover FILE  rolls back a commit cut short: the journal beside
+//                           the file is played back and removed
+//
+// dump and check never write: beside a journal they judge the file as
+// rolling it back would leave it, and say that a journal is there. A file
+// that a writer holds open is refused by all of them, "in use".
 //
 // Files of the game are read with the engine's classes registered. A file
 // that another program wrote with classes of its own under the engine's class
@@ -21,6 +27,7 @@
 #include "objectdb/base/NeoApp.h"
 #include "tools/kestro-db-src/CheckCommand.h"
 #include "tools/kestro-db-src/DatabaseDump.h"
+#include "tools/kestro-db-src/DatabaseSnapshot.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
 using kestro::host::CommandLine;
@@ -32,13 +39,16 @@ constexpr const char* kUsage =
     "  dump FILE        print the header, classes and objects as JSON\n"
     "  check FILE       check the file's consistency (exit 1 with violations)\n"
     "  sample FILE      write a sample database\n"
+    "  recover FILE     roll back a commit cut short (the journal beside FILE)\n"
     "  --database-only  leave the engine's classes out\n"
     "  --help, --version\n";
 
 int Dump(const CommandLine& line, const std::string& path) {
     DatabaseSummary summary;
     std::string message;
-    if (SummarizeDatabaseFile(path, summary, message) != 0) return line.Failure(path, message);
+    JournalBeside journal = JournalBeside::kNone;
+    if (SummarizeDatabaseFile(path, summary, message, &journal) != 0) return line.Failure(path, message);
+    if (const auto note = JournalNote(journal, path)) std::cerr << "note: " << *note << "\n";
     std::cout << SummaryJson(summary);
     return kToolDone;
 }
@@ -58,9 +68,11 @@ int main(int argc, char** argv) {
     if (line.Operands().size() != 2) return line.UsageError("needs a command and a file");
     const std::string& command = line.Operands()[0];
     const std::string& path = line.Operands()[1];
-    if (command != "dump" && command != "check" && command != "sample") {
+    if (command != "dump" && command != "check" && command != "sample" && command != "recover") {
         return line.UsageError("unknown command " + command);
     }
+    // Rolling back needs no classes: the journal holds bytes.
+    if (command == "recover") return RunRecoverCommand(path, std::cerr);
     NeoApp application;
     // The engine's classes last: the database's own registration inside the
     // sample's would otherwise replace the kit's ID list class.

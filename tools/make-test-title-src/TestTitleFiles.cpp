@@ -1,6 +1,5 @@
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,8 +15,7 @@
 
 namespace {
 
-// The game database opens a content file that exists only, and gives an
-// empty one its header: the file starts empty.
+// The folder, without either file: the game database makes both.
 bool FreshFiles(const std::filesystem::path& folder, std::string& message) {
     if (const auto problem = kestro::host::OutputFolderProblem(folder)) {
         message = folder.string() + ": " + *problem;
@@ -35,11 +33,6 @@ bool FreshFiles(const std::filesystem::path& folder, std::string& message) {
             message = "cannot replace " + (folder / name).string() + ": " + error.message();
             return false;
         }
-    }
-    std::ofstream content(folder / kTestTitleContentFile, std::ios::binary | std::ios::trunc);
-    if (!content) {
-        message = "cannot write " + (folder / kTestTitleContentFile).string();
-        return false;
     }
     return true;
 }
@@ -67,10 +60,11 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
     }
     bool written = false;
     const int32_t failed = CNeoFailure::Try([&] {
-        GameDatabase database(Path(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str())));
+        const Path content(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str()));
+        GameDatabase database(content);
         database.MakeCurrent();
-        if (!database.Open(GameDatabase::kModeReadWrite)) {
-            message = "cannot open " + (folder / kTestTitleContentFile).string() + " with its saved-state file";
+        if (!database.OpenFiles(content)) {
+            message = "cannot create " + (folder / kTestTitleContentFile).string() + " with its saved-state file";
             return;
         }
         std::vector<int32_t> ids;

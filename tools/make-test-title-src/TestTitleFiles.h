@@ -4,8 +4,9 @@
 // state), written through the game's own database from a checked plan.
 //
 // (1) Both files are made anew, so what they hold depends on the plan alone.
-// (2) The saved-state file is the one the game database derives from the
-//     content file's name and creates on opening.
+// (2) The game database creates both, the saved-state file under the name it
+//     derives from the content file's; so both hand out ids from 256 on, as
+//     every file the game's stores make does.
 
 #include <cstdint>
 #include <filesystem>

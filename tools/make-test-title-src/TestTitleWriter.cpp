@@ -232,27 +232,32 @@ bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&
                      std::vector<int32_t>& ids, std::string& error, const std::function<void(CNeoPersist&)>& finish) {
     std::vector<ObjectRef<CNeoPersist>> objects;
     ids.clear();
+    // The stores start empty: an id is taken only when the plan gave it out,
+    // and the labels of the objects that hold them, by store.
+    std::map<const CNeoObjectStore*, std::map<int32_t, std::string>> taken;
     for (const PlannedObject& planned : plan.fObjects) {
         ObjectRef<CNeoPersist> object(CNeoMetaClass::FromClassId(planned.fClassId)->fFactory(), kAdoptRef);
         for (const PlannedField& field : planned.fFields) {
             if (!field.fIsList) planned.fShape->SetField(*object.Get(), field.fField, field.fValue);
         }
         CNeoObjectStore& store = storeFor(planned.fClassId);
+        std::map<int32_t, std::string>& held = taken[&store];
         if (planned.fFixedId != 0) {
-            // Asking for no ids answers the next one without giving it out.
-            const int32_t next = store.NewIDs(0);
-            if (planned.fFixedId < next) {
+            if (const auto owner = held.find(planned.fFixedId); owner != held.end()) {
                 error = DescriptionError(plan.fFileName, planned.fLine,
                                          "the id " + std::to_string(planned.fFixedId) + " of " + planned.fLabel +
-                                             " is taken: its store has given out ids up to " +
-                                             std::to_string(next - 1));
+                                             " is taken by " + owner->second);
                 return false;
             }
-            store.NewIDs(planned.fFixedId - next + 1);
+            // Asking for no ids answers the next one without giving it out. An
+            // id below it that nothing holds is one the store started above.
+            const int32_t next = store.NewIDs(0);
+            if (planned.fFixedId >= next) store.NewIDs(planned.fFixedId - next + 1);
             object->fID = planned.fFixedId;
         }
         store.AddObject(object.Get(), 1, 0);
         ids.push_back(object->fID);
+        held.emplace(object->fID, planned.fLabel);
         objects.push_back(std::move(object));
     }
     for (size_t o = 0; o < plan.fObjects.size(); ++o) {

@@ -71,10 +71,12 @@ struct TitlePlan {
 bool PlanTitle(const TitleDescription& description, TitlePlan& plan, std::string& error);
 
 // Makes the plan's objects and adds them, each to storeFor(its class id), in
-// the object database whose failure frames surround the call; the caller
-// commits. finish, when given, sees each object once all its fields are
-// filled. Answers the ids in plan order, or false with error set when an ID
-// list refuses an object or a fixed id is taken.
+// the object database whose failure frames surround the call; the stores
+// hold no objects yet, and the caller commits. A fixed id may lie below the
+// store's next id (a game store starts at 256) as long as no object of the
+// plan in that store holds it. finish, when given, sees each object once all
+// its fields are filled. Answers the ids in plan order, or false with error
+// set when an ID list refuses an object or a fixed id is taken.
 bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&(int32_t classId)>& storeFor,
                      std::vector<int32_t>& ids, std::string& error,
                      const std::function<void(CNeoPersist&)>& finish = {});

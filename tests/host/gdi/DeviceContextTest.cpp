@@ -9,7 +9,7 @@
 #include "host/gdi/RasterOperation.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A memory device context over its own bitmap, both given back at the end.
 class MemoryDc {
@@ -495,7 +495,7 @@ TEST(PixelsDcTest, DrawsInsideItsAreaOfBorrowedPixels) {
 }  // namespace kestro::host
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Sizes and origins at the ends of the 32-bit range draw what lies on the
 // bitmap and nothing else, without overflowing.

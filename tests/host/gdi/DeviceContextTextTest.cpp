@@ -8,7 +8,7 @@
 #include "tests/host/gdi/BlockFonts.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr ColorRef kWhite = MakeColorRef(255, 255, 255);
 constexpr ColorRef kInk = MakeColorRef(200, 0, 30);

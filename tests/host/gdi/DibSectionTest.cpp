@@ -8,7 +8,7 @@
 #include "host/gdi/DeviceContext.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));

@@ -7,7 +7,7 @@
 #include "host/gdi/DeviceContext.h"
 #include "host/headless/HeadlessMachine.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 

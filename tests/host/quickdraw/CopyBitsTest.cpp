@@ -8,7 +8,7 @@
 #include "tests/host/quickdraw/WorldFixtures.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kBgra = uint32_t('B') << 24 | uint32_t('G') << 16 | uint32_t('R') << 8 | uint32_t('A');
 

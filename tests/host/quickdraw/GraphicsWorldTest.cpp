@@ -8,7 +8,7 @@
 #include "tests/host/quickdraw/WorldFixtures.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t Code(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint32_t(uint8_t(d));

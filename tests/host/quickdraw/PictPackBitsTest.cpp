@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 using Bytes = std::vector<uint8_t>;

@@ -14,7 +14,7 @@
 #include "host/JpegDecoder.h"
 #include "host/quickdraw/PictWriter.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using namespace kestro::host;
 using Bytes = std::vector<uint8_t>;
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // Pixels with runs and changes for the packers to chew on.
 PixelBuffer Sample(uint32_t layout, int32_t width, int32_t height) {
@@ -401,7 +401,7 @@ TEST(PictWriterTest, FrameAwayFromTheOriginMapsOntoTheDestinationScaled) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 // A picture that paints before its bad record, so that a canvas left as it
 // was shows that nothing at all was drawn.
@@ -557,7 +557,7 @@ TEST(PictInfoTest, TheDepthIsThatOfTheLastImage) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 const std::filesystem::path kFixtures = KESTRO_HOST_FIXTURE_DIR;
 
@@ -680,7 +680,7 @@ TEST(PictCompressedTest, JpegImagesAreDecodedAndPlacedByTheirMatrix) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(PictFileTest, DataFollowsTheHeaderOnlyWhenAFrameFits) {
     for (size_t size : {size_t(0), size_t(511), size_t(521)}) {
@@ -696,7 +696,7 @@ TEST(PictFileTest, DataFollowsTheHeaderOnlyWhenAFrameFits) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(PictClipTest, OnlyPixelsInsideTheCallersClipAreDrawn) {
     PictWriter writer({0, 0, 8, 6});
@@ -711,7 +711,7 @@ TEST(PictClipTest, OnlyPixelsInsideTheCallersClipAreDrawn) {
 
 }  // namespace
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 TEST(PictHeaderTest, AnExtendedHeadersSourceRectangleIsWhatMapsOntoTheDestination) {
     // A picture recorded at 144 dpi: its records use a 20 by 20 rectangle,

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 std::vector<uint8_t> StoredBytes(const PixelBuffer& buffer) {
     return {buffer.Bytes(), buffer.Bytes() + buffer.ByteCount()};
@@ -91,7 +91,9 @@ TEST_P(PixelBufferPackedTest, PacksMostSignificantFirst) {
     EXPECT_EQ(buffer.Row(0)[c.byteIndex], c.byte);
     EXPECT_EQ(buffer.GetRaw(c.x, 0), c.value);
     for (int32_t x = 0; x < 9; ++x) {
-        if (x != c.x) EXPECT_EQ(buffer.GetRaw(x, 0), 0u) << "x " << x;
+        if (x != c.x) {
+            EXPECT_EQ(buffer.GetRaw(x, 0), 0u) << "x " << x;
+        }
     }
     // Setting a neighbour to all ones and back keeps the pixel.
     const int32_t neighbour = c.x == 0 ? 1 : c.x - 1;

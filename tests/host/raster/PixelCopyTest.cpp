@@ -8,7 +8,7 @@
 #include "host/raster/PixelRegion.h"
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr uint32_t kIndexed1 = 1;
 constexpr uint32_t kIndexed4 = 3;

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace kestro::host {
-namespace {
+namespace KESTRO_UNITY_ID {
 
 using Rects = std::vector<PixelRect>;
 
@@ -49,7 +49,9 @@ TEST_P(RectRegionTest, NormalisesEdgesAndKeepsRightAndBottomOut) {
         EXPECT_TRUE(region.Contains(r.right - 1, r.bottom - 1));
         EXPECT_FALSE(region.Contains(r.right, r.top));
         EXPECT_FALSE(region.Contains(r.left, r.bottom));
-        if (r.left > std::numeric_limits<int32_t>::min()) EXPECT_FALSE(region.Contains(r.left - 1, r.top));
+        if (r.left > std::numeric_limits<int32_t>::min()) {
+            EXPECT_FALSE(region.Contains(r.left - 1, r.top));
+        }
     }
 }
 
