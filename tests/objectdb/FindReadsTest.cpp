@@ -19,7 +19,7 @@
 #include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kPath = "finds.db";
 // Enough for three levels of inner nodes: a leaf holds 32 IDs, an inner node

@@ -19,7 +19,7 @@
 #include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/ObjectTestSupport.h"
 
-namespace {
+namespace KESTRO_UNITY_ID {
 
 constexpr const char* kPath = "search.db";
 // Three levels of inner nodes; IDs are 10 apart, added in a scattered order
