@@ -25,9 +25,9 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRecord.h"
 #include "bench/DatabaseBenchOptions.h"
 #include "bench/PeakMemory.h"
@@ -196,9 +196,7 @@ int main(int argc, char** argv) {
     RegisterDatabaseClasses();
     new CNeoMetaClass(kRecordClass, 1, "CommitRecord", &Record::New, nullptr, kNeoNullTag);
     PersistentMemoryBudget = sOptions.fBudget;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kestro-commit-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const BenchFolder folder("commit");
     std::printf("1-object commits, medians of %d, median of %d run%s; memory budget %d bytes, SQLite cache %d KiB\n",
                 kCommits, sOptions.fRuns, sOptions.fRuns == 1 ? "" : "s", sOptions.fBudget, sOptions.fBudget / 1024);
     std::printf("%10s %11s %11s %8s %12s %12s %8s\n", "objects", "kestro ms", "sqlite ms", "ratio", "kestro MiB",
@@ -208,8 +206,8 @@ int main(int argc, char** argv) {
             std::vector<Cost> ourRuns;
             std::vector<Cost> sqliteRuns;
             for (int run = 0; run < sOptions.fRuns; ++run) {
-                ourRuns.push_back(Ours(folder, count));
-                sqliteRuns.push_back(Sqlite(folder, count));
+                ourRuns.push_back(Ours(folder.Path(), count));
+                sqliteRuns.push_back(Sqlite(folder.Path(), count));
             }
             const Cost ours = MedianCost(ourRuns);
             const Cost sqlite = MedianCost(sqliteRuns);
@@ -221,6 +219,5 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -35,9 +35,9 @@
 #include <string>
 #include <system_error>
 #include <utility>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRecord.h"
 #include "bench/DatabaseBenchOptions.h"
 #include "bench/PeakMemory.h"
@@ -89,14 +89,10 @@ const Workload& TheWorkload(int count) {
     return *workload;
 }
 
-std::filesystem::path WorkFolder() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path p =
-            std::filesystem::temp_directory_path() / ("kestro-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        return p;
-    }();
-    return folder;
+// The folder of the run's files, made on first use and removed at exit.
+const std::filesystem::path& WorkFolder() {
+    static const BenchFolder folder("bench");
+    return folder.Path();
 }
 
 uint64_t FileSize(const std::filesystem::path& path) {
@@ -564,8 +560,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const int count : sOptions.fSizes) PrintSummary(reporter, count);
     benchmark::Shutdown();
-
-    std::error_code ignored;
-    std::filesystem::remove_all(WorkFolder(), ignored);
     return 0;
 }

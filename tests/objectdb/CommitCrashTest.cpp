@@ -33,6 +33,7 @@
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
+#include "tests/objectdb/StreamTestSupport.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -54,7 +55,7 @@ protected:
     // then commits with the nth change failing (0: none). Answers whether the
     // commit succeeded.
     bool ChangeAndCommit(CrashFileSystem& files, uint64_t nth) {
-        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+        const DatabaseFilesScope filesScope(&files);
         bool done = false;
         {
             std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
@@ -71,7 +72,6 @@ protected:
             files.FailAt(0);
             store->Close(false);
         }
-        SetDatabaseFileSystem(previous);
         return done;
     }
 
@@ -98,7 +98,7 @@ protected:
         EXPECT_TRUE(check.fViolations.empty()) << where << "\n" << check.Text();
         MemoryFileSystem files;
         files.Add(kPath, bytes);
-        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+        const DatabaseFilesScope filesScope(&files);
         Things things;
         const int32_t failed = CNeoFailure::Try([&] {
             std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
@@ -106,7 +106,6 @@ protected:
             things = ThingsOf(*store);
             store->Close(false);
         });
-        SetDatabaseFileSystem(previous);
         EXPECT_EQ(failed, 0) << where << ": the file does not open";
         return things;
     }
@@ -144,7 +143,7 @@ protected:
     // reverts when that failed, then commits the second change with its mth
     // file change failing.
     Session FailAndCommitAgain(CrashFileSystem& files, uint64_t nth, uint64_t mth) {
-        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+        const DatabaseFilesScope filesScope(&files);
         Session session;
         {
             std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
@@ -167,7 +166,6 @@ protected:
             files.FailAt(0);
             store->Close(false);
         }
-        SetDatabaseFileSystem(previous);
         return session;
     }
 
@@ -277,7 +275,7 @@ TEST_F(CommitCrashTest, AKilledCommitLeavesTheLastCommitOrTheNext) {
     std::filesystem::create_directories(root / "Data");
     kestro::host::MountedFileSystem disk;
     ASSERT_TRUE(disk.Mount({'C', kestro::host::DriveType::Fixed, "DATA", root.Path()}));
-    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
+    const DatabaseFilesScope filesScope(&disk);
     {
         std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
         ASSERT_EQ(store->Create(), 0);
@@ -333,7 +331,6 @@ TEST_F(CommitCrashTest, AKilledCommitLeavesTheLastCommitOrTheNext) {
         const CheckResult check = CheckFileBytes(bytes);
         ASSERT_TRUE(check.fViolations.empty()) << "kill " << kill << ": " << check.Text();
     }
-    SetDatabaseFileSystem(previous);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
+#include "tests/objectdb/StreamTestSupport.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -307,8 +308,8 @@ TEST_P(LostWritesTest, AFailedCommitAfterWritingAheadLeavesOnlyRevert) {
     MakeFile();
     const std::vector<uint8_t> committed = Bytes(kPath);
     CrashFileSystem disk(fFiles);
-    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
     {
+        const DatabaseFilesScope filesScope(&disk);
         std::unique_ptr<CNeoObjectStore> store = Reopen();
         SavedValue<int32_t> budget(&PersistentMemoryBudget);
         TightenBudget();
@@ -324,7 +325,6 @@ TEST_P(LostWritesTest, AFailedCommitAfterWritingAheadLeavesOnlyRevert) {
         EXPECT_EQ(CNeoFailure::Try([&] { store->Commit(false); }), 0);
         store->Close(false);
     }
-    SetDatabaseFileSystem(previous);
     const std::vector<uint8_t> after = disk.Image().Find(kPath)->fBytes;
     ExpectFileHolds(after);
     fFiles.Add(kPath, after);
@@ -345,9 +345,9 @@ TEST_F(LoadedObjectsTest, NoCommitAfterAFailedOneDropsItsChanges) {
         SCOPED_TRACE(failAt);
         fFiles.Add(kPath, committed);
         CrashFileSystem disk(fFiles);
-        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
         bool done = false;
         {
+            const DatabaseFilesScope filesScope(&disk);
             std::unique_ptr<CNeoObjectStore> store = Reopen();
             ASSERT_EQ(CNeoFailure::Try([&] { AddObjects(store.get(), kObjects + 1, kChanged); }), 0);
             ASSERT_EQ(store->fSpilled, 0);
@@ -358,7 +358,6 @@ TEST_F(LoadedObjectsTest, NoCommitAfterAFailedOneDropsItsChanges) {
             store->Close(false);
             if (first) failAt = 1000;
         }
-        SetDatabaseFileSystem(previous);
         const std::vector<uint8_t> after = disk.Image().Find(kPath)->fBytes;
         ExpectFileHolds(after);
         fFiles.Add(kPath, after);
