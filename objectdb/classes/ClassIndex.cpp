@@ -24,7 +24,7 @@ constexpr uint32_t kIDTag = CNeoPersist::kIDAttribute;
 // round a cycle that a damaged subclass list made.
 constexpr int kMaxWalkDepth = 256;
 
-[[maybe_unused]] const bool sRegistered = (RegisterClassIndexClass(), true);
+[[maybe_unused]] const bool sClassIndexRegistered = (RegisterClassIndexClass(), true);
 
 // The layout parameters of a format; a missing descriptor stands for the one
 // we write.

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kFreeListId = 5;
+constexpr int32_t kFreeListObjectId = 5;
 // Formats up to this one follow each child mark with a 32-bit zero.
 constexpr uint32_t kWideEntryFormat = 0x200;
 
@@ -22,7 +22,7 @@ bool WideEntries(const CNeoFormat* format) { return format != nullptr && format-
 
 int32_t MarkSize(const CNeoFormat* format) { return format != nullptr ? format->fMarkSize : 4; }
 
-[[maybe_unused]] const bool sRegistered = (RegisterInodeClass(), true);
+[[maybe_unused]] const bool sInodeRegistered = (RegisterInodeClass(), true);
 
 }  // namespace
 
@@ -469,7 +469,7 @@ CNeoIndexNode* CNeoInode::RebalanceChild(int16_t childIndex) {
             CNeoIndexNode* r =
                 parent != nullptr ? parent->RemoveEntry(static_cast<int16_t>(child->fID + offset)) : nullptr;
             result = r;
-            if (r != nullptr && r->Root() && r->fParent == nullptr && r->fID == kFreeListId &&
+            if (r != nullptr && r->Root() && r->fParent == nullptr && r->fID == kFreeListObjectId &&
                 CurrentDatabase != nullptr) {
                 CurrentDatabase->SetFreeListRoot(r);
                 result = nullptr;
@@ -506,7 +506,7 @@ CNeoIndexNode* CNeoInode::CollapseInner() {
             if (child != nullptr) {
                 if (holder != nullptr) {
                     if (auto* owner = dynamic_cast<CNeoPersist*>(holder)) owner->ReplaceChild(this, child);
-                } else if (child->fID == kFreeListId) {
+                } else if (child->fID == kFreeListObjectId) {
                     if (CurrentDatabase != nullptr) CurrentDatabase->SetFreeListRoot(child);
                 } else {
                     result = child;

@@ -16,12 +16,12 @@
 
 namespace {
 
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sKeyIndexRegistered = [] {
     RegisterKeyIndexClasses();
     return true;
 }();
 
-int32_t MarkSize(const CNeoFormat* format) { return format != nullptr ? format->fMarkSize : 4; }
+int32_t KeyMarkSize(const CNeoFormat* format) { return format != nullptr ? format->fMarkSize : 4; }
 int32_t IDSize(const CNeoFormat* format) { return format != nullptr ? format->fIDSize : 4; }
 
 void AnswerLong(int32_t value, uint32_t type, void* out) {
@@ -92,7 +92,7 @@ CNeoIDIndex::~CNeoIDIndex() {
 CNeoPersist* CNeoIDIndex::New() { return new CNeoIDIndex(); }
 
 int32_t CNeoIDIndex::RecordLength(const CNeoFormat* format) {
-    return NodePrefixLength(format) + kCapacity * (MarkSize(format) + IDSize(format));
+    return NodePrefixLength(format) + kCapacity * (KeyMarkSize(format) + IDSize(format));
 }
 
 int32_t CNeoIDIndex::StoredLength(const CNeoFormat* format) { return RecordLength(format); }

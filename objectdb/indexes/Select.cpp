@@ -358,7 +358,7 @@ DatabaseSelect* NewULongSelect() { return new CNeoULongSelect(); }
 
 // Both the long and the ID record make a CNeoLongSelect: a stored ID select
 // reads back as a long select of kind "ID  ", which compares the same.
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sSelectRegistered = [] {
     new SelectClassRecord(DatabaseSelect::kLongTag, -7, "CNeoLongSelect", &NewLongSelect);
     new SelectClassRecord(DatabaseSelect::kIDKind, static_cast<int32_t>(DatabaseSelect::kLongTag), "CNeoIDSelect",
                           &NewLongSelect);

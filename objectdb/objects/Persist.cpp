@@ -58,7 +58,7 @@ void AnswerValue(const T& field, uint32_t fieldType, uint32_t type, void* value)
 }
 
 // Every class of objects is registered under its id; class 1 is abstract.
-[[maybe_unused]] const bool sRegistered = (RegisterPersistClass(), true);
+[[maybe_unused]] const bool sPersistRegistered = (RegisterPersistClass(), true);
 
 // Holds one reference of an object for a scope.
 class HeldReference {
