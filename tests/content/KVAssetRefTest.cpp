@@ -148,6 +148,7 @@ TEST_P(AssetStoredSetterTest, WhatIsSetReachesTheFile)
     Reopen();
     ObjectRef<KVAssetRef> stored = Find<KVAssetRef>(id);
     ASSERT_FALSE(stored.IsNull());
+    ASSERT_EQ(stored->Dirty(), CNeoPersist::kClean);
     const auto before = StateOf(*stored.Get());
     c.change(*stored.Get());
     const auto set = StateOf(*stored.Get());

@@ -96,28 +96,6 @@ public:
         return stored;
     }
 
-    // Opens path for writing, hands change the stored C with id (clean, as
-    // read), commits and closes.
-    template <class C>
-    void Change(int32_t id, const std::function<void(C&)>& change, const char* path = "C:\\record.hdb") {
-        std::unique_ptr<CNeoObjectStore> store = NewStore(path);
-        ASSERT_EQ(store->Open(kGenericRead | kGenericWrite, false), 0);
-        {
-            CurrentDatabaseScope scope(store.get());
-            EXPECT_EQ(CNeoFailure::Try([&] {
-                          CNeoIDKey key(id);
-                          ObjectRef<CNeoPersist> found(
-                              store->FindObject(C::kClassId, &key, false, nullptr, nullptr, -1), kAdoptRef);
-                          auto* object = dynamic_cast<C*>(found.Get());
-                          ASSERT_NE(object, nullptr);
-                          change(*object);
-                          store->Commit(false);
-                      }),
-                      0);
-        }
-        store->Close(false);
-    }
-
     // Opens path for reading and hands check the stored C with id.
     template <class C>
     void Reread(int32_t id, const std::function<void(C&)>& check, const char* path = "C:\\record.hdb") {

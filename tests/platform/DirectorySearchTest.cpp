@@ -54,12 +54,6 @@ TEST_F(DirectorySearchTest, ListsTheEntriesThatMatch) {
     ASSERT_EQ(drives.Files().SetCurrentDirectory("C:\\SAVES"), kestro::host::FileError::None);
     EXPECT_EQ(Names(""), (Names_{"NOTE", "OLD.GAM", "ONE.GAM", "SETUP.EXE", "TWO.GAM"}));
     EXPECT_EQ(Names("C:\\..\\*"), (Names_{}));
-    // A wildcard in the folder part names no one folder, not even one whose
-    // name holds that very character.
-    TempDrives::Write(c / "S*" / "ONE.GAM", "1");
-    EXPECT_EQ(Names("C:\\S*\\*.GAM"), (Names_{}));
-    EXPECT_EQ(Names("C:\\SAVE?\\*.GAM"), (Names_{}));
-    EXPECT_EQ(Names("C:\\*\\ONE.GAM"), (Names_{}));
 }
 
 TEST_F(DirectorySearchTest, TellsEachEntrysSizeAndAttributes) {

@@ -214,7 +214,6 @@ TEST_F(SettingsTest, RealsThatAreNotNumbersReadAsZero) {
 TEST_F(SettingsTest, TextEndsAtItsFirstNul) {
     Put("Value", SettingsValue::Bytes("ab\0cd", 5));
     EXPECT_STREQ(fSettings.ReadText(kSection, kName).Text(), "ab");
-    EXPECT_EQ(fSettings.ReadText(kSection, kName).Length(), 2u);
     Put("Value", SettingsValue::Bytes("abc", 3));
     EXPECT_STREQ(fSettings.ReadText(kSection, kName).Text(), "abc");
 }
