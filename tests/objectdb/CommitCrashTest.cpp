@@ -1,7 +1,8 @@
 // A commit is all-or-nothing whatever stops it: every change it makes to the
 // file system fails in turn (a failed write, sync, length change, creation,
 // deletion or folder sync), a power cut drops every unsynced write after each
-// fault and at the moment of each, and a committing process is killed at
+// fault and at the moment of each (or every unsynced write but the file's,
+// which a disk may write back early), and a committing process is killed at
 // random moments. After each,
 // the file, once an open has rolled back what was left behind, holds the last
 // commit or the one that was under way, and nothing else. The same holds for
@@ -204,9 +205,15 @@ TEST_F(CommitCrashTest, EveryFaultOnTheWayLeavesTheOldCommitOrTheNew) {
         if (files.Struck()) {
             const std::vector<uint8_t> cut = Recovered(files.CrashImageAtFault());
             ASSERT_TRUE(cut == before || cut == after) << "power cut at change " << nth;
+            const std::vector<uint8_t> early = Recovered(files.CrashImageAtFaultKeeping(kPath));
+            ASSERT_TRUE(early == before || early == after)
+                << "power cut at change " << nth << ", the file's writes on the disk early";
         }
         const std::vector<uint8_t> cut = Recovered(files.CrashImage());
         ASSERT_TRUE(cut == before || cut == after) << "power cut after a fault at change " << nth;
+        const std::vector<uint8_t> early = Recovered(files.CrashImageKeeping(kPath));
+        ASSERT_TRUE(early == before || early == after)
+            << "power cut after a fault at change " << nth << ", the file's writes on the disk early";
         if (done) {
             EXPECT_TRUE(cut == after) << "fault at change " << nth;
         }
