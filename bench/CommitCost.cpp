@@ -1,13 +1,19 @@
-// The cost of a commit that changes one object, by the size of the database:
-// 10,000, 100,000 and 1,000,000 objects with 64-byte records in one class,
-// against SQLite in its rollback-journal mode (journal_mode=DELETE,
-// synchronous=FULL) changing one row of a table as large. Each figure is the
-// median of 25 commits, each changing another object; the files lie in the
-// system's temporary folder. Both run with the same memory: a persistent
-// memory budget of 4 MiB (--budget=BYTES changes it) and a 4 MiB SQLite page
-// cache. Beside the times, the peak memory of the 25 commits (bench/PeakMemory.h)
-// and the ratios kestro/SQLite. The files are built outside the timing, the
-// object database's with a commit every 10,000 objects.
+// The cost of a commit that changes one object, by the size of the database
+// (bench/DatabaseBenchOptions.h: by default 10,000 objects; the README's
+// figures come from 10,000, 100,000 and 1,000,000) with 64-byte records in one
+// class, against SQLite in its rollback-journal mode (journal_mode=DELETE)
+// changing one row of a table as large. SQLite runs with synchronous=EXTRA,
+// which syncs as often as the object database's commit does: the journal,
+// the file, and the folder once the journal is deleted. Each side's time
+// takes in finding the object or row by its ID, changing it and committing.
+// Each figure is the median of 25 commits, each changing another object, and
+// with --runs=N the median of the runs' figures; the files lie in the
+// system's temporary folder. Both run with the same memory: the persistent
+// memory budget and SQLite's page cache are the budget asked for (4 MiB by
+// default). Beside the times, the peak memory of the 25 commits
+// (bench/PeakMemory.h) and the ratios kestro/SQLite. The files are built
+// outside the timing, the object database's with a commit every 10,000
+// objects.
 
 #include <sqlite3.h>
 
@@ -19,10 +25,11 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRecord.h"
+#include "bench/DatabaseBenchOptions.h"
 #include "bench/PeakMemory.h"
 #include "core/ObjectRef.h"
 #include "objectdb/base/FailureFrame.h"
@@ -40,7 +47,7 @@ constexpr uint32_t kRecordBytes = kBenchRecordBytes;
 constexpr int32_t kRecordClass = 60;
 constexpr int kCommits = 25;
 constexpr int kSetupCommitEvery = 10000;
-int32_t sMemoryBudget = 4194304;
+DatabaseBenchOptions sOptions;
 
 struct Cost {
     double fMilliseconds = 0;
@@ -53,11 +60,6 @@ template <typename Body>
 void Run(Body&& body) {
     const int32_t failed = CNeoFailure::Try(std::forward<Body>(body));
     if (failed != 0) throw std::runtime_error("object database failure " + std::to_string(failed));
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 using Clock = std::chrono::steady_clock;
@@ -97,13 +99,11 @@ Cost Ours(const std::filesystem::path& folder, int count) {
         store.SetFileName(name.c_str());
         if (store.Open(kGenericRead | kGenericWrite, false) != 0) throw std::runtime_error("open failed");
         for (int c = 0; c < kCommits; ++c) {
-            CNeoIDSelect key(first + static_cast<int32_t>(random() % count));
-            ObjectRef<CNeoPersist> found(store.FindObject(kRecordClass, &key, false, nullptr, nullptr, -1), kAdoptRef);
-            if (found.IsNull()) {
-                throw std::runtime_error("object not found among " +
-                                         std::to_string(store.CountObjects(kRecordClass, 0)) + ", first " + std::to_string(first));
-            }
+            const int32_t id = first + static_cast<int32_t>(random() % count);
             const Clock::time_point start = Clock::now();
+            CNeoIDSelect key(id);
+            ObjectRef<CNeoPersist> found(store.FindObject(kRecordClass, &key, false, nullptr, nullptr, -1), kAdoptRef);
+            if (found.IsNull()) throw std::runtime_error("object " + std::to_string(id) + " not found");
             static_cast<Record*>(found.Get())->fBytes[1] ^= 0xFF;
             found->ApplyStateEvent(CNeoPersist::kEventModified);
             store.Commit(false);
@@ -129,8 +129,8 @@ Cost Sqlite(const std::filesystem::path& folder, int count) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
     Exec(db, "PRAGMA journal_mode=DELETE");
-    Exec(db, "PRAGMA synchronous=FULL");
-    Exec(db, "PRAGMA cache_size=-" + std::to_string(sMemoryBudget / 1024));
+    Exec(db, "PRAGMA synchronous=EXTRA");
+    Exec(db, "PRAGMA cache_size=-" + std::to_string(sOptions.fBudget / 1024));
     Exec(db, "CREATE TABLE records (id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
     Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
@@ -148,8 +148,8 @@ Cost Sqlite(const std::filesystem::path& folder, int count) {
     sqlite3_close(db);
     PeakMemory memory;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
-    Exec(db, "PRAGMA synchronous=FULL");
-    Exec(db, "PRAGMA cache_size=-" + std::to_string(sMemoryBudget / 1024));
+    Exec(db, "PRAGMA synchronous=EXTRA");
+    Exec(db, "PRAGMA cache_size=-" + std::to_string(sOptions.fBudget / 1024));
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "UPDATE records SET data = ? WHERE id = ?", -1, &update, nullptr);
     std::vector<double> times;
@@ -173,25 +173,44 @@ Cost Sqlite(const std::filesystem::path& folder, int count) {
     return cost;
 }
 
+// The median over the runs of each figure.
+Cost MedianCost(const std::vector<Cost>& runs) {
+    std::vector<double> times;
+    std::vector<double> peaks;
+    for (const Cost& cost : runs) {
+        times.push_back(cost.fMilliseconds);
+        peaks.push_back(cost.fPeakMiB);
+    }
+    return Cost{Median(times), Median(peaks)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    sMemoryBudget = TakeBudgetArgument(argc, argv, sMemoryBudget);
+    if (!sOptions.Take(argc, argv)) return 2;
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: %s [--budget=BYTES] [--objects=N[,N...]] [--runs=N]\n", argv[0]);
+        return 2;
+    }
     NeoApp application;
     RegisterDatabaseClasses();
     new CNeoMetaClass(kRecordClass, 1, "CommitRecord", &Record::New, nullptr, kNeoNullTag);
-    PersistentMemoryBudget = sMemoryBudget;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kestro-commit-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::printf("1-object commits, medians of %d; memory budget %d bytes, SQLite cache %d KiB\n", kCommits,
-                sMemoryBudget, sMemoryBudget / 1024);
+    PersistentMemoryBudget = sOptions.fBudget;
+    const BenchFolder folder("commit");
+    std::printf("1-object commits, medians of %d, median of %d run%s; memory budget %d bytes, SQLite cache %d KiB\n",
+                kCommits, sOptions.fRuns, sOptions.fRuns == 1 ? "" : "s", sOptions.fBudget, sOptions.fBudget / 1024);
     std::printf("%10s %11s %11s %8s %12s %12s %8s\n", "objects", "kestro ms", "sqlite ms", "ratio", "kestro MiB",
                 "sqlite MiB", "ratio");
-    for (int count : {10000, 100000, 1000000}) {
+    for (const int count : sOptions.fSizes) {
         try {
-            const Cost ours = Ours(folder, count);
-            const Cost sqlite = Sqlite(folder, count);
+            std::vector<Cost> ourRuns;
+            std::vector<Cost> sqliteRuns;
+            for (int run = 0; run < sOptions.fRuns; ++run) {
+                ourRuns.push_back(Ours(folder.Path(), count));
+                sqliteRuns.push_back(Sqlite(folder.Path(), count));
+            }
+            const Cost ours = MedianCost(ourRuns);
+            const Cost sqlite = MedianCost(sqliteRuns);
             std::printf("%10d %11.3f %11.3f %8.2f %12.2f %12.2f %8.2f\n", count, ours.fMilliseconds,
                         sqlite.fMilliseconds, ours.fMilliseconds / sqlite.fMilliseconds, ours.fPeakMiB,
                         sqlite.fPeakMiB, sqlite.fPeakMiB > 0 ? ours.fPeakMiB / sqlite.fPeakMiB : 0.0);
@@ -200,6 +219,5 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -17,15 +17,18 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "host/MovieSource.h"
 
 namespace {
 
 using namespace kestro::host;
 
+// The movie, made on first use in a folder that goes at exit.
 std::filesystem::path MoviePath() {
+    static const BenchFolder folder("movie-bench");
     static const std::filesystem::path path = [] {
-        const auto file = std::filesystem::temp_directory_path() / "kestro-movie-bench.mov";
+        const auto file = folder / "bench.mov";
         const std::string command =
             "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=640x480:r=25:d=4 -c:v cinepak \"" +
             file.string() + "\"";

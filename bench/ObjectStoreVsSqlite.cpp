@@ -1,15 +1,20 @@
-// The object database against SQLite on the same work, in one process:
-// 100,000 objects with 64-byte records in 4 classes
-//   add_commit   added and committed (SQLite: one transaction for the inserts)
+// The object database against SQLite on the same work, in one process, at
+// each size of database asked for (bench/DatabaseBenchOptions.h: by default
+// 10,000 objects; the README's figures come from 10,000, 100,000 and
+// 1,000,000), with 64-byte records in 4 classes:
+//   add_commit   added and committed in one transaction, into a file made
+//                beforehand with its classes (SQLite: its tables) and nothing
+//                else
 //   find_random  found by ID in random order, after reopening the file
 //                (SQLite: all the SELECTs in one read transaction)
 //   walk         walked class by class, after reopening the file
-// SQLite keeps one table per class with the ID as its primary key. Both run
-// with the same memory: the object database's persistent memory budget is
-// 4 MiB (4,194,304 bytes, the largest budget the application gives itself;
-// --budget=BYTES changes it), and SQLite's page cache is 4 MiB. After the runs
-// the program prints each figure for both, the ratio kestro/SQLite, the file
-// sizes and the peak memory of each run (bench/PeakMemory.h).
+// SQLite keeps one table per class with the ID as its primary key, in its
+// rollback-journal mode with synchronous=EXTRA, which syncs as often as the
+// object database's commit does. Both run with the same memory: the object database's persistent memory budget and
+// SQLite's page cache are the budget asked for (4 MiB by default). After the
+// runs the program prints, per size, the median of each figure over the runs
+// for both, the ratio kestro/SQLite, the file sizes and the peak memory of
+// each phase (bench/PeakMemory.h).
 // When the add phase fails or is filtered out, the file for the other phases
 // is built with a commit every 10,000 objects, outside the timing.
 
@@ -30,10 +35,11 @@
 #include <string>
 #include <system_error>
 #include <utility>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRecord.h"
+#include "bench/DatabaseBenchOptions.h"
 #include "bench/PeakMemory.h"
 #include "core/ObjectRef.h"
 #include "objectdb/base/FailureFrame.h"
@@ -47,46 +53,46 @@
 
 namespace {
 
-constexpr int kObjectCount = 100000;
 constexpr int kClassCount = 4;
 constexpr uint32_t kRecordBytes = kBenchRecordBytes;
-constexpr int32_t kDefaultBudget = 4194304;
 constexpr int kSetupCommitEvery = 10000;
-int32_t sMemoryBudget = kDefaultBudget;
+DatabaseBenchOptions sOptions;
 
 // --- The work, the same for both.
 
 struct Workload {
+    int fCount = 0;
     std::vector<std::array<uint8_t, kRecordBytes>> fRecords;
     std::vector<int> fFindOrder;
 
     static int ClassOf(int i) { return i % kClassCount; }
 };
 
-const Workload& TheWorkload() {
-    static const Workload workload = [] {
-        Workload w;
+// The work for count objects; the work of the size before is let go of. Each
+// phase makes it before its timing and its memory start.
+const Workload& TheWorkload(int count) {
+    static std::unique_ptr<Workload> workload;
+    if (workload == nullptr || workload->fCount != count) {
+        workload.reset();
+        auto w = std::make_unique<Workload>();
         std::mt19937 random(20261214);
-        w.fRecords.resize(kObjectCount);
-        for (auto& record : w.fRecords) {
+        w->fCount = count;
+        w->fRecords.resize(static_cast<size_t>(count));
+        for (auto& record : w->fRecords) {
             for (auto& b : record) b = static_cast<uint8_t>(random());
         }
-        w.fFindOrder.resize(kObjectCount);
-        for (int i = 0; i < kObjectCount; ++i) w.fFindOrder[i] = i;
-        std::shuffle(w.fFindOrder.begin(), w.fFindOrder.end(), random);
-        return w;
-    }();
-    return workload;
+        w->fFindOrder.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) w->fFindOrder[static_cast<size_t>(i)] = i;
+        std::shuffle(w->fFindOrder.begin(), w->fFindOrder.end(), random);
+        workload = std::move(w);
+    }
+    return *workload;
 }
 
-std::filesystem::path WorkFolder() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path p =
-            std::filesystem::temp_directory_path() / ("kestro-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        return p;
-    }();
-    return folder;
+// The folder of the run's files, made on first use and removed at exit.
+const std::filesystem::path& WorkFolder() {
+    static const BenchFolder folder("bench");
+    return folder.Path();
 }
 
 uint64_t FileSize(const std::filesystem::path& path) {
@@ -134,20 +140,33 @@ public:
     OurStore() : fFolder(WorkFolder()) {}
     static std::filesystem::path Path() { return WorkFolder() / kName; }
 
-    // With commitEvery, a commit after every that many objects.
-    void AddAndCommit(int commitEvery = kObjectCount) {
+    // A new file holding its classes and nothing else.
+    void Prepare() {
         std::filesystem::remove(Path());
-        const Workload& work = TheWorkload();
         Run([&] {
             ClosingObjectStore store;
             store.SetFileName(HostDatabaseFolder::WindowsPath(kName).c_str());
             store.Create();
             if (store.Open(kGenericRead | kGenericWrite, true) != 0) throw std::runtime_error("open failed");
-            fFirstID = store.NewIDs(kObjectCount);
-            for (int i = 0; i < kObjectCount; ++i) {
+            for (int c = 0; c < kClassCount; ++c) store.EnterClass(CNeoMetaClass::FromClassId(kFirstClass + c));
+            store.Commit(false);
+            store.Close(false);
+        });
+    }
+
+    // Adds count objects to the prepared file; with commitEvery, a commit
+    // after every that many objects.
+    void AddAndCommit(int count, int commitEvery) {
+        const Workload& work = TheWorkload(count);
+        Run([&] {
+            ClosingObjectStore store;
+            store.SetFileName(HostDatabaseFolder::WindowsPath(kName).c_str());
+            if (store.Open(kGenericRead | kGenericWrite, false) != 0) throw std::runtime_error("open failed");
+            fFirstID = store.NewIDs(count);
+            for (int i = 0; i < count; ++i) {
                 ObjectRef<BenchRecord> object(NewRecord(Workload::ClassOf(i)), kAdoptRef);
                 object->fID = fFirstID + i;
-                std::memcpy(object->fBytes, work.fRecords[i].data(), kRecordBytes);
+                std::memcpy(object->fBytes, work.fRecords[static_cast<size_t>(i)].data(), kRecordBytes);
                 store.AddObject(object.Get(), 0, 0);
                 if ((i + 1) % commitEvery == 0) store.Commit(false);
             }
@@ -156,8 +175,8 @@ public:
         });
     }
 
-    uint64_t FindRandom() {
-        const Workload& work = TheWorkload();
+    uint64_t FindRandom(int count) {
+        const Workload& work = TheWorkload(count);
         uint64_t sum = 0;
         Run([&] {
             ClosingObjectStore store;
@@ -176,7 +195,7 @@ public:
         return sum;
     }
 
-    uint64_t Walk() {
+    uint64_t Walk(int count) {
         uint64_t sum = 0;
         int64_t seen = 0;
         Run([&] {
@@ -191,7 +210,7 @@ public:
             }
             store.Close(false);
         });
-        if (seen != kObjectCount) throw std::runtime_error("the walk missed objects");
+        if (seen != count) throw std::runtime_error("the walk missed objects");
         return sum;
     }
 
@@ -218,22 +237,28 @@ class Sqlite {
 public:
     static std::filesystem::path Path() { return WorkFolder() / "bench.sqlite"; }
 
-    void AddAndCommit(int32_t firstID) {
+    // A new file holding its tables and nothing else.
+    static void Prepare() {
         std::filesystem::remove(Path());
-        const Workload& work = TheWorkload();
         Database db(Path());
         for (int c = 0; c < kClassCount; ++c) {
             db.Exec("CREATE TABLE class" + std::to_string(c) + " (id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
         }
+    }
+
+    void AddAndCommit(int count, int32_t firstID) {
+        const Workload& work = TheWorkload(count);
+        Database db(Path());
         db.Exec("BEGIN");
         std::vector<Statement> inserts;
         for (int c = 0; c < kClassCount; ++c) {
             inserts.emplace_back(db, "INSERT INTO class" + std::to_string(c) + " (id, data) VALUES (?, ?)");
         }
-        for (int i = 0; i < kObjectCount; ++i) {
-            Statement& insert = inserts[Workload::ClassOf(i)];
+        for (int i = 0; i < count; ++i) {
+            Statement& insert = inserts[static_cast<size_t>(Workload::ClassOf(i))];
             sqlite3_bind_int(insert.fStatement, 1, firstID + i);
-            sqlite3_bind_blob(insert.fStatement, 2, work.fRecords[i].data(), kRecordBytes, SQLITE_STATIC);
+            sqlite3_bind_blob(insert.fStatement, 2, work.fRecords[static_cast<size_t>(i)].data(), kRecordBytes,
+                              SQLITE_STATIC);
             insert.StepDone();
         }
         inserts.clear();
@@ -241,8 +266,8 @@ public:
         fFirstID = firstID;
     }
 
-    uint64_t FindRandom() {
-        const Workload& work = TheWorkload();
+    uint64_t FindRandom(int count) {
+        const Workload& work = TheWorkload(count);
         Database db(Path());
         db.Exec("BEGIN");
         std::vector<Statement> selects;
@@ -251,7 +276,7 @@ public:
         }
         uint64_t sum = 0;
         for (const int i : work.fFindOrder) {
-            Statement& select = selects[Workload::ClassOf(i)];
+            Statement& select = selects[static_cast<size_t>(Workload::ClassOf(i))];
             sqlite3_bind_int(select.fStatement, 1, fFirstID + i);
             if (sqlite3_step(select.fStatement) != SQLITE_ROW) throw std::runtime_error("row not found");
             const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(select.fStatement, 0));
@@ -263,7 +288,7 @@ public:
         return sum;
     }
 
-    uint64_t Walk() {
+    static uint64_t Walk(int count) {
         Database db(Path());
         uint64_t sum = 0;
         int64_t seen = 0;
@@ -274,7 +299,7 @@ public:
                 ++seen;
             }
         }
-        if (seen != kObjectCount) throw std::runtime_error("the walk missed rows");
+        if (seen != count) throw std::runtime_error("the walk missed rows");
         return sum;
     }
 
@@ -282,10 +307,14 @@ private:
     struct Database {
         explicit Database(const std::filesystem::path& path) {
             if (sqlite3_open(path.c_str(), &fDb) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
-            // A page cache as large as the object database's memory budget.
-            Exec("PRAGMA cache_size=-" + std::to_string(sMemoryBudget / 1024));
+            // A page cache as large as the object database's memory budget,
+            // and commits that sync as often as the object database's.
+            Exec("PRAGMA cache_size=-" + std::to_string(sOptions.fBudget / 1024));
+            Exec("PRAGMA synchronous=EXTRA");
         }
         ~Database() { sqlite3_close(fDb); }
+        Database(const Database&) = delete;
+        Database& operator=(const Database&) = delete;
         void Exec(const std::string& sql) {
             if (sqlite3_exec(fDb, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
                 throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(fDb));
@@ -324,20 +353,30 @@ Sqlite& TheSqlite() {
     return sqlite;
 }
 
-bool sOursBuilt = false;
-bool sSqliteBuilt = false;
+// The size whose file each side holds now; 0 for none.
+int sOursBuilt = 0;
+int sSqliteBuilt = 0;
 
-void EnsureBuilt() {
-    if (!sOursBuilt) {
-        Ours().AddAndCommit(kSetupCommitEvery);
-        sOursBuilt = true;
-    }
+void EnsureOursBuilt(int count) {
+    if (sOursBuilt == count) return;
+    sOursBuilt = 0;
+    Ours().Prepare();
+    Ours().AddAndCommit(count, kSetupCommitEvery);
+    sOursBuilt = count;
 }
 
-void Report(benchmark::State& state, const PeakMemory& memory, const std::filesystem::path& file) {
+void EnsureSqliteBuilt(int count) {
+    if (sSqliteBuilt == count) return;
+    sSqliteBuilt = 0;
+    Sqlite::Prepare();
+    TheSqlite().AddAndCommit(count, 1);
+    sSqliteBuilt = count;
+}
+
+void Report(benchmark::State& state, const PeakMemory& memory, const std::filesystem::path& file, int count) {
     state.counters["file_bytes"] = static_cast<double>(FileSize(file));
     state.counters["peak_MiB"] = memory.GrowthMiB();
-    state.counters["objects"] = kObjectCount;
+    state.counters["objects"] = count;
 }
 
 template <typename Body>
@@ -349,61 +388,71 @@ void Guarded(benchmark::State& state, Body&& body) {
     }
 }
 
-void OursAdd(benchmark::State& state) {
+void OursAdd(benchmark::State& state, int count) {
+    (void)TheWorkload(count);
+    sOursBuilt = 0;
+    Guarded(state, [] { Ours().Prepare(); });
     PeakMemory memory;
-    bool built = true;
     for (auto _ : state) {
-        Guarded(state, [] { Ours().AddAndCommit(); });
-        if (state.error_occurred()) built = false;
+        if (state.error_occurred()) continue;
+        Guarded(state, [count] { Ours().AddAndCommit(count, count); });
     }
-    sOursBuilt = built;
-    Report(state, memory, OurStore::Path());
+    if (!state.error_occurred()) sOursBuilt = count;
+    Report(state, memory, OurStore::Path(), count);
 }
 
-void SqliteAdd(benchmark::State& state) {
+void SqliteAdd(benchmark::State& state, int count) {
+    (void)TheWorkload(count);
+    sSqliteBuilt = 0;
+    Guarded(state, [] { Sqlite::Prepare(); });
     PeakMemory memory;
-    for (auto _ : state) Guarded(state, [] { TheSqlite().AddAndCommit(1); });
-    sSqliteBuilt = true;
-    Report(state, memory, Sqlite::Path());
+    for (auto _ : state) {
+        if (state.error_occurred()) continue;
+        Guarded(state, [count] { TheSqlite().AddAndCommit(count, 1); });
+    }
+    if (!state.error_occurred()) sSqliteBuilt = count;
+    Report(state, memory, Sqlite::Path(), count);
 }
 
-void OursFind(benchmark::State& state) {
-    Guarded(state, EnsureBuilt);
+void OursFind(benchmark::State& state, int count) {
+    Guarded(state, [count] { EnsureOursBuilt(count); });
+    (void)TheWorkload(count);
     PeakMemory memory;
-    for (auto _ : state) Guarded(state, [] { benchmark::DoNotOptimize(Ours().FindRandom()); });
-    Report(state, memory, OurStore::Path());
+    for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(Ours().FindRandom(count)); });
+    Report(state, memory, OurStore::Path(), count);
 }
 
-void SqliteFind(benchmark::State& state) {
-    if (!sSqliteBuilt) Guarded(state, [] { TheSqlite().AddAndCommit(1); });
-    sSqliteBuilt = true;
+void SqliteFind(benchmark::State& state, int count) {
+    Guarded(state, [count] { EnsureSqliteBuilt(count); });
+    (void)TheWorkload(count);
     PeakMemory memory;
-    for (auto _ : state) Guarded(state, [] { benchmark::DoNotOptimize(TheSqlite().FindRandom()); });
-    Report(state, memory, Sqlite::Path());
+    for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(TheSqlite().FindRandom(count)); });
+    Report(state, memory, Sqlite::Path(), count);
 }
 
-void OursWalk(benchmark::State& state) {
-    Guarded(state, EnsureBuilt);
+void OursWalk(benchmark::State& state, int count) {
+    Guarded(state, [count] { EnsureOursBuilt(count); });
+    (void)TheWorkload(count);
     PeakMemory memory;
-    for (auto _ : state) Guarded(state, [] { benchmark::DoNotOptimize(Ours().Walk()); });
-    Report(state, memory, OurStore::Path());
+    for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(Ours().Walk(count)); });
+    Report(state, memory, OurStore::Path(), count);
 }
 
-void SqliteWalk(benchmark::State& state) {
-    if (!sSqliteBuilt) Guarded(state, [] { TheSqlite().AddAndCommit(1); });
-    sSqliteBuilt = true;
+void SqliteWalk(benchmark::State& state, int count) {
+    Guarded(state, [count] { EnsureSqliteBuilt(count); });
+    (void)TheWorkload(count);
     PeakMemory memory;
-    for (auto _ : state) Guarded(state, [] { benchmark::DoNotOptimize(TheSqlite().Walk()); });
-    Report(state, memory, Sqlite::Path());
+    for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(Sqlite::Walk(count)); });
+    Report(state, memory, Sqlite::Path(), count);
 }
 
 // --- The summary.
 
+// The runs of one benchmark.
 struct Figure {
-    double fMilliseconds = 0;
+    std::vector<double> fMilliseconds;
+    std::vector<double> fPeakMiB;
     double fFileBytes = 0;
-    double fPeakMiB = 0;
-    int fRuns = 0;
     bool fFailed = false;
 };
 
@@ -420,10 +469,9 @@ public:
                 continue;
             }
             const double factor = benchmark::GetTimeUnitMultiplier(run.time_unit);
-            figure.fMilliseconds += run.GetAdjustedRealTime() / factor * 1000.0;
+            figure.fMilliseconds.push_back(run.GetAdjustedRealTime() / factor * 1000.0);
+            figure.fPeakMiB.push_back(CounterOr(run, "peak_MiB"));
             figure.fFileBytes = CounterOr(run, "file_bytes");
-            figure.fPeakMiB = std::max(figure.fPeakMiB, CounterOr(run, "peak_MiB"));
-            ++figure.fRuns;
         }
     }
 
@@ -444,65 +492,73 @@ void PrintRatio(const char* label, double ours, double sqlite, const char* unit)
     }
 }
 
-void PrintSummary(const CollectingReporter& reporter) {
+std::string Name(const char* side, const char* phase, int count) {
+    return std::string(side) + "/" + phase + "/" + std::to_string(count);
+}
+
+void PrintSummary(const CollectingReporter& reporter, int count) {
     static const struct {
         const char* label;
-        const char* ours;
-        const char* sqlite;
+        const char* phase;
     } kPhases[] = {
-        {"add + commit", "kestro/add_commit", "sqlite/add_commit"},
-        {"find by ID, random", "kestro/find_random", "sqlite/find_random"},
-        {"walk class by class", "kestro/walk", "sqlite/walk"},
+        {"add + commit", "add_commit"},
+        {"find by ID, random", "find_random"},
+        {"walk class by class", "walk"},
     };
-    auto figure = [&](const char* name) {
+    auto figure = [&](const std::string& name) {
         const auto found = reporter.fFigures.find(name);
         return found != reporter.fFigures.end() ? found->second : Figure{};
     };
-    std::printf("\n%d objects, %u-byte records, %d classes; memory budget %d bytes, SQLite cache %d KiB\n",
-                kObjectCount, kRecordBytes, kClassCount, sMemoryBudget, sMemoryBudget / 1024);
+    std::printf("\n%d objects, %u-byte records, %d classes; memory budget %d bytes, SQLite cache %d KiB; ", count,
+                kRecordBytes, kClassCount, sOptions.fBudget, sOptions.fBudget / 1024);
+    std::printf("medians of %d run%s\n", sOptions.fRuns, sOptions.fRuns == 1 ? "" : "s");
     std::printf("%-22s %14s %14s %10s\n", "figure", "kestro", "sqlite", "kestro/sqlite");
+    double oursBytes = 0;
+    double sqliteBytes = 0;
     for (const auto& phase : kPhases) {
-        const Figure ours = figure(phase.ours);
-        const Figure sqlite = figure(phase.sqlite);
-        if (ours.fFailed || sqlite.fFailed || ours.fRuns == 0 || sqlite.fRuns == 0) {
+        const Figure ours = figure(Name("kestro", phase.phase, count));
+        const Figure sqlite = figure(Name("sqlite", phase.phase, count));
+        if (ours.fFailed || sqlite.fFailed || ours.fMilliseconds.empty() || sqlite.fMilliseconds.empty()) {
             std::printf("%-22s %s\n", phase.label, "not measured (failed or filtered out)");
             continue;
         }
-        PrintRatio(phase.label, ours.fMilliseconds / ours.fRuns, sqlite.fMilliseconds / sqlite.fRuns, "ms");
-        PrintRatio("  peak memory", ours.fPeakMiB, sqlite.fPeakMiB, "MiB above the start");
+        PrintRatio(phase.label, Median(ours.fMilliseconds), Median(sqlite.fMilliseconds), "ms");
+        PrintRatio("  peak memory", Median(ours.fPeakMiB), Median(sqlite.fPeakMiB), "MiB above the start");
+        oursBytes = ours.fFileBytes;
+        sqliteBytes = sqlite.fFileBytes;
     }
-    const double oursBytes = static_cast<double>(FileSize(OurStore::Path()));
-    const double sqliteBytes = static_cast<double>(FileSize(Sqlite::Path()));
-    PrintRatio("file size", oursBytes / 1024.0, sqliteBytes / 1024.0, "KiB");
+    if (oursBytes > 0 && sqliteBytes > 0) PrintRatio("file size", oursBytes / 1024.0, sqliteBytes / 1024.0, "KiB");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    sMemoryBudget = TakeBudgetArgument(argc, argv, kDefaultBudget);
+    if (!sOptions.Take(argc, argv)) return 2;
     NeoApp application;
-    PersistentMemoryBudget = sMemoryBudget;
+    PersistentMemoryBudget = sOptions.fBudget;
     RegisterBenchClasses();
-    (void)TheWorkload();
 
-    // Each run is long enough on its own; repetitions come from
-    // --benchmark_repetitions.
-    const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
-        {"kestro/add_commit", OursAdd},   {"sqlite/add_commit", SqliteAdd}, {"kestro/find_random", OursFind},
-        {"sqlite/find_random", SqliteFind}, {"kestro/walk", OursWalk},      {"sqlite/walk", SqliteWalk},
+    // Each run is long enough on its own; --runs=N repeats every one.
+    const std::pair<const char*, void (*)(benchmark::State&, int)> runs[] = {
+        {"kestro/add_commit", OursAdd},    {"sqlite/add_commit", SqliteAdd}, {"kestro/find_random", OursFind},
+        {"sqlite/find_random", SqliteFind}, {"kestro/walk", OursWalk},       {"sqlite/walk", SqliteWalk},
     };
-    for (const auto& [name, function] : runs) {
-        benchmark::RegisterBenchmark(name, function)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const int count : sOptions.fSizes) {
+        for (const auto& [name, function] : runs) {
+            const std::string full = std::string(name) + "/" + std::to_string(count);
+            benchmark::RegisterBenchmark(full.c_str(), function, count)
+                ->Iterations(1)
+                ->Repetitions(sOptions.fRuns)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintSummary(reporter);
+    for (const int count : sOptions.fSizes) PrintSummary(reporter, count);
     benchmark::Shutdown();
-
-    std::error_code ignored;
-    std::filesystem::remove_all(WorkFolder(), ignored);
     return 0;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-// What the database benchmarks share beside their record: the peak memory of
-// a run and the memory budget they run with.
+// The peak memory of a run of the database benchmarks.
 //
 // Peak memory is the growth of the process's peak resident set during a run:
 // freed heap is returned and the peak reset before each run (malloc_trim,
@@ -10,7 +9,6 @@
 #include <malloc.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -42,20 +40,3 @@ public:
 private:
     uint64_t fStartKiB;
 };
-
-// The persistent memory budget asked for with --budget=BYTES (taken out of
-// argv), else fallback.
-inline int32_t TakeBudgetArgument(int& argc, char** argv, int32_t fallback) {
-    int32_t budget = fallback;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--budget=", 9) == 0) {
-            budget = static_cast<int32_t>(std::strtol(argv[i] + 9, nullptr, 10));
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-    argv[kept] = nullptr;
-    return budget;
-}

@@ -6,18 +6,18 @@ int32_t SoundVolume::sVolumeStep = 10;
 
 namespace {
 
-int32_t Clamp(int64_t level) {
+int32_t ClampLevel(int64_t level) {
     return level < SoundVolume::kMin ? SoundVolume::kMin
            : level > SoundVolume::kMax ? SoundVolume::kMax
                                         : static_cast<int32_t>(level);
 }
 
 // The steps are unbounded; at the ends of the 32-bit range they wrap.
-int32_t Step(int32_t level, int32_t by) {
+int32_t StepLevel(int32_t level, int32_t by) {
     return static_cast<int32_t>(static_cast<uint32_t>(level) + static_cast<uint32_t>(by));
 }
 
-constexpr int64_t kQuickTimeFull = 256;
+constexpr int64_t kQuickTimeFullLevel = 256;
 constexpr int64_t kDeviceFull = 0xFFFF;
 constexpr int64_t kMaxThousandths = 1000;
 
@@ -29,29 +29,29 @@ int64_t RoundedQuotient(int64_t numerator, int64_t denominator) {
 
 }  // namespace
 
-SoundVolume::SoundVolume(int32_t level) : fLevel(Clamp(level)) {}
+SoundVolume::SoundVolume(int32_t level) : fLevel(ClampLevel(level)) {}
 
-SoundVolume::SoundVolume(const SoundVolume& other) : fLevel(Clamp(other.fLevel)) {}
+SoundVolume::SoundVolume(const SoundVolume& other) : fLevel(ClampLevel(other.fLevel)) {}
 
 SoundVolume& SoundVolume::Assign(const SoundVolume& other) {
-    if (this != &other) fLevel = Clamp(other.fLevel);
+    if (this != &other) fLevel = ClampLevel(other.fLevel);
     return *this;
 }
 
-void SoundVolume::Set(int32_t level) { fLevel = Clamp(level); }
+void SoundVolume::Set(int32_t level) { fLevel = ClampLevel(level); }
 
 SoundVolume SoundVolume::FromQuickTimeVolume(int16_t volume16) {
-    return SoundVolume(Clamp(RoundedQuotient(int64_t{volume16} * kMax, kQuickTimeFull)));
+    return SoundVolume(ClampLevel(RoundedQuotient(int64_t{volume16} * kMax, kQuickTimeFullLevel)));
 }
 
 int16_t SoundVolume::ToQuickTimeVolume() const {
-    const int64_t volume = RoundedQuotient(int64_t{fLevel} * kQuickTimeFull, kMax);
+    const int64_t volume = RoundedQuotient(int64_t{fLevel} * kQuickTimeFullLevel, kMax);
     if (volume < 0) return 0;
-    return static_cast<int16_t>(volume > kQuickTimeFull ? kQuickTimeFull : volume);
+    return static_cast<int16_t>(volume > kQuickTimeFullLevel ? kQuickTimeFullLevel : volume);
 }
 
 SoundVolume SoundVolume::FromSystemVolume(const kestro::host::SystemControl& system) {
-    return SoundVolume(Clamp(int64_t{system.DeviceVolume().right} * kMax / kDeviceFull));
+    return SoundVolume(ClampLevel(int64_t{system.DeviceVolume().right} * kMax / kDeviceFull));
 }
 
 SoundVolume SoundVolume::FromThousandths(int32_t value) {
@@ -59,7 +59,7 @@ SoundVolume SoundVolume::FromThousandths(int32_t value) {
     // The step is the program's to set; one below 1 would divide by zero or
     // turn the scale around.
     const int64_t step = sVolumeStep < 1 ? 1 : sVolumeStep;
-    return SoundVolume(Clamp(thousandths / step));
+    return SoundVolume(ClampLevel(thousandths / step));
 }
 
 int32_t SoundVolume::Thousandths() const {
@@ -67,12 +67,12 @@ int32_t SoundVolume::Thousandths() const {
 }
 
 SoundVolume& SoundVolume::operator++() {
-    fLevel = Step(fLevel, 1);
+    fLevel = StepLevel(fLevel, 1);
     return *this;
 }
 
 SoundVolume& SoundVolume::operator--() {
-    fLevel = Step(fLevel, -1);
+    fLevel = StepLevel(fLevel, -1);
     return *this;
 }
 

@@ -13,7 +13,7 @@ static_assert(sizeof(Color) == 4, "colour tables are read and written as Colors"
 namespace {
 
 // Field offsets of the 40-byte header.
-constexpr size_t kSizeAt = 0;
+constexpr size_t kInfoSizeAt = 0;
 constexpr size_t kWidthAt = 4;
 constexpr size_t kHeightAt = 8;
 constexpr size_t kPlanesAt = 12;
@@ -42,7 +42,7 @@ uint32_t ColorsOfDepth(int32_t depth) { return IsIndexedDepth(depth) ? uint32_t{
 
 void WriteBlankHeader(uint8_t* block, uint32_t bytes) {
     std::memset(block, 0, bytes);
-    DibInfo::Write32(block + kSizeAt, DibInfo::kHeaderBytes);
+    DibInfo::Write32(block + kInfoSizeAt, DibInfo::kHeaderBytes);
     DibInfo::Write16(block + kPlanesAt, 1);
 }
 

@@ -25,7 +25,7 @@ Rect ClippedTarget(const Rect& rect, const RegionHolder& clip) {
                 std::min(rect.bottom, box.bottom));
 }
 
-dd::PixelRect ToPixelRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+dd::PixelRect ToDdRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 uintptr_t MainWindowHandle() {
     ApplicationBase* application = GetApplication();
@@ -246,7 +246,7 @@ int32_t DirectDrawSurface::FillRect(const Color& color, const Rect& rect, const 
     dd::DdBltFx effects;
     effects.dwSize = dd::kDdBltFxSize;
     effects.dwFillColor = FillWord(color, GetPixelFormat().Kind());
-    const dd::PixelRect target = ToPixelRect(ClippedTarget(rect, clip));
+    const dd::PixelRect target = ToDdRect(ClippedTarget(rect, clip));
     if (fSurface->Blt(&target, nullptr, nullptr, dd::kDdBltColorFill | dd::kDdBltWait, &effects) != dd::kDdOk)
         return 0;
     fDrawn = 1;
@@ -284,8 +284,8 @@ uint32_t DirectDrawSurface::SizeInKilobytes() const {
 int32_t DirectDrawSurface::CopyToDirectDraw(DirectDrawSurface& target, const Rect& source, const Rect& destination,
                                             const RegionHolder& clip, const Paint& /*paint*/) {
     if (fSurface == nullptr || target.fSurface == nullptr) return 0;
-    const dd::PixelRect to = ToPixelRect(ClippedTarget(destination, clip));
-    const dd::PixelRect from = ToPixelRect(source);
+    const dd::PixelRect to = ToDdRect(ClippedTarget(destination, clip));
+    const dd::PixelRect from = ToDdRect(source);
     return target.fSurface->Blt(&to, fSurface, &from, dd::kDdBltWait, nullptr) == dd::kDdOk ? 1 : 0;
 }
 
@@ -303,7 +303,7 @@ int32_t DirectDrawSurface::Flip(const DirectDrawSurface* target, uint32_t flags)
 int32_t DirectDrawSurface::Lock(const Rect& rect, SurfaceDescription& description, uint32_t flags) {
     if (fSurface == nullptr) return 0;
     SurfaceDescription filled;
-    const dd::PixelRect area = ToPixelRect(rect);
+    const dd::PixelRect area = ToDdRect(rect);
     if (fSurface->Lock(&area, filled.Record(), flags, nullptr) != dd::kDdOk) return 0;
     description = filled;
     return 1;

@@ -24,8 +24,8 @@ constexpr uint32_t kPixelTypes[] = {
 };
 constexpr uint32_t kLayoutCount = sizeof(kPixelTypes) / sizeof(kPixelTypes[0]);
 
-uint8_t Widen5(uint32_t c) { return c == 31 ? 255 : uint8_t(c * 8); }
-uint8_t Widen6(uint32_t c) { return c == 63 ? 255 : uint8_t(c * 4); }
+uint8_t Expand5(uint32_t c) { return c == 31 ? 255 : uint8_t(c * 8); }
+uint8_t Expand6(uint32_t c) { return c == 63 ? 255 : uint8_t(c * 4); }
 
 }  // namespace
 
@@ -269,10 +269,10 @@ Quad PixelBuffer::Decode(uint32_t raw) const {
         }
         case 9:
         case 11:
-            return MakeQuad(Widen5(raw >> 10 & 31), Widen5(raw >> 5 & 31), Widen5(raw & 31));
+            return MakeQuad(Expand5(raw >> 10 & 31), Expand5(raw >> 5 & 31), Expand5(raw & 31));
         case 10:
         case 12:
-            return MakeQuad(Widen5(raw >> 11 & 31), Widen6(raw >> 5 & 63), Widen5(raw & 31));
+            return MakeQuad(Expand5(raw >> 11 & 31), Expand6(raw >> 5 & 63), Expand5(raw & 31));
         case 13:
             return MakeQuad(uint8_t(raw >> 16), uint8_t(raw >> 8), uint8_t(raw));
         case 14:

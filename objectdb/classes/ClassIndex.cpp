@@ -24,7 +24,7 @@ constexpr uint32_t kIDTag = CNeoPersist::kIDAttribute;
 // round a cycle that a damaged subclass list made.
 constexpr int kMaxWalkDepth = 256;
 
-[[maybe_unused]] const bool sRegistered = (RegisterClassIndexClass(), true);
+[[maybe_unused]] const bool sClassIndexRegistered = (RegisterClassIndexClass(), true);
 
 // The layout parameters of a format; a missing descriptor stands for the one
 // we write.
@@ -886,7 +886,7 @@ CNeoClass* CNeoClass::FindClassEntry(int32_t classId, int16_t& index, bool creat
     int32_t result = 0;
     CNeoIndexNode* leaf = root->Search(&select, position, outcome, result);
     if (outcome != 2 || leaf == nullptr) return nullptr;
-    auto* node = dynamic_cast<CNeoClass*>(leaf);
+    auto* node = NodeOfClass<CNeoClass>(leaf);
     if (node == nullptr || position < 0 || position >= node->fCount) return nullptr;
     index = position;
     return node;
@@ -1098,7 +1098,7 @@ CNeoPersist* CNeoClass::VisitClasses(int32_t classId, int32_t parentId, bool for
     CNeoIndexNode* leaf = forward ? root->FirstLeaf() : root->LastLeaf();
     while (leaf != nullptr) {
         ObjectRef<CNeoPersist> holdLeaf(leaf);
-        auto* node = dynamic_cast<CNeoClass*>(leaf);
+        auto* node = NodeOfClass<CNeoClass>(leaf);
         if (node == nullptr) CNeoFailure::FailBadData();
         if (forward) {
             for (int16_t i = 0; i < node->fCount; ++i) {

@@ -146,7 +146,7 @@ CNeoPersist* FilterEntry(CNeoIndexNode* leaf, int16_t position, uintptr_t, void*
 
 CNeoPersist* SearchClass(CNeoIndexNode* node, int16_t i, int32_t, void* data) {
     auto* search = static_cast<SearchContext*>(data);
-    auto* leaf = dynamic_cast<CNeoClass*>(node);
+    auto* leaf = NodeOfClass<CNeoClass>(node);
     if (leaf == nullptr) return nullptr;
     ObjectRef<CNeoPersist> holdLeaf(leaf);
     const int32_t c = leaf->Entry(i).fClassId;

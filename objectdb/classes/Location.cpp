@@ -18,7 +18,7 @@ using kestro::host::FileError;
 
 namespace {
 
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sLocationRegistered = [] {
     RegisterLocationClasses();
     return true;
 }();

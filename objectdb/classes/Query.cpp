@@ -17,7 +17,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sQueryRegistered = [] {
     RegisterQueryClass();
     return true;
 }();
@@ -25,7 +25,7 @@ namespace {
 CNeoPersist* NewQuery() { return new CNeoQuery(CNeoPersist::kClassId, true, nullptr, true); }
 
 // A stream without a format reads and writes the layout this system writes.
-const CNeoFormat* FormatOf(CNeoStream* stream) {
+const CNeoFormat* StreamFormatOf(CNeoStream* stream) {
     static const CNeoAppFormat current(5, 0x501);
     const CNeoFormat* format = stream != nullptr ? stream->Format() : nullptr;
     return format != nullptr ? format : &current;
@@ -143,7 +143,7 @@ bool CNeoQuery::Commit(CNeoStream* stream, bool force, bool compact, bool descen
 }
 
 void CNeoQuery::Read(CNeoStream* stream, uint32_t tag) {
-    const CNeoFormat* format = FormatOf(stream);
+    const CNeoFormat* format = StreamFormatOf(stream);
     const uint8_t storedFlags[2] = {fStoredFlags[0], fStoredFlags[1]};
     const int32_t version = fVersion;
     const uint32_t state = fStateWord;
@@ -205,7 +205,7 @@ void CNeoQuery::Read(CNeoStream* stream, uint32_t tag) {
 }
 
 void CNeoQuery::Write(CNeoStream* stream, uint32_t tag) {
-    const CNeoFormat* format = FormatOf(stream);
+    const CNeoFormat* format = StreamFormatOf(stream);
     if (!fLocation.fObject.IsNull() && fLocation.fObject->fID != fLocation.fID) fLocation.SyncID();
     CNeoPersist::Write(stream, tag);
     stream->WriteUShort(fPartCount, kPartCountTag);

@@ -9,7 +9,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool sRegistered = (RegisterSubclassClass(), true);
+[[maybe_unused]] const bool sSubclassIndexRegistered = (RegisterSubclassClass(), true);
 
 }  // namespace
 

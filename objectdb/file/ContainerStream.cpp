@@ -209,6 +209,10 @@ void CNeoContainerStream::BeginReadObject(const StoredObject* object, uint32_t /
     if (object != nullptr) Prefetch(object->StoredMark(), 0);
 }
 
+void CNeoContainerStream::BeginReadRecord(const StoredObject* object, uint32_t length, uint32_t /*tag*/) {
+    if (object != nullptr) Prefetch(object->StoredMark(), length);
+}
+
 StreamSelect* CNeoContainerStream::ReadSelect(uint32_t tag) {
     const int32_t classTag = ReadLong(tag);
     const auto matchMask = static_cast<uint32_t>(ReadLong(tag));

@@ -125,6 +125,7 @@ public:
     // next field is read from its own place.
     void ReadString(char* buffer, uint16_t size, uint32_t tag) override;
     void BeginReadObject(const StoredObject* object, uint32_t tag) override;
+    void BeginReadRecord(const StoredObject* object, uint32_t length, uint32_t tag) override;
     int16_t ReadShort(uint32_t tag) override;
     void ReadChars(char* buffer, uint32_t count, uint32_t tag) override { ReadBytes(buffer, count, tag); }
     uint32_t ReadULong(uint32_t tag) override;

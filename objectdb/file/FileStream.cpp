@@ -1,5 +1,6 @@
 #include "objectdb/file/FileStream.h"
 
+#include <algorithm>
 
 #include "core/CoreEnvironment.h"
 #include "objectdb/base/FailureFrame.h"
@@ -93,6 +94,23 @@ void CNeoFileStream::SetLength(uint32_t length, bool physically) {
     if (!fPager.IsOpen()) FailFile(FileError::None, kErrorInvalidHandle, kMarkFailed);
     if (!fPager.SetLength(length)) FailFile(fPager.LastError(), kErrorIoDevice, kSetLengthFailed);
     fPhysicalLength = length;
+}
+
+void CNeoFileStream::Prefetch(uint32_t mark, uint32_t count) {
+    if (count == 0) {
+        fPager.Prefetch(mark, 0, fPhysicalLength);
+        return;
+    }
+    if (mark != fLastRecord) {
+        const bool close = mark > fLastRecord && mark - fLastRecord <= kWalkReach;
+        fCloseRecords = close ? std::min(fCloseRecords + 1, 2u) : 0;
+        fLastRecord = mark;
+    }
+    // Loading the window anew would cut it down to the record or move its end.
+    fPager.SetMark(mark);
+    const IoBuffer* window = fPager.ReadWindow();
+    if (window != nullptr && window->fPosition < IoBuffer::kSize && IoBuffer::kSize - window->fPosition >= count) return;
+    fPager.Prefetch(mark, fCloseRecords >= 2 ? 0 : count, fPhysicalLength);
 }
 
 void CNeoFileStream::Close() {

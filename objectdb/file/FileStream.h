@@ -88,7 +88,13 @@ public:
     bool LocationExists() override;
     void DeleteLocation() override;
     void SetMark(uint32_t mark) override { fPager.SetMark(mark); }
-    void Prefetch(uint32_t mark, uint32_t count) override { fPager.Prefetch(mark, count, fPhysicalLength); }
+    // With a count, the bytes of one record: the read window serves them when
+    // it holds them and is kept for the records after them; else a record
+    // read alone is read at its length, and one of a walk over neighbouring
+    // records (the third in a row that lies at most kWalkReach bytes after
+    // the one before) brings in a whole window.
+    void Prefetch(uint32_t mark, uint32_t count) override;
+    static constexpr uint32_t kWalkReach = 4096;
     void ReadBuffered(void* buffer, uint32_t count) override { fPager.ReadBuffered(buffer, count); }
     void WriteBuffered(const void* buffer, uint32_t count) override { fPager.WriteBuffered(buffer, count); }
     void DiscardBuffers() override { fPager.DiscardBuffers(); }
@@ -101,4 +107,9 @@ protected:
 private:
     void TransferFailed(bool writing) override;
     [[noreturn]] void FailFile(kestro::host::FileError error, int32_t fallback, const char* message);
+
+    // The last record asked for, and how many records in a row (up to 2) lay
+    // close after the one before.
+    uint32_t fLastRecord = 0;
+    uint32_t fCloseRecords = 0;
 };

@@ -60,6 +60,7 @@ size_t MemoryFile::ReadSome(uint64_t position, void* buffer, size_t count) {
         return 0;
     }
     fLastError = FileError::None;
+    if (fData->fLogReads) fData->fReads.push_back({position, count});
     const std::vector<uint8_t>& bytes = fData->fBytes;
     if (position >= bytes.size()) return 0;
     const size_t available = std::min<uint64_t>(count, bytes.size() - position);

@@ -45,6 +45,15 @@ public:
     // Operations of a kind so far, failed ones included.
     uint64_t Count(Operation operation) const { return fCounts[static_cast<int>(operation)]; }
 
+    // While fLogReads is set, every read as it was asked for: tests count
+    // what is read where.
+    struct Extent {
+        uint64_t fPosition;
+        size_t fCount;
+    };
+    bool fLogReads = false;
+    std::vector<Extent> fReads;
+
     // Counts one operation; true, with the fault's error and byte count, when a
     // planned fault strikes it.
     bool Strike(Operation operation, kestro::host::FileError& error, size_t& moved);

@@ -139,6 +139,11 @@ public:
     // terminator (size 0 counts as 256); the text is always terminated.
     virtual void ReadString(char* buffer, uint16_t size, uint32_t tag);
     virtual void BeginReadObject(const StoredObject* /*object*/, uint32_t /*tag*/) {}
+    // As BeginReadObject, for a record of length bytes (as far as is known
+    // before it is read): a stream may read just those.
+    virtual void BeginReadRecord(const StoredObject* object, uint32_t /*length*/, uint32_t tag) {
+        BeginReadObject(object, tag);
+    }
     virtual void EndReadObject(const StoredObject* /*object*/, uint32_t /*tag*/) {}
     virtual int16_t ReadShort(uint32_t tag);
     virtual void ReadChars(char* buffer, uint32_t count, uint32_t tag);

@@ -12,7 +12,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sFreeListRegistered = [] {
     RegisterFreeListClass();
     return true;
 }();

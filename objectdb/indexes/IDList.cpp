@@ -11,7 +11,7 @@ namespace {
 
 CNeoPersist* NewIDList() { return new CNeoIDList(); }
 
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sIDListRegistered = [] {
     RegisterIDListClass();
     return true;
 }();

@@ -1,5 +1,6 @@
 #include "objectdb/indexes/IndexNode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "objectdb/file/ContainerStream.h"
 #include "objectdb/indexes/Cursor.h"
 #include "objectdb/indexes/Inode.h"
+#include "objectdb/indexes/KeyIndex.h"
 #include "objectdb/indexes/LoadedObjects.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/indexes/Select.h"
@@ -149,8 +151,13 @@ void CNeoIndexNode::AdoptEntry(int16_t) {}
 void CNeoIndexNode::SetEntry(int16_t, const void*, int) {}
 void CNeoIndexNode::CopyEntry(int16_t, const void*, int) {}
 CNeoPersist* CNeoIndexNode::CachedObjectAt(int16_t) { return nullptr; }
+CNeoIndexNode* CNeoIndexNode::FindID(int32_t, int16_t&) { return nullptr; }
+bool CNeoIndexNode::FirstID(int32_t&) { return false; }
 
-CNeoIndexNode* CNeoIndexNode::ParentNode() const { return dynamic_cast<CNeoIndexNode*>(fParent); }
+CNeoIndexNode* CNeoIndexNode::ParentNode() const {
+    CNeoPersist* holder = fParent != nullptr ? fParent->AsPersist() : nullptr;
+    return holder != nullptr ? holder->AsIndexNode() : nullptr;
+}
 
 CNeoIndexNode* CNeoIndexNode::FindRoot() {
     CNeoIndexNode* node = this;
@@ -233,7 +240,14 @@ CNeoIndexNode* CNeoIndexNode::FetchNode(int32_t classId, uint32_t mark, CNeoPers
     // Nodes are fetched with their database current.
     if (KESTRO_NEVER(stream == nullptr)) CNeoFailure::Fail(CNeoFailure::kBadData);
     RecordReadScope reading;
-    stream->Prefetch(mark, 0);
+    // A node of an ID index is read alone, at the length of the longer of the
+    // two kinds it may be; other trees' nodes come with a window.
+    uint32_t length = 0;
+    if (classId == CNeoIDIndex::kClassId) {
+        const CNeoFormat* format = stream->GetReadFormat();
+        length = static_cast<uint32_t>(std::max(CNeoIDIndex::RecordLength(format), CNeoInode::RecordLength(format)));
+    }
+    stream->Prefetch(mark, length);
     stream->SetMark(mark);
     uint8_t flags[2] = {0, 0};
     stream->ReadBytes(flags, 2, kNeoNullTag);
@@ -254,7 +268,7 @@ CNeoIndexNode* CNeoIndexNode::FetchNode(int32_t classId, uint32_t mark, CNeoPers
     // of an inner node is no root, a node that a holder keeps is its tree's
     // root. Insertions split and join by that bit, and a damaged one would
     // make them hang nodes under a holder or lose them.
-    if (node->Root() == (dynamic_cast<CNeoInode*>(parent) != nullptr)) CNeoFailure::FailBadData();
+    if (node->Root() == (NodeOfClass<CNeoInode>(parent) != nullptr)) CNeoFailure::FailBadData();
     guard.Keep();
     return node;
 }
@@ -371,7 +385,7 @@ CNeoArrayNode::CNeoArrayNode(int16_t count, bool leaf, CNeoPersist* holder) : CN
     SetLeaf(leaf);
 }
 
-int32_t CNeoArrayNode::StoredLength(const CNeoFormat* format) { return CNeoPersist::StoredLength(format) + 2; }
+int32_t CNeoArrayNode::StoredLength(const CNeoFormat* format) { return NodePrefixLength(format); }
 
 bool CNeoArrayNode::GetAttribute(uint32_t tag, uint32_t type, void* value) {
     if (tag == kCountTag) {
@@ -429,7 +443,7 @@ void CNeoArrayNode::Write(CNeoStream* stream, uint32_t tag) {
 }
 
 void CNeoArrayNode::ReleaseChild(PersistentObject* child) {
-    auto* object = dynamic_cast<CNeoPersist*>(child);
+    CNeoPersist* object = child != nullptr ? child->AsPersist() : nullptr;
     const int16_t position = object != nullptr ? IndexOfObject(object) : int16_t{-1};
     if (position >= 0) ReleaseEntry(position);
 }
@@ -471,59 +485,20 @@ void CNeoArrayNode::SetCount(int16_t count) {
 }
 
 CNeoIndexNode* CNeoArrayNode::Search(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) {
-    index = 0;
-    const int16_t count = fCount;
-    if (count == 0) {
-        outcome = 1;
-        result = 1;
-        return nullptr;
-    }
     if (select == nullptr) {
+        index = 0;
+        if (fCount == 0) {
+            outcome = 1;
+            result = 1;
+            return nullptr;
+        }
         outcome = 2;
         result = 2;
         return this;
     }
-    result = select->Compare(this, 0, outcome);
-    if (outcome != 1) return this;
-    if (count == 1) {
-        index = 1;
-        return this;
-    }
-    index = static_cast<int16_t>(count - 1);
-    result = select->Compare(this, static_cast<uint16_t>(index), outcome);
-    if (outcome == 2) return this;
-    if (outcome == 1 || outcome == 0) {
-        index = count;
-        return this;
-    }
-    outcome = 0;
-    result = 0;
-    if (count == 2) {
-        index = 1;
-        return this;
-    }
-    int16_t lo = 1;
-    int16_t hi = static_cast<int16_t>(count - 1);
-    int32_t last = 0;
-    while (lo < hi) {
-        const int16_t mid = static_cast<int16_t>((lo + hi) / 2);
-        index = mid;
-        int32_t probe = 0;
-        select->Compare(this, static_cast<uint16_t>(mid), probe);
-        last = probe;
-        if (probe == 0) return this;
-        if (probe == 1) {
-            lo = static_cast<int16_t>(mid + 1);
-        } else if (probe == 2) {
-            outcome = 2;
-            result = 2;
-            return this;
-        } else {
-            hi = mid;
-        }
-    }
-    if (last == 1) ++index;
-    return this;
+    return SearchEntries(
+        [&](int16_t at, int32_t& answer) { return select->Compare(this, static_cast<uint16_t>(at), answer); }, index,
+        outcome, result);
 }
 
 void CNeoArrayNode::DropEmptySibling(CNeoIndexNode* sibling) {

@@ -28,6 +28,8 @@ public:
     explicit CNeoIndexNode(CNeoPersist* holder = nullptr);
     ~CNeoIndexNode() override;
 
+    CNeoIndexNode* AsIndexNode() final { return this; }
+
     // --- CNeoPersist
     uint32_t AttributeTag(int16_t& index) override;
     bool AttributeName(uint32_t tag, char* name, size_t size) override;
@@ -62,6 +64,13 @@ public:
     // The object that entry index keeps in memory, or null; Apply visits the
     // loaded objects of a node whose entries hold them (ApplyDescends).
     virtual CNeoPersist* CachedObjectAt(int16_t index);
+    // In an ID index's tree: the node holding the entry of ID id, with its
+    // position; null when there is none, or when the tree can't tell without
+    // the full search (Search). Nodes of other trees answer null.
+    virtual CNeoIndexNode* FindID(int32_t id, int16_t& index);
+    // In an ID index's tree: the lowest ID below this node, when it is known
+    // without reading anything but the nodes on the way to it.
+    virtual bool FirstID(int32_t& id);
 
     // --- Helpers of the tree algorithms.
     // Up the fParent links to the node with fRoot set, or to the topmost node.
@@ -115,6 +124,14 @@ protected:
     void ReportEmptyRoot();
 };
 
+// object as a Node when it answers Node's class id, else null. Each of the
+// node classes that have a fixed class id is the only class answering it, so
+// the id tells it apart as surely as a cast would, for less.
+template <class Node>
+Node* NodeOfClass(CNeoPersist* object) {
+    return object != nullptr && object->ClassId() == Node::kClassId ? static_cast<Node*>(object) : nullptr;
+}
+
 // A node whose entries are a counted array inline in the leaf class; entries
 // are reached only through EntryAt and SetEntry.
 class CNeoArrayNode : public CNeoIndexNode {
@@ -122,6 +139,9 @@ public:
     static constexpr int16_t kDefaultCapacity = 32;
 
     CNeoArrayNode(int16_t count, bool leaf, CNeoPersist* holder);
+
+    // The length of a node's record before its entries in format.
+    static int32_t NodePrefixLength(const CNeoFormat* format) { return RecordPrefixLength(format) + 2; }
 
     // --- CNeoPersist
     int32_t StoredLength(const CNeoFormat* format) override;
@@ -149,9 +169,68 @@ public:
     uint8_t fPurgePosition = 0;
     uint8_t fCount = 0;
 
+protected:
+    // The search of Search over the entries, with compare(index, outcome)
+    // standing for the select's Compare on this node: a node whose entries a
+    // select can be compared with directly gets the same answer for less.
+    template <class Compare>
+    CNeoIndexNode* SearchEntries(Compare&& compare, int16_t& index, int32_t& outcome, int32_t& result);
+
 private:
     // Removal of this emptied non-root node from its parent.
     CNeoIndexNode* LeaveParent();
     // Takes an inserted sibling that got no entries back out of the tree.
     void DropEmptySibling(CNeoIndexNode* sibling);
 };
+
+template <class Compare>
+CNeoIndexNode* CNeoArrayNode::SearchEntries(Compare&& compare, int16_t& index, int32_t& outcome, int32_t& result) {
+    index = 0;
+    const int16_t count = fCount;
+    if (count == 0) {
+        outcome = 1;
+        result = 1;
+        return nullptr;
+    }
+    result = compare(int16_t{0}, outcome);
+    if (outcome != 1) return this;
+    if (count == 1) {
+        index = 1;
+        return this;
+    }
+    index = static_cast<int16_t>(count - 1);
+    result = compare(index, outcome);
+    if (outcome == 2) return this;
+    if (outcome == 1 || outcome == 0) {
+        index = count;
+        return this;
+    }
+    outcome = 0;
+    result = 0;
+    if (count == 2) {
+        index = 1;
+        return this;
+    }
+    int16_t lo = 1;
+    int16_t hi = static_cast<int16_t>(count - 1);
+    int32_t last = 0;
+    while (lo < hi) {
+        const int16_t mid = static_cast<int16_t>((lo + hi) / 2);
+        index = mid;
+        int32_t probe = 0;
+        compare(mid, probe);
+        last = probe;
+        if (probe == 0) return this;
+        if (probe == 1) {
+            lo = static_cast<int16_t>(mid + 1);
+        } else if (probe == 2) {
+            outcome = 2;
+            result = 2;
+            return this;
+        } else {
+            hi = mid;
+        }
+    }
+    if (last == 1) ++index;
+    return this;
+}

@@ -1,5 +1,6 @@
 #include "objectdb/indexes/Inode.h"
 
+#include "core/SavedValue.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kFreeListId = 5;
+constexpr int32_t kFreeListObjectId = 5;
 // Formats up to this one follow each child mark with a 32-bit zero.
 constexpr uint32_t kWideEntryFormat = 0x200;
 
@@ -21,7 +22,7 @@ bool WideEntries(const CNeoFormat* format) { return format != nullptr && format-
 
 int32_t MarkSize(const CNeoFormat* format) { return format != nullptr ? format->fMarkSize : 4; }
 
-[[maybe_unused]] const bool sRegistered = (RegisterInodeClass(), true);
+[[maybe_unused]] const bool sInodeRegistered = (RegisterInodeClass(), true);
 
 }  // namespace
 
@@ -42,6 +43,7 @@ CNeoPersist* CNeoInode::New() { return new CNeoInode(); }
 
 void CNeoInode::DropChildren() {
     for (int16_t i = 0; i < fCount; ++i) {
+        fEntries[i].fFirstID = 0;
         CNeoIndexNode* child = fEntries[i].fChild;
         if (child == nullptr) continue;
         fEntries[i].fChild = nullptr;
@@ -50,11 +52,13 @@ void CNeoInode::DropChildren() {
     }
 }
 
-int32_t CNeoInode::StoredLength(const CNeoFormat* format) {
-    int32_t length = CNeoArrayNode::StoredLength(format) + kCapacity * MarkSize(format);
+int32_t CNeoInode::RecordLength(const CNeoFormat* format) {
+    int32_t length = NodePrefixLength(format) + kCapacity * MarkSize(format);
     if (WideEntries(format)) length += kCapacity * 4;
     return length;
 }
+
+int32_t CNeoInode::StoredLength(const CNeoFormat* format) { return RecordLength(format); }
 
 bool CNeoInode::Commit(CNeoStream* stream, bool force, bool compact, bool descend) {
     if (Busy() || fID == -1) return false;
@@ -85,6 +89,9 @@ bool CNeoInode::Commit(CNeoStream* stream, bool force, bool compact, bool descen
             }
         }
     }
+    // In an ID index the inner nodes' records may wait with the leaves'.
+    ObjectDatabase* database = CurrentIndexClass == CNeoIDIndex::kClassId ? CurrentDatabase : nullptr;
+    SavedValue<CNeoPersist*> candidate(database != nullptr ? database->DeferCandidateSlot() : nullptr, this);
     if (CNeoPersist::Commit(stream, force, compact, descend)) moved = true;
     return moved;
 }
@@ -96,6 +103,7 @@ void CNeoInode::Read(CNeoStream* stream, uint32_t tag) {
     for (int16_t i = 0; i < fCount; ++i) {
         stream->ReadMark(fEntries[i].fMark, kNeoNullTag);
         if (wide) (void)stream->ReadLong(kNeoNullTag);
+        fEntries[i].fFirstID = 0;
         fEntries[i].fChild = nullptr;
     }
 }
@@ -123,10 +131,15 @@ int32_t CNeoInode::Apply(CNeoApplyFunction function, uintptr_t a, uintptr_t b, v
 
 void CNeoInode::ReleaseEntry(int16_t index) {
     if (index < 0 || index >= kCapacity) return;
-    CNeoIndexNode* child = fEntries[index].fChild;
+    CNeoInodeEntry& entry = fEntries[index];
+    CNeoIndexNode* child = entry.fChild;
     if (child == nullptr) return;
+    // The child goes as it is now: what lies below it stays so until it is
+    // read again.
+    int32_t first = 0;
+    entry.fFirstID = child->FirstID(first) ? first : 0;
     child->fParent = nullptr;
-    fEntries[index].fChild = nullptr;
+    entry.fChild = nullptr;
 }
 
 void CNeoInode::AddToFile() {
@@ -191,6 +204,68 @@ bool CNeoInode::Purge(int32_t& need) {
 }
 
 CNeoIndexNode* CNeoInode::Search(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) {
+    int32_t id = 0;
+    if (select != nullptr && CurrentIndexClass == CNeoIDIndex::kClassId && select->WantsID(id)) {
+        // IDs are unique in an ID index, so the entry found is the one the
+        // full search finds.
+        int16_t at = 0;
+        if (CNeoIndexNode* found = FindID(id, at)) {
+            index = at;
+            outcome = DatabaseSelect::kEqual;
+            result = DatabaseSelect::kEqual;
+            return found;
+        }
+        // An ID above all in the tree, as a new object's mostly is: the full
+        // search ends after the last entry of the last leaf.
+        CNeoIDIndex* last = NodeOfClass<CNeoIDIndex>(LastLeaf());
+        if (last != nullptr && last->Count() > 0 && last->fEntries[last->Count() - 1].fID < id) {
+            index = last->Count();
+            outcome = DatabaseSelect::kLess;
+            result = DatabaseSelect::kLess;
+            return last;
+        }
+    }
+    return SearchTree(select, index, outcome, result);
+}
+
+CNeoIndexNode* CNeoInode::FindID(int32_t id, int16_t& index) {
+    if (fCount == 0) return nullptr;
+    // The last child whose lowest ID is not above id.
+    int16_t lo = 0;
+    int16_t hi = static_cast<int16_t>(fCount - 1);
+    while (lo < hi) {
+        const auto mid = static_cast<int16_t>((lo + hi + 1) / 2);
+        int32_t first = 0;
+        if (!FirstIDAt(mid, first)) return nullptr;
+        if (first <= id) {
+            lo = mid;
+        } else {
+            hi = static_cast<int16_t>(mid - 1);
+        }
+    }
+    CNeoIndexNode* child = ChildAt(lo);
+    return child != nullptr ? child->FindID(id, index) : nullptr;
+}
+
+bool CNeoInode::FirstID(int32_t& id) {
+    if (fCount == 0) return false;
+    if (CNeoIndexNode* child = fEntries[0].fChild) return child->FirstID(id);
+    if (fEntries[0].fFirstID == 0) return false;
+    id = fEntries[0].fFirstID;
+    return true;
+}
+
+bool CNeoInode::FirstIDAt(int16_t index, int32_t& id) {
+    const CNeoInodeEntry& entry = fEntries[index];
+    if (entry.fChild == nullptr && entry.fFirstID != 0) {
+        id = entry.fFirstID;
+        return true;
+    }
+    CNeoIndexNode* child = ChildAt(index);
+    return child != nullptr && child->FirstID(id);
+}
+
+CNeoIndexNode* CNeoInode::SearchTree(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) {
     index = 0;
     if (fCount == 0) {
         outcome = 1;
@@ -238,6 +313,9 @@ CNeoIndexNode* CNeoInode::SearchChild(DatabaseSelect* select, int16_t& index, in
         result = 1;
         return nullptr;
     }
+    // Below the top the full search goes on as it is: the way down by IDs was
+    // tried from there already.
+    if (child->ClassId() == kClassId) return static_cast<CNeoInode*>(child)->SearchTree(select, index, outcome, result);
     return child->Search(select, index, outcome, result);
 }
 
@@ -301,7 +379,7 @@ CNeoIndexNode* CNeoInode::ChildAt(int16_t index) {
     // The nodes of ID indexes take their turn with the objects they hold.
     const bool listed = CurrentIndexClass == CNeoIDIndex::kClassId;
     if (entry.fChild != nullptr) {
-        if (listed) TouchLoadedObject(entry.fChild);
+        if (listed) TouchLoadedNode(entry.fChild);
         return entry.fChild;
     }
     // A tree of nodes that each hold at least two entries is never this deep
@@ -317,7 +395,7 @@ CNeoIndexNode* CNeoInode::ChildAt(int16_t index) {
     CNeoIndexNode* child = FetchNode(CurrentIndexClass, entry.fMark, this, index);
     if (child != nullptr && index < fCount) {
         fEntries[index].fChild = child;
-        if (listed) TouchLoadedObject(child);
+        if (listed) TouchLoadedNode(child);
     }
     return child;
 }
@@ -391,7 +469,7 @@ CNeoIndexNode* CNeoInode::RebalanceChild(int16_t childIndex) {
             CNeoIndexNode* r =
                 parent != nullptr ? parent->RemoveEntry(static_cast<int16_t>(child->fID + offset)) : nullptr;
             result = r;
-            if (r != nullptr && r->Root() && r->fParent == nullptr && r->fID == kFreeListId &&
+            if (r != nullptr && r->Root() && r->fParent == nullptr && r->fID == kFreeListObjectId &&
                 CurrentDatabase != nullptr) {
                 CurrentDatabase->SetFreeListRoot(r);
                 result = nullptr;
@@ -428,7 +506,7 @@ CNeoIndexNode* CNeoInode::CollapseInner() {
             if (child != nullptr) {
                 if (holder != nullptr) {
                     if (auto* owner = dynamic_cast<CNeoPersist*>(holder)) owner->ReplaceChild(this, child);
-                } else if (child->fID == kFreeListId) {
+                } else if (child->fID == kFreeListObjectId) {
                     if (CurrentDatabase != nullptr) CurrentDatabase->SetFreeListRoot(child);
                 } else {
                     result = child;

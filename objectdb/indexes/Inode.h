@@ -5,9 +5,15 @@
 #include "objectdb/indexes/IndexNode.h"
 
 // One entry of an inner node: the child's record position and, while the
-// child is in memory, the child itself (holding one reference on it).
+// child is in memory, the child itself (holding one reference on it). In an
+// ID index's tree, the entry of a child not in memory also keeps the lowest ID
+// below the child as it was when the child was let go of (0: not known), so
+// that a find by ID picks its way down without reading the children it passes
+// by. It is never stored, and stays true: a child not in memory can't change,
+// and the number moves with its entry.
 struct CNeoInodeEntry {
     uint32_t fMark = 0;
+    int32_t fFirstID = 0;
     CNeoIndexNode* fChild = nullptr;
 };
 
@@ -26,6 +32,9 @@ public:
 
     static CNeoPersist* New();
 
+    // The stored length of an inner node in format.
+    static int32_t RecordLength(const CNeoFormat* format);
+
     // --- CNeoPersist
     int32_t ClassId() const override { return kClassId; }
     int32_t StoredLength(const CNeoFormat* format) override;
@@ -41,7 +50,13 @@ public:
     bool Purge(int32_t& need) override;
 
     // --- Node protocol
+    // A select that wants one ID (in an ID index's tree) goes down by the
+    // children's lowest IDs first, and one above every ID in the tree goes
+    // to the end of its last leaf; otherwise, and for every other select, the
+    // full search below answers.
     CNeoIndexNode* Search(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) override;
+    CNeoIndexNode* FindID(int32_t id, int16_t& index) override;
+    bool FirstID(int32_t& id) override;
     int16_t IndexOfObject(CNeoPersist* object) override;
     void* EntryAt(int16_t index) override;
     CNeoIndexNode* FirstLeaf() override;
@@ -54,6 +69,8 @@ public:
     void AdoptEntry(int16_t index) override;
     void SetEntry(int16_t index, const void* entry, int copy) override;
 
+    // The full search: each child it tries is searched in turn.
+    CNeoIndexNode* SearchTree(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result);
     // The child at index (loaded when needed) searched with the arguments.
     CNeoIndexNode* SearchChild(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result);
     // The child at index, loaded when needed (ObjectAt typed as a node).
@@ -69,8 +86,12 @@ public:
     CNeoInodeEntry fEntries[kCapacity];
 
 private:
-    // Drops the cached children (their fParent and the cache's references).
+    // Drops the cached children (their fParent and the cache's references)
+    // and what the entries knew of them.
     void DropChildren();
+    // The lowest ID below child index, loading the child when its entry does
+    // not know it.
+    bool FirstIDAt(int16_t index, int32_t& id);
 };
 
 // Registers class 6 when it is not registered (it registers itself at

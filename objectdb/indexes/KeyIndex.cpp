@@ -16,12 +16,12 @@
 
 namespace {
 
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sKeyIndexRegistered = [] {
     RegisterKeyIndexClasses();
     return true;
 }();
 
-int32_t MarkSize(const CNeoFormat* format) { return format != nullptr ? format->fMarkSize : 4; }
+int32_t KeyMarkSize(const CNeoFormat* format) { return format != nullptr ? format->fMarkSize : 4; }
 int32_t IDSize(const CNeoFormat* format) { return format != nullptr ? format->fIDSize : 4; }
 
 void AnswerLong(int32_t value, uint32_t type, void* out) {
@@ -91,9 +91,11 @@ CNeoIDIndex::~CNeoIDIndex() {
 
 CNeoPersist* CNeoIDIndex::New() { return new CNeoIDIndex(); }
 
-int32_t CNeoIDIndex::StoredLength(const CNeoFormat* format) {
-    return CNeoArrayNode::StoredLength(format) + kCapacity * (MarkSize(format) + IDSize(format));
+int32_t CNeoIDIndex::RecordLength(const CNeoFormat* format) {
+    return NodePrefixLength(format) + kCapacity * (KeyMarkSize(format) + IDSize(format));
 }
+
+int32_t CNeoIDIndex::StoredLength(const CNeoFormat* format) { return RecordLength(format); }
 
 void CNeoIDIndex::Read(CNeoStream* stream, uint32_t tag) {
     CNeoArrayNode::Read(stream, tag);
@@ -150,6 +152,10 @@ bool CNeoIDIndex::Commit(CNeoStream* stream, bool force, bool compact, bool desc
             }
         }
     }
+    // The leaf's own record may wait too: leaves lie among their objects'
+    // records, and written with them in file order they close the gaps.
+    ObjectDatabase* database = CurrentDatabase;
+    SavedValue<CNeoPersist*> candidate(database != nullptr ? database->DeferCandidateSlot() : nullptr, this);
     return CNeoArrayNode::Commit(stream, force, compact, descend) || answer;
 }
 
@@ -345,6 +351,43 @@ void CNeoIDIndex::WriteEntryTo(int16_t index, CNeoStream* stream) {
     if (fEntries[index].fID == 0) return;
     CNeoPersist* object = LoadedObject(index);
     if (object != nullptr) object->Write(stream, kAllTag);
+}
+
+CNeoIndexNode* CNeoIDIndex::Search(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) {
+    int32_t id = 0;
+    if (select == nullptr || !select->WantsID(id)) return CNeoArrayNode::Search(select, index, outcome, result);
+    return SearchEntries(
+        [&](int16_t at, int32_t& answer) {
+            const int32_t entry = fEntries[at].fID;
+            answer = entry == id ? DatabaseSelect::kEqual : entry < id ? DatabaseSelect::kLess : DatabaseSelect::kGreater;
+            return answer;
+        },
+        index, outcome, result);
+}
+
+CNeoIndexNode* CNeoIDIndex::FindID(int32_t id, int16_t& index) {
+    int16_t lo = 0;
+    int16_t hi = static_cast<int16_t>(fCount - 1);
+    while (lo <= hi) {
+        const auto mid = static_cast<int16_t>((lo + hi) / 2);
+        const int32_t entry = fEntries[mid].fID;
+        if (entry == id) {
+            index = mid;
+            return this;
+        }
+        if (entry < id) {
+            lo = static_cast<int16_t>(mid + 1);
+        } else {
+            hi = static_cast<int16_t>(mid - 1);
+        }
+    }
+    return nullptr;
+}
+
+bool CNeoIDIndex::FirstID(int32_t& id) {
+    if (fCount == 0) return false;
+    id = fEntries[0].fID;
+    return true;
 }
 
 int16_t CNeoIDIndex::IndexOfObject(CNeoPersist* object) {

@@ -44,9 +44,17 @@ public:
     uint32_t Resize(const CNeoFormat* before, const CNeoFormat* after) override;
     bool Purge(int32_t& amount) override;
 
+    // The stored length of a leaf in format.
+    static int32_t RecordLength(const CNeoFormat* format);
+
     // --- Node protocol
     CNeoIndexNode* InsertFromStream(int16_t index, CNeoStream* stream, int mode) override;
     void WriteEntryTo(int16_t index, CNeoStream* stream) override;
+    // A select that wants one ID is compared with the entries' IDs directly,
+    // with the answer the select's own comparison gives.
+    CNeoIndexNode* Search(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) override;
+    CNeoIndexNode* FindID(int32_t id, int16_t& index) override;
+    bool FirstID(int32_t& id) override;
     int16_t IndexOfObject(CNeoPersist* object) override;
     void* EntryAt(int16_t index) override;
     bool GetEntryAttribute(int16_t index, uint32_t tag, uint32_t type, void* value) override;

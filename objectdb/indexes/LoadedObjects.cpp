@@ -14,14 +14,20 @@ namespace {
 
 enum class Outcome { kFreed, kKept, kNotCached };
 
+// The holder of object when it is a node of class Node, else null.
+template <class Node>
+Node* HolderOfClass(CNeoPersist* object) {
+    return NodeOfClass<Node>(object->fParent != nullptr ? object->fParent->AsPersist() : nullptr);
+}
+
 bool KeepsLoadedEntries(CNeoIndexNode* node) {
-    if (auto* leaf = dynamic_cast<CNeoIDIndex*>(node)) {
+    if (auto* leaf = NodeOfClass<CNeoIDIndex>(node)) {
         for (int16_t i = 0; i < leaf->Count(); ++i) {
             if (leaf->fEntries[i].fObject != nullptr) return true;
         }
         return false;
     }
-    if (auto* inner = dynamic_cast<CNeoInode*>(node)) {
+    if (auto* inner = NodeOfClass<CNeoInode>(node)) {
         for (int16_t i = 0; i < inner->Count(); ++i) {
             if (inner->fEntries[i].fChild != nullptr) return true;
         }
@@ -30,13 +36,31 @@ bool KeepsLoadedEntries(CNeoIndexNode* node) {
     return true;
 }
 
-Outcome ReleaseNode(CNeoIndexNode* node, int32_t& amount) {
+// Writes a changed node that only its parent holds as the commit would,
+// without its entries; true when it is clean afterwards.
+bool WriteNodeAhead(CNeoIndexNode* node, CNeoInode* parent, CNeoStream* stream) {
+    const uint8_t state = node->Dirty();
+    if (state != CNeoPersist::kNew && state != CNeoPersist::kChanged) return false;
+    const int32_t at = node->fID;
+    if (node->fMark == 0 || at < 0 || at >= parent->Count() || parent->fEntries[at].fChild != node ||
+        parent->fEntries[at].fMark != node->fMark) {
+        return false;
+    }
+    ObjectRef<CNeoPersist> hold(node);
+    node->Commit(stream, false, false, false);
+    return node->Dirty() == CNeoPersist::kClean;
+}
+
+Outcome ReleaseNode(CNeoIndexNode* node, int32_t& amount, CNeoStream* spillTo) {
     // A root belongs to whoever holds it, and its tree is purged through it.
     if (node->Root()) return Outcome::kNotCached;
-    auto* parent = dynamic_cast<CNeoInode*>(node->fParent);
+    CNeoInode* parent = HolderOfClass<CNeoInode>(node);
     if (parent == nullptr) return Outcome::kNotCached;
-    if (parent->Busy() || node->Busy() || node->fRefCnt != 1 || node->Dirty() != CNeoPersist::kClean ||
-        node->fCursors != nullptr || KeepsLoadedEntries(node)) {
+    if (parent->Busy() || node->Busy() || node->fRefCnt != 1 || node->fCursors != nullptr ||
+        KeepsLoadedEntries(node)) {
+        return Outcome::kKept;
+    }
+    if (node->Dirty() != CNeoPersist::kClean && (spillTo == nullptr || !WriteNodeAhead(node, parent, spillTo))) {
         return Outcome::kKept;
     }
     // The parent's entry lets go of the node as the reference goes.
@@ -58,7 +82,7 @@ bool WriteAhead(CNeoPersist* object, CNeoIDIndex* leaf, CNeoIDEntry& entry, CNeo
 }
 
 Outcome ReleaseObject(CNeoPersist* object, int32_t& amount, CNeoStream* spillTo) {
-    auto* leaf = dynamic_cast<CNeoIDIndex*>(object->fParent);
+    CNeoIDIndex* leaf = HolderOfClass<CNeoIDIndex>(object);
     if (leaf == nullptr) return Outcome::kNotCached;
     const int16_t index = leaf->IndexOfObject(object);
     if (index < 0 || leaf->fEntries[index].fMark == 0) return Outcome::kNotCached;
@@ -79,28 +103,57 @@ Outcome ReleaseObject(CNeoPersist* object, int32_t& amount, CNeoStream* spillTo)
     return Outcome::kKept;
 }
 
+void MakeEmpty(LoadedLink& end) {
+    end.fPreviousLoaded = &end;
+    end.fNextLoaded = &end;
+}
+
+// Moves the links of from, in order, to the end of list to; from is left
+// unlinked.
+void AppendAll(LoadedLink& from, LoadedLink& to) {
+    if (from.fNextLoaded != &from) {
+        LoadedLink* first = from.fNextLoaded;
+        LoadedLink* last = from.fPreviousLoaded;
+        first->fPreviousLoaded = to.fPreviousLoaded;
+        to.fPreviousLoaded->fNextLoaded = first;
+        last->fNextLoaded = &to;
+        to.fPreviousLoaded = last;
+    }
+    from.fPreviousLoaded = nullptr;
+    from.fNextLoaded = nullptr;
+}
+
 }  // namespace
 
 LoadedObjects::LoadedObjects() {
-    fEnd.fPreviousLoaded = &fEnd;
-    fEnd.fNextLoaded = &fEnd;
+    for (LoadedLink& end : fEnds) MakeEmpty(end);
 }
 
 LoadedObjects::~LoadedObjects() {
-    while (fEnd.fNextLoaded != &fEnd) fEnd.fNextLoaded->Unlink();
-    fEnd.fPreviousLoaded = nullptr;
-    fEnd.fNextLoaded = nullptr;
+    for (LoadedLink& end : fEnds) {
+        while (end.fNextLoaded != &end) end.fNextLoaded->Unlink();
+        end.fPreviousLoaded = nullptr;
+        end.fNextLoaded = nullptr;
+    }
 }
 
-void LoadedObjects::Touch(CNeoPersist* object) {
-    if (object != nullptr && object->fNextLoaded != &fEnd) object->LinkBefore(&fEnd);
+void LoadedObjects::Touch(CNeoPersist* object, Kind kind) {
+    if (object == nullptr) return;
+    if (object->Linked()) {
+        object->MarkUsed();
+    } else {
+        object->LinkBefore(&fEnds[kind]);
+    }
 }
 
-size_t LoadedObjects::Count() const {
+size_t LoadedObjects::Count(Kind kind) const {
     size_t count = 0;
-    for (const LoadedLink* link = fEnd.fNextLoaded; link != &fEnd; link = link->fNextLoaded) ++count;
+    const LoadedLink& end = fEnds[kind];
+    for (const LoadedLink* link = end.fNextLoaded; link != &end; link = link->fNextLoaded) ++count;
     return count;
 }
+
+size_t LoadedObjects::Count() const { return Count(kObjects) + Count(kLeaves) + Count(kInnerNodes); }
 
 int32_t LoadedObjects::Purge(int32_t wanted) { return Release(wanted, nullptr); }
 
@@ -109,41 +162,56 @@ int32_t LoadedObjects::Spill(CNeoStream* stream, int32_t wanted) { return Releas
 int32_t LoadedObjects::Release(int32_t wanted, CNeoStream* spillTo) {
     const int64_t start = PersistentMemoryInUse;
     auto freed = [&] { return start - PersistentMemoryInUse; };
-    // What stays waits here and goes back at the most recently used end, so
-    // that each is looked at once. Releasing one object can destroy others
-    // that it held: the next one is always taken afresh from the front.
-    LoadedLink kept;
-    kept.fPreviousLoaded = &kept;
-    kept.fNextLoaded = &kept;
-    while (fEnd.fNextLoaded != &fEnd && freed() < wanted) {
-        LoadedLink* const link = fEnd.fNextLoaded;
-        auto* object = static_cast<CNeoPersist*>(link);
-        int32_t amount = static_cast<int32_t>(wanted - freed());
-        auto* node = dynamic_cast<CNeoIndexNode*>(object);
-        const Outcome outcome = node != nullptr ? ReleaseNode(node, amount) : ReleaseObject(object, amount, spillTo);
-        if (outcome == Outcome::kNotCached) {
-            object->Unlink();
-        } else if (outcome == Outcome::kKept) {
-            object->LinkBefore(&kept);
-        } else if (fEnd.fNextLoaded == link) {
-            // Freed objects unlink themselves; one that was not deleted stays
-            // loaded elsewhere and is not ours any more.
-            object->Unlink();
+    // Two sweeps over the lists, each looking at every link once. The first
+    // lets go of what was not used since the last purge, objects before
+    // leaves before inner nodes, and sets aside what was, taking its mark off;
+    // the second goes over those, in the order the header gives, when more
+    // must go. So anything in use outlasts anything that is not. What stays
+    // goes back at the end of its list, so the next purge starts with what
+    // this one did not reach. Releasing one object can destroy others that it
+    // held: the next one is always taken afresh from the front.
+    LoadedLink used[kKinds];
+    LoadedLink kept[kKinds];
+    for (int kind = 0; kind < kKinds; ++kind) {
+        MakeEmpty(used[kind]);
+        MakeEmpty(kept[kind]);
+    }
+    static constexpr Kind kOrder[2][kKinds] = {{kObjects, kLeaves, kInnerNodes}, {kLeaves, kObjects, kInnerNodes}};
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        for (const Kind kind : kOrder[sweep]) {
+            if (freed() >= wanted) break;
+            LoadedLink& from = sweep == 0 ? fEnds[kind] : used[kind];
+            while (from.fNextLoaded != &from && freed() < wanted) {
+                LoadedLink* const link = from.fNextLoaded;
+                auto* object = static_cast<CNeoPersist*>(link);
+                if (object->TakeUsed() && sweep == 0) {
+                    object->LinkBefore(&used[kind]);
+                    continue;
+                }
+                auto amount = static_cast<int32_t>(wanted - freed());
+                const Outcome outcome = kind == kObjects
+                                            ? ReleaseObject(object, amount, spillTo)
+                                            : ReleaseNode(static_cast<CNeoIndexNode*>(object), amount, spillTo);
+                if (outcome == Outcome::kNotCached) {
+                    object->Unlink();
+                } else if (outcome == Outcome::kKept) {
+                    object->LinkBefore(&kept[kind]);
+                } else if (from.fNextLoaded == link) {
+                    // Freed objects unlink themselves; one that was not
+                    // deleted stays loaded elsewhere and is not ours any more.
+                    object->Unlink();
+                }
+            }
         }
     }
-    if (kept.fNextLoaded != &kept) {
-        LoadedLink* first = kept.fNextLoaded;
-        LoadedLink* last = kept.fPreviousLoaded;
-        first->fPreviousLoaded = fEnd.fPreviousLoaded;
-        fEnd.fPreviousLoaded->fNextLoaded = first;
-        last->fNextLoaded = &fEnd;
-        fEnd.fPreviousLoaded = last;
+    // What was used stays ahead of what could not go: it was looked at first.
+    for (int kind = 0; kind < kKinds; ++kind) {
+        AppendAll(used[kind], fEnds[kind]);
+        AppendAll(kept[kind], fEnds[kind]);
     }
-    kept.fPreviousLoaded = nullptr;
-    kept.fNextLoaded = nullptr;
     return static_cast<int32_t>(freed());
 }
 
-void TouchLoadedObject(CNeoPersist* object) {
-    if (CurrentDatabase != nullptr) CurrentDatabase->LoadedObjectList().Touch(object);
+void LinkLoadedObject(CNeoPersist* object, LoadedObjects::Kind kind) {
+    if (CurrentDatabase != nullptr) CurrentDatabase->LoadedObjectList().Touch(object, kind);
 }

@@ -112,6 +112,12 @@ void CNeoIDSelect::SetID(int32_t id) {
     fFlags = static_cast<uint8_t>(id == 0 ? (fFlags | kMatchesAll) : (fFlags & ~kMatchesAll));
 }
 
+bool CNeoIDSelect::WantsID(int32_t& id) const {
+    if (fKind != kIDKind || fMatchMask != kEqual || MatchesEverything()) return false;
+    id = fValue;
+    return true;
+}
+
 void CNeoIDSelect::ReadValue(CNeoStream* stream) { fValue = stream->ReadInteger(kValueTag); }
 
 void CNeoIDSelect::WriteValue(CNeoStream* stream) { stream->WriteInteger(fValue, kValueTag); }
@@ -352,7 +358,7 @@ DatabaseSelect* NewULongSelect() { return new CNeoULongSelect(); }
 
 // Both the long and the ID record make a CNeoLongSelect: a stored ID select
 // reads back as a long select of kind "ID  ", which compares the same.
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sSelectRegistered = [] {
     new SelectClassRecord(DatabaseSelect::kLongTag, -7, "CNeoLongSelect", &NewLongSelect);
     new SelectClassRecord(DatabaseSelect::kIDKind, static_cast<int32_t>(DatabaseSelect::kLongTag), "CNeoIDSelect",
                           &NewLongSelect);

@@ -73,6 +73,10 @@ public:
     virtual DatabaseSelect* PrimarySelect() { return this; }
     virtual uint32_t Kind() const { return fKind; }
     virtual bool SelectOption() { return false; }
+    // Whether the select wants exactly the entries whose ID is id, and
+    // compares an entry that answers its ID with the plain comparison of that
+    // ID with id: then an ID index may search by the numbers alone.
+    virtual bool WantsID(int32_t& /*id*/) const { return false; }
     virtual void SelectHook(uintptr_t /*a*/, uintptr_t /*b*/) {}
 
     // The code for a raw result (or a part's code) under a match mask: 2 when
@@ -145,6 +149,8 @@ public:
     uint32_t ClassTag() const override { return kIDKind; }
     // Aims the select at another ID (0: matches everything).
     void SetID(int32_t id);
+    // True for an equality select on "ID  " that does not match everything.
+    bool WantsID(int32_t& id) const override;
 
 protected:
     void ReadValue(CNeoStream* stream) override;

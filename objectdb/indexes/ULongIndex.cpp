@@ -11,7 +11,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sULongIndexRegistered = [] {
     RegisterULongIndexClass();
     return true;
 }();

@@ -9,7 +9,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sPartManagerRegistered = [] {
     RegisterPartManagerClass();
     return true;
 }();

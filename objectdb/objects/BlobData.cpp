@@ -485,7 +485,7 @@ void InstallStoredText() {
 
 namespace {
 
-[[maybe_unused]] const bool sRegistered = [] {
+[[maybe_unused]] const bool sBlobDataRegistered = [] {
     RegisterBlobClass();
     InstallStoredText();
     return true;

@@ -58,7 +58,7 @@ void AnswerValue(const T& field, uint32_t fieldType, uint32_t type, void* value)
 }
 
 // Every class of objects is registered under its id; class 1 is abstract.
-[[maybe_unused]] const bool sRegistered = (RegisterPersistClass(), true);
+[[maybe_unused]] const bool sPersistRegistered = (RegisterPersistClass(), true);
 
 // Holds one reference of an object for a scope.
 class HeldReference {
@@ -155,7 +155,9 @@ void CNeoPersist::WriteRecord(CNeoStream* stream) {
     Write(stream, kObjectTag);
 }
 
-int32_t CNeoPersist::StoredLength(const CNeoFormat* format) { return VersionsStored(format) ? 6 : 2; }
+int32_t CNeoPersist::StoredLength(const CNeoFormat* format) { return RecordPrefixLength(format); }
+
+int32_t CNeoPersist::RecordPrefixLength(const CNeoFormat* format) { return VersionsStored(format) ? 6 : 2; }
 
 uint32_t CNeoPersist::AttributeTag(int16_t& index) {
     if (index >= 0 && index < kAttributeCount) return kAttributes[index].tag;
@@ -316,7 +318,8 @@ bool CNeoPersist::Commit(CNeoStream* stream, bool force, bool compact, bool /*de
 }
 
 void CNeoPersist::Read(CNeoStream* stream, uint32_t /*tag*/) {
-    stream->BeginReadObject(this, kNeoNullTag);
+    const int32_t length = StoredLength(stream->GetReadFormat());
+    stream->BeginReadRecord(this, static_cast<uint32_t>(length > 0 ? length : 0), kNeoNullTag);
     stream->ReadBits(fStoredFlags, 2, kFlagsTag);
     if (VersionsStored(stream->GetReadFormat())) fVersion = static_cast<int32_t>(stream->ReadULong(kVersionTag));
     SetBusy(false);

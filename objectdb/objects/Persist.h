@@ -7,12 +7,14 @@
 #include "objectdb/file/Stream.h"
 
 class CNeoFormat;
+class CNeoIndexNode;
 class ObjectDatabase;
 class DatabaseSelect;
 
-// The link of a loaded object in its database's list of loaded objects
-// (LoadedObjects.h), most recently used last. Linked only while an index keeps
-// the object in memory; destruction unlinks it.
+// The link of a loaded object in one of its database's lists of loaded
+// objects (LoadedObjects.h), in the order they were linked or given a second
+// chance. Linked only while an index keeps the object in memory; destruction
+// unlinks it.
 class LoadedLink {
 public:
     LoadedLink() = default;
@@ -101,6 +103,10 @@ public:
     ~CNeoPersist() override;
 
     CNeoPersist* AsPersist() final { return this; }
+    // This object as a node of the database's trees, or null: asked on every
+    // step of a walk up or down a tree, where a dynamic_cast cost more than
+    // the step.
+    virtual CNeoIndexNode* AsIndexNode() { return nullptr; }
 
     // Every persistent class is allocated through the persistent memory budget;
     // the sized delete gives each class's own size back.
@@ -117,6 +123,8 @@ public:
     // The holder's database when there is a holder, else the current one.
     virtual ObjectDatabase* Database();
     virtual int32_t StoredLength(const CNeoFormat* format);
+    // The length of the record's own part in format (the flags and version).
+    static int32_t RecordPrefixLength(const CNeoFormat* format);
     // The tag at index while index < 14; else takes 14 off index and answers "null".
     virtual uint32_t AttributeTag(int16_t& index);
     // Writes the name of a tag of the table (at most size - 1 characters); false
@@ -180,6 +188,15 @@ public:
     void SetBool1(bool flag) { SetBit(fStateFlags, kBool1Bit, flag); }
     void SetBool2(bool flag) { SetBit(fStateFlags, kBool2Bit, flag); }
     void SetBool3(bool flag) { SetBit(fStateFlags, kBool3Bit, flag); }
+    // Used since purging last looked at it (LoadedObjects.h): the only
+    // bookkeeping that a use of a loaded object costs.
+    void MarkUsed() { fStateFlags = static_cast<uint8_t>(fStateFlags | kUsedBit); }
+    // Whether it was used, clearing the mark.
+    bool TakeUsed() {
+        const bool used = (fStateFlags & kUsedBit) != 0;
+        fStateFlags = static_cast<uint8_t>(fStateFlags & ~kUsedBit);
+        return used;
+    }
     // The change state, 0..3.
     uint8_t Dirty() const { return static_cast<uint8_t>((fStateWord >> 2) & 3u); }
     void SetDirty(uint8_t state) {
@@ -195,6 +212,7 @@ public:
     static constexpr uint8_t kBool1Bit = 0x04;
     static constexpr uint8_t kBool2Bit = 0x08;
     static constexpr uint8_t kBool3Bit = 0x10;
+    static constexpr uint8_t kUsedBit = 0x40;
 
     // Every loaded object pays for these: the small fields share one word.
     int32_t fID = 0;

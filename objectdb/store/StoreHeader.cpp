@@ -59,7 +59,7 @@ bool MatchesLayout(const CNeoFormat& read, const KnownLayout& layout) {
            read.fSlotsPerClassEntry == layout.fSlotsPerClassEntry && read.fIDSize == 4 && read.fTagSize == 4;
 }
 
-void NotifyApp(int32_t code) {
+void NotifyApplication(int32_t code) {
     if (TheNeoApp != nullptr) TheNeoApp->Notify(code);
 }
 
@@ -186,7 +186,7 @@ void CNeoObjectStore::ConvertFormat() {
         if (read->fVersionsStored != write->fVersionsStored || read->fIDSize != write->fIDSize ||
             read->fTagSize != write->fTagSize || read->fMarkSize != write->fMarkSize ||
             read->fNodeEntries != write->fNodeEntries) {
-            NotifyApp(kConversionStarts);
+            NotifyApplication(kConversionStarts);
             noticed = true;
             if (CNeoIndexNode* root = FreeListRoot(); root != nullptr) {
                 CurrentIndexClass = CNeoFreeList::kClassId;
@@ -198,7 +198,7 @@ void CNeoObjectStore::ConvertFormat() {
             read->fIDSize != write->fIDSize || read->fClassEntriesPerNode != write->fClassEntriesPerNode ||
             read->fSlotsPerClassEntry != write->fSlotsPerClassEntry || read->fTagSize != write->fTagSize ||
             read->fMarkSize != write->fMarkSize || read->fNodeEntries != write->fNodeEntries) {
-            if (!noticed) NotifyApp(kConversionStarts);
+            if (!noticed) NotifyApplication(kConversionStarts);
             noticed = true;
             if (CNeoIndexNode* root = ClassIndexRoot(false); root != nullptr) {
                 CurrentIndexClass = CNeoClass::kClassId;
@@ -219,6 +219,6 @@ void CNeoObjectStore::ConvertFormat() {
     });
     const int16_t code = CNeoFailure::LastCode();
     const char* message = CNeoFailure::LastMessage();
-    if (noticed) NotifyApp(kConversionEnds);
+    if (noticed) NotifyApplication(kConversionEnds);
     if (failed != 0) CNeoFailure::FailWithMessage(code, message);
 }

@@ -397,6 +397,130 @@ TEST_F(ActionStoreTest, FieldChangedInPlaceReachesTheFile) {
     EXPECT_EQ(back->GetTimerDuration().Value(), 1500u);
 }
 
+// Every setter marks a stored action changed: the value it sets survives a
+// commit and a reopen. The action is stored as fFill leaves it, then read back
+// clean and changed by fChange alone.
+struct StoredSetterCase {
+    const char* fName;
+    std::function<void(KVAction&)> fFill;
+    std::function<void(KVAction&)> fChange;
+    std::function<void(KVAction&)> fCheck;
+};
+
+class ActionStoredSetterTest : public ActionStoreTest, public testing::WithParamInterface<StoredSetterCase> {};
+
+TEST_P(ActionStoredSetterTest, TheValueSetReachesTheFile) {
+    const StoredSetterCase& c = GetParam();
+    ObjectRef<KVAction> action = Add(new KVAction());
+    c.fFill(*action.Get());
+    const int32_t id = action->fID;
+    action = ObjectRef<KVAction>();
+    Reopen();
+    ObjectRef<KVAction> stored = Find<KVAction>(id);
+    ASSERT_FALSE(stored.IsNull());
+    c.fChange(*stored.Get());
+    stored = ObjectRef<KVAction>();
+    Reopen();
+    ObjectRef<KVAction> back = Find<KVAction>(id);
+    ASSERT_FALSE(back.IsNull());
+    c.fCheck(*back.Get());
+}
+
+void AStatement(KVAction& a) { a.SetStatementOperator(1); }
+void ATimer(KVAction& a) { a.SetTimerId(1); }
+void AnEnable(KVAction& a) { a.SetEnableRecordId(5); }
+void AView(KVAction& a) { a.SetViewId(9); }
+void AnInterface(KVAction& a) { a.SetInterfaceLayoutId(9); }
+void ACallout(KVAction& a) {
+    a.SetFunctionName("Go");
+    a.SetArgumentCount(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, ActionStoredSetterTest,
+    testing::Values(
+        StoredSetterCase{"Kind", AStatement, [](KVAction& a) { a.SetKind(KVAction::kTimer); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetActionKind(), KVAction::kTimer); }},
+        StoredSetterCase{"HasCondition", ATimer, [](KVAction& a) { a.SetHasCondition(true); },
+                         [](KVAction& a) {
+                             EXPECT_TRUE(a.HasCondition());
+                             EXPECT_EQ(a.GetTimerId(), 1);
+                         }},
+        StoredSetterCase{"ConditionLeft", ATimer, [](KVAction& a) { a.SetConditionLeft(Var(5)); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetConditionLeft(), Var(5)); }},
+        StoredSetterCase{"ConditionRight", ATimer, [](KVAction& a) { a.SetConditionRight(Int(-2)); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetConditionRight(), Int(-2)); }},
+        StoredSetterCase{"ConditionOperator", ATimer, [](KVAction& a) { a.SetConditionOperator(3); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetConditionOperator(), 3); }},
+        StoredSetterCase{"StatementLeft", AStatement, [](KVAction& a) { a.SetStatementLeft(Local(2)); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetStatementLeft(), Local(2)); }},
+        StoredSetterCase{"StatementRight", AStatement, [](KVAction& a) { a.SetStatementRight(Int(77)); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetStatementRight(), Int(77)); }},
+        StoredSetterCase{"StatementOperator", AStatement, [](KVAction& a) { a.SetStatementOperator(7); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetStatementOperator(), 7); }},
+        StoredSetterCase{"AssetList", [](KVAction& a) { a.SetAssetList(List(17), false); },
+                         [](KVAction& a) { a.SetAssetList(List(18), false); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetAssetOperand(), List(18)); }},
+        StoredSetterCase{"AssetVerb", [](KVAction& a) { a.SetAssetList(List(17), false); },
+                         [](KVAction& a) { a.SetAssetVerb(3); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetAssetVerb(), 3); }},
+        StoredSetterCase{"Position", [](KVAction& a) { a.SetAssetList(List(17), true); },
+                         [](KVAction& a) { a.SetPosition(Point(-3, 40)); },
+                         [](KVAction& a) {
+                             EXPECT_EQ(a.GetPosition().x, -3);
+                             EXPECT_EQ(a.GetPosition().y, 40);
+                         }},
+        StoredSetterCase{"TimerDuration", ATimer, [](KVAction& a) { a.SetTimerDuration(Milliseconds(1500)); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetTimerDuration().Value(), 1500u); }},
+        StoredSetterCase{"TimerId", ATimer, [](KVAction& a) { a.SetTimerId(7); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetTimerId(), 7); }},
+        StoredSetterCase{"TimerVerb", ATimer, [](KVAction& a) { a.SetTimerVerb(2); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetTimerVerb(), 2); }},
+        StoredSetterCase{"TimerPeriodicOn", ATimer, [](KVAction& a) { a.SetTimerPeriodic(true); },
+                         [](KVAction& a) { EXPECT_TRUE(a.IsTimerPeriodic()); }},
+        StoredSetterCase{"TimerPeriodicOff",
+                         [](KVAction& a) {
+                             a.SetTimerVerb(1);
+                             a.SetTimerPeriodic(true);
+                         },
+                         [](KVAction& a) { a.SetTimerPeriodic(false); },
+                         [](KVAction& a) {
+                             EXPECT_FALSE(a.IsTimerPeriodic());
+                             EXPECT_EQ(a.GetTimerVerb(), 1);
+                         }},
+        StoredSetterCase{"EnableRecordId", AnEnable, [](KVAction& a) { a.SetEnableRecordId(0x1234); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetEnableRecordId(), 0x1234); }},
+        StoredSetterCase{"EnableOn", AnEnable, [](KVAction& a) { a.SetEnable(true); },
+                         [](KVAction& a) { EXPECT_TRUE(a.IsEnable()); }},
+        StoredSetterCase{"EnableOff",
+                         [](KVAction& a) {
+                             AnEnable(a);
+                             a.SetEnable(true);
+                         },
+                         [](KVAction& a) { a.SetEnable(false); }, [](KVAction& a) { EXPECT_FALSE(a.IsEnable()); }},
+        StoredSetterCase{"ViewId", AView, [](KVAction& a) { a.SetViewId(11); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetViewId(), 11); }},
+        StoredSetterCase{"NodeId", AView, [](KVAction& a) { a.SetNodeId(12); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetNodeId(), 12); }},
+        StoredSetterCase{"LocationId", AView, [](KVAction& a) { a.SetLocationId(13); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetLocationId(), 13); }},
+        StoredSetterCase{"ViewPointId", AView, [](KVAction& a) { a.SetViewPointId(0x01000004); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetViewPointId(), 0x01000004); }},
+        StoredSetterCase{"InterfaceLayoutId", AnInterface, [](KVAction& a) { a.SetInterfaceLayoutId(84328); },
+                         [](KVAction& a) {
+                             EXPECT_TRUE(MatchesHex(a.RecordInFileOrder(), "00014968 .."))
+                                 << HexOf(a.RecordInFileOrder());
+                         }},
+        StoredSetterCase{"InterfaceVerb", AnInterface, [](KVAction& a) { a.SetInterfaceVerb(1); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetInterfaceVerb(), 1); }},
+        StoredSetterCase{"FunctionName", ACallout, [](KVAction& a) { a.SetFunctionName("Beep"); },
+                         [](KVAction& a) { EXPECT_STREQ(a.GetFunctionName().Text(), "Beep"); }},
+        StoredSetterCase{"ArgumentCount", ACallout, [](KVAction& a) { a.SetArgumentCount(3); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetArgumentCount(), 3); }},
+        StoredSetterCase{"Argument", ACallout, [](KVAction& a) { a.SetArgument(0, Int(0x11223344)); },
+                         [](KVAction& a) { EXPECT_EQ(a.GetArgument(0), Int(0x11223344)); }}),
+    [](const testing::TestParamInfo<StoredSetterCase>& info) { return std::string(info.param.fName); });
+
 TEST_F(ActionStoreTest, AssetToPositionedKeepsListAndVerb) {
     ObjectRef<KVAction> action = StoredAssetAction(false, 2);
     action->SetKind(KVAction::kPositionedAsset);
@@ -629,6 +753,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ConditionCase{"OperatorEightNeverPasses", true, Int(3), 8, Int(3), true, false},
                     ConditionCase{"LocalOfTheTrigger", true, Local(1), 0, Int(7), true, true},
                     ConditionCase{"LocalWithoutTrigger", true, Local(1), 0, Int(7), false, false},
+                    ConditionCase{"ConstantNotAboveAnEqualLocal", true, Int(7), 2, Local(1), true, false},
+                    ConditionCase{"ConstantNotAboveAnEqualEventArgument", true, Int(-1), 2, Event(0), true, false},
                     ConditionCase{"EventArgumentAboveUnsigned", true, Event(0), 2, Int(5), true, true},
                     ConditionCase{"EventArgumentWithoutTrigger", true, Event(0), 2, Int(5), false, false}),
     [](const testing::TestParamInfo<ConditionCase>& info) { return std::string(info.param.fName); });
@@ -663,7 +789,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"AddWraps", 3, INT32_MAX, 1, INT32_MIN},
                     StatementCase{"Subtract", 4, 4, 9, -5}, StatementCase{"Multiply", 5, -3, 7, -21},
                     StatementCase{"DivideUnsigned", 6, -2, 2, 0x7FFFFFFF},
-                    StatementCase{"ModuloByZeroKeeps", 7, 4, 0, 4},
+                    StatementCase{"Modulo", 7, 17, 5, 2}, StatementCase{"ModuloByZeroKeeps", 7, 4, 0, 4},
                     StatementCase{"OperatorEightDoesNothing", 8, 4, 9, 4}),
     [](const testing::TestParamInfo<StatementCase>& info) { return std::string(info.param.fName); });
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <tuple>
 
 #include "content/AssetFormat.h"
 #include "content/KVAssetRef.h"
+#include "tests/content/WorldTestSupport.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -111,8 +114,90 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"BelowLongMin", "-2147483649", 0, 0, 0},
                     NumberCase{"AboveLongMax", "2147483648", 0, 2147483648u, 0},
                     NumberCase{"ULongMax", "4294967295", 0, 4294967295u, 0},
-                    NumberCase{"LoneMinus", "-", 0, 0, 0}),
+                    NumberCase{"LoneMinus", "-", 0, 0, 0},
+                    // 2^64 * 10^10 + 7: thirty digits that would wrap to 7.
+                    NumberCase{"ThirtyDigits", "184467440737095516160000000007", 0, 0, 0},
+                    NumberCase{"ThirtyDigitsNegative", "-184467440737095516160000000007", 0, 0, 0}),
     [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+// Every setter marks a stored asset changed: what it sets survives a commit
+// and a reopen. The asset is stored as fill leaves it, then read back clean
+// and changed by change alone.
+struct StoredAssetSetterCase {
+    const char* name;
+    std::function<void(KVAssetRef&)> fill;
+    std::function<void(KVAssetRef&)> change;
+};
+
+class AssetStoredSetterTest : public WorldFixture, public testing::WithParamInterface<StoredAssetSetterCase> {
+protected:
+    static auto StateOf(const KVAssetRef& asset)
+    {
+        return std::make_tuple(Text(asset.Descriptor()), asset.fNameAndLocales, asset.fTriggersAndLocales,
+                               asset.fFlags, asset.fCategoryNumber);
+    }
+};
+
+TEST_P(AssetStoredSetterTest, WhatIsSetReachesTheFile)
+{
+    const StoredAssetSetterCase& c = GetParam();
+    ObjectRef<KVAssetRef> asset = Add(new KVAssetRef());
+    c.fill(*asset.Get());
+    const int32_t id = asset->fID;
+    asset = ObjectRef<KVAssetRef>();
+    Reopen();
+    ObjectRef<KVAssetRef> stored = Find<KVAssetRef>(id);
+    ASSERT_FALSE(stored.IsNull());
+    ASSERT_EQ(stored->Dirty(), CNeoPersist::kClean);
+    const auto before = StateOf(*stored.Get());
+    c.change(*stored.Get());
+    const auto set = StateOf(*stored.Get());
+    ASSERT_NE(set, before) << "the change changes nothing";
+    stored = ObjectRef<KVAssetRef>();
+    Reopen();
+    ObjectRef<KVAssetRef> back = Find<KVAssetRef>(id);
+    ASSERT_FALSE(back.IsNull());
+    EXPECT_EQ(StateOf(*back.Get()), set);
+}
+
+void AClipWithVersions(KVAssetRef& asset)
+{
+    asset.SetLocale(1, true);
+    asset.SetFileClip(SafeString("main.mov"), 100, 900);
+    asset.AddVersion(1, SafeString("en.mov"), 10, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, AssetStoredSetterTest,
+    testing::Values(
+        StoredAssetSetterCase{"NameId", AClipWithVersions, [](KVAssetRef& a) { a.SetNameId(77); }},
+        StoredAssetSetterCase{"TriggerListId", AClipWithVersions, [](KVAssetRef& a) { a.SetTriggerListId(78); }},
+        StoredAssetSetterCase{"CategoryNumber", AClipWithVersions, [](KVAssetRef& a) { a.SetCategoryNumber(3); }},
+        StoredAssetSetterCase{"Flag3", AClipWithVersions, [](KVAssetRef& a) { a.SetFlag3(true); }},
+        StoredAssetSetterCase{"HasHotspots", AClipWithVersions, [](KVAssetRef& a) { a.SetHasHotspots(true); }},
+        StoredAssetSetterCase{"Flag5", AClipWithVersions, [](KVAssetRef& a) { a.SetFlag5(0x20); }},
+        StoredAssetSetterCase{"Flag6", AClipWithVersions, [](KVAssetRef& a) { a.SetFlag6(true); }},
+        StoredAssetSetterCase{"Flag7", AClipWithVersions, [](KVAssetRef& a) { a.SetFlag7(true); }},
+        StoredAssetSetterCase{"LocaleOff", AClipWithVersions, [](KVAssetRef& a) { a.SetLocale(1, false); }},
+        StoredAssetSetterCase{"LocaleInTheNameWord", AClipWithVersions, [](KVAssetRef& a) { a.SetLocale(9, true); }},
+        StoredAssetSetterCase{"ExtraLocale", AClipWithVersions, [](KVAssetRef& a) { a.SetExtraLocale(2, true); }},
+        StoredAssetSetterCase{"CommonVersion", AClipWithVersions, [](KVAssetRef& a) { a.SetCommonVersion(true); }},
+        StoredAssetSetterCase{"File", AClipWithVersions, [](KVAssetRef& a) { a.SetFile(SafeString("other.mov")); }},
+        StoredAssetSetterCase{"FileClip", AClipWithVersions,
+                              [](KVAssetRef& a) { a.SetFileClip(SafeString("main.mov"), 200, 300); }},
+        StoredAssetSetterCase{"AddVersion", AClipWithVersions,
+                              [](KVAssetRef& a) {
+                                  a.SetLocale(6, true);
+                                  a.AddVersion(5, SafeString("it.mov"), 50, 60);
+                              }},
+        StoredAssetSetterCase{"RemoveVersions", AClipWithVersions, [](KVAssetRef& a) { a.RemoveVersions(); }},
+        StoredAssetSetterCase{"Resource", AClipWithVersions,
+                              [](KVAssetRef& a) { a.SetResource(128, 0x50494354u /* PICT */); }},
+        StoredAssetSetterCase{"ColorRect", AClipWithVersions,
+                              [](KVAssetRef& a) { a.SetColorRect({1, 2, 3, 0}, {4, 5, 6, 7}); }},
+        StoredAssetSetterCase{"TextContent", AClipWithVersions,
+                              [](KVAssetRef& a) { a.SetTextContent(SafeString("Hello"), {1, 2, 3, 0}, {4, 5, 6, 7}); }}),
+    [](const testing::TestParamInfo<StoredAssetSetterCase>& info) { return std::string(info.param.name); });
 
 TEST(KVAssetRefDescriptor, FieldsWrittenReadBackInOrder)
 {

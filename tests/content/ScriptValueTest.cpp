@@ -538,6 +538,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CompareCase{"MissingNotEqualToZero", Missing(), kNe, Int(0), true, true},
                     CompareCase{"LocalEqualsItsValue", Local(1), kEq, Int(7), true, true},
                     CompareCase{"ConstantBelowLocal", Int(3), kLt, Local(1), true, true},
+                    CompareCase{"ConstantNotAboveAnEqualLocal", Int(7), kGt, Local(1), true, false},
+                    CompareCase{"ConstantAboveALowerLocal", Int(8), kGt, Local(1), true, true},
+                    CompareCase{"ConstantNotAboveAnEqualEventArgument", Int(-1), kGt, Event(0), true, false},
+                    CompareCase{"ConstantEqualToAnEventArgument", Int(-1), kGe, Event(0), true, true},
                     CompareCase{"EventArgumentAboveUnsigned", Event(0), kGt, Int(5), true, true},
                     CompareCase{"EventWithoutTriggerEqualsZero", Event(0), kEq, Int(0), false, true},
                     CompareCase{"EventWithoutTriggerNotAbove", Event(0), kGt, Int(0), false, false},
@@ -592,6 +596,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(OperandValueClass, CompatibilityAndNames) {
+    // Row: the left class, in ValueClass order (Bool, Str, Char, Int, Asset);
+    // column: the right one.
+    constexpr bool kCompatibleClasses[5][5] = {
+        {true, false, false, true, false},  {false, true, true, false, false}, {false, true, true, true, false},
+        {true, false, true, true, false},   {false, false, false, false, true},
+    };
+    for (uint8_t left = 0; left < 5; ++left) {
+        for (uint8_t right = 0; right < 5; ++right) {
+            EXPECT_EQ(Operand::IsCompatible(static_cast<ValueClass>(left), static_cast<ValueClass>(right)),
+                      kCompatibleClasses[left][right])
+                << ValueClassName(left).Text() << " and " << ValueClassName(right).Text();
+        }
+    }
     EXPECT_TRUE(Operand::IsCompatible(ValueClass::kChar, ValueClass::kInt));
     EXPECT_FALSE(Operand::IsCompatible(ValueClass::kInt, ValueClass::kStr));
     EXPECT_TRUE(Operand::IsCompatible(ValueClass::kAsset, ValueClass::kAsset));

@@ -51,6 +51,13 @@ BmpSpec With(BmpSpec spec, void (*change)(BmpSpec&)) {
     return spec;
 }
 
+// The 5-5-5 bit-field masks followed by count colours.
+std::vector<uint32_t> MasksAndColours(uint32_t count) {
+    std::vector<uint32_t> table = {0x7C00, 0x03E0, 0x001F};
+    for (uint32_t i = 0; i < count; ++i) table.push_back(i * 0x010101u);
+    return table;
+}
+
 class BmpRefusedTest : public BmpFileTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(BmpRefusedTest, IsNotOpenedAndKeepsItsCounts) {
@@ -77,6 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LaterHeaderSize", With(Spec8(), [](BmpSpec& s) { s.headerSize = 108; }), ""},
         // Read as they stand, these counts would reserve gigabytes.
         RefusedCase{"HugeColourCount", With(Spec8(), [](BmpSpec& s) { s.colorsUsed = 0x40000000; }), ""},
+        // One colour more than the largest table: 256 colours and three masks.
+        RefusedCase{"FieldsWith257Colours",
+                    With(Spec8(),
+                         [](BmpSpec& s) {
+                             s.depth = 16;
+                             s.compression = 3;
+                             s.colorsUsed = 257;
+                             s.colors = MasksAndColours(257);
+                         }),
+                    ""},
         RefusedCase{"TrueColourHugeCount",
                     With(Spec8(),
                          [](BmpSpec& s) {
@@ -188,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"Plain16", 40, 16, 0, 0, {}, 4},
                       CountCase{"Fields565", 40, 16, 3, 0, {0xF800, 0x07E0, 0x001F}, 1},
                       CountCase{"Fields555TwoUsed", 40, 16, 3, 2, {0x7C00, 0x03E0, 0x001F, 7, 8}, 0},
+                      CountCase{"Fields555With256Used", 40, 16, 3, 256, MasksAndColours(256), 0},
                       CountCase{"Plain24TwoUsed", 40, 24, 0, 2, {5, 6}, 3},
                       CountCase{"Plain32", 40, 32, 0, 0, {}, 4},
                       CountCase{"FieldsBgr32", 40, 32, 3, 0, {0xFF0000, 0xFF00, 0xFF}, 2}),

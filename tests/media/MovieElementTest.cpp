@@ -159,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"StopsAtTheEndAndIsDone", 100, 0, 0, 0, 0, {900, 2000}, {540, 600}, 1, true},
         PlayCase{"BackwardEndsAtZero", -100, 600, 0, 0, 0, {500, 1500}, {300, 0}, 1, true},
         PlayCase{"SelectionBoundsThePlay", 100, 0, 120, 240, 0, {100, 1000}, {180, 240}, 1, true},
+        PlayCase{"BackwardSelectionEndsAtItsStart", -100, 240, 120, 240, 0, {100, 1000}, {180, 120}, 1, true},
         PlayCase{"LoopCountOnePlaysOnce", 100, 0, 0, 0, 1, {1000, 1500}, {600, 600}, 1, true},
         PlayCase{"LoopCountThreePlaysThreePasses", 100, 0, 0, 0, 3, {1000, 1500, 2000, 2500, 3000, 3500},
                  {0, 300, 0, 300, 600, 600}, 3, true},
@@ -232,6 +233,35 @@ TEST_F(MovieTest, TimesInAnotherScaleChangeNothing)
     EXPECT_FALSE(movie.SetTrackOffset(0, ScaledTime(1000, 20)));
     movie.SetTime(T(9999));
     EXPECT_EQ(movie.CurrentTime().Count(), 600u);
+}
+
+// Times and selections past the 600 of the movie stop at its end, through the
+// element and on the movie itself.
+TEST_F(MovieTest, TimesAndSelectionsPastTheEndStopThere)
+{
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("clip.mov"));
+    ASSERT_TRUE(movie.SetSelection(T(300), T(9999)));
+    ScaledTime start = T(0);
+    ScaledTime end = T(0);
+    ASSERT_TRUE(movie.GetSelection(start, end));
+    EXPECT_EQ(start.Count(), 300u);
+    EXPECT_EQ(end.Count(), 600u);
+    QtMovie* qt = movie.Movie();
+    ASSERT_NE(qt, nullptr);
+    qt->SetTime(9999);
+    EXPECT_EQ(qt->Time(), 600u);
+    const struct {
+        uint32_t start, duration, keptStart, keptDuration;
+    } kSelections[] = {{500, 400, 500, 100}, {900, 10, 600, 0}, {0, UINT32_MAX, 0, 600}};
+    for (const auto& selection : kSelections) {
+        qt->SetSelection(selection.start, selection.duration);
+        uint32_t from = 0;
+        uint32_t length = 0;
+        qt->GetSelection(from, length);
+        EXPECT_EQ(from, selection.keptStart) << selection.start << " + " << selection.duration;
+        EXPECT_EQ(length, selection.keptDuration) << selection.start << " + " << selection.duration;
+    }
 }
 
 TEST_F(MovieTest, StepsGoFromFrameToFrame)

@@ -31,7 +31,8 @@ protected:
     }
 
     // A "RIFF" form "TEST" holding a "LIST" "INFO" of an odd-sized "name" and a
-    // "data" chunk, then a "tail" chunk; every size left for Ascend to settle.
+    // "data" chunk, then an odd-sized "tail" chunk that ends the file (its pad
+    // byte the file's last); every size left for Ascend to settle.
     void WriteSample(RiffFile& riff) {
         RiffChunkInfo form{0, 0, RiffFile::FourCC("TEST")};
         ASSERT_TRUE(riff.CreateChunk(&form, RiffFile::kCreateRiff));
@@ -48,14 +49,14 @@ protected:
         ASSERT_TRUE(riff.Ascend(&list));
         RiffChunkInfo tail{RiffFile::FourCC("tail")};
         ASSERT_TRUE(riff.CreateChunk(&tail, 0));
-        ASSERT_EQ(riff.Write("zz", 2), 2);
+        ASSERT_EQ(riff.Write("zzz", 3), 3);
         ASSERT_TRUE(riff.Ascend(&tail));
         ASSERT_TRUE(riff.Ascend(&form));
     }
 
     static std::string SampleBytes() {
         const std::string list = "INFO" + Chunk("name", "kestr") + std::string(1, '\0') + Chunk("data", "\x01\x02\x03\x04");
-        return Chunk("RIFF", "TEST" + Chunk("LIST", list) + Chunk("tail", "zz"));
+        return Chunk("RIFF", "TEST" + Chunk("LIST", list) + Chunk("tail", "zzz") + std::string(1, '\0'));
     }
 
     // The file holds these bytes, opened for reading through a FileAccess.
@@ -96,7 +97,7 @@ TEST_F(RiffFileTest, WrittenChunksSettleTheirSizesAndPadsAndReadBackNested) {
     RiffChunkInfo next;
     ASSERT_TRUE(riff.Descend(&next, &form, 0));
     EXPECT_EQ(next.ckid, RiffFile::FourCC("tail"));
-    EXPECT_EQ(riff.Read(read, 8), 2) << "a read answers what the file holds, no more";
+    EXPECT_EQ(riff.Read(read, 8), 4) << "a read answers what the file holds (the pad byte last), no more";
 }
 
 TEST_F(RiffFileTest, ASearchStaysInsideItsParentAndSkipsOddChunksWithTheirPad) {

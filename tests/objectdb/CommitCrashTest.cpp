@@ -1,7 +1,8 @@
 // A commit is all-or-nothing whatever stops it: every change it makes to the
 // file system fails in turn (a failed write, sync, length change, creation,
 // deletion or folder sync), a power cut drops every unsynced write after each
-// fault and at the moment of each, and a committing process is killed at
+// fault and at the moment of each (or every unsynced write but the file's,
+// which a disk may write back early), and a committing process is killed at
 // random moments. After each,
 // the file, once an open has rolled back what was left behind, holds the last
 // commit or the one that was under way, and nothing else. The same holds for
@@ -33,6 +34,7 @@
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
+#include "tests/objectdb/StreamTestSupport.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -54,7 +56,7 @@ protected:
     // then commits with the nth change failing (0: none). Answers whether the
     // commit succeeded.
     bool ChangeAndCommit(CrashFileSystem& files, uint64_t nth) {
-        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+        const DatabaseFilesScope filesScope(&files);
         bool done = false;
         {
             std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
@@ -71,7 +73,6 @@ protected:
             files.FailAt(0);
             store->Close(false);
         }
-        SetDatabaseFileSystem(previous);
         return done;
     }
 
@@ -98,7 +99,7 @@ protected:
         EXPECT_TRUE(check.fViolations.empty()) << where << "\n" << check.Text();
         MemoryFileSystem files;
         files.Add(kPath, bytes);
-        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+        const DatabaseFilesScope filesScope(&files);
         Things things;
         const int32_t failed = CNeoFailure::Try([&] {
             std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
@@ -106,7 +107,6 @@ protected:
             things = ThingsOf(*store);
             store->Close(false);
         });
-        SetDatabaseFileSystem(previous);
         EXPECT_EQ(failed, 0) << where << ": the file does not open";
         return things;
     }
@@ -144,7 +144,7 @@ protected:
     // reverts when that failed, then commits the second change with its mth
     // file change failing.
     Session FailAndCommitAgain(CrashFileSystem& files, uint64_t nth, uint64_t mth) {
-        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+        const DatabaseFilesScope filesScope(&files);
         Session session;
         {
             std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
@@ -167,7 +167,6 @@ protected:
             files.FailAt(0);
             store->Close(false);
         }
-        SetDatabaseFileSystem(previous);
         return session;
     }
 
@@ -206,9 +205,15 @@ TEST_F(CommitCrashTest, EveryFaultOnTheWayLeavesTheOldCommitOrTheNew) {
         if (files.Struck()) {
             const std::vector<uint8_t> cut = Recovered(files.CrashImageAtFault());
             ASSERT_TRUE(cut == before || cut == after) << "power cut at change " << nth;
+            const std::vector<uint8_t> early = Recovered(files.CrashImageAtFaultKeeping(kPath));
+            ASSERT_TRUE(early == before || early == after)
+                << "power cut at change " << nth << ", the file's writes on the disk early";
         }
         const std::vector<uint8_t> cut = Recovered(files.CrashImage());
         ASSERT_TRUE(cut == before || cut == after) << "power cut after a fault at change " << nth;
+        const std::vector<uint8_t> early = Recovered(files.CrashImageKeeping(kPath));
+        ASSERT_TRUE(early == before || early == after)
+            << "power cut after a fault at change " << nth << ", the file's writes on the disk early";
         if (done) {
             EXPECT_TRUE(cut == after) << "fault at change " << nth;
         }
@@ -277,7 +282,7 @@ TEST_F(CommitCrashTest, AKilledCommitLeavesTheLastCommitOrTheNext) {
     std::filesystem::create_directories(root / "Data");
     kestro::host::MountedFileSystem disk;
     ASSERT_TRUE(disk.Mount({'C', kestro::host::DriveType::Fixed, "DATA", root.Path()}));
-    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
+    const DatabaseFilesScope filesScope(&disk);
     {
         std::unique_ptr<CNeoObjectStore> store = NewStore(kPath);
         ASSERT_EQ(store->Create(), 0);
@@ -333,7 +338,6 @@ TEST_F(CommitCrashTest, AKilledCommitLeavesTheLastCommitOrTheNext) {
         const CheckResult check = CheckFileBytes(bytes);
         ASSERT_TRUE(check.fViolations.empty()) << "kill " << kill << ": " << check.Text();
     }
-    SetDatabaseFileSystem(previous);
 }
 
 }  // namespace

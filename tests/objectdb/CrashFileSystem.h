@@ -4,6 +4,9 @@
 // (1) It remembers what a power cut would leave: a file holds the bytes of its
 //     last sync (none before its first), and a folder the entries of its last
 //     folder sync; every write not yet synced is lost.
+//     A disk may also write a file's bytes back before they are synced:
+//     CrashImageKeeping takes every write to one file as on the disk, and
+//     only what was synced of the others.
 // (2) It can fail the nth change it is asked for: a write, sync, length
 //     change, folder sync, creation, deletion or rename, counted from the
 //     moment the fault is planned.
@@ -45,6 +48,12 @@ public:
     }
     // What a power cut at the moment of the fault would have left.
     const MemoryFileSystem& CrashImageAtFault() const { return fAtFault; }
+    // What a power cut now, or at the moment of the fault, would have left had
+    // every write to the file at path reached the disk early.
+    MemoryFileSystem CrashImageKeeping(std::string_view path) const { return Keeping(CrashImage(), Image(), path); }
+    MemoryFileSystem CrashImageAtFaultKeeping(std::string_view path) const {
+        return Keeping(fAtFault, fLiveAtFault, path);
+    }
     // What killing the process at the moment of the fault would have left:
     // every write made until then, synced or not.
     const MemoryFileSystem& ImageAtFault() const { return fLiveAtFault; }
@@ -103,6 +112,12 @@ public:
     }
 
 private:
+    static MemoryFileSystem Keeping(MemoryFileSystem crash, const MemoryFileSystem& live, std::string_view path) {
+        std::shared_ptr<MemoryFileData> written = live.Find(path);
+        if (written != nullptr && crash.Find(path) != nullptr) crash.Add(path, written->fBytes);
+        return crash;
+    }
+
     // Counts one change; true when it is the one to fail.
     bool Strike() {
         if (++fChanges != fFailAt) return false;

@@ -18,6 +18,7 @@
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/objectdb/FileCheckSupport.h"
 #include "tests/objectdb/ObjectTestSupport.h"
+#include "tests/objectdb/StreamTestSupport.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -192,6 +193,60 @@ TEST_F(LoadedObjectsTest, ALargeAddUnderASmallBudgetGivesTheFileALargeBudgetGive
     ExpectAll(store.get(), kAdded);
 }
 
+// One commit of far more objects than a small budget holds: what the
+// transaction changed waits in the file, leaves and inner nodes too, so its
+// memory stays within the budget. Added in ID order the index grows at its
+// end; in a shuffled order every leaf and inner node changes again after it
+// was written ahead and let go of, and is read back to take the change.
+struct LargeTransactionCase {
+    const char* name;
+    bool shuffled;
+};
+
+void PrintTo(const LargeTransactionCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeTransactionTest : public LoadedObjectsTest, public testing::WithParamInterface<LargeTransactionCase> {};
+
+TEST_P(LargeTransactionTest, OneCommitFarLargerThanTheBudgetStaysWithinIt) {
+    constexpr int32_t kLarge = 60000;
+    constexpr int32_t kSmallBudget = 256 * 1024;
+    MakeDatabase(kPath, 1);
+    {
+        std::unique_ptr<CNeoObjectStore> store = Reopen();
+        store->EnterClass(CNeoMetaClass::FromClassId(Counted::kClassId));
+        const int32_t first = store->NewIDs(kLarge);
+        ASSERT_EQ(first, 1);
+        SavedValue<int32_t> budget(&PersistentMemoryBudget, kSmallBudget);
+        ASSERT_LT(PersistentMemoryInUse, kSmallBudget / 4) << "the test starts with too much in use";
+        int32_t highest = 0;
+        const int32_t code = CNeoFailure::Try([&] {
+            for (int32_t i = 0; i < kLarge; ++i) {
+                // Shuffled: a fixed permutation, by a multiplier prime to the count.
+                const int32_t id = first + (GetParam().shuffled ? i * 7919 % kLarge : i);
+                ASSERT_EQ(Add<Counted>(store.get(), ValueOf(id), id)->fID, id);
+                highest = std::max(highest, PersistentMemoryInUse);
+            }
+            ASSERT_NE(store->fSpilled, 0) << "nothing was written ahead";
+            store->Commit(false);
+            highest = std::max(highest, PersistentMemoryInUse);
+        });
+        ASSERT_EQ(code, 0);
+        EXPECT_LE(highest, kSmallBudget);
+        store->Close(false);
+    }
+    ExpectFileHolds(Bytes(kPath));
+    std::unique_ptr<CNeoObjectStore> store = Reopen();
+    EXPECT_EQ(store->CountObjects(Counted::kClassId, 0), kLarge);
+    ExpectAll(store.get(), kLarge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LargeTransactionTest,
+                         testing::Values(LargeTransactionCase{"InIDOrder", false},
+                                         LargeTransactionCase{"Shuffled", true}),
+                         [](const testing::TestParamInfo<LargeTransactionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 enum class Ending { kRevert, kClose, kDestroy };
 
 struct EndingCase {
@@ -253,8 +308,8 @@ TEST_P(LostWritesTest, AFailedCommitAfterWritingAheadLeavesOnlyRevert) {
     MakeFile();
     const std::vector<uint8_t> committed = Bytes(kPath);
     CrashFileSystem disk(fFiles);
-    kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
     {
+        const DatabaseFilesScope filesScope(&disk);
         std::unique_ptr<CNeoObjectStore> store = Reopen();
         SavedValue<int32_t> budget(&PersistentMemoryBudget);
         TightenBudget();
@@ -270,7 +325,6 @@ TEST_P(LostWritesTest, AFailedCommitAfterWritingAheadLeavesOnlyRevert) {
         EXPECT_EQ(CNeoFailure::Try([&] { store->Commit(false); }), 0);
         store->Close(false);
     }
-    SetDatabaseFileSystem(previous);
     const std::vector<uint8_t> after = disk.Image().Find(kPath)->fBytes;
     ExpectFileHolds(after);
     fFiles.Add(kPath, after);
@@ -291,9 +345,9 @@ TEST_F(LoadedObjectsTest, NoCommitAfterAFailedOneDropsItsChanges) {
         SCOPED_TRACE(failAt);
         fFiles.Add(kPath, committed);
         CrashFileSystem disk(fFiles);
-        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&disk);
         bool done = false;
         {
+            const DatabaseFilesScope filesScope(&disk);
             std::unique_ptr<CNeoObjectStore> store = Reopen();
             ASSERT_EQ(CNeoFailure::Try([&] { AddObjects(store.get(), kObjects + 1, kChanged); }), 0);
             ASSERT_EQ(store->fSpilled, 0);
@@ -304,7 +358,6 @@ TEST_F(LoadedObjectsTest, NoCommitAfterAFailedOneDropsItsChanges) {
             store->Close(false);
             if (first) failAt = 1000;
         }
-        SetDatabaseFileSystem(previous);
         const std::vector<uint8_t> after = disk.Image().Find(kPath)->fBytes;
         ExpectFileHolds(after);
         fFiles.Add(kPath, after);

@@ -199,12 +199,18 @@ TEST_F(PagerTest, AJournalWithATornHeaderIsDeletedAndTheFileKept) {
     ASSERT_EQ(writer.Open(fFiles, kPath, true), FileError::None);
     ASSERT_TRUE(writer.SetLength(kPage));
     const std::vector<uint8_t> header(Journal()->fBytes.begin(), Journal()->fBytes.begin() + 32);
-    for (size_t torn : {size_t{0}, size_t{12}, size_t{31}}) {
-        SCOPED_TRACE(torn);
+    // The bytes of the header kept, and the one damaged (none: -1); a damaged
+    // original length still names a length the file could have had.
+    const struct {
+        size_t kept;
+        int damaged;
+    } kTorn[] = {{0, -1}, {12, -1}, {32, 20}, {32, 17}};
+    for (const auto& torn : kTorn) {
+        SCOPED_TRACE(testing::Message() << torn.kept << " bytes, byte " << torn.damaged << " damaged");
         MemoryFileSystem image;
         image.Add(kPath, committed);
-        std::vector<uint8_t> journal(header.begin(), header.begin() + static_cast<ptrdiff_t>(torn));
-        if (torn == 31) journal = header, journal[20] ^= 1;
+        std::vector<uint8_t> journal(header.begin(), header.begin() + static_cast<ptrdiff_t>(torn.kept));
+        if (torn.damaged >= 0) journal[static_cast<size_t>(torn.damaged)] ^= 2;
         image.Add(Pager::JournalPath(kPath), journal);
         Pager pager;
         ASSERT_EQ(pager.Open(image, kPath, false), FileError::None);

@@ -162,6 +162,41 @@ TEST_F(FileAccessTest, AShortReadIsAFailureThatStillCountsItsBytes) {
     EXPECT_FALSE(file.Write("x", 1, &done));
 }
 
+// Texts read one after another: each ends at its NUL (or the file's end),
+// and the next read starts just past that NUL, wherever the 256-byte reads
+// that found it stopped.
+struct TerminatedCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> texts;
+    std::vector<uint32_t> positions;  // after each text
+};
+
+class TerminatedTextTest : public FileAccessTest, public ::testing::WithParamInterface<TerminatedCase> {};
+
+TEST_P(TerminatedTextTest, EndsAtTheNulAndLeavesThePositionJustPastIt) {
+    const TerminatedCase& sample = GetParam();
+    TempDrives::Write(c / "TEXTS.BIN", sample.bytes);
+    FileAccess file(P("C:\\TEXTS.BIN"), FileAccess::kRead);
+    ASSERT_EQ(sample.texts.size(), sample.positions.size());
+    for (size_t i = 0; i < sample.texts.size(); ++i) {
+        const SafeString text = file.ReadTerminatedText();
+        EXPECT_EQ(std::string(text.Text()), sample.texts[i]) << "text " << i;
+        EXPECT_EQ(file.Position(), sample.positions[i]) << "text " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TerminatedTextTest,
+    ::testing::Values(TerminatedCase{"TwoShortTexts", Bytes("abc\0de\0", 7), {"abc", "de"}, {4, 7}},
+                      TerminatedCase{"LastTextWithoutItsNul", Bytes("abc\0de", 6), {"abc", "de"}, {4, 6}},
+                      TerminatedCase{"EmptyText", Bytes("\0x\0", 3), {"", "x"}, {1, 3}},
+                      TerminatedCase{"NulRightAfterAWholeRead", std::string(256, 'a') + Bytes("\0yz\0", 4),
+                                     {std::string(256, 'a'), "yz"}, {257, 260}},
+                      TerminatedCase{"NulInTheSecondRead", std::string(300, 'b') + Bytes("\0q\0", 3),
+                                     {std::string(300, 'b'), "q"}, {301, 303}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct SeekCase {
     const char* name;
     uint32_t from;

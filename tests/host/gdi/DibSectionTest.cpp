@@ -148,6 +148,27 @@ TEST(DibSectionTest, DibitsGoBothWaysInEitherRowOrder) {
             for (int x = 0; x < 3; ++x) EXPECT_EQ(back->fPixels.GetColor(x, y), colours[y][x]) << x << "," << y;
         DeleteObject(back);
     }
+    // Lines asked for past the bitmap's height are not there: the count is
+    // cut at the last line, and no byte past the lines moved is touched.
+    const struct {
+        uint32_t start;
+        uint32_t lines;
+        int32_t moved;
+    } kRanges[] = {{0, 9, 2}, {1, 5, 1}, {2, 1, 0}, {7, 3, 0}, {1, UINT32_MAX, 1}};
+    for (const auto& range : kRanges) {
+        SCOPED_TRACE(testing::Message() << "lines " << range.start << " + " << range.lines);
+        std::vector<uint8_t> info = Info(3, 2, 24);
+        std::vector<uint8_t> bits(4 * 12, 0xEE);
+        EXPECT_EQ(
+            GetDIBits(nullptr, bitmap, range.start, range.lines, bits.data(), info.data(), info.size(), kDibRgbColors),
+            range.moved);
+        for (size_t i = size_t(range.moved) * 12; i < bits.size(); ++i) ASSERT_EQ(bits[i], 0xEE) << i;
+        GdiBitmap* back = CreateBitmapOfLayout(3, 2, 17);
+        EXPECT_EQ(SetDIBits(nullptr, back, range.start, range.lines, bits.data(), info.data(), info.size(),
+                            kDibRgbColors),
+                  range.moved);
+        DeleteObject(back);
+    }
     // A bitmap of another size is not read.
     std::vector<uint8_t> other = Info(4, 2, 24);
     std::vector<uint8_t> bits(2 * 12);

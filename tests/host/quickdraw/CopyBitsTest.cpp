@@ -92,46 +92,76 @@ TEST(CopyBitsTest, StretchesNearestNeighbourAndMapsLocalCoordinates) {
     }
 }
 
+// Whether the copy goes by stored values or by colour, a destination pixel
+// whose source column lies past the source's right edge is left.
+TEST(CopyBitsTest, ASourcePastItsRightEdgeLeavesTheDestination) {
+    for (const uint32_t destinationType : {kBgra, uint32_t{16}, uint32_t{8}}) {
+        SCOPED_TRACE(destinationType);
+        WorldPtr source = MakeWorld(kBgra, {0, 0, 16, 2});
+        WorldPtr destination = MakeWorld(destinationType, {0, 0, 24, 2});
+        Paint(*source, {0, 0, 16, 2}, kRed);
+        Paint(*destination, {0, 0, 24, 2}, kGrey);
+        const Quad grey = At(*destination, 0, 0);
+        CopyBits(source->GetPixMap(), destination->GetPixMap(), {-4, 0, 20, 2}, {0, 0, 24, 2}, kCopyMode,
+                 ClipArea::Open());
+        for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < 24; ++x) {
+                EXPECT_EQ(At(*destination, x, y), x >= 4 && x < 20 ? kRed : grey) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(CopyBitsTest, WritesOnlyInsideTheClipTheMapsAndThePortsArea) {
     WorldPtr source = MakeWorld(kBgra, {0, 0, 16, 16});
     WorldPtr destination = MakeWorld(kBgra, {0, 0, 16, 16});
     Paint(*source, {0, 0, 16, 16}, kRed);
     CurrentWorld current(destination.get());
     destination->fClip = ClipArea::FromRect({0, 0, 16, 12});
+    destination->fVisible = ClipArea::FromRect({0, 0, 15, 16});
     // The source rectangle reaches past its map on the left; the destination
-    // past its map on the right; the clip leaves out the top rows.
+    // past its map on the right; the clip leaves out the top rows, the
+    // visible region the last column.
     CopyBits(source->GetPixMap(), destination->GetPixMap(), {-4, 0, 16, 16}, {4, 0, 24, 16}, kCopyMode,
              ClipArea::FromRect({0, 2, 16, 16}));
     for (int32_t y = 0; y < 16; ++y) {
         for (int32_t x = 0; x < 16; ++x) {
-            const bool drawn = x >= 8 && y >= 2 && y < 12;
+            const bool drawn = x >= 8 && x < 15 && y >= 2 && y < 12;
             EXPECT_EQ(At(*destination, x, y), drawn ? kRed : 0u) << x << "," << y;
         }
     }
 }
 
+// Row by row (a plain copy) or pixel by pixel (a transparent one), a copy one
+// pixel to the right within one map reads every pixel before it is written.
 TEST(CopyBitsTest, AnOverlappingCopyWithinOneMapReadsThePixelsAsTheyWere) {
-    WorldPtr world = MakeWorld(kBgra, {0, 0, 16, 1});
-    for (int32_t x = 0; x < 16; ++x) Paint(*world, {x, 0, x + 1, 1}, MakeQuad(uint8_t(x), 0, 0));
-    CopyBits(world->GetPixMap(), world->GetPixMap(), {0, 0, 15, 1}, {1, 0, 16, 1}, kCopyMode, ClipArea::Open());
-    EXPECT_EQ(At(*world, 0, 0), MakeQuad(0, 0, 0));
-    for (int32_t x = 1; x < 16; ++x) EXPECT_EQ(At(*world, x, 0), MakeQuad(uint8_t(x - 1), 0, 0));
+    for (const int16_t mode : {kCopyMode, kTransparentMode}) {
+        SCOPED_TRACE(mode);
+        WorldPtr world = MakeWorld(kBgra, {0, 0, 16, 1});
+        for (int32_t x = 0; x < 16; ++x) Paint(*world, {x, 0, x + 1, 1}, MakeQuad(uint8_t(x), 0, 0));
+        CopyBits(world->GetPixMap(), world->GetPixMap(), {0, 0, 15, 1}, {1, 0, 16, 1}, mode, ClipArea::Open());
+        EXPECT_EQ(At(*world, 0, 0), MakeQuad(0, 0, 0));
+        for (int32_t x = 1; x < 16; ++x) EXPECT_EQ(At(*world, x, 0), MakeQuad(uint8_t(x - 1), 0, 0));
+    }
 }
 
 TEST(CopyBitsTest, IndexedMapsOfOneSeedCopyIndicesAndOthersGoByColour) {
-    WorldPtr source = MakeWorld(8, {0, 0, 2, 1});
-    WorldPtr destination = MakeWorld(8, {0, 0, 2, 1});
-    destination->GetPixMap().pixels.Palette()[5] = kRed;
-    source->GetPixMap().pixels.SetRaw(0, 0, 5);
-    CopyBits(source->GetPixMap(), destination->GetPixMap(), {0, 0, 1, 1}, {0, 0, 1, 1}, kCopyMode, ClipArea::Open());
-    EXPECT_EQ(destination->GetPixMap().pixels.GetRaw(0, 0), 5u);
+    for (const int16_t mode : {kCopyMode, kTransparentMode}) {
+        SCOPED_TRACE(mode);
+        WorldPtr source = MakeWorld(8, {0, 0, 2, 1});
+        WorldPtr destination = MakeWorld(8, {0, 0, 2, 1});
+        destination->GetPixMap().pixels.Palette()[5] = kRed;
+        source->GetPixMap().pixels.SetRaw(0, 0, 5);
+        CopyBits(source->GetPixMap(), destination->GetPixMap(), {0, 0, 1, 1}, {0, 0, 1, 1}, mode, ClipArea::Open());
+        EXPECT_EQ(destination->GetPixMap().pixels.GetRaw(0, 0), 5u);
 
-    destination->GetPixMap().colorSeed = 99;
-    CopyBits(source->GetPixMap(), destination->GetPixMap(), {0, 0, 1, 1}, {1, 0, 2, 1}, kCopyMode, ClipArea::Open());
-    // Index 5 is yellow in the source; the destination's own index 5 is red,
-    // so the nearest colour it holds is taken.
-    EXPECT_EQ(source->GetPixMap().pixels.GetColor(0, 0), MakeQuad(255, 255, 0));
-    EXPECT_EQ(destination->GetPixMap().pixels.GetColor(1, 0), MakeQuad(255, 255, 0x33));
+        destination->GetPixMap().colorSeed = 99;
+        CopyBits(source->GetPixMap(), destination->GetPixMap(), {0, 0, 1, 1}, {1, 0, 2, 1}, mode, ClipArea::Open());
+        // Index 5 is yellow in the source; the destination's own index 5 is
+        // red, so the nearest colour it holds is taken.
+        EXPECT_EQ(source->GetPixMap().pixels.GetColor(0, 0), MakeQuad(255, 255, 0));
+        EXPECT_EQ(destination->GetPixMap().pixels.GetColor(1, 0), MakeQuad(255, 255, 0x33));
+    }
 }
 
 // A white source over a grey destination through a mask that lines up with it.
@@ -151,6 +181,8 @@ TEST_P(CopyDeepMaskTest, MixesByTheMaskPixel) {
     WorldPtr mask = MakeWorld(c.maskType, {0, 0, 8, 8});
     Paint(*source, {0, 0, 16, 16}, MakeQuad(255, 255, 255));
     Paint(*destination, {0, 0, 16, 16}, kGrey);
+    // White weighs nothing in a mask of any depth.
+    Paint(*mask, {0, 0, 8, 8}, MakeQuad(255, 255, 255));
     mask->GetPixMap().pixels.SetRaw(2, 3, c.maskValue);
     // The mask's 8x8 stretches over the 16x16 source as the source does over
     // the destination, so mask pixel (2, 3) weighs destination (4..5, 6..7).
@@ -166,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Masks, CopyDeepMaskTest,
                          testing::Values(MaskCase{"ByteFull", 8, 255, MakeQuad(255, 255, 255)},
                                          MaskCase{"ByteHalf", 8, 128, MakeQuad(177, 177, 177)},
                                          MaskCase{"BitSet", 1, 1, MakeQuad(255, 255, 255)},
-                                         MaskCase{"BitClear", 1, 0, kGrey}),
+                                         MaskCase{"BitClear", 1, 0, kGrey},
+                                         // 5-5-5 colour masks weigh by darkness.
+                                         MaskCase{"ColourBlack", 16, 0, MakeQuad(255, 255, 255)},
+                                         MaskCase{"ColourWhite", 16, 0x7FFF, kGrey}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrawStraightAlphaTest, WeighsByTheSourceAlphaOrByTheLevelAndKeepsTheDestinationAlpha) {

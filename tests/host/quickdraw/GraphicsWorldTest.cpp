@@ -126,18 +126,20 @@ TEST(CurrentPortTest, SettingAWorldTakesItsDeviceAndAGoneWorldIsNoLongerCurrent)
     SetGWorld(before, beforeDevice);
 }
 
-TEST(EraseRectTest, FillsWithTheBackgroundInsideRectPortClipAndMap) {
+TEST(EraseRectTest, FillsWithTheBackgroundInsideRectPortClipVisibleRegionAndMap) {
     WorldPtr world = MakeWorld(32, {0, 0, 16, 16});
     CurrentWorld current(world.get());
     RGBBackColor({0x1000, 0x2000, 0x3000});
     SetClip(ClipArea::FromRects({{0, 0, 4, 16}, {8, 0, 16, 2}}));
+    world->fVisible = ClipArea::FromRect({0, 0, 14, 16});
     EraseRect({2, 1, 40, 3});
     const PixelBuffer& pixels = world->GetPixMap().pixels;
     for (int32_t y = 0; y < 16; ++y) {
         for (int32_t x = 0; x < 16; ++x) {
             const bool inRect = x >= 2 && y >= 1 && y < 3;
             const bool inClip = x < 4 || (x >= 8 && y < 2);
-            EXPECT_EQ(pixels.GetColor(x, y), inRect && inClip ? MakeQuad(0x10, 0x20, 0x30) : 0u)
+            const bool visible = x < 14;
+            EXPECT_EQ(pixels.GetColor(x, y), inRect && inClip && visible ? MakeQuad(0x10, 0x20, 0x30) : 0u)
                 << x << "," << y;
         }
     }

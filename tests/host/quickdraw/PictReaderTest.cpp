@@ -493,6 +493,17 @@ INSTANTIATE_TEST_SUITE_P(
                     IndexedHead(p, 0x3ffe, {0, 0, 16382, 30000});
                     return p.Raw(Bytes(30000, 0)).End();
                 }},
+        // Rows that are whole (each 8192 zeros in 64 runs), one row more
+        // than the 2^25 pixels a picture may make.
+        BadCase{"whole_image_larger_than_any_picture_holds", [] {
+                    PictBytes p = PaintedFirst();
+                    IndexedHead(p, 8192, {0, 0, 8192, 4097});
+                    for (int row = 0; row < 4097; ++row) {
+                        p.U16(128);
+                        for (int run = 0; run < 64; ++run) p.U8(0x81).U8(0);
+                    }
+                    return p.End();
+                }},
         BadCase{"regions_too_complex_to_draw", [] {
                     // Every line adds two points that no later line takes away.
                     std::vector<int16_t> points;

@@ -104,26 +104,44 @@ class CopyRowTest : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyRowTest, TakesTheSourcePixelUnderEachDestinationCentre) {
     const CopyCase& c = GetParam();
+    // A second row right behind the first (rows unpadded): a column read one
+    // past the right edge would find 9 there.
     PixelBuffer source;
-    source.Allocate(6, 1, kIndexed8);
-    for (int32_t x = 0; x < 6; ++x) source.SetRaw(x, 0, uint32_t(x + 1));
-    for (const uint32_t layout : {kIndexed8, kBgrx32}) {
+    source.Allocate(6, 2, kIndexed8, 1);
+    for (int32_t x = 0; x < 6; ++x) {
+        source.SetRaw(x, 0, uint32_t(x + 1));
+        source.SetRaw(x, 1, uint32_t(x + 9));
+    }
+    // Into the same layout and palette (the stored values), into 32 bits and
+    // into 8 bits whose palette holds the greys the other way round (both by
+    // colour: a grey palette turns pixel number n into grey n).
+    enum class Into { kSamePalette, kBgrx32, kReversedPalette };
+    for (const Into into : {Into::kSamePalette, Into::kBgrx32, Into::kReversedPalette}) {
         PixelBuffer destination;
-        destination.Allocate(8, 1, layout);
+        destination.Allocate(8, 1, into == Into::kBgrx32 ? kBgrx32 : kIndexed8);
         PixelBuffer from = source;
-        if (layout == kBgrx32) {
-            // By colour: a grey palette turns pixel number n into grey n.
+        if (into != Into::kSamePalette) {
             from.Palette().resize(256);
             for (uint32_t n = 0; n < 256; ++n) from.Palette()[n] = MakeQuad(uint8_t(n), uint8_t(n), uint8_t(n));
         }
+        if (into == Into::kReversedPalette) {
+            destination.Palette().resize(256);
+            for (uint32_t n = 0; n < 256; ++n) {
+                destination.Palette()[n] = MakeQuad(uint8_t(255 - n), uint8_t(255 - n), uint8_t(255 - n));
+            }
+        }
         PixelCopy::Copy(destination, c.destination, from, c.source, nullptr);
         std::vector<uint32_t> row;
-        for (int32_t x = 0; x < 8; ++x) row.push_back(destination.GetColor(x, 0) & 0xff);
-        if (layout == kIndexed8) {
-            row.clear();
-            for (int32_t x = 0; x < 8; ++x) row.push_back(destination.GetRaw(x, 0));
+        for (int32_t x = 0; x < 8; ++x) {
+            const uint32_t raw = destination.GetRaw(x, 0);
+            switch (into) {
+                case Into::kSamePalette: row.push_back(raw); break;
+                case Into::kBgrx32: row.push_back(destination.GetColor(x, 0) & 0xff); break;
+                // Index 255 - n holds grey n; 0 is a pixel left alone.
+                case Into::kReversedPalette: row.push_back(raw == 0 ? 0 : 255 - raw); break;
+            }
         }
-        EXPECT_EQ(row, c.row) << "layout " << layout;
+        EXPECT_EQ(row, c.row) << "destination " << int(into);
     }
 }
 
