@@ -47,7 +47,7 @@ std::vector<ObjectRef<T>> StoredObjectsOf(GameDatabase* database, int32_t classI
 template <class T>
 void ForEachStored(GameDatabase* database, const std::function<void(T&)>& visit, int32_t classId = T::kClassId) {
     for (ObjectRef<T>& object : StoredObjectsOf<T>(database, classId)) {
-        if (IsStored(database, object.Get())) visit(*object);
+        if (IsStored(database, object.Get())) visit(*object.Get());
     }
 }
 
@@ -66,9 +66,10 @@ bool InsertEntry(ObjectRefListBase& list, CNeoPersist* object, int32_t position)
 // entries whose object cannot be fetched are dropped on the way (rule 4).
 // Null once the list is empty.
 template <class T>
-ObjectRef<T> FirstFetchableEntry(ObjectRefListBase& list, GameDatabase* database) {
+ObjectRef<T> FirstFetchableEntry(ObjectRefListBase& list, GameDatabase* database, int32_t classId = T::kClassId) {
     for (std::vector<int32_t> ids = EntryIds(list); !ids.empty(); ids = EntryIds(list)) {
-        ObjectRef<T> first = FindContent<T>(ids.front(), MaintenanceDatabase(database));
+        ObjectRef<CNeoPersist> found = FindContentObject(classId, ids.front(), MaintenanceDatabase(database));
+        ObjectRef<T> first(dynamic_cast<T*>(found.Get()));
         if (!first.IsNull()) return first;
         RemoveEntry(list, ids.front());
     }
