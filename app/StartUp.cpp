@@ -1,4 +1,5 @@
 // Start-up: the table of steps InitInstance runs, and the pieces they call.
+#include <cctype>
 #include <string>
 
 #include "app/Application.h"
@@ -110,6 +111,8 @@ void Application::BuildStartSteps() {
         {"CreateMainWindow", [](Application& app) { return Go(app.CreateMainWindow()); }},
         {"FindDisc",
          [](Application& app) {
+             // The drives are the host's of this run, not those an earlier search saw.
+             ForgetCdromDriveSet();
              for (int32_t number = 1; number <= kDiscCount; ++number) {
                  String name("");
                  DiscName(name, number);
@@ -310,7 +313,7 @@ void FindDiscByName(MediaSettings& settings, int32_t number, GameStateHolder* ho
     DiscName(name, number);
     settings.fDiscName = name;
     const char drive = FindDiscDrive(name, String(""));
-    const char root[] = {drive, ':', '\\', '\0'};
+    const char root[] = {static_cast<char>(std::toupper(static_cast<unsigned char>(drive))), ':', '\\', '\0'};
     settings.fDiscRoot = SafeString(drive != 0 ? root : "");
     if (holder != nullptr && holder->Definition() != nullptr) holder->Definition()->SetDisc(static_cast<uint32_t>(number));
 }
