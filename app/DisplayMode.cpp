@@ -24,6 +24,8 @@ bool Application::SetUpDisplayMode() {
     const kestro::host::ScreenControl& screen = fHost.GetMachine().Screen();
     const Size game(static_cast<int32_t>(kGameWidth), static_cast<int32_t>(kGameHeight));
     const Size current(screen.Width(), screen.Height());
+    // The depth as the display has it now, not as an earlier read kept it.
+    ::Screen::ForgetDepth();
     const int32_t currentDepth = fScreen.GetDepth();
     const char resolution = fPreferences->AutoSetResolution();
     const char depthChoice = fPreferences->AutoSetDepth();
