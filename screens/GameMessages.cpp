@@ -7,7 +7,8 @@ namespace {
 
 Cursor* gInstalledCursor = nullptr;
 
-Cursor& GameCursor() {
+Cursor& GameCursor()
+{
     static Cursor own;
     return gInstalledCursor != nullptr ? *gInstalledCursor : own;
 }
@@ -16,11 +17,13 @@ Cursor& GameCursor() {
 // when the box is closed.
 class BoxCursorScope {
 public:
-    BoxCursorScope() {
+    BoxCursorScope()
+    {
         GameCursor().SetSystemCursor(static_cast<int32_t>(CursorKind::kArrow));
         ShowMouseCursor(true);
     }
-    ~BoxCursorScope() {
+    ~BoxCursorScope()
+    {
         GameCursor().SetFromResource(kGameCursorId);
         ShowMouseCursor(true);
     }
@@ -30,18 +33,21 @@ public:
 
 }  // namespace
 
-Cursor* InstallGameMessageCursor(Cursor* cursor) {
+Cursor* InstallGameMessageCursor(Cursor* cursor)
+{
     Cursor* previous = gInstalledCursor;
     gInstalledCursor = cursor;
     return previous;
 }
 
-int ShowGameMessage(const String& text, uint32_t flags) {
+int ShowGameMessage(const String& text, uint32_t flags)
+{
     BoxCursorScope cursor;
     return ShowAppMessageBox(text, flags);
 }
 
-bool AskGameQuestion(const String& question) {
+bool AskGameQuestion(const String& question)
+{
     BoxCursorScope cursor;
     return AskYesNo(question);
 }
