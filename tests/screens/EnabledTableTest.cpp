@@ -177,7 +177,9 @@ TEST_P(EnabledAnswerTest, AnObjectIsEnabledUnlessItsEntrySaysOtherwise) {
     EnabledEntry* entry = fTable.FindEntry(c.fClassId, c.fObjectId);
     EXPECT_EQ(entry != nullptr, c.fHasEntry);
     EXPECT_EQ(fTable.EntryInBucket(bucket, c.fObjectId), entry);
-    if (entry != nullptr) EXPECT_EQ(entry->TargetId(), c.fObjectId);
+    if (entry != nullptr) {
+        EXPECT_EQ(entry->TargetId(), c.fObjectId);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
