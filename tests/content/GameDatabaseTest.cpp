@@ -297,7 +297,9 @@ std::vector<int32_t> FirstTitleNodes(GameDatabase& database) {
     ObjectRef<CNeoPersist> first(titles.NextObject(), kAdoptRef);
     ObjectRef<CNeoPersist> second(titles.NextObject(), kAdoptRef);
     if (first.IsNull()) return {};
-    if (!second.IsNull()) EXPECT_EQ(static_cast<TitleStandIn*>(second.Get())->fNodes.Count(), 0u);
+    if (!second.IsNull()) {
+        EXPECT_EQ(static_cast<TitleStandIn*>(second.Get())->fNodes.Count(), 0u);
+    }
     auto& nodes = static_cast<TitleStandIn*>(first.Get())->fNodes;
     RefListCursorScope walk(&nodes);
     std::vector<int32_t> values;
@@ -334,7 +336,9 @@ TEST_P(ContentUpgradeTest, OnlyDataVersionOneListsItsNodesInTheFirstTitle) {
     fDatabase.Purge();
     EXPECT_EQ(FirstTitleNodes(fDatabase), c.fListed) << "after a purge";
     ASSERT_TRUE(fDatabase.Close());
-    if (c.fMode == GameDatabase::kModeRead) EXPECT_EQ(Bytes(kContentPath), before);
+    if (c.fMode == GameDatabase::kModeRead) {
+        EXPECT_EQ(Bytes(kContentPath), before);
+    }
 
     // Opened again, the title lists each node once.
     ASSERT_TRUE(fDatabase.OpenContent(c.fMode));
