@@ -641,10 +641,11 @@ bool FfmpegMovieSource::DecodeUntil(size_t track, size_t index) {
 
 bool FfmpegMovieSource::Present(const AVFrame& frame) {
     if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSide || frame.height > kMaxSide) return false;
-    // The library's default filter: a chroma plane smaller than the picture
-    // (svq1's is a quarter of its width) is interpolated, not repeated.
+    // Nearest neighbour: a chroma plane smaller than the picture (svq1's is a
+    // quarter of its width) is repeated. The library's default filter would
+    // interpolate it, for about a fifth more time per frame.
     fScaler = sws_getCachedContext(fScaler, frame.width, frame.height, AVPixelFormat(frame.format), fWidth,
-                                   fHeight, AV_PIX_FMT_BGR0, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                   fHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
     if (fScaler == nullptr) return false;
     if (fPixels == nullptr) {
         // The converter's vector code works on whole blocks of pixels: it skips
