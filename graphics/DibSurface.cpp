@@ -278,7 +278,8 @@ int32_t DibSurface::LoadWidened(const uint8_t* header, const uint8_t* pixels, ui
                                 const Palette& palette) {
     BitField fields[3];
     if (KESTRO_NEVER(!ReadBitFields(header, fields))) return 0;
-    DibInfo wide(DibInfo::Bounds(header), PixelDepth(32));
+    DibInfo wide = DibInfo::None();
+    if (!wide.Build(DibInfo::Bounds(header), PixelDepth(32), nullptr, 0, DibInfo::kMaskPlain)) return 0;
     if (!DibInfo::IsBottomUp(header)) DibInfo::Write32(wide.Header() + 8, uint32_t(-wide.Height()));
     Dispose();
     if (CreateFromInfo(wide, palette) == 0) return 0;

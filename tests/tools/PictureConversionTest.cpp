@@ -13,26 +13,41 @@
 #include "tests/graphics/BitmapCases.h"
 #include "tests/graphics/BmpBytes.h"
 
-// Every allocation through operator new, counted while a test asks: its
-// largest request and the sum of all of them.
+// Every allocation through operator new (all forms but the aligned ones, which
+// keep their own pairs), counted while a test asks: its largest request and
+// the sum of all of them. Each form is replaced with its deletes, so that
+// memory is always freed the way it was taken.
 namespace allocation_count {
 std::atomic<bool> counting{false};
 std::atomic<size_t> largest{0};
 std::atomic<size_t> total{0};
-}  // namespace allocation_count
 
-void* operator new(std::size_t size) {
-    if (allocation_count::counting.load(std::memory_order_relaxed)) {
-        allocation_count::total.fetch_add(size, std::memory_order_relaxed);
-        size_t seen = allocation_count::largest.load(std::memory_order_relaxed);
-        while (size > seen && !allocation_count::largest.compare_exchange_weak(seen, size)) {
+void* Take(std::size_t size) noexcept {
+    if (counting.load(std::memory_order_relaxed)) {
+        total.fetch_add(size, std::memory_order_relaxed);
+        size_t seen = largest.load(std::memory_order_relaxed);
+        while (size > seen && !largest.compare_exchange_weak(seen, size)) {
         }
     }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* TakeOrThrow(std::size_t size) {
+    if (void* memory = Take(size)) return memory;
     throw std::bad_alloc();
 }
+}  // namespace allocation_count
+
+void* operator new(std::size_t size) { return allocation_count::TakeOrThrow(size); }
+void* operator new[](std::size_t size) { return allocation_count::TakeOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocation_count::Take(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocation_count::Take(size); }
 void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace KESTRO_UNITY_ID {
 

@@ -1,6 +1,7 @@
 #include "tools/kestro-picture-src/PictureConversion.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,21 +18,17 @@
 
 using namespace kestro::host;
 
-namespace {
-
-// Why width x height pixels whose canvas takes canvasBytes (plus other bytes
-// the header asks for) cannot be drawn and written, or nothing.
-std::optional<std::string> OverBudget(const char* what, int64_t width, int64_t height, uint64_t canvasBytes,
-                                      uint64_t otherBytes = 0) {
+std::optional<std::string> PictureConversion::OverBudget(const char* what, int64_t width, int64_t height,
+                                                         uint64_t canvasBytes, uint64_t otherBytes) const {
+    // Sides below 2^31 keep the PNG image's bytes below 2^64; the sum saturates.
+    const auto add = [](uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
     const uint64_t total =
-        canvasBytes + otherBytes + uint64_t(width) * uint64_t(height) * uint64_t(kPngBytesPerPixel);
-    if (total <= PictureConversion::kMaxPictureBytes) return std::nullopt;
+        add(add(canvasBytes, otherBytes), uint64_t(width) * uint64_t(height) * uint64_t(kPngBytesPerPixel));
+    if (total <= fMaxBytes) return std::nullopt;
     return std::string(what) + " is " + std::to_string(width) + "x" + std::to_string(height) +
            " pixels: drawing and writing it takes " + std::to_string(total) + " bytes, more than the " +
-           std::to_string(PictureConversion::kMaxPictureBytes) + " a picture may take";
+           std::to_string(fMaxBytes) + " a picture may take";
 }
-
-}  // namespace
 
 std::optional<std::string> PictureConversion::Read(std::span<const uint8_t> bytes) {
     fCanvas = nullptr;
