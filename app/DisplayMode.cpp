@@ -1,6 +1,7 @@
 // The display mode the game takes at start-up, from the player's two display
 // preferences, and where the 640 by 480 game picture lies on the screen.
 #include "app/Application.h"
+#include "app/MessageNumbers.h"
 #include "core/MessageBox.h"
 #include "host/Host.h"
 #include "host/Machine.h"
@@ -8,12 +9,6 @@
 #include "platform/Window.h"
 
 namespace {
-
-constexpr uint32_t kBadDepthMessage = 1;
-constexpr uint32_t kTooSmallMessage = 2;
-constexpr uint32_t kAskBothMessage = 9;
-constexpr uint32_t kAskSizeMessage = 10;
-constexpr uint32_t kAskDepthMessage = 11;
 
 constexpr int32_t kLowDepth = 16;
 constexpr int32_t kHighDepth = 32;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "app/MessageNumbers.h"
 #include "content/EngineClasses.h"
 #include "content/KVGameState.h"
 #include "content/KVSavedStateRecords.h"
@@ -21,9 +22,6 @@ namespace {
 constexpr const char* kContentFileName = "Kestro.hdb";
 constexpr const char* kSavedGameFileName = "Kestro.gam";
 constexpr const char* kTempGameFileName = "Temp.gam";
-
-constexpr uint32_t kMissingFileMessage = 15;
-constexpr uint32_t kOutOfDateMessage = 40;
 
 // The lowest title version word and saved-game version that are too old.
 constexpr uint16_t kOldTitleVersion = 8;

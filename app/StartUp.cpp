@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "app/MessageNumbers.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCursor.h"
 #include "core/Font.h"
@@ -25,14 +26,6 @@ using StepResult = Application::StepResult;
 constexpr const char* kStringLibraryName = "KestroE.dll";
 constexpr const char* kTextLibraryName = "KestroT.dll";
 constexpr const char* kLockFileName = "Kestro.lock";
-
-// The numbered messages of start-up.
-constexpr uint32_t kQuickTimeMessage = 7;
-constexpr uint32_t kMemoryMessage = 8;
-constexpr uint32_t kMissingFileMessage = 15;
-constexpr uint32_t kWindowMessage = 16;
-constexpr uint32_t kDiskSpaceMessage = 20;
-constexpr uint32_t kSystemMessage = 24;
 
 // The window message is needed before the string library can be loaded; the
 // program module has no text for it.
