@@ -1,67 +1,24 @@
-// Entry point. For now it brings up the host and runs the application base's
-// loop with an empty main window until the window is closed; the game's
-// start-up replaces the window and the idle turn.
+// Entry point: reads the options, brings up the host and runs the game's
+// application on it. The exit code is the game loop's, or 1 when start-up
+// failed with a message.
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "content/EngineClasses.h"
-#include "graphics/GraphicsSurfaceKinds.h"
+#include "app/Application.h"
 #include "host/CommandLine.h"
 #include "host/FfmpegMediaService.h"
 #include "host/ResourceLibrary.h"
-#include "host/WindowSystem.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
-#include "platform/ApplicationBase.h"
 #include "platform/QuickTime.h"
 #include "platform/QuickTimeMovies.h"
-#include "platform/Window.h"
 
 namespace {
 
 using namespace kestro::host;
-
-// The main window shows the host's frame, filled with the backdrop colour.
-class FrameWindow : public MainWindowBase {
-public:
-    explicit FrameWindow(Display& display) : fDisplay(display) {}
-
-    void OnPaint(HWND window) override {
-        fDisplay.Present(fDisplay.GetFrame().Bounds());
-        MainWindowBase::OnPaint(window);
-    }
-
-private:
-    Display& fDisplay;
-};
-
-class KestroApplication : public ApplicationBase {
-public:
-    KestroApplication(Host& host, bool waitForEvents)
-        : ApplicationBase(SafeString("Kestro")), fHost(host), fWaitForEvents(waitForEvents) {
-        UseHost(host);
-        InstallGraphicsSurfaceKinds();
-    }
-
-    int InitInstance() override {
-        Frame& frame = fHost.GetDisplay().GetFrame();
-        for (int32_t y = 0; y < frame.height; ++y) {
-            for (int32_t x = 0; x < frame.width; ++x) frame.At(x, y) = 0x00101018;
-        }
-        return OpenMainWindow(std::make_unique<FrameWindow>(fHost.GetDisplay()));
-    }
-
-    // The base loop polls without rest; on a real screen the idle turn waits
-    // for input instead, as there is nothing else to do yet.
-    void OnIdle() override {
-        if (fWaitForEvents) Windows()->WaitMessage(50);
-    }
-
-private:
-    Host& fHost;
-    bool fWaitForEvents;
-};
 
 int RunApplication(Host& host, bool waitForEvents) {
     FfmpegMediaService media;
@@ -69,19 +26,35 @@ int RunApplication(Host& host, bool waitForEvents) {
     // Movies open through the host's decoder and are heard through its mixer.
     const MovieOpener previousOpener = UseMovieOpener(&OpenHostMovie);
     AudioMixer* const previousMixer = UseMovieAudio(&host.GetAudio());
-    // The program carries no resources of its own yet.
+    // The program's own resources (its cursors and icon) are not built yet.
     const std::unique_ptr<ResourceLibrary> programModule = ResourceLibrary::Empty();
     StartRecord record;
     record.fInstance = programModule.get();
     int exitCode = 0;
     {
-        KestroApplication application(host, waitForEvents);
+        Application application(host);
+        application.SetWaitForEvents(waitForEvents);
         exitCode = application.RunProgram(record);
+        if (application.StartFailed()) exitCode = 1;
     }
     UseMovieAudio(previousMixer);
     UseMovieOpener(previousOpener);
     UseMediaService(nullptr);
     return exitCode;
+}
+
+// The headless machine's drives are the mounted folders, with their real
+// free space, so that start-up's disk check reads what the folders have.
+void DescribeDrives(HeadlessHost& host) {
+    for (const DriveInfo& drive : host.GetFiles().Drives()) {
+        DiskSpace space;
+        if (const std::optional<uint64_t> free = host.GetFiles().FreeSpace(drive.letter)) {
+            space.freeBytes = *free;
+            space.totalBytes = *free;
+        }
+        const DriveKind kind = drive.type == DriveType::CdRom ? DriveKind::CdRom : DriveKind::Fixed;
+        host.TestMachine().AddDrive(std::string(1, drive.letter) + ":\\", kind, space);
+    }
 }
 
 constexpr const char* kUsage =
@@ -105,13 +78,17 @@ int main(int argc, char** argv) {
     std::string error;
     if (!paths.TakeOptions(line.Options(), &error)) return line.UsageError(error);
 
-    if (!RegisterPersistentClasses(&error)) return line.Failure(error);
-
     if (headless) {
         auto host = HeadlessHost::Create(paths, &error);
         if (host == nullptr) return line.Failure(error);
         host->Script().SetQuitWhenEmpty(true);
-        return RunApplication(*host, false);
+        DescribeDrives(*host);
+        const int exitCode = RunApplication(*host, false);
+        // No one sees a box without a screen: its text goes to stderr.
+        for (const ScriptedDialogs::Shown& shown : host->Answers().Log()) {
+            std::fprintf(stderr, "kestro: %s\n", shown.text.c_str());
+        }
+        return exitCode;
     }
     auto host = SdlHost::Create(paths, &error);
     if (host == nullptr) return line.Failure(error);

@@ -2,10 +2,12 @@
 // movie (four seconds at 25 frames a second, made here by that command): the
 // service opens the movie and asks for the frame at every frame's start, each
 // decoded and converted to the screen's 32-bit pixels, as playback does; the
-// command decodes the same file alone (`-f null -`), one thread each. The run
-// reports vs_ffmpeg: the service's CPU time per movie over the command's,
-// which the command measures itself (-benchmark, user plus system time, so
-// that its start-up is not counted), the least of five runs.
+// command decodes the same file, one thread each, in two ways: alone
+// (`-f null -`), and converted to the same 32-bit pixels (`-pix_fmt bgr0`),
+// the same work as the service's. The run reports the service's CPU time per
+// movie over each of the command's: vs_ffmpeg_decode and vs_ffmpeg_bgr0. The
+// command measures its own time (-benchmark, user plus system time, so that
+// its start-up is not counted), the least of five runs.
 
 #include <benchmark/benchmark.h>
 
@@ -38,21 +40,29 @@ std::filesystem::path MoviePath() {
     return path;
 }
 
-double FfmpegCpuSeconds() {
-    static const double seconds = [] {
-        double best = 1e9;
-        for (int run = 0; run < 5; ++run) {
-            const std::string command = "ffmpeg -nostdin -benchmark -threads 1 -i \"" + MoviePath().string() +
-                                        "\" -f null - 2>&1 | grep '^bench:'";
-            FILE* pipe = popen(command.c_str(), "r");
-            if (pipe == nullptr) std::abort();
-            double user = 0, system = 0, real = 0;
-            if (std::fscanf(pipe, "bench: utime=%lfs stime=%lfs rtime=%lfs", &user, &system, &real) != 3) std::abort();
-            pclose(pipe);
-            best = std::min(best, user + system);
-        }
-        return best;
-    }();
+// The command's CPU seconds for the movie with these output options.
+double FfmpegCpuSeconds(const std::string& output) {
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const std::string command = "ffmpeg -nostdin -benchmark -threads 1 -i \"" + MoviePath().string() + "\" " +
+                                    output + " -f null - 2>&1 | grep '^bench:'";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) std::abort();
+        double user = 0, system = 0, real = 0;
+        if (std::fscanf(pipe, "bench: utime=%lfs stime=%lfs rtime=%lfs", &user, &system, &real) != 3) std::abort();
+        pclose(pipe);
+        best = std::min(best, user + system);
+    }
+    return best;
+}
+
+double DecodeOnlySeconds() {
+    static const double seconds = FfmpegCpuSeconds("");
+    return seconds;
+}
+
+double DecodeToBgr0Seconds() {
+    static const double seconds = FfmpegCpuSeconds("-pix_fmt bgr0");
     return seconds;
 }
 
@@ -64,7 +74,8 @@ double CpuNow() {
 }
 
 void BM_ServiceDecodesAndPresents(benchmark::State& state) {
-    FfmpegCpuSeconds();
+    DecodeOnlySeconds();
+    DecodeToBgr0Seconds();
     double cpu = 0;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -82,8 +93,11 @@ void BM_ServiceDecodesAndPresents(benchmark::State& state) {
         cpu += CpuNow() - start;
     }
     state.counters["frames_per_movie"] = double(frames) / double(state.iterations());
-    state.counters["vs_ffmpeg"] = cpu / double(state.iterations()) / FfmpegCpuSeconds();
-    state.counters["ffmpeg_cpu_ms"] = FfmpegCpuSeconds() * 1000;
+    const double perMovie = cpu / double(state.iterations());
+    state.counters["vs_ffmpeg_decode"] = perMovie / DecodeOnlySeconds();
+    state.counters["vs_ffmpeg_bgr0"] = perMovie / DecodeToBgr0Seconds();
+    state.counters["ffmpeg_decode_ms"] = DecodeOnlySeconds() * 1000;
+    state.counters["ffmpeg_bgr0_ms"] = DecodeToBgr0Seconds() * 1000;
 }
 BENCHMARK(BM_ServiceDecodesAndPresents)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "objectdb/base/CurrentDatabaseScope.h"
@@ -231,8 +232,8 @@ bool GameDatabase::OpenContentFile(const Path& path) { return OpenFileOf(fConten
 bool GameDatabase::OpenStateFile(const Path& path) { return OpenFileOf(fStateStore, path); }
 
 bool GameDatabase::Close() {
-    const bool content = CNeoFailure::Try([&] { fContentStore.Close(false); }) == 0;
-    const bool state = CNeoFailure::Try([&] { fStateStore.Close(false); }) == 0;
+    const bool content = CloseContentStore();
+    const bool state = CloseSavedStateStore();
     return content && state;
 }
 
@@ -249,25 +250,48 @@ bool GameDatabase::UpgradeStateHeader() {
 }
 
 void GameDatabase::UpgradeContent() {
-    if (fContentStore.DataVersion() == kNodelessTitles) {
-        ObjectSelection titles(kTitleClassId, &fContentStore, nullptr);
-        ObjectRef<CNeoPersist> title(titles.NextObject(), kAdoptRef);
-        ObjectRefListBase* nodes = nullptr;
-        if (const RecordShape* shape = RecordShapeFor(kTitleClassId); shape != nullptr && !title.IsNull()) {
-            const auto fields = shape->Fields();
-            for (size_t i = 0; i < fields.size() && nodes == nullptr; ++i) {
-                if (fields[i].fKind == FieldKind::kIdList) nodes = shape->ListOf(*title.Get(), i);
-            }
-        }
-        if (nodes != nullptr) {
-            // Gathered first: the appends change the store under the walk.
-            std::vector<ObjectRef<CNeoPersist>> found;
-            ObjectSelection walk(kNodeClassId, &fContentStore, nullptr);
-            while (CNeoPersist* node = walk.NextObject()) found.emplace_back(node, kAdoptRef);
-            for (const ObjectRef<CNeoPersist>& node : found) nodes->AddObject(node.Get());
+    if (!fContentStore.IsOpen() || fContentStore.DataVersion() != kNodelessTitles) return;
+    ObjectSelection titles(kTitleClassId, &fContentStore, nullptr);
+    ObjectRef<CNeoPersist> title(titles.NextObject(), kAdoptRef);
+    if (title.IsNull()) return;
+    ObjectRefListBase* nodes = nullptr;
+    if (const RecordShape* shape = RecordShapeFor(kTitleClassId); shape != nullptr) {
+        const auto fields = shape->Fields();
+        for (size_t i = 0; i < fields.size() && nodes == nullptr; ++i) {
+            if (fields[i].fKind == FieldKind::kIdList) nodes = shape->ListOf(*title.Get(), i);
         }
     }
+    if (nodes == nullptr) return;
+    // Gathered first: the appends change the store under the walk.
+    std::vector<ObjectRef<CNeoPersist>> found;
+    ObjectSelection walk(kNodeClassId, &fContentStore, nullptr);
+    while (CNeoPersist* node = walk.NextObject()) found.emplace_back(node, kAdoptRef);
+    std::vector<int32_t> ids;
+    nodes->CollectIds(ids);
+    std::unordered_set<int32_t> listed(ids.begin(), ids.end());
+    for (const ObjectRef<CNeoPersist>& node : found) {
+        if (listed.insert(node->fID).second) nodes->AddObject(node.Get());
+    }
+    // Nothing is written to a store open for reading only.
     fContentStore.CommitWithHeader(true);
+}
+
+bool GameDatabase::PrepareContentStore() { return PrepareStore(fContentStore); }
+
+bool GameDatabase::PrepareSavedStateStore() { return PrepareStore(fStateStore); }
+
+bool GameDatabase::PrepareStore(GameStore& store) {
+    if (!store.IsOpen()) return false;
+    return CNeoFailure::Try([&] { store.ConvertObjects(); }) == 0;
+}
+
+bool GameDatabase::CloseContentStore() { return CNeoFailure::Try([&] { fContentStore.Close(false); }) == 0; }
+
+bool GameDatabase::CloseSavedStateStore() { return CNeoFailure::Try([&] { fStateStore.Close(false); }) == 0; }
+
+void GameDatabase::PurgeSavedState(const int32_t* limit) {
+    const int32_t everything = std::numeric_limits<int32_t>::max();
+    if (fStateStore.IsOpen()) fStateStore.Purge(limit != nullptr ? limit : &everything);
 }
 
 // --- GameDatabase: paired operations ----------------------------------------
@@ -316,6 +340,8 @@ CNeoObjectStore* GameDatabase::OpenStoreForClass(int32_t classId) {
 // --- Lookup -------------------------------------------------------------------
 
 GameDatabase* CurrentGameDatabase() { return sCurrentGameDatabase; }
+
+void SetCurrentDatabase(GameDatabase& database) { database.MakeCurrent(); }
 
 ObjectRef<CNeoPersist> FindContentObject(int32_t classId, int32_t id, GameDatabase* database) {
     if (database == nullptr) database = CurrentGameDatabase();

@@ -103,7 +103,8 @@ public:
     // --- Opening and closing. Modes: kModeWrite, kModeReadWrite, any other
     // value reads only. Every open answers false on failure, never raises.
     // Opens the content file, which must exist (an empty one gets a fresh
-    // header), and brings content of data version 1 up to date.
+    // header), and brings content of data version 1 up to date
+    // (UpgradeContent). Read only, the file is never written.
     bool OpenContent(int mode);
     // The saved-state file; one that is missing is created when the mode
     // writes. A header older than the current data version is rewritten.
@@ -129,6 +130,25 @@ public:
     // Rewrites a saved-state header older than the current data version;
     // true when the header is current afterwards.
     bool UpgradeStateHeader();
+    // Content of data version 1 predates titles that list their nodes: every
+    // KVNode of the content store that the first KVTitle does not list yet is
+    // appended to its node list, in store order. On a store read only (as
+    // installed content is opened) the change stays in memory; a store open
+    // for writing has had its header rewritten by the open, so the change is
+    // committed with it. Nothing for a closed store or any other data
+    // version. Failures pass on through the failure frames.
+    void UpgradeContent();
+    // The open pass of a store just opened (its object conversion); false,
+    // with the failure recorded, when it fails, and for a closed store.
+    bool PrepareContentStore();
+    bool PrepareSavedStateStore();
+    // Close one store without committing; true when it closed without a
+    // failure (a closed store closes at once).
+    bool CloseContentStore();
+    bool CloseSavedStateStore();
+    // Lets the saved-state store free memory up to *limit bytes (all it can
+    // when none is given); nothing while it is closed.
+    void PurgeSavedState(const int32_t* limit = nullptr);
 
     // --- Paired operations: both stores, or the one named. A closed store is
     // left out. Failures of the object database pass on through its failure
@@ -155,14 +175,12 @@ public:
     CNeoObjectStore* OpenStoreForClass(int32_t classId);
 
 private:
-    // Appends every KVNode to the first KVTitle's node list when the content
-    // predates titles that list their nodes (data version 1).
-    void UpgradeContent();
     // OpenStore, and on success the header upgrade; a store that fails is
     // closed again. create: a missing file is made (and removed again when
     // the open fails).
     static bool OpenAndUpgrade(GameStore& store, int mode, bool create);
     static bool OpenFileOf(GameStore& store, const Path& path);
+    static bool PrepareStore(GameStore& store);
 
     GameStore fContentStore;
     GameStore fStateStore;
@@ -171,6 +189,9 @@ private:
 // The current game database, or null; set by MakeCurrent, cleared when that
 // database is destroyed, not by closing.
 GameDatabase* CurrentGameDatabase();
+// database.MakeCurrent(): the game database and its content store become the
+// current ones.
+void SetCurrentDatabase(GameDatabase& database);
 
 // The object of classId with id, looked up in the store of database (the
 // current game database when null) that holds the class; counted for the

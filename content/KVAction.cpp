@@ -260,7 +260,7 @@ void KVAction::GiveUpAssetList() {
     if (fParent == nullptr) return;
     GameDatabase* database = CurrentGameDatabase();
     ObjectRef<KVAssetRefList> list = GetAssetOperand().GetAssetRefList(database);
-    if (!list.IsNull()) CurrentReferenceMaintenance().DeleteAssetList(database, list.Get(), this);
+    if (!list.IsNull()) CurrentReferenceMaintenance().DeleteOwnedAssetList(database, list.Get(), this);
 }
 
 void KVAction::SetKind(uint8_t kind) {
@@ -621,7 +621,7 @@ bool KVAction::ReleaseAssetList(GameDatabase* database) {
     if (kind != kAsset && kind != kPositionedAsset) return false;
     ObjectRef<KVAssetRefList> list = GetAssetOperand().GetAssetRefList(database);
     if (list.IsNull()) return false;
-    return CurrentReferenceMaintenance().DeleteAssetList(database, list.Get(), this);
+    return CurrentReferenceMaintenance().DeleteOwnedAssetList(database, list.Get(), this);
 }
 
 namespace {

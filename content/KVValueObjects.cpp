@@ -117,6 +117,6 @@ void UnlinkVariableValue(bool detach, KVVariable* variable) {
 void UnlinkValueReferences(GameDatabase* database, CNeoPersist* value) {
     if (value == nullptr) return;
     ReferenceMaintenance& maintenance = CurrentReferenceMaintenance();
+    maintenance.UnlinkEnabledReferences(database, nullptr, value);
     maintenance.UnlinkReferences(database, nullptr, value);
-    maintenance.UnlinkVariableReferences(database, nullptr, value);
 }

@@ -1,10 +1,10 @@
 #include "content/ReferenceMaintenance.h"
 
-bool ReferenceMaintenance::DeleteAssetList(GameDatabase*, KVAssetRefList*, KVAction*) { return false; }
+bool ReferenceMaintenance::DeleteOwnedAssetList(GameDatabase*, KVAssetRefList*, KVAction*) { return false; }
 
-void ReferenceMaintenance::UnlinkReferences(GameDatabase*, PersistentList*, CNeoPersist*) {}
+void ReferenceMaintenance::UnlinkEnabledReferences(GameDatabase*, KVEnabled*, CNeoPersist*) {}
 
-void ReferenceMaintenance::UnlinkVariableReferences(GameDatabase*, PersistentList*, CNeoPersist*) {}
+void ReferenceMaintenance::UnlinkReferences(GameDatabase*, KVVariable*, CNeoPersist*) {}
 
 namespace {
 

@@ -4,7 +4,8 @@ class CNeoPersist;
 class GameDatabase;
 class KVAction;
 class KVAssetRefList;
-class PersistentList;
+class KVEnabled;
+class KVVariable;
 
 // The content model's calls into reference maintenance: removing an object
 // also removes or clears what names it elsewhere. The content classes only
@@ -19,14 +20,14 @@ public:
     // null): the owner's list id becomes 0, the list is emptied, every
     // reference to it is unlinked and it is deleted from its store. Answers
     // whether a list was deleted.
-    virtual bool DeleteAssetList(GameDatabase* database, KVAssetRefList* list, KVAction* owner);
+    virtual bool DeleteOwnedAssetList(GameDatabase* database, KVAssetRefList* list, KVAction* owner);
 
-    // The two passes that unlink every reference to an object being removed;
-    // referrers is a list already collected, or null to search the store.
-    virtual void UnlinkReferences(GameDatabase* database, PersistentList* referrers, CNeoPersist* object);
-    // The pass that removes the variables whose stored value is the object.
-    virtual void UnlinkVariableReferences(GameDatabase* database, PersistentList* referrers,
-                                          CNeoPersist* object);
+    // The two passes that run, in this order, before an object leaves its
+    // store. With record (variable) null, every enable record that targets
+    // the object (every variable it owns) is removed with the actions that
+    // use it; with one given, just that one.
+    virtual void UnlinkEnabledReferences(GameDatabase* database, KVEnabled* record, CNeoPersist* object);
+    virtual void UnlinkReferences(GameDatabase* database, KVVariable* variable, CNeoPersist* object);
 };
 
 // The implementation in use; never null (the do-nothing one by default).

@@ -392,10 +392,13 @@ uint32_t DibInfo::MaskKind(const uint8_t* header) {
         return kMaskOther;
     }
     if (depth == 32) {
-        if (compression == kBitFields && Read32(header + 40) == 0xFF0000 && Read32(header + 44) == 0xFF00 &&
-            Read32(header + 48) == 0xFF)
-            return kMaskBgr32;
-        return kMaskPlain;
+        if (compression == kPlain) return kMaskPlain;
+        if (compression != kBitFields) return kMaskOther;
+        const uint32_t red = Read32(header + 40), green = Read32(header + 44), blue = Read32(header + 48);
+        if (red == 0xFF0000 && green == 0xFF00 && blue == 0xFF) return kMaskBgr32;
+        // The masks a 32-bit header is built with: the plain layout.
+        if (red == 0xFF && green == 0xFF00 && blue == 0xFF0000) return kMaskPlain;
+        return kMaskOther;
     }
     return kMaskOther;
 }

@@ -1,10 +1,13 @@
 #include "graphics/DibSurface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/DebugCheck.h"
 #include "core/Paint.h"
 #include "core/Region.h"
 #include "graphics/BmpFile.h"
@@ -37,6 +40,71 @@ void MatchByteOrder(uint8_t* bits, uint32_t bytes, uint32_t fromLayout, uint32_t
 }
 
 uint32_t LayoutOf(const DibInfo& info) { return gdi::LayoutOfDib(info.Header(), info.BlockSize()); }
+
+// One colour's bit field in a 16- or 32-bit pixel: a run of 1 to 8 set bits.
+struct BitField {
+    int shift = 0;
+    uint32_t max = 0;  // the run's bits, shifted down
+
+    uint8_t Of(uint32_t pixel) const { return uint8_t(((pixel >> shift & max) * 255 + max / 2) / max); }
+};
+
+bool ReadBitField(uint32_t mask, int32_t depth, BitField& field) {
+    if (mask == 0 || (depth == 16 && mask > 0xFFFF)) return false;
+    field.shift = std::countr_zero(mask);
+    field.max = mask >> field.shift;
+    // A run of ones, at most 8 of them.
+    return (field.max & (field.max + 1)) == 0 && field.max <= 0xFF;
+}
+
+// The red, green and blue fields of a raw header with bit-field masks; false
+// when one is not a run of 1 to 8 bits or two overlap.
+bool ReadBitFields(const uint8_t* header, BitField (&fields)[3]) {
+    const int32_t depth = DibInfo::Depth(header);
+    uint32_t seen = 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t mask = DibInfo::Read32(header + DibInfo::kHeaderBytes + 4 * i);
+        if (!ReadBitField(mask, depth, fields[i]) || (seen & mask) != 0) return false;
+        seen |= mask;
+    }
+    return true;
+}
+
+// Bit-field pixels whose masks no section layout has: they are widened to a
+// 32-bit section.
+bool NeedsWidening(const uint8_t* header) {
+    const int32_t depth = DibInfo::Depth(header);
+    return DibInfo::Compression(header) == DibInfo::kBitFields && (depth == 16 || depth == 32) &&
+           DibInfo::MaskKind(header) == DibInfo::kMaskOther;
+}
+
+// Why a raw header's pixels cannot be loaded, or null when they can be tried.
+const char* BmpProblem(const uint8_t* header) {
+    const int32_t depth = DibInfo::Depth(header);
+    switch (DibInfo::Compression(header)) {
+    case DibInfo::kPlain: break;
+    case DibInfo::kBitFields:
+        if (depth != 16 && depth != 32) return "bit-field masks are read at 16 and 32 bits only";
+        break;
+    case 1: return "RLE8-compressed pixels are not read";
+    case 2: return "RLE4-compressed pixels are not read";
+    default: return "pixels compressed otherwise than as bit fields are not read";
+    }
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)
+        return "a depth other than 1, 2, 4, 8, 16, 24 or 32 bits";
+    if (DibInfo::Width(header) <= 0 || DibInfo::Height(header) == 0) return "a bitmap without pixels";
+    BitField fields[3];
+    if (NeedsWidening(header) && !ReadBitFields(header, fields))
+        return "bit-field masks that are not separate runs of 1 to 8 bits";
+    return nullptr;
+}
+
+constexpr const char* kNoSection = "no section can be made for the bitmap's pixels";
+
+int32_t Refuse(std::string* problem, const char* why) {
+    if (problem != nullptr) *problem = why;
+    return 0;
+}
 
 }  // namespace
 
@@ -153,6 +221,8 @@ int32_t DibSurface::CreateFromPacked(const uint8_t* packed, uint32_t bytes, cons
     const uint32_t headerSize = DibInfo::HeaderSize(packed);
     const uint32_t pixelBytes = DibInfo::ComputedImageSize(packed);
     if (headerSize == 0 || uint64_t(headerSize) + pixelBytes > bytes) return 0;
+    if (BmpProblem(packed) != nullptr) return 0;
+    if (NeedsWidening(packed)) return LoadWidened(packed, packed + headerSize, pixelBytes, palette);
     DibInfo header(packed, DibInfo::Take::Whole);
     if (!header.IsValid()) return 0;
     // Taken over, the header is rebuilt bottom-up; the pixels that follow it
@@ -168,10 +238,21 @@ int32_t DibSurface::CreateFromPacked(const uint8_t* packed, uint32_t bytes, cons
     return 1;
 }
 
-int32_t DibSurface::LoadBmp(BmpFile& file, const Palette& palette) {
-    if (!file.IsOpen()) return 0;
+int32_t DibSurface::LoadBmp(BmpFile& file, const Palette& palette) { return LoadBmp(file, palette, nullptr); }
+
+int32_t DibSurface::LoadBmp(BmpFile& file, const Palette& palette, std::string* problem) {
+    if (!file.IsOpen()) return Refuse(problem, "the bitmap file is not open");
     DibInfo header = DibInfo::None();
-    if (!file.ReadInfo(header)) return 0;
+    if (!file.ReadInfo(header)) return Refuse(problem, "the bitmap's header or colours cannot be read");
+    if (const char* why = BmpProblem(header.Header())) return Refuse(problem, why);
+    if (NeedsWidening(header.Header())) {
+        std::vector<uint8_t> pixels(std::min(file.PixelBytes(), header.ComputedImageSize()));
+        if (!pixels.empty() && !file.ReadPixels(pixels.data(), uint32_t(pixels.size())))
+            return Refuse(problem, "the bitmap's pixels cannot be read");
+        if (LoadWidened(header.Header(), pixels.data(), uint32_t(pixels.size()), palette) == 0)
+            return Refuse(problem, kNoSection);
+        return 1;
+    }
     // Besides the sizes, the shape, depth and masks must be the section's:
     // pixels of another shape read into this section would be drawn wrongly.
     if (IsValid() != 0 &&
@@ -180,16 +261,49 @@ int32_t DibSurface::LoadBmp(BmpFile& file, const Palette& palette) {
          header.MaskKind() != fInfo.MaskKind() || header.IsBottomUp() != fInfo.IsBottomUp()))
         Dispose();
     if (IsValid() == 0) {
-        if (CreateFromInfo(header, palette) == 0) return 0;
+        if (CreateFromInfo(header, palette) == 0) return Refuse(problem, kNoSection);
     } else if (header.ColorCount() != 0) {
         fInfo.SetColors(header.ColorTable(), std::min(header.ColorCount(), fInfo.ColorCount()));
     }
     const uint32_t count = std::min(SectionBytes(fBitmap), file.PixelBytes());
-    if (!file.ReadPixels(fBits, count)) return 0;
+    if (!file.ReadPixels(fBits, count)) return Refuse(problem, "the bitmap's pixels cannot be read");
     // The section keeps 32-bit pixels red first; a file's plain ones are blue first.
     MatchByteOrder(fBits, count, LayoutOf(header), LayoutOf(fInfo));
     fHasImage = 1;
     RemapToPalette(fPalette);
+    return 1;
+}
+
+int32_t DibSurface::LoadWidened(const uint8_t* header, const uint8_t* pixels, uint32_t count,
+                                const Palette& palette) {
+    BitField fields[3];
+    if (KESTRO_NEVER(!ReadBitFields(header, fields))) return 0;
+    DibInfo wide = DibInfo::None();
+    if (!wide.Build(DibInfo::Bounds(header), PixelDepth(32), nullptr, 0, DibInfo::kMaskPlain)) return 0;
+    if (!DibInfo::IsBottomUp(header)) DibInfo::Write32(wide.Header() + 8, uint32_t(-wide.Height()));
+    Dispose();
+    if (CreateFromInfo(wide, palette) == 0) return 0;
+    const bool redFirst = LayoutOf(fInfo) == 18;
+    const uint32_t bytes = uint32_t(DibInfo::Depth(header)) / 8;
+    const uint32_t sourceRow = DibInfo::RowBytes(header), targetRow = RowBytes();
+    const uint32_t section = SectionBytes(fBitmap);
+    const int32_t width = Width(), height = Height();
+    // Stored rows map to stored rows: both keep the file's row order. A file
+    // short of pixels leaves the rest black.
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint64_t from = uint64_t(y) * sourceRow + uint64_t(x) * bytes;
+            const uint64_t to = uint64_t(y) * targetRow + uint64_t(x) * 4;
+            if (from + bytes > count || to + 4 > section) break;
+            const uint32_t pixel = bytes == 2 ? DibInfo::Read16(pixels + from) : DibInfo::Read32(pixels + from);
+            uint8_t* out = fBits + to;
+            out[redFirst ? 0 : 2] = fields[0].Of(pixel);
+            out[1] = fields[1].Of(pixel);
+            out[redFirst ? 2 : 0] = fields[2].Of(pixel);
+            out[3] = 0;
+        }
+    }
+    fHasImage = 1;
     return 1;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/Color.h"
 #include "core/Rect.h"
@@ -39,7 +40,11 @@ public:
     // A packed DIB: header, masks, colour table and pixels back to back, in a
     // block of `bytes` bytes.
     int32_t CreateFromPacked(const uint8_t* packed, uint32_t bytes, const Palette& palette);
+    // Pixels under bit-field masks no section layout has (any separate runs of
+    // 1 to 8 bits) are widened to a 32-bit section; RLE-compressed pixels and
+    // other masks are refused, with the reason in *problem when given.
     int32_t LoadBmp(BmpFile& file, const Palette& palette);
+    int32_t LoadBmp(BmpFile& file, const Palette& palette, std::string* problem);
     void RemapToPalette(const Palette& palette);
     int32_t CopyFromBitmap(const BitmapSurface& bitmap, const Rect& bounds, const Palette& palette);
     int32_t CopyFromBitmap(const BitmapSurface& bitmap, const Palette& palette);
@@ -108,6 +113,9 @@ public:
 
 private:
     int32_t CreateSection(const DibInfo& header, const Palette& palette);
+    // A new 32-bit section of the raw header's size and row order, holding its
+    // bit-field pixels (count bytes) widened.
+    int32_t LoadWidened(const uint8_t* header, const uint8_t* pixels, uint32_t count, const Palette& palette);
     void DeleteSection();
 
     BitmapSurface fBitmap;

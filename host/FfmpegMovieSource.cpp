@@ -319,6 +319,13 @@ bool SoundDecoder::Decode(std::vector<int16_t>& out) {
 
 // Pictures larger than this are not frames of a game movie.
 constexpr int32_t kMaxSide = 8192;
+// The row padding and alignment the picture converter's vector code needs.
+constexpr int kConverterAlign = 64;
+
+struct AvFree {
+    void operator()(uint8_t* p) const { av_free(p); }
+};
+
 // Samples kept in the index of a track; a hostile file may claim millions.
 constexpr size_t kMaxSamples = size_t(1) << 20;
 // ReadSound's bounds: no output rate above this, and no more than an hour of
@@ -388,6 +395,8 @@ private:
     CodecPtr fVideoCodec;
     int64_t fDecodedIndex = -1;  // the sample whose picture is in fPicture
     bool fNeedSeek = true;
+    // fPicture borrows fPixels, the converter's padded rows (see Present).
+    std::unique_ptr<uint8_t, AvFree> fPixels;
     PixelBuffer fPicture;
     SwsContext* fScaler = nullptr;
 
@@ -632,11 +641,22 @@ bool FfmpegMovieSource::DecodeUntil(size_t track, size_t index) {
 
 bool FfmpegMovieSource::Present(const AVFrame& frame) {
     if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSide || frame.height > kMaxSide) return false;
+    // Nearest neighbour: a chroma plane smaller than the picture (svq1's is a
+    // quarter of its width) is repeated. The library's default filter would
+    // interpolate it, for about a fifth more time per frame.
     fScaler = sws_getCachedContext(fScaler, frame.width, frame.height, AVPixelFormat(frame.format), fWidth,
                                    fHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
     if (fScaler == nullptr) return false;
-    if (fPicture.Width() != fWidth || fPicture.Height() != fHeight || fPicture.Layout() != 17) {
-        if (!fPicture.Allocate(fWidth, fHeight, 17)) return false;
+    if (fPixels == nullptr) {
+        // The converter's vector code works on whole blocks of pixels: it skips
+        // the last columns of a row too narrow for the block they fall in, and
+        // writes the block's tail past a row's end. Rows padded to 64 bytes
+        // (16 pixels) and aligned to 64 hold every block; a spare row at the
+        // end takes any tail of the last one.
+        const size_t rowBytes = size_t(FFALIGN(int64_t(fWidth) * 4, int64_t(kConverterAlign)));
+        fPixels.reset(static_cast<uint8_t*>(av_mallocz(rowBytes * (size_t(fHeight) + 1))));
+        if (fPixels == nullptr) return false;
+        fPicture.Borrow(fPixels.get(), fWidth, fHeight, int32_t(rowBytes), 17);
     }
     uint8_t* planes[4] = {fPicture.Bytes(), nullptr, nullptr, nullptr};
     int strides[4] = {fPicture.RowBytes(), 0, 0, 0};

@@ -553,6 +553,36 @@ FileError MountedFileSystem::Rename(std::string_view from, std::string_view to) 
     return result == 0 ? FileError::None : FileErrorFromErrno(errno);
 }
 
+FileError MountedFileSystem::Replace(std::string_view from, std::string_view to) {
+    Location source;
+    Location target;
+    if (FileError error = LocateForChange(from, true, source); error != FileError::None) return error;
+    if (FileError error = LocateForChange(to, false, target); error != FileError::None) return error;
+    if (source.names.empty() || target.names.empty() || source.drive != target.drive) return FileError::Refused;
+    if (S_ISDIR(source.info.st_mode)) return FileError::IsADirectory;
+    // A link at the target is an entry of its own: lstat, not the followed stat.
+    const std::string destination = HostName(target.names.back());
+    struct stat entry {};
+    if (::fstatat(target.parent.Get(), destination.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(entry.st_mode)) {
+        return FileError::IsADirectory;
+    }
+    const std::string sourceName = HostName(source.names.back());
+    {
+        UniqueFd data(::openat(source.parent.Get(), sourceName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!data.IsOpen()) return FileErrorFromErrno(errno);
+        if (::fsync(data.Get()) != 0) return FileErrorFromErrno(errno);
+    }
+    if (::renameat(source.parent.Get(), sourceName.c_str(), target.parent.Get(), destination.c_str()) != 0) {
+        return FileErrorFromErrno(errno);
+    }
+    if (FileError error = SyncFolder(to); error != FileError::None) return error;
+    return source.names.size() == target.names.size() &&
+                   std::equal(source.names.begin(), source.names.end() - 1, target.names.begin())
+               ? FileError::None
+               : SyncFolder(from);
+}
+
 FileError MountedFileSystem::CreateDirectory(std::string_view windowsPath) {
     Location location;
     if (FileError error = LocateForChange(windowsPath, false, location); error != FileError::None) {

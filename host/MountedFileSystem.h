@@ -66,6 +66,7 @@ public:
 
     FileError Delete(std::string_view windowsPath) override;
     FileError Rename(std::string_view from, std::string_view to) override;
+    FileError Replace(std::string_view from, std::string_view to) override;
     FileError CreateDirectory(std::string_view windowsPath) override;
     FileError SetReadOnly(std::string_view windowsPath, bool readOnly) override;
     // A CD-ROM drive has nothing to sync: None.

@@ -14,22 +14,11 @@ void SetError(std::string* error, std::string text) {
 }
 }  // namespace
 
-bool WritePng(const std::filesystem::path& file, const uint32_t* pixels, int32_t width,
-              int32_t height, int32_t pitch, std::string* error) {
-    if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width) {
-        SetError(error, "no image to write");
-        return false;
-    }
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    uint8_t* out = rgb.data();
-    for (int32_t y = 0; y < height; ++y) {
-        const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-        for (int32_t x = 0; x < width; ++x) {
-            *out++ = static_cast<uint8_t>(row[x] >> 16);
-            *out++ = static_cast<uint8_t>(row[x] >> 8);
-            *out++ = static_cast<uint8_t>(row[x]);
-        }
-    }
+namespace {
+
+// Writes width x height pixels of 3 bytes (red, green, blue), rows packed.
+bool WriteRgb(const std::filesystem::path& file, const std::vector<uint8_t>& rgb, int32_t width, int32_t height,
+              std::string* error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -44,13 +33,44 @@ bool WritePng(const std::filesystem::path& file, const uint32_t* pixels, int32_t
     return true;
 }
 
+}  // namespace
+
+bool WritePng(const std::filesystem::path& file, const uint32_t* pixels, int32_t width,
+              int32_t height, int32_t pitch, std::string* error) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width) {
+        SetError(error, "no image to write");
+        return false;
+    }
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * kPngBytesPerPixel);
+    uint8_t* out = rgb.data();
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        for (int32_t x = 0; x < width; ++x) {
+            *out++ = static_cast<uint8_t>(row[x] >> 16);
+            *out++ = static_cast<uint8_t>(row[x] >> 8);
+            *out++ = static_cast<uint8_t>(row[x]);
+        }
+    }
+    return WriteRgb(file, rgb, width, height, error);
+}
+
 bool WritePng(const std::filesystem::path& file, const PixelBuffer& pixels, std::string* error) {
-    const int32_t width = pixels.Width();
-    std::vector<uint32_t> rgb(size_t(width) * size_t(pixels.Height()));
-    for (int32_t y = 0; y < pixels.Height(); ++y)
-        for (int32_t x = 0; x < width; ++x)
-            rgb[size_t(y) * size_t(width) + size_t(x)] = pixels.GetColor(x, y) & 0xffffff;
-    return WritePng(file, rgb.data(), width, pixels.Height(), width, error);
+    const int32_t width = pixels.Width(), height = pixels.Height();
+    if (pixels.IsEmpty() || width <= 0 || height <= 0) {
+        SetError(error, "no image to write");
+        return false;
+    }
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * kPngBytesPerPixel);
+    uint8_t* out = rgb.data();
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const Quad colour = pixels.GetColor(x, y);
+            *out++ = QuadRed(colour);
+            *out++ = QuadGreen(colour);
+            *out++ = QuadBlue(colour);
+        }
+    }
+    return WriteRgb(file, rgb, width, height, error);
 }
 
 std::optional<RgbImage> ReadPng(const std::filesystem::path& file, std::string* error) {

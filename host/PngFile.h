@@ -17,6 +17,10 @@ struct RgbImage {
     std::vector<uint32_t> pixels;
 };
 
+// The memory both writers hold while they write, besides the pixels given:
+// this many bytes for each pixel.
+constexpr int64_t kPngBytesPerPixel = 3;
+
 // Writes pixels (0x00RRGGBB, pitch in pixels) as an 8-bit RGB PNG.
 bool WritePng(const std::filesystem::path& file, const uint32_t* pixels, int32_t width,
               int32_t height, int32_t pitch, std::string* error = nullptr);

@@ -14,7 +14,10 @@ class KVAssetRef;
 // (the location mode) and as discs change (the current disc and its root).
 struct MediaSettings {
     int32_t fLocationMode = 0;  // 0, 1 or 2
+    // The disc prompt checks for discs only with 2 or 3.
+    int32_t fDiscMode = 2;
     int32_t fDiscNumber = 1;    // the game disc in the drive, 1 to 7
+    SafeString fDiscName;       // its volume name
     SafeString fDiscRoot;       // that disc's root folder
     SafeString fBaseFolder;     // the installation folder
 };

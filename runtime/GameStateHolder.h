@@ -7,9 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "content/KVGameState.h"
 #include "runtime/RuntimeObject.h"
-
-class KVGameState;
 
 class GameStateHolder : public TriggeredObject {
 public:

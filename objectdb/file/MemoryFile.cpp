@@ -298,6 +298,18 @@ FileError MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
     return FileError::None;
 }
 
+FileError MemoryFileSystem::Replace(std::string_view from, std::string_view to) {
+    auto found = fFiles.find(Key(from));
+    if (found == fFiles.end()) return FileError::NotFound;
+    const std::string target = Key(to);
+    if (target == found->first) return FileError::None;
+    std::shared_ptr<MemoryFileData> data = found->second;
+    fFiles.erase(found);
+    fFiles[target] = std::move(data);
+    ++fFolderSyncs;
+    return FileError::None;
+}
+
 FileError MemoryFileSystem::CreateDirectory(std::string_view /*windowsPath*/) { return FileError::Refused; }
 
 FileError MemoryFileSystem::SetReadOnly(std::string_view windowsPath, bool readOnly) {

@@ -147,6 +147,7 @@ public:
                                                    std::string_view pattern = "*") const override;
     kestro::host::FileError Delete(std::string_view windowsPath) override;
     kestro::host::FileError Rename(std::string_view from, std::string_view to) override;
+    kestro::host::FileError Replace(std::string_view from, std::string_view to) override;
     kestro::host::FileError CreateDirectory(std::string_view windowsPath) override;
     kestro::host::FileError SetReadOnly(std::string_view windowsPath, bool readOnly) override;
     // Memory files have nothing to sync: None, and counted.

@@ -344,7 +344,7 @@ public:
         KVAction* fOwner;
     };
 
-    bool DeleteAssetList(GameDatabase* database, KVAssetRefList* list, KVAction* owner) override {
+    bool DeleteOwnedAssetList(GameDatabase* database, KVAssetRefList* list, KVAction* owner) override {
         fCalls.push_back({database, list != nullptr ? list->fID : 0, owner});
         if (owner != nullptr) {
             owner->SetAssetList(List(0), owner->GetActionKind() == KVAction::kPositionedAsset);

@@ -290,51 +290,145 @@ TEST_F(GameDatabaseOpenTest, ReadingOnlyLeavesAnOldHeaderAlone) {
     EXPECT_EQ(FindContent<ContentMarker>(kFirstID, &fDatabase)->fValue, 5);
 }
 
+// The values of the nodes that the first title lists, in list order (the
+// second title must list none); empty when there is no title.
+std::vector<int32_t> FirstTitleNodes(GameDatabase& database) {
+    ObjectSelection titles = SelectClass(TitleStandIn::kClassId, &database);
+    ObjectRef<CNeoPersist> first(titles.NextObject(), kAdoptRef);
+    ObjectRef<CNeoPersist> second(titles.NextObject(), kAdoptRef);
+    if (first.IsNull()) return {};
+    if (!second.IsNull()) {
+        EXPECT_EQ(static_cast<TitleStandIn*>(second.Get())->fNodes.Count(), 0u);
+    }
+    auto& nodes = static_cast<TitleStandIn*>(first.Get())->fNodes;
+    RefListCursorScope walk(&nodes);
+    std::vector<int32_t> values;
+    for (nodes.ToFirst(); nodes.HasCurrent(); nodes.ToNext()) {
+        values.push_back(static_cast<NodeStandIn*>(nodes.CurrentObject())->fValue);
+    }
+    return values;
+}
+
+struct UpgradeCase {
+    const char* fName;
+    uint32_t fDataVersion;
+    int fMode;
+    std::vector<int32_t> fListed;  // the first title's nodes after opening
+};
+
+class ContentUpgradeTest : public GameDatabaseOpenTest, public testing::WithParamInterface<UpgradeCase> {};
+
 // Content of data version 1 predates titles that list their nodes: opening it
-// appends every node to the first title, once.
-TEST_F(GameDatabaseOpenTest, DataVersionOneContentListsItsNodesInTheFirstTitle) {
-    AsOlderBuild(1, [&] {
+// appends every node to the first title, where they stay while the store is
+// open. Read only, that is in memory alone and the file is not touched; open
+// for writing, it is saved. Other versions are left as they are.
+TEST_P(ContentUpgradeTest, OnlyDataVersionOneListsItsNodesInTheFirstTitle) {
+    const UpgradeCase& c = GetParam();
+    AsOlderBuild(c.fDataVersion, [&] {
         MakeFile(kContentPath, {new TitleStandIn(), new NodeStandIn(10), new TitleStandIn(), new NodeStandIn(11),
                                 new NodeStandIn(12)});
     });
-    ASSERT_EQ(HeaderDataVersion(kContentPath), 1u);
+    ASSERT_EQ(HeaderDataVersion(kContentPath), c.fDataVersion);
+    const std::vector<uint8_t> before = Bytes(kContentPath);
 
-    auto expectNodes = [&] {
-        ObjectSelection titles = SelectClass(TitleStandIn::kClassId, &fDatabase);
-        ObjectRef<CNeoPersist> first(titles.NextObject(), kAdoptRef);
-        ObjectRef<CNeoPersist> second(titles.NextObject(), kAdoptRef);
-        ASSERT_FALSE(first.IsNull());
-        ASSERT_FALSE(second.IsNull());
-        auto& nodes = static_cast<TitleStandIn*>(first.Get())->fNodes;
-        ASSERT_EQ(nodes.Count(), 3u);
-        RefListCursorScope walk(&nodes);
-        std::vector<int32_t> values;
-        for (nodes.ToFirst(); nodes.HasCurrent(); nodes.ToNext()) {
-            values.push_back(static_cast<NodeStandIn*>(nodes.CurrentObject())->fValue);
-        }
-        EXPECT_EQ(values, (std::vector<int32_t>{10, 11, 12}));
-        EXPECT_EQ(static_cast<TitleStandIn*>(second.Get())->fNodes.Count(), 0u);
-    };
-    ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeReadWrite));
-    expectNodes();
-    EXPECT_EQ(fDatabase.ContentStore().DataVersion(), GameDatabase::kCurrentDataVersion);
+    ASSERT_TRUE(fDatabase.OpenContent(c.fMode));
+    EXPECT_EQ(FirstTitleNodes(fDatabase), c.fListed);
+    fDatabase.Purge();
+    EXPECT_EQ(FirstTitleNodes(fDatabase), c.fListed) << "after a purge";
     ASSERT_TRUE(fDatabase.Close());
+    if (c.fMode == GameDatabase::kModeRead) {
+        EXPECT_EQ(Bytes(kContentPath), before);
+    }
 
-    EXPECT_EQ(HeaderDataVersion(kContentPath), GameDatabase::kCurrentDataVersion);
-    ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeReadWrite));
-    expectNodes();
+    // Opened again, the title lists each node once.
+    ASSERT_TRUE(fDatabase.OpenContent(c.fMode));
+    EXPECT_EQ(FirstTitleNodes(fDatabase), c.fListed);
 }
 
-// Reading only, the nodes are listed in memory and the file stays as it was.
-TEST_F(GameDatabaseOpenTest, DataVersionOneContentReadOnlyIsUpgradedInMemoryOnly) {
-    AsOlderBuild(1, [&] { MakeFile(kContentPath, {new TitleStandIn(), new NodeStandIn(10)}); });
+INSTANTIATE_TEST_SUITE_P(
+    Content, ContentUpgradeTest,
+    testing::Values(UpgradeCase{"VersionOneReadOnly", 1, GameDatabase::kModeRead, {10, 11, 12}},
+                    UpgradeCase{"VersionOneReadWrite", 1, GameDatabase::kModeReadWrite, {10, 11, 12}},
+                    UpgradeCase{"VersionTwo", 2, GameDatabase::kModeReadWrite, {}},
+                    UpgradeCase{"VersionFour", 4, GameDatabase::kModeRead, {}},
+                    UpgradeCase{"CurrentVersion", GameDatabase::kCurrentDataVersion, GameDatabase::kModeReadWrite,
+                                {}}),
+    [](const testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.fName); });
+
+// The pass appends only the nodes that the title does not list yet, so that
+// running it again, or on a title that lists some nodes, lists none twice.
+TEST_F(GameDatabaseOpenTest, UpgradingAppendsOnlyNodesTheTitleDoesNotList) {
+    AsOlderBuild(1, [&] {
+        MakeFile(kContentPath, {new TitleStandIn(), new NodeStandIn(10), new NodeStandIn(11), new NodeStandIn(12)});
+    });
+    ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeRead));
+    ASSERT_EQ(FirstTitleNodes(fDatabase), (std::vector<int32_t>{10, 11, 12}));
+    fDatabase.UpgradeContent();
+    EXPECT_EQ(FirstTitleNodes(fDatabase), (std::vector<int32_t>{10, 11, 12}));
+
+    {
+        ObjectRef<TitleStandIn> title = FindContent<TitleStandIn>(kFirstID, &fDatabase);
+        ASSERT_FALSE(title.IsNull());
+        RefListCursorScope walk(&title->fNodes);
+        ASSERT_TRUE(title->fNodes.RemoveObjectAtIndex(0));
+    }
+    fDatabase.UpgradeContent();
+    EXPECT_EQ(FirstTitleNodes(fDatabase), (std::vector<int32_t>{11, 12, 10}));
+}
+
+TEST_F(GameDatabaseOpenTest, UpgradingWithoutATitleOrAnOpenStoreChangesNothing) {
+    fDatabase.UpgradeContent();
+    EXPECT_FALSE(fDatabase.IsContentOpen());
+
+    AsOlderBuild(1, [&] { MakeFile(kContentPath, {new NodeStandIn(10)}); });
     const std::vector<uint8_t> before = Bytes(kContentPath);
     ASSERT_TRUE(fDatabase.OpenContent(GameDatabase::kModeRead));
-    ObjectSelection titles = SelectClass(TitleStandIn::kClassId, &fDatabase);
-    ObjectRef<CNeoPersist> title(titles.NextObject(), kAdoptRef);
-    ASSERT_FALSE(title.IsNull());
-    EXPECT_EQ(static_cast<TitleStandIn*>(title.Get())->fNodes.Count(), 1u);
+    EXPECT_EQ(fDatabase.CountObjects(NodeStandIn::kClassId, false), 1);
+    ASSERT_TRUE(fDatabase.Close());
     EXPECT_EQ(Bytes(kContentPath), before);
+}
+
+// --- Store operations -------------------------------------------------------------
+
+struct ModeCase {
+    const char* fName;
+    int fMode;
+    bool fReadOnly;
+};
+
+class AccessModeTest : public GameDatabaseOpenTest, public testing::WithParamInterface<ModeCase> {};
+
+// Mode 2 reads and writes; any value but 1 and 2 reads only.
+TEST_P(AccessModeTest, TheModeChoosesTheAccess) {
+    const ModeCase& c = GetParam();
+    MakeFile(kContentPath, {new ContentMarker(5)});
+    MakeFile(kStatePath, {new StateMarker(6)});
+    ASSERT_TRUE(fDatabase.OpenContent(c.fMode));
+    ASSERT_TRUE(fDatabase.OpenState(c.fMode));
+    EXPECT_EQ(fDatabase.ContentStore().IsReadOnly(), c.fReadOnly);
+    EXPECT_EQ(fDatabase.StateStore().IsReadOnly(), c.fReadOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, AccessModeTest,
+                         testing::Values(ModeCase{"Read", GameDatabase::kModeRead, true},
+                                         ModeCase{"ReadWrite", GameDatabase::kModeReadWrite, false},
+                                         ModeCase{"Three", 3, true}, ModeCase{"Minus1", -1, true}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.fName); });
+
+TEST_F(GameDatabaseOpenTest, PrepareAndCloseWorkOnOneStore) {
+    EXPECT_FALSE(fDatabase.PrepareContentStore());
+    EXPECT_FALSE(fDatabase.PrepareSavedStateStore());
+    MakeFile(kContentPath, {new ContentMarker(5)});
+    ASSERT_TRUE(fDatabase.Open(GameDatabase::kModeReadWrite));
+    EXPECT_TRUE(fDatabase.PrepareContentStore());
+    EXPECT_TRUE(fDatabase.PrepareSavedStateStore());
+
+    EXPECT_TRUE(fDatabase.CloseSavedStateStore());
+    EXPECT_FALSE(fDatabase.IsStateOpen());
+    EXPECT_TRUE(fDatabase.IsContentOpen());
+    EXPECT_TRUE(fDatabase.CloseSavedStateStore());
+    EXPECT_TRUE(fDatabase.CloseContentStore());
+    EXPECT_FALSE(fDatabase.IsContentOpen());
 }
 
 // --- Lookup --------------------------------------------------------------------------
@@ -425,11 +519,23 @@ TEST_F(GameDatabaseLookupTest, PurgeLetsGoOfObjectsNothingHolds) {
     EXPECT_LT(GameDatabase::MemoryInUse(), loaded);
 }
 
+TEST_F(GameDatabaseLookupTest, PurgeSavedStateLeavesTheContentLoaded) {
+    EXPECT_FALSE(FindContent<ContentMarker>(kFirstID + 1).IsNull());
+    EXPECT_FALSE(FindContent<StateMarker>(kFirstID).IsNull());
+    const int32_t loaded = GameDatabase::MemoryInUse();
+    fDatabase.PurgeSavedState();
+    const int32_t contentOnly = GameDatabase::MemoryInUse();
+    EXPECT_LT(contentOnly, loaded);
+    fDatabase.Purge();
+    EXPECT_LT(GameDatabase::MemoryInUse(), contentOnly);
+}
+
 TEST_F(GameDatabaseLookupTest, DestroyingTheCurrentDatabaseClearsIt) {
     {
         GameDatabase other;
-        other.MakeCurrent();
+        SetCurrentDatabase(other);
         EXPECT_EQ(CurrentGameDatabase(), &other);
+        EXPECT_EQ(CurrentDatabase, static_cast<ObjectDatabase*>(&other.ContentStore()));
     }
     EXPECT_EQ(CurrentGameDatabase(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/KVEnabled.h"
 #include "content/KVTrigger.h"
 #include "content/KVValueObjects.h"
 #include "content/KVVariable.h"
@@ -190,25 +191,25 @@ public:
     struct Call {
         std::string pass;
         CNeoPersist* object;
-        PersistentList* referrers;
+        CNeoPersist* single;
         uint8_t variableType;
         int32_t variableValue;
         bool objectStillStored;
     };
 
-    void UnlinkReferences(GameDatabase*, PersistentList* referrers, CNeoPersist* object) override {
-        Record("references", referrers, object);
+    void UnlinkEnabledReferences(GameDatabase*, KVEnabled* record, CNeoPersist* object) override {
+        Record("enabled", record, object);
     }
-    void UnlinkVariableReferences(GameDatabase*, PersistentList* referrers, CNeoPersist* object) override {
-        Record("variables", referrers, object);
+    void UnlinkReferences(GameDatabase*, KVVariable* variable, CNeoPersist* object) override {
+        Record("variables", variable, object);
     }
 
     KVVariable* fVariable = nullptr;
     std::vector<Call> fCalls;
 
 private:
-    void Record(const char* pass, PersistentList* referrers, CNeoPersist* object) {
-        fCalls.push_back({pass, object, referrers, fVariable != nullptr ? fVariable->GetType() : uint8_t{0xFF},
+    void Record(const char* pass, CNeoPersist* single, CNeoPersist* object) {
+        fCalls.push_back({pass, object, single, fVariable != nullptr ? fVariable->GetType() : uint8_t{0xFF},
                           fVariable != nullptr ? fVariable->fValue : -1,
                           !FindContentObject(object->ClassId(), object->fID).IsNull()});
     }
@@ -236,11 +237,11 @@ TEST_F(ValueUnlinkTest, RemoveDetachesThenUnlinksThenRemoves) {
         RemoveVariableValue(nullptr, value.Get(), withVariable ? variable.Get() : nullptr);
 
         ASSERT_EQ(fMaintenance.fCalls.size(), 2u) << withVariable;
-        EXPECT_EQ(fMaintenance.fCalls[0].pass, "references");
+        EXPECT_EQ(fMaintenance.fCalls[0].pass, "enabled");
         EXPECT_EQ(fMaintenance.fCalls[1].pass, "variables");
         for (const RecordingMaintenance::Call& call : fMaintenance.fCalls) {
             EXPECT_EQ(call.object, value.Get());
-            EXPECT_EQ(call.referrers, nullptr);
+            EXPECT_EQ(call.single, nullptr);
             EXPECT_TRUE(call.objectStillStored);
             if (withVariable) {
                 EXPECT_EQ(call.variableType, KVVariable::kBoolean);

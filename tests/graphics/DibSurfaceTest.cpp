@@ -17,6 +17,7 @@
 #include "host/gdi/DibSection.h"
 #include "platform/FileAccess.h"
 #include "tests/core/TempDrives.h"
+#include "tests/graphics/BitmapCases.h"
 #include "tests/graphics/BmpBytes.h"
 #include "tests/platform/PlatformTestHost.h"
 
@@ -140,6 +141,49 @@ INSTANTIATE_TEST_SUITE_P(
                 Bmp(-2, 32, {}, Bytes({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0})),
                 {kRed, kGreen, kBlue, kWhite}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The bitmaps the picture tool reads alike (tests/graphics/BitmapCases.h):
+// row order, widened bit fields and refusals with their reasons, from a file
+// and, as resources hold them, packed.
+class DibBitmapCaseTest : public DibSurfaceTest, public ::testing::WithParamInterface<bitmap_cases::BitmapCase> {
+protected:
+    static std::vector<uint32_t> Colours(DibSurface& surface) {
+        ReadBack screen(2, 2);
+        std::vector<uint32_t> colours;
+        for (const Color& colour : screen.Of(surface))
+            colours.push_back(uint32_t(colour.red) << 16 | uint32_t(colour.green) << 8 | colour.blue);
+        return colours;
+    }
+};
+
+TEST_P(DibBitmapCaseTest, LoadsThePictureOrSaysWhyNot) {
+    const bitmap_cases::BitmapCase& sample = GetParam();
+    const std::string bytes = BmpBytes(sample.spec);
+    TempDrives::Write(c / "CASE.BMP", bytes);
+    BmpFile file;
+    ASSERT_TRUE(file.Open(Path(String("C:\\CASE.BMP")), 0));
+    DibSurface loaded;
+    std::string problem;
+    const int32_t fromFile = loaded.LoadBmp(file, Palette(), &problem);
+    const std::string packed = bytes.substr(BmpFile::kFileHeaderBytes);
+    DibSurface unpacked;
+    const int32_t fromPacked =
+        unpacked.CreateFromPacked(reinterpret_cast<const uint8_t*>(packed.data()), uint32_t(packed.size()), Palette());
+    if (sample.colours.empty()) {
+        EXPECT_EQ(fromFile, 0);
+        EXPECT_EQ(loaded.IsValid(), 0);
+        EXPECT_NE(problem.find(sample.refusal), std::string::npos) << problem;
+        EXPECT_EQ(fromPacked, 0);
+        return;
+    }
+    ASSERT_EQ(fromFile, 1) << problem;
+    EXPECT_EQ(Colours(loaded), sample.colours);
+    ASSERT_EQ(fromPacked, 1);
+    EXPECT_EQ(Colours(unpacked), sample.colours);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, DibBitmapCaseTest, ::testing::ValuesIn(bitmap_cases::Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DibSurfaceTest, ExtraPixelBytesInAFileAreLeftUnread) {
     BmpSpec spec = Bmp(1, 8, {Quad(kRed), Quad(kGreen)}, Bytes({1, 0, 0, 0}));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -481,5 +483,79 @@ TEST(ReadSoundConversionTest, ReadingWhilePlayingDoesNotDisturbPlayback) {
     ASSERT_FALSE(alone.empty());
     EXPECT_EQ(mixes(true), alone);
 }
+
+// ---- pictures of every width ----
+
+// The first frame as the ffmpeg command decodes and converts it itself, with
+// its own options: rows of layout 17 pixels, without padding.
+std::vector<uint8_t> FfmpegFirstFrame(const std::filesystem::path& movie, const std::string& options) {
+    const std::string command = std::string(KESTRO_FFMPEG) + " -v error -nostdin -i \"" + movie.string() +
+                                "\" -frames:v 1 -f rawvideo -pix_fmt bgr0 " + options + " -";
+    std::vector<uint8_t> bytes;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return bytes;
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    pclose(pipe);
+    return bytes;
+}
+
+struct WidthCase {
+    const char* name;
+    int32_t width;
+    const char* codec;  // encoder options
+    const char* convert = "";  // the command's conversion options
+};
+
+class FrameWidthTest : public testing::TestWithParam<WidthCase> {};
+
+// Widths a little past a multiple of 8 or 16 are those where the converter's
+// blocks of pixels do not fit the row: columns left black, or bytes written
+// past the picture. Every pixel, the rightmost column above all, is the one
+// ffmpeg's own conversion gives (with the same filter), within rounding.
+TEST_P(FrameWidthTest, EveryColumnMatchesFfmpegsOwnDecode) {
+    const WidthCase& c = GetParam();
+    constexpr int32_t kHeight = 36;
+    const auto path = MakeMovie(std::string("width-") + c.name + ".mov",
+                                "-f lavfi -i testsrc=s=" + std::to_string(c.width) + "x" +
+                                    std::to_string(kHeight) + ":r=10:d=0.3 " + c.codec);
+    std::string error;
+    auto source = OpenMovieSource(path, &error);
+    ASSERT_NE(source, nullptr) << error;
+    PixelBuffer frame;
+    ASSERT_TRUE(source->FrameAt(0, frame));
+    ASSERT_EQ(frame.Width(), c.width);
+    ASSERT_EQ(frame.Height(), kHeight);
+    const std::vector<uint8_t> expected = FfmpegFirstFrame(path, c.convert);
+    ASSERT_EQ(expected.size(), size_t(c.width) * kHeight * 4);
+    int worstRight = 0, worst = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        const uint8_t* ours = frame.Row(y);
+        const uint8_t* theirs = expected.data() + size_t(y) * size_t(c.width) * 4;
+        for (int32_t x = 0; x < c.width; ++x) {
+            for (int i = 0; i < 3; ++i) {
+                const int difference = std::abs(int(ours[4 * x + i]) - int(theirs[4 * x + i]));
+                worst = std::max(worst, difference);
+                if (x == c.width - 1) worstRight = std::max(worstRight, difference);
+            }
+        }
+    }
+    EXPECT_LE(worstRight, 2) << "rightmost column";
+    EXPECT_LE(worst, 2) << "whole picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, FrameWidthTest,
+    testing::Values(WidthCase{"h264_160", 160, "-c:v libx264 -pix_fmt yuv420p"},
+                    WidthCase{"h264_162", 162, "-c:v libx264 -pix_fmt yuv420p"},
+                    WidthCase{"h264_168", 168, "-c:v libx264 -pix_fmt yuv420p"},
+                    WidthCase{"h264_184", 184, "-c:v libx264 -pix_fmt yuv420p"},
+                    WidthCase{"h264_200", 200, "-c:v libx264 -pix_fmt yuv420p"},
+                    WidthCase{"h264_422_170", 170, "-c:v libx264 -pix_fmt yuv422p"},
+                    WidthCase{"mjpeg_161", 161, "-c:v mjpeg -pix_fmt yuvj420p"},
+                    // Chroma a quarter of the width, repeated (see Present).
+                    WidthCase{"svq1_162", 162, "-c:v svq1", "-sws_flags neighbor"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -461,6 +461,56 @@ TEST_F(MountedFileSystemTest, RenameCanChangeCaseOnly) {
     EXPECT_FALSE(fs::exists(fRoot / "c/Saves"));
 }
 
+// Replace puts the new file in the old one's place whatever its case, and
+// replaces a link itself: the file the link led to keeps its bytes.
+TEST_F(MountedFileSystemTest, ReplaceTakesTheTargetsPlace) {
+    WriteHostFile(fRoot / "c/Saves/new.tmp", "new");
+    EXPECT_EQ(fFiles.Replace("C:\\Saves\\new.tmp", "c:\\README.TXT"), FileError::None);
+    EXPECT_EQ(ReadHostFile(fRoot / "c/Readme.txt"), "new");
+    EXPECT_FALSE(fs::exists(fRoot / "c/Saves/new.tmp"));
+
+    WriteHostFile(fRoot / "c/link.tmp", "not through the link");
+    EXPECT_EQ(fFiles.Replace("C:\\link.tmp", "C:\\Inner.lnk"), FileError::None);
+    EXPECT_FALSE(fs::is_symlink(fRoot / "c/Inner.lnk"));
+    EXPECT_EQ(ReadHostFile(fRoot / "c/Inner.lnk"), "not through the link");
+    EXPECT_EQ(ReadHostFile(fRoot / "c/Kestro/Data/Kestro.hdb"), "HDB");
+
+    WriteHostFile(fRoot / "c/Fresh.tmp", "fresh");
+    EXPECT_EQ(fFiles.Replace("C:\\Fresh.tmp", "C:\\Saves\\Fresh.txt"), FileError::None);
+    EXPECT_EQ(ReadHostFile(fRoot / "c/Saves/Fresh.txt"), "fresh");
+}
+
+struct ReplaceRefusal {
+    const char* name;
+    std::string_view from;
+    std::string_view to;
+    FileError error;
+};
+
+void PrintTo(const ReplaceRefusal& c, std::ostream* out) { *out << c.name; }
+
+class MountedFileSystemReplaceRefusal : public MountedFileSystemTest,
+                                        public testing::WithParamInterface<ReplaceRefusal> {};
+
+// A refused replacement leaves both names as they were.
+TEST_P(MountedFileSystemReplaceRefusal, LeavesBothAlone) {
+    const ReplaceRefusal& c = GetParam();
+    EXPECT_EQ(fFiles.Replace(c.from, c.to), c.error);
+    EXPECT_EQ(ReadHostFile(fRoot / "c/Readme.txt"), "readme");
+    EXPECT_TRUE(fs::is_directory(fRoot / "c/Saves"));
+    EXPECT_EQ(ReadHostFile(fRoot / "d/MOVIES/Intro.mov"), "movie");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MountedFileSystemReplaceRefusal,
+    testing::Values(ReplaceRefusal{"MissingSource", "C:\\Nowhere.txt", "C:\\Readme.txt", FileError::NotFound},
+                    ReplaceRefusal{"FolderTarget", "C:\\Readme.txt", "C:\\Saves", FileError::IsADirectory},
+                    ReplaceRefusal{"FolderSource", "C:\\Saves", "C:\\Other", FileError::IsADirectory},
+                    ReplaceRefusal{"OtherDrive", "C:\\Readme.txt", "D:\\Readme.txt", FileError::AccessDenied},
+                    ReplaceRefusal{"FromDisc", "D:\\MOVIES\\Intro.mov", "C:\\Intro.mov", FileError::AccessDenied},
+                    ReplaceRefusal{"OutOfTheDrive", "C:\\Readme.txt", "C:\\Escape\\secret.txt", FileError::Refused}),
+    [](const testing::TestParamInfo<ReplaceRefusal>& info) { return std::string(info.param.name); });
+
 TEST_F(MountedFileSystemTest, CreateDirectoryNeedsParentAndNewName) {
     EXPECT_EQ(fFiles.CreateDirectory("c:\\saves\\NewDir"), FileError::None);
     EXPECT_TRUE(fs::is_directory(fRoot / "c/Saves/NewDir"));

@@ -439,6 +439,7 @@ public:
     std::vector<DirectoryEntry> List(std::string_view, std::string_view) const override { return {}; }
     FileError Delete(std::string_view) override { return FileError::Refused; }
     FileError Rename(std::string_view, std::string_view) override { return FileError::Refused; }
+    FileError Replace(std::string_view, std::string_view) override { return FileError::Refused; }
     FileError CreateDirectory(std::string_view) override { return FileError::Refused; }
     FileError SetReadOnly(std::string_view, bool) override { return FileError::Refused; }
 };

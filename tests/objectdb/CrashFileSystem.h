@@ -100,6 +100,9 @@ public:
     kestro::host::FileError Rename(std::string_view from, std::string_view to) override {
         return Strike() ? kestro::host::FileError::IoError : fLive.Rename(from, to);
     }
+    kestro::host::FileError Replace(std::string_view from, std::string_view to) override {
+        return Strike() ? kestro::host::FileError::IoError : fLive.Replace(from, to);
+    }
     kestro::host::FileError CreateDirectory(std::string_view path) override { return fLive.CreateDirectory(path); }
     kestro::host::FileError SetReadOnly(std::string_view path, bool readOnly) override {
         return fLive.SetReadOnly(path, readOnly);

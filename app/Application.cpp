@@ -1,0 +1,138 @@
+// The application object: construction, the managers and the accessors.
+#include "app/Application.h"
+
+#include "core/MessageBox.h"
+#include "graphics/GraphicsSurfaceKinds.h"
+#include "host/FileSystem.h"
+#include "host/Host.h"
+#include "host/WindowSystem.h"
+#include "platform/Cursor.h"
+#include "platform/FileAccess.h"
+
+namespace {
+
+Application* gTheApplication = nullptr;
+
+}  // namespace
+
+Application* TheApplication() { return gTheApplication; }
+
+Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString("Kestro")), fHost(host) {
+    UseHost(host);
+    InstallGraphicsSurfaceKinds();
+    SetDocumentExtension(String(".k"));
+    fPreferencesFactory = [] { return std::make_unique<DefaultPreferences>(); };
+    fIntro = std::make_unique<NoIntro>();
+    BuildStartSteps();
+    gTheApplication = this;
+    fRuntimeContext.fGameStateHolder = &fGameStateHolder;
+    fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
+    InstallRuntimeContext(&fRuntimeContext);
+}
+
+Application::~Application() {
+    // Whatever ExitInstance left: the stores close before the objects they hold.
+    fGameStateHolder.Release();
+    DeleteManagers();
+    fInstanceLock.reset();
+    if (&CurrentRuntimeContext() == &fRuntimeContext) InstallRuntimeContext(nullptr);
+    if (gTheApplication == this) gTheApplication = nullptr;
+}
+
+bool Application::CreateManagers() {
+    fRuntimeObjects = std::make_unique<RuntimeObjectTable>();
+    fRuntimeContext.fRuntimeObjects = fRuntimeObjects.get();
+    fScreenManager = std::make_unique<::ScreenManager>();
+    fDatabase = std::make_unique<GameDatabase>();
+    fPreferences = fPreferencesFactory ? fPreferencesFactory() : nullptr;
+    fTextLibrary = std::make_unique<ResourceModule>();
+    fStringLibrary = std::make_unique<ResourceModule>();
+    fCaptionText = std::make_unique<CaptionText>();
+    fSecondCaptionText = std::make_unique<CaptionText>();
+    fMediaSettings = std::make_unique<::MediaSettings>();
+    fMediaSettings->fDiscMode = 2;
+    // No disc counts as found until the disc search finds one.
+    fMediaSettings->fDiscNumber = 0;
+    fMediaSettings->fBaseFolder = MakeBaseFolderPath();
+    fManagersCreated = true;
+    return fRuntimeObjects && fScreenManager && fDatabase && fPreferences && fTextLibrary && fStringLibrary &&
+           fCaptionText && fSecondCaptionText && fMediaSettings;
+}
+
+void Application::DeleteManagers() {
+    fRuntimeContext.fRuntimeObjects = nullptr;
+    fRuntimeObjects.reset();
+    fScreenManager.reset();
+    fDatabase.reset();
+    fPreferences.reset();
+    fTextLibrary.reset();
+    fStringLibrary.reset();
+    fMediaSettings.reset();
+    fCaptionText.reset();
+    fSecondCaptionText.reset();
+}
+
+void Application::DispatchEvent(ScreenEvent& event) {
+    if (fRuntimeObjects) fDispatcher.DispatchEvent(event, *fRuntimeObjects, fEventQueue);
+}
+
+Point Application::PointerPosition() const {
+    Point position = CursorScreenPosition();
+    position.x -= static_cast<int32_t>(fScreenOriginX);
+    position.y -= static_cast<int32_t>(fScreenOriginY);
+    return position;
+}
+
+Rect Application::ToScreen(const Rect& rect) const {
+    Rect moved = rect;
+    moved.Offset(Point(static_cast<int32_t>(fScreenOriginX), static_cast<int32_t>(fScreenOriginY)));
+    return moved;
+}
+
+int Application::Run() { return ApplicationBase::Run(); }
+
+void Application::OnIdle() {
+    NeoApp::Idle();
+    if (fWaitForEvents && Windows() != nullptr) Windows()->WaitMessage(50);
+}
+
+String Application::UserFolder() { return String(std::string(1, kestro::host::kUserDataDrive).append(":\\").c_str()); }
+
+void Application::ShowFixedMessage(const String& text, uint32_t flags) { ShowAppMessageBox(text, flags); }
+
+void Application::ShowNumberedMessage(uint32_t id, uint32_t flags) {
+    ShowNumberedMessageList(id, flags, FormatArgList());
+}
+
+void Application::ShowNumberedMessageList(uint32_t id, uint32_t flags, const FormatArgList& args) {
+    String text("");
+    if (fStringLibrary != nullptr) LoadResourceString(*fStringLibrary, id, text);
+    String shown("");
+    // The library's text is a format only for the arguments it is given.
+    if (args.Count() != 0) {
+        shown.FormatList(text.Text(), args);
+    } else {
+        shown = text;
+    }
+    ShowAppMessageBox(shown, flags);
+}
+
+bool Application::AskNumberedQuestion(uint32_t id) {
+    String text("");
+    if (fStringLibrary != nullptr) LoadResourceString(*fStringLibrary, id, text);
+    return AskYesNo(text);
+}
+
+SafeString Application::ReadTextFile(const KVAssetRef& asset, int32_t) {
+    SafeString text;
+    Path path;
+    if (fMediaSettings == nullptr || !MediaLocator::TryLocate(*fMediaSettings, &asset, path)) return text;
+    FileAccess file;
+    if (!file.Open(path, FileAccess::kRead)) return text;
+    const uint32_t size = file.Size();
+    std::string bytes(size, '\0');
+    uint32_t read = 0;
+    if (size != 0 && file.Read(bytes.data(), size, &read)) bytes.resize(read);
+    text = SafeString(bytes.c_str());
+    return text;
+}

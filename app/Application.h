@@ -1,0 +1,260 @@
+#pragma once
+
+// The program's one application object: it owns the managers the rest of the
+// game reaches through it, runs start-up as a table of named steps, and undoes
+// at shut-down what start-up reached.
+// (1) Start-up runs its steps in table order and stops at the first that
+//     fails; a test may replace a step by name or stop after one.
+// (2) Shut-down undoes only what start-up reached: fonts it added, the font
+//     smoothing it read, managers it made, the databases it opened, and the
+//     working copy and lock of the instance it became. A program that found
+//     another instance running leaves that instance's files alone.
+// (3) Installed files are never written: the content file is opened for
+//     reading only; the saved games, the working copy and the instance lock
+//     live in the user's data folder.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Intro.h"
+#include "app/Preferences.h"
+#include "content/GameDatabase.h"
+#include "core/FormatArgs.h"
+#include "core/Path.h"
+#include "core/ResourceModule.h"
+#include "core/String.h"
+#include "media/AssetPlaying.h"
+#include "objectdb/base/NeoApp.h"
+#include "platform/ApplicationBase.h"
+#include "runtime/CaptionText.h"
+#include "runtime/GameStateHolder.h"
+#include "runtime/RuntimeContext.h"
+#include "runtime/RuntimeObjectTable.h"
+#include "screens/EventDispatcher.h"
+#include "screens/EventHolds.h"
+#include "screens/EventQueue.h"
+#include "screens/ScreenManager.h"
+
+namespace kestro::host {
+class File;
+class Host;
+}  // namespace kestro::host
+
+class Application : public ApplicationBase, public NeoApp, private AssetPlayers {
+public:
+    // What a step of start-up answers: go on, end quietly (another instance
+    // runs, the player aborted the intro, a stop asked for), or end on a
+    // failure whose message the step has shown.
+    enum class StepResult { kContinue, kEnd, kFail };
+    using StepFunction = std::function<StepResult(Application&)>;
+    struct StartStep {
+        std::string name;
+        StepFunction run;
+    };
+
+    // Languages of the content, by the text of asset 69098.
+    enum Language : int32_t { kOtherLanguage = 0, kEnglish, kFrench, kGerman, kItalian, kSpanish, kJapanese };
+
+    // The font files added for the run, in the order they are added.
+    static constexpr std::array<const char*, 4> kFontFiles{"Dlg.ttr", "Jrn.ttr", "Phn.ttr", "Hcd.ttr"};
+    static constexpr uint32_t kGameWidth = 640;
+    static constexpr uint32_t kGameHeight = 480;
+    // The memory budget of the object databases once both stores are open.
+    static constexpr int32_t kOpenBudget = 819200;
+
+    // The application reaches the machine through host, which must outlive it.
+    explicit Application(kestro::host::Host& host);
+    ~Application() override;
+
+    // --- The entry's steps.
+    int InitInstance() override;
+    int Run() override;
+    void OnIdle() override;
+    void ExitInstance() override;
+
+    // --- Start-up as a table.
+    const std::vector<StartStep>& StartSteps() const { return fStartSteps; }
+    // False when no step has that name.
+    bool ReplaceStartStep(std::string_view name, StepFunction run);
+    // Start-up ends (InitInstance answers 0, as for a failure without a
+    // message) once the named step has run; false when there is none.
+    bool StopStartAfter(std::string_view name);
+    // The step that ended start-up, or "" when every step ran.
+    const std::string& EndedAtStep() const { return fEndedAt; }
+    // Start-up ended on a failure, not on another running instance or a
+    // requested stop: the program's exit code is then 1.
+    bool StartFailed() const { return fStartFailed; }
+    // What the last ExitInstance undid, by the names of its steps in order.
+    const std::vector<std::string>& UndoneSteps() const { return fUndone; }
+
+    // --- Seams. Given before InitInstance.
+    void SetPreferencesFactory(std::function<std::unique_ptr<Preferences>()> factory) {
+        fPreferencesFactory = std::move(factory);
+    }
+    void SetIntro(std::unique_ptr<IntroSequence> intro) { fIntro = std::move(intro); }
+    // The idle turn waits for input when nothing is due (a screen's host);
+    // headless it never waits.
+    void SetWaitForEvents(bool wait) { fWaitForEvents = wait; }
+
+    // --- Accessors; a manager is null before start-up made it and after
+    // shut-down deleted it.
+    RuntimeObjectTable* RuntimeObjects() const { return fRuntimeObjects.get(); }
+    ::ScreenManager* ScreenManager() const { return fScreenManager.get(); }
+    GameDatabase* Database() const { return fDatabase.get(); }
+    Preferences* Settings() const { return fPreferences.get(); }
+    ResourceModule* GetStringLibrary() const { return fStringLibrary.get(); }
+    ResourceModule* GetTextLibrary() const { return fTextLibrary.get(); }
+    CaptionText* GetCaptionText() const { return fCaptionText.get(); }
+    ::MediaSettings* MediaSettings() const { return fMediaSettings.get(); }
+    ::GameStateHolder* GameStateHolder() { return &fGameStateHolder; }
+    // The queue of events and action runners, and what holds its events back.
+    EventQueue* RunQueue() { return &fEventQueue; }
+    EventHolds& Holds() { return fEventHolds; }
+    // Hands one queued event to the object it is for.
+    void DispatchEvent(ScreenEvent& event);
+    AssetPlayers& Players() { return *this; }
+    kestro::host::Host& GetHost() const { return fHost; }
+    int32_t GetLanguage() const { return fLanguage; }
+    uint32_t ScreenOriginX() const { return fScreenOriginX; }
+    uint32_t ScreenOriginY() const { return fScreenOriginY; }
+    String SavedGameExtension() const { return DocumentExtension(); }
+    // The pointer in game coordinates: the cursor's position less the origin.
+    Point PointerPosition() const;
+    Rect ToScreen(const Rect& rect) const;
+    int32_t FirstRun() const { return fFirstRun; }
+    void SetFirstRun(int32_t value) { fFirstRun = value; }
+    void SetWriteFinalReport(int32_t value) { fWriteFinalReport = value; }
+
+    // --- Start-up's pieces.
+    // All ten managers; false when any could not be made.
+    bool CreateManagers();
+    void DeleteManagers();
+    bool CreateMainWindow();
+    bool OpenStringLibrary();
+    bool OpenTextLibrary();
+    void ChooseLanguage();
+    // The system checks: false after the message of the first that fails.
+    bool CheckSystem();
+    bool SetUpDisplayMode();
+    void SetUpCursors();
+
+    // --- The game's files.
+    // The working copy, "Temp.gam", and the new-game template's copy,
+    // "Kestro.gam", both in the user's data folder.
+    void TempGamePath(Path& out) const;
+    void GetSavedGamePath(Path& out) const;
+    // The installed files: "Kestro.hdb" and the template "Kestro.gam".
+    void ContentPath(Path& out) const;
+    void TemplateGamePath(Path& out) const;
+    bool OpenDatabases();
+    bool OpenGameDatabase();
+    bool OpenSavedGame(const Path& path);
+    void CloseDatabases();
+
+    // --- Shut-down's pieces.
+    void WriteFinalReport();
+
+    // --- Messages. Numbered ones come from the string library; a text whose
+    // conversions do not fit its arguments is shown as it is.
+    void ShowNumberedMessage(uint32_t id, uint32_t flags = 0);
+    template <typename... Args>
+    void ShowNumberedMessage(uint32_t id, uint32_t flags, const Args&... args) {
+        const FormatArg list[] = {FormatArg(args)...};
+        ShowNumberedMessageList(id, flags, FormatArgList(list, sizeof...(Args)));
+    }
+    // Yes or no to a numbered question; true for yes.
+    bool AskNumberedQuestion(uint32_t id);
+    // A fixed text of the program, for the failures before the string
+    // library is loaded.
+    void ShowFixedMessage(const String& text, uint32_t flags = 0);
+
+    // The user's data folder as a path prefix ("U:\").
+    static String UserFolder();
+
+private:
+    void ShowNumberedMessageList(uint32_t id, uint32_t flags, const FormatArgList& args);
+    void BuildStartSteps();
+    bool TakeInstanceLock();
+    void ReleaseInstanceLock();
+
+    // AssetPlayers: start-up and shut-down read text assets only.
+    void ServiceAssetPlayers() override {}
+    SoundVolume MusicVolume() override { return SoundVolume(0); }
+    DisplayElement* BuildFill(const KVAssetRef&) override { return nullptr; }
+    DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return nullptr; }
+    DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return nullptr; }
+    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override {
+        return nullptr;
+    }
+    SafeString ReadTextFile(const KVAssetRef& asset, int32_t flag) override;
+
+    kestro::host::Host& fHost;
+
+    // The managers, in the order they are made and deleted.
+    std::unique_ptr<RuntimeObjectTable> fRuntimeObjects;
+    std::unique_ptr<::ScreenManager> fScreenManager;
+    std::unique_ptr<GameDatabase> fDatabase;
+    std::unique_ptr<Preferences> fPreferences;
+    std::unique_ptr<ResourceModule> fTextLibrary;
+    std::unique_ptr<ResourceModule> fStringLibrary;
+    std::unique_ptr<CaptionText> fCaptionText;
+    std::unique_ptr<CaptionText> fSecondCaptionText;
+    std::unique_ptr<::MediaSettings> fMediaSettings;
+
+    ::GameStateHolder fGameStateHolder;
+    EventQueue fEventQueue;
+    EventQueue fPendingInput;
+    EventHolds fEventHolds;
+    EventDispatcher fDispatcher;
+    // How the runtime reaches the table, the holder and the pointer; installed
+    // while the application lives.
+    RuntimeContext fRuntimeContext;
+    int32_t fFontSmoothing = 0;
+    int32_t fTextTickPending = 0;
+    uint32_t fScreenOriginX = 0;
+    uint32_t fScreenOriginY = 0;
+    int32_t fWriteFinalReport = 0;
+    int32_t fLanguage = kOtherLanguage;
+    int32_t fFirstRun = 1;
+
+    std::function<std::unique_ptr<Preferences>()> fPreferencesFactory;
+    std::unique_ptr<IntroSequence> fIntro;
+    bool fWaitForEvents = false;
+
+    // What start-up reached, for shut-down to undo.
+    std::unique_ptr<kestro::host::File> fInstanceLock;
+    bool fFontSmoothingSaved = false;
+    std::array<bool, kFontFiles.size()> fFontsAdded{};
+    bool fManagersCreated = false;
+    bool fDatabasesOpening = false;
+
+    std::vector<StartStep> fStartSteps;
+    std::string fStopAfter;
+    std::string fEndedAt;
+    bool fStartFailed = false;
+    std::vector<std::string> fUndone;
+};
+
+// The one application while it lives; null otherwise.
+Application* TheApplication();
+
+// The disc's volume name: "Kestro" and the digit of number.
+void DiscName(String& out, int32_t number);
+// Records disc number as found: its name, the root of the drive that holds
+// it and, when the game state holder has a definition, the game state's disc.
+void FindDiscByName(MediaSettings& settings, int32_t number, GameStateHolder* holder);
+// How much of the media is installed, from the marker files in the base
+// folder: 2 with "nav1.nmv", 1 with "navm.nmv", else 0.
+void DetectMediaLocation(MediaSettings& settings);
+
+// The content store holds a title whose version word is above 8.
+bool TitleIsCurrent(GameDatabase& database);
+// The saved-state store holds variable 5334 with a value above 8.
+bool SavedGameIsCurrent(GameDatabase& database);
+// The file opens in the mode (FileAccess's modes); it is closed again.
+bool FileOpens(const Path& path, int32_t mode);

@@ -1,0 +1,145 @@
+// The game's files: the content file and the saved games the two stores of the
+// game database open, and the version checks start-up makes on them.
+// (1) The installed content file is opened for reading only, and the
+//     installed new-game template is only ever copied.
+// (2) Saved games, the template's copy and the working copy lie in the user's
+//     data folder.
+#include <string>
+
+#include "app/Application.h"
+#include "app/MessageNumbers.h"
+#include "content/EngineClasses.h"
+#include "content/KVGameState.h"
+#include "content/KVSavedStateRecords.h"
+#include "content/KVTitle.h"
+#include "content/KVVariable.h"
+#include "core/MessageBox.h"
+#include "objectdb/base/FailureFrame.h"
+#include "platform/FileAccess.h"
+
+namespace {
+
+constexpr const char* kContentFileName = "Kestro.hdb";
+constexpr const char* kSavedGameFileName = "Kestro.gam";
+constexpr const char* kTempGameFileName = "Temp.gam";
+
+// The lowest title version word and saved-game version that are too old.
+constexpr uint16_t kOldTitleVersion = 8;
+constexpr int32_t kOldSaveVersion = 8;
+constexpr int32_t kSaveVersionVariable = 5334;
+
+// Makes sure the game state has the record R, attaching a new one when not.
+template <class R>
+void EnsurePart(GameDatabase& database, KVGameState& state, ObjectRef<R> (KVGameState::*get)(GameDatabase*) const) {
+    if ((state.*get)(&database) != nullptr) return;
+    ObjectRef<R> record(new R(), kAdoptRef);
+    AttachRecord(&database, record.Get(), &state);
+}
+
+}  // namespace
+
+void Application::TempGamePath(Path& out) const { out = Path(UserFolder() + kTempGameFileName); }
+
+void Application::GetSavedGamePath(Path& out) const { out = Path(UserFolder() + kSavedGameFileName); }
+
+void Application::ContentPath(Path& out) const { out = Path(MakeBaseFolderPath() + kContentFileName); }
+
+void Application::TemplateGamePath(Path& out) const { out = Path(MakeBaseFolderPath() + kSavedGameFileName); }
+
+bool FileOpens(const Path& path, int32_t mode) {
+    FileAccess file;
+    if (!file.Open(path, mode)) return false;
+    file.Close();
+    return true;
+}
+
+bool TitleIsCurrent(GameDatabase& database) {
+    ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
+    ObjectRef<CNeoPersist> first(titles.NextObject(), kAdoptRef);
+    const KVTitle* title = dynamic_cast<const KVTitle*>(first.Get());
+    return title != nullptr && title->GetRevision() > kOldTitleVersion;
+}
+
+bool SavedGameIsCurrent(GameDatabase& database) {
+    ObjectRef<KVVariable> version = FindContent<KVVariable>(kSaveVersionVariable, &database);
+    return version != nullptr && version->GetInteger() > kOldSaveVersion;
+}
+
+bool Application::OpenDatabases() {
+    fDatabasesOpening = true;
+    if (!RegisterPersistentClasses()) return false;
+    if (!OpenGameDatabase()) return false;
+    // A new game starts from the installed template's copy, made afresh so
+    // that the template itself is never opened for writing.
+    Path saved;
+    GetSavedGamePath(saved);
+    Path installed;
+    TemplateGamePath(installed);
+    if (!CopyFile(saved, installed)) {
+        ShowNumberedMessage(kMissingFileMessage, MB_OK, installed.FileName());
+        return false;
+    }
+    if (!OpenSavedGame(saved)) return false;
+    bool current = false;
+    const int32_t failed = CNeoFailure::Try([&] { current = TitleIsCurrent(*fDatabase) && SavedGameIsCurrent(*fDatabase); });
+    if (failed == 0 && current) {
+        PersistentMemoryBudget = kOpenBudget;
+        return true;
+    }
+    ShowNumberedMessage(kOutOfDateMessage);
+    return false;
+}
+
+bool Application::OpenGameDatabase() {
+    Path path;
+    ContentPath(path);
+    fDatabase->SetContentPath(path);
+    const String name = path.FileName();
+    if (!FileOpens(path, FileAccess::kRead) || !fDatabase->OpenContent(GameDatabase::kModeRead)) {
+        ShowNumberedMessage(kMissingFileMessage, MB_OK, name);
+        return false;
+    }
+    fDatabase->MakeCurrent();
+    return true;
+}
+
+bool Application::OpenSavedGame(const Path& path) {
+    fDatabase->SetStatePath(path);
+    const String name = path.FileName();
+    if (!FileOpens(path, FileAccess::kReadWrite) || !fDatabase->OpenState(GameDatabase::kModeReadWrite)) {
+        ShowNumberedMessage(kMissingFileMessage, MB_OK, name);
+        return false;
+    }
+    fDatabase->MakeCurrent();
+    Path saved;
+    GetSavedGamePath(saved);
+    const int32_t failed = CNeoFailure::Try([&] {
+        if (Path::SameAs(path, saved)) return;
+        GameDatabase& database = *fDatabase;
+        ObjectSelection states = SelectClass(KVGameState::kClassId, &database);
+        ObjectRef<KVGameState> state(dynamic_cast<KVGameState*>(states.NextObject()), kAdoptRef);
+        if (state == nullptr) {
+            state = ObjectRef<KVGameState>(new KVGameState(), kAdoptRef);
+            AddGameState(&database, state.Get());
+        }
+        EnsurePart(database, *state.Get(), &KVGameState::GetConversationHistory);
+        EnsurePart(database, *state.Get(), &KVGameState::GetPDANotes);
+        EnsurePart(database, *state.Get(), &KVGameState::GetEmail);
+        EnsurePart(database, *state.Get(), &KVGameState::GetEmailRead);
+        EnsurePart(database, *state.Get(), &KVGameState::GetEmailPending);
+        fGameStateHolder.SetDefinition(state.Get(), 0);
+    });
+    if (failed != 0) {
+        ShowNumberedMessage(kMissingFileMessage, MB_OK, name);
+        return false;
+    }
+    fDatabase->Purge();
+    return true;
+}
+
+void Application::CloseDatabases() {
+    if (fDatabase == nullptr) return;
+    // The holder's game state belongs to the saved-state store.
+    fGameStateHolder.Release();
+    CNeoFailure::Try([&] { fDatabase->Close(); });
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+// What start-up and shut-down ask of the player's preferences: the display
+// choices, whether the intro is skipped, handing them to the script and
+// saving them when they changed.
+class Preferences {
+public:
+    // The change mode after the script was handed changed preferences.
+    static constexpr int32_t kChanged = 5;
+
+    virtual ~Preferences() = default;
+    // 'A' ask when the screen is not 640 by 480, 'Y' always switch, 'N' never.
+    virtual char AutoSetResolution() const = 0;
+    // 'A' ask when the screen has 32 bits, 'H' switch to 32, 'L' to 16, 'N' never.
+    virtual char AutoSetDepth() const = 0;
+    virtual bool SkipIntro() const = 0;
+    // Runs the title's start-up action that gives the script the preferences.
+    virtual void PushToScript(int32_t mode) = 0;
+    virtual int32_t ChangeMode() const = 0;
+    virtual void SavePreferences() = 0;
+};
+
+// The preferences of a player who chose nothing: the display is left as it
+// is, the intro plays, and nothing is ever changed or saved.
+class DefaultPreferences : public Preferences {
+public:
+    char AutoSetResolution() const override { return 'N'; }
+    char AutoSetDepth() const override { return 'N'; }
+    bool SkipIntro() const override { return false; }
+    void PushToScript(int32_t) override {}
+    int32_t ChangeMode() const override { return 0; }
+    void SavePreferences() override {}
+};

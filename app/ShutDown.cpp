@@ -1,0 +1,100 @@
+// Shut-down: undoes what start-up reached, and writes the final report.
+// (1) The report replaces "FinalReport.txt" whole, through a temporary beside
+//     it: a reader finds the old report or the new one, and a link standing
+//     in its place is replaced, never written through.
+#include <string>
+
+#include "app/Application.h"
+#include "content/KVAssetRef.h"
+#include "core/Font.h"
+#include "host/FileSystem.h"
+#include "host/Host.h"
+#include "objectdb/base/FailureFrame.h"
+#include "platform/FileAccess.h"
+#include "runtime/CursorAssetIds.h"
+
+namespace {
+
+constexpr int32_t kReportAssetId = 84304;
+constexpr const char* kReportName = "FinalReport.txt";
+constexpr const char* kReportTemporaryName = "FinalReport.tmp";
+
+}  // namespace
+
+void Application::ExitInstance() {
+    fUndone.clear();
+    auto undo = [this](const char* name) { fUndone.emplace_back(name); };
+    if (fFontSmoothingSaved) {
+        // Our renderer's setting was never changed: there is nothing to put back.
+        fFontSmoothingSaved = false;
+        undo("RestoreFontSmoothing");
+    }
+    bool removedFonts = false;
+    for (size_t i = 0; i < kFontFiles.size(); ++i) {
+        if (!fFontsAdded[i]) continue;
+        RemoveFontFile(String(kFontFiles[i]));
+        fFontsAdded[i] = false;
+        removedFonts = true;
+    }
+    if (removedFonts) undo("RemoveFonts");
+    if (fPreferences != nullptr && fPreferences->ChangeMode() == Preferences::kChanged) {
+        fPreferences->SavePreferences();
+        undo("SavePreferences");
+    }
+    if (fWriteFinalReport != 0 && fDatabase != nullptr && fDatabase->IsContentOpen()) {
+        WriteFinalReport();
+        undo("WriteFinalReport");
+    }
+    if (fDatabasesOpening) {
+        CloseDatabases();
+        fDatabasesOpening = false;
+        undo("CloseDatabases");
+    }
+    if (fScreenManager != nullptr) {
+        fScreenManager->Shutdown();
+        undo("ShutDownScreens");
+    }
+    if (fManagersCreated) {
+        DeleteManagers();
+        undo("DeleteManagers");
+    }
+    // The working copy is this instance's only when it holds the lock.
+    if (fInstanceLock != nullptr) {
+        Path temp;
+        TempGamePath(temp);
+        RemoveFile(temp);
+        undo("DeleteTempGame");
+    }
+    if (fManagersCreated) {
+        ClearCursorAssetIds();
+        fManagersCreated = false;
+        undo("ReleaseStatics");
+    }
+    if (fInstanceLock != nullptr) {
+        ReleaseInstanceLock();
+        undo("ReleaseInstance");
+    }
+}
+
+void Application::WriteFinalReport() {
+    ObjectRef<KVAssetRef> asset;
+    CNeoFailure::Try([&] { asset = FindContent<KVAssetRef>(kReportAssetId, fDatabase.get()); });
+    if (asset == nullptr || fMediaSettings == nullptr) return;
+    const String desktop = Path::DesktopFolder();
+    if (desktop.IsEmpty()) return;
+    SafeString text;
+    GetAssetText(text, *fMediaSettings, Players(), asset.Get(), 0);
+
+    kestro::host::FileSystem& files = fHost.GetFiles();
+    const std::string folder = desktop.Text();
+    const std::string temporary = folder + kReportTemporaryName;
+    const std::string target = folder + kReportName;
+    // A temporary left by an earlier run that stopped half-way.
+    files.Delete(temporary);
+    std::unique_ptr<kestro::host::File> file = files.Open(temporary, kestro::host::FileMode::CreateNew);
+    if (file == nullptr) return;
+    const size_t length = text.Length();
+    const bool written = file->Write(text.Text(), length) == length && file->Flush();
+    file.reset();
+    if (!written || files.Replace(temporary, target) != kestro::host::FileError::None) files.Delete(temporary);
+}

@@ -1,0 +1,323 @@
+// Start-up: the table of steps InitInstance runs, and the pieces they call.
+#include <cctype>
+#include <string>
+
+#include "app/Application.h"
+#include "app/MessageNumbers.h"
+#include "content/KVAssetRef.h"
+#include "content/KVCursor.h"
+#include "core/Font.h"
+#include "core/MessageBox.h"
+#include "host/FileSystem.h"
+#include "host/Host.h"
+#include "host/Machine.h"
+#include "platform/Cursor.h"
+#include "platform/DiscVolume.h"
+#include "platform/FileAccess.h"
+#include "platform/QuickTime.h"
+#include "platform/SystemInfo.h"
+#include "runtime/CursorAssetIds.h"
+#include "screens/GameWindow.h"
+
+namespace {
+
+using StepResult = Application::StepResult;
+
+constexpr const char* kStringLibraryName = "KestroE.dll";
+constexpr const char* kTextLibraryName = "KestroT.dll";
+constexpr const char* kLockFileName = "Kestro.lock";
+
+// The window message is needed before the string library can be loaded; the
+// program module has no text for it.
+constexpr const char* kWindowFallback = "Kestro could not open its window.";
+
+// Physical memory must be above this, and free space on the user's drive
+// above kMinimumFreeKB, in KB.
+constexpr uint64_t kMinimumMemoryKB = 15359;
+constexpr uint64_t kMinimumFreeKB = 374;
+
+// The content's language names, in the order of Application::Language from 1.
+constexpr const char* kLanguageNames[] = {"english", "french", "german", "italian", "spanish", "japanese"};
+constexpr int32_t kLanguageAssetId = 69098;
+
+// The cursors shown at start-up, in order; the first is the one left out of
+// the walk over every cursor.
+constexpr int32_t kStartCursors[] = {17492, 287, 4474, 7164, 286, 59950, 284, 290, 73520, 285, 288, 25541};
+
+constexpr int32_t kDiscCount = 6;
+
+StepResult Go(bool ok) { return ok ? StepResult::kContinue : StepResult::kFail; }
+
+bool HasMediaKind(const KVCursor& cursor) {
+    ObjectRef<KVAssetRef> asset = cursor.GetFirstAsset();
+    return asset != nullptr && asset->GetKind() != 0;
+}
+
+}  // namespace
+
+void Application::BuildStartSteps() {
+    fStartSteps = {
+        {"FindRunningInstance",
+         [](Application& app) { return app.TakeInstanceLock() ? StepResult::kContinue : StepResult::kEnd; }},
+        {"MakeProgramFolderCurrent",
+         [](Application& app) {
+             // A folder that can't be made current leaves the current one.
+             Path::SetCurrentDirectory(Path(app.ProgramPath().Directory().IsEmpty()
+                                                ? String("")
+                                                : app.ProgramPath().Drive() + app.ProgramPath().Directory()));
+             return StepResult::kContinue;
+         }},
+        {"SaveFontSmoothing",
+         [](Application& app) {
+             // Our own renderer draws the game's text; the desktop's setting
+             // is neither read nor changed.
+             app.fFontSmoothing = 1;
+             app.fFontSmoothingSaved = true;
+             return StepResult::kContinue;
+         }},
+        {"AddFonts",
+         [](Application& app) {
+             for (size_t i = 0; i < kFontFiles.size(); ++i) app.fFontsAdded[i] = AddFontFile(String(kFontFiles[i]));
+             return StepResult::kContinue;
+         }},
+        {"CreateManagers",
+         [](Application& app) {
+             if (app.CreateManagers()) return StepResult::kContinue;
+             app.ShowFixedMessage(String("Insufficient memory to load Kestro."));
+             return StepResult::kFail;
+         }},
+        {"DetectMediaLocation",
+         [](Application& app) {
+             DetectMediaLocation(*app.MediaSettings());
+             app.fFirstRun = 0;
+             return StepResult::kContinue;
+         }},
+        {"DeleteTempGame",
+         [](Application& app) {
+             Path temp;
+             app.TempGamePath(temp);
+             RemoveFile(temp);
+             return StepResult::kContinue;
+         }},
+        // The event queue holds no event before the runtime posts one.
+        {"ClearEventHolds", [](Application&) { return StepResult::kContinue; }},
+        {"CreateMainWindow", [](Application& app) { return Go(app.CreateMainWindow()); }},
+        {"FindDisc",
+         [](Application& app) {
+             // The drives are the host's of this run, not those an earlier search saw.
+             ForgetCdromDriveSet();
+             for (int32_t number = 1; number <= kDiscCount; ++number) {
+                 String name("");
+                 DiscName(name, number);
+                 if (FindDiscDrive(name, String("")) != 0) {
+                     FindDiscByName(*app.MediaSettings(), number, app.GameStateHolder());
+                     break;
+                 }
+             }
+             return StepResult::kContinue;
+         }},
+        {"OpenStringLibrary",
+         [](Application& app) {
+             if (app.OpenStringLibrary()) return StepResult::kContinue;
+             String text("");
+             text.Format("Error opening required file %s. Please reinstall Kestro.", kStringLibraryName);
+             app.ShowFixedMessage(text);
+             return StepResult::kFail;
+         }},
+        {"OpenTextLibrary",
+         [](Application& app) {
+             if (app.OpenTextLibrary()) return StepResult::kContinue;
+             app.ShowNumberedMessage(kMissingFileMessage, MB_OK, kTextLibraryName);
+             return StepResult::kFail;
+         }},
+        {"StartQuickTime",
+         [](Application& app) {
+             if (StartQuickTime() == 0) return StepResult::kContinue;
+             app.ShowNumberedMessage(kQuickTimeMessage);
+             return StepResult::kFail;
+         }},
+        {"OpenDatabases", [](Application& app) { return Go(app.OpenDatabases()); }},
+        {"ChooseLanguage",
+         [](Application& app) {
+             app.ChooseLanguage();
+             return StepResult::kContinue;
+         }},
+        {"PushPreferencesToScript",
+         [](Application& app) {
+             app.Settings()->PushToScript(0);
+             return StepResult::kContinue;
+         }},
+        {"CheckSystem", [](Application& app) { return Go(app.CheckSystem()); }},
+        {"SetUpDisplayMode", [](Application& app) { return Go(app.SetUpDisplayMode()); }},
+        {"AttachScreenManager",
+         [](Application& app) { return Go(app.ScreenManager()->Attach(app.MainWindow())); }},
+        {"SetCursor",
+         [](Application& app) {
+             app.Cursor()->SetFromResource(129);
+             ShowMouseCursor(true);
+             return StepResult::kContinue;
+         }},
+        // The runtime's built-in assets, the first input turn and the main
+        // menu need the runtime objects, which the content posts later.
+        {"RegisterBuiltInAssets", [](Application&) { return StepResult::kContinue; }},
+        {"SetUpCursors",
+         [](Application& app) {
+             app.SetUpCursors();
+             return StepResult::kContinue;
+         }},
+        {"ProcessEventQueue", [](Application&) { return StepResult::kContinue; }},
+        {"PlayIntro",
+         [](Application& app) {
+             if (app.Settings()->SkipIntro() || app.fIntro == nullptr) return StepResult::kContinue;
+             return app.fIntro->Play(app) ? StepResult::kContinue : StepResult::kEnd;
+         }},
+        {"PostMainMenu", [](Application&) { return StepResult::kContinue; }},
+    };
+}
+
+bool Application::ReplaceStartStep(std::string_view name, StepFunction run) {
+    for (StartStep& step : fStartSteps) {
+        if (step.name == name) {
+            step.run = std::move(run);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Application::StopStartAfter(std::string_view name) {
+    for (const StartStep& step : fStartSteps) {
+        if (step.name == name) {
+            fStopAfter = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+int Application::InitInstance() {
+    fEndedAt.clear();
+    fStartFailed = false;
+    for (const StartStep& step : fStartSteps) {
+        const StepResult result = step.run(*this);
+        if (result != StepResult::kContinue || step.name == fStopAfter) {
+            fEndedAt = step.name;
+            fStartFailed = result == StepResult::kFail;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+bool Application::TakeInstanceLock() {
+    using kestro::host::FileError;
+    const std::string path = std::string(UserFolder().Text()) + kLockFileName;
+    FileError error = FileError::None;
+    std::unique_ptr<kestro::host::File> lock = fHost.GetFiles().Open(path, kestro::host::FileMode::OpenAlways, &error);
+    // Without a lock file to hold, the instance runs unguarded rather than not at all.
+    if (lock == nullptr) return true;
+    if (lock->Lock(kestro::host::FileLock::Exclusive) == FileError::InUse) return false;
+    fInstanceLock = std::move(lock);
+    return true;
+}
+
+void Application::ReleaseInstanceLock() { fInstanceLock.reset(); }
+
+bool Application::CreateMainWindow() {
+    if (OpenMainWindow(std::make_unique<GameWindow>(fHost.GetDisplay())) == 0) {
+        // Before the string library is loaded its text is missing.
+        String text("");
+        if (fStringLibrary != nullptr) LoadResourceString(*fStringLibrary, kWindowMessage, text);
+        if (text.IsEmpty()) text = String(kWindowFallback);
+        ShowFixedMessage(text, MB_SYSTEMMODAL);
+        return false;
+    }
+    const kestro::host::ScreenControl& screen = fHost.GetMachine().Screen();
+    MainWindow()->MoveTo(Rect(0, 0, screen.Width(), screen.Height()), true);
+    return true;
+}
+
+bool Application::OpenStringLibrary() {
+    return fStringLibrary != nullptr && fStringLibrary->Load(kStringLibraryName);
+}
+
+bool Application::OpenTextLibrary() { return fTextLibrary != nullptr && fTextLibrary->Load(kTextLibraryName); }
+
+void Application::ChooseLanguage() {
+    ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(kLanguageAssetId, fDatabase.get());
+    if (asset == nullptr || fMediaSettings == nullptr) return;
+    SafeString text;
+    GetAssetText(text, *fMediaSettings, Players(), asset.Get(), 1);
+    fLanguage = kOtherLanguage;
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kLanguageNames)); ++i) {
+        if (text.Compare(kLanguageNames[i]) == 0) {
+            fLanguage = i + 1;
+            break;
+        }
+    }
+}
+
+bool Application::CheckSystem() {
+    const kestro::host::SystemControl& system = fHost.GetMachine().System();
+    if (system.Version().platform == kestro::host::SystemPlatform::Win32s) {
+        ShowNumberedMessage(kSystemMessage);
+        return false;
+    }
+    uint64_t physicalKB = 0;
+    uint64_t allKB = 0;
+    TotalMemory(&physicalKB, &allKB);
+    if (physicalKB <= kMinimumMemoryKB) {
+        ShowNumberedMessage(kMemoryMessage);
+        return false;
+    }
+    // The game writes its saved games in the user's data folder only.
+    const String folder = UserFolder();
+    if (DiskFreeKB(folder.Text()) <= kMinimumFreeKB) {
+        ShowNumberedMessage(kDiskSpaceMessage, MB_OK, static_cast<int32_t>(kMinimumFreeKB + 1), folder);
+        return false;
+    }
+    return true;
+}
+
+void Application::SetUpCursors() {
+    for (const int32_t id : kStartCursors) {
+        ObjectRef<KVCursor> cursor = FindContent<KVCursor>(id, fDatabase.get());
+        if (cursor == nullptr || !HasMediaKind(*cursor.Get())) continue;
+        AddCursorAssetId(cursor->GetFirstAsset()->fID);
+    }
+    ObjectSelection all = SelectClass(KVCursor::kClassId, fDatabase.get());
+    for (CNeoPersist* next = all.NextObject(); next != nullptr; next = all.NextObject()) {
+        ObjectRef<CNeoPersist> held(next, kAdoptRef);
+        const KVCursor* cursor = dynamic_cast<const KVCursor*>(next);
+        if (cursor == nullptr || cursor->fID == kStartCursors[0] || !HasMediaKind(*cursor)) continue;
+        AddCursorAssetId(cursor->GetFirstAsset()->fID);
+    }
+}
+
+void DiscName(String& out, int32_t number) {
+    String name("");
+    name.Format("Kestro%c", static_cast<char>('0' + number));
+    out = name;
+}
+
+void FindDiscByName(MediaSettings& settings, int32_t number, GameStateHolder* holder) {
+    settings.fDiscNumber = number;
+    String name("");
+    DiscName(name, number);
+    settings.fDiscName = name;
+    const char drive = FindDiscDrive(name, String(""));
+    const char root[] = {static_cast<char>(std::toupper(static_cast<unsigned char>(drive))), ':', '\\', '\0'};
+    settings.fDiscRoot = SafeString(drive != 0 ? root : "");
+    if (holder != nullptr && holder->Definition() != nullptr) holder->Definition()->SetDisc(static_cast<uint32_t>(number));
+}
+
+void DetectMediaLocation(MediaSettings& settings) {
+    const String base = MakeBaseFolderPath();
+    if (FileExists(Path(base + String("nav1.nmv")))) {
+        settings.fLocationMode = 2;
+    } else if (FileExists(Path(base + String("navm.nmv")))) {
+        settings.fLocationMode = 1;
+    } else {
+        settings.fLocationMode = 0;
+    }
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+// A game installed in a temporary folder, and the application started on it
+// through the headless host: the test title written from its description
+// (edited where a test needs another title), the game's string libraries
+// beside it, the user's data folder and a desktop.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Application.h"
+#include "content/EngineClasses.h"
+#include "host/FfmpegMediaService.h"
+#include "host/ResourceLibrary.h"
+#include "host/headless/HeadlessHost.h"
+#include "platform/QuickTime.h"
+#include "tests/TempFolder.h"
+#include "tools/make-test-title-src/TestTitleFiles.h"
+
+inline constexpr const char* kTitleDescription = KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini";
+
+// Preferences that answer what the test set and record what was asked of them.
+class RecordingPreferences : public Preferences {
+public:
+    struct Record {
+        char resolution = 'N';
+        char depth = 'N';
+        bool skipIntro = false;
+        int32_t changeMode = 0;
+        std::vector<int32_t> pushes;
+        int saves = 0;
+    };
+    explicit RecordingPreferences(Record& record) : fRecord(record) {}
+    char AutoSetResolution() const override { return fRecord.resolution; }
+    char AutoSetDepth() const override { return fRecord.depth; }
+    bool SkipIntro() const override { return fRecord.skipIntro; }
+    void PushToScript(int32_t mode) override { fRecord.pushes.push_back(mode); }
+    int32_t ChangeMode() const override { return fRecord.changeMode; }
+    void SavePreferences() override { ++fRecord.saves; }
+
+private:
+    Record& fRecord;
+};
+
+// An intro that answers as told and counts its plays.
+class RecordingIntro : public IntroSequence {
+public:
+    RecordingIntro(bool completes, int& plays) : fCompletes(completes), fPlays(plays) {}
+    bool Play(Application&) override {
+        ++fPlays;
+        return fCompletes;
+    }
+
+private:
+    bool fCompletes;
+    int& fPlays;
+};
+
+inline std::string ReadHostFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AppFixture : public testing::Test {
+public:
+    // Text replacements in the title's description, each applied once.
+    using Edits = std::vector<std::pair<std::string, std::string>>;
+
+protected:
+    // Writes the title into the install folder, with the edits made to its
+    // description, and the string libraries beside it.
+    void Install(const Edits& edits = {}) {
+        std::string description = ReadHostFile(kTitleDescription);
+        for (const auto& [from, to] : edits) {
+            const size_t at = description.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            description.replace(at, from.size(), to);
+        }
+        const std::filesystem::path edited = fRoot / "title.ini";
+        std::ofstream(edited, std::ios::binary) << description;
+        // The title is written under an application of its own, gone before
+        // the one under test comes.
+        NeoApp writer;
+        ASSERT_TRUE(RegisterPersistentClasses());
+        std::string message;
+        ASSERT_EQ(MakeTestTitle(edited, Installed(), message), 0) << message;
+        for (const char* name : {"KestroE.dll", "KestroT.dll"}) {
+            std::filesystem::copy_file(std::filesystem::path(KESTRO_STRING_LIBRARY_DIR) / name, Installed() / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+
+    // Makes the host, with the discs given as (label, folder name) pairs
+    // under the temporary folder, and the application on it.
+    void Start(const std::vector<std::pair<std::string, std::string>>& discs = {}) {
+        fApplication.reset();
+        fHost.reset();
+        kestro::host::HostPaths paths;
+        paths.installFolder = Installed();
+        for (const auto& [label, folder] : discs) {
+            std::filesystem::create_directories(fRoot / folder);
+            paths.discs.push_back({fRoot / folder, label});
+        }
+        paths.userDataFolder = User();
+        paths.desktopFolder = Desktop();
+        std::filesystem::create_directories(Desktop());
+        std::string error;
+        fHost = kestro::host::HeadlessHost::Create(paths, &error);
+        ASSERT_NE(fHost, nullptr) << error;
+        fHost->Script().SetQuitWhenEmpty(true);
+        fHost->TestMachine().AddDrive("U:\\", kestro::host::DriveKind::Fixed, {kPlentyBytes, kPlentyBytes});
+        fHost->TestMachine().SetDisplayModes({{640, 480, 16}, {640, 480, 32}, {800, 600, 16}, {800, 600, 32},
+                                              {1024, 768, 32}});
+        fApplication = std::make_unique<Application>(*fHost);
+        fApplication->SetPreferencesFactory([this] { return std::make_unique<RecordingPreferences>(fPreferences); });
+        fApplication->SetIntro(std::make_unique<RecordingIntro>(fIntroCompletes, fIntroPlays));
+    }
+
+    // The program's road: the exit code as the program gives it.
+    int RunProgram() {
+        const int code = fApplication->RunProgram(Record());
+        return fApplication->StartFailed() ? 1 : code;
+    }
+
+    // Start-up up to and including the step, leaving the application up for
+    // the test to look at; Finish undoes it.
+    bool StartUntil(const char* step) {
+        EXPECT_TRUE(fApplication->StopStartAfter(step));
+        EXPECT_NE(fApplication->Setup(Record()), 0);
+        fApplication->InitInstance();
+        return fApplication->EndedAtStep() == step && !fApplication->StartFailed();
+    }
+    void Finish() {
+        fApplication->ExitInstance();
+        fApplication->Shutdown();
+    }
+
+    // The texts of the message boxes shown.
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : fHost->Answers().Log()) texts.push_back(shown.text);
+        return texts;
+    }
+
+    std::filesystem::path Installed() const { return fRoot / "install"; }
+    std::filesystem::path User() const { return fRoot / "user"; }
+    std::filesystem::path Desktop() const { return fRoot / "desktop"; }
+
+    void TearDown() override {
+        fApplication.reset();
+        fHost.reset();
+        UseMediaService(nullptr);
+    }
+
+    static constexpr uint64_t kPlentyBytes = uint64_t{1} << 34;
+
+    TempFolder fRoot{"app"};
+    kestro::host::FfmpegMediaService fMedia;
+    std::unique_ptr<kestro::host::ResourceLibrary> fProgramModule = kestro::host::ResourceLibrary::Empty();
+    std::unique_ptr<kestro::host::HeadlessHost> fHost;
+    RecordingPreferences::Record fPreferences;
+    bool fIntroCompletes = true;
+    int fIntroPlays = 0;
+    std::unique_ptr<Application> fApplication;
+
+    void SetUp() override { UseMediaService(&fMedia); }
+
+private:
+    StartRecord Record() const {
+        StartRecord record;
+        record.fInstance = fProgramModule.get();
+        return record;
+    }
+};

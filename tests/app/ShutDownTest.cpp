@@ -1,0 +1,119 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content/KVGameState.h"
+#include "objectdb/base/FailureFrame.h"
+#include "tests/app/AppFixture.h"
+
+namespace KESTRO_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+// The title with two text assets more: the final report's (84304) and the
+// language's (69098), whose text is given.
+AppFixture::Edits WithTextAssets(const std::string& language) {
+    const std::string length = std::to_string(language.size());
+    std::string languageField = "\\x0";
+    languageField += std::to_string(length.size()) + length + language;
+    return {{"[KVAssetRefList pier-north-assets]",
+             "[KVAssetRef report]\nfID = 84304\nfDescriptor = \"\\x0217The end of a game\\x03255\\x03255\\x03200\\x0210"
+             "\\x03400\\x03630\\x03460\"\nfFlags = 4\n\n"
+             "[KVAssetRef language]\nfID = 69098\nfDescriptor = \"" +
+                 languageField +
+                 "\\x03255\\x03255\\x03200\\x0210\\x03400\\x03630\\x03460\"\nfFlags = 4\n\n"
+                 "[KVAssetRefList pier-north-assets]"}};
+}
+
+class ShutDownTest : public AppFixture {};
+
+// The report replaces what the desktop held under its name, a link included,
+// which is replaced itself: the file it led to keeps its bytes. Without the
+// flag nothing is written.
+TEST_F(ShutDownTest, TheFinalReportReplacesTheOldOne) {
+    Install(WithTextAssets("english"));
+    fs::create_directories(Desktop());
+    std::ofstream(Desktop() / "notes.txt") << "the player's own notes";
+    fs::create_symlink("notes.txt", Desktop() / "FinalReport.txt");
+    Start();
+    fApplication->SetWriteFinalReport(1);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_FALSE(fs::is_symlink(Desktop() / "FinalReport.txt"));
+    EXPECT_EQ(ReadHostFile(Desktop() / "FinalReport.txt"), "The end of a game");
+    EXPECT_EQ(ReadHostFile(Desktop() / "notes.txt"), "the player's own notes");
+    EXPECT_FALSE(fs::exists(Desktop() / "FinalReport.tmp"));
+
+    fs::remove(Desktop() / "FinalReport.txt");
+    Start();
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_FALSE(fs::exists(Desktop() / "FinalReport.txt"));
+}
+
+// Preferences the script changed are saved once, at shut-down; unchanged
+// ones are not.
+TEST_F(ShutDownTest, ChangedPreferencesAreSavedOnce) {
+    Install();
+    for (const auto& [mode, saves] : std::vector<std::pair<int32_t, int>>{{0, 0}, {4, 0}, {5, 1}}) {
+        fPreferences = {};
+        fPreferences.changeMode = mode;
+        Start();
+        EXPECT_EQ(RunProgram(), 0);
+        EXPECT_EQ(fPreferences.saves, saves) << mode;
+    }
+}
+
+struct LanguageCase {
+    const char* text;  // nullptr: no language asset
+    int32_t language;
+};
+
+class LanguageTest : public AppFixture, public testing::WithParamInterface<LanguageCase> {};
+
+// The language asset's text chooses the language, byte for byte.
+TEST_P(LanguageTest, ComesFromTheLanguageAsset) {
+    const LanguageCase& c = GetParam();
+    if (c.text == nullptr) {
+        Install();
+    } else {
+        Install(WithTextAssets(c.text));
+    }
+    Start();
+    ASSERT_TRUE(StartUntil("ChooseLanguage"));
+    EXPECT_EQ(fApplication->GetLanguage(), c.language);
+    Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LanguageTest,
+                         testing::Values(LanguageCase{nullptr, 0}, LanguageCase{"english", 1},
+                                         LanguageCase{"English", 0}, LanguageCase{"german", 3},
+                                         LanguageCase{"japanese", 6}, LanguageCase{"klingon", 0}));
+
+class SavedGameTest : public AppFixture {};
+
+// The new-game copy binds no game state. Another saved game is bound, and a
+// game state lacking its e-mail parts gets them, keeping the parts it had.
+TEST_F(SavedGameTest, AnotherSavedGameGetsEveryPart) {
+    Install({{"fEmailId = email\nfEmailReadId = email-read\nfEmailPendingId = email-pending\n", ""}});
+    Start();
+    ASSERT_TRUE(StartUntil("OpenDatabases"));
+    EXPECT_EQ(fApplication->GameStateHolder()->Definition(), nullptr);
+
+    GameDatabase& database = *fApplication->Database();
+    ASSERT_EQ(CNeoFailure::Try([&] { database.StateStore().Close(false); }), 0);
+    fs::copy_file(User() / "Kestro.gam", User() / "Other.gam");
+    ASSERT_TRUE(fApplication->OpenSavedGame(Path(String("U:\\Other.gam"))));
+    KVGameState* state = fApplication->GameStateHolder()->Definition();
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(CNeoFailure::Try([&] {
+                  EXPECT_NE(state->GetConversationHistory(&database), nullptr);
+                  EXPECT_NE(state->GetPDANotes(&database), nullptr);
+                  EXPECT_NE(state->GetEmail(&database), nullptr);
+                  EXPECT_NE(state->GetEmailRead(&database), nullptr);
+                  EXPECT_NE(state->GetEmailPending(&database), nullptr);
+              }),
+              0);
+    EXPECT_TRUE(Messages().empty());
+    Finish();
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/FileSystem.h"
+#include "tests/app/AppFixture.h"
+
+namespace KESTRO_UNITY_ID {
+
+namespace fs = std::filesystem;
+using Steps = std::vector<std::string>;
+
+// What shut-down undoes after a start-up that reached the managers but not
+// the databases, and after one that opened them too.
+const Steps kUndoBeforeDatabases{"RestoreFontSmoothing", "ShutDownScreens", "DeleteManagers",
+                                 "DeleteTempGame",       "ReleaseStatics",  "ReleaseInstance"};
+const Steps kUndoAll{"RestoreFontSmoothing", "CloseDatabases", "ShutDownScreens", "DeleteManagers",
+                     "DeleteTempGame",       "ReleaseStatics", "ReleaseInstance"};
+
+// Every file under the folder with its bytes.
+std::map<fs::path, std::string> Contents(const fs::path& folder) {
+    std::map<fs::path, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder)] = ReadHostFile(entry.path());
+    }
+    return files;
+}
+
+class StartUpTest : public AppFixture {};
+
+// A whole run: every step, the loop until the script ends, and every undo;
+// the installed files keep their bytes, the template's copy is in the user's
+// folder, the working copy is gone.
+TEST_F(StartUpTest, RunsEveryStepAndUndoesThemAll) {
+    Install();
+    const auto installed = Contents(Installed());
+    Start();
+    std::ofstream(User() / "Temp.gam") << "left by a run that crashed";
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(fApplication->EndedAtStep(), "");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
+    EXPECT_EQ(fPreferences.pushes, std::vector<int32_t>{0});
+    EXPECT_EQ(fIntroPlays, 1);
+    EXPECT_EQ(Contents(Installed()), installed);
+    EXPECT_EQ(ReadHostFile(User() / "Kestro.gam"), ReadHostFile(Installed() / "Kestro.gam"));
+    EXPECT_FALSE(fs::exists(User() / "Temp.gam"));
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(const fs::path&)> before;  // on the install folder, before Start
+    std::function<void(kestro::host::HeadlessHost&)> machine;
+    AppFixture::Edits edits;
+    const char* message;  // nullptr: none
+    int exitCode;
+    const char* endedAt;
+    Steps undone;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class StartUpFailure : public StartUpTest, public testing::WithParamInterface<FailureCase> {};
+
+// Each failure shows its one message, ends at its step with its exit code
+// and undoes exactly what start-up reached.
+TEST_P(StartUpFailure, EndsWithItsMessageAndUndoesWhatWasReached) {
+    const FailureCase& c = GetParam();
+    Install(c.edits);
+    if (c.before) c.before(Installed());
+    Start();
+    if (c.machine) c.machine(*fHost);
+    EXPECT_EQ(RunProgram(), c.exitCode);
+    EXPECT_EQ(fApplication->EndedAtStep(), c.endedAt);
+    EXPECT_EQ(Messages(), c.message == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(fApplication->UndoneSteps(), c.undone);
+}
+
+// A file of the install folder removed.
+std::function<void(const fs::path&)> Without(const char* name) {
+    return [name](const fs::path& installed) { fs::remove(installed / name); };
+}
+
+const kestro::host::SystemVersion kWin32s{kestro::host::SystemPlatform::Win32s, 3, 10};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUpFailure,
+    testing::Values(
+        FailureCase{"NoStringLibrary", Without("KestroE.dll"), nullptr, {},
+                    "Error opening required file KestroE.dll. Please reinstall Kestro.", 1, "OpenStringLibrary",
+                    kUndoBeforeDatabases},
+        FailureCase{"NoTextLibrary", Without("KestroT.dll"), nullptr, {},
+                    "The file KestroT.dll could not be opened. Please reinstall Kestro.", 1, "OpenTextLibrary",
+                    kUndoBeforeDatabases},
+        FailureCase{"NoMovies", nullptr, [](kestro::host::HeadlessHost&) { UseMediaService(nullptr); }, {},
+                    "The movie player could not be started. Please reinstall Kestro.", 1, "StartQuickTime",
+                    kUndoBeforeDatabases},
+        FailureCase{"NoContent", Without("Kestro.hdb"), nullptr, {},
+                    "The file Kestro.hdb could not be opened. Please reinstall Kestro.", 1, "OpenDatabases",
+                    kUndoAll},
+        FailureCase{"NoNewGame", Without("Kestro.gam"), nullptr, {},
+                    "The file Kestro.gam could not be opened. Please reinstall Kestro.", 1, "OpenDatabases",
+                    kUndoAll},
+        FailureCase{"TitleVersion8", nullptr, nullptr, {{"fRevision = 9", "fRevision = 8"}},
+                    "The game files are out of date. Please reinstall Kestro.", 1, "OpenDatabases", kUndoAll},
+        FailureCase{"SaveVersion8", nullptr, nullptr, {{"fName = SaveVersion\nfType = 1\nfValue = 9", "fName = SaveVersion\nfType = 1\nfValue = 8"}},
+                    "The game files are out of date. Please reinstall Kestro.", 1, "OpenDatabases", kUndoAll},
+        FailureCase{"NoSaveVersion", nullptr, nullptr, {{"fID = 5334\n", "fID = 5335\n"}},
+                    "The game files are out of date. Please reinstall Kestro.", 1, "OpenDatabases", kUndoAll},
+        FailureCase{"Win32s", nullptr, [](kestro::host::HeadlessHost& h) { h.TestMachine().SetVersion(kWin32s); }, {},
+                    "Kestro does not run on this version of the system.", 1, "CheckSystem", kUndoAll},
+        FailureCase{"EightBitScreen", nullptr,
+                    [](kestro::host::HeadlessHost& h) { h.TestMachine().SetScreen(640, 480, 8); }, {},
+                    "Kestro needs a display of 16, 24 or 32 bits per pixel. Please change the colour depth of your "
+                    "display and start Kestro again.",
+                    1, "SetUpDisplayMode", kUndoAll},
+        FailureCase{"NarrowAndLowScreen", nullptr,
+                    [](kestro::host::HeadlessHost& h) { h.TestMachine().SetScreen(600, 400, 16); }, {},
+                    "Kestro needs a display of at least 640 by 480 pixels. Please change the size of your display "
+                    "and start Kestro again.",
+                    1, "SetUpDisplayMode", kUndoAll}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A second instance finds the first one's lock: it ends quietly and leaves
+// the first one's working copy alone.
+TEST_F(StartUpTest, ASecondInstanceLeavesTheFirstAlone) {
+    Install();
+    Start();
+    std::ofstream(User() / "Temp.gam") << "the running game";
+    std::unique_ptr<kestro::host::File> first =
+        fHost->GetFiles().Open("U:\\Kestro.lock", kestro::host::FileMode::OpenAlways);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->Lock(kestro::host::FileLock::Exclusive), kestro::host::FileError::None);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(fApplication->EndedAtStep(), "FindRunningInstance");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(fApplication->UndoneSteps().empty());
+    EXPECT_EQ(ReadHostFile(User() / "Temp.gam"), "the running game");
+}
+
+// An intro the player aborts ends the program without a message, and not as
+// a failure; a skipped intro is not played.
+TEST_F(StartUpTest, TheIntroEndsOrIsSkipped) {
+    Install();
+    fIntroCompletes = false;
+    Start();
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(fApplication->EndedAtStep(), "PlayIntro");
+    EXPECT_FALSE(fApplication->StartFailed());
+    EXPECT_EQ(fIntroPlays, 1);
+
+    fPreferences.skipIntro = true;
+    Start();
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(fApplication->EndedAtStep(), "");
+    EXPECT_EQ(fIntroPlays, 1);
+}
+
+// A replaced step runs in its place; shut-down still undoes what was reached.
+TEST_F(StartUpTest, AReplacedStepRunsInItsPlace) {
+    Install();
+    Start();
+    bool ran = false;
+    ASSERT_TRUE(fApplication->ReplaceStartStep("CheckSystem", [&](Application&) {
+        ran = true;
+        return Application::StepResult::kFail;
+    }));
+    EXPECT_FALSE(fApplication->ReplaceStartStep("NoSuchStep", nullptr));
+    EXPECT_EQ(RunProgram(), 1);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(fApplication->EndedAtStep(), "CheckSystem");
+    EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
+}
+
+struct Threshold {
+    const char* name;
+    uint64_t memoryKB;
+    uint64_t freeKB;
+    const char* message;  // nullptr: the check passes
+};
+
+void PrintTo(const Threshold& c, std::ostream* out) { *out << c.name; }
+
+class SystemThreshold : public StartUpTest, public testing::WithParamInterface<Threshold> {};
+
+// Memory must be above 15,359 KB and the user's drive must have more than
+// 374 KB free; the figures on each side of the edge.
+TEST_P(SystemThreshold, PassesFromTheEdgeOn) {
+    const Threshold& c = GetParam();
+    Install();
+    Start();
+    kestro::host::MemoryStatus memory;
+    memory.totalPhysical = c.memoryKB * 1024;
+    memory.availablePhysical = memory.totalPhysical;
+    fHost->TestMachine().SetMemory(memory);
+    fHost->TestMachine().AddDrive("U:\\", kestro::host::DriveKind::Fixed, {c.freeKB * 1024, kPlentyBytes});
+    EXPECT_EQ(StartUntil("CheckSystem"), c.message == nullptr);
+    EXPECT_EQ(Messages(), c.message == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, SystemThreshold,
+    testing::Values(Threshold{"MemoryAtTheEdge", 15360, 375, nullptr},
+                    Threshold{"MemoryBelow", 15359, 375, "Kestro needs at least 15 MB of memory to run."},
+                    Threshold{"DiskAtTheEdge", 15360, 375, nullptr},
+                    Threshold{"DiskBelow", 15360, 374,
+                              "Kestro needs 375 KB of free disk space in U:\\. Please make room and start Kestro "
+                              "again."}),
+    [](const testing::TestParamInfo<Threshold>& info) { return std::string(info.param.name); });
+
+struct DiscCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> discs;  // label, folder
+    int32_t number;
+    const char* discName;
+    const char* root;
+};
+
+void PrintTo(const DiscCase& c, std::ostream* out) { *out << c.name; }
+
+class DiscSearch : public StartUpTest, public testing::WithParamInterface<DiscCase> {};
+
+// The search takes the lowest numbered game disc in a drive; with none,
+// start-up goes on with no disc.
+TEST_P(DiscSearch, FindsTheFirstGameDisc) {
+    const DiscCase& c = GetParam();
+    Install();
+    Start(c.discs);
+    ASSERT_TRUE(StartUntil("FindDisc"));
+    const MediaSettings& settings = *fApplication->MediaSettings();
+    EXPECT_EQ(settings.fDiscNumber, c.number);
+    EXPECT_STREQ(settings.fDiscName.Text(), c.discName);
+    EXPECT_STREQ(settings.fDiscRoot.Text(), c.root);
+    Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, DiscSearch,
+    testing::Values(DiscCase{"None", {}, 0, "", ""},
+                    DiscCase{"OnlyOthers", {{"MUSIC", "music"}, {"Kestro7", "seven"}}, 0, "", ""},
+                    DiscCase{"Third", {{"MUSIC", "music"}, {"Kestro3", "three"}}, 3, "Kestro3", "E:\\"},
+                    DiscCase{"LowestOfTwo", {{"Kestro5", "five"}, {"Kestro2", "two"}}, 2, "Kestro2", "E:\\"}),
+    [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
+
+// The marker files tell how much of the media is installed; nav1 wins.
+TEST_F(StartUpTest, MarkerFilesGiveTheLocationMode) {
+    Install();
+    const std::vector<std::pair<std::vector<const char*>, int32_t>> cases{
+        {{}, 0}, {{"navm.nmv"}, 1}, {{"nav1.nmv"}, 2}, {{"NAVM.NMV", "Nav1.nmv"}, 2}};
+    for (const auto& [markers, mode] : cases) {
+        for (const char* name : {"navm.nmv", "nav1.nmv", "NAVM.NMV", "Nav1.nmv"}) fs::remove(Installed() / name);
+        for (const char* name : markers) std::ofstream(Installed() / name) << "";
+        Start();
+        ASSERT_TRUE(StartUntil("DetectMediaLocation"));
+        EXPECT_EQ(fApplication->MediaSettings()->fLocationMode, mode) << markers.size();
+        EXPECT_EQ(fApplication->FirstRun(), 0);
+        Finish();
+    }
+}
+
+}  // namespace
