@@ -93,6 +93,8 @@ int Application::Run() { return ApplicationBase::Run(); }
 
 void Application::OnIdle() {
     NeoApp::Idle();
+    FlushPendingInput();
+    ProcessEventQueue();
     if (fWaitForEvents && Windows() != nullptr) Windows()->WaitMessage(50);
 }
 

@@ -117,6 +117,12 @@ public:
     EventHolds& Holds() { return fEventHolds; }
     // Hands one queued event to the object it is for.
     void DispatchEvent(ScreenEvent& event);
+    // One input turn: delivers what the queue holds, leaving held events.
+    void ProcessEventQueue();
+    // Moves the pending input, first to last, to the tail of the queue.
+    void FlushPendingInput();
+    // Appends an event of the window's input to the pending input.
+    void QueueInput(ScreenEvent* event);
     AssetPlayers& Players() { return *this; }
     kestro::host::Host& GetHost() const { return fHost; }
     int32_t GetLanguage() const { return fLanguage; }
