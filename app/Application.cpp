@@ -25,6 +25,9 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fIntro = std::make_unique<NoIntro>();
     BuildStartSteps();
     gTheApplication = this;
+    fRuntimeContext.fGameStateHolder = &fGameStateHolder;
+    fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
+    InstallRuntimeContext(&fRuntimeContext);
 }
 
 Application::~Application() {
@@ -32,11 +35,13 @@ Application::~Application() {
     fGameStateHolder.Release();
     DeleteManagers();
     fInstanceLock.reset();
+    if (&CurrentRuntimeContext() == &fRuntimeContext) InstallRuntimeContext(nullptr);
     if (gTheApplication == this) gTheApplication = nullptr;
 }
 
 bool Application::CreateManagers() {
     fRuntimeObjects = std::make_unique<RuntimeObjectTable>();
+    fRuntimeContext.fRuntimeObjects = fRuntimeObjects.get();
     fScreenManager = std::make_unique<::ScreenManager>();
     fDatabase = std::make_unique<GameDatabase>();
     fPreferences = fPreferencesFactory ? fPreferencesFactory() : nullptr;
@@ -55,6 +60,7 @@ bool Application::CreateManagers() {
 }
 
 void Application::DeleteManagers() {
+    fRuntimeContext.fRuntimeObjects = nullptr;
     fRuntimeObjects.reset();
     fScreenManager.reset();
     fDatabase.reset();
@@ -64,6 +70,10 @@ void Application::DeleteManagers() {
     fMediaSettings.reset();
     fCaptionText.reset();
     fSecondCaptionText.reset();
+}
+
+void Application::DispatchEvent(ScreenEvent& event) {
+    if (fRuntimeObjects) fDispatcher.DispatchEvent(event, *fRuntimeObjects, fEventQueue);
 }
 
 Point Application::PointerPosition() const {
@@ -83,6 +93,8 @@ int Application::Run() { return ApplicationBase::Run(); }
 
 void Application::OnIdle() {
     NeoApp::Idle();
+    FlushPendingInput();
+    ProcessEventQueue();
     if (fWaitForEvents && Windows() != nullptr) Windows()->WaitMessage(50);
 }
 
