@@ -1,9 +1,11 @@
 #pragma once
 
-// Whether a screen point lies in a part of the conversation box. Each test is
-// given where the box stands, or nothing while no box is live, and then
-// answers false. The frames of the box's graphics are given the same way:
-// a test whose graphic is missing answers false.
+// Whether a screen point lies in a part of the conversation box: the tests
+// behind the screen manager's answers to the hit test (ConversationBoxAreas,
+// screens/HitTest.h). Each test is given where the box stands, or nothing
+// while no box is live, and then answers false. The frames of the box's
+// graphics are given the same way: a test whose graphic is missing answers
+// false.
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 
 #include "media/FillElement.h"
 #include "media/TextListBox.h"
-#include "screens/ConversationBoxAreas.h"
+#include "screens/BoxAreaTests.h"
 #include "tests/media/MediaFixtures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -34,9 +34,9 @@ struct AreaCase {
     bool inside;
 };
 
-class ConversationBoxAreaTest : public testing::TestWithParam<AreaCase> {};
+class BoxAreaTest : public testing::TestWithParam<AreaCase> {};
 
-TEST_P(ConversationBoxAreaTest, AnswersForTheLiveBoxAndNeverWithoutOne)
+TEST_P(BoxAreaTest, AnswersForTheLiveBoxAndNeverWithoutOne)
 {
     const AreaCase& c = GetParam();
     EXPECT_EQ(Ask(c.area, Point(100, 200), c.point), c.inside);
@@ -44,7 +44,7 @@ TEST_P(ConversationBoxAreaTest, AnswersForTheLiveBoxAndNeverWithoutOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Areas, ConversationBoxAreaTest,
+    Areas, BoxAreaTest,
     testing::Values(AreaCase{"RightTab", Area::kRightTab, Point(215, 205), true},
                     AreaCase{"LeftOfTheRightTab", Area::kRightTab, Point(205, 205), false},
                     AreaCase{"RightTabLastPixel", Area::kRightTab, Point(301, 211), true},
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AreaCase{"TextMovedWithTheBox", Area::kText, Point(332, 241), false}),
     [](const testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
 
-TEST(ConversationBoxAreaTest, MissingGraphicsContainNothing)
+TEST(BoxAreaTest, MissingGraphicsContainNothing)
 {
     EXPECT_FALSE(InBoxFrame(Point(0, 0), std::nullopt, Point(1, 1)));
     EXPECT_FALSE(InBoxText(Point(0, 0), std::nullopt, Point(233, 42)));

@@ -1,4 +1,4 @@
-#include "screens/ConversationBoxAreas.h"
+#include "screens/BoxAreaTests.h"
 
 #include "core/LayoutConstants.h"
 #include "media/TextListBox.h"
