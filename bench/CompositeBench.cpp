@@ -2,7 +2,9 @@
 // of 32-bit pixels: ten overlapping 200 by 150 pictures in two layers over the
 // background, every third one with a key colour, the whole screen invalidated
 // and composed each time. The redraw reports vs_memcpy, its time per frame in
-// memcpy frames (bench/MemcpyBaseline.h).
+// memcpy frames (bench/MemcpyBaseline.h). A second run redraws a picture
+// view: one 600 by 240 picture in the view layer at (20, 90), the rest of the
+// screen background, as the screen shows a still view.
 
 #include <benchmark/benchmark.h>
 
@@ -51,8 +53,28 @@ struct Stage {
             elements.push_back(std::make_unique<FillElement>(picture, fill));
             (i < kElements / 2 ? lower : upper).Add(elements.back().get(), Point(44 * i, 33 * i));
         }
-        screen.AddLayer(&lower, 1);
-        screen.AddLayer(&upper, 2);
+        // The larger key lies lower.
+        screen.AddLayer(&lower, 2);
+        screen.AddLayer(&upper, 1);
+    }
+};
+
+// The view layer's key and the view area's top-left corner on the screen.
+constexpr uint32_t kViewLayerKey = 0x81003;
+const Point kViewOrigin(20, 90);
+
+struct PictureView {
+    // The surface kinds are installed before the picture is made.
+    bool kindsInstalled = (InstallGraphicsSurfaceKinds(), true);
+    CompositeElement screen;
+    ElementList view;
+    FillElement picture;
+
+    PictureView() : picture(MakePicture(Rect(0, 0, 600, 240), Color(90, 120, 150)))
+    {
+        screen.CreateSurface(Rect(0, 0, kWidth, kHeight), 1, Color(0, 0, 0), PixelDepth(32), 0);
+        view.Add(&picture, kViewOrigin);
+        screen.AddLayer(&view, kViewLayerKey);
     }
 };
 
@@ -87,6 +109,20 @@ void BM_ComposeFullRedraw(benchmark::State& state)
     ReportRatio(state);
 }
 BENCHMARK(BM_ComposeFullRedraw)->UseRealTime();
+
+void BM_PictureViewFullRedraw(benchmark::State& state)
+{
+    static PictureView view;
+    MemcpySeconds();
+    for (auto _ : state) {
+        view.screen.Invalidate();
+        benchmark::DoNotOptimize(view.screen.Compose());
+        view.screen.ClearDirty();
+        benchmark::ClobberMemory();
+    }
+    ReportRatio(state);
+}
+BENCHMARK(BM_PictureViewFullRedraw)->UseRealTime();
 
 }  // namespace
 

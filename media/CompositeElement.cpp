@@ -222,9 +222,30 @@ bool CompositeElement::HasKey(const BitFlags& key)
 bool CompositeElement::AddLayer(SurfacePeer* layer, const BitFlags& key)
 {
     if (layer == nullptr || FindLayer(layer) != nullptr || HasKey(key)) return false;
-    if (!fLayers.AddTail(LayerEntry(layer, key))) return false;
+    int32_t index = 0;
+    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p), ++index) {
+        const LayerEntry* entry = fLayers.RefAtPosition(p);
+        if (entry != nullptr && key.Greater(entry->fFlags)) break;
+    }
+    if (!fLayers.InsertAt(index, LayerEntry(layer, key))) return false;
     AddLayerArea(layer);
     return true;
+}
+
+bool CompositeElement::HasLayer(SurfacePeer* layer) { return layer != nullptr && FindLayer(layer) != nullptr; }
+
+bool CompositeElement::RemoveLayer(SurfacePeer* layer)
+{
+    if (layer == nullptr) return false;
+    for (auto p = fLayers.FirstPosition(); p != 0; p = fLayers.NextPosition(p)) {
+        const LayerEntry* entry = fLayers.RefAtPosition(p);
+        if (entry == nullptr || entry->fLayer != layer) continue;
+        AddLayerArea(layer);
+        layer->CollectDirty(fDirtyRegion);
+        fLayers.RemoveAtPosition(p);
+        return true;
+    }
+    return false;
 }
 
 bool CompositeElement::RemoveLayer(const BitFlags& key)

@@ -1,7 +1,11 @@
 #pragma once
 
 // The element that composes the game screen: an off-screen surface of the
-// screen's size and the screen's layers, bottom first. A redraw repaints only
+// screen's size and the screen's layers, bottom first.
+// (1) Layers stand in descending key order, keys compared unsigned: the
+//     largest key lies at the bottom, the smallest nearest the viewer.
+// (2) No two layers share a key, and no layer stands twice.
+// A redraw repaints only
 // the dirty area: the background colour where no opaque layer hides it, then
 // the layers from the lowest one still visible up to the top, each clipped to
 // that area. The screen manager then copies what changed to the window.
@@ -91,12 +95,17 @@ public:
     void SetClearBackground(bool clear) { fClearBackground = clear ? 1 : 0; }
     bool ClearsBackground() const { return fClearBackground != 0; }
 
-    // Puts the layer on top under key; its area is to be composed. False for
-    // no layer, a layer already here or a key already used.
+    // Puts the layer under key before the first layer with a smaller key;
+    // its area is to be composed. False for no layer, a layer already here or
+    // a key already used.
     bool AddLayer(SurfacePeer* layer, const BitFlags& key);
+    bool HasLayer(SurfacePeer* layer);
     // The first layer with the key, or with a key in the range, leaves; its
     // area is to be composed.
     bool RemoveLayer(const BitFlags& key);
+    // The layer leaves; its whole area and its own dirty area are to be
+    // composed. False for no layer or one not here.
+    bool RemoveLayer(SurfacePeer* layer);
     void RemoveLayersInRange(const BitFlags& low, const BitFlags& high);
     bool SetLayerKey(SurfacePeer* layer, const BitFlags& key);
     uint32_t LayerCount() const { return fLayers.Count(); }

@@ -61,6 +61,9 @@ public:
     void IdleStep(TextListBox& current);
     int32_t RepeatMode() const { return fRepeatMode; }
 
+protected:
+    void SetRepeatMode(int32_t mode) { fRepeatMode = mode; }
+
 private:
     bool fTimerRunning = false;
     int32_t fRepeatMode = 0;
@@ -131,6 +134,7 @@ public:
     const ElementEntry& DownArrow() const { return fDownArrow; }
 
     void SetBackground(const ElementEntry& background);
+    const ElementEntry& Background() const { return fBackground; }
     void SetArrows(DisplayElement* up, const Point& upPosition, DisplayElement* down,
                    const Point& downPosition, DisplayElement* upPressed, DisplayElement* downPressed);
     // The thumb starts at the top of the track.

@@ -73,7 +73,7 @@ bool ElementList::Add(DisplayElement* element, const Point& position, GraphicBas
 {
     if (element == nullptr) return false;
     const ElementEntry entry(element, position, graphic);
-    if (!fEntries.AddTail(entry)) return false;
+    if (!fEntries.AddHead(entry)) return false;
     AddDirtyRect(entry.Bounds());
     if (IsFullScreen(entry)) fScreenCovered = 1;
     return true;

@@ -43,8 +43,9 @@ public:
     void Tick(Milliseconds now) override;
     int32_t DrawAll(SurfaceRef& target, const RegionHolder& clip) override;
 
-    // Places element at position, presented by graphic when one is given; its
-    // area becomes dirty. False for a null element.
+    // Places element at position, presented by graphic when one is given, as
+    // the layer's first entry: it is drawn before, so beneath, every entry
+    // already here. Its area becomes dirty. False for a null element.
     bool Add(DisplayElement* element, const Point& position, GraphicBase* graphic = nullptr);
     // Every entry's bounds become dirty and the layer no longer counts as
     // covering the screen.

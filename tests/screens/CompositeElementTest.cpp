@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,8 +75,8 @@ TEST_F(CompositeElementTest, ComposesTheLayersBottomFirstOverTheBackground)
     bottom.Add(&red, Point(0, 0));
     bottom.Add(&keyed, Point(2, 1));
     top.Add(&white, Point(3, 1));
-    ASSERT_TRUE(screen.AddLayer(&bottom, 1));
-    ASSERT_TRUE(screen.AddLayer(&top, 2));
+    ASSERT_TRUE(screen.AddLayer(&top, 1));
+    ASSERT_TRUE(screen.AddLayer(&bottom, 2));
 
     EXPECT_TRUE(screen.Compose());
     EXPECT_EQ(PixelRows(*screen.SurfaceOf()),
@@ -195,9 +197,9 @@ TEST_P(CompositeOpaqueTest, LayersBelowTheTopmostOpaqueOneAndTheBackgroundAreSki
     ColumnLayer a(0, kRed, c.opaque == 0, drawn);
     ColumnLayer b(1, kGreen, c.opaque == 1, drawn);
     ColumnLayer d(2, kBlue, c.opaque == 2, drawn);
-    screen.AddLayer(&a, 10);
+    screen.AddLayer(&a, 30);
     screen.AddLayer(&b, 20);
-    screen.AddLayer(&d, 30);
+    screen.AddLayer(&d, 10);
     screen.Invalidate();
     EXPECT_TRUE(screen.Compose());
     EXPECT_EQ(drawn, c.drawn);
@@ -212,6 +214,84 @@ INSTANTIATE_TEST_SUITE_P(
                     OpaqueCase{"TopOpaque", 2, true, {2}, "FFFFFF FFFFFF 0000FF FFFFFF"},
                     OpaqueCase{"BackgroundKept", -1, false, {0, 1, 2}, "FF0000 00FF00 0000FF FFFFFF"}),
     [](const testing::TestParamInfo<OpaqueCase>& info) { return std::string(info.param.name); });
+
+// A layer that records its key when drawn and paints nothing.
+class KeyedLayer : public ElementList {
+public:
+    KeyedLayer(uint32_t key, std::vector<uint32_t>& drawn) : fKey(key), fDrawn(drawn) {}
+    int32_t DrawAll(SurfaceRef&, const RegionHolder&) override
+    {
+        fDrawn.push_back(fKey);
+        return 1;
+    }
+    uint32_t fKey;
+    std::vector<uint32_t>& fDrawn;
+};
+
+struct KeyOrderCase {
+    const char* name;
+    std::vector<uint32_t> added;  // keys in the order their layers are added
+};
+
+class CompositeKeyOrderTest : public CompositeElementTest, public testing::WithParamInterface<KeyOrderCase> {};
+
+TEST_P(CompositeKeyOrderTest, LayersAreDrawnLargestKeyFirstWhateverTheOrderTheyCameIn)
+{
+    const KeyOrderCase& c = GetParam();
+    CompositeElement screen;
+    MakeScreen(screen, Rect(0, 0, 2, 2));
+    std::vector<uint32_t> drawn;
+    std::vector<std::unique_ptr<KeyedLayer>> layers;
+    for (const uint32_t key : c.added) {
+        layers.push_back(std::make_unique<KeyedLayer>(key, drawn));
+        ASSERT_TRUE(screen.AddLayer(layers.back().get(), key));
+    }
+    screen.Invalidate();
+    ASSERT_TRUE(screen.Compose());
+    std::vector<uint32_t> expected = c.added;
+    std::sort(expected.begin(), expected.end(), std::greater<>());
+    EXPECT_EQ(drawn, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CompositeKeyOrderTest,
+    testing::Values(KeyOrderCase{"Ascending", {0x10, 0x12, 0x80402, 0x81003, 0x100000}},
+                    KeyOrderCase{"Descending", {0x100000, 0x81003, 0x80402, 0x12, 0x10}},
+                    KeyOrderCase{"Mixed", {0x80402, 0x10, 0x100000, 0x12, 0x81003}},
+                    KeyOrderCase{"TopBitIsLargest", {0x10, 0x80000000u, 0x7FFFFFFF, 0x81003}},
+                    KeyOrderCase{"SmallestLast", {0x81003, 0x80390, 0x80385, 0x16}}),
+    [](const testing::TestParamInfo<KeyOrderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CompositeElementTest, ALeavingLayerUncoversWhatLiesBelowIt)
+{
+    CompositeElement screen;
+    MakeScreen(screen, Rect(0, 0, 4, 1));
+    FillElement red(MakeWorld(Rect(0, 0, 4, 1), kRed));
+    FillElement white(MakeWorld(Rect(0, 0, 2, 1), kWhite));
+    ElementList below, above, absent;
+    below.Add(&red, Point(0, 0));
+    above.Add(&white, Point(1, 0));
+    ASSERT_TRUE(screen.AddLayer(&above, 0x10));
+    ASSERT_TRUE(screen.AddLayer(&below, 0x81003));
+    EXPECT_TRUE(screen.HasLayer(&above));
+    EXPECT_FALSE(screen.HasLayer(&absent));
+    EXPECT_FALSE(screen.HasLayer(nullptr));
+    Settle(screen);
+    EXPECT_EQ(PixelRows(*screen.SurfaceOf()), "FF0000 FFFFFF FFFFFF FF0000\n");
+
+    // The layer also owes a redraw outside its entries: that area is composed too.
+    above.AddDirtyRect(Rect(3, 0, 4, 1));
+    screen.SurfaceOf()->FillAll(kBlack);
+    EXPECT_FALSE(screen.RemoveLayer(nullptr));
+    EXPECT_FALSE(screen.RemoveLayer(&absent));
+    ASSERT_TRUE(screen.RemoveLayer(&above));
+    EXPECT_FALSE(screen.HasLayer(&above));
+    EXPECT_FALSE(screen.RemoveLayer(&above));
+    EXPECT_EQ(screen.LayerCount(), 1u);
+    EXPECT_TRUE(screen.Compose());
+    EXPECT_EQ(PixelRows(*screen.SurfaceOf()), "000000 FF0000 FF0000 FF0000\n");
+    EXPECT_TRUE(screen.AddLayer(&above, 0x10)) << "its key is free again";
+}
 
 // A fill element that counts how often it is drawn.
 class CountedFill : public FillElement {
@@ -237,9 +317,9 @@ TEST_F(CompositeElementTest, AScreenSizedPictureHidesTheLayersBelow)
     lower.Add(&below, Point(0, 0));
     backdrop.Add(&picture, Point(0, 0));
     sprites.Add(&sprite, Point(5, 5));
-    screen.AddLayer(&lower, 1);
+    screen.AddLayer(&lower, 3);
     screen.AddLayer(&backdrop, 2);
-    screen.AddLayer(&sprites, 3);
+    screen.AddLayer(&sprites, 1);
     Settle(screen);
 
     // Only the hidden layer's element changes: it is not even drawn.
@@ -272,8 +352,8 @@ TEST_F(CompositeElementTest, AnIncrementalRedrawMatchesAFullOne)
     MakeScreen(incremental, Rect(0, 0, 640, 480));
     ElementList lower, upper;
     place(lower, upper, -1);
-    incremental.AddLayer(&lower, 1);
-    incremental.AddLayer(&upper, 2);
+    incremental.AddLayer(&lower, 2);
+    incremental.AddLayer(&upper, 1);
     Settle(incremental);
     const uint64_t before = PixelHash(*incremental.SurfaceOf());
     upper.MoveElement(elements[7].get(), Point(40 * 7 + 33, 30 * 7));
@@ -283,8 +363,8 @@ TEST_F(CompositeElementTest, AnIncrementalRedrawMatchesAFullOne)
     MakeScreen(full, Rect(0, 0, 640, 480));
     ElementList fullLower, fullUpper;
     place(fullLower, fullUpper, 7);
-    full.AddLayer(&fullLower, 1);
-    full.AddLayer(&fullUpper, 2);
+    full.AddLayer(&fullLower, 2);
+    full.AddLayer(&fullUpper, 1);
     full.Compose();
     EXPECT_EQ(PixelHash(*incremental.SurfaceOf()), PixelHash(*full.SurfaceOf()));
     EXPECT_NE(PixelHash(*incremental.SurfaceOf()), before);

@@ -209,20 +209,20 @@ TEST_F(ElementListTest, ElementBoundsTellWhetherTheEntryIsTheOnlyOne)
     EXPECT_EQ(list.ElementBounds(&element, unique), Rect(3, 3, 7, 7));
     EXPECT_TRUE(unique);
     list.Add(&element, Point(10, 0));
-    EXPECT_EQ(list.ElementBounds(&element, unique), Rect(3, 3, 7, 7));
+    EXPECT_EQ(list.ElementBounds(&element, unique), Rect(10, 0, 14, 4)) << "the first entry, added last";
     EXPECT_FALSE(unique);
     EXPECT_EQ(list.ElementBounds(nullptr, unique), Rect());
 }
 
-TEST_F(ElementListTest, DrawAllPaintsTheEntriesInOrderWithinTheClip)
+TEST_F(ElementListTest, AnEntryAddedLaterLiesBeneathThoseAlreadyThere)
 {
     SurfaceRef keyedImage = MakeWorld(Rect(0, 0, 3, 2), kBlue, 16);
     keyedImage.FillRect(kGreen, Rect(1, 0, 2, 2), RegionHolder());
     FillElement below(MakeWorld(Rect(0, 0, 3, 3), kRed));
     FillElement keyed(keyedImage, Paint(kBlue));
     ElementList list;
-    list.Add(&below, Point(0, 0));
     list.Add(&keyed, Point(1, 1));
+    list.Add(&below, Point(0, 0));
 
     SurfaceRef target = MakeWorld(Rect(0, 0, 5, 4), Color(0, 0, 0));
     EXPECT_EQ(list.DrawAll(target, RegionHolder()), 1);

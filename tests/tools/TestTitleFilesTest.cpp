@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@
 #include "tests/tools/HarbourRecord.h"
 #include "tests/tools/TestTitleSupport.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
+#include "tools/kestro-picture-src/PictureConversion.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
+#include "tools/make-test-title-src/TestTitlePictures.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -148,6 +151,29 @@ TEST_F(TestTitleFilesTest, FilesThatAreThereAreReplaced) {
     ASSERT_EQ(MakeTestTitle(description, fFolder / "out", message), 0) << message;
     EXPECT_EQ(BytesBesidesTheClock(kTestTitleContentFile), content);
     EXPECT_EQ(BytesBesidesTheClock(kTestTitleStateFile), state);
+}
+
+// Beside the databases lie the views' pictures, which the engine's own
+// picture reader draws at the view stage's size, each stripe in its colour.
+TEST_F(TestTitleFilesTest, TheViewPicturesAreDrawnStripeByStripe) {
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(Description("harbours.ini", kHarbours), fFolder / "out", message), 0) << message;
+    for (const ViewPicture& picture : kViewPictures) {
+        const std::vector<uint8_t> bytes = Bytes(picture.fName);
+        PictureConversion conversion;
+        ASSERT_EQ(conversion.Read(bytes), std::nullopt) << picture.fName;
+        const kestro::host::PixelBuffer& canvas = *conversion.Canvas();
+        ASSERT_EQ(canvas.Width(), kViewPictureWidth);
+        ASSERT_EQ(canvas.Height(), kViewPictureHeight);
+        for (int32_t stripe = 0; stripe < 4; ++stripe) {
+            for (const int32_t x : {stripe * kViewPictureStripe, (stripe + 1) * kViewPictureStripe - 1}) {
+                for (const int32_t y : {0, kViewPictureHeight - 1}) {
+                    EXPECT_EQ(canvas.GetColor(x, y) & 0xFFFFFFu, picture.fStripes[stripe] & 0xFFFFFFu)
+                        << picture.fName << " at " << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 // A description with a fault writes nothing: the files there stay.

@@ -11,6 +11,7 @@
 #include "host/PathProblems.h"
 #include "objectdb/base/FailureFrame.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
+#include "tools/make-test-title-src/TestTitlePictures.h"
 #include "tools/make-test-title-src/TitleDescription.h"
 
 namespace {
@@ -79,7 +80,8 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
                   DescribeFailure(failed);
         return failed;
     }
-    return written ? 0 : CNeoFailure::kBadData;
+    if (!written) return CNeoFailure::kBadData;
+    return WriteViewPictures(folder, message) ? 0 : CNeoFailure::kBadData;
 }
 
 int32_t MakeTestTitle(const std::filesystem::path& description, const std::filesystem::path& folder,

@@ -1,0 +1,38 @@
+#pragma once
+
+// The still pictures of the test title's views: picture files (a 512-byte
+// header, then QuickDraw picture data) of the view stage's 600 by 240, each
+// four upright stripes of its own colours, so that a frame tells which
+// picture, and which part of it, stands where.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "host/raster/PixelBuffer.h"
+
+struct ViewPicture {
+    const char* fName;
+    std::array<kestro::host::Quad, 4> fStripes;  // left to right
+};
+
+inline constexpr int32_t kViewPictureWidth = 600;
+inline constexpr int32_t kViewPictureHeight = 240;
+inline constexpr int32_t kViewPictureStripe = kViewPictureWidth / 4;
+
+inline constexpr std::array<ViewPicture, 2> kViewPictures{{
+    {"pier-north.pic",
+     {kestro::host::MakeQuad(200, 40, 40), kestro::host::MakeQuad(40, 200, 40), kestro::host::MakeQuad(40, 40, 200),
+      kestro::host::MakeQuad(200, 200, 40)}},
+    {"lighthouse.pic",
+     {kestro::host::MakeQuad(40, 200, 200), kestro::host::MakeQuad(200, 40, 200), kestro::host::MakeQuad(120, 120, 120),
+      kestro::host::MakeQuad(250, 250, 250)}},
+}};
+
+// The picture file's bytes.
+std::string ViewPictureFile(const ViewPicture& picture);
+
+// Writes every view picture into the folder, replacing it; false with message
+// set when one cannot be written.
+bool WriteViewPictures(const std::filesystem::path& folder, std::string& message);
