@@ -21,6 +21,7 @@
 #include "host/ResourceLibrary.h"
 #include "host/headless/HeadlessHost.h"
 #include "platform/QuickTime.h"
+#include "screens/GameMessages.h"
 #include "tests/TempFolder.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
@@ -115,6 +116,7 @@ protected:
         fHost = kestro::host::HeadlessHost::Create(paths, &error);
         ASSERT_NE(fHost, nullptr) << error;
         fHost->Script().SetQuitWhenEmpty(true);
+        fHost->TestMachine().AddProgramCursor(kGameCursorId);
         fHost->TestMachine().AddDrive("U:\\", kestro::host::DriveKind::Fixed, {kPlentyBytes, kPlentyBytes});
         fHost->TestMachine().SetDisplayModes({{640, 480, 16}, {640, 480, 32}, {800, 600, 16}, {800, 600, 32},
                                               {1024, 768, 32}});
@@ -160,6 +162,8 @@ protected:
     }
 
     static constexpr uint64_t kPlentyBytes = uint64_t{1} << 34;
+    // The handle of the game's pointer, resource 129, on the headless machine.
+    static constexpr uintptr_t kGamePointer = kestro::host::HeadlessMachine::kProgramCursorBase + kGameCursorId;
 
     TempFolder fRoot{"app"};
     kestro::host::FfmpegMediaService fMedia;
