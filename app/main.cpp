@@ -20,14 +20,23 @@ namespace {
 
 using namespace kestro::host;
 
+constexpr const char* kProgramModuleName = "KestroProgram.dll";
+
 int RunApplication(Host& host, bool waitForEvents) {
     FfmpegMediaService media;
     UseMediaService(&media);
     // Movies open through the host's decoder and are heard through its mixer.
     const MovieOpener previousOpener = UseMovieOpener(&OpenHostMovie);
     AudioMixer* const previousMixer = UseMovieAudio(&host.GetAudio());
-    // The program's own resources (its cursors and icon) are not built yet.
-    const std::unique_ptr<ResourceLibrary> programModule = ResourceLibrary::Empty();
+    // The program's own resources (its cursors and icon) lie beside it; a
+    // program without them runs on the standard pointer.
+    std::string error;
+    std::unique_ptr<ResourceLibrary> programModule =
+        ResourceLibrary::FromFile(ExecutableFolder() / kProgramModuleName, &error);
+    if (programModule == nullptr) {
+        std::fprintf(stderr, "kestro: %s\n", error.c_str());
+        programModule = ResourceLibrary::Empty();
+    }
     StartRecord record;
     record.fInstance = programModule.get();
     int exitCode = 0;

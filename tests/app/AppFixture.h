@@ -116,7 +116,6 @@ protected:
         fHost = kestro::host::HeadlessHost::Create(paths, &error);
         ASSERT_NE(fHost, nullptr) << error;
         fHost->Script().SetQuitWhenEmpty(true);
-        fHost->TestMachine().AddProgramCursor(kGameCursorId);
         fHost->TestMachine().AddDrive("U:\\", kestro::host::DriveKind::Fixed, {kPlentyBytes, kPlentyBytes});
         fHost->TestMachine().SetDisplayModes({{640, 480, 16}, {640, 480, 32}, {800, 600, 16}, {800, 600, 32},
                                               {1024, 768, 32}});
@@ -167,14 +166,19 @@ protected:
 
     TempFolder fRoot{"app"};
     kestro::host::FfmpegMediaService fMedia;
-    std::unique_ptr<kestro::host::ResourceLibrary> fProgramModule = kestro::host::ResourceLibrary::Empty();
+    // The program's own resources, as the program loads them.
+    std::unique_ptr<kestro::host::ResourceLibrary> fProgramModule =
+        kestro::host::ResourceLibrary::FromFile(KESTRO_STRING_LIBRARY_DIR "/KestroProgram.dll");
     std::unique_ptr<kestro::host::HeadlessHost> fHost;
     RecordingPreferences::Record fPreferences;
     bool fIntroCompletes = true;
     int fIntroPlays = 0;
     std::unique_ptr<Application> fApplication;
 
-    void SetUp() override { UseMediaService(&fMedia); }
+    void SetUp() override {
+        ASSERT_NE(fProgramModule, nullptr);
+        UseMediaService(&fMedia);
+    }
 
 private:
     StartRecord Record() const {
