@@ -33,6 +33,7 @@ Application::~Application() {
     // Whatever ExitInstance left: the stores close before the objects they hold.
     fGameStateHolder.Release();
     DeleteManagers();
+    fContentGuard.reset();
     fInstanceLock.reset();
     InstallGameMessageCursor(fPreviousMessageCursor);
     if (gTheApplication == this) gTheApplication = nullptr;

@@ -98,6 +98,16 @@ public:
         fPreferencesFactory = std::move(factory);
     }
     void SetIntro(std::unique_ptr<IntroSequence> intro) { fIntro = std::move(intro); }
+    // What the program keeps while the game database is open (the content's
+    // reference maintenance, which lies above this library): made once the
+    // content store is open, let go after both stores closed.
+    class ContentGuard {
+    public:
+        virtual ~ContentGuard() = default;
+    };
+    void SetContentGuardFactory(std::function<std::unique_ptr<ContentGuard>()> factory) {
+        fContentGuardFactory = std::move(factory);
+    }
     // The idle turn waits for input when nothing is due (a screen's host);
     // headless it never waits.
     void SetWaitForEvents(bool wait) { fWaitForEvents = wait; }
@@ -204,6 +214,8 @@ private:
 
     std::function<std::unique_ptr<Preferences>()> fPreferencesFactory;
     std::unique_ptr<IntroSequence> fIntro;
+    std::function<std::unique_ptr<ContentGuard>()> fContentGuardFactory;
+    std::unique_ptr<ContentGuard> fContentGuard;
     bool fWaitForEvents = false;
     ::Cursor* fPreviousMessageCursor = nullptr;
 

@@ -104,6 +104,7 @@ bool Application::OpenGameDatabase() {
     }
     fDatabase->PrepareContentStore();
     SetCurrentDatabase(*fDatabase);
+    if (fContentGuardFactory) fContentGuard = fContentGuardFactory();
     return true;
 }
 
@@ -151,4 +152,5 @@ void Application::CloseDatabases() {
     fDatabase->CloseContentStore();
     if (fEnabledTable != nullptr) fEnabledTable->Unload();
     fDatabase->CloseSavedStateStore();
+    fContentGuard.reset();
 }

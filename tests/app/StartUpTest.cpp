@@ -7,7 +7,10 @@
 #include "content/EnabledQuery.h"
 #include "content/KVConversation.h"
 #include "content/KVEnabled.h"
+#include "content/ReferenceMaintenance.h"
 #include "host/FileSystem.h"
+#include "program/ContentMaintenanceGuard.h"
+#include "reports/ContentMaintenance.h"
 #include "tests/app/AppFixture.h"
 
 namespace KESTRO_UNITY_ID {
@@ -82,6 +85,26 @@ TEST_F(StartUpTest, TheEnabledTableAnswersWhileTheGameIsOpen) {
     Finish();
     EXPECT_EQ(fApplication->EnabledTable(), nullptr);
     EXPECT_TRUE(CurrentEnabledStates().IsEnabled(KVConversation::kClassId, off));
+}
+
+// The program's reference maintenance is the content's while the game
+// database is open, and the one before it comes back once the stores close,
+// also after a start-up that opened the content but not the saved game.
+TEST_F(StartUpTest, ReferenceMaintenanceIsOursWhileTheDatabaseIsOpen) {
+    Install();
+    ReferenceMaintenance* const before = &CurrentReferenceMaintenance();
+    Start();
+    UseContentMaintenance(*fApplication);
+    ASSERT_TRUE(StartUntil("OpenDatabases"));
+    EXPECT_NE(dynamic_cast<ContentMaintenance*>(&CurrentReferenceMaintenance()), nullptr);
+    Finish();
+    EXPECT_EQ(&CurrentReferenceMaintenance(), before);
+
+    fs::remove(Installed() / "Kestro.gam");
+    Start();
+    UseContentMaintenance(*fApplication);
+    EXPECT_EQ(RunProgram(), 1);
+    EXPECT_EQ(&CurrentReferenceMaintenance(), before);
 }
 
 struct FailureCase {

@@ -1,5 +1,5 @@
 // Entry point: reads the options, brings up the host and runs the game's
-// application on it. The exit code is the game loop's, or 1 when start-up
+// application on it, with the content's reference maintenance. The exit code is the game loop's, or 1 when start-up
 // failed with a message.
 #include <cstdio>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "host/sdl/SdlHost.h"
 #include "platform/QuickTime.h"
 #include "platform/QuickTimeMovies.h"
+#include "program/ContentMaintenanceGuard.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int RunApplication(Host& host, bool waitForEvents) {
     {
         Application application(host);
         application.SetWaitForEvents(waitForEvents);
+        UseContentMaintenance(application);
         exitCode = application.RunProgram(record);
         if (application.StartFailed()) exitCode = 1;
     }
