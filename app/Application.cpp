@@ -27,6 +27,9 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     // The message boxes put back this application's cursor.
     fPreviousMessageCursor = InstallGameMessageCursor(Cursor());
     gTheApplication = this;
+    fRuntimeContext.fGameStateHolder = &fGameStateHolder;
+    fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
+    InstallRuntimeContext(&fRuntimeContext);
 }
 
 Application::~Application() {
@@ -36,12 +39,14 @@ Application::~Application() {
     fContentGuard.reset();
     fInstanceLock.reset();
     InstallGameMessageCursor(fPreviousMessageCursor);
+    if (&CurrentRuntimeContext() == &fRuntimeContext) InstallRuntimeContext(nullptr);
     if (gTheApplication == this) gTheApplication = nullptr;
 }
 
 bool Application::CreateManagers() {
     fRuntimeObjects = std::make_unique<RuntimeObjectTable>();
     fEnabledTable = std::make_unique<::EnabledTable>();
+    fRuntimeContext.fRuntimeObjects = fRuntimeObjects.get();
     fScreenManager = std::make_unique<::ScreenManager>();
     fDatabase = std::make_unique<GameDatabase>();
     fPreferences = fPreferencesFactory ? fPreferencesFactory() : nullptr;
@@ -60,6 +65,7 @@ bool Application::CreateManagers() {
 }
 
 void Application::DeleteManagers() {
+    fRuntimeContext.fRuntimeObjects = nullptr;
     fRuntimeObjects.reset();
     fEnabledTable.reset();
     fScreenManager.reset();
@@ -70,6 +76,10 @@ void Application::DeleteManagers() {
     fMediaSettings.reset();
     fCaptionText.reset();
     fSecondCaptionText.reset();
+}
+
+void Application::DispatchEvent(ScreenEvent& event) {
+    if (fRuntimeObjects) fDispatcher.DispatchEvent(event, *fRuntimeObjects, fEventQueue);
 }
 
 Point Application::PointerPosition() const {
@@ -89,6 +99,8 @@ int Application::Run() { return ApplicationBase::Run(); }
 
 void Application::OnIdle() {
     NeoApp::Idle();
+    FlushPendingInput();
+    ProcessEventQueue();
     if (fWaitForEvents && Windows() != nullptr) Windows()->WaitMessage(50);
 }
 

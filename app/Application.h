@@ -37,8 +37,12 @@
 #include "platform/ApplicationBase.h"
 #include "runtime/CaptionText.h"
 #include "runtime/GameStateHolder.h"
+#include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EnabledTable.h"
+#include "screens/EventDispatcher.h"
+#include "screens/EventHolds.h"
+#include "screens/EventQueue.h"
 #include "screens/ScreenManager.h"
 
 namespace kestro::host {
@@ -124,6 +128,17 @@ public:
     CaptionText* GetCaptionText() const { return fCaptionText.get(); }
     ::MediaSettings* MediaSettings() const { return fMediaSettings.get(); }
     ::GameStateHolder* GameStateHolder() { return &fGameStateHolder; }
+    // The queue of events and action runners, and what holds its events back.
+    EventQueue* RunQueue() { return &fEventQueue; }
+    EventHolds& Holds() { return fEventHolds; }
+    // Hands one queued event to the object it is for.
+    void DispatchEvent(ScreenEvent& event);
+    // One input turn: delivers what the queue holds, leaving held events.
+    void ProcessEventQueue();
+    // Moves the pending input, first to last, to the tail of the queue.
+    void FlushPendingInput();
+    // Appends an event of the window's input to the pending input.
+    void QueueInput(ScreenEvent* event);
     AssetPlayers& Players() { return *this; }
     kestro::host::Host& GetHost() const { return fHost; }
     int32_t GetLanguage() const { return fLanguage; }
@@ -204,6 +219,13 @@ private:
     std::unique_ptr<::MediaSettings> fMediaSettings;
 
     ::GameStateHolder fGameStateHolder;
+    EventQueue fEventQueue;
+    EventQueue fPendingInput;
+    EventHolds fEventHolds;
+    EventDispatcher fDispatcher;
+    // How the runtime reaches the table, the holder and the pointer; installed
+    // while the application lives.
+    RuntimeContext fRuntimeContext;
     int32_t fFontSmoothing = 0;
     int32_t fTextTickPending = 0;
     uint32_t fScreenOriginX = 0;

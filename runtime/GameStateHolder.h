@@ -1,28 +1,43 @@
 #pragma once
 
+// The runtime object that the application embeds to hold the open saved
+// game's state record as its definition, the object in the player's hand and
+// the values of a pending disc change.
+
+#include <array>
 #include <cstdint>
 
 #include "content/KVGameState.h"
-#include "core/ObjectRef.h"
+#include "runtime/RuntimeObject.h"
 
-// The runtime object that stands for the saved game's state: it holds the
-// KVGameState of the open saved game as its definition (none while the
-// default saved game is open).
-class GameStateHolder {
+class GameStateHolder : public TriggeredObject {
 public:
     GameStateHolder() = default;
-    GameStateHolder(const GameStateHolder&) = delete;
-    GameStateHolder& operator=(const GameStateHolder&) = delete;
+    ~GameStateHolder() override = default;
 
-    void SetDefinition(KVGameState* state, int32_t triggerList) {
-        fDefinition = ObjectRef<KVGameState>(state);
-        fTriggerList = triggerList;
+    int32_t GetKind() const override { return kGameStateHolderKind; }
+
+    // The state record held, or null while the default saved game is open.
+    KVGameState* Definition() const;
+    // Lets go of the state record, before the store that holds it closes.
+    void Release() { SetDefinition(nullptr, 0); }
+    // The mode that decides which activations fire their script event: the
+    // state record's, 1 without one.
+    int32_t ActivationMode() const;
+
+    RuntimeObject* ObjectInHand() const { return fObjectInHand; }
+    void SetObjectInHand(RuntimeObject* object) { fObjectInHand = object; }
+
+    void StoreDiscChange(int32_t flag, int32_t a, int32_t b, int32_t c, int32_t d)
+    {
+        fDiscChangeFlag = flag;
+        fDiscChangeValues = {a, b, c, d};
     }
-    KVGameState* Definition() const { return fDefinition.Get(); }
-    // Lets go of the definition, before the store that holds it closes.
-    void Release() { fDefinition = ObjectRef<KVGameState>(); }
+    int32_t DiscChangeFlag() const { return fDiscChangeFlag; }
+    const std::array<int32_t, 4>& DiscChangeValues() const { return fDiscChangeValues; }
 
 private:
-    ObjectRef<KVGameState> fDefinition;
-    int32_t fTriggerList = 0;
+    RuntimeObject* fObjectInHand = nullptr;
+    int32_t fDiscChangeFlag = 0;
+    std::array<int32_t, 4> fDiscChangeValues{};
 };

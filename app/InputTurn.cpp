@@ -1,0 +1,62 @@
+// The input turn: the one place where queued events reach runtime objects.
+// (1) The walk starts again from the front after every delivered event, so
+//     the events a delivery posted (right behind it) come next, and held
+//     events ahead of them are looked at again.
+// (2) An event whose target is gone is deleted unread, except an activation
+//     or a show, which is how an object becomes live.
+#include "app/Application.h"
+
+#include "runtime/RuntimeObject.h"
+
+namespace {
+
+// The queue's storage shrinks back to this once the turn leaves it far
+// emptier than it grew.
+constexpr uint32_t kQueueRoom = 100;
+constexpr uint32_t kQueueShrinkAbove = 200;
+
+}  // namespace
+
+void Application::FlushPendingInput() { fEventQueue.TakeAll(fPendingInput); }
+
+void Application::QueueInput(ScreenEvent* event) { fPendingInput.Append(event); }
+
+void Application::ProcessEventQueue() {
+    if (fEventQueue.IsEmpty()) return;
+    fEventQueue.ToFirst();
+    while (fEventQueue.HasCurrent()) {
+        ScreenEvent* const event = fEventQueue.CurrentEvent();
+        RuntimeObject* const target = event->GetTarget();
+        const int32_t kind = event->GetKind();
+        // A handled event's target may be destroyed: nothing of it is read.
+        const bool gone = event->IsHandled() ||
+                          (target != nullptr && kind != kActivationEvent && kind != kShowEvent &&
+                           (fRuntimeObjects == nullptr || !fRuntimeObjects->Contains(target)));
+        const bool playerCommand =
+            !gone && target != nullptr && kind == kCommandEvent && target->GetKind() == kAssetPlayerKind;
+        if (gone || (playerCommand && gPendingFlowRequest != nullptr)) {
+            fEventQueue.RemoveCurrentMoveNext();
+            delete event;
+            continue;
+        }
+        if (fEventHolds.IsHeld(*event) || (playerCommand && target->IsSuspended())) {
+            fEventQueue.ToNext();
+            continue;
+        }
+        if (!fEventHolds.IsSuppressed(*event)) {
+            const Position position = fEventQueue.CurrentPosition();
+            DispatchEvent(*event);
+            fEventQueue.SetCurrentPosition(position);
+        }
+        delete event;
+        fEventQueue.RemoveCurrentMoveNext();
+        const bool more = fEventQueue.HasCurrent();
+        fEventQueue.ToFirst();
+        if (!more) break;
+    }
+    fEventQueue.ToLast();
+    if (fEventQueue.Size() > kQueueShrinkAbove && fEventQueue.Count() < kQueueRoom) fEventQueue.SetCapacity(kQueueRoom);
+    if (fEventHolds.IsHoldSwitchOn() && fRuntimeObjects != nullptr && fRuntimeObjects->GetKind30List()->IsEmpty()) {
+        fEventHolds.SetHoldSwitch(false);
+    }
+}
