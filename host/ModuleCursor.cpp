@@ -10,36 +10,36 @@
 namespace kestro::host {
 namespace {
 
-constexpr uint16_t kCursorType = 1;
-constexpr uint16_t kGroupCursorType = 12;
-constexpr size_t kGroupHeaderSize = 6;
-constexpr size_t kGroupEntrySize = 14;
-constexpr size_t kBitmapHeaderSize = 40;
+constexpr uint16_t kModuleCursorType = 1;
+constexpr uint16_t kModuleGroupCursorType = 12;
+constexpr size_t kCursorGroupHeaderSize = 6;
+constexpr size_t kCursorGroupEntrySize = 14;
+constexpr size_t kCursorBitmapHeaderSize = 40;
 // Larger cursors than this are not ours.
-constexpr int32_t kLargestCursor = 256;
+constexpr int32_t kLargestModuleCursor = 256;
 
-uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
+uint16_t CursorWord(std::span<const uint8_t> bytes, size_t at) {
     return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
 
-uint32_t Long(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint32_t>(Word(bytes, at)) | (static_cast<uint32_t>(Word(bytes, at + 2)) << 16);
+uint32_t CursorLong(std::span<const uint8_t> bytes, size_t at) {
+    return static_cast<uint32_t>(CursorWord(bytes, at)) | (static_cast<uint32_t>(CursorWord(bytes, at + 2)) << 16);
 }
 
 // A cursor resource: the hot spot's two words, then a bitmap header, its
 // colours, and the two planes from the bottom row up.
-std::optional<ModuleCursor> ReadImage(std::span<const uint8_t> bytes) {
-    if (bytes.size() < 4 + kBitmapHeaderSize) return std::nullopt;
+std::optional<ModuleCursor> ReadCursorImage(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 4 + kCursorBitmapHeaderSize) return std::nullopt;
     const std::span<const uint8_t> bitmap = bytes.subspan(4);
-    const uint32_t headerSize = Long(bitmap, 0);
-    const auto width = static_cast<int32_t>(Long(bitmap, 4));
-    const auto height = static_cast<int32_t>(Long(bitmap, 8));
-    const uint16_t planes = Word(bitmap, 12);
-    const uint16_t bitCount = Word(bitmap, 14);
-    const uint32_t compression = Long(bitmap, 16);
-    const uint32_t colours = Long(bitmap, 32);
-    if (headerSize < kBitmapHeaderSize || headerSize > bitmap.size() || planes != 1 || bitCount != 1 ||
-        compression != 0 || width <= 0 || width > kLargestCursor || height != 2 * width || colours > 2) {
+    const uint32_t headerSize = CursorLong(bitmap, 0);
+    const auto width = static_cast<int32_t>(CursorLong(bitmap, 4));
+    const auto height = static_cast<int32_t>(CursorLong(bitmap, 8));
+    const uint16_t planes = CursorWord(bitmap, 12);
+    const uint16_t bitCount = CursorWord(bitmap, 14);
+    const uint32_t compression = CursorLong(bitmap, 16);
+    const uint32_t colours = CursorLong(bitmap, 32);
+    if (headerSize < kCursorBitmapHeaderSize || headerSize > bitmap.size() || planes != 1 || bitCount != 1 ||
+        compression != 0 || width <= 0 || width > kLargestModuleCursor || height != 2 * width || colours > 2) {
         return std::nullopt;
     }
     const size_t stride = (static_cast<size_t>(width) + 31) / 32 * 4;
@@ -50,8 +50,8 @@ std::optional<ModuleCursor> ReadImage(std::span<const uint8_t> bytes) {
     ModuleCursor cursor;
     cursor.size = width;
     // A hot spot outside the picture is taken at its nearest edge.
-    cursor.hotX = std::min<int32_t>(Word(bytes, 0), width - 1);
-    cursor.hotY = std::min<int32_t>(Word(bytes, 2), width - 1);
+    cursor.hotX = std::min<int32_t>(CursorWord(bytes, 0), width - 1);
+    cursor.hotY = std::min<int32_t>(CursorWord(bytes, 2), width - 1);
     const size_t rowBytes = (static_cast<size_t>(width) + 15) / 16 * 2;
     cursor.xorPlane.resize(rowBytes * static_cast<size_t>(width));
     cursor.andPlane.resize(rowBytes * static_cast<size_t>(width));
@@ -72,15 +72,15 @@ CursorImage ModuleCursor::Image() const {
 }
 
 std::optional<ModuleCursor> ReadModuleCursor(const ResourceLibrary& module, uint16_t groupId) {
-    const auto group = module.FindResource(kGroupCursorType, groupId);
-    if (!group || group->size() < kGroupHeaderSize || Word(*group, 2) != 2) return std::nullopt;
-    const size_t count = Word(*group, 4);
+    const auto group = module.FindResource(kModuleGroupCursorType, groupId);
+    if (!group || group->size() < kCursorGroupHeaderSize || CursorWord(*group, 2) != 2) return std::nullopt;
+    const size_t count = CursorWord(*group, 4);
     for (size_t i = 0; i < count; ++i) {
-        const size_t at = kGroupHeaderSize + i * kGroupEntrySize;
-        if (group->size() < at + kGroupEntrySize) break;
-        const auto image = module.FindResource(kCursorType, Word(*group, at + 12));
+        const size_t at = kCursorGroupHeaderSize + i * kCursorGroupEntrySize;
+        if (group->size() < at + kCursorGroupEntrySize) break;
+        const auto image = module.FindResource(kModuleCursorType, CursorWord(*group, at + 12));
         if (!image) continue;
-        if (std::optional<ModuleCursor> cursor = ReadImage(*image)) return cursor;
+        if (std::optional<ModuleCursor> cursor = ReadCursorImage(*image)) return cursor;
     }
     return std::nullopt;
 }
