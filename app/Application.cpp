@@ -1,13 +1,13 @@
 // The application object: construction, the managers and the accessors.
 #include "app/Application.h"
 
-#include "core/MessageBox.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
 #include "host/WindowSystem.h"
 #include "platform/Cursor.h"
 #include "platform/FileAccess.h"
+#include "screens/GameMessages.h"
 
 namespace {
 
@@ -24,6 +24,8 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fPreferencesFactory = [] { return std::make_unique<DefaultPreferences>(); };
     fIntro = std::make_unique<NoIntro>();
     BuildStartSteps();
+    // The message boxes put back this application's cursor.
+    fPreviousMessageCursor = InstallGameMessageCursor(Cursor());
     gTheApplication = this;
     fRuntimeContext.fGameStateHolder = &fGameStateHolder;
     fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
@@ -34,13 +36,16 @@ Application::~Application() {
     // Whatever ExitInstance left: the stores close before the objects they hold.
     fGameStateHolder.Release();
     DeleteManagers();
+    fContentGuard.reset();
     fInstanceLock.reset();
+    InstallGameMessageCursor(fPreviousMessageCursor);
     if (&CurrentRuntimeContext() == &fRuntimeContext) InstallRuntimeContext(nullptr);
     if (gTheApplication == this) gTheApplication = nullptr;
 }
 
 bool Application::CreateManagers() {
     fRuntimeObjects = std::make_unique<RuntimeObjectTable>();
+    fEnabledTable = std::make_unique<::EnabledTable>();
     fRuntimeContext.fRuntimeObjects = fRuntimeObjects.get();
     fScreenManager = std::make_unique<::ScreenManager>();
     fDatabase = std::make_unique<GameDatabase>();
@@ -55,13 +60,14 @@ bool Application::CreateManagers() {
     fMediaSettings->fDiscNumber = 0;
     fMediaSettings->fBaseFolder = MakeBaseFolderPath();
     fManagersCreated = true;
-    return fRuntimeObjects && fScreenManager && fDatabase && fPreferences && fTextLibrary && fStringLibrary &&
+    return fRuntimeObjects && fEnabledTable && fScreenManager && fDatabase && fPreferences && fTextLibrary && fStringLibrary &&
            fCaptionText && fSecondCaptionText && fMediaSettings;
 }
 
 void Application::DeleteManagers() {
     fRuntimeContext.fRuntimeObjects = nullptr;
     fRuntimeObjects.reset();
+    fEnabledTable.reset();
     fScreenManager.reset();
     fDatabase.reset();
     fPreferences.reset();
@@ -100,29 +106,9 @@ void Application::OnIdle() {
 
 String Application::UserFolder() { return String(std::string(1, kestro::host::kUserDataDrive).append(":\\").c_str()); }
 
-void Application::ShowFixedMessage(const String& text, uint32_t flags) { ShowAppMessageBox(text, flags); }
-
-void Application::ShowNumberedMessage(uint32_t id, uint32_t flags) {
-    ShowNumberedMessageList(id, flags, FormatArgList());
-}
-
-void Application::ShowNumberedMessageList(uint32_t id, uint32_t flags, const FormatArgList& args) {
-    String text("");
-    if (fStringLibrary != nullptr) LoadResourceString(*fStringLibrary, id, text);
-    String shown("");
-    // The library's text is a format only for the arguments it is given.
-    if (args.Count() != 0) {
-        shown.FormatList(text.Text(), args);
-    } else {
-        shown = text;
-    }
-    ShowAppMessageBox(shown, flags);
-}
-
-bool Application::AskNumberedQuestion(uint32_t id) {
-    String text("");
-    if (fStringLibrary != nullptr) LoadResourceString(*fStringLibrary, id, text);
-    return AskYesNo(text);
+const ResourceModule& Application::Strings() const {
+    static const ResourceModule none;
+    return fStringLibrary != nullptr ? *fStringLibrary : none;
 }
 
 SafeString Application::ReadTextFile(const KVAssetRef& asset, int32_t) {

@@ -12,6 +12,11 @@
 // (3) Installed files are never written: the content file is opened for
 //     reading only; the saved games, the working copy and the instance lock
 //     live in the user's data folder.
+// (4) Every message goes through the game's message boxes
+//     (screens/GameMessages.h), which put the application's cursor back
+//     afterwards; numbered texts come from the string library.
+// (5) The enabled table is loaded with each saved game and unloaded before
+//     the saved-state store closes: it holds that store's variables.
 
 #include <array>
 #include <cstdint>
@@ -24,7 +29,6 @@
 #include "app/Intro.h"
 #include "app/Preferences.h"
 #include "content/GameDatabase.h"
-#include "core/FormatArgs.h"
 #include "core/Path.h"
 #include "core/ResourceModule.h"
 #include "core/String.h"
@@ -35,6 +39,7 @@
 #include "runtime/GameStateHolder.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "screens/EnabledTable.h"
 #include "screens/EventDispatcher.h"
 #include "screens/EventHolds.h"
 #include "screens/EventQueue.h"
@@ -97,6 +102,16 @@ public:
         fPreferencesFactory = std::move(factory);
     }
     void SetIntro(std::unique_ptr<IntroSequence> intro) { fIntro = std::move(intro); }
+    // What the program keeps while the game database is open (the content's
+    // reference maintenance, which lies above this library): made once the
+    // content store is open, let go after both stores closed.
+    class ContentGuard {
+    public:
+        virtual ~ContentGuard() = default;
+    };
+    void SetContentGuardFactory(std::function<std::unique_ptr<ContentGuard>()> factory) {
+        fContentGuardFactory = std::move(factory);
+    }
     // The idle turn waits for input when nothing is due (a screen's host);
     // headless it never waits.
     void SetWaitForEvents(bool wait) { fWaitForEvents = wait; }
@@ -104,6 +119,7 @@ public:
     // --- Accessors; a manager is null before start-up made it and after
     // shut-down deleted it.
     RuntimeObjectTable* RuntimeObjects() const { return fRuntimeObjects.get(); }
+    ::EnabledTable* EnabledTable() const { return fEnabledTable.get(); }
     ::ScreenManager* ScreenManager() const { return fScreenManager.get(); }
     GameDatabase* Database() const { return fDatabase.get(); }
     Preferences* Settings() const { return fPreferences.get(); }
@@ -137,7 +153,7 @@ public:
     void SetWriteFinalReport(int32_t value) { fWriteFinalReport = value; }
 
     // --- Start-up's pieces.
-    // All ten managers; false when any could not be made.
+    // All eleven managers; false when any could not be made.
     bool CreateManagers();
     void DeleteManagers();
     bool CreateMainWindow();
@@ -165,25 +181,14 @@ public:
     // --- Shut-down's pieces.
     void WriteFinalReport();
 
-    // --- Messages. Numbered ones come from the string library; a text whose
-    // conversions do not fit its arguments is shown as it is.
-    void ShowNumberedMessage(uint32_t id, uint32_t flags = 0);
-    template <typename... Args>
-    void ShowNumberedMessage(uint32_t id, uint32_t flags, const Args&... args) {
-        const FormatArg list[] = {FormatArg(args)...};
-        ShowNumberedMessageList(id, flags, FormatArgList(list, sizeof...(Args)));
-    }
-    // Yes or no to a numbered question; true for yes.
-    bool AskNumberedQuestion(uint32_t id);
-    // A fixed text of the program, for the failures before the string
-    // library is loaded.
-    void ShowFixedMessage(const String& text, uint32_t flags = 0);
+    // --- Messages. The library numbered messages come from: the string
+    // library, or an empty one before it is made (its texts are then empty).
+    const ResourceModule& Strings() const;
 
     // The user's data folder as a path prefix ("U:\").
     static String UserFolder();
 
 private:
-    void ShowNumberedMessageList(uint32_t id, uint32_t flags, const FormatArgList& args);
     void BuildStartSteps();
     bool TakeInstanceLock();
     void ReleaseInstanceLock();
@@ -203,6 +208,7 @@ private:
 
     // The managers, in the order they are made and deleted.
     std::unique_ptr<RuntimeObjectTable> fRuntimeObjects;
+    std::unique_ptr<::EnabledTable> fEnabledTable;
     std::unique_ptr<::ScreenManager> fScreenManager;
     std::unique_ptr<GameDatabase> fDatabase;
     std::unique_ptr<Preferences> fPreferences;
@@ -230,7 +236,10 @@ private:
 
     std::function<std::unique_ptr<Preferences>()> fPreferencesFactory;
     std::unique_ptr<IntroSequence> fIntro;
+    std::function<std::unique_ptr<ContentGuard>()> fContentGuardFactory;
+    std::unique_ptr<ContentGuard> fContentGuard;
     bool fWaitForEvents = false;
+    ::Cursor* fPreviousMessageCursor = nullptr;
 
     // What start-up reached, for shut-down to undo.
     std::unique_ptr<kestro::host::File> fInstanceLock;

@@ -7,6 +7,7 @@
 #include "host/Machine.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
+#include "screens/GameMessages.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool Application::SetUpDisplayMode() {
     bool switchDepth = setDepth;
     if (askSize || askDepth) {
         const uint32_t question = askSize && askDepth ? kAskBothMessage : askSize ? kAskSizeMessage : kAskDepthMessage;
-        const bool yes = AskNumberedQuestion(question);
+        const bool yes = AskGameQuestion(GameMessageText(Strings(), question));
         switchSize = forceSize || (askSize && yes);
         switchDepth = setDepth || (askDepth && yes);
     }
@@ -63,11 +64,11 @@ bool Application::SetUpDisplayMode() {
     ::Screen::ForgetDepth();
     const int32_t depth = fScreen.GetDepth();
     if (depth != 16 && depth != 24 && depth != 32) {
-        ShowNumberedMessage(kBadDepthMessage);
+        ShowNumberedMessage(Strings(), kBadDepthMessage, MB_OK);
         return false;
     }
     if (width < game.width && height < game.height) {
-        ShowNumberedMessage(kTooSmallMessage);
+        ShowNumberedMessage(Strings(), kTooSmallMessage, MB_OK);
         return false;
     }
     return true;

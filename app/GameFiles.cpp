@@ -16,6 +16,7 @@
 #include "core/MessageBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
+#include "screens/GameMessages.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool Application::OpenDatabases() {
     Path installed;
     TemplateGamePath(installed);
     if (!CopyFile(saved, installed)) {
-        ShowNumberedMessage(kMissingFileMessage, MB_OK, installed.FileName());
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, installed.FileName());
         return false;
     }
     if (!OpenSavedGame(saved)) return false;
@@ -86,7 +87,7 @@ bool Application::OpenDatabases() {
         PersistentMemoryBudget = kOpenBudget;
         return true;
     }
-    ShowNumberedMessage(kOutOfDateMessage);
+    ShowNumberedMessage(Strings(), kOutOfDateMessage, MB_OK);
     return false;
 }
 
@@ -95,11 +96,15 @@ bool Application::OpenGameDatabase() {
     ContentPath(path);
     fDatabase->SetContentPath(path);
     const String name = path.FileName();
+    // The installed content is read only: an old format is brought up to
+    // date in memory, never in the file.
     if (!FileOpens(path, FileAccess::kRead) || !fDatabase->OpenContent(GameDatabase::kModeRead)) {
-        ShowNumberedMessage(kMissingFileMessage, MB_OK, name);
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, name);
         return false;
     }
-    fDatabase->MakeCurrent();
+    fDatabase->PrepareContentStore();
+    SetCurrentDatabase(*fDatabase);
+    if (fContentGuardFactory) fContentGuard = fContentGuardFactory();
     return true;
 }
 
@@ -107,10 +112,12 @@ bool Application::OpenSavedGame(const Path& path) {
     fDatabase->SetStatePath(path);
     const String name = path.FileName();
     if (!FileOpens(path, FileAccess::kReadWrite) || !fDatabase->OpenState(GameDatabase::kModeReadWrite)) {
-        ShowNumberedMessage(kMissingFileMessage, MB_OK, name);
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, name);
         return false;
     }
-    fDatabase->MakeCurrent();
+    fDatabase->PrepareSavedStateStore();
+    SetCurrentDatabase(*fDatabase);
+    if (fEnabledTable != nullptr && !fEnabledTable->IsLoaded()) fEnabledTable->Load(fDatabase.get());
     Path saved;
     GetSavedGamePath(saved);
     const int32_t failed = CNeoFailure::Try([&] {
@@ -130,16 +137,20 @@ bool Application::OpenSavedGame(const Path& path) {
         fGameStateHolder.SetDefinition(state.Get(), 0);
     });
     if (failed != 0) {
-        ShowNumberedMessage(kMissingFileMessage, MB_OK, name);
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, name);
         return false;
     }
-    fDatabase->Purge();
+    fDatabase->PurgeSavedState();
     return true;
 }
 
 void Application::CloseDatabases() {
     if (fDatabase == nullptr) return;
-    // The holder's game state belongs to the saved-state store.
+    // The holder's game state belongs to the saved-state store, and so do the
+    // variables the enabled table holds: both let go before that store closes.
     fGameStateHolder.Release();
-    CNeoFailure::Try([&] { fDatabase->Close(); });
+    fDatabase->CloseContentStore();
+    if (fEnabledTable != nullptr) fEnabledTable->Unload();
+    fDatabase->CloseSavedStateStore();
+    fContentGuard.reset();
 }

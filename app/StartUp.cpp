@@ -17,6 +17,7 @@
 #include "platform/QuickTime.h"
 #include "platform/SystemInfo.h"
 #include "runtime/CursorAssetIds.h"
+#include "screens/GameMessages.h"
 #include "screens/GameWindow.h"
 
 namespace {
@@ -83,7 +84,7 @@ void Application::BuildStartSteps() {
         {"CreateManagers",
          [](Application& app) {
              if (app.CreateManagers()) return StepResult::kContinue;
-             app.ShowFixedMessage(String("Insufficient memory to load Kestro."));
+             ShowGameMessage(String("Insufficient memory to load Kestro."), MB_OK);
              return StepResult::kFail;
          }},
         {"DetectMediaLocation",
@@ -121,19 +122,19 @@ void Application::BuildStartSteps() {
              if (app.OpenStringLibrary()) return StepResult::kContinue;
              String text("");
              text.Format("Error opening required file %s. Please reinstall Kestro.", kStringLibraryName);
-             app.ShowFixedMessage(text);
+             ShowGameMessage(text, MB_OK);
              return StepResult::kFail;
          }},
         {"OpenTextLibrary",
          [](Application& app) {
              if (app.OpenTextLibrary()) return StepResult::kContinue;
-             app.ShowNumberedMessage(kMissingFileMessage, MB_OK, kTextLibraryName);
+             ShowNumberedMessage(app.Strings(), kMissingFileMessage, MB_OK, kTextLibraryName);
              return StepResult::kFail;
          }},
         {"StartQuickTime",
          [](Application& app) {
              if (StartQuickTime() == 0) return StepResult::kContinue;
-             app.ShowNumberedMessage(kQuickTimeMessage);
+             ShowNumberedMessage(app.Strings(), kQuickTimeMessage, MB_OK);
              return StepResult::kFail;
          }},
         {"OpenDatabases", [](Application& app) { return Go(app.OpenDatabases()); }},
@@ -226,10 +227,9 @@ void Application::ReleaseInstanceLock() { fInstanceLock.reset(); }
 bool Application::CreateMainWindow() {
     if (OpenMainWindow(std::make_unique<GameWindow>(fHost.GetDisplay())) == 0) {
         // Before the string library is loaded its text is missing.
-        String text("");
-        if (fStringLibrary != nullptr) LoadResourceString(*fStringLibrary, kWindowMessage, text);
-        if (text.IsEmpty()) text = String(kWindowFallback);
-        ShowFixedMessage(text, MB_SYSTEMMODAL);
+        SafeString text = GameMessageText(Strings(), kWindowMessage);
+        if (text.IsEmpty()) text = SafeString(kWindowFallback);
+        ShowGameMessage(text, MB_SYSTEMMODAL);
         return false;
     }
     const kestro::host::ScreenControl& screen = fHost.GetMachine().Screen();
@@ -260,20 +260,20 @@ void Application::ChooseLanguage() {
 bool Application::CheckSystem() {
     const kestro::host::SystemControl& system = fHost.GetMachine().System();
     if (system.Version().platform == kestro::host::SystemPlatform::Win32s) {
-        ShowNumberedMessage(kSystemMessage);
+        ShowNumberedMessage(Strings(), kSystemMessage, MB_OK);
         return false;
     }
     uint64_t physicalKB = 0;
     uint64_t allKB = 0;
     TotalMemory(&physicalKB, &allKB);
     if (physicalKB <= kMinimumMemoryKB) {
-        ShowNumberedMessage(kMemoryMessage);
+        ShowNumberedMessage(Strings(), kMemoryMessage, MB_OK);
         return false;
     }
     // The game writes its saved games in the user's data folder only.
     const String folder = UserFolder();
     if (DiskFreeKB(folder.Text()) <= kMinimumFreeKB) {
-        ShowNumberedMessage(kDiskSpaceMessage, MB_OK, static_cast<int32_t>(kMinimumFreeKB + 1), folder);
+        ShowNumberedMessage(Strings(), kDiskSpaceMessage, MB_OK, static_cast<int32_t>(kMinimumFreeKB + 1), folder);
         return false;
     }
     return true;

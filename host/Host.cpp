@@ -23,13 +23,6 @@ std::filesystem::path ExecutablePath() {
     return ec ? std::filesystem::path() : exe;
 }
 
-std::filesystem::path ExecutableFolder() {
-    std::filesystem::path exe = ExecutablePath();
-    std::error_code ec;
-    if (exe.empty()) return std::filesystem::current_path(ec);
-    return exe.parent_path();
-}
-
 // Empty when there is no home to put it in.
 std::filesystem::path XdgFolder(const char* variable, const char* fallbackUnderHome) {
     const char* value = std::getenv(variable);
@@ -56,6 +49,13 @@ bool SameLabel(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string ExecutableFileName() { return ExecutablePath().filename().string(); }
+
+std::filesystem::path ExecutableFolder() {
+    std::filesystem::path exe = ExecutablePath();
+    std::error_code ec;
+    if (exe.empty()) return std::filesystem::current_path(ec);
+    return exe.parent_path();
+}
 
 std::filesystem::path HomeFolder() {
     const char* home = std::getenv("HOME");

@@ -68,6 +68,9 @@ constexpr const char* kSystemFolderName = "SYSTEM";
 // The file name of the running executable ("kestro"); empty when the system
 // does not tell it.
 std::string ExecutableFileName();
+// The running executable's folder; the current folder when the system does
+// not tell it.
+std::filesystem::path ExecutableFolder();
 
 // The user's home folder: $HOME, else the account's own from the password
 // database; empty when neither tells one.

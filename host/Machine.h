@@ -12,6 +12,8 @@
 // the moment of the call; nothing above the host layer caches the machine.
 namespace kestro::host {
 
+class ResourceLibrary;
+
 // Cursors are opaque handles; 0 is no cursor.
 using CursorHandle = uintptr_t;
 
@@ -22,9 +24,11 @@ public:
     // The standard cursors: 0 arrow, 1 cross, 2 I-beam, 3 wait, 4 arrow with
     // hourglass. 0 for any other kind.
     virtual CursorHandle StandardCursor(int kind) = 0;
-    // A cursor of the program's own resources, by integer id or by name; 0 when
-    // there is none.
-    virtual CursorHandle ProgramCursor(uint16_t id) = 0;
+    // A cursor of the program's own resources: by integer id, the group cursor
+    // of the program module (null for none); by name, one the machine knows.
+    // 0 when there is none. Such cursors are shared: the same id gives the
+    // same handle.
+    virtual CursorHandle ProgramCursor(const ResourceLibrary* module, uint16_t id) = 0;
     virtual CursorHandle ProgramCursor(std::string_view name) = 0;
     // A square cursor of size x size pixels from two 1-bit planes, each row a
     // whole number of 16-bit words, leftmost pixel in the most significant bit.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <system_error>
 #include <set>
 #include <utility>
 
@@ -365,6 +367,22 @@ std::unique_ptr<ResourceLibrary> ResourceLibrary::Open(FileSystem& files, std::s
     std::string parseError;
     std::unique_ptr<ResourceLibrary> library = FromBytes(std::move(image), &parseError);
     if (!library) return Failed(error, path + ": " + parseError);
+    return library;
+}
+
+std::unique_ptr<ResourceLibrary> ResourceLibrary::FromFile(const std::filesystem::path& path, std::string* error) {
+    std::error_code ec;
+    const uintmax_t length = std::filesystem::file_size(path, ec);
+    if (ec) return Failed(error, "cannot open " + path.string() + ": " + ec.message());
+    if (length > kMaxImageSize) return Failed(error, path.string() + ": file too large for a resource library");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> image(static_cast<size_t>(length));
+    if (!in || !in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()))) {
+        return Failed(error, path.string() + ": short read");
+    }
+    std::string parseError;
+    std::unique_ptr<ResourceLibrary> library = FromBytes(std::move(image), &parseError);
+    if (!library) return Failed(error, path.string() + ": " + parseError);
     return library;
 }
 

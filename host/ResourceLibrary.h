@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,11 @@ public:
     static std::unique_ptr<ResourceLibrary> Open(FileSystem& files, std::string_view folder,
                                                  std::string_view name,
                                                  std::string* error = nullptr);
+
+    // Reads the library at a path of the machine's own file system, such as
+    // the program's resource library beside its executable.
+    static std::unique_ptr<ResourceLibrary> FromFile(const std::filesystem::path& path,
+                                                     std::string* error = nullptr);
 
     // A library with no resources, such as a program module that carries none.
     static std::unique_ptr<ResourceLibrary> Empty();

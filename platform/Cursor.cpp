@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/Machine.h"
+#include "platform/ApplicationBase.h"
 #include "platform/PlatformHost.h"
 #include "platform/Window.h"
 
@@ -14,8 +15,11 @@ kestro::host::CursorControl& Cursors() { return PlatformMachine().Cursors(); }
 
 uintptr_t StandardCursor(int32_t kind) { return kind >= 0 && kind <= 4 ? Cursors().StandardCursor(kind) : 0; }
 
-// Resource ids are 16-bit: the rest of the word is not part of the id.
-uintptr_t ProgramCursor(int32_t id) { return Cursors().ProgramCursor(static_cast<uint16_t>(id)); }
+// Resource ids are 16-bit: the rest of the word is not part of the id. The
+// cursors are those of the program module.
+uintptr_t ProgramCursor(int32_t id) {
+    return Cursors().ProgramCursor(GetAppInstanceHandle(), static_cast<uint16_t>(id));
+}
 
 uintptr_t NamedCursor(const char* name) { return name == nullptr ? 0 : Cursors().ProgramCursor(name); }
 

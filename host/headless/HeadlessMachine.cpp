@@ -5,6 +5,7 @@
 
 #include "host/HostEvent.h"
 #include "host/KeyboardLayout.h"
+#include "host/ModuleCursor.h"
 #include "host/headless/ScriptedEventSource.h"
 
 namespace kestro::host {
@@ -32,8 +33,19 @@ CursorHandle HeadlessMachine::StandardCursor(int kind) {
     return kind >= 0 && kind <= 4 ? kStandardCursorBase + static_cast<CursorHandle>(kind) : 0;
 }
 
-CursorHandle HeadlessMachine::ProgramCursor(uint16_t id) {
-    return fProgramCursors.count(id) != 0 ? kProgramCursorBase + id : 0;
+const HeadlessMachine::CreatedCursor* HeadlessMachine::ModuleCursorShape(CursorHandle cursor) const {
+    auto it = fModuleCursors.find(cursor);
+    return it == fModuleCursors.end() ? nullptr : &it->second;
+}
+
+CursorHandle HeadlessMachine::ProgramCursor(const ResourceLibrary* module, uint16_t id) {
+    const CursorHandle handle = kProgramCursorBase + id;
+    if (fProgramCursors.count(id) != 0) return handle;
+    if (module == nullptr) return 0;
+    const std::optional<ModuleCursor> cursor = ReadModuleCursor(*module, id);
+    if (!cursor) return 0;
+    fModuleCursors[handle] = CreatedCursor{cursor->hotX, cursor->hotY, cursor->size};
+    return handle;
 }
 
 CursorHandle HeadlessMachine::ProgramCursor(std::string_view name) {

@@ -30,7 +30,8 @@ public:
 
     // --- Cursors ---
     // Standard cursor k has the handle kStandardCursorBase + k, program cursor
-    // id n the handle kProgramCursorBase + n; created cursors count up from
+    // id n the handle kProgramCursorBase + n (one that AddProgramCursor named,
+    // or that the program module given holds); created cursors count up from
     // kCreatedCursorBase.
     static constexpr CursorHandle kStandardCursorBase = 0x100;
     static constexpr CursorHandle kProgramCursorBase = 0x10000;
@@ -52,6 +53,9 @@ public:
         int32_t size;
     };
     const CreatedCursor* Created(CursorHandle cursor) const;
+    // The hot spot and size of a program cursor read from a program module;
+    // null for any other.
+    const CreatedCursor* ModuleCursorShape(CursorHandle cursor) const;
     bool HasClip() const { return fClipped; }
 
     // --- Keyboard ---
@@ -94,7 +98,7 @@ public:
 private:
     // CursorControl
     CursorHandle StandardCursor(int kind) override;
-    CursorHandle ProgramCursor(uint16_t id) override;
+    CursorHandle ProgramCursor(const ResourceLibrary* module, uint16_t id) override;
     CursorHandle ProgramCursor(std::string_view name) override;
     CursorHandle CreateCursor(int32_t hotX, int32_t hotY, int32_t size, const uint8_t* andPlane,
                               const uint8_t* xorPlane) override;
@@ -150,6 +154,7 @@ private:
     std::set<uint16_t> fProgramCursors;
     std::map<std::string, uint16_t, std::less<>> fNamedCursors;
     std::map<CursorHandle, CreatedCursor> fCreatedCursors;
+    std::map<CursorHandle, CreatedCursor> fModuleCursors;
     CursorHandle fNextCreated = kCreatedCursorBase;
     CursorHandle fCurrent = kStandardCursorBase;
     int32_t fDisplayCount = 0;

@@ -6,6 +6,7 @@
 #include "host/CursorPlanes.h"
 #include "host/HostEvent.h"
 #include "host/KeyboardLayout.h"
+#include "host/ModuleCursor.h"
 #include "host/VirtualKeys.h"
 #include "host/sdl/SdlDisplay.h"
 #include "host/sdl/SdlEventSource.h"
@@ -35,6 +36,9 @@ SdlMachine::~SdlMachine() {
     for (auto& [handle, cursor] : fCreated) {
         if (cursor != nullptr) SDL_FreeCursor(cursor);
     }
+    for (auto& [handle, cursor] : fShared) {
+        if (cursor != nullptr) SDL_FreeCursor(cursor);
+    }
     for (auto& [kind, cursor] : fStandard) {
         if (cursor != nullptr) SDL_FreeCursor(cursor);
     }
@@ -46,6 +50,8 @@ SdlMachine::~SdlMachine() {
 SDL_Cursor* SdlMachine::CursorOf(CursorHandle handle) {
     auto created = fCreated.find(handle);
     if (created != fCreated.end()) return created->second;
+    auto shared = fShared.find(handle);
+    if (shared != fShared.end()) return shared->second;
     if (handle < kStandardBase || handle > kStandardBase + 4) return nullptr;
     const int kind = static_cast<int>(handle - kStandardBase);
     SDL_Cursor*& cursor = fStandard[kind];
@@ -57,26 +63,41 @@ CursorHandle SdlMachine::StandardCursor(int kind) {
     return kind >= 0 && kind <= 4 ? kStandardBase + static_cast<CursorHandle>(kind) : 0;
 }
 
-// The program's cursor resources are not read on this machine: callers fall
-// back to the standard cursors.
-CursorHandle SdlMachine::ProgramCursor(uint16_t) { return 0; }
+// Read once from the module and kept for the machine's life.
+CursorHandle SdlMachine::ProgramCursor(const ResourceLibrary* module, uint16_t id) {
+    auto known = fProgramIds.find(id);
+    if (known != fProgramIds.end()) return known->second;
+    if (module == nullptr) return 0;
+    const std::optional<ModuleCursor> cursor = ReadModuleCursor(*module, id);
+    if (!cursor) return 0;
+    const CursorHandle handle = fNextCreated++;
+    fShared[handle] = MakeCursor(cursor->Image());
+    fProgramIds[id] = handle;
+    return handle;
+}
 
+// Named cursors are not read on this machine: callers fall back to the
+// standard cursors.
 CursorHandle SdlMachine::ProgramCursor(std::string_view) { return 0; }
+
+// A driver that shows no cursors makes none (null); the handle still stands
+// for the cursor, so the program's choice of cursor does not hang on the driver.
+SDL_Cursor* SdlMachine::MakeCursor(const CursorImage& image) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32,
+        image.width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return nullptr;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
+    SDL_FreeSurface(surface);
+    return cursor;
+}
 
 CursorHandle SdlMachine::CreateCursor(int32_t hotX, int32_t hotY, int32_t size, const uint8_t* andPlane,
                                       const uint8_t* xorPlane) {
     const CursorImage image = CursorFromPlanes(size, hotX, hotY, andPlane, xorPlane);
     if (image.pixels.empty()) return 0;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32,
-        image.width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr) return 0;
-    // A driver that shows no cursors makes none; the handle still stands for
-    // the cursor, so the program's choice of cursor does not hang on the driver.
-    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
-    SDL_FreeSurface(surface);
     const CursorHandle handle = fNextCreated++;
-    fCreated[handle] = cursor;
+    fCreated[handle] = MakeCursor(image);
     return handle;
 }
 
@@ -92,7 +113,8 @@ void SdlMachine::DestroyCursor(CursorHandle handle) {
 }
 
 void SdlMachine::SetCursor(CursorHandle handle) {
-    const bool known = fCreated.count(handle) != 0 || (handle >= kStandardBase && handle <= kStandardBase + 4);
+    const bool known = fCreated.count(handle) != 0 || fShared.count(handle) != 0 ||
+                       (handle >= kStandardBase && handle <= kStandardBase + 4);
     if (!known) return;
     SDL_Cursor* cursor = CursorOf(handle);
     if (cursor != nullptr) SDL_SetCursor(cursor);

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "host/Display.h"
 #include "host/Machine.h"
 #include "host/PosixSystemControl.h"
 
@@ -35,7 +36,7 @@ public:
 private:
     // CursorControl
     CursorHandle StandardCursor(int kind) override;
-    CursorHandle ProgramCursor(uint16_t id) override;
+    CursorHandle ProgramCursor(const ResourceLibrary* module, uint16_t id) override;
     CursorHandle ProgramCursor(std::string_view name) override;
     CursorHandle CreateCursor(int32_t hotX, int32_t hotY, int32_t size, const uint8_t* andPlane,
                               const uint8_t* xorPlane) override;
@@ -79,6 +80,7 @@ private:
     int32_t CreatePrimarySurface() override;
 
     SDL_Cursor* CursorOf(CursorHandle handle);
+    static SDL_Cursor* MakeCursor(const CursorImage& image);
 
     SdlDisplay& fDisplay;
     SdlEventSource& fEvents;
@@ -86,6 +88,9 @@ private:
 
     std::map<int, SDL_Cursor*> fStandard;
     std::map<CursorHandle, SDL_Cursor*> fCreated;
+    // The program module's cursors, by handle and by resource id; never destroyed.
+    std::map<CursorHandle, SDL_Cursor*> fShared;
+    std::map<uint16_t, CursorHandle> fProgramIds;
     CursorHandle fNextCreated;
     CursorHandle fCurrent;
     int32_t fDisplayCount = 0;

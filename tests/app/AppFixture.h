@@ -21,6 +21,7 @@
 #include "host/ResourceLibrary.h"
 #include "host/headless/HeadlessHost.h"
 #include "platform/QuickTime.h"
+#include "screens/GameMessages.h"
 #include "tests/TempFolder.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
@@ -160,17 +161,24 @@ protected:
     }
 
     static constexpr uint64_t kPlentyBytes = uint64_t{1} << 34;
+    // The handle of the game's pointer, resource 129, on the headless machine.
+    static constexpr uintptr_t kGamePointer = kestro::host::HeadlessMachine::kProgramCursorBase + kGameCursorId;
 
     TempFolder fRoot{"app"};
     kestro::host::FfmpegMediaService fMedia;
-    std::unique_ptr<kestro::host::ResourceLibrary> fProgramModule = kestro::host::ResourceLibrary::Empty();
+    // The program's own resources, as the program loads them.
+    std::unique_ptr<kestro::host::ResourceLibrary> fProgramModule =
+        kestro::host::ResourceLibrary::FromFile(KESTRO_STRING_LIBRARY_DIR "/KestroProgram.dll");
     std::unique_ptr<kestro::host::HeadlessHost> fHost;
     RecordingPreferences::Record fPreferences;
     bool fIntroCompletes = true;
     int fIntroPlays = 0;
     std::unique_ptr<Application> fApplication;
 
-    void SetUp() override { UseMediaService(&fMedia); }
+    void SetUp() override {
+        ASSERT_NE(fProgramModule, nullptr);
+        UseMediaService(&fMedia);
+    }
 
 private:
     StartRecord Record() const {

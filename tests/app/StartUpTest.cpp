@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "content/EnabledQuery.h"
+#include "content/KVConversation.h"
+#include "content/KVEnabled.h"
+#include "content/ReferenceMaintenance.h"
 #include "host/FileSystem.h"
+#include "program/ContentMaintenanceGuard.h"
+#include "reports/ContentMaintenance.h"
 #include "tests/app/AppFixture.h"
 
 namespace KESTRO_UNITY_ID {
@@ -49,6 +55,58 @@ TEST_F(StartUpTest, RunsEveryStepAndUndoesThemAll) {
     EXPECT_FALSE(fs::exists(User() / "Temp.gam"));
 }
 
+// The id of the object of the class that the saved game's enable records
+// switch off; 0 when none.
+int32_t DisabledObject(GameDatabase& database, int32_t classId) {
+    ObjectSelection records = SelectClass(KVEnabled::kClassId, &database);
+    for (CNeoPersist* next = records.NextObject(); next != nullptr; next = records.NextObject()) {
+        ObjectRef<CNeoPersist> held(next, kAdoptRef);
+        const auto* record = dynamic_cast<const KVEnabled*>(next);
+        if (record != nullptr && record->GetTargetClass() == classId && !record->IsEnabled()) {
+            return record->GetTargetId();
+        }
+    }
+    return 0;
+}
+
+// Once started, the saved game's enable records answer for the content: the
+// title's switched-off conversation is off. Shut-down lets the table go
+// before the saved game closes, and every object counts as enabled again.
+TEST_F(StartUpTest, TheEnabledTableAnswersWhileTheGameIsOpen) {
+    Install();
+    Start();
+    ASSERT_TRUE(StartUntil("PostMainMenu"));
+    ASSERT_NE(fApplication->EnabledTable(), nullptr);
+    EXPECT_TRUE(fApplication->EnabledTable()->IsLoaded());
+    const int32_t off = DisabledObject(*fApplication->Database(), KVConversation::kClassId);
+    ASSERT_NE(off, 0);
+    EXPECT_EQ(&CurrentEnabledStates(), fApplication->EnabledTable());
+    EXPECT_FALSE(CurrentEnabledStates().IsEnabled(KVConversation::kClassId, off));
+    Finish();
+    EXPECT_EQ(fApplication->EnabledTable(), nullptr);
+    EXPECT_TRUE(CurrentEnabledStates().IsEnabled(KVConversation::kClassId, off));
+}
+
+// The program's reference maintenance is the content's while the game
+// database is open, and the one before it comes back once the stores close,
+// also after a start-up that opened the content but not the saved game.
+TEST_F(StartUpTest, ReferenceMaintenanceIsOursWhileTheDatabaseIsOpen) {
+    Install();
+    ReferenceMaintenance* const before = &CurrentReferenceMaintenance();
+    Start();
+    UseContentMaintenance(*fApplication);
+    ASSERT_TRUE(StartUntil("OpenDatabases"));
+    EXPECT_NE(dynamic_cast<ContentMaintenance*>(&CurrentReferenceMaintenance()), nullptr);
+    Finish();
+    EXPECT_EQ(&CurrentReferenceMaintenance(), before);
+
+    fs::remove(Installed() / "Kestro.gam");
+    Start();
+    UseContentMaintenance(*fApplication);
+    EXPECT_EQ(RunProgram(), 1);
+    EXPECT_EQ(&CurrentReferenceMaintenance(), before);
+}
+
 struct FailureCase {
     const char* name;
     std::function<void(const fs::path&)> before;  // on the install folder, before Start
@@ -76,6 +134,9 @@ TEST_P(StartUpFailure, EndsWithItsMessageAndUndoesWhatWasReached) {
     EXPECT_EQ(fApplication->EndedAtStep(), c.endedAt);
     EXPECT_EQ(Messages(), c.message == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     EXPECT_EQ(fApplication->UndoneSteps(), c.undone);
+    // The game's message box gave the application's cursor the game's
+    // pointer back; start-up itself sets it only later.
+    EXPECT_EQ(fApplication->Cursor()->Handle(), c.message == nullptr ? 0 : kGamePointer);
 }
 
 // A file of the install folder removed.

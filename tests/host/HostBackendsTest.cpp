@@ -13,6 +13,7 @@
 #include "host/CommandLine.h"
 #include "host/MountedFileSystem.h"
 #include "host/PosixSystemControl.h"
+#include "host/ResourceLibrary.h"
 #include "host/VirtualKeys.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
@@ -344,6 +345,19 @@ TEST_F(HostBackendsTest, SdlHostMachineQueuesKeysMakesCursorsAndTakesTheScreen) 
     EXPECT_EQ(cursors.CurrentCursor(), made);
     cursors.DestroyCursor(made);
     EXPECT_NE(cursors.CurrentCursor(), made);
+    // The program module's pointer is made once and shared: the same handle
+    // again, and never destroyed.
+    const auto module = ResourceLibrary::FromFile(KESTRO_PROGRAM_MODULE, &error);
+    ASSERT_NE(module, nullptr) << error;
+    const CursorHandle pointer = cursors.ProgramCursor(module.get(), 129);
+    ASSERT_NE(pointer, 0u);
+    EXPECT_EQ(cursors.ProgramCursor(module.get(), 129), pointer);
+    EXPECT_EQ(cursors.ProgramCursor(module.get(), 130), 0u);
+    cursors.SetCursor(pointer);
+    EXPECT_EQ(cursors.CurrentCursor(), pointer);
+    cursors.DestroyCursor(pointer);
+    EXPECT_EQ(cursors.CurrentCursor(), pointer);
+    EXPECT_EQ(cursors.ProgramCursor(module.get(), 129), pointer);
     cursors.SetCursor(cursors.StandardCursor(3));
     EXPECT_EQ(cursors.CurrentCursor(), cursors.StandardCursor(3));
     EXPECT_EQ(cursors.ShowCursor(false), -1);

@@ -1,5 +1,5 @@
 // Entry point: reads the options, brings up the host and runs the game's
-// application on it. The exit code is the game loop's, or 1 when start-up
+// application on it, with the content's reference maintenance. The exit code is the game loop's, or 1 when start-up
 // failed with a message.
 #include <cstdio>
 #include <memory>
@@ -15,10 +15,13 @@
 #include "host/sdl/SdlHost.h"
 #include "platform/QuickTime.h"
 #include "platform/QuickTimeMovies.h"
+#include "program/ContentMaintenanceGuard.h"
 
 namespace {
 
 using namespace kestro::host;
+
+constexpr const char* kProgramModuleName = "KestroProgram.dll";
 
 int RunApplication(Host& host, bool waitForEvents) {
     FfmpegMediaService media;
@@ -26,14 +29,22 @@ int RunApplication(Host& host, bool waitForEvents) {
     // Movies open through the host's decoder and are heard through its mixer.
     const MovieOpener previousOpener = UseMovieOpener(&OpenHostMovie);
     AudioMixer* const previousMixer = UseMovieAudio(&host.GetAudio());
-    // The program's own resources (its cursors and icon) are not built yet.
-    const std::unique_ptr<ResourceLibrary> programModule = ResourceLibrary::Empty();
+    // The program's own resources (its cursors and icon) lie beside it; a
+    // program without them runs on the standard pointer.
+    std::string error;
+    std::unique_ptr<ResourceLibrary> programModule =
+        ResourceLibrary::FromFile(ExecutableFolder() / kProgramModuleName, &error);
+    if (programModule == nullptr) {
+        std::fprintf(stderr, "kestro: %s\n", error.c_str());
+        programModule = ResourceLibrary::Empty();
+    }
     StartRecord record;
     record.fInstance = programModule.get();
     int exitCode = 0;
     {
         Application application(host);
         application.SetWaitForEvents(waitForEvents);
+        UseContentMaintenance(application);
         exitCode = application.RunProgram(record);
         if (application.StartFailed()) exitCode = 1;
     }
