@@ -7,8 +7,7 @@
 #include "objectdb/base/FailureFrame.h"
 
 StreamSelectFactory CNeoStream::sSelectFactory = nullptr;
-MemoryBudgetHook CNeoStream::sReserve = nullptr;
-MemoryBudgetHook CNeoStream::sRelease = nullptr;
+StreamMemoryBudget CNeoStream::sBudget;
 
 namespace {
 
@@ -34,9 +33,10 @@ StreamSelectFactory CNeoStream::SetSelectFactory(StreamSelectFactory factory) {
     return previous;
 }
 
-void CNeoStream::SetMemoryBudget(MemoryBudgetHook reserve, MemoryBudgetHook release) {
-    sReserve = reserve;
-    sRelease = release;
+StreamMemoryBudget CNeoStream::SetMemoryBudget(StreamMemoryBudget budget) {
+    const StreamMemoryBudget previous = sBudget;
+    sBudget = budget;
+    return previous;
 }
 
 const CNeoFormat* CNeoStream::Format() const {
@@ -54,11 +54,11 @@ void* CNeoStream::ReadBlockAt(uint32_t mark, uint32_t& length, bool /*purgeable*
         return nullptr;
     }
     const uint32_t size = length;
-    if (sReserve != nullptr) sReserve(static_cast<int32_t>(size));
+    if (sBudget.fReserve != nullptr) sBudget.fReserve(static_cast<int32_t>(size));
     void* block = std::malloc(size);
     if (block == nullptr) {
         // The charge was made for a block that never came.
-        if (sRelease != nullptr) sRelease(static_cast<int32_t>(size));
+        if (sBudget.fRelease != nullptr) sBudget.fRelease(static_cast<int32_t>(size));
         CNeoFailure::FailIfNull(block);
     }
     const uint32_t saved = GetMark();
@@ -70,7 +70,7 @@ void* CNeoStream::ReadBlockAt(uint32_t mark, uint32_t& length, bool /*purgeable*
         },
         [&] {
             std::free(block);
-            if (sRelease != nullptr) sRelease(static_cast<int32_t>(size));
+            if (sBudget.fRelease != nullptr) sBudget.fRelease(static_cast<int32_t>(size));
             length = 0;
         });
     return block;

@@ -29,6 +29,12 @@ protected:
 // How ReadBlockAt charges blocks to the persistent memory budget: reserve may
 // purge and fail with 12, release takes bytes off again.
 using MemoryBudgetHook = void (*)(int32_t bytes);
+struct StreamMemoryBudget {
+    MemoryBudgetHook fReserve = nullptr;
+    MemoryBudgetHook fRelease = nullptr;
+
+    bool operator==(const StreamMemoryBudget&) const = default;
+};
 
 // What the stream's select framing needs of a select. The select classes
 // (DatabaseSelect and its family) derive from it: the three values of the
@@ -193,8 +199,12 @@ public:
     static StreamSelectFactory SetSelectFactory(StreamSelectFactory factory);
     static StreamSelectFactory GetSelectFactory() { return sSelectFactory; }
     // The budget that ReadBlockAt charges; the memory budget installs itself.
-    // Until then blocks are not charged.
-    static void SetMemoryBudget(MemoryBudgetHook reserve, MemoryBudgetHook release);
+    // Until then blocks are not charged. The owners of the blocks give their
+    // charge back to the memory budget directly, so a budget put in its place
+    // must be taken out again (with the pair this answers) before blocks are
+    // read for persistent objects.
+    static StreamMemoryBudget SetMemoryBudget(StreamMemoryBudget budget);
+    static StreamMemoryBudget MemoryBudget() { return sBudget; }
 
     uint32_t fMark = 0;
     uint32_t fLength = 0;
@@ -210,8 +220,7 @@ protected:
 
 private:
     static StreamSelectFactory sSelectFactory;
-    static MemoryBudgetHook sReserve;
-    static MemoryBudgetHook sRelease;
+    static StreamMemoryBudget sBudget;
 };
 
 // Win32 access bits that Open takes.

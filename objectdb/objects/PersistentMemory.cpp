@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/DebugCheck.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/file/Stream.h"
@@ -30,6 +31,17 @@ bool PurgePass(int16_t pass, int64_t size, int64_t limit) {
 
 void Charge(int64_t size) { PersistentMemoryInUse = Clamp(int64_t{PersistentMemoryInUse} + size); }
 
+// Takes size bytes off. More than is in use was never charged, or was charged
+// under another size: the count stops at 0, so that the budget never counts
+// phantom room.
+void Discharge(int64_t size) {
+    if (KESTRO_NEVER(size > PersistentMemoryInUse)) {
+        PersistentMemoryInUse = 0;
+        return;
+    }
+    Charge(-size);
+}
+
 void ReserveHook(int32_t bytes) { ReservePersistentMemory(bytes); }
 void ReleaseHook(int32_t bytes) { UnreservePersistentMemory(bytes); }
 
@@ -38,7 +50,7 @@ void ReleaseHook(int32_t bytes) { UnreservePersistentMemory(bytes); }
 
 }  // namespace
 
-void InstallPersistentMemoryBudget() { CNeoStream::SetMemoryBudget(&ReserveHook, &ReleaseHook); }
+void InstallPersistentMemoryBudget() { CNeoStream::SetMemoryBudget({&ReserveHook, &ReleaseHook}); }
 
 void* AllocatePersistentMemory(size_t size) {
     const auto wanted = static_cast<int64_t>(size);
@@ -59,7 +71,7 @@ void* AllocatePersistentMemory(size_t size) {
 }
 
 void ReleasePersistentMemory(void* block, size_t size) {
-    Charge(-static_cast<int64_t>(size));
+    Discharge(static_cast<int64_t>(size));
     std::free(block);
 }
 
@@ -72,4 +84,4 @@ void ReservePersistentMemory(int32_t size) {
     Charge(size);
 }
 
-void UnreservePersistentMemory(int32_t size) { Charge(-int64_t{size}); }
+void UnreservePersistentMemory(int32_t size) { Discharge(size); }

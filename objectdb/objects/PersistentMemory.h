@@ -28,14 +28,16 @@ extern int32_t PersistentInUseAtPassStart;
 // A block of size bytes charged to the budget; never null. When purging
 // cannot make room, or the heap has none, it fails with 12.
 void* AllocatePersistentMemory(size_t size);
-// Takes size off the memory in use and frees the block.
+// Takes size off the memory in use and frees the block. Taking off more than
+// is in use is a caller bug; the count stays at 0.
 void ReleasePersistentMemory(void* block, size_t size);
 
 // Charges size bytes that are allocated elsewhere (data blocks) against the
 // whole budget with the same purge passes; from the fifth fruitless pass on it
 // fails with 12 and charges nothing.
 void ReservePersistentMemory(int32_t size);
-// Takes a charge made by ReservePersistentMemory off again.
+// Takes a charge made by ReservePersistentMemory off again; as
+// ReleasePersistentMemory, never below 0.
 void UnreservePersistentMemory(int32_t size);
 
 // Makes the streams charge the data blocks they read to this budget. Done at

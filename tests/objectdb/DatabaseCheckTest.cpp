@@ -1,7 +1,9 @@
 #include "objectdb/check/DatabaseCheck.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -410,12 +412,76 @@ const PartDamage kPartDamages[] = {
 INSTANTIATE_TEST_SUITE_P(Damage, DatabaseCheckPartDamageTest, testing::ValuesIn(kPartDamages),
                          [](const testing::TestParamInfo<PartDamage>& info) { return std::string(info.param.name); });
 
-TEST_F(DatabaseCheckPartsTest, SurvivesEveryByteOfTheRecordsFlipped) {
+// The bytes of a sound file whose flip the check must report, each with what
+// it is, found through the file's own structure (format 0x501, versions
+// stored). The check cannot see a flip of any other byte, because
+// - nothing reads it: node slots past the count, padding up to 8 bytes;
+// - no rule bounds it: the prefix of every record and node after the node's
+//   first flag byte (the second flag byte and the version), the fields of
+//   content records (the check knows their length only), a class entry's
+//   temporary flag (0x00 and 0xFF are both valid), its objects-location and
+//   container IDs (one that names no object is a warning, not a violation),
+//   its reserved mark, and the object count of a class without an ID index
+//   tree; a part reference's key tag, element class and location ID;
+// - nothing requires the member IDs in the tree of a part to name stored
+//   objects, so a member ID that keeps its tree's key order goes unseen.
+std::map<size_t, std::string> JudgedBytes(const std::vector<uint8_t>& sound) {
+    constexpr size_t kCountAt = 6;    // a node's count follows the 6-byte prefix
+    constexpr size_t kEntriesAt = 8;
+    constexpr size_t kClassEntryFixed = 27;  // a class entry's bytes before its slots
+    constexpr size_t kSlotLength = 16;
+    constexpr size_t kPartFields = 12;  // count, tree root and list class
+    MemoryFile file(std::make_shared<MemoryFileData>(sound), false);
+    DatabaseCheck check(file);
+    check.Run();
+    std::map<size_t, std::string> judged;
+    auto judge = [&](size_t from, size_t count, const std::string& what) {
+        for (size_t at = from; at < from + count; ++at) judged[at] = what;
+    };
+    auto u16 = [&](size_t at) { return static_cast<size_t>(sound.at(at) << 8 | sound.at(at + 1)); };
+    for (const DatabaseCheckExtent& extent : check.Extents()) {
+        const size_t node = extent.fMark;
+        const std::string& what = extent.fWhat;
+        if (!what.ends_with(" node")) continue;
+        judge(node, 1, what + ": leaf and root bits");
+        judge(node + kCountAt, 2, what + ": count");
+        const size_t count = u16(node + kCountAt);
+        if (what == "ID index node") judge(node + kEntriesAt, 8 * count, what + ": IDs and marks");
+        if (what == "inner node" || what == "subclass list node") judge(node + kEntriesAt, 4 * count, what + ": entries");
+        if (what != "class index node") continue;
+        size_t entry = node + kEntriesAt;
+        for (size_t i = 0; i < count; ++i) {
+            // temporary 1, locations 8, subclass count 1, slot count 1, class
+            // 4, object count 4, subclass root 4, reserved mark 4, slots
+            const size_t slots = sound.at(entry + 10);
+            const bool hasTree = slots > 0 && GetU32(sound, entry + kClassEntryFixed + 4) != 0;
+            judge(entry + 9, 6, "class entry: subclass and slot counts, class");
+            if (hasTree) judge(entry + 15, 4, "class entry: object count");
+            judge(entry + 19, 4, "class entry: subclass root");
+            judge(entry + kClassEntryFixed, kSlotLength * slots, "class entry: slots");
+            entry += kClassEntryFixed + kSlotLength * slots;
+        }
+    }
+    for (const DatabaseCheckPart& part : check.Parts())
+        judge(part.fOwnerMark + part.fOffset, kPartFields, "part reference: count, tree root and list class");
+    return judged;
+}
+
+TEST_F(DatabaseCheckPartsTest, ReportsEveryFlipOfAByteItJudgesAndSurvivesEveryOther) {
     const std::vector<uint8_t> sound = WriteFile();
+    const std::map<size_t, std::string> judged = JudgedBytes(sound);
+    std::set<std::string> kinds;
+    for (const auto& [at, what] : judged) kinds.insert(what);
+    for (const char* kind : {"ID index node: IDs and marks", "inner node: entries", "subclass list node: entries",
+                             "ID list node: count", "class entry: object count", "class entry: slots",
+                             "part reference: count, tree root and list class"})
+        EXPECT_EQ(kinds.count(kind), 1u) << "the sound file has no " << kind;
     for (size_t at = 256; at < sound.size(); ++at) {
         std::vector<uint8_t> bytes = sound;
         bytes[at] ^= 0xFF;
-        (void)DatabaseCheck::CheckBytes(bytes);
+        const bool reported = !DatabaseCheck::CheckBytes(bytes).empty();
+        if (const auto found = judged.find(at); found != judged.end())
+            EXPECT_TRUE(reported) << "byte " << at << ", " << found->second;
     }
 }
 

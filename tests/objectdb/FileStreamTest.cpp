@@ -693,12 +693,15 @@ protected:
     void SetUp() override {
         FileStreamTest::SetUp();
         BudgetLog::sCharged = 0;
-        CNeoStream::SetMemoryBudget(&BudgetLog::Reserve, &BudgetLog::Release);
+        fPrevious = CNeoStream::SetMemoryBudget({&BudgetLog::Reserve, &BudgetLog::Release});
     }
     void TearDown() override {
-        CNeoStream::SetMemoryBudget(nullptr, nullptr);
+        CNeoStream::SetMemoryBudget(fPrevious);
         FileStreamTest::TearDown();
     }
+
+private:
+    StreamMemoryBudget fPrevious;
 };
 
 TEST_F(BlockReadTest, ReadsTheBlockChargesItAndComesBack) {

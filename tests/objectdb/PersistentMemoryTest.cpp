@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "core/DebugCheck.h"
 #include "core/ObjectRef.h"
 #include "core/SavedValue.h"
 #include "objectdb/base/DatabaseRing.h"
@@ -121,6 +123,25 @@ TEST_F(PersistentMemoryTest, ReservingChargesAgainstTheWholeBudget) {
     // Outside a frame it fails all the same, and charges nothing.
     EXPECT_THROW(ReservePersistentMemory(kBudget), CNeoFailureError);
     EXPECT_EQ(PersistentMemoryInUse, 100);
+}
+
+// Giving back more than is in use means that a charge and its release
+// disagree: debug builds stop there, release builds keep the count at 0.
+TEST_F(PersistentMemoryTest, GivingBackMoreThanIsInUseIsACallerBugAndTheCountStopsAtZero) {
+    const std::pair<const char*, void (*)()> giveBacks[] = {
+        {"release", [] { ReleasePersistentMemory(std::malloc(11), 11); }},
+        {"unreserve", [] { UnreservePersistentMemory(11); }},
+    };
+    for (const auto& [name, giveBack] : giveBacks) {
+        PersistentMemoryInUse = 10;
+        if constexpr (kDebugBuild) {
+            testing::FLAGS_gtest_death_test_style = "threadsafe";
+            EXPECT_DEATH(giveBack(), "broken promise \\(size > PersistentMemoryInUse\\)") << name;
+        } else {
+            giveBack();
+            EXPECT_EQ(PersistentMemoryInUse, 0) << name;
+        }
+    }
 }
 
 TEST_F(PersistentMemoryTest, DataBlocksReadByTheStreamAreCharged) {
