@@ -73,9 +73,23 @@ public:
 
     // --- The entry's steps.
     int InitInstance() override;
+    // The game loop: RunIdleMessageLoop.
     int Run() override;
+    // One idle turn; see RunOnePass.
     void OnIdle() override;
     void ExitInstance() override;
+
+    // --- The game loop.
+    // Passes until the quit message comes; its exit code.
+    int RunIdleMessageLoop();
+    // One pass: takes and dispatches at most one message, then always runs
+    // one idle turn. True when the pass took the quit message instead (no
+    // idle turn runs then), its code in *exitCode; every later pass answers
+    // the same without running.
+    bool RunOnePass(int* exitCode = nullptr);
+    // Passes while condition is false, at most passLimit of them; whether the
+    // condition came true (it is asked before each pass and after the last).
+    bool RunUntil(const std::function<bool()>& condition, int passLimit);
 
     // --- Start-up as a table.
     const std::vector<StartStep>& StartSteps() const { return fStartSteps; }
@@ -231,6 +245,8 @@ private:
     std::function<std::unique_ptr<Preferences>()> fPreferencesFactory;
     std::unique_ptr<IntroSequence> fIntro;
     bool fWaitForEvents = false;
+    bool fQuitTaken = false;
+    int fQuitCode = 0;
 
     // What start-up reached, for shut-down to undo.
     std::unique_ptr<kestro::host::File> fInstanceLock;

@@ -172,7 +172,6 @@ protected:
 
     void SetUp() override { UseMediaService(&fMedia); }
 
-private:
     StartRecord Record() const {
         StartRecord record;
         record.fInstance = fProgramModule.get();
