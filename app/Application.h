@@ -23,6 +23,7 @@
 
 #include "app/Intro.h"
 #include "app/Preferences.h"
+#include "app/TimerHandOver.h"
 #include "content/GameDatabase.h"
 #include "core/FormatArgs.h"
 #include "core/Path.h"
@@ -137,6 +138,10 @@ public:
     void FlushPendingInput();
     // Appends an event of the window's input to the pending input.
     void QueueInput(ScreenEvent* event);
+    // What timers and finished movies hand to the idle turn.
+    TimerHandOver& HandOvers() { return fTimerHandOver; }
+    // Drops the waiting expiries of script timer id (the timer was stopped).
+    void DiscardTimerExpiry(int32_t id) { fTimerHandOver.DiscardTimerExpiry(id); }
     AssetPlayers& Players() { return *this; }
     kestro::host::Host& GetHost() const { return fHost; }
     int32_t GetLanguage() const { return fLanguage; }
@@ -231,6 +236,7 @@ private:
     EventQueue fPendingInput;
     EventHolds fEventHolds;
     EventDispatcher fDispatcher;
+    TimerHandOver fTimerHandOver;
     // How the runtime reaches the table, the holder and the pointer; installed
     // while the application lives.
     RuntimeContext fRuntimeContext;
