@@ -138,6 +138,9 @@ public:
     void FlushPendingInput();
     // Appends an event of the window's input to the pending input.
     void QueueInput(ScreenEvent* event);
+    // A key press (a virtual key, character 0) or a typed character (key 0)
+    // becomes a key event for the focused object, on the pending input.
+    void HandleKey(int32_t key, int32_t character);
     // What timers and finished movies hand to the idle turn.
     TimerHandOver& HandOvers() { return fTimerHandOver; }
     // Drops the waiting expiries of script timer id (the timer was stopped).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "app/GameWindow.h"
 #include "app/MessageNumbers.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCursor.h"
@@ -17,7 +18,6 @@
 #include "platform/QuickTime.h"
 #include "platform/SystemInfo.h"
 #include "runtime/CursorAssetIds.h"
-#include "screens/GameWindow.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ bool Application::TakeInstanceLock() {
 void Application::ReleaseInstanceLock() { fInstanceLock.reset(); }
 
 bool Application::CreateMainWindow() {
-    if (OpenMainWindow(std::make_unique<GameWindow>(fHost.GetDisplay())) == 0) {
+    if (OpenMainWindow(std::make_unique<GameWindow>(*this, fHost.GetDisplay())) == 0) {
         // Before the string library is loaded its text is missing.
         String text("");
         if (fStringLibrary != nullptr) LoadResourceString(*fStringLibrary, kWindowMessage, text);
