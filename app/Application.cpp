@@ -95,13 +95,45 @@ Rect Application::ToScreen(const Rect& rect) const {
     return moved;
 }
 
-int Application::Run() { return ApplicationBase::Run(); }
+int Application::Run() { return RunIdleMessageLoop(); }
 
-void Application::OnIdle() {
-    NeoApp::Idle();
-    FlushPendingInput();
-    ProcessEventQueue();
-    if (fWaitForEvents && Windows() != nullptr) Windows()->WaitMessage(50);
+int Application::RunIdleMessageLoop() {
+    int exitCode = 0;
+    while (!RunOnePass(&exitCode)) {
+    }
+    return exitCode;
+}
+
+bool Application::RunOnePass(int* exitCode) {
+    kestro::host::WindowSystem* const system = Windows();
+    if (!fQuitTaken && system != nullptr) {
+        kestro::host::QueuedMessage message;
+        if (system->PeekMessage(message, true)) {
+            if (message.message == kestro::host::wm::kQuit) {
+                fQuitTaken = true;
+                fQuitCode = static_cast<int32_t>(static_cast<uint32_t>(message.wParam));
+            } else {
+                system->TranslateMessage(message);
+                system->DispatchMessage(message);
+            }
+        }
+    }
+    // Without a window system no message, not even the quit, can ever come.
+    if (system == nullptr) fQuitTaken = true;
+    if (fQuitTaken) {
+        if (exitCode != nullptr) *exitCode = fQuitCode;
+        return true;
+    }
+    OnIdle();
+    return false;
+}
+
+bool Application::RunUntil(const std::function<bool()>& condition, int passLimit) {
+    for (int pass = 0; pass < passLimit; ++pass) {
+        if (condition()) return true;
+        if (RunOnePass()) break;
+    }
+    return condition();
 }
 
 String Application::UserFolder() { return String(std::string(1, kestro::host::kUserDataDrive).append(":\\").c_str()); }

@@ -28,6 +28,7 @@
 
 #include "app/Intro.h"
 #include "app/Preferences.h"
+#include "app/TimerHandOver.h"
 #include "content/GameDatabase.h"
 #include "core/Path.h"
 #include "core/ResourceModule.h"
@@ -78,9 +79,23 @@ public:
 
     // --- The entry's steps.
     int InitInstance() override;
+    // The game loop: RunIdleMessageLoop.
     int Run() override;
+    // One idle turn; see RunOnePass.
     void OnIdle() override;
     void ExitInstance() override;
+
+    // --- The game loop.
+    // Passes until the quit message comes; its exit code.
+    int RunIdleMessageLoop();
+    // One pass: takes and dispatches at most one message, then always runs
+    // one idle turn. True when the pass took the quit message instead (no
+    // idle turn runs then), its code in *exitCode; every later pass answers
+    // the same without running.
+    bool RunOnePass(int* exitCode = nullptr);
+    // Passes while condition is false, at most passLimit of them; whether the
+    // condition came true (it is asked before each pass and after the last).
+    bool RunUntil(const std::function<bool()>& condition, int passLimit);
 
     // --- Start-up as a table.
     const std::vector<StartStep>& StartSteps() const { return fStartSteps; }
@@ -139,6 +154,13 @@ public:
     void FlushPendingInput();
     // Appends an event of the window's input to the pending input.
     void QueueInput(ScreenEvent* event);
+    // A key press (a virtual key, character 0) or a typed character (key 0)
+    // becomes a key event for the focused object, on the pending input.
+    void HandleKey(int32_t key, int32_t character);
+    // What timers and finished movies hand to the idle turn.
+    TimerHandOver& HandOvers() { return fTimerHandOver; }
+    // Drops the waiting expiries of script timer id (the timer was stopped).
+    void DiscardTimerExpiry(int32_t id) { fTimerHandOver.DiscardTimerExpiry(id); }
     AssetPlayers& Players() { return *this; }
     kestro::host::Host& GetHost() const { return fHost; }
     int32_t GetLanguage() const { return fLanguage; }
@@ -223,6 +245,7 @@ private:
     EventQueue fPendingInput;
     EventHolds fEventHolds;
     EventDispatcher fDispatcher;
+    TimerHandOver fTimerHandOver;
     // How the runtime reaches the table, the holder and the pointer; installed
     // while the application lives.
     RuntimeContext fRuntimeContext;
@@ -240,6 +263,8 @@ private:
     std::unique_ptr<ContentGuard> fContentGuard;
     bool fWaitForEvents = false;
     ::Cursor* fPreviousMessageCursor = nullptr;
+    bool fQuitTaken = false;
+    int fQuitCode = 0;
 
     // What start-up reached, for shut-down to undo.
     std::unique_ptr<kestro::host::File> fInstanceLock;

@@ -21,6 +21,8 @@ void Application::FlushPendingInput() { fEventQueue.TakeAll(fPendingInput); }
 
 void Application::QueueInput(ScreenEvent* event) { fPendingInput.Append(event); }
 
+void Application::HandleKey(int32_t key, int32_t character) { QueueInput(new KeyPressEvent(character, key)); }
+
 void Application::ProcessEventQueue() {
     if (fEventQueue.IsEmpty()) return;
     fEventQueue.ToFirst();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "app/GameWindow.h"
 #include "app/MessageNumbers.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCursor.h"
@@ -18,7 +19,7 @@
 #include "platform/SystemInfo.h"
 #include "runtime/CursorAssetIds.h"
 #include "screens/GameMessages.h"
-#include "screens/GameWindow.h"
+#include "app/GameWindow.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ bool Application::TakeInstanceLock() {
 void Application::ReleaseInstanceLock() { fInstanceLock.reset(); }
 
 bool Application::CreateMainWindow() {
-    if (OpenMainWindow(std::make_unique<GameWindow>(fHost.GetDisplay())) == 0) {
+    if (OpenMainWindow(std::make_unique<GameWindow>(*this, fHost.GetDisplay())) == 0) {
         // Before the string library is loaded its text is missing.
         SafeString text = GameMessageText(Strings(), kWindowMessage);
         if (text.IsEmpty()) text = SafeString(kWindowFallback);

@@ -180,7 +180,6 @@ protected:
         UseMediaService(&fMedia);
     }
 
-private:
     StartRecord Record() const {
         StartRecord record;
         record.fInstance = fProgramModule.get();

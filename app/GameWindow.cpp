@@ -1,0 +1,50 @@
+// The game window's input and paint.
+#include "app/GameWindow.h"
+
+#include "app/Application.h"
+#include "host/HostEvent.h"
+#include "screens/ScreenEvent.h"
+
+Point GameWindow::ToGame(int32_t x, int32_t y) const {
+    return Point(x - static_cast<int32_t>(fApplication.ScreenOriginX()),
+                 y - static_cast<int32_t>(fApplication.ScreenOriginY()));
+}
+
+void GameWindow::OnKey(HWND, uint32_t key, bool down, uint32_t, uint32_t) {
+    if (down) fApplication.HandleKey(static_cast<int32_t>(key), 0);
+}
+
+// Alt shortcuts are not handled yet; the keys reach nothing.
+void GameWindow::OnSysKey(HWND, uint32_t, bool, uint32_t, uint32_t) {}
+
+void GameWindow::OnChar(HWND, uint32_t ch, uint32_t) { fApplication.HandleKey(0, static_cast<int32_t>(ch)); }
+
+void GameWindow::OnImeChar(HWND, uint32_t ch, uint32_t) { fApplication.HandleKey(0, static_cast<int32_t>(ch)); }
+
+void GameWindow::OnMouseMove(HWND, int32_t x, int32_t y, uint32_t keys) {
+    const Point point = ToGame(x, y);
+    if (point == fLastPointer) return;
+    if ((keys & kestro::host::kModLeftButton) != 0) {
+        fApplication.QueueInput(new DragEvent(point, fLastPointer));
+    } else {
+        fApplication.QueueInput(new MouseMoveEvent(nullptr, point, fLastPointer));
+    }
+    fLastPointer = point;
+}
+
+void GameWindow::OnLButtonDown(HWND, bool, int32_t x, int32_t y, uint32_t) {
+    fApplication.QueueInput(new MouseDownEvent(nullptr, ToGame(x, y)));
+}
+
+void GameWindow::OnLButtonUp(HWND, int32_t x, int32_t y, uint32_t) {
+    fApplication.QueueInput(new MouseUpEvent(nullptr, ToGame(x, y)));
+}
+
+void GameWindow::OnRButtonDown(HWND, bool, int32_t x, int32_t y, uint32_t) {
+    fApplication.QueueInput(new DoubleClickEvent(nullptr, ToGame(x, y)));
+}
+
+void GameWindow::OnPaint(HWND window) {
+    fDisplay.Present(fDisplay.GetFrame().Bounds());
+    MainWindowBase::OnPaint(window);
+}

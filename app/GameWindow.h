@@ -1,0 +1,40 @@
+#pragma once
+
+// The game's main window: a pop-up over the whole screen whose paint shows
+// the display's frame, and which turns the host's pointer and key input into
+// events on the application's pending input, in game coordinates.
+// (1) A move is a drag when the message says the left button is down: after a
+//     release outside the window no move is taken for a drag.
+// (2) A move to the position of the last reported one reports nothing.
+// (3) A right press acts as a double click.
+
+#include "core/Rect.h"
+#include "host/Display.h"
+#include "platform/Window.h"
+
+class Application;
+
+class GameWindow : public MainWindowBase {
+public:
+    GameWindow(Application& application, kestro::host::Display& display)
+        : fApplication(application), fDisplay(display) {}
+
+    void OnKey(HWND window, uint32_t key, bool down, uint32_t repeat, uint32_t flags) override;
+    void OnSysKey(HWND window, uint32_t key, bool down, uint32_t repeat, uint32_t flags) override;
+    void OnChar(HWND window, uint32_t ch, uint32_t repeat) override;
+    void OnImeChar(HWND window, uint32_t ch, uint32_t repeat) override;
+    void OnMouseMove(HWND window, int32_t x, int32_t y, uint32_t keys) override;
+    void OnLButtonDown(HWND window, bool isDouble, int32_t x, int32_t y, uint32_t keys) override;
+    void OnLButtonUp(HWND window, int32_t x, int32_t y, uint32_t keys) override;
+    void OnRButtonDown(HWND window, bool isDouble, int32_t x, int32_t y, uint32_t keys) override;
+    void OnPaint(HWND window) override;
+    int32_t OnQueryEndSession(HWND) override { return 1; }
+
+private:
+    // The window's point in game coordinates.
+    Point ToGame(int32_t x, int32_t y) const;
+
+    Application& fApplication;
+    kestro::host::Display& fDisplay;
+    Point fLastPointer;
+};
