@@ -6,6 +6,10 @@
 
 namespace {
 
+// The play area's size.
+constexpr int32_t kPlayWidth = 600;
+constexpr int32_t kPlayHeight = 240;
+
 // The share of a side an easy hotspot grows by, truncated.
 int32_t EasyGrowth(int32_t length) { return static_cast<int32_t>(static_cast<int64_t>(length) * 15 / 100); }
 
@@ -25,7 +29,7 @@ Rect HotspotArea(const Rect& hotspot, char difficulty) {
         const int32_t dy = EasyGrowth(height);
         const Rect grown(hotspot.left - dx, hotspot.top - dy, hotspot.right + dx, hotspot.bottom + dy);
         if (grown.right <= grown.left || grown.bottom <= grown.top) return Rect();
-        return Intersection(grown, kHotspotPlayArea);
+        return Intersection(grown, Rect(0, 0, kPlayWidth, kPlayHeight));
     }
     if (difficulty == 'H') {
         Rect shrunk = hotspot;
