@@ -480,8 +480,9 @@ TEST_F(DatabaseCheckPartsTest, ReportsEveryFlipOfAByteItJudgesAndSurvivesEveryOt
         std::vector<uint8_t> bytes = sound;
         bytes[at] ^= 0xFF;
         const bool reported = !DatabaseCheck::CheckBytes(bytes).empty();
-        if (const auto found = judged.find(at); found != judged.end())
+        if (const auto found = judged.find(at); found != judged.end()) {
             EXPECT_TRUE(reported) << "byte " << at << ", " << found->second;
+        }
     }
 }
 
