@@ -100,3 +100,12 @@ CNeoAppFormat::CNeoAppFormat(uint32_t dataVersion, uint32_t formatVersion)
         fFormatVersion = formatVersion;
     }
 }
+
+const CNeoFormat* FormatOrCurrent(const CNeoFormat* format) {
+    static const CNeoAppFormat current(5, 0x501);
+    return format != nullptr ? format : &current;
+}
+
+int32_t MarkSizeOf(const CNeoFormat* format) { return format != nullptr ? format->fMarkSize : 4; }
+
+int32_t IDSizeOf(const CNeoFormat* format) { return format != nullptr ? format->fIDSize : 4; }

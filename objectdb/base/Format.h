@@ -50,3 +50,10 @@ class CNeoAppFormat : public CNeoFormat {
 public:
     CNeoAppFormat(uint32_t dataVersion, uint32_t formatVersion);
 };
+
+// format, or for none the layout this system writes (data version 5, format
+// 0x501): what a stream or database without a format reads and writes.
+const CNeoFormat* FormatOrCurrent(const CNeoFormat* format);
+// The mark and id widths of format; 4 for none.
+int32_t MarkSizeOf(const CNeoFormat* format);
+int32_t IDSizeOf(const CNeoFormat* format);

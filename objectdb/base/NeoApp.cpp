@@ -287,3 +287,7 @@ void NeoOutOfMemoryHandler() {
     }
     throw std::bad_alloc();
 }
+
+void NotifyNeoApp(int32_t code) {
+    if (TheNeoApp != nullptr) TheNeoApp->Notify(code);
+}

@@ -140,6 +140,8 @@ public:
 
 // The application object while it lives, or null.
 extern NeoAppBase* TheNeoApp;
+// Tells the application object, when there is one, the notice code.
+void NotifyNeoApp(int32_t code);
 
 // The persistent-memory budget in bytes; 4,194,304 until the application
 // object sets it.

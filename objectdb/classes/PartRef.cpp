@@ -17,13 +17,6 @@ namespace {
 constexpr uint32_t kNullKeyTag = NeoCode("null");
 constexpr uint32_t kIDKeyTag = NeoCode("ID  ");
 
-// A stream without a format reads and writes the layout this system writes.
-const CNeoFormat* FormatOf(CNeoStream* stream) {
-    static const CNeoAppFormat current(5, 0x501);
-    const CNeoFormat* format = stream != nullptr ? stream->Format() : nullptr;
-    return format != nullptr ? format : &current;
-}
-
 // A key for object made by the key maker of CurrentIndexClass, or null.
 DatabaseSelect* MakePartKey(CNeoPersist* object) {
     CNeoMetaClass* meta = CNeoMetaClass::FromClassId(CurrentIndexClass);
@@ -169,7 +162,7 @@ int32_t CNeoPartRef::StoredLength(const CNeoFormat* format) {
 }
 
 void CNeoPartRef::Read(CNeoStream* stream) {
-    const CNeoFormat* format = FormatOf(stream);
+    const CNeoFormat* format = FormatOrCurrent(stream != nullptr ? stream->Format() : nullptr);
     // Everything is read before anything changes, so that a short record
     // leaves the part as it was.
     const int32_t count = stream->ReadLong(kCountTag);
@@ -203,7 +196,7 @@ void CNeoPartRef::Read(CNeoStream* stream) {
 }
 
 void CNeoPartRef::Write(CNeoStream* stream) {
-    const CNeoFormat* format = FormatOf(stream);
+    const CNeoFormat* format = FormatOrCurrent(stream != nullptr ? stream->Format() : nullptr);
     if (!fLocation.fObject.IsNull() && fLocation.fObject->fID != fLocation.fID) {
         fLocation.fID = fLocation.fObject->fID;
         Changed();

@@ -24,17 +24,6 @@ namespace {
 
 CNeoPersist* NewQuery() { return new CNeoQuery(CNeoPersist::kClassId, true, nullptr, true); }
 
-// A stream without a format reads and writes the layout this system writes.
-const CNeoFormat* StreamFormatOf(CNeoStream* stream) {
-    static const CNeoAppFormat current(5, 0x501);
-    const CNeoFormat* format = stream != nullptr ? stream->Format() : nullptr;
-    return format != nullptr ? format : &current;
-}
-
-const CNeoFormat* FormatOr(const CNeoFormat* format) {
-    static const CNeoAppFormat current(5, 0x501);
-    return format != nullptr ? format : &current;
-}
 
 void CopySelectHeader(const DatabaseSelect& from, DatabaseSelect& to) {
     to.fKind = from.fKind;
@@ -124,7 +113,7 @@ CNeoQuery::~CNeoQuery() {
 }
 
 int32_t CNeoQuery::StoredLength(const CNeoFormat* format) {
-    format = FormatOr(format);
+    format = FormatOrCurrent(format);
     int32_t length = CNeoPersist::StoredLength(format) + kMaxParts * CNeoPartRef::StoredLength(format) + 5;
     // The select's written form, which is longer than its StoredSize: a
     // record reserved by StoredSize would overrun into the next one.
@@ -143,7 +132,7 @@ bool CNeoQuery::Commit(CNeoStream* stream, bool force, bool compact, bool descen
 }
 
 void CNeoQuery::Read(CNeoStream* stream, uint32_t tag) {
-    const CNeoFormat* format = StreamFormatOf(stream);
+    const CNeoFormat* format = FormatOrCurrent(stream != nullptr ? stream->Format() : nullptr);
     const uint8_t storedFlags[2] = {fStoredFlags[0], fStoredFlags[1]};
     const int32_t version = fVersion;
     const uint32_t state = fStateWord;
@@ -205,7 +194,7 @@ void CNeoQuery::Read(CNeoStream* stream, uint32_t tag) {
 }
 
 void CNeoQuery::Write(CNeoStream* stream, uint32_t tag) {
-    const CNeoFormat* format = StreamFormatOf(stream);
+    const CNeoFormat* format = FormatOrCurrent(stream != nullptr ? stream->Format() : nullptr);
     if (!fLocation.fObject.IsNull() && fLocation.fObject->fID != fLocation.fID) fLocation.SyncID();
     CNeoPersist::Write(stream, tag);
     stream->WriteUShort(fPartCount, kPartCountTag);

@@ -25,7 +25,7 @@ CNeoSubclass::CNeoSubclass() : CNeoArrayNode(0, true, nullptr) {}
 CNeoPersist* CNeoSubclass::New() { return new CNeoSubclass(); }
 
 int32_t CNeoSubclass::StoredLength(const CNeoFormat* format) {
-    const int32_t idSize = format != nullptr ? format->fIDSize : 4;
+    const int32_t idSize = IDSizeOf(format);
     return CNeoArrayNode::StoredLength(format) + kCapacity * idSize;
 }
 

@@ -87,7 +87,7 @@ CNeoFreeList::CNeoFreeList() : CNeoArrayNode(0, true, nullptr) {}
 int32_t CNeoFreeList::StoredLength(const CNeoFormat* format) { return StoredLengthFor(format); }
 
 int32_t CNeoFreeList::StoredLengthFor(const CNeoFormat* format) {
-    const int32_t markSize = format != nullptr ? format->fMarkSize : 4;
+    const int32_t markSize = MarkSizeOf(format);
     // The persistent prefix and the entry count, then room for every entry.
     return (VersionsStored(format) ? 6 : 2) + 2 + 2 * kCapacity * markSize;
 }

@@ -25,7 +25,7 @@ void RegisterIDListClass() {
 CNeoIDList::CNeoIDList() : CNeoArrayNode(0, true, nullptr) {}
 
 int32_t CNeoIDList::StoredLength(const CNeoFormat* format) {
-    const int32_t idSize = format != nullptr ? format->fIDSize : 4;
+    const int32_t idSize = IDSizeOf(format);
     return CNeoArrayNode::StoredLength(format) + kCapacity * idSize;
 }
 

@@ -13,6 +13,7 @@
 #include "objectdb/base/ValueConversion.h"
 #include "objectdb/file/ContainerStream.h"
 #include "objectdb/indexes/Cursor.h"
+#include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/Inode.h"
 #include "objectdb/indexes/KeyIndex.h"
 #include "objectdb/indexes/LoadedObjects.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr int32_t kClassIndexId = 3;
-constexpr int32_t kFreeListId = 5;
 
 // Releases a node made here when what follows fails, so that a failure leaves
 // nothing half-built behind.
@@ -367,7 +367,7 @@ CNeoPersist* CNeoIndexNode::VisitFrom(CNeoIndexNode* root, CNeoPersist* start, C
 void CNeoIndexNode::ReportEmptyRoot() {
     if (fParent == nullptr) {
         if (CurrentDatabase == nullptr) return;
-        if (fID == kFreeListId) {
+        if (fID == CNeoFreeList::kRootId) {
             CurrentDatabase->SetFreeListRoot(nullptr);
         } else if (fID == kClassIndexId) {
             CurrentDatabase->SetClassIndexRoot(nullptr, false);
@@ -473,7 +473,7 @@ void CNeoArrayNode::MoveTo(uint32_t position) {
     if (fMark == 0 || fParent != nullptr || CurrentDatabase == nullptr) return;
     if (fID == kClassIndexId) {
         CurrentDatabase->SetClassIndexRoot(this, false);
-    } else if (fID == kFreeListId) {
+    } else if (fID == CNeoFreeList::kRootId) {
         CurrentDatabase->SetFreeListRoot(this);
     }
 }
@@ -522,7 +522,7 @@ CNeoIndexNode* CNeoArrayNode::InsertAt(int16_t index, const void* entry, int cop
         CNeoIndexNode* const oldRoot = FindRoot();
         ObjectRef<CNeoPersist> holdRoot(oldRoot != this ? oldRoot : nullptr);
         const int32_t rootId = oldRoot->fID;
-        const bool freeList = rootId == kFreeListId;
+        const bool freeList = rootId == CNeoFreeList::kRootId;
         const bool stored = fMark != 0;
         PersistentObject* const holder = fParent;
         CNeoIndexNode* rootResult = nullptr;
@@ -649,7 +649,7 @@ CNeoIndexNode* CNeoArrayNode::LeaveParent() {
         ObjectRef<CNeoPersist> holdParent(parent);
         result = parent->RemoveEntry(static_cast<int16_t>(fID));
     }
-    if (result != nullptr && result->Root() && result->fParent == nullptr && result->fID == kFreeListId &&
+    if (result != nullptr && result->Root() && result->fParent == nullptr && result->fID == CNeoFreeList::kRootId &&
         CurrentDatabase != nullptr) {
         CurrentDatabase->SetFreeListRoot(result);
     }

@@ -5,6 +5,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
+#include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/KeyIndex.h"
 #include "objectdb/indexes/LoadedObjects.h"
 #include "objectdb/indexes/ObjectServices.h"
@@ -14,13 +15,11 @@
 
 namespace {
 
-constexpr int32_t kFreeListObjectId = 5;
 // Formats up to this one follow each child mark with a 32-bit zero.
 constexpr uint32_t kWideEntryFormat = 0x200;
 
 bool WideEntries(const CNeoFormat* format) { return format != nullptr && format->fFormatVersion <= kWideEntryFormat; }
 
-int32_t MarkSize(const CNeoFormat* format) { return format != nullptr ? format->fMarkSize : 4; }
 
 [[maybe_unused]] const bool sInodeRegistered = (RegisterInodeClass(), true);
 
@@ -53,7 +52,7 @@ void CNeoInode::DropChildren() {
 }
 
 int32_t CNeoInode::RecordLength(const CNeoFormat* format) {
-    int32_t length = NodePrefixLength(format) + kCapacity * MarkSize(format);
+    int32_t length = NodePrefixLength(format) + kCapacity * MarkSizeOf(format);
     if (WideEntries(format)) length += kCapacity * 4;
     return length;
 }
@@ -469,7 +468,7 @@ CNeoIndexNode* CNeoInode::RebalanceChild(int16_t childIndex) {
             CNeoIndexNode* r =
                 parent != nullptr ? parent->RemoveEntry(static_cast<int16_t>(child->fID + offset)) : nullptr;
             result = r;
-            if (r != nullptr && r->Root() && r->fParent == nullptr && r->fID == kFreeListObjectId &&
+            if (r != nullptr && r->Root() && r->fParent == nullptr && r->fID == CNeoFreeList::kRootId &&
                 CurrentDatabase != nullptr) {
                 CurrentDatabase->SetFreeListRoot(r);
                 result = nullptr;
@@ -506,7 +505,7 @@ CNeoIndexNode* CNeoInode::CollapseInner() {
             if (child != nullptr) {
                 if (holder != nullptr) {
                     if (auto* owner = dynamic_cast<CNeoPersist*>(holder)) owner->ReplaceChild(this, child);
-                } else if (child->fID == kFreeListObjectId) {
+                } else if (child->fID == CNeoFreeList::kRootId) {
                     if (CurrentDatabase != nullptr) CurrentDatabase->SetFreeListRoot(child);
                 } else {
                     result = child;

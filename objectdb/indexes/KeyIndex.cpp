@@ -21,8 +21,6 @@ namespace {
     return true;
 }();
 
-int32_t KeyMarkSize(const CNeoFormat* format) { return format != nullptr ? format->fMarkSize : 4; }
-int32_t IDSize(const CNeoFormat* format) { return format != nullptr ? format->fIDSize : 4; }
 
 void AnswerLong(int32_t value, uint32_t type, void* out) {
     if (type == kValueLong || type == kValueULong) {
@@ -92,7 +90,7 @@ CNeoIDIndex::~CNeoIDIndex() {
 CNeoPersist* CNeoIDIndex::New() { return new CNeoIDIndex(); }
 
 int32_t CNeoIDIndex::RecordLength(const CNeoFormat* format) {
-    return NodePrefixLength(format) + kCapacity * (KeyMarkSize(format) + IDSize(format));
+    return NodePrefixLength(format) + kCapacity * (MarkSizeOf(format) + IDSizeOf(format));
 }
 
 int32_t CNeoIDIndex::StoredLength(const CNeoFormat* format) { return RecordLength(format); }
@@ -527,7 +525,7 @@ CNeoScalarIndex<Key>::CNeoScalarIndex() : CNeoArrayNode(0, true, nullptr) {}
 
 template <typename Key>
 int32_t CNeoScalarIndex<Key>::StoredLength(const CNeoFormat* format) {
-    return CNeoArrayNode::StoredLength(format) + kCapacity * (IDSize(format) + 4);
+    return CNeoArrayNode::StoredLength(format) + kCapacity * (IDSizeOf(format) + 4);
 }
 
 template <typename Key>

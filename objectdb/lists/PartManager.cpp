@@ -16,10 +16,6 @@ namespace {
 
 CNeoPersist* NewPartManager() { return new CNeoPartMgr(); }
 
-const CNeoFormat* FormatOr(const CNeoFormat* format) {
-    static const CNeoAppFormat current(5, 0x501);
-    return format != nullptr ? format : &current;
-}
 
 }  // namespace
 
@@ -32,7 +28,7 @@ CNeoPartMgr::CNeoPartMgr()
     : fPart(this, CNeoIDList::kClassId, kNeoNullTag, CNeoPersist::kClassId) {}
 
 int32_t CNeoPartMgr::StoredLength(const CNeoFormat* format) {
-    format = FormatOr(format);
+    format = FormatOrCurrent(format);
     return CNeoPersist::StoredLength(format) + CNeoPartRef::StoredLength(format);
 }
 

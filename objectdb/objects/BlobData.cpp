@@ -272,7 +272,7 @@ bool CNeoBlobData::CanPurge(int32_t& wanted) {
 }
 
 int32_t CNeoBlobData::StoredLength(const CNeoFormat* format) {
-    return (format != nullptr ? format->fMarkSize : 4) + 4;
+    return MarkSizeOf(format) + 4;
 }
 
 void CNeoBlobData::Unload() { DropBytes(); }

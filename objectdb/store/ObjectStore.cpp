@@ -60,10 +60,6 @@ private:
 
 constexpr const char* kLostWritesMessage = "Records written ahead were lost by a failed commit: revert or close";
 
-void NotifyApp(int32_t code) {
-    if (TheNeoApp != nullptr) TheNeoApp->Notify(code);
-}
-
 }  // namespace
 
 // --- Construction and reset ---------------------------------------------
@@ -947,7 +943,7 @@ CNeoPersist* ReconcileEntry(CNeoIndexNode* leaf, int16_t position, int32_t /*par
 void CNeoObjectStore::ConvertObjects() {
     CurrentDatabaseScope scope(this);
     SavedValue<int16_t> mode(&fMode, 1);
-    NotifyApp(kObjectConversionStarts);
+    NotifyNeoApp(kObjectConversionStarts);
     Reconcile state;
     const int32_t failed = CNeoFailure::Try([&] {
         SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoClass::kClassId);
@@ -961,6 +957,6 @@ void CNeoObjectStore::ConvertObjects() {
     const int16_t code = CNeoFailure::LastCode();
     const char* message = CNeoFailure::LastMessage();
     state.fHeld.clear();
-    NotifyApp(kObjectConversionEnds);
+    NotifyNeoApp(kObjectConversionEnds);
     if (failed != 0) CNeoFailure::FailWithMessage(code, message);
 }

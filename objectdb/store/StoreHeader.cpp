@@ -59,10 +59,6 @@ bool MatchesLayout(const CNeoFormat& read, const KnownLayout& layout) {
            read.fSlotsPerClassEntry == layout.fSlotsPerClassEntry && read.fIDSize == 4 && read.fTagSize == 4;
 }
 
-void NotifyApplication(int32_t code) {
-    if (TheNeoApp != nullptr) TheNeoApp->Notify(code);
-}
-
 }  // namespace
 
 void CNeoObjectStore::ReadHeader(bool create) {
@@ -186,7 +182,7 @@ void CNeoObjectStore::ConvertFormat() {
         if (read->fVersionsStored != write->fVersionsStored || read->fIDSize != write->fIDSize ||
             read->fTagSize != write->fTagSize || read->fMarkSize != write->fMarkSize ||
             read->fNodeEntries != write->fNodeEntries) {
-            NotifyApplication(kConversionStarts);
+            NotifyNeoApp(kConversionStarts);
             noticed = true;
             if (CNeoIndexNode* root = FreeListRoot(); root != nullptr) {
                 CurrentIndexClass = CNeoFreeList::kClassId;
@@ -198,7 +194,7 @@ void CNeoObjectStore::ConvertFormat() {
             read->fIDSize != write->fIDSize || read->fClassEntriesPerNode != write->fClassEntriesPerNode ||
             read->fSlotsPerClassEntry != write->fSlotsPerClassEntry || read->fTagSize != write->fTagSize ||
             read->fMarkSize != write->fMarkSize || read->fNodeEntries != write->fNodeEntries) {
-            if (!noticed) NotifyApplication(kConversionStarts);
+            if (!noticed) NotifyNeoApp(kConversionStarts);
             noticed = true;
             if (CNeoIndexNode* root = ClassIndexRoot(false); root != nullptr) {
                 CurrentIndexClass = CNeoClass::kClassId;
@@ -219,6 +215,6 @@ void CNeoObjectStore::ConvertFormat() {
     });
     const int16_t code = CNeoFailure::LastCode();
     const char* message = CNeoFailure::LastMessage();
-    if (noticed) NotifyApplication(kConversionEnds);
+    if (noticed) NotifyNeoApp(kConversionEnds);
     if (failed != 0) CNeoFailure::FailWithMessage(code, message);
 }
