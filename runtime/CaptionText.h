@@ -1,11 +1,12 @@
 #pragma once
 
+// A caption text of the game screen. The application owns two, made with its
+// other managers; they show nothing until a caption is given to them.
+
 #include <cstdint>
 
 class EventQueue;
 
-// A caption text of the game screen. The application owns two, made with its
-// other managers; they show nothing until a caption is given to them.
 class CaptionText {
 public:
     CaptionText() = default;
