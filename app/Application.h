@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/HotspotChanges.h"
 #include "app/Intro.h"
 #include "app/Preferences.h"
 #include "app/TimerHandOver.h"
@@ -130,6 +131,7 @@ public:
     // The idle turn waits for input when nothing is due (a screen's host);
     // headless it never waits.
     void SetWaitForEvents(bool wait) { fWaitForEvents = wait; }
+    void SetHotspotButtons(HotspotButtons buttons) { fHotspotButtons = std::move(buttons); }
 
     // --- Accessors; a manager is null before start-up made it and after
     // shut-down deleted it.
@@ -161,6 +163,26 @@ public:
     TimerHandOver& HandOvers() { return fTimerHandOver; }
     // Drops the waiting expiries of script timer id (the timer was stopped).
     void DiscardTimerExpiry(int32_t id) { fTimerHandOver.DiscardTimerExpiry(id); }
+    // How long a pass may wait for input after its idle turn: 0 while
+    // something is due, at most a short look-again time while events are
+    // held or media is live, else until the next timer (the timer service's
+    // kNoExpiry while none runs).
+    uint32_t IdleWaitMs();
+    // The one wait of every busy wait (Host::WaitFor).
+    void WaitFor(uint32_t milliseconds);
+
+    // --- Hotspot changes of action-scene movies.
+    // Notes a hotspot that came into view (entered) or went away.
+    void AddHotspotChange(const HotspotEntry& hotspot, bool entered);
+    // Empties the list, with room for the notices of a movie of count hotspots.
+    void ReserveHotspotChanges(int32_t count);
+    // Removes the notices of the element's hotspots; of every element for null.
+    void RemoveHotspotChanges(const HotspotMovieElement* element);
+    // For each notice in turn, one input turn: a hotspot that came into view
+    // gets a button, sized by the action scenes' difficulty; one that went
+    // away detaches its live button, or waits for it.
+    void ProcessHotspotChanges();
+    const std::vector<HotspotChange>& HotspotChanges() const { return fHotspotChanges; }
     AssetPlayers& Players() { return *this; }
     kestro::host::Host& GetHost() const { return fHost; }
     int32_t GetLanguage() const { return fLanguage; }
@@ -210,8 +232,20 @@ public:
     // The user's data folder as a path prefix ("U:\").
     static String UserFolder();
 
+protected:
+    // The end of an idle turn, by what waits: a disc change, else a game-flow
+    // request, else the screen's redraw.
+    virtual void DiscChangeStep();
+    virtual void GameFlowStep();
+    virtual void RedrawScreen();
+
 private:
     void BuildStartSteps();
+    void UpdateCaptionTexts();
+    void EndTurn();
+    char ActionSceneDifficulty() const;
+    // The live hotspot button made from a record of the same hotspot and times.
+    RuntimeObject* HotspotButtonFor(const HotspotRecord& record);
     bool TakeInstanceLock();
     void ReleaseInstanceLock();
 
@@ -262,6 +296,8 @@ private:
     std::function<std::unique_ptr<ContentGuard>()> fContentGuardFactory;
     std::unique_ptr<ContentGuard> fContentGuard;
     bool fWaitForEvents = false;
+    HotspotButtons fHotspotButtons;
+    std::vector<HotspotChange> fHotspotChanges;
     ::Cursor* fPreviousMessageCursor = nullptr;
     bool fQuitTaken = false;
     int fQuitCode = 0;

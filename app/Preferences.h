@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-// What start-up and shut-down ask of the player's preferences: the display
-// choices, whether the intro is skipped, handing them to the script and
-// saving them when they changed.
+// What start-up, shut-down and the game loop ask of the player's preferences:
+// the display choices, whether the intro is skipped, the action scenes'
+// difficulty, handing them to the script and saving them when they changed.
 class Preferences {
 public:
     // The change mode after the script was handed changed preferences.
@@ -16,6 +16,9 @@ public:
     // 'A' ask when the screen has 32 bits, 'H' switch to 32, 'L' to 16, 'N' never.
     virtual char AutoSetDepth() const = 0;
     virtual bool SkipIntro() const = 0;
+    // How large action scenes' hotspots are: 'E' easy, 'H' hard, any other
+    // value normal.
+    virtual char ActionSceneDifficulty() const = 0;
     // Runs the title's start-up action that gives the script the preferences.
     virtual void PushToScript(int32_t mode) = 0;
     virtual int32_t ChangeMode() const = 0;
@@ -29,6 +32,7 @@ public:
     char AutoSetResolution() const override { return 'N'; }
     char AutoSetDepth() const override { return 'N'; }
     bool SkipIntro() const override { return false; }
+    char ActionSceneDifficulty() const override { return 'N'; }
     void PushToScript(int32_t) override {}
     int32_t ChangeMode() const override { return 0; }
     void SavePreferences() override {}

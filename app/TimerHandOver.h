@@ -66,6 +66,8 @@ public:
     void ForgetPlayer(int32_t handle);
     // Drops the expiries of timer id that wait.
     void DiscardTimerExpiry(int32_t id);
+    // Whether anything was handed over that the idle turn has not taken.
+    bool HasWaiting() { return fExpiries.Count() != 0 || fWaits.Count() != 0 || fPlayersDone.Count() != 0; }
 
     // --- The idle turn's steps, in the order the turn runs them. Each
     // appends to the tail of queue.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,6 +93,11 @@ public:
     virtual Machine& GetMachine() = 0;
     // Where movies and sounds play.
     virtual AudioMixer& GetAudio() = 0;
+    // The one wait that every busy wait of the program goes through: on a
+    // screen it sleeps that long while the window keeps answering the system;
+    // headless it moves the clock that far, firing the timers that fall due
+    // on the way, and returns at once.
+    virtual void WaitFor(uint32_t milliseconds) = 0;
 };
 
 }  // namespace kestro::host

@@ -1,5 +1,8 @@
 #include "host/ThreadTimerService.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace kestro::host {
 
 ThreadTimerService::ThreadTimerService() : fThread([this] { Run(); }) {}
@@ -46,6 +49,18 @@ bool ThreadTimerService::Kill(TimerId id) {
     lock.unlock();
     if (removed) fWake.notify_all();
     return removed;
+}
+
+uint32_t ThreadTimerService::MillisecondsToNextExpiry() const {
+    std::lock_guard lock(fMutex);
+    uint32_t next = kNoExpiry;
+    const TimePoint now = std::chrono::steady_clock::now();
+    for (const auto& [id, entry] : fTimers) {
+        const auto ahead = std::chrono::ceil<std::chrono::milliseconds>(entry.due - now).count();
+        const uint32_t milliseconds = ahead > 0 ? static_cast<uint32_t>(std::min<int64_t>(ahead, kNoExpiry - 1)) : 0;
+        if (milliseconds < next) next = milliseconds;
+    }
+    return next;
 }
 
 void ThreadTimerService::Run() {

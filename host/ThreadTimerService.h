@@ -26,6 +26,7 @@ public:
     bool Kill(TimerId id) override;
     uint32_t MinPeriod() const override { return 1; }
     uint32_t MaxPeriod() const override { return 1000000; }
+    uint32_t MillisecondsToNextExpiry() const override;
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -40,7 +41,7 @@ private:
     void Run();
     TimerId NextId();
 
-    std::mutex fMutex;
+    mutable std::mutex fMutex;
     std::condition_variable fWake;      // a timer was added or removed, or the service stops
     std::condition_variable fFinished;  // a callback returned
     std::map<TimerId, Entry> fTimers;

@@ -26,6 +26,12 @@ public:
     // timer that has fired).
     virtual bool Kill(TimerId id) = 0;
 
+    // What MillisecondsToNextExpiry answers while no timer is live.
+    static constexpr uint32_t kNoExpiry = 0xFFFFFFFFu;
+    // Milliseconds until the earliest live timer falls due, rounded up so that
+    // a wait of that long ends after it: 0 when one is due already.
+    virtual uint32_t MillisecondsToNextExpiry() const = 0;
+
     // The shortest and longest periods the service supports, in milliseconds.
     virtual uint32_t MinPeriod() const = 0;
     virtual uint32_t MaxPeriod() const = 0;

@@ -5,6 +5,7 @@
 #include "runtime/RuntimeObject.h"
 
 GameRequest* gPendingFlowRequest = nullptr;
+DiscRequest* gPendingDiscRequest = nullptr;
 
 namespace {
 

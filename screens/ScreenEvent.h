@@ -267,6 +267,9 @@ private:
 
 // The game-flow request waiting to be carried out, or null.
 extern GameRequest* gPendingFlowRequest;
+// The disc change waiting to be carried out, or null; it goes before a
+// game-flow request.
+extern DiscRequest* gPendingDiscRequest;
 
 // Puts a new object in the player's hand (null empties it).
 class HoldEvent : public ScreenEvent {

@@ -19,6 +19,8 @@ public:
     Window* Attached() const { return fWindow; }
     // Lets go of the window and of what was drawn for it.
     void Shutdown() { fWindow = nullptr; }
+    // Draws the whole picture at the end of an idle turn; nothing is drawn yet.
+    void RedrawAll() {}
 
 private:
     Window* fWindow = nullptr;

@@ -37,6 +37,7 @@ public:
     Machine& GetMachine() override { return fMachine; }
     // Sound is taken at the pace of the test clock.
     AudioMixer& GetAudio() override { return fAudio; }
+    void WaitFor(uint32_t milliseconds) override { Advance(milliseconds); }
 
     // Moves the clock, firing the timers that fall due on the way.
     void Advance(uint64_t milliseconds) { fTimers.Advance(milliseconds); }

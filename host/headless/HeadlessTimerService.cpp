@@ -17,6 +17,16 @@ TimerId HeadlessTimerService::Start(uint32_t periodMs, uint32_t, bool periodic, 
 
 bool HeadlessTimerService::Kill(TimerId id) { return fTimers.erase(id) != 0; }
 
+uint32_t HeadlessTimerService::MillisecondsToNextExpiry() const {
+    uint32_t next = kNoExpiry;
+    const uint64_t now = fClock.Microseconds();
+    for (const auto& [id, entry] : fTimers) {
+        const uint64_t ahead = entry.dueUs > now ? (entry.dueUs - now + 999) / 1000 : 0;
+        if (ahead < next) next = static_cast<uint32_t>(ahead);
+    }
+    return next;
+}
+
 void HeadlessTimerService::EndPeriod(uint32_t periodMs) {
     for (auto it = fPeriods.rbegin(); it != fPeriods.rend(); ++it) {
         if (*it == periodMs) {

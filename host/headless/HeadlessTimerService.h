@@ -21,6 +21,7 @@ public:
     bool Kill(TimerId id) override;
     uint32_t MinPeriod() const override { return 1; }
     uint32_t MaxPeriod() const override { return 1000000; }
+    uint32_t MillisecondsToNextExpiry() const override;
 
     void BeginPeriod(uint32_t periodMs) override { fPeriods.push_back(periodMs); }
     void EndPeriod(uint32_t periodMs) override;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +23,9 @@
 namespace kestro::host {
 
 namespace {
+
+// How long a wait sleeps between two looks at the window's events.
+constexpr uint64_t kPumpEveryMs = 10;
 
 constexpr const char* kRunHeadless = "run 'kestro --headless' to run without a window";
 
@@ -121,6 +126,16 @@ Dialogs& SdlHost::GetDialogs() { return *fDialogs; }
 FontService& SdlHost::GetFonts() { return *fFonts; }
 Machine& SdlHost::GetMachine() { return *fMachine; }
 AudioMixer& SdlHost::GetAudio() { return *fAudio; }
+
+void SdlHost::WaitFor(uint32_t milliseconds) {
+    // The window's events are pumped between short sleeps, so the desktop
+    // never takes the window for hung; they stay queued for the game loop.
+    const uint64_t end = fClock->Milliseconds() + milliseconds;
+    for (uint64_t now = fClock->Milliseconds(); now < end; now = fClock->Milliseconds()) {
+        SDL_PumpEvents();
+        SDL_Delay(static_cast<uint32_t>(std::min<uint64_t>(end - now, kPumpEveryMs)));
+    }
+}
 
 std::string SdlHost::SettingsWarning() const { return fSettings->LoadWarning(); }
 

@@ -40,6 +40,7 @@ public:
     FontService& GetFonts() override;
     Machine& GetMachine() override;
     AudioMixer& GetAudio() override;
+    void WaitFor(uint32_t milliseconds) override;
 
     // A warning about the settings file, when it was damaged and set aside.
     std::string SettingsWarning() const;

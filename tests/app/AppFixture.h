@@ -34,6 +34,7 @@ public:
         char resolution = 'N';
         char depth = 'N';
         bool skipIntro = false;
+        char difficulty = 'N';
         int32_t changeMode = 0;
         std::vector<int32_t> pushes;
         int saves = 0;
@@ -42,6 +43,7 @@ public:
     char AutoSetResolution() const override { return fRecord.resolution; }
     char AutoSetDepth() const override { return fRecord.depth; }
     bool SkipIntro() const override { return fRecord.skipIntro; }
+    char ActionSceneDifficulty() const override { return fRecord.difficulty; }
     void PushToScript(int32_t mode) override { fRecord.pushes.push_back(mode); }
     int32_t ChangeMode() const override { return fRecord.changeMode; }
     void SavePreferences() override { ++fRecord.saves; }

@@ -100,5 +100,21 @@ TEST(ManualClockTest, LocalTimeFollowsTheClockAcrossMidnightAndMonthEnd) {
     EXPECT_EQ(clock.Microseconds(), uint64_t{24} * 3600 * 1000000 + 600000);
 }
 
+TEST_F(HeadlessTimerServiceTest, NextExpiryIsTheEarliestLiveTimersDueTimeRoundedUp) {
+    EXPECT_EQ(timers.MillisecondsToNextExpiry(), TimerService::kNoExpiry);
+    const TimerId periodic = timers.Start(30, 1, true, Record, 1);
+    timers.Start(50, 1, false, Record, 2);
+    EXPECT_EQ(timers.MillisecondsToNextExpiry(), 30u);
+    clock.SetMicroseconds(clock.Microseconds() + 10500);
+    EXPECT_EQ(timers.MillisecondsToNextExpiry(), 20u) << "19.5 ms ahead";
+    timers.Advance(20);
+    // The periodic timer fired at 30 and is next due at 60; the one-shot at 50.
+    EXPECT_EQ(timers.MillisecondsToNextExpiry(), 20u);
+    timers.Advance(20);
+    EXPECT_EQ(timers.MillisecondsToNextExpiry(), 10u);
+    EXPECT_TRUE(timers.Kill(periodic));
+    EXPECT_EQ(timers.MillisecondsToNextExpiry(), TimerService::kNoExpiry);
+}
+
 }  // namespace
 }  // namespace kestro::host

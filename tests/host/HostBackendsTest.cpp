@@ -233,6 +233,22 @@ TEST_F(HostBackendsTest, HeadlessHostTimersRunOnTheMovedClock) {
     EXPECT_EQ(host->GetClock().Milliseconds(), 100u);
 }
 
+TEST_F(HostBackendsTest, HeadlessWaitMovesTheClockByTheWaitAndFiresTheTimersDueInside) {
+    auto headless = HeadlessHost::Create(paths);
+    ASSERT_NE(headless, nullptr);
+    Host& host = *headless;
+    uintptr_t inside = 0;
+    uintptr_t after = 0;
+    host.GetTimers().Start(30, 1, false, StoreWord, reinterpret_cast<uintptr_t>(&inside));
+    host.GetTimers().Start(51, 1, false, StoreWord, reinterpret_cast<uintptr_t>(&after));
+    host.WaitFor(50);
+    EXPECT_EQ(host.GetClock().Milliseconds(), 50u);
+    EXPECT_EQ(inside, 1u);
+    EXPECT_EQ(after, 0u);
+    host.WaitFor(0);
+    EXPECT_EQ(host.GetClock().Milliseconds(), 50u);
+}
+
 // The real backend under SDL's offscreen video driver, so no display is needed.
 TEST_F(HostBackendsTest, SdlHostOpensItsWindowPresentsAndDeliversQuit) {
     paths.settingsFile.clear();
@@ -261,6 +277,8 @@ TEST_F(HostBackendsTest, SdlHostOpensItsWindowPresentsAndDeliversQuit) {
     SDL_zero(quit);
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    // A wait keeps the window's events for the loop.
+    host->WaitFor(20);
     HostEvent event;
     bool sawQuit = false;
     while (host->GetEvents().Wait(event, 100)) {

@@ -77,5 +77,19 @@ TEST(ThreadTimerServiceTest, DestroyingTheServiceStopsItsTimers) {
     EXPECT_EQ(gTicks.load(), after);
 }
 
+TEST(ThreadTimerServiceTest, NextExpiryIsTheEarliestLiveTimer) {
+    ThreadTimerService timers;
+    EXPECT_EQ(timers.MillisecondsToNextExpiry(), TimerService::kNoExpiry);
+    const TimerId sooner = timers.Start(500000, 1, false, Count, 0);
+    const TimerId later = timers.Start(900000, 1, false, Count, 0);
+    const uint32_t first = timers.MillisecondsToNextExpiry();
+    EXPECT_GT(first, 0u);
+    EXPECT_LE(first, 500000u);
+    timers.Kill(sooner);
+    EXPECT_GT(timers.MillisecondsToNextExpiry(), 500000u);
+    timers.Kill(later);
+    EXPECT_EQ(timers.MillisecondsToNextExpiry(), TimerService::kNoExpiry);
+}
+
 }  // namespace
 }  // namespace kestro::host

@@ -189,6 +189,7 @@ public:
     }
     uint32_t MinPeriod() const override { return 5; }
     uint32_t MaxPeriod() const override { return 60000; }
+    uint32_t MillisecondsToNextExpiry() const override { return kNoExpiry; }
 
     void Fire(TimerId id) {
         Event event = fLive.at(id);
