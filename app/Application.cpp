@@ -43,6 +43,10 @@ Application::~Application() {
     if (gTheApplication == this) gTheApplication = nullptr;
 }
 
+void Application::Repaint(const Rect& area) {
+    if (fScreenManager != nullptr) fScreenManager->Repaint(area);
+}
+
 bool Application::CreateManagers() {
     fRuntimeObjects = std::make_unique<RuntimeObjectTable>();
     fEnabledTable = std::make_unique<::EnabledTable>();

@@ -222,6 +222,10 @@ public:
     bool OpenSavedGame(const Path& path);
     void CloseDatabases();
 
+    // The window's paint of the area (window coordinates): the screen's
+    // composed picture copied there again.
+    void Repaint(const Rect& area);
+
     // --- Shut-down's pieces.
     void WriteFinalReport();
 

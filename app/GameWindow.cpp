@@ -45,6 +45,7 @@ void GameWindow::OnRButtonDown(HWND, bool, int32_t x, int32_t y, uint32_t) {
 }
 
 void GameWindow::OnPaint(HWND window) {
+    fApplication.Repaint(ClientRect());
     fDisplay.Present(fDisplay.GetFrame().Bounds());
     MainWindowBase::OnPaint(window);
 }

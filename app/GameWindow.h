@@ -1,7 +1,8 @@
 #pragma once
 
-// The game's main window: a pop-up over the whole screen whose paint shows
-// the display's frame, and which turns the host's pointer and key input into
+// The game's main window: a pop-up over the whole screen whose paint copies
+// the composed screen into the display's frame and shows it,
+// and which turns the host's pointer and key input into
 // events on the application's pending input, in game coordinates.
 // (1) A move is a drag when the message says the left button is down: after a
 //     release outside the window no move is taken for a drag.

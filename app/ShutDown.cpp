@@ -51,6 +51,7 @@ void Application::ExitInstance() {
         undo("CloseDatabases");
     }
     if (fScreenManager != nullptr) {
+        if (fRuntimeObjects != nullptr) fRuntimeObjects->SetConversationBoxAreas(nullptr);
         fScreenManager->Shutdown();
         undo("ShutDownScreens");
     }

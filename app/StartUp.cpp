@@ -152,7 +152,19 @@ void Application::BuildStartSteps() {
         {"CheckSystem", [](Application& app) { return Go(app.CheckSystem()); }},
         {"SetUpDisplayMode", [](Application& app) { return Go(app.SetUpDisplayMode()); }},
         {"AttachScreenManager",
-         [](Application& app) { return Go(app.ScreenManager()->Attach(app.MainWindow())); }},
+         [](Application& app) {
+             ::ScreenManager& screen = *app.ScreenManager();
+             ScreenManagerHooks hooks;
+             hooks.fOrigin = [&app] {
+                 return Point(static_cast<int32_t>(app.ScreenOriginX()), static_cast<int32_t>(app.ScreenOriginY()));
+             };
+             hooks.fServiceAssetPlayers = [&app](int32_t) { app.Players().ServiceAssetPlayers(); };
+             hooks.fStrings = &app.Strings();
+             hooks.fApplicationCursor = app.Cursor();
+             screen.SetHooks(std::move(hooks));
+             app.RuntimeObjects()->SetConversationBoxAreas(&screen);
+             return Go(screen.Attach(app.MainWindow()));
+         }},
         {"SetCursor",
          [](Application& app) {
              app.Cursor()->SetFromResource(129);

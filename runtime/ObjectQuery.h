@@ -6,6 +6,7 @@
 #include "collections/List.h"
 #include "core/Rect.h"
 
+class DisplayElement;
 class RuntimeObject;
 
 // What the hit test, the event hold rules and the runtime object table read
@@ -43,4 +44,15 @@ public:
     virtual RuntimeObject* SequenceOwner() const { return nullptr; }
     // Whether a timed element's player is running.
     virtual bool IsRunning() const { return false; }
+    // What the screen manager asks to choose the view's display: whether an
+    // asset player's start waits, the format code of its asset, the element
+    // that shows an asset player's or the view's media, a panel's style and
+    // an item's mode.
+    virtual bool StartPending() const { return false; }
+    virtual int32_t AssetFormat() const { return 0; }
+    virtual DisplayElement* MediaElement() const { return nullptr; }
+    virtual int32_t PanelStyle() const { return 0; }
+    virtual int32_t ItemMode() const { return 0; }
+    // Where a conversation box stands on the screen; none for others.
+    virtual std::optional<Point> Position() const { return std::nullopt; }
 };

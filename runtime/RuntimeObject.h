@@ -82,6 +82,8 @@ public:
     bool WasShownBeforeActivation() const { return fShownBeforeActivation != 0; }
     int32_t GetState() const { return fState; }
     void SetState(int32_t state) { fState = state; }
+    // Marks the object suspended without the suspend operation's steps.
+    void MarkSuspended() { fSuspended = 1; }
 
 protected:
     int32_t fShown = 0;

@@ -63,6 +63,13 @@ void ElementList::InvalidateAll()
     fScreenCovered = 0;
 }
 
+void ElementList::RemoveAll()
+{
+    CollectBounds(fDirty);
+    fEntries.RemoveAll();
+    fScreenCovered = 0;
+}
+
 int32_t ElementList::SetScreenCovered(uint32_t flag)
 {
     fScreenCovered = flag;

@@ -50,6 +50,8 @@ public:
     // Every entry's bounds become dirty and the layer no longer counts as
     // covering the screen.
     void InvalidateAll();
+    // Takes every entry out, each one's area to be drawn again.
+    void RemoveAll();
 
     GraphicBase* PresenterOf(DisplayElement* element);
     bool HasPresentedEntry(DisplayElement* element);
