@@ -63,6 +63,9 @@ bool Application::CreateManagers() {
     // No disc counts as found until the disc search finds one.
     fMediaSettings->fDiscNumber = 0;
     fMediaSettings->fBaseFolder = MakeBaseFolderPath();
+    fRuntimeContext.fMediaSettings = fMediaSettings.get();
+    fRuntimeContext.fAssetPlayers = this;
+    fRuntimeContext.fEnabledTable = fEnabledTable.get();
     fManagersCreated = true;
     return fRuntimeObjects && fEnabledTable && fScreenManager && fDatabase && fPreferences && fTextLibrary && fStringLibrary &&
            fCaptionText && fSecondCaptionText && fMediaSettings;
@@ -70,6 +73,9 @@ bool Application::CreateManagers() {
 
 void Application::DeleteManagers() {
     fRuntimeContext.fRuntimeObjects = nullptr;
+    fRuntimeContext.fMediaSettings = nullptr;
+    fRuntimeContext.fAssetPlayers = nullptr;
+    fRuntimeContext.fEnabledTable = nullptr;
     fRuntimeObjects.reset();
     fEnabledTable.reset();
     fScreenManager.reset();

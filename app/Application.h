@@ -253,15 +253,15 @@ private:
     bool TakeInstanceLock();
     void ReleaseInstanceLock();
 
-    // AssetPlayers: start-up and shut-down read text assets only.
+    // AssetPlayers. The builders (app/AssetBuilders.cpp) open the asset's
+    // located file by its game path.
     void ServiceAssetPlayers() override {}
     SoundVolume MusicVolume() override { return SoundVolume(0); }
-    DisplayElement* BuildFill(const KVAssetRef&) override { return nullptr; }
-    DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return nullptr; }
-    DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return nullptr; }
-    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override {
-        return nullptr;
-    }
+    DisplayElement* BuildFill(const KVAssetRef& asset) override;
+    DisplayElement* BuildPictureSequence(const KVAssetRef& asset) override;
+    DisplayElement* BuildPaintedFill(const KVAssetRef& asset) override;
+    DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime& start, const ScaledTime& end, bool* loop,
+                               int32_t* movieResult) override;
     SafeString ReadTextFile(const KVAssetRef& asset, int32_t flag) override;
 
     kestro::host::Host& fHost;

@@ -392,7 +392,9 @@ bool GWorldSurface::CopyFromSurface(Surface& source) {
     source.GetBounds(bounds);
     PixelDepth depth;
     source.GetDepth(depth);
-    Create(bounds, depth, PixelFormat(0), nullptr, nullptr, false);
+    // A picture made of drawing alone holds no image and names no depth.
+    if (depth.Value() == 0) depth = PixelDepth(32);
+    if (!Create(bounds, depth, PixelFormat(0), nullptr, nullptr, false)) return false;
     MarkHasContent();
     const RegionHolder noClip;
     const Paint plain;

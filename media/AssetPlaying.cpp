@@ -121,28 +121,48 @@ DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, 
     // The players' step may have changed what the asset's files say.
     if (chosen == AssetFormat::kUnknown) chosen = GetAssetFormat(settings, asset);
     if (format != nullptr) *format = chosen;
-    if (chosen == AssetFormat::kQuickTimeMusic && players.MusicVolume() == SoundVolume(0)) return nullptr;
+    if (chosen == AssetFormat::kQuickTimeMusic && players.MusicVolume() == SoundVolume(0)) {
+        if (status != nullptr) *status = kBuiltNothing;
+        return nullptr;
+    }
 
+    DisplayElement* element = nullptr;
+    int32_t built = kBuiltNothing;
     switch (chosen) {
-    case AssetFormat::kColorRect: return players.BuildFill(*asset);
-    case AssetFormat::kPicFlic: return players.BuildPictureSequence(*asset);
-    case AssetFormat::kPict: return players.BuildPaintedFill(*asset);
+    case AssetFormat::kColorRect:
+        element = players.BuildFill(*asset);
+        built = kBuiltPicture;
+        break;
+    case AssetFormat::kPicFlic:
+        element = players.BuildPictureSequence(*asset);
+        built = kBuiltAnimation;
+        break;
+    case AssetFormat::kPict:
+        element = players.BuildPaintedFill(*asset);
+        built = kBuiltPicture;
+        break;
     case AssetFormat::kQuickTimeAudio:
     case AssetFormat::kQuickTimeDialog:
     case AssetFormat::kQuickTimeFlic:
     case AssetFormat::kQuickTimeMovie:
-    case AssetFormat::kQuickTimeMusic: return players.BuildMovie(*asset, start, end, loop, movieResult);
+    case AssetFormat::kQuickTimeMusic:
+        element = players.BuildMovie(*asset, start, end, loop, movieResult);
+        built = kBuiltMovie;
+        break;
     case AssetFormat::kStringColor:
     case AssetFormat::kText: {
         SafeString text;
         TextOfFormat(text, chosen, players, *asset, 1);
-        auto* element = new TextElement();
-        element->SetText(text);
-        if (status != nullptr) *status = 3;
-        return element;
+        auto* const textElement = new TextElement();
+        textElement->SetText(text);
+        element = textElement;
+        built = kBuiltText;
+        break;
     }
-    default: return nullptr;
+    default: break;
     }
+    if (status != nullptr) *status = element != nullptr ? built : kBuiltNothing;
+    return element;
 }
 
 DisplayElement* PlayAssetSimple(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,

@@ -52,9 +52,20 @@ protected:
     ~AssetPlayers() = default;
 };
 
+// What PlayAsset built, as it reports it through status.
+enum AssetBuildStatus : int32_t {
+    kBuiltMovie = 0,      // a movie or a sound
+    kBuiltPicture = 1,    // a still picture or a coloured rectangle
+    kBuiltAnimation = 2,  // a picture sequence
+    kBuiltText = 3,
+    kBuiltNothing = 4,
+};
+
 // The element that shows or plays the asset, started by its builder, or null
 // for no asset, a format nothing plays, music while music is switched off, or
-// a builder that fails. status, format and movieResult are filled when given.
+// a builder that fails. format is filled when given; status, when given, is
+// filled whenever an asset was given, with kBuiltNothing for no element;
+// movieResult is the movie builder's.
 DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
                           const ScaledTime& start, const ScaledTime& end, int32_t* status, uint32_t* format,
                           bool* loop, int32_t* movieResult);

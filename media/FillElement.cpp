@@ -226,8 +226,10 @@ int32_t PrepareSurface(FillElement& element, const Rect& rect, const PixelDepth&
 int32_t FillRectColor(FillElement& element, const Color& color, const Rect& rect, const PixelDepth& depth)
 {
     if (PrepareSurface(element, rect, depth) == 0 || !element.SurfaceOf()->IsValid()) return 0;
-    if (element.SurfaceOf()->FillRect(color, rect, RegionHolder()) == 0) return 0;
-    element.InvalidateRect(rect);
+    // The surface made for rect may start at the origin: fill the frame it has.
+    const Rect frame = element.GetBounds();
+    if (element.SurfaceOf()->FillRect(color, frame, RegionHolder()) == 0) return 0;
+    element.InvalidateRect(frame);
     return 1;
 }
 

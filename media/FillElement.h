@@ -79,7 +79,7 @@ namespace Element {
 // one) unless it already is so; a reference holding nothing gets a picture
 // surface.
 int32_t PrepareSurface(FillElement& element, const Rect& rect, const PixelDepth& depth);
-// The image becomes exactly rect, one colour.
+// The image becomes the size of rect, one colour, wherever rect lies.
 int32_t FillRectColor(FillElement& element, const Color& color, const Rect& rect,
                       const PixelDepth& depth);
 // Fills the frame, or a rectangle of it, without resizing.

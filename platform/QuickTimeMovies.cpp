@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/CoreEnvironment.h"
+#include "host/FileSystem.h"
 #include "host/MovieSource.h"
 #include "host/raster/PixelBuffer.h"
 #include "host/raster/PixelRegion.h"
@@ -166,6 +168,14 @@ std::unique_ptr<MovieData> MovieDataFromSource(std::unique_ptr<kestro::host::Mov
 std::unique_ptr<MovieData> OpenHostMovie(const std::string& path)
 {
     return MovieDataFromSource(kestro::host::OpenMovieSource(std::filesystem::path(path)));
+}
+
+std::unique_ptr<MovieData> OpenGameMovie(const std::string& path)
+{
+    kestro::host::FileError error = kestro::host::FileError::None;
+    const std::filesystem::path file = GetCoreEnvironment().Files().Resolve(path, true, &error);
+    if (error != kestro::host::FileError::None || file.empty()) return nullptr;
+    return OpenHostMovie(file.string());
 }
 
 kestro::host::AudioMixer* UseMovieAudio(kestro::host::AudioMixer* mixer)

@@ -127,6 +127,10 @@ class MovieSource;
 std::unique_ptr<MovieData> MovieDataFromSource(std::unique_ptr<kestro::host::MovieSource> source);
 // The opener over the host's movie service: path is a host file path.
 std::unique_ptr<MovieData> OpenHostMovie(const std::string& path);
+// The game's opener over the host's movie service: path is a game path (a
+// drive of the environment's file system), resolved to the host file it
+// names; null when it names none.
+std::unique_ptr<MovieData> OpenGameMovie(const std::string& path);
 // Where movie sound goes (not owned; null for nowhere); returns the previous one.
 kestro::host::AudioMixer* UseMovieAudio(kestro::host::AudioMixer* mixer);
 

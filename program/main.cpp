@@ -26,8 +26,9 @@ constexpr const char* kProgramModuleName = "KestroProgram.dll";
 int RunApplication(Host& host, bool waitForEvents) {
     FfmpegMediaService media;
     UseMediaService(&media);
-    // Movies open through the host's decoder and are heard through its mixer.
-    const MovieOpener previousOpener = UseMovieOpener(&OpenHostMovie);
+    // Movies open by their game paths through the host's decoder and are
+    // heard through its mixer.
+    const MovieOpener previousOpener = UseMovieOpener(&OpenGameMovie);
     AudioMixer* const previousMixer = UseMovieAudio(&host.GetAudio());
     // The program's own resources (its cursors and icon) lie beside it; a
     // program without them runs on the standard pointer.

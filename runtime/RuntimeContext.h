@@ -1,25 +1,32 @@
 #pragma once
 
 // The running game's shared objects as runtime objects and the dispatcher
-// reach them: the runtime object table, the game-state holder and where the
-// pointer stands in game coordinates. The application installs its own while
+// reach them: the runtime object table, the game-state holder, where the
+// pointer stands in game coordinates, and what plays assets (where media lies,
+// the element builders and the enabled table). The application installs its own while
 // it runs; a test installs what it needs.
 // (1) Without an installed context every member is empty: no table, no
 //     holder (so every activation fires its script event), the pointer at
-//     the game area's origin.
+//     the game area's origin, no asset players (so no asset is played).
 
 #include <functional>
 
 #include "core/Rect.h"
 
+class AssetPlayers;
+class EnabledTable;
 class GameStateHolder;
 class RuntimeObjectTable;
+struct MediaSettings;
 
 class RuntimeContext {
 public:
     RuntimeObjectTable* fRuntimeObjects = nullptr;
     GameStateHolder* fGameStateHolder = nullptr;
     std::function<Point()> fPointerPosition;
+    MediaSettings* fMediaSettings = nullptr;
+    AssetPlayers* fAssetPlayers = nullptr;
+    EnabledTable* fEnabledTable = nullptr;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
 };

@@ -205,16 +205,19 @@ TEST_F(PlayAssetTest, EachFormatGoesToItsBuilder) {
         const char* file;
         uint32_t format;
         const char* built;
+        int32_t status;
     };
     const ScaledTime start(600, 30), end(600, 90);
-    for (const Row row : {Row{"a.pff", 18, "sequence"}, Row{"a.pct", 19, "painted"}, Row{"a.mov", 23, "movie 30-90/600 no-loop"},
-                          Row{"a.amv", 20, "movie 30-90/600 no-loop"}, Row{"a.wav", 30, nullptr},
-                          Row{"a.zzz", 31, nullptr}}) {
+    for (const Row row : {Row{"a.pff", 18, "sequence", kBuiltAnimation}, Row{"a.pct", 19, "painted", kBuiltPicture},
+                          Row{"a.mov", 23, "movie 30-90/600 no-loop", kBuiltMovie},
+                          Row{"a.amv", 20, "movie 30-90/600 no-loop", kBuiltMovie},
+                          Row{"a.wav", 30, nullptr, kBuiltNothing}, Row{"a.zzz", 31, nullptr, kBuiltNothing}}) {
         KVAssetRef asset;
         WriteFile(asset, row.file, {});
         players.calls.clear();
         EXPECT_EQ(Played(&asset, start, end), row.built != nullptr) << row.file;
         EXPECT_EQ(format, row.format) << row.file;
+        EXPECT_EQ(status, row.status) << row.file;
         std::vector<std::string> expected = {"service"};
         if (row.built != nullptr) expected.push_back(row.built);
         EXPECT_EQ(players.calls, expected) << row.file;
@@ -225,9 +228,11 @@ TEST_F(PlayAssetTest, EachFormatGoesToItsBuilder) {
     players.calls.clear();
     EXPECT_TRUE(Played(&colour, start, end));
     EXPECT_EQ(players.calls, (std::vector<std::string>{"service", "fill"}));
+    EXPECT_EQ(status, kBuiltPicture);
 
     players.fail = true;
     EXPECT_FALSE(Played(&colour, start, end)) << "a failing builder gives null";
+    EXPECT_EQ(status, kBuiltNothing) << "and reports that nothing was built";
     EXPECT_FALSE(Played(nullptr, start, end));
 }
 

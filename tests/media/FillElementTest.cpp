@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "media/FillElement.h"
 #include "tests/media/MediaFixtures.h"
 
@@ -102,6 +104,40 @@ TEST_F(FillElementTest, FillHelpersPaintRectanglesAndFrames)
     ASSERT_TRUE(element.Draw(shown, Rect(), Rect(), RegionHolder()));
     EXPECT_EQ(PixelAt(shown, Point(2, 1)), kBlue);
 }
+
+// A rectangle away from the origin gives an image of its size, all of it in
+// the colour, whether the element had a surface before or not.
+struct FillRectCase {
+    const char* name;
+    Rect rect;
+    bool hadSurface;
+};
+
+class FillRectColorTest : public media_test::MediaTest, public testing::WithParamInterface<FillRectCase> {};
+
+TEST_P(FillRectColorTest, TheWholeImageTakesTheColour)
+{
+    const Rect& rect = GetParam().rect;
+    FillElement element;
+    if (GetParam().hadSurface) element.SetSurface(MakeWorld(Rect(0, 0, 5, 5), kBlue));
+    ASSERT_EQ(Element::FillRectColor(element, kGreen, rect, PixelDepth(32)), 1);
+    const Rect bounds = element.GetBounds();
+    EXPECT_EQ(bounds.Width(), rect.Width());
+    EXPECT_EQ(bounds.Height(), rect.Height());
+    SurfaceRef shown = MakeWorld(Rect(0, 0, rect.Width(), rect.Height()), kRed);
+    ASSERT_TRUE(element.Draw(shown, bounds, Rect(0, 0, rect.Width(), rect.Height()), RegionHolder()));
+    for (const Point& corner : {Point(0, 0), Point(rect.Width() - 1, 0), Point(0, rect.Height() - 1),
+                                Point(rect.Width() - 1, rect.Height() - 1)}) {
+        EXPECT_EQ(PixelAt(shown, corner), kGreen) << corner.x << ", " << corner.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, FillRectColorTest,
+    testing::Values(FillRectCase{"AtTheOrigin", Rect(0, 0, 3, 2), false},
+                    FillRectCase{"AwayFromTheOrigin", Rect(300, 40, 340, 80), false},
+                    FillRectCase{"AwayFromTheOriginOverAWorld", Rect(10, 20, 14, 23), true}),
+    [](const testing::TestParamInfo<FillRectCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FillElementTest, CloseDropsImageAndFill)
 {

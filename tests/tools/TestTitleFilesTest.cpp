@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -45,6 +46,7 @@
 #include "content/KVViewPoint.h"
 #include "core/Path.h"
 #include "core/String.h"
+#include "host/MovieSource.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/check/DatabaseCheck.h"
@@ -176,6 +178,21 @@ TEST_F(TestTitleFilesTest, TheViewPicturesAreDrawnStripeByStripe) {
     }
 }
 
+// Beside them lies the view movie, made by the ffmpeg command: the view
+// stage's size, as long as it says, and read by the engine's movie service.
+TEST_F(TestTitleFilesTest, TheViewMovieIsMadeAtTheViewStagesSize) {
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(Description("harbours.ini", kHarbours), fFolder / "out", message), 0) << message;
+    std::string error;
+    std::unique_ptr<kestro::host::MovieSource> movie =
+        kestro::host::OpenMovieSource(fFolder / "out" / kViewMovieName, &error);
+    ASSERT_NE(movie, nullptr) << error;
+    EXPECT_EQ(movie->Duration() * 1000 / movie->TimeScale(), kViewMovieMilliseconds);
+    ASSERT_FALSE(movie->Tracks().empty());
+    EXPECT_EQ(movie->Tracks()[0].width, kViewPictureWidth);
+    EXPECT_EQ(movie->Tracks()[0].height, kViewPictureHeight);
+}
+
 // A description with a fault writes nothing: the files there stay.
 TEST_F(TestTitleFilesTest, AFaultyDescriptionIsNamedAndLeavesTheFilesAlone) {
     std::string message;
@@ -302,9 +319,12 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
         ObjectRef<KVAssetRefList> pierAssets = pierNorth->GetAssetList();
         ASSERT_FALSE(pierAssets.IsNull());
         const std::vector<ObjectRef<KVAssetRef>> pier = Elements<KVAssetRef>(pierAssets->Items());
-        ASSERT_EQ(pier.size(), 2u);
-        const KVAssetRef& film = *pier[0].Get();
+        ASSERT_EQ(pier.size(), 3u);
+        // Each pier view shows its own picture first, from the install folder.
         EXPECT_EQ(pierAssets->FirstAsset().Get(), pier[0].Get());
+        EXPECT_EQ(Text(pier[0]->FindVersion(0)), "pier-north.pic");
+        EXPECT_EQ(pier[0]->GetFormat(), AssetFormat::kPict);
+        const KVAssetRef& film = *pier[1].Get();
         EXPECT_EQ(Text(film.GetName()), "Harbour film");
         EXPECT_EQ(Text(film.GetFileName()), "C:\\Kestro\\harbour.mov");
         EXPECT_EQ(Text(film.FindVersion(2)), "C:\\Kestro\\harbour-fr.mov");
@@ -319,7 +339,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
 
         uint32_t start = 0;
         uint32_t end = 0;
-        const KVAssetRef& gull = *pier[1].Get();
+        const KVAssetRef& gull = *pier[2].Get();
         EXPECT_EQ(Text(gull.GetFileName(&start, &end)), "gull.wav");
         EXPECT_EQ(start, 500u);
         EXPECT_EQ(end, 2500u);
@@ -330,19 +350,20 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
         ObjectRef<KVAssetRefList> lampAssets = lighthouse->GetAssetList();
         ASSERT_FALSE(lampAssets.IsNull());
         const std::vector<ObjectRef<KVAssetRef>> lamp = Elements<KVAssetRef>(lampAssets->Items());
-        ASSERT_EQ(lamp.size(), 3u);
+        ASSERT_EQ(lamp.size(), 4u);
+        EXPECT_EQ(Text(lamp[0]->FindVersion(0)), "lighthouse.pic");
         AssetColor color;
         AssetRect rect;
-        lamp[0]->GetColorRect(color, rect);
+        lamp[1]->GetColorRect(color, rect);
         EXPECT_EQ(color, (AssetColor{255, 200, 0, 0}));
         EXPECT_EQ(rect, (AssetRect{300, 40, 340, 80}));
         SafeString caption;
-        lamp[1]->GetTextContent(caption, color, rect);
+        lamp[2]->GetTextContent(caption, color, rect);
         EXPECT_EQ(Text(caption), "Harbour at dawn");
         EXPECT_EQ(rect, (AssetRect{10, 400, 630, 460}));
         uint32_t type = 0;
-        EXPECT_EQ(lamp[2]->GetResource(type), 128u);
-        EXPECT_EQ(lamp[2]->GetFormat(), AssetFormat::kCursor);
+        EXPECT_EQ(lamp[3]->GetResource(type), 128u);
+        EXPECT_EQ(lamp[3]->GetFormat(), AssetFormat::kCursor);
         EXPECT_EQ(type, 1u);
 
         // The click script.
@@ -377,11 +398,12 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
         for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(RecordWord(*actions[4].Get(), 4 * i), setView[i]) << i;
         EXPECT_NE(contentFile.find(BigEndian({setView[0], setView[1], setView[2], setView[3]})), std::string::npos);
         EXPECT_EQ(std::string(static_cast<const char*>(actions[6]->fRecord.GetDataPtr())), "DisplayInBox");
-        // The actions' text forms; the assets without a name show as
-        // nothing, and the variable of no owner as the icons' one.
+        // The actions' text forms; the assets without a name (the pier's
+        // picture first) show as nothing, and the variable of no owner as the
+        // icons' one.
         const char* const texts[] = {
             "If Icon::SaveVersion > 8 then Icon::SaveVersion += 1",
-            "Play/Display (once) Harbour film ... ",
+            "Play/Display (once)  ... ",
             "Start Timer 7 expires: 5000 (periodic)",
             "Enable Asset: ",
             "Set view Harbour Pier Pier end Lighthouse",
@@ -401,7 +423,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
         ObjectRef<KVEnabled> enabled =
             FindContent<KVEnabled>(static_cast<int32_t>(RecordWord(*actions[3].Get(), 0)), &database);
         ASSERT_FALSE(enabled.IsNull());
-        EXPECT_EQ(enabled->GetTarget(&database).Get(), lamp[0].Get());
+        EXPECT_EQ(enabled->GetTarget(&database).Get(), lamp[1].Get());
 
         std::vector<std::string> variables;
         ObjectSelection found = SelectClass(KVVariable::kClassId, &database);

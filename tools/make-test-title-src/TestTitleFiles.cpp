@@ -81,7 +81,7 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
         return failed;
     }
     if (!written) return CNeoFailure::kBadData;
-    return WriteViewPictures(folder, message) ? 0 : CNeoFailure::kBadData;
+    return WriteViewPictures(folder, message) && WriteViewMovie(folder, message) ? 0 : CNeoFailure::kBadData;
 }
 
 int32_t MakeTestTitle(const std::filesystem::path& description, const std::filesystem::path& folder,

@@ -2,7 +2,7 @@
 
 // The test title's files: Kestro.hdb (the content) and Kestro.gam (the saved
 // state), written through the game's own database from a checked plan, and
-// the views' still pictures beside them.
+// the views' pictures and movie beside them.
 //
 // (1) Both files are made anew, so what they hold depends on the plan alone.
 // (2) The game database creates both, the saved-state file under the name it
@@ -19,7 +19,8 @@ inline constexpr const char* kTestTitleContentFile = "Kestro.hdb";
 inline constexpr const char* kTestTitleStateFile = "Kestro.gam";
 
 // Writes the plan's objects into folder/Kestro.hdb and folder/Kestro.gam,
-// and the view pictures, replacing them (the folder is made when missing).
+// and the view pictures and movie, replacing them (the folder is made when
+// missing).
 // The engine's classes must be registered. Answers 0, or a failure code with message set.
 int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folder, std::string& message);
 

@@ -1,5 +1,6 @@
 #include "tools/make-test-title-src/TestTitlePictures.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -35,6 +36,27 @@ bool WriteViewPictures(const std::filesystem::path& folder, std::string& message
             message = "cannot write " + path.string();
             return false;
         }
+    }
+    return true;
+}
+
+bool WriteViewMovie(const std::filesystem::path& folder, std::string& message) {
+    const std::filesystem::path path = folder / kViewMovieName;
+    const std::string target = path.string();
+    // The path goes to the shell between double quotes.
+    if (target.find_first_of("\"$`\\") != std::string::npos) {
+        message = "cannot name " + target + " to the ffmpeg command";
+        return false;
+    }
+    // QuickTime Animation in a QuickTime file, ten frames a second.
+    const std::string command = std::string(KESTRO_FFMPEG) +
+                                " -v error -y -nostdin -f lavfi -i testsrc=size=" + std::to_string(kViewPictureWidth) +
+                                "x" + std::to_string(kViewPictureHeight) + ":rate=10:duration=" +
+                                std::to_string(kViewMovieMilliseconds / 1000) + " -c:v qtrle \"" + target + "\"";
+    if (std::system(command.c_str()) != 0) {
+        std::filesystem::remove(path);
+        message = "the ffmpeg command could not write " + target;
+        return false;
     }
     return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// The still pictures of the test title's views: picture files (a 512-byte
-// header, then QuickDraw picture data) of the view stage's 600 by 240, each
-// four upright stripes of its own colours, so that a frame tells which
-// picture, and which part of it, stands where.
+// The media of the test title's views. Still pictures: picture files (a
+// 512-byte header, then QuickDraw picture data) of the view stage's 600 by
+// 240, each four upright stripes of its own colours, so that a frame tells
+// which picture, and which part of it, stands where. A movie of the same
+// size: one second of the ffmpeg command's test pattern, made when the title
+// is written.
 
 #include <array>
 #include <cstdint>
@@ -36,3 +38,11 @@ std::string ViewPictureFile(const ViewPicture& picture);
 // Writes every view picture into the folder, replacing it; false with message
 // set when one cannot be written.
 bool WriteViewPictures(const std::filesystem::path& folder, std::string& message);
+
+// The view movie's file name, and how long it runs.
+inline constexpr const char* kViewMovieName = "harbour-tide.mov";
+inline constexpr int32_t kViewMovieMilliseconds = 1000;
+
+// Writes the view movie into the folder with the ffmpeg command, replacing
+// it; false with message set when the command fails.
+bool WriteViewMovie(const std::filesystem::path& folder, std::string& message);
