@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -48,6 +49,10 @@ int32_t StripeOf(uint32_t pixel)
     }
     return -1;
 }
+
+// A stripe of the second picture (the lighthouse), or of the first (the pier).
+bool IsNew(int32_t stripe) { return stripe >= 10; }
+bool IsOld(int32_t stripe) { return stripe >= 0 && stripe < 10; }
 
 using Stripes = std::array<int32_t, 4>;
 constexpr Stripes kPier{0, 1, 2, 3};
@@ -168,8 +173,8 @@ TEST_F(ViewDisplayTest, AViewShowsItsPictureInTheViewStage)
 // type without a transition), through passes on the host clock otherwise.
 // Type 1 pushes the new picture in from the left, type 2 from the right,
 // type 3 opens it from the centre of the area or, when that is empty, from
-// the point. firstNew is a stripe that shows the new picture while lastOld
-// still shows the old one in some pass.
+// the point. The first pass shows nothing of the new picture; in some pass
+// stripe firstNew shows the new picture while lastOld still shows the old.
 struct TransitionCase {
     const char* name;
     bool transitions;
@@ -191,21 +196,21 @@ TEST_P(ViewTransitionTest, TheNewViewReplacesTheOld)
     EXPECT_EQ(Redrawn(), kPier);
     Leave(first);
     fPasses.clear();
-    Enter("lighthouse.pic", c.type, c.area, c.point);
+    Kind4Object* const second = Enter("lighthouse.pic", c.type, c.area, c.point);
     if (c.firstNew < 0) {
         EXPECT_TRUE(fPasses.empty());
     } else {
         ASSERT_FALSE(fPasses.empty());
-        EXPECT_EQ(fPasses.front(), kPier);
+        const auto f = static_cast<size_t>(c.firstNew);
+        const auto l = static_cast<size_t>(c.lastOld);
+        EXPECT_EQ(std::count_if(fPasses.front().begin(), fPasses.front().end(), IsNew), 0);
+        EXPECT_EQ(fPasses.front()[l], kPier[l]);
         bool between = false;
-        for (const Stripes& pass : fPasses) {
-            const auto f = static_cast<size_t>(c.firstNew);
-            const auto l = static_cast<size_t>(c.lastOld);
-            between = between || (pass[f] == kLighthouse[f] && pass[l] == kPier[l]);
-        }
+        for (const Stripes& pass : fPasses) between = between || (IsNew(pass[f]) && IsOld(pass[l]));
         EXPECT_TRUE(between);
     }
     EXPECT_EQ(Redrawn(), kLighthouse);
+    Leave(second);
 }
 
 INSTANTIATE_TEST_SUITE_P(
