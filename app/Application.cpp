@@ -29,6 +29,8 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     gTheApplication = this;
     fRuntimeContext.fGameStateHolder = &fGameStateHolder;
     fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
+    fRuntimeContext.fEventHolds = &fEventHolds;
+    fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
     InstallRuntimeContext(&fRuntimeContext);
 }
 
@@ -52,6 +54,7 @@ bool Application::CreateManagers() {
     fEnabledTable = std::make_unique<::EnabledTable>();
     fRuntimeContext.fRuntimeObjects = fRuntimeObjects.get();
     fScreenManager = std::make_unique<::ScreenManager>();
+    fRuntimeContext.fScreenManager = fScreenManager.get();
     fDatabase = std::make_unique<GameDatabase>();
     fPreferences = fPreferencesFactory ? fPreferencesFactory() : nullptr;
     fTextLibrary = std::make_unique<ResourceModule>();
@@ -76,6 +79,7 @@ void Application::DeleteManagers() {
     fRuntimeContext.fMediaSettings = nullptr;
     fRuntimeContext.fAssetPlayers = nullptr;
     fRuntimeContext.fEnabledTable = nullptr;
+    fRuntimeContext.fScreenManager = nullptr;
     fRuntimeObjects.reset();
     fEnabledTable.reset();
     fScreenManager.reset();

@@ -4,7 +4,9 @@
 
 // What start-up, shut-down and the game loop ask of the player's preferences:
 // the display choices, whether the intro is skipped, the action scenes'
-// difficulty, handing them to the script and saving them when they changed.
+// difficulty, whether views change through transitions and live
+// environments play, handing them to the script and saving them when they
+// changed.
 class Preferences {
 public:
     // The change mode after the script was handed changed preferences.
@@ -19,6 +21,9 @@ public:
     // How large action scenes' hotspots are: 'E' easy, 'H' hard, any other
     // value normal.
     virtual char ActionSceneDifficulty() const = 0;
+    // Both on unless a player's preferences say otherwise.
+    virtual bool TransitionsOn() const { return true; }
+    virtual bool LiveEnvironmentsOn() const { return true; }
     // Runs the title's start-up action that gives the script the preferences.
     virtual void PushToScript(int32_t mode) = 0;
     virtual int32_t ChangeMode() const = 0;

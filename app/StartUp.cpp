@@ -159,6 +159,9 @@ void Application::BuildStartSteps() {
                  return Point(static_cast<int32_t>(app.ScreenOriginX()), static_cast<int32_t>(app.ScreenOriginY()));
              };
              hooks.fServiceAssetPlayers = [&app](int32_t) { app.Players().ServiceAssetPlayers(); };
+             hooks.fTransitionsOn = [&app] { return app.Settings()->TransitionsOn(); };
+             hooks.fLiveEnvironmentsOn = [&app] { return app.Settings()->LiveEnvironmentsOn(); };
+             hooks.fWait = [&app](uint32_t milliseconds) { app.WaitFor(milliseconds); };
              hooks.fStrings = &app.Strings();
              hooks.fApplicationCursor = app.Cursor();
              screen.SetHooks(std::move(hooks));

@@ -1,7 +1,8 @@
 #pragma once
 
 // One action being executed. Here it carries a transient interface action
-// (a layout and a verb) and ends itself once activated.
+// (a layout and a verb) or a transient enable action (an object of a class
+// enabled or disabled in the enabled table) and ends itself once activated.
 
 #include <cstdint>
 
@@ -24,7 +25,22 @@ public:
     int32_t LayoutId() const { return fLayoutId; }
     int32_t Verb() const { return fVerb; }
 
+    // Activation sets the object's entry of the enabled table to the flag;
+    // an object without an entry is left as it is.
+    void SetEnableAction(int32_t classId, int32_t objectId, bool enable)
+    {
+        fEnableClass = classId;
+        fEnableObject = objectId;
+        fEnable = enable ? 1 : 0;
+    }
+    int32_t EnableClassId() const { return fEnableClass; }
+    int32_t EnableObjectId() const { return fEnableObject; }
+    bool EnableFlag() const { return fEnable != 0; }
+
 private:
     int32_t fLayoutId = 0;
     int32_t fVerb = 0;
+    int32_t fEnableClass = 0;
+    int32_t fEnableObject = 0;
+    int32_t fEnable = 0;
 };

@@ -101,6 +101,8 @@ void ClipObject::EndLoop(bool quiet)
     fQuietDeactivate = quiet ? 1 : 0;
 }
 
+KVAssetRef* ClipObject::Asset() const { return dynamic_cast<KVAssetRef*>(GetDefinition()); }
+
 bool ClipObject::IsPlaying() { return fElement != nullptr && fElement->IsOpen() && fElement->IsPlaying(); }
 
 SafeString ClipObject::ElementText()

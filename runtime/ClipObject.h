@@ -66,6 +66,11 @@ public:
     int32_t SeekInClip(const Milliseconds& length, const bool* loop);
 
     DisplayElement* Element() const { return fElement; }
+    // The definition as the asset it is.
+    KVAssetRef* Asset() const;
+    // The stored play range the element was built with.
+    ScaledTime RangeStart() const { return fStart; }
+    ScaledTime RangeEnd() const { return fEnd; }
     DisplayElement* Backdrop() const { return fBackdrop; }
     int32_t PlayCount() const { return fPlayCount; }
     int32_t ActiveCount() const { return fActiveCount; }

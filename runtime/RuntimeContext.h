@@ -3,11 +3,14 @@
 // The running game's shared objects as runtime objects and the dispatcher
 // reach them: the runtime object table, the game-state holder, where the
 // pointer stands in game coordinates, and what plays assets (where media lies,
-// the element builders and the enabled table). The application installs its own while
-// it runs; a test installs what it needs.
+// the element builders and the enabled table), the screen manager and the
+// event holds, and the makers of the objects a view brings along. The
+// application installs its own while it runs; a test installs what it needs.
 // (1) Without an installed context every member is empty: no table, no
 //     holder (so every activation fires its script event), the pointer at
-//     the game area's origin, no asset players (so no asset is played).
+//     the game area's origin, no asset players (so no asset is played),
+//     no screen (so nothing is shown) and no makers (so a view brings
+//     nothing along).
 
 #include <functional>
 
@@ -15,9 +18,24 @@
 
 class AssetPlayers;
 class EnabledTable;
+class EventHolds;
 class GameStateHolder;
+class KVCharView;
+class KVExplorable;
+class KVNav;
+class RuntimeObject;
 class RuntimeObjectTable;
+class ScreenManager;
 struct MediaSettings;
+
+// The makers of the objects a view brings along: its character views (kind
+// 6, selected or not), navigation links (kind 5) and explorable areas. Each
+// answers a new object or null; an empty maker makes nothing.
+struct ViewPartMakers {
+    std::function<RuntimeObject*(KVCharView&, bool selected)> fCharView;
+    std::function<RuntimeObject*(KVNav&)> fNav;
+    std::function<RuntimeObject*(KVExplorable&)> fExplorable;
+};
 
 class RuntimeContext {
 public:
@@ -27,6 +45,11 @@ public:
     MediaSettings* fMediaSettings = nullptr;
     AssetPlayers* fAssetPlayers = nullptr;
     EnabledTable* fEnabledTable = nullptr;
+    ScreenManager* fScreenManager = nullptr;
+    EventHolds* fEventHolds = nullptr;
+    ViewPartMakers fViewParts;
+    // Empties the application's pending hotspot changes.
+    std::function<void()> fClearHotspotChanges;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
 };

@@ -35,6 +35,8 @@ public:
     // The distance the last tick moved.
     int32_t CurrentStep() const { return fStep; }
     int32_t IsFinished() const { return fFinished; }
+    // How many ticks moved the push so far.
+    int32_t TickCount() const { return fTickCount; }
     // In the images' own coordinates, before the first draw's offset.
     Rect IncomingDestination() const { return fIncomingDestination; }
     Rect OutgoingDestination() const { return fOutgoingDestination; }

@@ -5,6 +5,7 @@
 
 #include "core/LayoutConstants.h"
 #include "core/MessageBox.h"
+#include "content/KVVariable.h"
 #include "platform/Window.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObject.h"
@@ -119,6 +120,7 @@ void ScreenManager::ReleaseViewStage()
 void ScreenManager::Shutdown()
 {
     ReleaseViewStage();
+    ReleaseViewVariables();
     fCompositor.Reset();
     fDirectMovie = nullptr;
     fTarget = nullptr;

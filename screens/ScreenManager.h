@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "core/Color.h"
+#include "core/ObjectRef.h"
 #include "core/Paint.h"
 #include "core/Rect.h"
 #include "media/CompositeElement.h"
@@ -29,7 +30,11 @@
 #include "screens/HitTest.h"
 #include "screens/ScrollListGroup.h"
 
+class ClipObject;
 class DisplayElement;
+class Kind4Object;
+class KVVariable;
+class KVViewPoint;
 class ResourceModule;
 class RuntimeObject;
 class RuntimeObjectTable;
@@ -65,6 +70,13 @@ inline constexpr int32_t kStandardPointerId = 129;
 inline constexpr int32_t kAlternatePointerId = 132;
 // The message shown when the screen cannot be set up.
 inline constexpr uint32_t kScreenSetUpMessage = 16;
+// The view area's top-left corner on the screen.
+inline const Point kViewCorner(20, 90);
+// The one kind-30 object that lets the view play and needs no redraw before
+// the view turns direct.
+inline constexpr int32_t kQuietLayoutId = 0xDEFA;
+// Each pass of a view transition waits this long on the host clock.
+inline constexpr uint32_t kTransitionFrameMilliseconds = 20;
 
 // The view stage: the fill element of the view area, placed at the view
 // area's corner in the view layer. Asset players, the view object and the
@@ -73,13 +85,19 @@ FillElement& ViewStage();
 DisplayElement* GetSecondaryApplicationObject();
 
 // What the screen manager reads of the application; each member may be left
-// empty (origin (0, 0), captions off, no pending work, no players, no
-// strings, no application cursor).
+// empty (origin (0, 0), captions off, no pending work, no players,
+// transitions and live environments on, no inventory to show or hide, no
+// wait, no strings, no application cursor).
 struct ScreenManagerHooks {
     std::function<Point()> fOrigin;
     std::function<bool()> fCaptionsOn;
     std::function<bool()> fWorkPending;
     std::function<void(int32_t)> fServiceAssetPlayers;
+    std::function<bool()> fTransitionsOn;
+    std::function<bool()> fLiveEnvironmentsOn;
+    std::function<void(bool)> fShowInventory;
+    // The host's wait, which moves the clock of a headless host.
+    std::function<void(uint32_t)> fWait;
     const ResourceModule* fStrings = nullptr;
     ::Cursor* fApplicationCursor = nullptr;
 };
@@ -101,6 +119,7 @@ public:
     ScreenManager& operator=(const ScreenManager&) = delete;
 
     void SetHooks(ScreenManagerHooks hooks) { fHooks = std::move(hooks); }
+    ScreenManagerHooks& Hooks() { return fHooks; }
 
     // --- Start-up and shut-down.
     // Binds the screen to the window: the compositor, the cursor layer, the
@@ -162,6 +181,36 @@ public:
     void ResizeViewStage();
     void ViewArea(Rect& out) const;
 
+    // --- Showing the view (the view object's asset in the view stage).
+    // Show 0 takes a direct view off the screen; nonzero shows the view's
+    // element, through its transition when transitions are on, and starts
+    // it or holds it on a frame. The value is stored in the view's state.
+    void ShowView(Kind4Object& view, int32_t show);
+    // Suspend 1 stops the view's element, 0 lets it go on (or steps it).
+    void SuspendView(Kind4Object& view, int32_t suspend);
+    // The element's looping and play range as the media object was made with.
+    static void RestorePlayRange(ClipObject& media);
+    // Whether no kind-30 object but except (or the quiet layout) is live.
+    bool NoOtherKind30(const RuntimeObject* except) const;
+    // The view point beside the view in the direction (1 to 3), found through
+    // the navigation links of the standard hotspots; null when none is.
+    static KVViewPoint* NeighbourViewPoint(const Kind4Object& view, int32_t direction);
+    // The standard navigation hotspot ids, by index 0 to 7 (0 outside).
+    static int32_t NavigationHotspotId(int32_t index);
+    static void SetNavigationHotspotId(int32_t index, int32_t id);
+    // Whether the view's element draws straight into the window.
+    bool PlaysDirect(const Kind4Object& view) const;
+
+    // --- The script's view variables. Registering holds the variable (one
+    // count) and lets the previous one go; without one, reads answer 0 and
+    // writes do nothing. Shutdown lets both go.
+    void RegisterViewStateVariable(KVVariable* variable);
+    int32_t ViewStateValue() const;
+    void SetViewStateValue(int32_t value);
+    void RegisterSpecialViewVariable(KVVariable* variable);
+    int32_t SpecialViewValue() const;
+    void SetSpecialViewValue(int32_t value);
+
     // --- Debug and bottom layers.
     void ShowDebugElement(DisplayElement* element, bool show, const Point& position);
     void ToggleDebugLayer();
@@ -206,6 +255,14 @@ private:
     void ShowSetUpFailure();
     // Re-enters the view stage in the view layer, presented by effect.
     void ReenterViewStage(GraphicBase* effect);
+    // Runs the view's transition (type 1 to 3) from the stage's picture to
+    // the element's first frame.
+    void RunViewTransition(Kind4Object& view, DisplayElement& element, int32_t type, bool direct);
+    bool TransitionsOn() const { return !fHooks.fTransitionsOn || fHooks.fTransitionsOn(); }
+    bool LiveEnvironmentsOn() const { return !fHooks.fLiveEnvironmentsOn || fHooks.fLiveEnvironmentsOn(); }
+    void ShowInventory(bool shown);
+    Rect GameFrameOf(DisplayElement& element) const;
+    void ReleaseViewVariables();
 
     Paint fBackdropPaints[3];
     int32_t fBackdropMode = 0;
@@ -247,4 +304,6 @@ private:
     std::function<bool()> fStripSetUp;
     std::function<bool()> fPanelTextSetUp;
     ScreenManagerHooks fHooks;
+    ObjectRef<KVVariable> fViewStateVariable;
+    ObjectRef<KVVariable> fSpecialViewVariable;
 };

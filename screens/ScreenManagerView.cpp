@@ -9,13 +9,8 @@
 
 namespace {
 
-// The only kind-30 object under which the view needs no redraw before it
-// turns direct.
-constexpr int32_t kQuietLayoutId = 0xDEFA;
 // Asset formats of movies that draw into the view stage while they play.
 constexpr int32_t kStageMovieFormats[] = {22, 23};
-// The view area's top-left corner on the screen.
-const Point kViewCorner(20, 90);
 // A direct movie of exactly this size keeps its own frame.
 constexpr int32_t kFullMovieWidth = 600;
 constexpr int32_t kFullMovieHeight = 400;
