@@ -19,6 +19,10 @@ public:
     // How large action scenes' hotspots are: 'E' easy, 'H' hard, any other
     // value normal.
     virtual char ActionSceneDifficulty() const = 0;
+    // "Save Game On Exit": 'A' ask, 'N' never, 'Y' always; 0 when missing.
+    virtual char SaveGameOnExit() const = 0;
+    // "Auto Rewind": ending a game offers to go back to the last save.
+    virtual bool AutoRewind() const = 0;
     // Runs the title's start-up action that gives the script the preferences.
     virtual void PushToScript(int32_t mode) = 0;
     virtual int32_t ChangeMode() const = 0;
@@ -33,6 +37,8 @@ public:
     char AutoSetDepth() const override { return 'N'; }
     bool SkipIntro() const override { return false; }
     char ActionSceneDifficulty() const override { return 'N'; }
+    char SaveGameOnExit() const override { return 'A'; }
+    bool AutoRewind() const override { return false; }
     void PushToScript(int32_t) override {}
     int32_t ChangeMode() const override { return 0; }
     void SavePreferences() override {}
