@@ -2,6 +2,8 @@
 // game-flow requests and the leave operations.
 #include "runtime/GameControl.h"
 
+#include <cctype>
+
 #include "screens/ScreenEvent.h"
 
 namespace {
@@ -18,11 +20,26 @@ Path& CurrentPathStatic() {
     return path;
 }
 
+// Whether two paths name one file: the file system finds names without
+// regard to case.
+bool SameFile(const Path& a, const Path& b) {
+    if (Path::SameAs(a, b)) return true;
+    const String left = a.Text();
+    const String right = b.Text();
+    const char* x = left.Text();
+    const char* y = right.Text();
+    if (x == nullptr || y == nullptr) return false;
+    for (; *x != '\0' && *y != '\0'; ++x, ++y) {
+        if (std::tolower(static_cast<unsigned char>(*x)) != std::tolower(static_cast<unsigned char>(*y))) return false;
+    }
+    return *x == *y;
+}
+
 // Whether saving into the current game needs no name: it is a game of the
 // player's own, never the new-game template's copy.
 int32_t CurrentFileTakesSave(GameSession& session) {
     const Path& current = CurrentGamePath();
-    return !current.IsEmpty() && !Path::SameAs(current, session.DefaultGamePath()) ? 1 : 0;
+    return !current.IsEmpty() && !SameFile(current, session.DefaultGamePath()) ? 1 : 0;
 }
 
 void StartNewGame(GameSession& session, EventQueue& queue) {
@@ -88,7 +105,7 @@ bool SaveGameOnExit(LeaveKind kind, EventQueue& queue) {
     GameSession* const session = gGameSession;
     if (session == nullptr || gGameStarted == 0) return false;
     // A store still on the template's copy holds no game the player played.
-    if (Path::SameAs(session->SavedStatePath(), session->DefaultGamePath())) return false;
+    if (SameFile(session->SavedStatePath(), session->DefaultGamePath())) return false;
     gSaveToCurrentFile = 0;
     bool save = false;
     switch (kind) {
@@ -142,7 +159,7 @@ void LeaveGame(LeaveKind kind, EventQueue& queue, bool useFileDialog) {
             name = session->AskSaveFileName();
             if (name.IsEmpty()) return;
             // The template's copy is never overwritten, whatever was typed.
-            if (Path::SameAs(Path(name), session->DefaultGamePath())) return;
+            if (SameFile(Path(name), session->DefaultGamePath())) return;
         }
         session->SaveGameToFile(name, queue);
         if (kind == LeaveKind::kQuit) SetPendingRequestFromValue(queue, GameRequest::kQuit);
