@@ -199,7 +199,8 @@ void Application::DiscChangeStep() {
     // The code that filed the request is ending these.
     if (!fRuntimeObjects->GetKind27List()->IsEmpty() || !fRuntimeObjects->GetKind37List()->IsEmpty()) return;
     const int32_t disc = request->fDiscNumber;
-    const int32_t answer = RequestDisc(*fMediaSettings, disc, 1);
+    const int32_t answer =
+        fFlowHooks.fRequestDisc ? fFlowHooks.fRequestDisc(*fMediaSettings, disc) : RequestDisc(*fMediaSettings, disc, 1);
     if (answer == kDiscPresent || answer == kDiscGiveUp) {
         RuntimeObject* const hints = fRuntimeObjects->FirstOfKind(kHintIconKind);
         if (hints != nullptr && hints->GetState() == 0) fEventQueue.PostShowState(1, hints);

@@ -30,6 +30,8 @@ struct GameFlowHooks {
     std::function<RuntimeObject*()> fMakeMainMenu;
     // Deletes every script timer and empties their list.
     std::function<void()> fDeleteAllScriptTimers;
+    // The disc prompt; RequestDisc when none is given.
+    std::function<int32_t(MediaSettings& settings, int32_t disc)> fRequestDisc;
 };
 
 // The kinds the step waits for before it carries a request out, and the order
