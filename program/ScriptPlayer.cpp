@@ -33,7 +33,7 @@ void ScriptPlayer::Input(const InputStep& step) {
             event.type = HostEventType::MouseMove;
             event.x = fX;
             event.y = fY;
-            event.modifiers = fButtonDown ? kestro::host::kModLeftButton : 0;
+            event.modifiers = fButtonDown ? uint32_t{kestro::host::kModLeftButton} : 0u;
             fHost.Script().Push(event);
             break;
         case InputStep::Kind::Press:
@@ -41,7 +41,7 @@ void ScriptPlayer::Input(const InputStep& step) {
             fButtonDown = step.kind == InputStep::Kind::Press;
             event.type = fButtonDown ? HostEventType::MouseDown : HostEventType::MouseUp;
             event.button = kestro::host::MouseButton::Left;
-            event.modifiers = fButtonDown ? kestro::host::kModLeftButton : 0;
+            event.modifiers = fButtonDown ? uint32_t{kestro::host::kModLeftButton} : 0u;
             fHost.Script().Push(event);
             break;
         case InputStep::Kind::Key:
