@@ -1,6 +1,8 @@
 // The application object: construction, the managers and the accessors.
 #include "app/Application.h"
 
+#include "app/ApplicationSession.h"
+
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
@@ -32,6 +34,10 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fEventHolds = &fEventHolds;
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
     InstallRuntimeContext(&fRuntimeContext);
+    // The game-control state is this run's: no game open, no request waiting.
+    ResetGameControl();
+    fSession = std::make_unique<ApplicationSession>(*this);
+    InstallGameSession(fSession.get());
 }
 
 Application::~Application() {
@@ -42,6 +48,9 @@ Application::~Application() {
     fInstanceLock.reset();
     InstallGameMessageCursor(fPreviousMessageCursor);
     if (&CurrentRuntimeContext() == &fRuntimeContext) InstallRuntimeContext(nullptr);
+    if (CurrentGameSession() == fSession.get()) InstallGameSession(nullptr);
+    ResetGameControl();
+    ClearDiscRequest();
     if (gTheApplication == this) gTheApplication = nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/GameFlow.h"
 #include "app/HotspotChanges.h"
 #include "app/Intro.h"
 #include "app/Preferences.h"
@@ -46,6 +47,8 @@
 #include "screens/EventHolds.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenManager.h"
+
+class GameSession;
 
 namespace kestro::host {
 class File;
@@ -132,6 +135,8 @@ public:
     // headless it never waits.
     void SetWaitForEvents(bool wait) { fWaitForEvents = wait; }
     void SetHotspotButtons(HotspotButtons buttons) { fHotspotButtons = std::move(buttons); }
+    // What the game-flow step makes for an opened game and the main menu.
+    void SetGameFlowHooks(GameFlowHooks hooks);
 
     // --- Accessors; a manager is null before start-up made it and after
     // shut-down deleted it.
@@ -220,6 +225,10 @@ public:
     bool OpenDatabases();
     bool OpenGameDatabase();
     bool OpenSavedGame(const Path& path);
+    // Copies the saved game over the working copy through a synced
+    // temporary beside it; on failure the working copy is as it was and no
+    // temporary is left.
+    bool CopyToWorkingCopy(const Path& from, const Path& workingCopy);
     void CloseDatabases();
 
     // The window's paint of the area (window coordinates): the screen's
@@ -251,6 +260,12 @@ private:
     // The live hotspot button made from a record of the same hotspot and times.
     RuntimeObject* HotspotButtonFor(const HotspotRecord& record);
     bool TakeInstanceLock();
+    // The game-flow step's pieces (app/GameFlow.cpp).
+    void EndKind(int32_t kind);
+    bool AnyLive(const std::vector<int32_t>& kinds);
+    void DeleteAllScriptTimers();
+    bool OpenRequestedGame(const Path& path);
+    void TearDownForRequest(int32_t code);
     void ReleaseInstanceLock();
 
     // AssetPlayers. The builders (app/AssetBuilders.cpp) open the asset's
@@ -301,6 +316,9 @@ private:
     std::unique_ptr<ContentGuard> fContentGuard;
     bool fWaitForEvents = false;
     HotspotButtons fHotspotButtons;
+    GameFlowHooks fFlowHooks;
+    // What leaving a game asks of this application; installed while it lives.
+    std::unique_ptr<GameSession> fSession;
     std::vector<HotspotChange> fHotspotChanges;
     ::Cursor* fPreviousMessageCursor = nullptr;
     bool fQuitTaken = false;

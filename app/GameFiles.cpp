@@ -4,7 +4,9 @@
 //     installed new-game template is only ever copied.
 // (2) Saved games, the template's copy and the working copy lie in the user's
 //     data folder.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/MessageNumbers.h"
@@ -14,6 +16,8 @@
 #include "content/KVTitle.h"
 #include "content/KVVariable.h"
 #include "core/MessageBox.h"
+#include "host/FileSystem.h"
+#include "host/Host.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
 #include "screens/GameMessages.h"
@@ -23,6 +27,9 @@ namespace {
 constexpr const char* kContentFileName = "Kestro.hdb";
 constexpr const char* kSavedGameFileName = "Kestro.gam";
 constexpr const char* kTempGameFileName = "Temp.gam";
+// Beside the working copy while a saved game is copied over it.
+constexpr const char* kCopySuffix = ".copying";
+constexpr size_t kCopyChunk = 65536;
 
 // The lowest title version word and saved-game version that are too old.
 constexpr uint16_t kOldTitleVersion = 8;
@@ -141,6 +148,37 @@ bool Application::OpenSavedGame(const Path& path) {
         return false;
     }
     fDatabase->PurgeSavedState();
+    return true;
+}
+
+bool Application::CopyToWorkingCopy(const Path& from, const Path& workingCopy) {
+    using kestro::host::FileError;
+    using kestro::host::FileMode;
+    kestro::host::FileSystem& files = fHost.GetFiles();
+    const std::string target = workingCopy.Text().Text();
+    const std::string temporary = target + kCopySuffix;
+    std::unique_ptr<kestro::host::File> source = files.Open(from.Text().Text(), FileMode::Read);
+    if (source == nullptr) return false;
+    // A temporary left by an earlier run that stopped half-way.
+    files.Delete(temporary);
+    std::unique_ptr<kestro::host::File> copy = files.Open(temporary, FileMode::CreateNew);
+    if (copy == nullptr) return false;
+    std::vector<uint8_t> buffer(kCopyChunk);
+    bool written = true;
+    for (;;) {
+        const size_t count = source->Read(buffer.data(), buffer.size());
+        if (count == 0) break;
+        if (copy->Write(buffer.data(), count) != count) {
+            written = false;
+            break;
+        }
+    }
+    written = written && source->LastError() == FileError::None && copy->Flush();
+    copy.reset();
+    if (!written || files.Replace(temporary, target) != FileError::None) {
+        files.Delete(temporary);
+        return false;
+    }
     return true;
 }
 

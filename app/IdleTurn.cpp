@@ -58,11 +58,6 @@ void Application::EndTurn() {
     }
 }
 
-// Stand-ins until the disc change and the game flow are built: a request
-// stays pending, and the turns go on without a redraw until it is served.
-void Application::DiscChangeStep() {}
-void Application::GameFlowStep() {}
-
 void Application::RedrawScreen() {
     if (fScreenManager != nullptr) fScreenManager->RedrawAll();
 }

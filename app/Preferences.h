@@ -24,6 +24,10 @@ public:
     // Both on unless a player's preferences say otherwise.
     virtual bool TransitionsOn() const { return true; }
     virtual bool LiveEnvironmentsOn() const { return true; }
+    // "Save Game On Exit": 'A' ask, 'N' never, 'Y' always; 0 when missing.
+    virtual char SaveGameOnExit() const = 0;
+    // "Auto Rewind": ending a game offers to go back to the last save.
+    virtual bool AutoRewind() const = 0;
     // Runs the title's start-up action that gives the script the preferences.
     virtual void PushToScript(int32_t mode) = 0;
     virtual int32_t ChangeMode() const = 0;
@@ -38,6 +42,8 @@ public:
     char AutoSetDepth() const override { return 'N'; }
     bool SkipIntro() const override { return false; }
     char ActionSceneDifficulty() const override { return 'N'; }
+    char SaveGameOnExit() const override { return 'A'; }
+    bool AutoRewind() const override { return false; }
     void PushToScript(int32_t) override {}
     int32_t ChangeMode() const override { return 0; }
     void SavePreferences() override {}

@@ -18,6 +18,7 @@
 #include "platform/QuickTime.h"
 #include "platform/SystemInfo.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/GameControl.h"
 #include "screens/GameMessages.h"
 #include "app/GameWindow.h"
 
@@ -188,7 +189,15 @@ void Application::BuildStartSteps() {
              if (app.Settings()->SkipIntro() || app.fIntro == nullptr) return StepResult::kContinue;
              return app.fIntro->Play(app) ? StepResult::kContinue : StepResult::kEnd;
          }},
-        {"PostMainMenu", [](Application&) { return StepResult::kContinue; }},
+        // Until the main menu exists, start-up goes on into a new game, as
+        // the menu's New game does.
+        {"StartDefaultGame",
+         [](Application& app) {
+             SetGameOpen(1);
+             SetGameStarted(1);
+             StartDefaultGame(*app.RunQueue());
+             return StepResult::kContinue;
+         }},
     };
 }
 

@@ -35,6 +35,8 @@ public:
         char depth = 'N';
         bool skipIntro = false;
         char difficulty = 'N';
+        char saveOnExit = 'A';
+        bool autoRewind = false;
         int32_t changeMode = 0;
         std::vector<int32_t> pushes;
         int saves = 0;
@@ -44,6 +46,8 @@ public:
     char AutoSetDepth() const override { return fRecord.depth; }
     bool SkipIntro() const override { return fRecord.skipIntro; }
     char ActionSceneDifficulty() const override { return fRecord.difficulty; }
+    char SaveGameOnExit() const override { return fRecord.saveOnExit; }
+    bool AutoRewind() const override { return fRecord.autoRewind; }
     void PushToScript(int32_t mode) override { fRecord.pushes.push_back(mode); }
     int32_t ChangeMode() const override { return fRecord.changeMode; }
     void SavePreferences() override { ++fRecord.saves; }

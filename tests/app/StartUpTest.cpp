@@ -38,7 +38,8 @@ class StartUpTest : public AppFixture {};
 
 // A whole run: every step, the loop until the script ends, and every undo;
 // the installed files keep their bytes, the template's copy is in the user's
-// folder, the working copy is gone.
+// folder, the working copy is gone. Start-up ends by starting the default
+// game, which hands the preferences to the script again.
 TEST_F(StartUpTest, RunsEveryStepAndUndoesThemAll) {
     Install();
     const auto installed = Contents(Installed());
@@ -48,7 +49,7 @@ TEST_F(StartUpTest, RunsEveryStepAndUndoesThemAll) {
     EXPECT_EQ(fApplication->EndedAtStep(), "");
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
-    EXPECT_EQ(fPreferences.pushes, std::vector<int32_t>{0});
+    EXPECT_EQ(fPreferences.pushes, (std::vector<int32_t>{0, Preferences::kChanged}));
     EXPECT_EQ(fIntroPlays, 1);
     EXPECT_EQ(Contents(Installed()), installed);
     EXPECT_EQ(ReadHostFile(User() / "Kestro.gam"), ReadHostFile(Installed() / "Kestro.gam"));
@@ -75,7 +76,7 @@ int32_t DisabledObject(GameDatabase& database, int32_t classId) {
 TEST_F(StartUpTest, TheEnabledTableAnswersWhileTheGameIsOpen) {
     Install();
     Start();
-    ASSERT_TRUE(StartUntil("PostMainMenu"));
+    ASSERT_TRUE(StartUntil("StartDefaultGame"));
     ASSERT_NE(fApplication->EnabledTable(), nullptr);
     EXPECT_TRUE(fApplication->EnabledTable()->IsLoaded());
     const int32_t off = DisabledObject(*fApplication->Database(), KVConversation::kClassId);

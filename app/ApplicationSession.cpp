@@ -1,0 +1,46 @@
+// The running application as leaving a game sees it.
+#include "app/ApplicationSession.h"
+
+#include "app/Application.h"
+#include "screens/GameMessages.h"
+
+Path ApplicationSession::SavedStatePath() {
+    Path path;
+    GameDatabase* const database = fApplication.Database();
+    if (database != nullptr && database->IsStateOpen()) database->StatePath(path);
+    return path;
+}
+
+Path ApplicationSession::DefaultGamePath() {
+    Path path;
+    fApplication.GetSavedGamePath(path);
+    return path;
+}
+
+char ApplicationSession::SaveOnExitPreference() {
+    return fApplication.Settings() != nullptr ? fApplication.Settings()->SaveGameOnExit() : '\0';
+}
+
+bool ApplicationSession::AutoRewind() {
+    return fApplication.Settings() != nullptr && fApplication.Settings()->AutoRewind();
+}
+
+bool ApplicationSession::HasUnsavedChanges() {
+    GameDatabase* const database = fApplication.Database();
+    if (database != nullptr && database->IsStateOpen() && database->StateStore().IsDirty()) return true;
+    return fApplication.EnabledTable() != nullptr && fApplication.EnabledTable()->HasChanges();
+}
+
+bool ApplicationSession::Ask(uint32_t message) {
+    return AskGameQuestion(GameMessageText(fApplication.Strings(), message));
+}
+
+void ApplicationSession::SyncLayers() {
+    if (fApplication.ScreenManager() != nullptr) fApplication.ScreenManager()->SyncLayers();
+}
+
+void ApplicationSession::StopView() {
+    if (fApplication.ScreenManager() != nullptr) fApplication.ScreenManager()->ResetViewStage();
+    if (fApplication.RuntimeObjects() == nullptr) return;
+    if (RuntimeObject* const view = fApplication.RuntimeObjects()->FirstOfKind4()) view->MarkSuspended();
+}

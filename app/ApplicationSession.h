@@ -1,0 +1,32 @@
+#pragma once
+
+// What leaving a game asks of the running application: its files, the
+// player's preferences, its questions and the state of its stores. The game
+// logic's services (capturing the state, saving, the save screen and its
+// sequence) do nothing until the game logic provides them.
+
+#include "runtime/GameControl.h"
+
+class Application;
+
+class ApplicationSession : public GameSession {
+public:
+    explicit ApplicationSession(Application& application) : fApplication(application) {}
+
+    Path SavedStatePath() override;
+    Path DefaultGamePath() override;
+    char SaveOnExitPreference() override;
+    bool AutoRewind() override;
+    bool HasUnsavedChanges() override;
+    bool Ask(uint32_t message) override;
+    void CaptureGameState(EventQueue&) override {}
+    void SaveGameToFile(const String&, EventQueue&) override {}
+    void OpenSaveScreen(EventQueue&, LeaveKind) override {}
+    SafeString AskSaveFileName() override { return SafeString(); }
+    void PlaySavedSequence(EventQueue&) override {}
+    void SyncLayers() override;
+    void StopView() override;
+
+private:
+    Application& fApplication;
+};

@@ -1,0 +1,228 @@
+// The game-flow step and the disc change, and the disc prompt.
+#include "app/GameFlow.h"
+
+#include "app/Application.h"
+#include "app/MessageNumbers.h"
+#include "content/KVTitle.h"
+#include "core/MessageBox.h"
+#include "platform/Cursor.h"
+#include "platform/DiscVolume.h"
+#include "platform/Window.h"
+#include "runtime/GameControl.h"
+#include "runtime/RuntimeContext.h"
+#include "screens/GameMessages.h"
+
+const std::vector<int32_t> kWaitedKinds = {4,  3,  2,  1,  23, 26, 27, 24, 16, 17, 15, 18, 19,
+                                           14, 12, 13, 30, 29, 34, 0,  35, 36, 38, 37, 32};
+const std::vector<int32_t> kEndedKinds = {4,  3,  2,  1,  35, 36, 38, 23, 26, 27, 24, 16, 17,
+                                          15, 18, 19, 14, 12, 13, 30, 29, 34, 0,  37, 32};
+const std::vector<int32_t> kQuitKinds = {kMainMenuKind, kCursorObjectKind};
+
+namespace {
+
+constexpr uint32_t kInsertDiscMessage = 17;
+constexpr uint32_t kDiscNotFoundMessage = 19;
+// How long a confirmed prompt looks for the disc, and how often.
+constexpr uint32_t kDiscPollMs = 5000;
+constexpr uint32_t kDiscPollStepMs = 250;
+
+bool DiscInDrive(int32_t disc) {
+    String name("");
+    DiscName(name, disc);
+    return FindDiscDrive(name, String("")) != 0;
+}
+
+// Looks for the disc for up to kDiscPollMs, the host's clock moving between looks.
+bool PollForDisc(int32_t disc) {
+    Application* const application = TheApplication();
+    for (uint32_t waited = 0;; waited += kDiscPollStepMs) {
+        if (DiscInDrive(disc)) return true;
+        if (waited >= kDiscPollMs || application == nullptr) return false;
+        application->WaitFor(kDiscPollStepMs);
+    }
+}
+
+}  // namespace
+
+int32_t RequestDisc(MediaSettings& settings, int32_t disc, int32_t wait) {
+    GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder;
+    const bool looks = (settings.fDiscMode == 2 || settings.fDiscMode == 3) && settings.fLocationMode != 2;
+    if (!looks) {
+        FindDiscByName(settings, disc, holder);
+        return kDiscPresent;
+    }
+    static const ResourceModule kNoStrings;
+    const ResourceModule& strings = TheApplication() != nullptr ? TheApplication()->Strings() : kNoStrings;
+    uint32_t message = kInsertDiscMessage;
+    while (!DiscInDrive(disc)) {
+        // Retry says the disc is in; Ignore gives the game up; Abort quits.
+        const int answer = ShowNumberedMessage(strings, message, MB_ABORTRETRYIGNORE, disc);
+        if (answer == IDIGNORE) return kDiscGiveUp;
+        if (answer != IDRETRY) return kDiscQuit;
+        if (wait != 0 && PollForDisc(disc)) break;
+        message = kDiscNotFoundMessage;
+    }
+    FindDiscByName(settings, disc, holder);
+    return kDiscPresent;
+}
+
+void SetDiscRequest(int32_t disc, RuntimeObject* reloadSource, const std::vector<ScreenEvent*>& events,
+                    int32_t value1, int32_t value2, int32_t value3, int32_t value4) {
+    ClearDiscRequest();
+    auto* const request = new DiscRequest(disc, reloadSource);
+    request->fHeldEvents = events;
+    request->fStates[0] = value1;
+    request->fStates[1] = value2;
+    request->fStates[2] = value3;
+    request->fStates[3] = value4;
+    gPendingDiscRequest = request;
+}
+
+void ClearDiscRequest() {
+    delete gPendingDiscRequest;
+    gPendingDiscRequest = nullptr;
+}
+
+void Application::SetGameFlowHooks(GameFlowHooks hooks) { fFlowHooks = std::move(hooks); }
+
+void Application::EndKind(int32_t kind) {
+    for (RuntimeObject* object : fRuntimeObjects->Snapshot(kind)) {
+        if (object->GetState() != 0) fEventQueue.PostShowState(0, object);
+        if (object->WasShownBeforeActivation()) fEventQueue.PostHide(object);
+        fEventQueue.PostDetach(object);
+    }
+}
+
+bool Application::AnyLive(const std::vector<int32_t>& kinds) {
+    for (const int32_t kind : kinds) {
+        if (!fRuntimeObjects->KindList(kind)->IsEmpty()) return true;
+    }
+    return false;
+}
+
+void Application::DeleteAllScriptTimers() {
+    if (fFlowHooks.fDeleteAllScriptTimers) fFlowHooks.fDeleteAllScriptTimers();
+}
+
+void Application::GameFlowStep() {
+    GameRequest* const request = gPendingFlowRequest;
+    if (request == nullptr || fRuntimeObjects == nullptr) return;
+    const int32_t code = request->Value();
+    DeleteAllScriptTimers();
+    fTextTickPending = 0;
+    if (fCaptionText != nullptr) fCaptionText->SetActive(0);
+    if (fSecondCaptionText != nullptr) fSecondCaptionText->SetActive(0);
+    EndKind(kAssetPlayerKind);
+    EndKind(kTimedElementKind);
+    if (!fEventQueue.IsEmpty()) return;
+    if (AnyLive(kWaitedKinds) || (code == GameRequest::kQuit && AnyLive(kQuitKinds))) {
+        TearDownForRequest(code);
+        return;
+    }
+    fEventHolds.ClearEventHolds();
+    if (fDatabase != nullptr) fDatabase->Purge();
+    bool done = true;
+    if (code == GameRequest::kOpenSavedGame) {
+        done = OpenRequestedGame(Path(request->Path()));
+    } else if (code == GameRequest::kMainMenu) {
+        if (fRuntimeObjects->FirstOfKind25() == nullptr && fFlowHooks.fMakeMainMenu) {
+            if (RuntimeObject* const menu = fFlowHooks.fMakeMainMenu()) fEventQueue.PostAttach(menu);
+        }
+    } else if (code == GameRequest::kQuit) {
+        if (MainWindow() != nullptr) MainWindow()->Close();
+    }
+    fEventHolds.SuppressInputEvents(0);
+    ClearFlowRequest();
+    if (!done) {
+        // No game runs: back to the main menu, over the turns that follow.
+        SetGameOpen(0);
+        SetGameStarted(0);
+        SetPendingRequestFromValue(fEventQueue, GameRequest::kMainMenu);
+    }
+    RedrawScreen();
+}
+
+bool Application::OpenRequestedGame(const Path& path) {
+    // The saved-state store's objects go before it closes.
+    fGameStateHolder.Release();
+    if (fEnabledTable != nullptr) fEnabledTable->Unload();
+    fDatabase->CloseSavedStateStore();
+    if (fScreenManager != nullptr) fScreenManager->ClearBackdrop();
+    Path temp;
+    TempGamePath(temp);
+    if (!Path::SameAs(path, temp) && !CopyToWorkingCopy(path, temp)) {
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, path.FileName());
+        return false;
+    }
+    // The game always runs on the working copy; its open shows its own message.
+    if (!OpenSavedGame(temp)) return false;
+    if (fPreferences != nullptr) fPreferences->PushToScript(Preferences::kChanged);
+    if (RuntimeObject* const menu = fRuntimeObjects->FirstOfKind25()) {
+        fEventQueue.PostShowState(0, menu);
+        fEventQueue.PostDetach(menu);
+    }
+    ObjectSelection titles = SelectClass(KVTitle::kClassId, fDatabase.get());
+    ObjectRef<CNeoPersist> first(titles.NextObject(), kAdoptRef);
+    KVTitle* const title = dynamic_cast<KVTitle*>(first.Get());
+    if (title == nullptr) {
+        Path content;
+        ContentPath(content);
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, content.FileName());
+        return false;
+    }
+    if (fFlowHooks.fMakeTitleObject) {
+        if (RuntimeObject* const object = fFlowHooks.fMakeTitleObject(*title)) fEventQueue.PostAttach(object);
+    }
+    return true;
+}
+
+void Application::TearDownForRequest(int32_t code) {
+    DeleteAllScriptTimers();
+    fEventHolds.SuppressInputEvents(1);
+    if (fScreenManager != nullptr) fScreenManager->ResetViewStage();
+    for (const int32_t kind : kEndedKinds) EndKind(kind);
+    if (code == GameRequest::kQuit) {
+        for (const int32_t kind : kQuitKinds) EndKind(kind);
+    }
+    fEventQueue.Post(new HoldEvent(nullptr));
+    if (code == GameRequest::kQuit) {
+        if (Cursor() != nullptr) Cursor()->SetSystemCursor(0);
+        ShowMouseCursor(true);
+    } else {
+        fEventQueue.PostPointerUpdate(1, PointerPosition(), nullptr);
+    }
+}
+
+void Application::DiscChangeStep() {
+    DiscRequest* const request = gPendingDiscRequest;
+    if (request == nullptr || fRuntimeObjects == nullptr || !fEventQueue.IsEmpty()) return;
+    // The code that filed the request is ending these.
+    if (!fRuntimeObjects->GetKind27List()->IsEmpty() || !fRuntimeObjects->GetKind37List()->IsEmpty()) return;
+    const int32_t disc = request->fDiscNumber;
+    const int32_t answer =
+        fFlowHooks.fRequestDisc ? fFlowHooks.fRequestDisc(*fMediaSettings, disc) : RequestDisc(*fMediaSettings, disc, 1);
+    if (answer == kDiscPresent || answer == kDiscGiveUp) {
+        RuntimeObject* const hints = fRuntimeObjects->FirstOfKind(kHintIconKind);
+        if (hints != nullptr && hints->GetState() == 0) fEventQueue.PostShowState(1, hints);
+    }
+    if (answer == kDiscPresent) {
+        for (ScreenEvent* const held : request->fHeldEvents) fEventQueue.Append(held);
+        request->fHeldEvents.clear();
+        fEventQueue.Post(new HoldEvent(nullptr));
+    } else if (answer == kDiscGiveUp) {
+        fEventQueue.Post(new HoldEvent(nullptr));
+        if (request->fReloadSource != nullptr) {
+            Path saved;
+            fDatabase->StatePath(saved);
+            SetPendingRequestFromPath(fEventQueue, saved);
+        } else {
+            SetPendingRequestFromValue(fEventQueue, GameRequest::kMainMenu);
+        }
+    } else {
+        FindDiscByName(*fMediaSettings, disc, &fGameStateHolder);
+        fGameStateHolder.StoreDiscChange(1, request->fStates[0], request->fStates[1], request->fStates[2],
+                                         request->fStates[3]);
+        LeaveGame(LeaveKind::kQuit, fEventQueue, true);
+    }
+    ClearDiscRequest();
+}

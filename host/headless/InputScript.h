@@ -1,0 +1,48 @@
+#pragma once
+
+// The text of a headless run's input script, read into steps. One step a
+// line: "wait MS", "move X Y", "press", "release", "key NAME" and
+// "shot NAME"; blank lines and lines that start with '#' are skipped.
+// (1) The script comes from outside: every number is checked against its
+//     range, and a line that is not exactly one of the forms is refused with
+//     its line number.
+// (2) A shot's name is a plain file name (letters, digits, '-', '_' and '.',
+//     not starting with '.'), so a shot never lands outside its folder.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestro::host {
+
+struct InputStep {
+    enum class Kind { Wait, Move, Press, Release, Key, Shot };
+    Kind kind = Kind::Wait;
+    int line = 0;
+    uint32_t milliseconds = 0;  // Wait
+    int32_t x = 0;              // Move, in frame coordinates
+    int32_t y = 0;
+    uint16_t virtualKey = 0;    // Key
+    uint8_t character = 0;      // Key: the character it types, 0 for none
+    std::string name;           // Shot
+};
+
+class InputScript {
+public:
+    // The longest wait one line may ask for, and the longest shot name.
+    static constexpr uint32_t kMaxWaitMs = 3600000;
+    static constexpr size_t kMaxShotName = 100;
+
+    // The steps of the text; nullopt with error "line N: ..." for the first
+    // bad line.
+    static std::optional<std::vector<InputStep>> Parse(std::string_view text, std::string* error = nullptr);
+    // The virtual key of a key name (Escape, Return, Space, Left, Right, Up,
+    // Down, a letter or a digit; names are case-blind), and the character it
+    // types, if any; false for any other name.
+    static bool KeyByName(std::string_view name, uint16_t& virtualKey, uint8_t& character);
+    static bool IsPlainFileName(std::string_view name);
+};
+
+}  // namespace kestro::host

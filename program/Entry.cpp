@@ -1,0 +1,204 @@
+// The program's entry: reads the options, brings up the host and runs the
+// game's application on it, with the content's reference maintenance. The
+// exit code is the game loop's, 1 when start-up failed with a message or no
+// game title was found, and 2 for bad usage or a bad script line.
+#include "program/Entry.h"
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "host/CommandLine.h"
+#include "host/FfmpegMediaService.h"
+#include "host/ResourceLibrary.h"
+#include "host/headless/HeadlessHost.h"
+#include "host/headless/InputScript.h"
+#include "host/sdl/SdlHost.h"
+#include "platform/QuickTime.h"
+#include "platform/QuickTimeMovies.h"
+#include "program/ContentMaintenanceGuard.h"
+#include "program/ScriptPlayer.h"
+
+namespace {
+
+using namespace kestro::host;
+
+constexpr const char* kProgramModuleName = "KestroProgram.dll";
+
+// What a run does between start-up and the game loop; false ends the program
+// with a failure.
+using BeforeLoop = std::function<bool(Application&)>;
+
+int RunApplication(Host& host, bool waitForEvents, const BeforeLoop& beforeLoop = {}) {
+    FfmpegMediaService media;
+    UseMediaService(&media);
+    // Movies open by their game paths through the host's decoder and are
+    // heard through its mixer.
+    const MovieOpener previousOpener = UseMovieOpener(&OpenGameMovie);
+    AudioMixer* const previousMixer = UseMovieAudio(&host.GetAudio());
+    // The program's own resources (its cursors and icon) lie beside it; a
+    // program without them runs on the standard pointer.
+    std::string error;
+    std::unique_ptr<ResourceLibrary> programModule =
+        ResourceLibrary::FromFile(ExecutableFolder() / kProgramModuleName, &error);
+    if (programModule == nullptr) {
+        std::fprintf(stderr, "kestro: %s\n", error.c_str());
+        programModule = ResourceLibrary::Empty();
+    }
+    StartRecord record;
+    record.fInstance = programModule.get();
+    int exitCode = 0;
+    {
+        Application application(host);
+        application.SetWaitForEvents(waitForEvents);
+        UseContentMaintenance(application);
+        if (!beforeLoop) {
+            exitCode = application.RunProgram(record);
+        } else {
+            if (application.Setup(record) != 0 && application.InitInstance() != 0) {
+                exitCode = beforeLoop(application) ? application.Run() : kExitFailed;
+            }
+            application.ExitInstance();
+            application.Shutdown();
+        }
+        if (application.StartFailed()) exitCode = kExitFailed;
+    }
+    UseMovieAudio(previousMixer);
+    UseMovieOpener(previousOpener);
+    UseMediaService(nullptr);
+    return exitCode;
+}
+
+// The headless machine's drives are the mounted folders, with their real
+// free space, so that start-up's disk check reads what the folders have.
+void DescribeDrives(HeadlessHost& host) {
+    for (const DriveInfo& drive : host.GetFiles().Drives()) {
+        DiskSpace space;
+        if (const std::optional<uint64_t> free = host.GetFiles().FreeSpace(drive.letter)) {
+            space.freeBytes = *free;
+            space.totalBytes = *free;
+        }
+        const DriveKind kind = drive.type == DriveType::CdRom ? DriveKind::CdRom : DriveKind::Fixed;
+        host.TestMachine().AddDrive(std::string(1, drive.letter) + ":\\", kind, space);
+    }
+}
+
+// The files a game title is: without them no game can start.
+constexpr const char* kTitleFiles[] = {"Kestro.hdb", "Kestro.gam"};
+
+// Whether the install folder holds a game title; when not, names in one line
+// what was looked for where.
+bool FindTitle(Host& host, const HostPaths& paths, std::string* error) {
+    std::string missing;
+    for (const char* name : kTitleFiles) {
+        if (host.GetFiles().Exists(std::string(1, kInstallDrive) + ":\\" + name)) continue;
+        missing += missing.empty() ? name : std::string(" and ") + name;
+    }
+    if (missing.empty()) return true;
+    *error = "no game title in " + paths.installFolder.string() + ": looked there for " + kTitleFiles[0] + " and " +
+             kTitleFiles[1] + ", and " + missing + (missing.find(" and ") != std::string::npos ? " are" : " is") +
+             " missing (give the game's folder with --install)";
+    return false;
+}
+
+// Reads the script; false, with *error naming the file or the bad line.
+bool ReadScript(const std::string& file, std::vector<InputStep>& steps, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        *error = file + ": cannot be read";
+        return false;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string why;
+    std::optional<std::vector<InputStep>> parsed = InputScript::Parse(text, &why);
+    if (!parsed) {
+        *error = file + ": " + why;
+        return false;
+    }
+    steps = std::move(*parsed);
+    return true;
+}
+
+// One line for each box shown, since no one saw it.
+void ReportBoxes(HeadlessHost& host) {
+    for (const ScriptedDialogs::Shown& shown : host.Answers().Log()) {
+        std::string text = shown.text;
+        for (char& c : text) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        std::fprintf(stderr, "kestro: %s\n", text.c_str());
+    }
+}
+
+constexpr const char* kUsage =
+    "usage: kestro [--headless [--script FILE --shots DIR]] [--install FOLDER] [--disc [LABEL=]FOLDER]...\n"
+    "  --headless               run without a window, on the headless host\n"
+    "  --script FILE            headless: play the input lines of FILE (wait MS, move X Y, press,\n"
+    "                           release, key NAME, shot NAME) on the test clock, then end\n"
+    "  --shots DIR              where each shot NAME writes NAME.png\n"
+    "  --install FOLDER         the game's install folder (default: the program's folder)\n"
+    "  --disc [LABEL=]FOLDER    a game disc, once for each (LABEL defaults to the folder's name)\n"
+    "  --help, --version\n";
+
+}  // namespace
+
+int KestroMain(int argc, char** argv) {
+    std::vector<ProgramOption> options = HostPaths::Options();
+    options.push_back({"headless", false});
+    options.push_back({"script", true});
+    options.push_back({"shots", true});
+    CommandLine line("kestro", kUsage, options);
+    if (!line.Read(argc, argv)) return line.ExitCode();
+    if (!line.Operands().empty()) return line.UsageError("takes no operands, not " + line.Operands()[0]);
+    bool headless = false;
+    std::string script;
+    std::string shots;
+    for (const GivenOption& option : line.Options()) {
+        headless = headless || option.name == "headless";
+        if (option.name == "script") script = option.value;
+        if (option.name == "shots") shots = option.value;
+    }
+    if (!script.empty() && !headless) return line.UsageError("--script is for --headless runs");
+    if (script.empty() != shots.empty()) return line.UsageError("--script and --shots go together");
+    HostPaths paths = HostPaths::Defaults();
+    std::string error;
+    if (!paths.TakeOptions(line.Options(), &error)) return line.UsageError(error);
+    std::vector<InputStep> steps;
+    if (!script.empty() && !ReadScript(script, steps, &error)) {
+        std::fprintf(stderr, "kestro: %s\n", error.c_str());
+        return kExitUsage;
+    }
+
+    if (headless) {
+        auto host = HeadlessHost::Create(paths, &error);
+        if (host == nullptr) return line.Failure(error);
+        if (!FindTitle(*host, paths, &error)) return line.Failure(error);
+        DescribeDrives(*host);
+        int exitCode = 0;
+        if (script.empty()) {
+            host->Script().SetQuitWhenEmpty(true);
+            exitCode = RunApplication(*host, false);
+        } else {
+            exitCode = RunApplication(*host, false, [&](Application& application) {
+                ScriptPlayer player(application, *host, shots);
+                const bool played = player.Play(steps, &error);
+                // The loop then ends on the quit that the used-up script gives.
+                host->Script().SetQuitWhenEmpty(true);
+                if (!played) std::fprintf(stderr, "kestro: %s: %s\n", script.c_str(), error.c_str());
+                return played;
+            });
+        }
+        ReportBoxes(*host);
+        return exitCode;
+    }
+    auto host = SdlHost::Create(paths, &error);
+    if (host == nullptr) return line.Failure(error);
+    if (!FindTitle(*host, paths, &error)) return line.Failure(error);
+    return RunApplication(*host, true);
+}

@@ -1,0 +1,284 @@
+// The game flow over idle turns on the test title: a request waits until the
+// live objects of the waited-for kinds are ended through the queue, then a
+// new game copies its saved game over "Temp.gam" and opens it; a quit ends
+// the main menu and the cursor objects too and closes the window; a copy or
+// open that fails starts nothing, shows message 15 and goes back to the main
+// menu; and a disc request acts on each answer of the disc prompt.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/GameFlow.h"
+#include "content/KVTitle.h"
+#include "platform/Window.h"
+#include "runtime/GameControl.h"
+#include "tests/app/AppFixture.h"
+#include "tests/runtime/RuntimeFixtures.h"
+
+namespace KESTRO_UNITY_ID {
+
+namespace fs = std::filesystem;
+using namespace runtime_fixtures;
+
+class GameFlowTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        Install();
+        Start();
+        ASSERT_TRUE(StartUntil("StartDefaultGame"));
+        // Start-up's own request is carried out by the tests that want it.
+        ClearFlowRequest();
+        fHost->Script().SetQuitWhenEmpty(false);
+        GameFlowHooks hooks;
+        hooks.fMakeTitleObject = [this](KVTitle& title) -> RuntimeObject* {
+            return new FakeObject(fTrace, kTitleKind, title.fID);
+        };
+        hooks.fMakeMainMenu = [this]() -> RuntimeObject* { return new FakeObject(fTrace, kMainMenuKind, 1); };
+        hooks.fRequestDisc = [this](MediaSettings&, int32_t disc) {
+            fPrompted.push_back(disc);
+            return fDiscAnswer;
+        };
+        fApplication->SetGameFlowHooks(std::move(hooks));
+    }
+    void TearDown() override {
+        ClearDiscRequest();
+        ClearFlowRequest();
+        if (fApplication != nullptr && fApplication->RuntimeObjects() != nullptr) {
+            fApplication->RunQueue()->DeleteAll();
+            RuntimeObjectTable& table = *fApplication->RuntimeObjects();
+            for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
+                for (RuntimeObject* object : table.Snapshot(kind)) {
+                    table.Remove(object);
+                    object->Destroy();
+                }
+            }
+            Finish();
+        }
+        AppFixture::TearDown();
+    }
+
+    FakeObject* Live(int32_t kind, int32_t id) {
+        auto* const object = new FakeObject(fTrace, kind, id);
+        fApplication->RunQueue()->PostAttach(object);
+        fApplication->ProcessEventQueue();
+        return object;
+    }
+    bool IsLive(int32_t kind) { return !fApplication->RuntimeObjects()->KindList(kind)->IsEmpty(); }
+    bool Destroyed(int32_t kind, int32_t id) const {
+        return std::find(fTrace.begin(), fTrace.end(), Call{"destroyed", kind, id}) != fTrace.end();
+    }
+    // Idle turns until no request waits, at most limit of them; how many ran.
+    int TurnsUntilServed(int limit) {
+        int turns = 0;
+        while (gPendingFlowRequest != nullptr && turns < limit) {
+            fApplication->OnIdle();
+            ++turns;
+        }
+        return turns;
+    }
+    Path UserPath(const char* name) const { return Path(Application::UserFolder() + name); }
+
+    Trace fTrace;
+    std::vector<int32_t> fPrompted;
+    int32_t fDiscAnswer = kDiscPresent;
+};
+
+// A new game filed while a movie plays and a view is up: the first turn ends
+// the player, the next the view, and only the turn after that, with every
+// waited-for kind empty, copies the saved game over the working copy, opens
+// it, ends the main menu and makes the title's object.
+TEST_F(GameFlowTest, ANewGameWaitsForTheLiveObjectsThenOpensTheWorkingCopy) {
+    Live(kAssetPlayerKind, 27);
+    Live(kViewKind, 4);
+    Live(kMainMenuKind, 25);
+    const std::string installed = ReadHostFile(Installed() / "Kestro.gam");
+    std::ofstream(User() / "Temp.gam") << "the game before";
+    StartDefaultGame(*fApplication->RunQueue());
+
+    fApplication->OnIdle();
+    EXPECT_TRUE(Destroyed(kAssetPlayerKind, 27));
+    EXPECT_TRUE(IsLive(kViewKind));
+    ASSERT_NE(gPendingFlowRequest, nullptr);
+    fApplication->OnIdle();
+    EXPECT_TRUE(Destroyed(kViewKind, 4));
+    EXPECT_TRUE(IsLive(kMainMenuKind)) << "a new game does not wait for the main menu";
+    ASSERT_NE(gPendingFlowRequest, nullptr);
+    EXPECT_EQ(ReadHostFile(User() / "Temp.gam"), "the game before");
+
+    fApplication->OnIdle();
+    EXPECT_EQ(gPendingFlowRequest, nullptr);
+    EXPECT_TRUE(Destroyed(kMainMenuKind, 25));
+    ASSERT_TRUE(IsLive(kTitleKind));
+    EXPECT_NE(fApplication->RuntimeObjects()->FirstOfKind(kTitleKind)->GetObjectId(), 0);
+    EXPECT_EQ(ReadHostFile(User() / "Temp.gam"), installed);
+    EXPECT_EQ(ReadHostFile(User() / "Kestro.gam"), installed);
+    EXPECT_EQ(ReadHostFile(Installed() / "Kestro.gam"), installed);
+    EXPECT_FALSE(fs::exists(User() / "Temp.gam.copying"));
+    EXPECT_TRUE(fApplication->Database()->IsStateOpen());
+    Path state;
+    fApplication->Database()->StatePath(state);
+    EXPECT_TRUE(Path::SameAs(state, UserPath("Temp.gam")));
+    EXPECT_EQ(fPreferences.pushes.back(), Preferences::kChanged);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A saved game that cannot be copied starts nothing: the working copy keeps
+// its bytes, no temporary is left, message 15 names the file, and the request
+// becomes a return to the main menu, which the next turn carries out.
+TEST_F(GameFlowTest, AFailedCopyStartsNothingAndGoesBackToTheMainMenu) {
+    std::ofstream(User() / "Temp.gam") << "the game before";
+    SetGameOpen(1);
+    SetGameStarted(1);
+    SetCurrentGameAndRequestLoad(UserPath("Gone.k"), *fApplication->RunQueue());
+    fApplication->OnIdle();
+    EXPECT_FALSE(IsLive(kTitleKind));
+    EXPECT_EQ(ReadHostFile(User() / "Temp.gam"), "the game before");
+    EXPECT_FALSE(fs::exists(User() / "Temp.gam.copying"));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("Gone.k could not be opened"), std::string::npos) << Messages()[0];
+    ASSERT_NE(gPendingFlowRequest, nullptr);
+    EXPECT_EQ(gPendingFlowRequest->Value(), GameRequest::kMainMenu);
+    EXPECT_FALSE(IsGameStarted());
+    EXPECT_EQ(TurnsUntilServed(5), 1);
+    EXPECT_TRUE(IsLive(kMainMenuKind));
+}
+
+// A quit waits for the main menu and the cursor objects as well, ends them
+// after the others, and then closes the main window, which ends the loop.
+TEST_F(GameFlowTest, AQuitEndsTheMainMenuAndCursorsThenClosesTheWindow) {
+    Live(kViewKind, 4);
+    Live(kMainMenuKind, 25);
+    Live(kCursorObjectKind, 21);
+    LeaveGame(LeaveKind::kQuit, *fApplication->RunQueue(), false);
+    ASSERT_NE(gPendingFlowRequest, nullptr);
+    EXPECT_EQ(TurnsUntilServed(10), 2);
+    EXPECT_TRUE(Destroyed(kViewKind, 4));
+    EXPECT_TRUE(Destroyed(kMainMenuKind, 25));
+    EXPECT_TRUE(Destroyed(kCursorObjectKind, 21));
+    const auto destroyedAt = [this](int32_t kind) {
+        return std::find(fTrace.begin(), fTrace.end(), Call{"destroyed", kind, kind}) - fTrace.begin();
+    };
+    EXPECT_LT(destroyedAt(kViewKind), destroyedAt(kMainMenuKind));
+    EXPECT_LT(destroyedAt(kMainMenuKind), destroyedAt(kCursorObjectKind));
+    EXPECT_FALSE(IsLive(kMainMenuKind)) << "no second menu is made on the way out";
+    ASSERT_NE(fApplication->MainWindow(), nullptr);
+    EXPECT_EQ(fApplication->MainWindow()->Handle(), 0);
+    int code = -1;
+    EXPECT_TRUE(fApplication->RunOnePass(&code));
+    EXPECT_EQ(code, 0);
+}
+
+// A return to the main menu with one live makes no second one.
+TEST_F(GameFlowTest, AMainMenuRequestWithAMenuLiveMakesNoOther) {
+    Live(kMainMenuKind, 25);
+    SetPendingRequestFromValue(*fApplication->RunQueue(), GameRequest::kMainMenu);
+    EXPECT_EQ(TurnsUntilServed(5), 1);
+    EXPECT_EQ(fApplication->RuntimeObjects()->KindList(kMainMenuKind)->Count(), 1u);
+}
+
+struct DiscCase {
+    const char* name;
+    int32_t answer;
+    bool reloadSource;
+    bool heldDelivered;
+    int32_t requestCode;  // -1: none
+    bool quitValuesStored;
+};
+
+class DiscChangeTest : public GameFlowTest, public testing::WithParamInterface<DiscCase> {};
+
+// The prompt's answer decides: 2 gives the held events back to the queue; 3
+// reloads the saved game or goes back to the main menu; 4 stores the quit
+// values in the game-state holder and quits. The request goes in each case.
+TEST_P(DiscChangeTest, ActsOnThePromptsAnswer) {
+    const DiscCase& c = GetParam();
+    FakeObject* const target = Live(kNavKind, 5);
+    fDiscAnswer = c.answer;
+    SetDiscRequest(3, c.reloadSource ? target : nullptr, {new CommandEvent(42, target)}, 11, 12, 13, 14);
+    fApplication->OnIdle();
+    EXPECT_EQ(fPrompted, std::vector<int32_t>{3});
+    EXPECT_EQ(gPendingDiscRequest, nullptr);
+    const bool delivered = std::find(fTrace.begin(), fTrace.end(), Call{"command 42", kNavKind, 5}) != fTrace.end();
+    EXPECT_EQ(delivered, c.heldDelivered);
+    EXPECT_EQ(gPendingFlowRequest != nullptr ? gPendingFlowRequest->Value() : -1, c.requestCode);
+    if (c.requestCode == GameRequest::kOpenSavedGame) {
+        Path state;
+        fApplication->Database()->StatePath(state);
+        EXPECT_TRUE(Path::SameAs(Path(gPendingFlowRequest->Path()), state));
+    }
+    GameStateHolder& holder = *fApplication->GameStateHolder();
+    EXPECT_EQ(holder.DiscChangeFlag(), c.quitValuesStored ? 1 : 0);
+    if (c.quitValuesStored) {
+        EXPECT_EQ(holder.DiscChangeValues(), (std::array<int32_t, 4>{11, 12, 13, 14}));
+        EXPECT_EQ(fApplication->MediaSettings()->fDiscNumber, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFlow, DiscChangeTest,
+                         testing::Values(DiscCase{"DiscInserted", kDiscPresent, false, true, -1, false},
+                                         DiscCase{"GiveUpToTheMainMenu", kDiscGiveUp, false, false, 1, false},
+                                         DiscCase{"GiveUpReloads", kDiscGiveUp, true, false, 0, false},
+                                         DiscCase{"Quit", kDiscQuit, false, false, 2, true}),
+                         [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
+
+// Nothing is asked while the queue holds events or a player is live.
+TEST_F(GameFlowTest, ADiscRequestWaitsForAnEmptyQueueAndNoPlayers) {
+    FakeObject* const target = Live(kNavKind, 5);
+    Live(kAssetPlayerKind, 27);
+    SetDiscRequest(2, nullptr, {}, 0, 0, 0, 0);
+    fApplication->RunQueue()->PostShowState(1, target);
+    fApplication->OnIdle();
+    EXPECT_TRUE(fPrompted.empty());
+    ASSERT_NE(gPendingDiscRequest, nullptr);
+}
+
+struct PromptCase {
+    const char* name;
+    std::vector<kestro::host::DialogResult> answers;
+    bool discMounted;
+    int32_t result;
+    size_t boxes;
+};
+
+class DiscPromptTest : public AppFixture, public testing::WithParamInterface<PromptCase> {};
+
+// The prompt itself, answered by the host's scripted dialogs: a disc in its
+// drive needs no question; Retry looks again and says when the disc is still
+// missing; Ignore gives up; Abort quits.
+TEST_P(DiscPromptTest, AnswersFromTheScriptedBoxes) {
+    const PromptCase& c = GetParam();
+    Install();
+    if (c.discMounted) {
+        Start({{"Kestro4", "disc4"}});
+    } else {
+        Start();
+    }
+    for (const kestro::host::DialogResult answer : c.answers) fHost->Answers().QueueAnswer(answer);
+    ASSERT_TRUE(StartUntil("OpenStringLibrary"));
+    MediaSettings settings;
+    settings.fDiscMode = 2;
+    EXPECT_EQ(RequestDisc(settings, 4, 1), c.result);
+    EXPECT_EQ(Messages().size(), c.boxes);
+    if (c.boxes > 0) EXPECT_NE(Messages()[0].find("disc 4"), std::string::npos) << Messages()[0];
+    if (c.boxes > 1) EXPECT_NE(Messages()[1].find("was not found"), std::string::npos) << Messages()[1];
+    EXPECT_EQ(settings.fDiscNumber, c.result == kDiscPresent ? 4 : 1);
+    Finish();
+}
+
+using kestro::host::DialogResult;
+
+INSTANTIATE_TEST_SUITE_P(
+    GameFlow, DiscPromptTest,
+    testing::Values(PromptCase{"DiscInItsDrive", {}, true, kDiscPresent, 0},
+                    PromptCase{"IgnoreGivesUp", {DialogResult::Ignore}, false, kDiscGiveUp, 1},
+                    PromptCase{"RetryThenAbortQuits", {DialogResult::Retry, DialogResult::Abort}, false, kDiscQuit, 2},
+                    PromptCase{"AnUnansweredBoxQuits", {}, false, kDiscQuit, 1}),
+    [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

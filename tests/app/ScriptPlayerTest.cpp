@@ -1,0 +1,100 @@
+// The program's headless script player, run through the program's entry as
+// a user runs it: a script on the test title writes a PNG of the frame at
+// each shot and ends with 0; a bad line is named by its number and ends
+// with 2 before anything starts; without a title the program names what it
+// looked for and where, in one line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/PngFile.h"
+#include "program/Entry.h"
+#include "tests/app/AppFixture.h"
+
+namespace KESTRO_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+class ScriptPlayerTest : public AppFixture {
+protected:
+    // Runs the program with the arguments after its name; its exit code, and
+    // what it wrote to stderr in *errors.
+    int Run(std::vector<std::string> arguments, std::string* errors = nullptr) {
+        arguments.insert(arguments.begin(), "kestro");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        testing::internal::CaptureStderr();
+        const int code = KestroMain(static_cast<int>(arguments.size()), argv.data());
+        const std::string written = testing::internal::GetCapturedStderr();
+        if (errors != nullptr) *errors = written;
+        return code;
+    }
+    fs::path Script(const std::string& text) {
+        const fs::path file = fRoot / "play.txt";
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+    void SetUp() override {
+        AppFixture::SetUp();
+        fs::create_directories(Installed());
+        fs::create_directories(Shots());
+        // The program's folders follow XDG under the temporary folder.
+        setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        AppFixture::TearDown();
+    }
+    fs::path Shots() const { return fRoot / "shots"; }
+};
+
+TEST_F(ScriptPlayerTest, AScriptWritesItsShotsAndEndsWithZero) {
+    Install();
+    const fs::path script = Script("# a new game, a click and two frames\nshot start\nwait 100\nmove 320 200\n"
+                                   "press\nrelease\nkey Escape\nwait 50\nshot after\n");
+    std::string errors;
+    EXPECT_EQ(Run({"--headless", "--install", Installed().string(), "--script", script.string(), "--shots",
+                   Shots().string()},
+                  &errors),
+              0)
+        << errors;
+    for (const char* name : {"start.png", "after.png"}) {
+        const auto image = kestro::host::ReadPng(Shots() / name);
+        ASSERT_TRUE(image.has_value()) << name;
+        EXPECT_EQ(image->width, 640);
+        EXPECT_EQ(image->height, 480);
+    }
+    EXPECT_TRUE(fs::exists(fRoot / "data" / "kestro" / "Kestro.gam"));
+}
+
+TEST_F(ScriptPlayerTest, ABadLineNamesItsNumberAndEndsWithTwo) {
+    Install();
+    const fs::path script = Script("wait 10\nmove 1 2\nshot ../outside\n");
+    std::string errors;
+    EXPECT_EQ(Run({"--headless", "--install", Installed().string(), "--script", script.string(), "--shots",
+                   Shots().string()},
+                  &errors),
+              2);
+    EXPECT_NE(errors.find("line 3: "), std::string::npos) << errors;
+    EXPECT_TRUE(fs::is_empty(Shots()));
+    EXPECT_FALSE(fs::exists(fRoot / "data" / "kestro" / "Kestro.gam")) << "nothing starts";
+}
+
+TEST_F(ScriptPlayerTest, WithoutATitleOneLineNamesWhatWasLookedForWhere) {
+    std::string errors;
+    EXPECT_EQ(Run({"--headless", "--install", Installed().string()}, &errors), 1);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find(Installed().string()), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Kestro.hdb"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Kestro.gam"), std::string::npos) << errors;
+}
+
+}  // namespace
