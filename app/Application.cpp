@@ -28,6 +28,7 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fPreviousMessageCursor = InstallGameMessageCursor(Cursor());
     gTheApplication = this;
     fRuntimeContext.fGameStateHolder = &fGameStateHolder;
+    fRuntimeContext.fTimerHandOver = &fTimerHandOver;
     fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
     InstallRuntimeContext(&fRuntimeContext);
 }

@@ -4,10 +4,12 @@
 // reach them: the runtime object table, the game-state holder, where the
 // pointer stands in game coordinates, and what plays assets (where media lies,
 // the element builders and the enabled table). The application installs its own while
-// it runs; a test installs what it needs.
+// it runs; a test installs what it needs. The script timers live in the
+// timer hand-over, which their expiries cross to the idle turn.
 // (1) Without an installed context every member is empty: no table, no
 //     holder (so every activation fires its script event), the pointer at
-//     the game area's origin, no asset players (so no asset is played).
+//     the game area's origin, no asset players (so no asset is played), no
+//     timer hand-over (so no script timer runs).
 
 #include <functional>
 
@@ -17,6 +19,7 @@ class AssetPlayers;
 class EnabledTable;
 class GameStateHolder;
 class RuntimeObjectTable;
+class TimerHandOver;
 struct MediaSettings;
 
 class RuntimeContext {
@@ -27,6 +30,7 @@ public:
     MediaSettings* fMediaSettings = nullptr;
     AssetPlayers* fAssetPlayers = nullptr;
     EnabledTable* fEnabledTable = nullptr;
+    TimerHandOver* fTimerHandOver = nullptr;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
 };
