@@ -38,6 +38,8 @@ ActionHooksScope::ActionHooksScope(const ActionHooks& hooks) : fPrevious(gAction
 
 ActionHooksScope::~ActionHooksScope() { gActionHooks = fPrevious; }
 
+ActionRunner::ActionRunner() = default;
+
 ActionRunner::ActionRunner(KVAction* action, KVTrigger* trigger) : fAction(action)
 {
     if (action != nullptr && action->GetTrigger() != trigger) action->SetTrigger(trigger);

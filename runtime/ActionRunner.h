@@ -26,7 +26,7 @@ class KVIFaceLayout;
 class ActionRunner : public TriggeredObject {
 public:
     // Without an action; the transient builders below give it one.
-    ActionRunner() = default;
+    ActionRunner();
     // Holds the action and makes trigger its trigger.
     ActionRunner(KVAction* action, KVTrigger* trigger);
     ~ActionRunner() override;
