@@ -30,6 +30,7 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fPreviousMessageCursor = InstallGameMessageCursor(Cursor());
     gTheApplication = this;
     fRuntimeContext.fGameStateHolder = &fGameStateHolder;
+    fRuntimeContext.fTimerHandOver = &fTimerHandOver;
     fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
     fRuntimeContext.fEventHolds = &fEventHolds;
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };

@@ -44,6 +44,7 @@ int32_t TimerHandOver::AddScriptTimer(int32_t id, std::unique_ptr<Timer> timer) 
     auto entry = std::make_unique<ScriptTimerEntry>(ScriptTimerEntry{id, std::move(timer)});
     const int32_t handle = fScriptTimers.Add(entry.get());
     if (handle == 0) return 0;
+    entry->fHandle = handle;
     if (entry->fTimer != nullptr) {
         entry->fTimer->SetUserData(handle);
         entry->fTimer->SetCallback(&::StoreTimerExpiry);
@@ -55,13 +56,44 @@ int32_t TimerHandOver::AddScriptTimer(int32_t id, std::unique_ptr<Timer> timer) 
 void TimerHandOver::RemoveScriptTimer(int32_t handle) {
     ScriptTimerEntry* const entry = fScriptTimers.Resolve(handle);
     if (entry == nullptr) return;
+    const int32_t id = entry->fId;
     fScriptTimers.Remove(handle);
+    // The timer ends here, so what it stored so far is all it will store.
     TakeOwned(fOwnedTimers, entry);
+    if (fExpiries.AnyOf([handle](int32_t stored) { return stored == handle; })) {
+        fRetiredTimers.push_back(RetiredTimer{handle, id});
+    }
 }
 
 Timer* TimerHandOver::ScriptTimer(int32_t handle) const {
     const ScriptTimerEntry* const entry = fScriptTimers.Resolve(handle);
     return entry != nullptr ? entry->fTimer.get() : nullptr;
+}
+
+int32_t TimerHandOver::ScriptTimerId(int32_t handle) const {
+    const ScriptTimerEntry* const entry = fScriptTimers.Resolve(handle);
+    return entry != nullptr ? entry->fId : -1;
+}
+
+std::vector<int32_t> TimerHandOver::ScriptTimerHandles() const {
+    std::vector<int32_t> handles;
+    for (const auto& entry : fOwnedTimers) handles.push_back(entry->fHandle);
+    return handles;
+}
+
+int32_t TimerHandOver::FindScriptTimer(int32_t id) const {
+    for (const auto& entry : fOwnedTimers) {
+        if (entry->fId == id) return entry->fHandle;
+    }
+    return 0;
+}
+
+int32_t TimerHandOver::ExpiryId(int32_t handle) const {
+    if (const ScriptTimerEntry* const entry = fScriptTimers.Resolve(handle)) return entry->fId;
+    for (const RetiredTimer& retired : fRetiredTimers) {
+        if (retired.fHandle == handle) return retired.fId;
+    }
+    return -1;
 }
 
 int32_t TimerHandOver::AddWaitRecord(std::unique_ptr<WaitRecord> record) {
@@ -80,10 +112,7 @@ int32_t TimerHandOver::WatchPlayer(RuntimeObject* player) { return fPlayers.Add(
 void TimerHandOver::ForgetPlayer(int32_t handle) { fPlayers.Remove(handle); }
 
 void TimerHandOver::DiscardTimerExpiry(int32_t id) {
-    fExpiries.RemoveIf([this, id](int32_t handle) {
-        const ScriptTimerEntry* const entry = fScriptTimers.Resolve(handle);
-        return entry != nullptr && entry->fId == id;
-    });
+    fExpiries.RemoveIf([this, id](int32_t handle) { return ExpiryId(handle) == id; });
 }
 
 void TimerHandOver::PostPlayerDone(RuntimeObjectTable* table, EventQueue& queue) {
@@ -111,12 +140,16 @@ void TimerHandOver::ServiceWaitTable(EventQueue& queue) {
 }
 
 void TimerHandOver::PostTimerExpiries(EventQueue& queue) {
-    for (const int32_t handle : fExpiries.TakeAll()) {
-        ScriptTimerEntry* const entry = fScriptTimers.Resolve(handle);
-        if (entry == nullptr) continue;
-        queue.Append(new TimerEvent(entry->fId));
-        if (entry->fTimer == nullptr || !entry->fTimer->IsPeriodic()) RemoveScriptTimer(handle);
+    const std::vector<int32_t> taken = fExpiries.TakeAll();
+    for (const int32_t handle : taken) {
+        const int32_t id = ExpiryId(handle);
+        if (id < 0) continue;
+        queue.Append(new TimerEvent(id));
+        const Timer* const timer = ScriptTimer(handle);
+        if (timer == nullptr || !timer->IsPeriodic()) RemoveScriptTimer(handle);
     }
+    // Every expiry that could name a deleted timer was taken above.
+    fRetiredTimers.clear();
 }
 
 void StoreTimerExpiry(int32_t handle) {

@@ -10,6 +10,9 @@
 //     object.
 // (3) Discarding a timer's expiries removes every one stored before the
 //     discard began, in one step against the timer thread.
+// (4) A script timer's expiry posts the id the timer had even when the timer
+//     was deleted before the idle turn took it (a script restarted it), and
+//     deletes only the one-shot timer that fired, never another of its id.
 
 #include <cstdint>
 #include <memory>
@@ -54,10 +57,17 @@ public:
     // The timer's expiries post timer events of id; its callback and user
     // value are set. A one-shot timer is deleted once its expiry was posted.
     int32_t AddScriptTimer(int32_t id, std::unique_ptr<Timer> timer);
-    // Deletes the timer of the handle; its pending expiries then post nothing.
+    // Deletes the timer of the handle; its pending expiries still post its
+    // id unless they are discarded.
     void RemoveScriptTimer(int32_t handle);
     // The timer of the handle, or null once it was deleted.
     Timer* ScriptTimer(int32_t handle) const;
+    // The id of the handle's timer; -1 once it was deleted.
+    int32_t ScriptTimerId(int32_t handle) const;
+    // The handles of the script timers, in the order they were added.
+    std::vector<int32_t> ScriptTimerHandles() const;
+    // The first script timer of the id, in that order; 0 when none.
+    int32_t FindScriptTimer(int32_t id) const;
     // The record waits for its timer, fObject, whose callback and user value
     // are set when it is there.
     int32_t AddWaitRecord(std::unique_ptr<WaitRecord> record);
@@ -85,7 +95,16 @@ private:
     struct ScriptTimerEntry {
         int32_t fId;
         std::unique_ptr<Timer> fTimer;
+        int32_t fHandle = 0;
     };
+    // A deleted timer whose expiries still wait.
+    struct RetiredTimer {
+        int32_t fHandle;
+        int32_t fId;
+    };
+
+    // The timer id an expiry names; -1 for none.
+    int32_t ExpiryId(int32_t handle) const;
 
     HandOver<int32_t> fExpiries;
     HandOver<int32_t> fWaits;
@@ -96,6 +115,7 @@ private:
     // What the two owning tables name, until it is removed.
     std::vector<std::unique_ptr<ScriptTimerEntry>> fOwnedTimers;
     std::vector<std::unique_ptr<WaitRecord>> fOwnedRecords;
+    std::vector<RetiredTimer> fRetiredTimers;
 };
 
 // The callbacks, each with its handle, on the newest hand-over; without one

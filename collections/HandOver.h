@@ -53,6 +53,14 @@ public:
         return removed;
     }
 
+    // Main thread: whether a value stored so far matches.
+    template <typename Predicate>
+    bool AnyOf(Predicate matches)
+    {
+        Collect();
+        return std::any_of(fTaken.begin(), fTaken.end(), matches);
+    }
+
     // Main thread: how many values wait.
     size_t Count()
     {

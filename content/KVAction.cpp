@@ -498,8 +498,10 @@ void KVAction::SetViewPointId(int32_t id) {
 }
 
 ObjectRef<KVIFaceLayout> KVAction::GetInterfaceLayout(GameDatabase* database) const {
-    return FindContent<KVIFaceLayout>(PartValue<int32_t>(0, 0), database);
+    return FindContent<KVIFaceLayout>(GetInterfaceLayoutId(), database);
 }
+
+int32_t KVAction::GetInterfaceLayoutId() const { return PartValue<int32_t>(0, 0); }
 
 void KVAction::SetInterfaceLayoutId(int32_t id) {
     SetKind(kInterface);

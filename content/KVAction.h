@@ -179,6 +179,8 @@ public:
     // --- Interface; the setters make the action one first.
     // From database (null: the current one); null when missing.
     ObjectRef<KVIFaceLayout> GetInterfaceLayout(GameDatabase* database = nullptr) const;
+    // The id that record names, found or not.
+    int32_t GetInterfaceLayoutId() const;
     void SetInterfaceLayoutId(int32_t id);
     uint8_t GetInterfaceVerb() const;
     void SetInterfaceVerb(uint8_t verb);

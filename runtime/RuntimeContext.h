@@ -4,13 +4,15 @@
 // reach them: the runtime object table, the game-state holder, where the
 // pointer stands in game coordinates, and what plays assets (where media lies,
 // the element builders and the enabled table), the screen manager and the
-// event holds, and the makers of the objects a view brings along. The
-// application installs its own while it runs; a test installs what it needs.
+// event holds, the makers of the objects a view brings along, and the timer
+// hand-over where the script timers live, which their expiries cross to the
+// idle turn. The application installs its own while it runs; a test installs
+// what it needs.
 // (1) Without an installed context every member is empty: no table, no
 //     holder (so every activation fires its script event), the pointer at
 //     the game area's origin, no asset players (so no asset is played),
-//     no screen (so nothing is shown) and no makers (so a view brings
-//     nothing along).
+//     no screen (so nothing is shown), no makers (so a view brings
+//     nothing along) and no timer hand-over (so no script timer runs).
 
 #include <functional>
 
@@ -26,6 +28,7 @@ class KVNav;
 class RuntimeObject;
 class RuntimeObjectTable;
 class ScreenManager;
+class TimerHandOver;
 struct MediaSettings;
 
 // The makers of the objects a view brings along: its character views (kind
@@ -50,6 +53,7 @@ public:
     ViewPartMakers fViewParts;
     // Empties the application's pending hotspot changes.
     std::function<void()> fClearHotspotChanges;
+    TimerHandOver* fTimerHandOver = nullptr;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
 };

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVView.h"
 #include "core/LayoutConstants.h"
@@ -22,6 +23,7 @@
 #include "runtime/ClipObject.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/RuntimeContext.h"
+#include "screens/EnabledTable.h"
 #include "tests/app/AppFixture.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
 
@@ -344,17 +346,25 @@ TEST_F(ViewDisplayTest, SwitchingTheAssetPostsADisableThenAnEnable)
     EXPECT_TRUE(view->HasResumeTime());
     EXPECT_EQ(view->ResumeTime().Value(), 250u);
     ASSERT_EQ(queue.Count(), 2u);
-    std::vector<std::tuple<int32_t, int32_t, bool>> actions;
+    // Each runner carries an enable action naming the asset's enable record.
+    EnabledTable* const table = CurrentRuntimeContext().fEnabledTable;
+    ASSERT_NE(table, nullptr);
+    auto recordOf = [table](int32_t assetId) {
+        const EnabledEntry* const entry = table->FindEntry(KVAssetRef::kClassId, assetId);
+        return entry != nullptr ? entry->RecordId() : -1;
+    };
+    std::vector<std::tuple<int32_t, bool>> actions;
     for (int32_t i = 0; i < 2; ++i) {
         ScreenEvent* const event = queue.EventAt(i);
         EXPECT_EQ(event->GetKind(), kActivationEvent);
         auto* const runner = dynamic_cast<ActionRunner*>(event->GetTarget());
         ASSERT_NE(runner, nullptr);
-        actions.emplace_back(runner->EnableClassId(), runner->EnableObjectId(), runner->EnableFlag());
+        ASSERT_NE(runner->GetAction(), nullptr);
+        actions.emplace_back(runner->GetAction()->GetEnableRecordId(), runner->GetAction()->IsEnable());
         delete runner;
     }
-    EXPECT_EQ(actions[0], std::make_tuple(KVAssetRef::kClassId, playing, false));
-    EXPECT_EQ(actions[1], std::make_tuple(KVAssetRef::kClassId, next->fID, true));
+    EXPECT_EQ(actions[0], std::make_tuple(recordOf(playing), false));
+    EXPECT_EQ(actions[1], std::make_tuple(recordOf(next->fID), true));
     Leave(view);
 }
 

@@ -181,7 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                        a.SetInterfaceLayoutId(84328);
                        a.SetInterfaceVerb(1);
                    },
-                   0x05, "00014968 01", [](KVAction& a) { EXPECT_EQ(a.GetInterfaceVerb(), 1); }},
+                   0x05, "00014968 01",
+                   [](KVAction& a) {
+                       EXPECT_EQ(a.GetInterfaceLayoutId(), 84328);
+                       EXPECT_EQ(a.GetInterfaceVerb(), 1);
+                   }},
         SetterCase{"Callout",
                    [](KVAction& a) {
                        a.SetFunctionName("Play Sound");

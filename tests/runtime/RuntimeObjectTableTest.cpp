@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/KVAction.h"
 #include "runtime/ActionRunner.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -38,8 +39,10 @@ TEST(RuntimeObjectTableTest, EnteringPausesFirstAndLeavingTakesTheLayoutDownFirs
                                  {kActivationEvent, kActionRunnerKind},
                              }));
     const auto* const show = static_cast<const ActionRunner*>(world.fQueue.EventAt(2)->GetTarget());
-    EXPECT_EQ(show->LayoutId(), 62952);
-    EXPECT_EQ(show->Verb(), 0);
+    ASSERT_NE(show->GetAction(), nullptr);
+    EXPECT_EQ(show->GetAction()->GetActionKind(), KVAction::kInterface);
+    EXPECT_EQ(show->GetAction()->GetInterfaceLayoutId(), 62952);
+    EXPECT_EQ(show->GetAction()->GetInterfaceVerb(), 0);
     world.Pump();
 
     world.fTable.SetSuspended(0, world.fQueue);
@@ -48,7 +51,9 @@ TEST(RuntimeObjectTableTest, EnteringPausesFirstAndLeavingTakesTheLayoutDownFirs
                                  {kActivationEvent, kActionRunnerKind},
                                  {kSuspendEvent, kNavKind},
                              }));
-    EXPECT_EQ(static_cast<const ActionRunner*>(world.fQueue.EventAt(0)->GetTarget())->Verb(), 1);
+    const auto* const hide = static_cast<const ActionRunner*>(world.fQueue.EventAt(0)->GetTarget());
+    ASSERT_NE(hide->GetAction(), nullptr);
+    EXPECT_EQ(hide->GetAction()->GetInterfaceVerb(), 1);
     world.Pump();
 }
 

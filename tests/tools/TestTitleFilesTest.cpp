@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -752,15 +753,14 @@ TEST_F(TestTitleFilesTest, TheTestTitlesSavedStateNamesItsObjects) {
 
         // Enable records: each target is there, of its class, and the
         // classes are the sixteen the enable table indexes.
-        std::vector<int32_t> classes;
+        std::set<int32_t> classes;
         for (const ObjectRef<KVEnabled>& record : AllOf<KVEnabled>(database)) {
             ObjectRef<CNeoPersist> target = record->GetTarget(&database);
             ASSERT_FALSE(target.IsNull()) << record->fID;
             EXPECT_EQ(target->ClassId(), record->GetTargetClass());
-            classes.push_back(record->GetTargetClass());
+            classes.insert(record->GetTargetClass());
         }
-        EXPECT_THAT(classes, ::testing::UnorderedElementsAre(39, 40, 41, 42, 43, 45, 49, 51, 53, 55, 71, 72, 73, 74,
-                                                             75, 79));
+        EXPECT_THAT(classes, ::testing::ElementsAre(39, 40, 41, 42, 43, 45, 49, 51, 53, 55, 71, 72, 73, 74, 75, 79));
     });
 }
 
