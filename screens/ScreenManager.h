@@ -101,6 +101,8 @@ public:
     ScreenManager& operator=(const ScreenManager&) = delete;
 
     void SetHooks(ScreenManagerHooks hooks) { fHooks = std::move(hooks); }
+    // Where the game area's corner lies in the window.
+    Point Origin() const;
 
     // --- Start-up and shut-down.
     // Binds the screen to the window: the compositor, the cursor layer, the
@@ -199,7 +201,6 @@ public:
     bool InHeldList(const Point& point);
 
 private:
-    Point Origin() const;
     RuntimeObjectTable* Objects() const;
     std::optional<Point> BoxPosition() const;
     void SetSystemPointer();
