@@ -2,12 +2,13 @@
 
 // The running game's shared objects as runtime objects and the dispatcher
 // reach them: the runtime object table, the game-state holder, where the
-// pointer stands in game coordinates, and what plays assets (where media lies,
-// the element builders and the enabled table). The application installs its own while
+// pointer stands in game coordinates, what plays assets (where media lies,
+// the element builders and the enabled table) and the screen manager. The application installs its own while
 // it runs; a test installs what it needs.
 // (1) Without an installed context every member is empty: no table, no
 //     holder (so every activation fires its script event), the pointer at
-//     the game area's origin, no asset players (so no asset is played).
+//     the game area's origin, no asset players (so no asset is played), no
+//     screen manager (so nothing is put on the screen).
 
 #include <functional>
 
@@ -17,6 +18,7 @@ class AssetPlayers;
 class EnabledTable;
 class GameStateHolder;
 class RuntimeObjectTable;
+class ScreenManager;
 struct MediaSettings;
 
 class RuntimeContext {
@@ -27,6 +29,7 @@ public:
     MediaSettings* fMediaSettings = nullptr;
     AssetPlayers* fAssetPlayers = nullptr;
     EnabledTable* fEnabledTable = nullptr;
+    ScreenManager* fScreenManager = nullptr;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
 };
