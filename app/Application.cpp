@@ -52,6 +52,7 @@ bool Application::CreateManagers() {
     fEnabledTable = std::make_unique<::EnabledTable>();
     fRuntimeContext.fRuntimeObjects = fRuntimeObjects.get();
     fScreenManager = std::make_unique<::ScreenManager>();
+    fRuntimeContext.fScreenManager = fScreenManager.get();
     fDatabase = std::make_unique<GameDatabase>();
     fPreferences = fPreferencesFactory ? fPreferencesFactory() : nullptr;
     fTextLibrary = std::make_unique<ResourceModule>();
@@ -76,6 +77,7 @@ void Application::DeleteManagers() {
     fRuntimeContext.fMediaSettings = nullptr;
     fRuntimeContext.fAssetPlayers = nullptr;
     fRuntimeContext.fEnabledTable = nullptr;
+    fRuntimeContext.fScreenManager = nullptr;
     fRuntimeObjects.reset();
     fEnabledTable.reset();
     fScreenManager.reset();
