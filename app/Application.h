@@ -212,6 +212,9 @@ public:
     // The system checks: false after the message of the first that fails.
     bool CheckSystem();
     bool SetUpDisplayMode();
+    // The standing cursor objects, kept for the whole run, each posted with
+    // its show and activation; the one without definition; and a pointer
+    // update that shows the pointer first.
     void SetUpCursors();
 
     // --- The game's files.
@@ -237,6 +240,9 @@ public:
 
     // --- Shut-down's pieces.
     void WriteFinalReport();
+    // Ends every live runtime object, and every one still waiting in a queue
+    // for its first activation or show, and deletes the queued events.
+    void EndLiveObjects();
 
     // --- Messages. The library numbered messages come from: the string
     // library, or an empty one before it is made (its texts are then empty).

@@ -3,7 +3,15 @@
 
 #include "app/Application.h"
 #include "host/HostEvent.h"
+#include "media/ElementGroup.h"
 #include "screens/ScreenEvent.h"
+
+GameWindow::GameWindow(Application& application, kestro::host::Display& display)
+    : fApplication(application), fDisplay(display) {
+    SetPointerSource([this] { return fLastPointer; });
+}
+
+GameWindow::~GameWindow() { SetPointerSource(PointerSource()); }
 
 Point GameWindow::ToGame(int32_t x, int32_t y) const {
     return Point(x - static_cast<int32_t>(fApplication.ScreenOriginX()),

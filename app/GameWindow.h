@@ -8,6 +8,9 @@
 //     release outside the window no move is taken for a drag.
 // (2) A move to the position of the last reported one reports nothing.
 // (3) A right press acts as a double click.
+// (4) While the window lives, the element groups' pointer source is its last
+//     reported pointer in game coordinates: the drawn pointer's stage follows
+//     that point, offset by its hot spot, in every frame the screen composes.
 
 #include "core/Rect.h"
 #include "host/Display.h"
@@ -17,8 +20,8 @@ class Application;
 
 class GameWindow : public MainWindowBase {
 public:
-    GameWindow(Application& application, kestro::host::Display& display)
-        : fApplication(application), fDisplay(display) {}
+    GameWindow(Application& application, kestro::host::Display& display);
+    ~GameWindow() override;
 
     void OnKey(HWND window, uint32_t key, bool down, uint32_t repeat, uint32_t flags) override;
     void OnSysKey(HWND window, uint32_t key, bool down, uint32_t repeat, uint32_t flags) override;

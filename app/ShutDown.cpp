@@ -2,7 +2,9 @@
 // (1) The report replaces "FinalReport.txt" whole, through a temporary beside
 //     it: a reader finds the old report or the new one, and a link standing
 //     in its place is replaced, never written through.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "content/KVAssetRef.h"
@@ -45,6 +47,8 @@ void Application::ExitInstance() {
         WriteFinalReport();
         undo("WriteFinalReport");
     }
+    // Live objects hold their definitions: they end before the stores close.
+    EndLiveObjects();
     if (fDatabasesOpening) {
         CloseDatabases();
         fDatabasesOpening = false;
@@ -75,6 +79,34 @@ void Application::ExitInstance() {
         ReleaseInstanceLock();
         undo("ReleaseInstance");
     }
+}
+
+void Application::EndLiveObjects() {
+    std::vector<RuntimeObject*> ending;
+    auto end = [&ending](RuntimeObject* object) {
+        if (object != nullptr && std::find(ending.begin(), ending.end(), object) == ending.end()) {
+            ending.push_back(object);
+        }
+    };
+    if (fRuntimeObjects != nullptr) {
+        for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
+            for (RuntimeObject* const object : fRuntimeObjects->Snapshot(kind)) {
+                fRuntimeObjects->Remove(object);
+                end(object);
+            }
+        }
+    }
+    // An object posted for its first activation or show belongs to no one
+    // else until the dispatcher registers it.
+    for (EventQueue* const queue : {&fEventQueue, &fPendingInput}) {
+        for (uint32_t index = 0; index < queue->Count(); ++index) {
+            ScreenEvent* const event = queue->EventAt(static_cast<int32_t>(index));
+            if (event == nullptr || event->IsHandled()) continue;
+            if (event->GetKind() == kActivationEvent || event->GetKind() == kShowEvent) end(event->GetTarget());
+        }
+        queue->DeleteAll();
+    }
+    for (RuntimeObject* const object : ending) object->Destroy();
 }
 
 void Application::WriteFinalReport() {

@@ -18,6 +18,7 @@
 #include "platform/QuickTime.h"
 #include "platform/SystemInfo.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/CursorObject.h"
 #include "runtime/GameControl.h"
 #include "screens/GameMessages.h"
 #include "app/GameWindow.h"
@@ -308,6 +309,9 @@ void Application::SetUpCursors() {
     for (const int32_t id : kStartCursors) {
         ObjectRef<KVCursor> cursor = FindContent<KVCursor>(id, fDatabase.get());
         if (cursor == nullptr || !HasMediaKind(*cursor.Get())) continue;
+        auto* const standing = new CursorObject(cursor.Get(), 1);
+        fEventQueue.PostShow(standing);
+        fEventQueue.PostAttach(standing);
         AddCursorAssetId(cursor->GetFirstAsset()->fID);
     }
     ObjectSelection all = SelectClass(KVCursor::kClassId, fDatabase.get());
@@ -317,6 +321,10 @@ void Application::SetUpCursors() {
         if (cursor == nullptr || cursor->fID == kStartCursors[0] || !HasMediaKind(*cursor)) continue;
         AddCursorAssetId(cursor->GetFirstAsset()->fID);
     }
+    auto* const noDrawnPointer = new CursorObject();
+    noDrawnPointer->SetKeepFlag(1);
+    fEventQueue.PostAttach(noDrawnPointer);
+    fEventQueue.PostPointerUpdate(1, Point(0, 0), nullptr);
 }
 
 void DiscName(String& out, int32_t number) {

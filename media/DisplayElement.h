@@ -189,6 +189,20 @@ public:
 
     // The empty reference SurfaceOf answers by default.
     static SurfaceRef& EmptySurface();
+
+    // The enabled word that ItemPart sets; nothing in the element reads it.
+    int32_t EnabledWord() const { return fEnabledWord; }
+
+private:
+    friend struct ItemPart;
+    int32_t fEnabledWord = 0;
+};
+
+// What the screens use of a display element that shows an item: its enabled
+// word, set to the shown state of the item (a drawn pointer's stage gets the
+// show value of its pointer).
+struct ItemPart {
+    static void SetEnabled(DisplayElement& element, int32_t flag) { element.fEnabledWord = flag; }
 };
 
 // An element with a time line: every timed kind plays, loops, turns and

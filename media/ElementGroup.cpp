@@ -341,7 +341,7 @@ bool ElementGroup::Advance(Milliseconds now, const Point&)
     if (elapsed < wait) return false;
 
     if (direction == 0) {
-        StepForwardLooping();
+        AdvanceFrame();
     } else {
         StepBackwardLooping();
     }
@@ -481,13 +481,13 @@ int32_t ElementGroup::StepBackwardLooping()
     return fLoopCount;
 }
 
-void ElementGroup::StepForwardLooping()
+void ElementGroup::AdvanceFrame()
 {
     if (fCurrent < 0) return;
     if (fCurrent < LastIndex()) {
         MoveToIndex(fCurrent + 1);
     } else if (fLoopCount != 0) {
-        MoveToIndex(0);
+        if (LastIndex() != 0) MoveToIndex(0);
         if (fLoopCount != -1) --fLoopCount;
     }
 }

@@ -21,10 +21,11 @@
 #include "media/DisplayElement.h"
 #include "media/ElementEntry.h"
 
-// Where the pointer stands, in the main window's client coordinates, as groups
-// read it in their task turn. By default the platform's cursor position; the
-// application (or a test) may install its own tracking. An empty function
-// restores the default.
+// Where the pointer stands, as groups read it in their task turn. By default
+// the platform's cursor position in the main window's client coordinates; the
+// game window installs its own tracking in game coordinates, the ones of the
+// composed screen that holds the drawn pointer's stage, and a test may script
+// it. An empty function restores the default.
 using PointerSource = std::function<Point()>;
 void SetPointerSource(PointerSource source);
 Point PointerPosition();
@@ -148,6 +149,12 @@ public:
     // last one and uses up a repeat (none when looping forever); answers the
     // loop count.
     int32_t StepBackwardLooping();
+    // One frame on: to the next entry, or past the last one, while repeats
+    // are left, back to the first, using up a repeat (none when looping
+    // forever). With no repeat left the group stays on its last entry. A
+    // group of one entry is not invalidated by the wrap, its repeat is still
+    // used up. Nothing without a current entry.
+    void AdvanceFrame();
 
     bool HasCurrent() const { return fCurrent >= 0; }
     int32_t CurrentIndex() const { return fCurrent >= 0 ? fCurrent : 0; }
@@ -191,9 +198,4 @@ protected:
     // 0 plays once, -1 repeats forever, n repeats n more times.
     int32_t fLoopCount = 0;
     RegionHolder fDirtyRegion;
-
-private:
-    // The mirror of StepBackwardLooping: past the last entry, with repeats
-    // left, back to the first.
-    void StepForwardLooping();
 };

@@ -155,11 +155,16 @@ ClipObject* PlayAssetReference(int32_t assetId, EventQueue& queue, DisplayElemen
     return GetMediaObject(asset.Get(), queue, backdrop);
 }
 
+ObjectRef<KVAssetRef> FirstEnabledAssetOf(KVAssetRefList* assetList)
+{
+    if (assetList == nullptr) return ObjectRef<KVAssetRef>();
+    const EnabledTable* const enabled = CurrentRuntimeContext().fEnabledTable;
+    return enabled != nullptr ? enabled->FirstEnabledMember(assetList) : assetList->FirstEnabledAsset();
+}
+
 ClipObject* PlayFirstEnabledAsset(KVAssetRefList* assetList, EventQueue& queue, DisplayElement* backdrop)
 {
     if (assetList == nullptr) return nullptr;
-    const EnabledTable* const enabled = CurrentRuntimeContext().fEnabledTable;
-    ObjectRef<KVAssetRef> asset =
-        enabled != nullptr ? enabled->FirstEnabledMember(assetList) : assetList->FirstEnabledAsset();
+    ObjectRef<KVAssetRef> asset = FirstEnabledAssetOf(assetList);
     return GetMediaObject(asset.Get(), queue, backdrop);
 }

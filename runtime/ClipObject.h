@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "core/Milliseconds.h"
+#include "core/ObjectRef.h"
 #include "core/RefCounted.h"
 #include "core/String.h"
 #include "media/AssetPlaying.h"
@@ -101,6 +102,9 @@ ClipObject* GetMediaObject(KVAssetRef* asset, EventQueue& queue, DisplayElement*
 // The same for the stored asset of that id; null, posting nothing, when no
 // asset has it.
 ClipObject* PlayAssetReference(int32_t assetId, EventQueue& queue, DisplayElement* backdrop);
+// The list's first member enabled in the running game's enabled table (by
+// the stored records without one), counted; null for no list or none enabled.
+ObjectRef<KVAssetRef> FirstEnabledAssetOf(KVAssetRefList* assetList);
 // The same for the list's first enabled member; null for no list or none
 // enabled.
 ClipObject* PlayFirstEnabledAsset(KVAssetRefList* assetList, EventQueue& queue, DisplayElement* backdrop);

@@ -174,15 +174,19 @@ GraphicBase* ElementList::PresenterOf(DisplayElement* element)
     return nullptr;
 }
 
-bool ElementList::HasPresentedEntry(DisplayElement* element)
+bool ElementList::HasEntry(DisplayElement* element, bool presented)
 {
     if (element == nullptr) return false;
     for (auto p = fEntries.FirstPosition(); p != 0; p = fEntries.NextPosition(p)) {
         const ElementEntry* entry = fEntries.RefAtPosition(p);
-        if (entry != nullptr && entry->fElement == element && entry->fGraphic != nullptr) return true;
+        if (entry != nullptr && entry->fElement == element && (!presented || entry->fGraphic != nullptr)) return true;
     }
     return false;
 }
+
+bool ElementList::HasPresentedEntry(DisplayElement* element) { return HasEntry(element, true); }
+
+bool ElementList::Contains(DisplayElement* element) { return HasEntry(element, false); }
 
 Rect ElementList::ElementBounds(DisplayElement* element, bool& unique)
 {

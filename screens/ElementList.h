@@ -55,6 +55,8 @@ public:
 
     GraphicBase* PresenterOf(DisplayElement* element);
     bool HasPresentedEntry(DisplayElement* element);
+    // Whether the element has an entry here, presented or not.
+    bool Contains(DisplayElement* element);
     // The bounds of the element's first entry; unique tells whether it was the
     // only entry of the element. Empty for a null or absent element.
     Rect ElementBounds(DisplayElement* element, bool& unique);
@@ -70,6 +72,7 @@ public:
     void ReplaceElement(DisplayElement* element) { RebindElement(element, nullptr); }
 
 private:
+    bool HasEntry(DisplayElement* element, bool presented);
     // Removes the matching entries; position null matches any position.
     bool RemoveMatching(DisplayElement* element, const Point* position);
     bool MoveMatching(DisplayElement* element, const Point& position, const Point* oldPosition);

@@ -315,6 +315,7 @@ void ScreenManager::ShowPointer(RuntimeObject& object, DisplayElement* stage, in
         }
         return;
     }
+    if (stage != nullptr) ItemPart::SetEnabled(*stage, show);
     if (show == 0) {
         fCursorLayer.RemoveElement(stage);
         SetSystemPointer();

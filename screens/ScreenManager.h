@@ -120,6 +120,8 @@ public:
 
     void SetHooks(ScreenManagerHooks hooks) { fHooks = std::move(hooks); }
     ScreenManagerHooks& Hooks() { return fHooks; }
+    // Where the game area's corner lies in the window.
+    Point Origin() const;
 
     // --- Start-up and shut-down.
     // Binds the screen to the window: the compositor, the cursor layer, the
@@ -248,7 +250,6 @@ public:
     bool InHeldList(const Point& point);
 
 private:
-    Point Origin() const;
     RuntimeObjectTable* Objects() const;
     std::optional<Point> BoxPosition() const;
     void SetSystemPointer();

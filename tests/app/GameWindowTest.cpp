@@ -6,6 +6,7 @@
 
 #include "host/HostEvent.h"
 #include "host/VirtualKeys.h"
+#include "media/ElementGroup.h"
 #include "tests/app/AppFixture.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -122,6 +123,15 @@ TEST_F(GameWindowTest, KeysAndCharactersReachTheFocusButAltKeysAndReleasesDoNot)
     Key(HostEventType::KeyDown, kestro::host::vk::kF1, kestro::host::kModAlt);
     RunScript();
     EXPECT_EQ(fTrace, (Trace{{"key", kTextObjectKind, 8}}));
+}
+
+TEST_F(GameWindowTest, TheElementGroupsReadTheLastPointerInGameCoordinates) {
+    Pointer(HostEventType::MouseMove, 150, 120, 0);
+    RunScript();
+    EXPECT_EQ(PointerPosition(), Point(150, 120));
+    Pointer(HostEventType::MouseMove, 10, 20, kLeft);
+    RunScript();
+    EXPECT_EQ(PointerPosition(), Point(10, 20)) << "a drag moves the pointer too";
 }
 
 }  // namespace

@@ -243,6 +243,54 @@ TEST(ElementGroupTest, StepBackwardLoopingWrapsWhileRepeatsRemain)
     EXPECT_EQ(book.group.CurrentIndex(), 2);
 }
 
+struct AdvanceFrameCase {
+    const char* name;
+    int entries;
+    // The repeat count itself: 0 none, -1 for ever, n more passes.
+    int32_t repeats;
+    int32_t start;
+    // The current index after each AdvanceFrame, -1 for none.
+    std::vector<int32_t> indices;
+    int32_t repeatsAfter;
+    // Whether the last AdvanceFrame invalidated the group.
+    bool lastInvalidated;
+};
+
+class AdvanceFrameTest : public testing::TestWithParam<AdvanceFrameCase> {};
+
+TEST_P(AdvanceFrameTest, StepsOnAndWrapsWhileRepeatsRemain)
+{
+    const AdvanceFrameCase& c = GetParam();
+    Flipbook book(std::vector<uint32_t>(static_cast<size_t>(c.entries), 10));
+    if (c.repeats == -1) {
+        book.group.LoopForever();
+    } else if (c.repeats > 0) {
+        book.group.SetLoopCount(c.repeats + 1);
+    }
+    ASSERT_EQ(book.group.LoopCount(), c.repeats);
+    if (c.start >= 0) book.group.ToIndex(c.start);
+    std::vector<int32_t> indices;
+    for (size_t step = 0; step < c.indices.size(); ++step) {
+        book.group.ClearDirty();
+        book.group.AdvanceFrame();
+        indices.push_back(book.group.HasCurrent() ? book.group.CurrentIndex() : -1);
+    }
+    EXPECT_EQ(indices, c.indices);
+    EXPECT_EQ(book.group.LoopCount(), c.repeatsAfter);
+    EXPECT_EQ(book.group.IsDirty(), c.lastInvalidated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, AdvanceFrameTest,
+    testing::Values(AdvanceFrameCase{"ToTheNextEntry", 3, 0, 0, {1, 2}, 0, true},
+                    AdvanceFrameCase{"NoRepeatStaysOnTheLast", 3, 0, 2, {2, 2}, 0, false},
+                    AdvanceFrameCase{"RepeatsAreUsedUpOnePerWrap", 3, 2, 2, {0, 1, 2, 0, 1, 2, 2}, 0, false},
+                    AdvanceFrameCase{"ForeverKeepsItsCount", 2, -1, 1, {0, 1, 0}, -1, true},
+                    AdvanceFrameCase{"OneEntryWrapsWithoutRedrawing", 1, 2, 0, {0, 0, 0}, 0, false},
+                    AdvanceFrameCase{"OneEntryForever", 1, -1, 0, {0, 0}, -1, false},
+                    AdvanceFrameCase{"EmptyDoesNothing", 0, 1, -1, {-1}, 1, false}),
+    [](const testing::TestParamInfo<AdvanceFrameCase>& info) { return std::string(info.param.name); });
+
 // ---- The sequence ----------------------------------------------------------
 
 struct EditCase {

@@ -19,6 +19,7 @@
 #include "host/headless/MemoryDisplay.h"
 #include "host/headless/ScriptedEventSource.h"
 #include "media/FillElement.h"
+#include "media/StageElement.h"
 #include "platform/Cursor.h"
 #include "platform/PlatformHost.h"
 #include "platform/Window.h"
@@ -28,6 +29,7 @@
 #include "screens/ColorFadeTransition.h"
 #include "screens/ScreenManager.h"
 #include "tests/core/FakeCoreEnvironment.h"
+#include "tests/media/GroupFixtures.h"
 #include "tests/media/MediaFixtures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -672,6 +674,39 @@ TEST_F(ScreenManagerTest, ASecondDrawnPointerReplacesTheFirst)
     bool unique = false;
     EXPECT_TRUE(layer.ElementBounds(&a, unique).IsEmpty());
     EXPECT_FALSE(layer.ElementBounds(&b, unique).IsEmpty());
+}
+
+TEST_F(ScreenManagerTest, TheDrawnPointerFollowsTheScriptedPointerByItsHotSpot)
+{
+    Attach();
+    media_test::ScriptedPointer pointer;
+    ScreenObject& drawn = Add(21);
+    drawn.fDefined = true;
+    FillElement& picture = Picture(Rect(0, 0, 8, 8), kYellow);
+    StageElement stage(1);
+    stage.SetHotSpot(Point(3, 2));
+    stage.AddElement(&picture, 0, Point(0, 0));
+
+    pointer.fAt = Point(200, 150);
+    fScreen->ShowPointer(drawn, &stage, 1);
+    EXPECT_EQ(stage.EnabledWord(), 1);
+    fScreen->RedrawAll();
+    EXPECT_EQ(At(197, 148), Rgb(kYellow)) << "the picture's corner is the pointer less the hot spot";
+    EXPECT_EQ(At(204, 155), Rgb(kYellow));
+    EXPECT_EQ(At(196, 148), Background());
+    EXPECT_EQ(At(197, 147), Background());
+    EXPECT_EQ(At(205, 155), Background());
+
+    pointer.fAt = Point(40, 300);
+    fScreen->RedrawAll();
+    EXPECT_EQ(At(37, 298), Rgb(kYellow));
+    EXPECT_EQ(At(44, 305), Rgb(kYellow));
+    EXPECT_EQ(At(197, 148), Background()) << "the place it left is redrawn";
+
+    fScreen->ShowPointer(drawn, &stage, 0);
+    EXPECT_EQ(stage.EnabledWord(), 0);
+    fScreen->RedrawAll();
+    EXPECT_EQ(At(37, 298), Background());
 }
 
 // --- The conversation box's areas.
