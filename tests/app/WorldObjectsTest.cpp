@@ -15,6 +15,7 @@
 #include "content/KVCharView.h"
 #include "content/KVNode.h"
 #include "content/KVTitle.h"
+#include "content/KVVariable.h"
 #include "content/ParentLookups.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/CarriedItem.h"
@@ -279,6 +280,44 @@ TEST_F(WorldObjectsTest, OnlyATitleObjectWithItsTitleFiresItsActivation)
     fApplication->ProcessEventQueue();
     EXPECT_EQ(fRunners, 1);
     EXPECT_EQ(Live(), PlaceShowing("pier-north.pic"));
+}
+
+// The title's Timer Expiration trigger waits for timer 7: an expiry of timer 7
+// counts one tick, one of another timer none.
+TEST_F(WorldObjectsTest, TheTitleCountsTheExpiriesOfTimerSeven)
+{
+    StartTitle();
+    Path tmpl;
+    Path temp;
+    fApplication->TemplateGamePath(tmpl);
+    fApplication->TempGamePath(temp);
+    ASSERT_TRUE(fApplication->CopyToWorkingCopy(tmpl, temp));
+    ASSERT_TRUE(fApplication->OpenSavedGame(temp));
+    ObjectSelection titles = SelectClass(KVTitle::kClassId, fApplication->Database());
+    ObjectRef<CNeoPersist> title(titles.NextObject(), kAdoptRef);
+    ASSERT_FALSE(title.IsNull());
+    Queue().PostAttach(new TitleObject(dynamic_cast<KVTitle*>(title.Get())));
+    fApplication->ProcessEventQueue();
+    ObjectRef<KVVariable> ticks;
+    ObjectSelection variables = SelectClass(KVVariable::kClassId, fApplication->Database());
+    while (CNeoPersist* const found = variables.NextObject()) {
+        ObjectRef<KVVariable> variable(static_cast<KVVariable*>(found), kAdoptRef);
+        if (std::string(variable->GetName().Text()) == "TimerTicks") ticks = variable;
+    }
+    ASSERT_FALSE(ticks.IsNull());
+    ASSERT_EQ(ticks->GetInteger(), 0);
+    const auto expire = [this](int32_t id) {
+        auto* const runner = new ActionRunner();
+        runner->SetTimerAction(id, 0, Milliseconds(500), false);
+        Queue().PostAttach(runner);
+        fApplication->ProcessEventQueue();
+        fHost->Advance(500);
+        for (int turn = 0; turn < 5; ++turn) fApplication->OnIdle();
+    };
+    expire(6);
+    EXPECT_EQ(ticks->GetInteger(), 0);
+    expire(7);
+    EXPECT_EQ(ticks->GetInteger(), 1);
 }
 
 class ExplorableTest : public WorldObjectsTest {
