@@ -9,11 +9,24 @@
 #include "host/WindowSystem.h"
 #include "platform/Cursor.h"
 #include "platform/FileAccess.h"
+#include "runtime/ActionRunner.h"
+#include "runtime/ExplorableAreaObject.h"
+#include "runtime/GoToView.h"
+#include "runtime/ScriptTimers.h"
+#include "runtime/TitleObject.h"
 #include "screens/GameMessages.h"
 
 namespace {
 
 Application* gTheApplication = nullptr;
+
+// What the action runner hands to the world objects while the game runs.
+ActionHooks WorldActionHooks()
+{
+    ActionHooks hooks = CurrentActionHooks();
+    hooks.fRunSetView = &RunSetViewAction;
+    return hooks;
+}
 
 }  // namespace
 
@@ -34,7 +47,13 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
     fRuntimeContext.fEventHolds = &fEventHolds;
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
+    fRuntimeContext.fViewParts.fExplorable = [](KVExplorable& explorable) -> RuntimeObject* {
+        return new ExplorableAreaObject(&explorable);
+    };
     InstallRuntimeContext(&fRuntimeContext);
+    fActionHooks = std::make_unique<ActionHooksScope>(WorldActionHooks());
+    fFlowHooks.fMakeTitleObject = [](KVTitle& title) -> RuntimeObject* { return new TitleObject(&title); };
+    fFlowHooks.fDeleteAllScriptTimers = [] { ::DeleteAllScriptTimers(); };
     // The game-control state is this run's: no game open, no request waiting.
     ResetGameControl();
     fSession = std::make_unique<ApplicationSession>(*this);
@@ -48,6 +67,7 @@ Application::~Application() {
     fContentGuard.reset();
     fInstanceLock.reset();
     InstallGameMessageCursor(fPreviousMessageCursor);
+    fActionHooks.reset();
     if (&CurrentRuntimeContext() == &fRuntimeContext) InstallRuntimeContext(nullptr);
     if (CurrentGameSession() == fSession.get()) InstallGameSession(nullptr);
     ResetGameControl();
@@ -103,6 +123,7 @@ void Application::DeleteManagers() {
 }
 
 void Application::DispatchEvent(ScreenEvent& event) {
+    if (fDispatchObserver) fDispatchObserver(event);
     if (fRuntimeObjects) fDispatcher.DispatchEvent(event, *fRuntimeObjects, fEventQueue);
 }
 

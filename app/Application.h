@@ -48,6 +48,7 @@
 #include "screens/EventQueue.h"
 #include "screens/ScreenManager.h"
 
+class ActionHooksScope;
 class GameSession;
 
 namespace kestro::host {
@@ -135,7 +136,8 @@ public:
     // headless it never waits.
     void SetWaitForEvents(bool wait) { fWaitForEvents = wait; }
     void SetHotspotButtons(HotspotButtons buttons) { fHotspotButtons = std::move(buttons); }
-    // What the game-flow step makes for an opened game and the main menu.
+    // What the game-flow step makes for an opened game and the main menu; by
+    // default the title object, and every script timer deleted.
     void SetGameFlowHooks(GameFlowHooks hooks);
 
     // --- Accessors; a manager is null before start-up made it and after
@@ -155,6 +157,8 @@ public:
     EventHolds& Holds() { return fEventHolds; }
     // Hands one queued event to the object it is for.
     void DispatchEvent(ScreenEvent& event);
+    // Is shown each event just before DispatchEvent hands it on.
+    void SetDispatchObserver(std::function<void(ScreenEvent&)> observer) { fDispatchObserver = std::move(observer); }
     // One input turn: delivers what the queue holds, leaving held events.
     void ProcessEventQueue();
     // Moves the pending input, first to last, to the tail of the queue.
@@ -322,7 +326,12 @@ private:
     std::unique_ptr<ContentGuard> fContentGuard;
     bool fWaitForEvents = false;
     HotspotButtons fHotspotButtons;
+    // The title object and the timers' end by default.
     GameFlowHooks fFlowHooks;
+    std::function<void(ScreenEvent&)> fDispatchObserver;
+    // The world objects' part of the action runner, installed while the
+    // application lives.
+    std::unique_ptr<ActionHooksScope> fActionHooks;
     // What leaving a game asks of this application; installed while it lives.
     std::unique_ptr<GameSession> fSession;
     std::vector<HotspotChange> fHotspotChanges;

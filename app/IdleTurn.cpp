@@ -53,6 +53,9 @@ void Application::EndTurn() {
     } else if (gPendingFlowRequest != nullptr) {
         GameFlowStep();
         ProcessEventQueue();
+        // What the opened game put up (its first view) shows this turn, not
+        // only once some later input wakes the loop.
+        if (gPendingFlowRequest == nullptr) RedrawScreen();
     } else {
         RedrawScreen();
     }

@@ -57,6 +57,13 @@ void ShapeElement::SetPenWidth(int32_t width)
     Invalidate();
 }
 
+void ShapeElement::SetPenColor(const Color& color)
+{
+    fPenColor = color;
+    RecreatePen();
+    Invalidate();
+}
+
 void ShapeElement::SetFillColor(const Color& color)
 {
     fFillColor = color;

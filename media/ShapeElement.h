@@ -63,6 +63,7 @@ public:
     // invalidate; SetFillMode does nothing when the mode is unchanged.
     void SetPenStyle(uint32_t style);
     void SetPenWidth(int32_t width);
+    void SetPenColor(const Color& color);
     void SetFillColor(const Color& color);
     // 1 paints the gaps of a broken pen in the fill colour; any other non-zero
     // value only sets the background colour; 0 leaves the gaps transparent.

@@ -50,6 +50,17 @@ void StopAllTimers(EventQueue& queue)
     }
 }
 
+void DeleteAllScriptTimers()
+{
+    TimerHandOver* const handOver = ScriptTimerHandOver();
+    if (handOver == nullptr) return;
+    for (const int32_t handle : handOver->ScriptTimerHandles()) {
+        const int32_t id = handOver->ScriptTimerId(handle);
+        handOver->RemoveScriptTimer(handle);
+        handOver->DiscardTimerExpiry(id);
+    }
+}
+
 void SuspendScriptTimers(int32_t flag)
 {
     TimerHandOver* const handOver = ScriptTimerHandOver();

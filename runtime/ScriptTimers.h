@@ -19,6 +19,8 @@ class ScreenEvent;
 void RunTimerAction(ActionRunner& runner, ScreenEvent& event, EventQueue& queue);
 // Posts, for every script timer in start order, a runner that stops it.
 void StopAllTimers(EventQueue& queue);
+// Deletes every script timer at once and drops their expiries that wait.
+void DeleteAllScriptTimers();
 // Flag 1 pauses every running script timer, keeping its remaining time; 0
 // restarts every one that is not running.
 void SuspendScriptTimers(int32_t flag);

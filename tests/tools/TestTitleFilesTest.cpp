@@ -28,6 +28,7 @@
 #include "content/KVCursor.h"
 #include "content/KVEnabled.h"
 #include "content/KVGameState.h"
+#include "content/ParentLookups.h"
 #include "content/KVHotSpot.h"
 #include "content/KVIFaceLayout.h"
 #include "content/KVIcons.h"
@@ -444,7 +445,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
         EXPECT_THAT(variables, ::testing::ElementsAre("Initial Character -23", "Visits Integer -5",
                                                       "DoorOpen Boolean 1", "Note String Meet at the pier",
                                                       "Snapshot blob of 6 bytes", "InboxMessage Integer 0",
-                                                      "SaveVersion Integer 9"));
+                                                      "SaveVersion Integer 9", "TimerTicks Integer 0"));
     });
 }
 
@@ -613,9 +614,41 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
         ASSERT_EQ(bollardClicks.size(), 1u);
         const std::vector<ObjectRef<KVAction>> shows =
             Elements<KVAction>(bollardClicks[0]->GetActionList()->Items());
-        ASSERT_EQ(shows.size(), 1u);
+        ASSERT_EQ(shows.size(), 2u);
         notebook = shows[0]->GetInterfaceLayout(&database);
         ASSERT_FALSE(notebook.IsNull());
+        // Then the turn to the lighthouse, with its owners.
+        ASSERT_EQ(shows[1]->GetActionKind(), KVAction::kSetView);
+        EXPECT_EQ(shows[1]->GetViewId(), lighthouse->fID);
+        EXPECT_EQ(shows[1]->GetViewPointId(), ParentViewPointId(&database, KVView::kClassId, lighthouse->fID));
+        EXPECT_EQ(shows[1]->GetLocationId(),
+                  ParentLocationId(&database, KVViewPoint::kClassId, shows[1]->GetViewPointId()));
+        EXPECT_EQ(shows[1]->GetNodeId(), ParentNodeId(&database, KVLocaton::kClassId, shows[1]->GetLocationId()));
+
+        // The title opens the game on the pier facing north, and counts each
+        // expiry of timer 7 into a variable.
+        ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
+        ObjectRef<KVTitle> title(dynamic_cast<KVTitle*>(titles.NextObject()), kAdoptRef);
+        ASSERT_FALSE(title.IsNull());
+        ObjectRef<KVTriggerList> titleTriggers = title->GetTriggerList(&database);
+        ASSERT_FALSE(titleTriggers.IsNull());
+        const std::vector<ObjectRef<KVTrigger>> titleEvents = Elements<KVTrigger>(titleTriggers->Items());
+        ASSERT_EQ(titleEvents.size(), 2u);
+        EXPECT_EQ(titleEvents[0]->GetEventType(), KVTrigger::kObjectActivation);
+        const std::vector<ObjectRef<KVAction>> opens = Elements<KVAction>(titleEvents[0]->GetActionList()->Items());
+        ASSERT_EQ(opens.size(), 1u);
+        ASSERT_EQ(opens[0]->GetActionKind(), KVAction::kSetView);
+        EXPECT_EQ(opens[0]->GetViewId(), pierNorth->fID);
+        EXPECT_EQ(opens[0]->GetViewPointId(), shows[1]->GetViewPointId());
+        EXPECT_EQ(opens[0]->GetLocationId(), shows[1]->GetLocationId());
+        EXPECT_EQ(opens[0]->GetNodeId(), shows[1]->GetNodeId());
+        EXPECT_EQ(titleEvents[1]->GetEventType(), KVTrigger::kTimerExpiration);
+        const std::vector<ObjectRef<KVAction>> ticks = Elements<KVAction>(titleEvents[1]->GetActionList()->Items());
+        ASSERT_EQ(ticks.size(), 1u);
+        ASSERT_TRUE(ticks[0]->HasCondition());
+        EXPECT_EQ(ticks[0]->GetConditionLeft().GetKind(), Operand::kEventParam);
+        EXPECT_EQ(ticks[0]->GetConditionRight().GetKind(), Operand::kInteger);
+        EXPECT_EQ(ticks[0]->GetConditionRight().GetData(), 7);
 
         // The notebook's page.
         const std::vector<ObjectRef<KVInterfaceItem>> items = Elements<KVInterfaceItem>(notebook->Items());
@@ -685,6 +718,8 @@ TEST_F(TestTitleFilesTest, TheTestTitlesSavedStateNamesItsObjects) {
         ASSERT_FALSE(movie.IsNull());
         EXPECT_EQ(Text(movie->GetName()), "Harbour film");
         EXPECT_EQ(state->GetViewMovieTime(), 1500u);
+        // Every activation fires its Object Activation triggers.
+        EXPECT_EQ(state->GetActivationMode(), 0);
 
         List<TimedEntry> playing;
         state->LoadPlayingAssets(playing);

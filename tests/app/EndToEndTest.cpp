@@ -1,0 +1,255 @@
+// The game on the test title from start to a click, headless on the manual
+// clock, played from tests/app/end-to-end.script: real start-up opens a new
+// game, whose title's Object Activation turns the player to the pier facing
+// north; a press and release on the bollard fires its Mouse Click trigger,
+// whose Set View turns the player to the lighthouse. The same frames come
+// from the script played into the application and from the program run on
+// it (the ctest kestro_end_to_end_on_the_test_title names its shots folder).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "content/EventArgs.h"
+#include "content/KVTrigger.h"
+#include "content/KVView.h"
+#include "host/PngFile.h"
+#include "host/quickdraw/PictReader.h"
+#include "host/raster/PixelBuffer.h"
+#include "platform/QuickTimeMovies.h"
+#include "program/Entry.h"
+#include "program/ScriptPlayer.h"
+#include "runtime/ExplorableAreaObject.h"
+#include "screens/ScreenManager.h"
+#include "tests/app/AppFixture.h"
+#include "tools/make-test-title-src/TestTitlePictures.h"
+
+namespace KESTRO_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEndToEndScript = KESTRO_SOURCE_DIR "/tests/app/end-to-end.script";
+// Where the bollard is pressed, in the frame's (and, with the screen at the
+// frame's corner, the game's) coordinates.
+constexpr int32_t kPressX = 450;
+constexpr int32_t kPressY = 320;
+
+// The frames, pinned: a 64-bit FNV-1a hash of every pixel's red, green and
+// blue bytes, row by row.
+constexpr uint64_t kOpenedHash = 5575512540851105573ull;
+constexpr uint64_t kTurnedHash = 3972408240936443813ull;
+
+uint64_t PixelHash(const kestro::host::RgbImage& image)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const uint32_t pixel : image.pixels) {
+        for (const int shift : {16, 8, 0}) {
+            hash ^= (pixel >> shift) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+// How many pixels of the view band differ from the picture drawn alone.
+int64_t BandDifferences(const kestro::host::RgbImage& frame, const char* pictureName)
+{
+    const std::string file = ViewPictureFile(
+        *std::find_if(kViewPictures.begin(), kViewPictures.end(),
+                      [pictureName](const ViewPicture& picture) { return std::string(picture.fName) == pictureName; }));
+    const auto* const bytes = reinterpret_cast<const uint8_t*>(file.data());
+    kestro::host::PixelBuffer alone;
+    EXPECT_TRUE(alone.Allocate(kViewPictureWidth, kViewPictureHeight, 17));
+    EXPECT_TRUE(kestro::host::DrawPict(kestro::host::PictFileData(std::span<const uint8_t>(bytes, file.size())),
+                                       alone, alone.Bounds()));
+    int64_t differences = 0;
+    for (int32_t y = 0; y < kViewPictureHeight; ++y) {
+        for (int32_t x = 0; x < kViewPictureWidth; ++x) {
+            const size_t at = static_cast<size_t>(y + kViewCorner.y) * static_cast<size_t>(frame.width) +
+                              static_cast<size_t>(x + kViewCorner.x);
+            if ((alone.GetColor(x, y) & 0xFFFFFF) != (frame.pixels[at] & 0xFFFFFF)) ++differences;
+        }
+    }
+    return differences;
+}
+
+// The two shots of the script: the pier on opening, the lighthouse after the
+// click, each band the view's picture drawn alone, and the pinned frames.
+void CheckShots(const fs::path& shots)
+{
+    const auto opened = kestro::host::ReadPng(shots / "opened.png");
+    const auto turned = kestro::host::ReadPng(shots / "turned.png");
+    ASSERT_TRUE(opened.has_value() && turned.has_value()) << shots;
+    ASSERT_EQ(opened->width, 640);
+    ASSERT_EQ(opened->height, 480);
+    ASSERT_EQ(turned->width, 640);
+    ASSERT_EQ(turned->height, 480);
+    EXPECT_EQ(BandDifferences(*opened, "pier-north.pic"), 0);
+    EXPECT_EQ(BandDifferences(*turned, "lighthouse.pic"), 0);
+    EXPECT_EQ(PixelHash(*opened), kOpenedHash);
+    EXPECT_EQ(PixelHash(*turned), kTurnedHash);
+}
+
+// One delivery: the event's kind and the kind and object id of the object
+// it reached.
+struct Delivery {
+    int32_t fEvent;
+    int32_t fKind;
+    int32_t fId;
+    bool operator==(const Delivery&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Delivery& delivery)
+{
+    return out << "{" << delivery.fEvent << ", " << delivery.fKind << ", " << delivery.fId << "}";
+}
+
+// Whether every expected delivery comes in the trace, in this order.
+bool InOrder(const std::vector<Delivery>& trace, const std::vector<Delivery>& expected)
+{
+    auto at = trace.begin();
+    for (const Delivery& delivery : expected) {
+        at = std::find(at, trace.end(), delivery);
+        if (at == trace.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+class EndToEndTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        fPreviousOpener = UseMovieOpener(&OpenGameMovie);
+        fs::create_directories(Shots());
+    }
+    void TearDown() override
+    {
+        UseMovieOpener(fPreviousOpener);
+        AppFixture::TearDown();
+    }
+    fs::path Shots() const { return fRoot / "shots"; }
+
+    MovieOpener fPreviousOpener = nullptr;
+};
+
+TEST_F(EndToEndTest, AClickOnTheBollardTurnsThePlayerToTheLighthouse)
+{
+    Install();
+    Start();
+    fHost->Script().SetQuitWhenEmpty(false);
+    ASSERT_NE(fApplication->Setup(Record()), 0);
+    ASSERT_NE(fApplication->InitInstance(), 0) << fApplication->EndedAtStep();
+    std::vector<Delivery> trace;
+    fApplication->SetDispatchObserver([this, &trace](ScreenEvent& event) {
+        RuntimeObject* target = event.GetTarget();
+        const auto* const pointer = dynamic_cast<const PointerEvent*>(&event);
+        if (target == nullptr && pointer != nullptr) {
+            target = fApplication->RuntimeObjects()->HitTest(pointer->GetPoint(), event.GetKind());
+        }
+        if (target != nullptr) trace.push_back({event.GetKind(), target->GetKind(), target->GetObjectId()});
+    });
+    std::string error;
+    const auto steps = kestro::host::InputScript::Parse(ReadHostFile(kEndToEndScript), &error);
+    ASSERT_TRUE(steps.has_value()) << error;
+    ScriptPlayer player(*fApplication, *fHost, Shots());
+
+    // Up to the click: the game is open on the pier.
+    using Step = kestro::host::InputStep;
+    const auto click =
+        std::find_if(steps->begin(), steps->end(), [](const Step& step) { return step.kind == Step::Kind::Move; });
+    ASSERT_TRUE(player.Play(std::vector<Step>(steps->begin(), click), &error)) << error;
+    RuntimeObjectTable& table = *fApplication->RuntimeObjects();
+    ASSERT_NE(table.FirstOfKind(kTitleKind), nullptr);
+    RuntimeObject* const node = table.FirstOfKind(kNodeKind);
+    RuntimeObject* const location = table.FirstOfKind(kLocationKind);
+    RuntimeObject* const viewPoint = table.FirstOfKind(kViewPointKind);
+    RuntimeObject* const pier = table.FirstOfKind(kViewKind);
+    auto* const bollard = dynamic_cast<ExplorableAreaObject*>(table.FirstOfKind(kExplorableAreaKind));
+    ASSERT_TRUE(node != nullptr && location != nullptr && viewPoint != nullptr);
+    ASSERT_TRUE(pier != nullptr && bollard != nullptr);
+    const int32_t pierId = pier->GetObjectId();
+    const int32_t bollardId = bollard->GetObjectId();
+    List<KVTrigger*>& clicks = bollard->Triggers(KVTrigger::kMouseClick);
+    ASSERT_FALSE(clicks.IsEmpty());
+    ObjectRef<KVTrigger> bollardClick(*clicks.FirstRef());
+    ASSERT_FALSE(bollardClick.IsNull());
+    const int32_t titleId = table.FirstOfKind(kTitleKind)->GetObjectId();
+    EXPECT_TRUE(InOrder(trace, {{kActivationEvent, kTitleKind, titleId},
+                                {kActivationEvent, kActionRunnerKind, 0},
+                                {kActivationEvent, kNodeKind, node->GetObjectId()},
+                                {kActivationEvent, kLocationKind, location->GetObjectId()},
+                                {kActivationEvent, kViewPointKind, viewPoint->GetObjectId()},
+                                {kActivationEvent, kViewKind, pierId},
+                                {kActivationEvent, kExplorableAreaKind, bollardId}}))
+        << testing::PrintToString(trace);
+    trace.clear();
+
+    // The click, and every pass until the queue is empty.
+    ASSERT_TRUE(player.Play(std::vector<Step>(click, steps->end()), &error)) << error;
+    EXPECT_TRUE(fApplication->RunQueue()->IsEmpty());
+    RuntimeObject* const lighthouse = table.FirstOfKind(kViewKind);
+    ASSERT_NE(lighthouse, nullptr);
+    const int32_t lighthouseId = lighthouse->GetObjectId();
+    EXPECT_TRUE(InOrder(trace, {{kMouseDownEvent, kExplorableAreaKind, bollardId},
+                                {kActivationEvent, kActionRunnerKind, 0},
+                                {kActivationEvent, kActionRunnerKind, 0},
+                                {kDeactivationEvent, kViewKind, pierId},
+                                {kDeactivationEvent, kExplorableAreaKind, bollardId},
+                                {kActivationEvent, kViewKind, lighthouseId}}))
+        << testing::PrintToString(trace);
+    // The trigger holds where the press was.
+    ASSERT_GE(bollardClick->GetEventArgs().Count(), 2u);
+    EXPECT_EQ(GetEventParamName(0, KVTrigger::kMouseClick).Text(), std::string("XCoord"));
+    EXPECT_EQ(GetEventParamName(1, KVTrigger::kMouseClick).Text(), std::string("YCoord"));
+    const EventArgs& args = bollardClick->GetEventArgs();
+    EXPECT_EQ(args.GetValue(EventParamRef(0)), kPressX - static_cast<int32_t>(fApplication->ScreenOriginX()));
+    EXPECT_EQ(args.GetValue(EventParamRef(1)), kPressY - static_cast<int32_t>(fApplication->ScreenOriginY()));
+    // Only the view changed: the lighthouse stands in the table beside the
+    // same node, location and view point, and it has no explorable.
+    EXPECT_NE(lighthouseId, pierId);
+    auto* const shown = dynamic_cast<KVView*>(lighthouse->GetDefinition());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::string(shown->GetFirstAsset()->GetFileName().Text()), "lighthouse.pic");
+    EXPECT_EQ(table.FirstOfKind(kNodeKind), node);
+    EXPECT_EQ(table.FirstOfKind(kLocationKind), location);
+    EXPECT_EQ(table.FirstOfKind(kViewPointKind), viewPoint);
+    EXPECT_EQ(table.FirstOfKind(kExplorableAreaKind), nullptr);
+    bollardClick = ObjectRef<KVTrigger>();
+    fApplication->SetDispatchObserver({});
+
+    CheckShots(Shots());
+    fApplication->ExitInstance();
+    fApplication->Shutdown();
+}
+
+// The program plays the script to the same frames: run here through the
+// program's entry, or checked where the ctest's run of the program put them.
+TEST_F(EndToEndTest, TheProgramPlaysTheScriptToTheSameFrames)
+{
+    if (const char* const given = std::getenv("KESTRO_END_TO_END_SHOTS")) {
+        CheckShots(given);
+        return;
+    }
+    Install();
+    setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
+    std::vector<std::string> arguments = {"kestro", "--headless", "--install", Installed().string(), "--script",
+                                          kEndToEndScript, "--shots", Shots().string()};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int code = KestroMain(static_cast<int>(arguments.size()), argv.data());
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(code, 0);
+    CheckShots(Shots());
+}
+
+}  // namespace
