@@ -1,14 +1,17 @@
 // The pixel blend blitter against memcpy on one 640 by 480 frame of 32-bit
 // pixels (blue, green, red, extra, the screen's layout): a copy through the
-// blitter (constant weight 255), a blend through an 8-bit mask of every
-// weight, and a plain memcpy of the same bytes. Each blitter run reports
-// vs_memcpy, its time per frame in memcpy frames (bench/MemcpyBaseline.h).
+// blitter (constant weight 255), a blend at constant weight 128, a blend
+// through an 8-bit mask of every weight, and a plain memcpy of the same
+// bytes. Each blitter run reports vs_memcpy, its time per frame in memcpy
+// frames (bench/MemcpyBaseline.h). The runs whose names end in General take
+// the blitter's general per-pixel path (fast paths switched off).
 
 #include <benchmark/benchmark.h>
 
 #include "bench/MemcpyBaseline.h"
 #include "graphics/BlendPixelsBlit.h"
 #include "host/raster/PixelBuffer.h"
+#include "host/raster/PixelFastPaths.h"
 
 namespace {
 
@@ -48,29 +51,33 @@ QDRect Whole() {
     return r;
 }
 
-void BM_BlitCopy(benchmark::State& state) {
+void RunBlit(benchmark::State& state, uint8_t constantWeight, bool masked, bool fast) {
     Frames& f = SharedFrames();
     MemcpySeconds();
+    kestro::host::SetPixelFastPathsEnabled(fast);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            BlendPixelsBlit(f.source, f.destination, Whole(), Whole(), {}, nullptr, nullptr, 255));
+        benchmark::DoNotOptimize(BlendPixelsBlit(f.source, f.destination, Whole(), Whole(), Whole(), nullptr,
+                                                 masked ? &f.mask : nullptr, constantWeight));
         benchmark::ClobberMemory();
     }
+    kestro::host::SetPixelFastPathsEnabled(true);
     ReportRatio(state);
 }
-BENCHMARK(BM_BlitCopy)->UseRealTime();
 
-void BM_BlitMaskedBlend(benchmark::State& state) {
-    Frames& f = SharedFrames();
-    MemcpySeconds();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            BlendPixelsBlit(f.source, f.destination, Whole(), Whole(), Whole(), nullptr, &f.mask, 0));
-        benchmark::ClobberMemory();
-    }
-    ReportRatio(state);
-}
+void BM_BlitCopy(benchmark::State& state) { RunBlit(state, 255, false, true); }
+BENCHMARK(BM_BlitCopy)->UseRealTime();
+void BM_BlitCopyGeneral(benchmark::State& state) { RunBlit(state, 255, false, false); }
+BENCHMARK(BM_BlitCopyGeneral)->UseRealTime();
+
+void BM_BlitWeightedBlend(benchmark::State& state) { RunBlit(state, 128, false, true); }
+BENCHMARK(BM_BlitWeightedBlend)->UseRealTime();
+void BM_BlitWeightedBlendGeneral(benchmark::State& state) { RunBlit(state, 128, false, false); }
+BENCHMARK(BM_BlitWeightedBlendGeneral)->UseRealTime();
+
+void BM_BlitMaskedBlend(benchmark::State& state) { RunBlit(state, 0, true, true); }
 BENCHMARK(BM_BlitMaskedBlend)->UseRealTime();
+void BM_BlitMaskedBlendGeneral(benchmark::State& state) { RunBlit(state, 0, true, false); }
+BENCHMARK(BM_BlitMaskedBlendGeneral)->UseRealTime();
 
 }  // namespace
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <utility>
 
 #include "host/gdi/RasterOperation.h"
+#include "host/raster/PixelCopy.h"
+#include "host/raster/PixelFastPaths.h"
 
 namespace kestro::host {
 namespace {
@@ -403,6 +406,38 @@ bool DeviceContext::Blit(const PixelRect& destination, const DeviceContext* sour
                             sourcePixels->Palette() == target->Palette();
     const int32_t dw = dst.Width(), dh = dst.Height();
     const int32_t sw = src.Width(), sh = src.Height();
+
+    // Fast paths for whole-byte pixels: a plain copy between maps of one
+    // layout moves rows, and a solid pattern copy fills them; both store the
+    // bytes the per-pixel walk below would.
+    const bool wholeBytes = target->Depth() >= 8 && PixelFastPathsEnabled() && mask == nullptr &&
+                            foreground == background;
+    if (wholeBytes && foreground == Rop3Index(kSrcCopy) && sameLayout && dw == sw && dh == sh) {
+        const size_t bytes = size_t(target->Depth() / 8);
+        const int64_t shiftX = int64_t{src.left} - dst.left, shiftY = int64_t{src.top} - dst.top;
+        for (const PixelRect& r : Visible(dst)) {
+            const int64_t left = std::max<int64_t>(r.left, -shiftX);
+            const int64_t right = std::min<int64_t>(r.right, sourceArea.Width() - shiftX);
+            if (left >= right) continue;
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                const int64_t sy = y + shiftY;
+                if (sy < 0 || sy >= sourceArea.Height()) continue;
+                std::memmove(target->Row(area.top + y) + size_t(area.left + left) * bytes,
+                             sourcePixels->Row(int32_t(sourceArea.top + sy)) +
+                                 size_t(sourceArea.left + left + shiftX) * bytes,
+                             size_t(right - left) * bytes);
+            }
+        }
+        return true;
+    }
+    if (wholeBytes && foreground == Rop3Index(kPatCopy) && brush->fLog.lbStyle == kBsSolid) {
+        const uint32_t value = EncodeColor(brush->fLog.lbColor) & depthMask;
+        for (const PixelRect& r : Visible(dst)) {
+            PixelCopy::Fill(*target, {area.left + r.left, area.top + r.top, area.left + r.right, area.top + r.bottom},
+                            nullptr, value);
+        }
+        return true;
+    }
 
     for (const PixelRect& r : Visible(dst)) {
         for (int32_t y = r.top; y < r.bottom; ++y) {

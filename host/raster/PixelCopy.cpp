@@ -32,6 +32,24 @@ void MapRun(int32_t& begin, int32_t& end, int32_t start, int64_t count, int32_t 
     end = first + int32_t(map.size());
 }
 
+// Pixel-sized moves with the size known to the compiler, so each becomes one
+// load and store (and the loops can be vectorised) instead of a memcpy call.
+template <size_t Bytes>
+void GatherRow(uint8_t* out, const uint8_t* in, const int32_t* columns, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) std::memcpy(out + size_t(i) * Bytes, in + size_t(columns[i]) * Bytes, Bytes);
+}
+
+template <size_t Bytes>
+void RepeatPixel(uint8_t* out, const uint8_t* pixel, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) std::memcpy(out + size_t(i) * Bytes, pixel, Bytes);
+}
+
+// The run of count pixels of bytes each; bytes is 1 to 4.
+using RowGather = void (*)(uint8_t*, const uint8_t*, const int32_t*, int32_t);
+using RowRepeat = void (*)(uint8_t*, const uint8_t*, int32_t);
+constexpr RowGather kRowGathers[] = {nullptr, &GatherRow<1>, &GatherRow<2>, &GatherRow<3>, &GatherRow<4>};
+constexpr RowRepeat kRowRepeats[] = {nullptr, &RepeatPixel<1>, &RepeatPixel<2>, &RepeatPixel<3>, &RepeatPixel<4>};
+
 }  // namespace
 
 PixelCopy::PixelCopy(const PixelBuffer& destination, const PixelRect& destinationRect, const PixelRegion* clip) {
@@ -113,10 +131,9 @@ void PixelCopy::Copy(PixelBuffer& destination, const PixelRect& destinationRect,
         });
         return;
     }
+    const RowGather gather = kRowGathers[bytes];
     walk.ForEachSpan([&](int32_t dy, int32_t begin, int32_t end, int32_t sy, const int32_t* sx) {
-        uint8_t* out = destination.Row(dy) + size_t(begin) * bytes;
-        const uint8_t* in = from->Row(sy);
-        for (int32_t i = 0; i < end - begin; ++i, out += bytes) std::memcpy(out, in + size_t(sx[i]) * bytes, bytes);
+        gather(destination.Row(dy) + size_t(begin) * bytes, from->Row(sy), sx, end - begin);
     });
 }
 
@@ -136,13 +153,14 @@ void PixelCopy::Fill(PixelBuffer& destination, const PixelRect& rect, const Pixe
         destination.SetRaw(first.left, first.top, raw);
         std::memcpy(pixel, destination.Row(first.top) + size_t(first.left) * bytes, bytes);
     }
+    const RowRepeat repeat = kRowRepeats[bytes];
     walk.ForEachSpan([&](int32_t dy, int32_t begin, int32_t end, int32_t, const int32_t*) {
         uint8_t* out = destination.Row(dy) + size_t(begin) * bytes;
         if (bytes == 1) {
             std::memset(out, pixel[0], size_t(end - begin));
             return;
         }
-        for (int32_t x = begin; x < end; ++x, out += bytes) std::memcpy(out, pixel, bytes);
+        repeat(out, pixel, end - begin);
     });
 }
 
