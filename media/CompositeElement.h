@@ -128,6 +128,9 @@ private:
     // Calls fn with every layer, bottom first.
     template <typename Fn>
     void ForEachLayer(Fn fn);
+    // Fills the background and draws the layers over the dirty area, none of
+    // them where an opaque layer above hides it.
+    void DrawDirtyArea();
     void AddLayerArea(SurfacePeer* layer);
     LayerEntry* FindLayer(SurfacePeer* layer);
     bool HasKey(const BitFlags& key);
