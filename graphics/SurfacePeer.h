@@ -28,6 +28,9 @@ public:
     virtual int32_t CollectDirty(RegionHolder& region) = 0;
     virtual int32_t CollectBounds(RegionHolder& region) = 0;
     virtual int32_t IsScreenCovered() { return 0; }
+    // Adds the rectangles in which the layer's drawing writes every pixel,
+    // whatever lies below; a layer that cannot tell adds nothing.
+    virtual void CollectOpaque(RegionHolder& /*region*/) {}
     virtual int32_t SetScreenCovered(uint32_t /*flag*/) { return 0; }
     virtual RegionHolder LayerRegion() { return RegionHolder(); }
     // Places the element at position in the layer; 0 when the layer takes no

@@ -1,6 +1,7 @@
 #include "media/CompositeElement.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "core/Surface.h"
 #include "media/FillElement.h"
@@ -176,27 +177,39 @@ bool CompositeElement::Compose()
     if (!dirty && !ShowsFrameRate()) return false;
     if (fLayers.IsEmpty()) return false;
 
-    // Everything below the topmost opaque layer is hidden by it.
-    uint32_t skip = 0;
-    uint32_t below = 0;
-    ForEachLayer([&](SurfacePeer& layer) {
-        if (layer.IsScreenCovered() != 0) skip = below;
-        ++below;
-    });
-
-    if (dirty) {
-        if (fClearBackground != 0 && skip == 0) {
-            const RegionHolder background =
-                fNoBackground.CoversNothing() ? fDirtyRegion : fDirtyRegion - fNoBackground;
-            if (!background.CoversNothing()) fSurface.FillRect(fBackground, GetBounds(), background);
-        }
-        uint32_t index = 0;
-        ForEachLayer([&](SurfacePeer& layer) {
-            if (index++ >= skip) layer.DrawAll(fSurface, fDirtyRegion);
-        });
-    }
+    if (dirty) DrawDirtyArea();
     if (ShowsFrameRate()) WriteFrameRate(now);
     return true;
+}
+
+void CompositeElement::DrawDirtyArea()
+{
+    std::vector<SurfacePeer*> layers;
+    layers.reserve(fLayers.Count());
+    ForEachLayer([&](SurfacePeer& layer) { layers.push_back(&layer); });
+    // Everything below the topmost layer that covers the screen is hidden by it.
+    size_t skip = 0;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i]->IsScreenCovered() != 0) skip = i;
+    }
+    // Each layer is drawn where the dirty area is not hidden by the opaque
+    // rectangles of the layers above it, found from the top down.
+    std::vector<RegionHolder> clips(layers.size());
+    RegionHolder hidden;
+    for (size_t i = layers.size(); i-- > skip;) {
+        clips[i] = hidden.CoversNothing() ? fDirtyRegion : fDirtyRegion - hidden;
+        layers[i]->CollectOpaque(hidden);
+    }
+    if (fClearBackground != 0 && skip == 0) {
+        RegionHolder background = hidden.CoversNothing() ? fDirtyRegion : fDirtyRegion - hidden;
+        if (!fNoBackground.CoversNothing()) background.Subtract(fNoBackground);
+        // An empty region as a clip lets nothing through; one that holds no
+        // region lets everything through, so nothing is filled then.
+        if (!background.CoversNothing()) fSurface.FillRect(fBackground, GetBounds(), background);
+    }
+    for (size_t i = skip; i < layers.size(); ++i) {
+        if (!clips[i].CoversNothing()) layers[i]->DrawAll(fSurface, clips[i]);
+    }
 }
 
 void CompositeElement::AddLayerArea(SurfacePeer* layer) { layer->CollectBounds(fDirtyRegion); }

@@ -5,10 +5,11 @@
 // (1) Layers stand in descending key order, keys compared unsigned: the
 //     largest key lies at the bottom, the smallest nearest the viewer.
 // (2) No two layers share a key, and no layer stands twice.
-// A redraw repaints only
-// the dirty area: the background colour where no opaque layer hides it, then
-// the layers from the lowest one still visible up to the top, each clipped to
-// that area. The screen manager then copies what changed to the window.
+// A redraw repaints only the dirty area: the background colour where no
+// opaque layer hides it, then the layers from the lowest one still visible up
+// to the top, each clipped to the part of that area that the opaque pictures
+// of the layers above it leave showing. The screen manager then copies what
+// changed to the window.
 // The dirty area is kept as a region, not as the framed elements' single
 // rectangle: two small changes far apart must not repaint the screen between.
 
@@ -128,6 +129,9 @@ private:
     // Calls fn with every layer, bottom first.
     template <typename Fn>
     void ForEachLayer(Fn fn);
+    // Fills the background and draws the layers over the dirty area, none of
+    // them where an opaque layer above hides it.
+    void DrawDirtyArea();
     void AddLayerArea(SurfacePeer* layer);
     LayerEntry* FindLayer(SurfacePeer* layer);
     bool HasKey(const BitFlags& key);

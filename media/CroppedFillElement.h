@@ -20,6 +20,8 @@ public:
     // Sets the crop rectangle: the old and the new visible part get redrawn.
     bool SetBounds(const Rect& bounds) override;
     bool IsCropped() override { return true; }
+    // Drawing shows the crop rectangle, which may not fill the draw bounds.
+    bool CoversDrawBounds() override { return false; }
     Rect GetCropRect() override { return fCrop; }
     // The whole picture.
     Rect GetFullBounds() override { return FillElement::GetBounds(); }

@@ -152,6 +152,9 @@ public:
     virtual bool HasFill();
     virtual Paint GetFill();
     virtual bool SetFill(const Paint& fill);
+    // Whether drawing the whole element onto its draw bounds writes every
+    // pixel there, whatever lay below: a compositor need not draw beneath it.
+    virtual bool CoversDrawBounds() { return false; }
 
     virtual bool HasDoneCallback();
     virtual bool SetDoneCallback(DoneCallback callback, uintptr_t user);

@@ -1,6 +1,7 @@
 #include "media/FillElement.h"
 
 #include "core/Path.h"
+#include "core/Surface.h"
 #include "graphics/PixelReader.h"
 #include "graphics/SurfaceLoading.h"
 
@@ -161,6 +162,14 @@ bool FillElement::Draw(SurfaceRef& target, const Rect& source, const Rect& desti
         to = GetDrawBounds();
     }
     return SurfaceRef::CopyBitsFrom(fSurface, target, from, to, clip, fFill) != 0;
+}
+
+bool FillElement::CoversDrawBounds()
+{
+    if (fFill.Kind() != Paint::kPlain || fSurface.Kind() != Surface::kGWorld || !IsOpen()) return false;
+    const Rect from = GetBounds();
+    const Rect to = GetDrawBounds();
+    return !from.IsEmpty() && from.Width() == to.Width() && from.Height() == to.Height();
 }
 
 bool FillElement::RenderInto(DisplayElement* target, const ScaledTime& time)

@@ -47,6 +47,8 @@ public:
     // before the change.
     bool SetFill(const Paint& fill) override;
     bool IsDeepSurface() override;
+    // A plain copy of an open graphics world, unstretched.
+    bool CoversDrawBounds() override;
     int32_t MemoryKB() override;
     // Two all-zero rectangles draw the whole image at the origin.
     bool Draw(SurfaceRef& target, const Rect& source, const Rect& destination,

@@ -57,6 +57,17 @@ int32_t ElementList::CollectBounds(RegionHolder& region)
     return added ? 1 : 0;
 }
 
+void ElementList::CollectOpaque(RegionHolder& region)
+{
+    for (auto p = fEntries.FirstPosition(); p != 0; p = fEntries.NextPosition(p)) {
+        const ElementEntry* entry = fEntries.RefAtPosition(p);
+        if (entry == nullptr || entry->fElement == nullptr || entry->fGraphic != nullptr) continue;
+        if (!entry->fElement->CoversDrawBounds()) continue;
+        const Rect bounds = entry->Bounds();
+        if (!bounds.IsEmpty()) region += bounds;
+    }
+}
+
 void ElementList::InvalidateAll()
 {
     CollectBounds(fDirty);

@@ -34,6 +34,8 @@ public:
     int32_t CollectBounds(RegionHolder& region) override;
     int32_t IsScreenCovered() override { return fScreenCovered != 0 ? 1 : 0; }
     int32_t SetScreenCovered(uint32_t flag) override;
+    // The bounds of the open entries that their elements draw alone and cover.
+    void CollectOpaque(RegionHolder& region) override;
     RegionHolder LayerRegion() override { return RegionHolder(); }
     int32_t AddEntry(DisplayElement* element, const Point& position) override;
     int32_t RemoveEntry(DisplayElement* element, const Point& position) override;

@@ -332,6 +332,77 @@ TEST_F(CompositeElementTest, AScreenSizedPictureHidesTheLayersBelow)
     EXPECT_EQ(PixelAt(*screen.SurfaceOf(), Point(5, 5)), kGreen);
 }
 
+// A layer that paints the whole screen red through its clip and records
+// whether it was drawn and whether its clip reached into a given rectangle.
+class RecordingLayer : public ElementList {
+public:
+    explicit RecordingLayer(const Rect& watched) : fWatched(watched) {}
+    int32_t DrawAll(SurfaceRef& target, const RegionHolder& clip) override
+    {
+        fDrawn = true;
+        fReachedWatched = fReachedWatched || clip.IsEmpty() || clip.IntersectsRect(fWatched) != 0;
+        return target.FillRect(kRed, Rect(0, 0, 6, 2), clip);
+    }
+    Rect fWatched;
+    bool fDrawn = false;
+    bool fReachedWatched = false;
+};
+
+struct PartialCase {
+    const char* name;
+    std::vector<Rect> dirty;
+    bool keyed;  // the picture is copied with a key colour, so it hides nothing
+    bool lowerDrawn;
+    const char* rows;
+};
+
+class CompositePartialTest : public CompositeElementTest, public testing::WithParamInterface<PartialCase> {};
+
+// A blue picture over the left half of a 6 by 2 screen, above a layer that
+// paints everything red. The screen is white before the dirty rectangles are
+// composed: white is left wherever nothing was to be repainted.
+TEST_P(CompositePartialTest, OnlyTheDirtyRectanglesAreTouchedAndNothingIsDrawnUnderAnOpaquePicture)
+{
+    const PartialCase& c = GetParam();
+    const Rect pictureArea(0, 0, 3, 2);
+    CompositeElement screen;
+    MakeScreen(screen, Rect(0, 0, 6, 2));
+    FillElement picture(MakeWorld(pictureArea, kBlue), c.keyed ? Paint(kGreen) : Paint());
+    EXPECT_EQ(picture.CoversDrawBounds(), !c.keyed);
+    RecordingLayer lower(pictureArea);
+    ElementList upper;
+    upper.Add(&picture, Point(0, 0));
+    screen.AddLayer(&lower, 2);
+    screen.AddLayer(&upper, 1);
+    Settle(screen);
+    screen.SurfaceOf()->FillAll(kWhite);
+    lower.fDrawn = false;
+    lower.fReachedWatched = false;
+
+    for (const Rect& rect : c.dirty) screen.InvalidateRect(rect);
+    EXPECT_TRUE(screen.Compose());
+    EXPECT_EQ(PixelRows(*screen.SurfaceOf()), c.rows);
+    EXPECT_EQ(lower.fDrawn, c.lowerDrawn);
+    EXPECT_EQ(lower.fReachedWatched, c.keyed && c.lowerDrawn) << "drawn beneath the opaque picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partial, CompositePartialTest,
+    testing::Values(
+        PartialCase{"InsideThePicture", {Rect(1, 0, 2, 2)}, false, false,
+                    "FFFFFF 0000FF FFFFFF FFFFFF FFFFFF FFFFFF\n"
+                    "FFFFFF 0000FF FFFFFF FFFFFF FFFFFF FFFFFF\n"},
+        PartialCase{"TwoRectanglesBesideIt", {Rect(4, 0, 5, 1), Rect(5, 1, 6, 2)}, false, true,
+                    "FFFFFF FFFFFF FFFFFF FFFFFF FF0000 FFFFFF\n"
+                    "FFFFFF FFFFFF FFFFFF FFFFFF FFFFFF FF0000\n"},
+        PartialCase{"AcrossItsEdge", {Rect(2, 0, 4, 1)}, false, true,
+                    "FFFFFF FFFFFF 0000FF FF0000 FFFFFF FFFFFF\n"
+                    "FFFFFF FFFFFF FFFFFF FFFFFF FFFFFF FFFFFF\n"},
+        PartialCase{"KeyedPictureHidesNothing", {Rect(1, 0, 2, 2)}, true, true,
+                    "FFFFFF 0000FF FFFFFF FFFFFF FFFFFF FFFFFF\n"
+                    "FFFFFF 0000FF FFFFFF FFFFFF FFFFFF FFFFFF\n"}),
+    [](const testing::TestParamInfo<PartialCase>& info) { return std::string(info.param.name); });
+
 TEST_F(CompositeElementTest, AnIncrementalRedrawMatchesAFullOne)
 {
     // Ten overlapping elements, some keyed, on a full screen; one moves.
