@@ -1,10 +1,11 @@
 // The movie service against the ffmpeg command on one 640 by 480 Cinepak
 // movie (four seconds at 25 frames a second, made here by that command): the
 // service opens the movie and asks for the frame at every frame's start, each
-// decoded and converted to the screen's 32-bit pixels, as playback does; the
-// command decodes the same file, one thread each, in two ways: alone
-// (`-f null -`), and converted to the same 32-bit pixels (`-pix_fmt bgr0`),
-// the same work as the service's. The run reports the service's CPU time per
+// decoded and converted to the screen's 32-bit pixels, handed out as a picture
+// (FrameAt) or converted straight into a surface's rows as playback does
+// (FrameInto); the command decodes the same file, one thread each, in two
+// ways: alone (`-f null -`), and converted to the same 32-bit pixels
+// (`-pix_fmt bgr0`), the same work as the service's. The run reports the service's CPU time per
 // movie over each of the command's: vs_ffmpeg_decode and vs_ffmpeg_bgr0. The
 // command measures its own time (-benchmark, user plus system time, so that
 // its start-up is not counted), the least of five runs.
@@ -73,7 +74,10 @@ double CpuNow() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_ServiceDecodesAndPresents(benchmark::State& state) {
+// Plays the movie through once a benchmark iteration, show(movie, time)
+// taking each frame, and reports the CPU time per movie over the command's.
+template <class Show>
+void PlayMovie(benchmark::State& state, Show&& show) {
     DecodeOnlySeconds();
     DecodeToBgr0Seconds();
     double cpu = 0;
@@ -82,11 +86,9 @@ void BM_ServiceDecodesAndPresents(benchmark::State& state) {
         const double start = CpuNow();
         auto movie = OpenMovieSource(MoviePath());
         if (movie == nullptr) std::abort();
-        PixelBuffer frame;
         int64_t time = 0;
         while (time < movie->Duration()) {
-            if (!movie->FrameAt(time, frame)) std::abort();
-            benchmark::DoNotOptimize(frame.Bytes());
+            if (!show(*movie, time)) std::abort();
             ++frames;
             time = movie->NextInterestingTime(time);
         }
@@ -99,6 +101,29 @@ void BM_ServiceDecodesAndPresents(benchmark::State& state) {
     state.counters["ffmpeg_decode_ms"] = DecodeOnlySeconds() * 1000;
     state.counters["ffmpeg_bgr0_ms"] = DecodeToBgr0Seconds() * 1000;
 }
+
+// Each frame handed out as a picture of its own (FrameAt).
+void BM_ServiceDecodesAndPresents(benchmark::State& state) {
+    PixelBuffer frame;
+    PlayMovie(state, [&](MovieSource& movie, int64_t time) {
+        const bool shown = movie.FrameAt(time, frame);
+        benchmark::DoNotOptimize(frame.Bytes());
+        return shown;
+    });
+}
 BENCHMARK(BM_ServiceDecodesAndPresents)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// Each frame converted straight into the rows of a 32-bit screen-sized
+// surface (FrameInto), as playback draws it.
+void BM_ServiceDrawsIntoSurface(benchmark::State& state) {
+    PixelBuffer surface;
+    if (!surface.Allocate(640, 480, 17)) std::abort();
+    PlayMovie(state, [&](MovieSource& movie, int64_t time) {
+        const bool shown = movie.FrameInto(time, surface, 0, 0);
+        benchmark::DoNotOptimize(surface.Bytes());
+        return shown;
+    });
+}
+BENCHMARK(BM_ServiceDrawsIntoSurface)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

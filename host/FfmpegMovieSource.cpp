@@ -1,6 +1,7 @@
 #include "host/FfmpegMovieSource.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -326,6 +327,34 @@ struct AvFree {
     void operator()(uint8_t* p) const { av_free(p); }
 };
 
+// Rows of 32-bit pixels are read and written a word at a time, the word's
+// low byte first in memory.
+static_assert(std::endian::native == std::endian::little);
+
+uint32_t LoadWord(const uint8_t* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+void StoreWord(uint8_t* p, uint32_t word) { std::memcpy(p, &word, 4); }
+
+// One row of red, green, blue bytes as blue, green, red and a spare 0: the
+// bytes the converter gives for it, spare byte cleared, in one pass. Each
+// pixel but the last is read as a word, the next pixel's first byte on top.
+void RgbRowToLayout17(uint8_t* to, const uint8_t* from, int32_t width) {
+    int32_t x = 0;
+    for (; x + 1 < width; ++x) StoreWord(to + 4 * x, __builtin_bswap32(LoadWord(from + 3 * x)) >> 8);
+    for (; x < width; ++x) {
+        const uint8_t* p = from + 3 * x;
+        StoreWord(to + 4 * x, uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16);
+    }
+}
+
+void ClearSpareBytes(uint8_t* row, int32_t width) {
+    for (int32_t x = 0; x < width; ++x) StoreWord(row + 4 * x, LoadWord(row + 4 * x) & 0x00FFFFFFu);
+}
+
 // Samples kept in the index of a track; a hostile file may claim millions.
 constexpr size_t kMaxSamples = size_t(1) << 20;
 // ReadSound's bounds: no output rate above this, and no more than an hour of
@@ -356,6 +385,7 @@ public:
     int32_t Width() const override { return fWidth; }
     int32_t Height() const override { return fHeight; }
     bool FrameAt(int64_t time, PixelBuffer& out) override;
+    bool FrameInto(int64_t time, PixelBuffer& target, int32_t left, int32_t top) override;
     int64_t NextInterestingTime(int64_t time) const override;
     const std::vector<MovieTextSample>& TextSamples(size_t track) const override;
     bool StartAudio(int64_t time, AudioMixer& mixer, std::shared_ptr<AudioChannel> channel) override;
@@ -371,8 +401,11 @@ private:
     }
     void IndexSamples();
     int FirstEnabled(MovieTrackKind kind) const;
+    // The wanted frame of the track decoded into fShown.
+    bool DecodeAt(int64_t time);
     bool DecodeUntil(size_t track, size_t index);
     bool Present(const AVFrame& frame);
+    bool ConvertInto(const AVFrame& frame, uint8_t* to, int32_t rowBytes);
     bool OpenDemuxer(std::unique_ptr<Demuxer>& demuxer) const;
 
     std::filesystem::path fPath;
@@ -393,8 +426,11 @@ private:
     // Pictures: the decoder of the track shown and where it stands.
     int fDecodingTrack = -1;
     CodecPtr fVideoCodec;
-    int64_t fDecodedIndex = -1;  // the sample whose picture is in fPicture
+    int64_t fDecodedIndex = -1;  // the sample decoded last, where the decoder stands
     bool fNeedSeek = true;
+    // The decoded picture shown, kept until decoding goes on: decoders that
+    // build on the last picture then have their buffer back to themselves.
+    FramePtr fShown{av_frame_alloc()};
     // fPicture borrows fPixels, the converter's padded rows (see Present).
     std::unique_ptr<uint8_t, AvFree> fPixels;
     PixelBuffer fPicture;
@@ -545,16 +581,29 @@ int FfmpegMovieSource::FirstEnabled(MovieTrackKind kind) const {
     return -1;
 }
 
-bool FfmpegMovieSource::FrameAt(int64_t time, PixelBuffer& out) {
+bool FfmpegMovieSource::DecodeAt(int64_t time) {
     const int track = FirstEnabled(MovieTrackKind::Video);
-    if (track < 0) return false;
+    if (track < 0 || fShown == nullptr) return false;
     const auto& samples = fVideoSamples[size_t(track)];
     auto after = std::upper_bound(samples.begin(), samples.end(), time,
                                   [](int64_t t, const VideoSample& s) { return t < s.start; });
     const size_t index = after == samples.begin() ? 0 : size_t(after - samples.begin() - 1);
-    if (!DecodeUntil(size_t(track), index)) return false;
+    return DecodeUntil(size_t(track), index);
+}
+
+bool FfmpegMovieSource::FrameAt(int64_t time, PixelBuffer& out) {
+    if (!DecodeAt(time) || !Present(*fShown)) return false;
     out = fPicture;
     return true;
+}
+
+bool FfmpegMovieSource::FrameInto(int64_t time, PixelBuffer& target, int32_t left, int32_t top) {
+    if (target.IsEmpty() || target.Layout() != 17 || target.BottomUp() || fWidth <= 0 || fHeight <= 0 ||
+        left < 0 || top < 0 || left > target.Width() - fWidth || top > target.Height() - fHeight) {
+        return false;
+    }
+    if (!DecodeAt(time)) return false;
+    return ConvertInto(*fShown, target.Row(top) + size_t(left) * 4, target.RowBytes());
 }
 
 bool FfmpegMovieSource::DecodeUntil(size_t track, size_t index) {
@@ -572,13 +621,16 @@ bool FfmpegMovieSource::DecodeUntil(size_t track, size_t index) {
             format->streams[i]->discard = i == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
     }
-    if (fDecodedIndex == int64_t(index) && !fPicture.IsEmpty()) return true;
+    if (fDecodedIndex == int64_t(index) && fShown->data[0] != nullptr) return true;
+    av_frame_unref(fShown.get());
 
     size_t key = index;
     while (key > 0 && !samples[key].key) --key;
-    // Going on from the picture shown is cheaper than seeking, unless a key
-    // frame lies between it and the one wanted.
-    if (fNeedSeek || fDecodedIndex < 0 || fDecodedIndex > int64_t(index) || int64_t(key) > fDecodedIndex) {
+    // Going on from the sample decoded last is cheaper than seeking, unless a
+    // key frame lies between it and the one wanted. Its own picture is gone
+    // once decoding went on (or failed): asked for again, it is decoded again
+    // from its key frame.
+    if (fNeedSeek || fDecodedIndex < 0 || fDecodedIndex >= int64_t(index) || int64_t(key) > fDecodedIndex) {
         if (av_seek_frame(format, int(track), samples[key].pts, AVSEEK_FLAG_BACKWARD) < 0 &&
             avformat_seek_file(format, int(track), INT64_MIN, samples[key].pts, samples[key].pts, 0) < 0) {
             return false;
@@ -603,9 +655,12 @@ bool FfmpegMovieSource::DecodeUntil(size_t track, size_t index) {
                                        [](const VideoSample& s, int64_t p) { return s.pts < p; });
             const int64_t got = at == samples.end() ? int64_t(samples.size()) - 1 : at - samples.begin();
             if (pts >= wanted || got >= int64_t(index)) {
-                const bool shown = Present(*frame);
-                av_frame_unref(frame.get());
-                if (!shown) return false;
+                if (frame->width <= 0 || frame->height <= 0 || frame->width > kMaxSide || frame->height > kMaxSide ||
+                    frame->data[0] == nullptr) {
+                    av_frame_unref(frame.get());
+                    return false;
+                }
+                av_frame_move_ref(fShown.get(), frame.get());
                 fDecodedIndex = int64_t(index);
                 return true;
             }
@@ -640,7 +695,6 @@ bool FfmpegMovieSource::DecodeUntil(size_t track, size_t index) {
 }
 
 bool FfmpegMovieSource::Present(const AVFrame& frame) {
-    if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSide || frame.height > kMaxSide) return false;
     // Nearest neighbour: a chroma plane smaller than the picture (svq1's is a
     // quarter of its width) is repeated. The library's default filter would
     // interpolate it, for about a fifth more time per frame.
@@ -661,6 +715,39 @@ bool FfmpegMovieSource::Present(const AVFrame& frame) {
     uint8_t* planes[4] = {fPicture.Bytes(), nullptr, nullptr, nullptr};
     int strides[4] = {fPicture.RowBytes(), 0, 0, 0};
     return sws_scale(fScaler, frame.data, frame.linesize, 0, frame.height, planes, strides) > 0;
+}
+
+bool FfmpegMovieSource::ConvertInto(const AVFrame& frame, uint8_t* to, int32_t rowBytes) {
+    // Red, green, blue bytes of the frame's own size only move: done here in
+    // one pass, for a third of the converter's time on such rows.
+    if (frame.format == AV_PIX_FMT_RGB24 && frame.width == fWidth && frame.height == fHeight) {
+        for (int32_t y = 0; y < fHeight; ++y) {
+            RgbRowToLayout17(to + ptrdiff_t(y) * rowBytes, frame.data[0] + ptrdiff_t(y) * frame.linesize[0], fWidth);
+        }
+        return true;
+    }
+    // Rows of whole 64-byte blocks leave the converter no tail to write past a
+    // row's end or to skip (see Present); on 16-byte aligned rows it takes the
+    // same code as on its own padded rows. Those rows are its output directly.
+    const bool direct = int64_t(fWidth) * 4 % kConverterAlign == 0 && reinterpret_cast<uintptr_t>(to) % 16 == 0 &&
+                        rowBytes % 16 == 0;
+    if (direct) {
+        fScaler = sws_getCachedContext(fScaler, frame.width, frame.height, AVPixelFormat(frame.format), fWidth,
+                                       fHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
+        if (fScaler == nullptr) return false;
+        uint8_t* planes[4] = {to, nullptr, nullptr, nullptr};
+        int strides[4] = {rowBytes, 0, 0, 0};
+        if (sws_scale(fScaler, frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0) return false;
+        for (int32_t y = 0; y < fHeight; ++y) ClearSpareBytes(to + ptrdiff_t(y) * rowBytes, fWidth);
+        return true;
+    }
+    if (!Present(frame)) return false;
+    for (int32_t y = 0; y < fHeight; ++y) {
+        uint8_t* row = to + ptrdiff_t(y) * rowBytes;
+        std::memcpy(row, fPicture.Row(y), size_t(fWidth) * 4);
+        ClearSpareBytes(row, fWidth);
+    }
+    return true;
 }
 
 int64_t FfmpegMovieSource::NextInterestingTime(int64_t time) const {

@@ -56,6 +56,14 @@ public:
     // out as Width() x Height() pixels of layout 17 (blue, green, red, spare).
     // False, out untouched, when there is no enabled video or it cannot be decoded.
     virtual bool FrameAt(int64_t time, PixelBuffer& out) = 0;
+    // The same frame converted straight into target's rows with its top left
+    // corner at (left, top): blue, green, red and a spare byte of 0, the
+    // pixels of layout 17. Only for a top-down target of layout 17 that holds
+    // the whole Width() x Height() frame there; false, target untouched,
+    // otherwise and when FrameAt would give false.
+    virtual bool FrameInto(int64_t /*time*/, PixelBuffer& /*target*/, int32_t /*left*/, int32_t /*top*/) {
+        return false;
+    }
     // The first time after time at which a frame starts (any enabled video
     // track) or a caption starts or ends; Duration() when nothing follows.
     virtual int64_t NextInterestingTime(int64_t time) const = 0;

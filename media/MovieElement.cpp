@@ -60,6 +60,13 @@ public:
         }
     }
 
+    kestro::host::PixelBuffer* FrameTarget() override
+    {
+        auto* world = dynamic_cast<GWorldSurface*>(fTarget->GetSurface());
+        kestro::host::PixMap* map = world != nullptr ? world->Pixels().PixMapHandle() : nullptr;
+        return world != nullptr && world->IsValid() != 0 && map != nullptr ? &map->pixels : nullptr;
+    }
+
 private:
     SurfaceRef* fTarget;
 };

@@ -65,6 +65,13 @@ public:
         return true;
     }
 
+    bool FrameInto(uint32_t time, int32_t width, int32_t height, kestro::host::PixelBuffer& target, int32_t left,
+                   int32_t top) override
+    {
+        if (fSource->Width() != width || fSource->Height() != height) return false;
+        return fSource->FrameInto(time, target, left, top);
+    }
+
     std::string TextAt(int32_t track, uint32_t time) override
     {
         if (track < 0 || static_cast<size_t>(track) >= fSource->Tracks().size()) return {};
@@ -475,12 +482,26 @@ void QtMovie::Draw()
     fNeedsDraw = false;
     fInvalid.MakeEmpty();
     if (fFrameWidth <= 0 || fFrameHeight <= 0) return;
+    if (DrawFrameInPlace(whole)) {
+        if (fDrawComplete != nullptr) fDrawComplete(this, fDrawRefcon);
+        return;
+    }
     if (!fData->FrameAt(fTime, fFrame)) return;
     if (fFrame.size() < static_cast<size_t>(fFrameWidth) * static_cast<size_t>(fFrameHeight)) return;
     if (fSink == nullptr) return;
     fSink->ShowFrame(fFrame, fFrameWidth, fFrameHeight, fBox.left, fBox.top, fBox.right, fBox.bottom,
                      whole ? nullptr : &clip);
     if (fDrawComplete != nullptr) fDrawComplete(this, fDrawRefcon);
+}
+
+bool QtMovie::DrawFrameInPlace(bool whole)
+{
+    // Only a whole frame, one pixel of the box to one of the frame.
+    if (!whole || fSink == nullptr || fBox.right - fBox.left != fFrameWidth || fBox.bottom - fBox.top != fFrameHeight) {
+        return false;
+    }
+    kestro::host::PixelBuffer* target = fSink->FrameTarget();
+    return target != nullptr && fData->FrameInto(fTime, fFrameWidth, fFrameHeight, *target, fBox.left, fBox.top);
 }
 
 QtCallBack* QtMovie::NewCallBack()

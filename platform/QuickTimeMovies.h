@@ -25,6 +25,10 @@
 #include "core/Milliseconds.h"
 #include "core/Region.h"
 
+namespace kestro::host {
+class PixelBuffer;
+}
+
 // Track kinds as the element reports them.
 constexpr int32_t kTrackSound = 0;
 constexpr int32_t kTrackVideo = 1;
@@ -67,6 +71,14 @@ public:
     // The picture shown at time, 0x00RRGGBB words row by row, width x height of
     // the first video track. False when there is no picture.
     virtual bool FrameAt(uint32_t time, std::vector<uint32_t>& pixels) = 0;
+    // The same picture, when it is width x height, converted straight into
+    // target's rows at (left, top), as its words would be copied there; false,
+    // target untouched, when that cannot be done (then FrameAt and a copy do).
+    virtual bool FrameInto(uint32_t /*time*/, int32_t /*width*/, int32_t /*height*/,
+                           kestro::host::PixelBuffer& /*target*/, int32_t /*left*/, int32_t /*top*/)
+    {
+        return false;
+    }
     // The text a text track shows at time; empty for none.
     virtual std::string TextAt(int32_t track, uint32_t time) = 0;
     // The start times of the samples of the tracks of the wanted kinds (visual:
@@ -170,6 +182,9 @@ public:
     virtual void ShowFrame(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
                            int32_t boxLeft, int32_t boxTop, int32_t boxRight, int32_t boxBottom,
                            const Region* clip) = 0;
+    // The pixels a whole frame placed one to one in the box may be converted
+    // into directly, instead of through ShowFrame; null for none.
+    virtual kestro::host::PixelBuffer* FrameTarget() { return nullptr; }
 
 protected:
     ~MovieFrameSink() = default;
@@ -336,6 +351,9 @@ private:
     void PushSoundLevels();
     void Fire(uint32_t from, uint32_t to, bool forward, bool pinned);
     void Draw();
+    // Draw's way for a whole frame into the sink's own pixels; false when
+    // the frame goes through ShowFrame instead.
+    bool DrawFrameInPlace(bool whole);
 
     std::unique_ptr<MovieData> fData;
     uint32_t fScale = 600;

@@ -558,4 +558,125 @@ INSTANTIATE_TEST_SUITE_P(
                     WidthCase{"svq1_162", 162, "-c:v svq1", "-sws_flags neighbor"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- frames converted straight into a surface ----
+
+constexpr int32_t kIntoHeight = 20;
+
+struct IntoCase {
+    const char* name;
+    int32_t width;
+    const char* codec;  // encoder options
+
+    // Three frames of the test pattern, width x kIntoHeight.
+    std::filesystem::path Movie() const {
+        return MakeMovie(std::string("into-") + name + ".mov", "-f lavfi -i testsrc=s=" + std::to_string(width) +
+                                                                   "x" + std::to_string(kIntoHeight) +
+                                                                   ":r=10:d=0.3 " + codec);
+    }
+};
+
+// Where the frame goes in a surface wider and taller than it: the surface's
+// row length in pixels (odd ones too) and the frame's top left corner.
+struct Placement {
+    int32_t extraColumns;
+    int32_t extraRows;
+    int32_t left;
+    int32_t top;
+};
+
+class FrameIntoTest : public testing::TestWithParam<IntoCase> {};
+
+uint8_t PatternByte(size_t i) { return uint8_t(i * 7 + 3); }
+
+// Every frame, in order, again and out of order, drawn at each placement: the
+// box holds the frame exactly as FrameAt gives it with the spare byte cleared
+// (the old way of drawing it), and not one byte around the box changes.
+TEST_P(FrameIntoTest, EqualsTheFrameCopiedTheOldWayAndLeavesTheRestAlone) {
+    const IntoCase& c = GetParam();
+    std::string error;
+    auto source = OpenMovieSource(c.Movie(), &error);
+    ASSERT_NE(source, nullptr) << error;
+    std::vector<int64_t> times{0};
+    while (times.back() < source->Duration()) times.push_back(source->NextInterestingTime(times.back()));
+    times.pop_back();
+    ASSERT_GE(times.size(), 3u);
+    times.push_back(times[1]);
+    times.push_back(times[1]);
+    times.push_back(times[0]);
+
+    const Placement placements[] = {{0, 0, 0, 0}, {7, 5, 5, 3}, {4, 2, 4, 2}, {1, 1, 1, 1}, {3, 0, 3, 0}};
+    for (const Placement& at : placements) {
+        for (const int64_t time : times) {
+            SCOPED_TRACE(testing::Message() << "left " << at.left << " top " << at.top << " time " << time);
+            PixelBuffer old;
+            ASSERT_TRUE(source->FrameAt(time, old));
+            const int32_t width = c.width + at.extraColumns;
+            const int32_t height = kIntoHeight + at.extraRows;
+            std::vector<uint8_t> bytes(size_t(width) * 4 * size_t(height));
+            for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternByte(i);
+            PixelBuffer surface;
+            surface.Borrow(bytes.data(), width, height, width * 4, 17);
+            ASSERT_TRUE(source->FrameInto(time, surface, at.left, at.top));
+            size_t wrong = 0;
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    const bool inBox = x >= at.left && x < at.left + c.width && y >= at.top && y < at.top + kIntoHeight;
+                    for (int i = 0; i < 4; ++i) {
+                        const size_t offset = size_t(y) * size_t(width) * 4 + size_t(x) * 4 + size_t(i);
+                        const uint8_t expected =
+                            !inBox ? PatternByte(offset) : i == 3 ? 0 : old.Row(y - at.top)[4 * (x - at.left) + i];
+                        if (bytes[offset] != expected) ++wrong;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
+}
+
+// Targets the frame cannot go into straight are refused and left untouched.
+TEST_P(FrameIntoTest, RefusesTargetsItCannotFillAsAWhole) {
+    const IntoCase& c = GetParam();
+    std::string error;
+    auto source = OpenMovieSource(c.Movie(), &error);
+    ASSERT_NE(source, nullptr) << error;
+    struct Refused {
+        const char* why;
+        uint32_t layout;
+        bool bottomUp;
+        int32_t left;
+        int32_t top;
+    };
+    const Refused cases[] = {{"another layout", 18, false, 0, 0},
+                             {"bottom-up rows", 17, true, 0, 0},
+                             {"past the right edge", 17, false, 3, 0},
+                             {"past the bottom", 17, false, 0, 2},
+                             {"left of the surface", 17, false, -1, 0},
+                             {"above the surface", 17, false, 0, -1}};
+    for (const Refused& r : cases) {
+        SCOPED_TRACE(r.why);
+        const int32_t width = c.width + 2;
+        const int32_t height = kIntoHeight + 1;
+        std::vector<uint8_t> bytes(size_t(width) * 4 * size_t(height));
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternByte(i);
+        const std::vector<uint8_t> before = bytes;
+        PixelBuffer surface;
+        surface.Borrow(bytes.data(), width, height, width * 4, r.layout, r.bottomUp);
+        EXPECT_FALSE(source->FrameInto(0, surface, r.left, r.top));
+        EXPECT_EQ(bytes, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, FrameIntoTest,
+    // Red, green, blue frames (cinepak, qtrle), indexed ones (smc) and YUV
+    // ones with a quarter or half of the chroma (svq1, h264), at widths of
+    // whole 16-pixel blocks and past them.
+    testing::Values(IntoCase{"cinepak_64", 64, "-c:v cinepak"}, IntoCase{"cinepak_68", 68, "-c:v cinepak"},
+                    IntoCase{"qtrle_48", 48, "-c:v qtrle"}, IntoCase{"smc_64", 64, "-c:v smc -pix_fmt pal8"},
+                    IntoCase{"svq1_64", 64, "-c:v svq1"}, IntoCase{"svq1_162", 162, "-c:v svq1"},
+                    IntoCase{"h264_160", 160, "-c:v libx264 -pix_fmt yuv420p"},
+                    IntoCase{"h264_162", 162, "-c:v libx264 -pix_fmt yuv420p"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
