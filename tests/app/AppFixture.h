@@ -21,6 +21,7 @@
 #include "host/ResourceLibrary.h"
 #include "host/headless/HeadlessHost.h"
 #include "platform/QuickTime.h"
+#include "runtime/RuntimeObjectTable.h"
 #include "screens/GameMessages.h"
 #include "tests/TempFolder.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
@@ -81,6 +82,19 @@ public:
     using Edits = std::vector<std::pair<std::string, std::string>>;
 
 protected:
+    // Empties the run queue and destroys every live object, so that a test's
+    // fakes are gone before the application is.
+    void DestroyLiveObjects() {
+        fApplication->RunQueue()->DeleteAll();
+        RuntimeObjectTable& table = *fApplication->RuntimeObjects();
+        for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
+            for (RuntimeObject* object : table.Snapshot(kind)) {
+                table.Remove(object);
+                object->Destroy();
+            }
+        }
+    }
+
     // Writes the title into the install folder, with the edits made to its
     // description, and the string libraries beside it.
     void Install(const Edits& edits = {}) {

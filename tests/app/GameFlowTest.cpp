@@ -50,14 +50,7 @@ protected:
         ClearDiscRequest();
         ClearFlowRequest();
         if (fApplication != nullptr && fApplication->RuntimeObjects() != nullptr) {
-            fApplication->RunQueue()->DeleteAll();
-            RuntimeObjectTable& table = *fApplication->RuntimeObjects();
-            for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
-                for (RuntimeObject* object : table.Snapshot(kind)) {
-                    table.Remove(object);
-                    object->Destroy();
-                }
-            }
+            DestroyLiveObjects();
             Finish();
         }
         AppFixture::TearDown();

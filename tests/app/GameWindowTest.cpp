@@ -41,14 +41,7 @@ protected:
         fTrace.clear();
     }
     void TearDown() override {
-        fApplication->RunQueue()->DeleteAll();
-        RuntimeObjectTable& table = *fApplication->RuntimeObjects();
-        for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
-            for (RuntimeObject* object : table.Snapshot(kind)) {
-                table.Remove(object);
-                object->Destroy();
-            }
-        }
+        DestroyLiveObjects();
         Finish();
         AppFixture::TearDown();
     }

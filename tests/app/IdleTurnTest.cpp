@@ -90,14 +90,7 @@ protected:
         gPendingFlowRequest = nullptr;
         delete gPendingDiscRequest;
         gPendingDiscRequest = nullptr;
-        fApplication->RunQueue()->DeleteAll();
-        RuntimeObjectTable& table = *fApplication->RuntimeObjects();
-        for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
-            for (RuntimeObject* object : table.Snapshot(kind)) {
-                table.Remove(object);
-                object->Destroy();
-            }
-        }
+        DestroyLiveObjects();
         AppFixture::TearDown();
     }
 

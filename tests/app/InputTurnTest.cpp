@@ -21,15 +21,7 @@ protected:
     }
     void TearDown() override
     {
-        EventQueue& queue = *fApplication->RunQueue();
-        queue.DeleteAll();
-        RuntimeObjectTable& table = *fApplication->RuntimeObjects();
-        for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
-            for (RuntimeObject* object : table.Snapshot(kind)) {
-                table.Remove(object);
-                object->Destroy();
-            }
-        }
+        DestroyLiveObjects();
         AppFixture::TearDown();
     }
 

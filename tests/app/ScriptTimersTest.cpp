@@ -51,14 +51,7 @@ protected:
         fApplication->ProcessEventQueue();
     }
     void TearDown() override {
-        fApplication->RunQueue()->DeleteAll();
-        RuntimeObjectTable& table = *fApplication->RuntimeObjects();
-        for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
-            for (RuntimeObject* object : table.Snapshot(kind)) {
-                table.Remove(object);
-                object->Destroy();
-            }
-        }
+        DestroyLiveObjects();
         AppFixture::TearDown();
     }
 
