@@ -1,17 +1,10 @@
 #include "screens/ScrollListGroup.h"
 
 #include "core/DebugCheck.h"
+#include "host/VirtualKeys.h"
 #include "media/DisplayElement.h"
 
 namespace {
-
-// Virtual-key codes of the keys that scroll.
-constexpr int32_t kKeyPageUp = 0x21;
-constexpr int32_t kKeyPageDown = 0x22;
-constexpr int32_t kKeyEnd = 0x23;
-constexpr int32_t kKeyHome = 0x24;
-constexpr int32_t kKeyUp = 0x26;
-constexpr int32_t kKeyDown = 0x28;
 
 // One step of the pressed part; the thumb and elsewhere do nothing.
 void StepPressedPart(TextListBox& list)
@@ -200,12 +193,12 @@ int32_t ScrollListGroup::HandleKey(bool pressed, int32_t keyCode)
 {
     if (!pressed) return 0;
     switch (keyCode) {
-        case kKeyPageUp: PageUp(); return 1;
-        case kKeyPageDown: PageDown(); return 1;
-        case kKeyEnd: ScrollEnd(); return 1;
-        case kKeyHome: ScrollHome(); return 1;
-        case kKeyUp: LineUp(); return 1;
-        case kKeyDown: LineDown(); return 1;
+        case kestro::host::vk::kPrior: PageUp(); return 1;
+        case kestro::host::vk::kNext: PageDown(); return 1;
+        case kestro::host::vk::kEnd: ScrollEnd(); return 1;
+        case kestro::host::vk::kHome: ScrollHome(); return 1;
+        case kestro::host::vk::kUp: LineUp(); return 1;
+        case kestro::host::vk::kDown: LineDown(); return 1;
         default: return 0;
     }
 }
