@@ -162,7 +162,7 @@ void EraseRect(const PixelRect& rect) {
     for (const PixelRect& part : PortDrawingArea(*gPort).Cut(inMap)) {
         const PixelRect cells = map.ToBuffer(part);
         if (PixelFastPathsEnabled()) {
-            PixelCopy::Fill(map.pixels, cells, nullptr, raw);
+            PixelCopy::FillRows(map.pixels, cells, raw);
             continue;
         }
         for (int32_t y = cells.top; y < cells.bottom; ++y) {
