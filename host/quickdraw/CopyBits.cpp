@@ -187,6 +187,15 @@ uint32_t StoredWord(uint32_t raw) {
     return word;
 }
 
+// Copies the words of a row whose colour bytes (mask) are not the key's.
+KESTRO_ROW_LOOP void KeyedRow(uint8_t* out, const uint8_t* in, int32_t count, uint32_t mask, uint32_t key) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t s = LoadWord(in + size_t(i) * 4);
+        const uint32_t d = LoadWord(out + size_t(i) * 4);
+        StoreWord(out + size_t(i) * 4, (s & mask) == key ? d : s);
+    }
+}
+
 bool Consecutive(const int32_t* columns, int32_t count) { return columns[count - 1] - columns[0] == count - 1; }
 
 // What the fast paths take a source pixel for: the 32-bit words of a source of
@@ -244,12 +253,7 @@ public:
                 std::memmove(out, in, size_t(count) * 4);
                 return;
             }
-            const uint32_t mask = fColourMask, key = fKey;
-            for (int32_t i = 0; i < count; ++i) {
-                const uint32_t s = LoadWord(in + size_t(i) * 4);
-                const uint32_t d = LoadWord(out + size_t(i) * 4);
-                StoreWord(out + size_t(i) * 4, (s & mask) == key ? d : s);
-            }
+            KeyedRow(out, in, count, fColourMask, fKey);
             return;
         }
         for (int32_t i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/raster/PixelFastPaths.h"
 #include "host/raster/PixelRegion.h"
 
 namespace kestro::host {
@@ -44,11 +45,18 @@ void RepeatPixel(uint8_t* out, const uint8_t* pixel, int32_t count) {
     for (int32_t i = 0; i < count; ++i) std::memcpy(out + size_t(i) * Bytes, pixel, Bytes);
 }
 
+// A run of count 32-bit pixels of one stored word.
+KESTRO_ROW_LOOP void RepeatWord(uint8_t* out, const uint8_t* pixel, int32_t count) {
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    for (int32_t i = 0; i < count; ++i) std::memcpy(out + size_t(i) * 4, &word, 4);
+}
+
 // The run of count pixels of bytes each; bytes is 1 to 4.
 using RowGather = void (*)(uint8_t*, const uint8_t*, const int32_t*, int32_t);
 using RowRepeat = void (*)(uint8_t*, const uint8_t*, int32_t);
 constexpr RowGather kRowGathers[] = {nullptr, &GatherRow<1>, &GatherRow<2>, &GatherRow<3>, &GatherRow<4>};
-constexpr RowRepeat kRowRepeats[] = {nullptr, &RepeatPixel<1>, &RepeatPixel<2>, &RepeatPixel<3>, &RepeatPixel<4>};
+constexpr RowRepeat kRowRepeats[] = {nullptr, &RepeatPixel<1>, &RepeatPixel<2>, &RepeatPixel<3>, &RepeatWord};
 
 }  // namespace
 
