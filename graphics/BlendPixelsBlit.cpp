@@ -181,8 +181,8 @@ template <int Mode>
         const Lanes b = 255 - a;
         const Lanes even = ((sv & 0xFF) * a + (dv & 0xFF) * b) >> 8;
         const Lanes odd = ((sv >> 8) * a + (dv >> 8) * b) >> 8;
-        const Lanes zero = Lanes(a == 0), full = Lanes(a == 255);
-        const Lanes mixed = (zero & dv) | (full & sv) | (~(zero | full) & (even | odd << 8));
+        const Lanes taken = a == 255 ? sv : (even | odd << 8);
+        const Lanes mixed = a == 0 ? dv : taken;
         const Lanes out = (mixed & colour) | (dv & ~colour);
         std::memcpy(d + 4 * i, &out, sizeof out);
     }
