@@ -204,29 +204,28 @@ bool Consecutive(const int32_t* columns, int32_t count) { return columns[count -
 class SourceWords {
 public:
     // keyColour, when given, marks the source values whose colour is the key:
-    // those pixels are left (Skips).
-    static std::optional<SourceWords> For(const PixelBuffer& from, const PixelBuffer& to,
-                                          std::optional<Quad> keyColour) {
-        if (!PixelFastPathsEnabled() || PixelCopy::Overlap(from, to)) return std::nullopt;
-        SourceWords words;
+    // those pixels are left (At answers false). False when the pair of maps
+    // has no fast path.
+    bool Take(const PixelBuffer& from, const PixelBuffer& to, std::optional<Quad> keyColour) {
+        if (!PixelFastPathsEnabled() || PixelCopy::Overlap(from, to)) return false;
         if (from.Depth() == 32 && to.Layout() == from.Layout()) {
-            words.fWide = true;
-            words.fColourMask = StoredWord(from.Encode(0x00FFFFFF));
-            if (keyColour) words.fKey = StoredWord(from.Encode(*keyColour));
-            words.fKeyed = keyColour.has_value();
-            return words;
+            fWide = true;
+            fColourMask = StoredWord(from.Encode(0x00FFFFFF));
+            if (keyColour) fKey = StoredWord(from.Encode(*keyColour));
+            fKeyed = keyColour.has_value();
+            return true;
         }
         // An 8-bit source into a 32-bit destination by colour, or into its own
         // layout and colours as stored.
-        if (from.Depth() != 8) return std::nullopt;
+        if (from.Depth() != 8) return false;
         const bool raw = to.Layout() == from.Layout() && (from.Layout() != 4 || from.Palette() == to.Palette());
-        if (!raw && to.Depth() != 32) return std::nullopt;
-        words.fTo8 = raw;
+        if (!raw && to.Depth() != 32) return false;
+        fTo8 = raw;
         for (uint32_t i = 0; i < 256; ++i) {
-            words.fSkip[i] = keyColour && (from.Decode(i) & 0x00FFFFFF) == *keyColour;
-            words.fTable[i] = raw ? i : StoredWord(to.Encode(from.Decode(i)));
+            fSkip[i] = keyColour && (from.Decode(i) & 0x00FFFFFF) == *keyColour;
+            fTable[i] = raw ? i : StoredWord(to.Encode(from.Decode(i)));
         }
-        return words;
+        return true;
     }
 
     // Whether the destination takes 8-bit values (else 32-bit words).
@@ -273,20 +272,21 @@ private:
     bool fTo8 = false;
     uint32_t fColourMask = 0xFFFFFFFF;
     uint32_t fKey = 0;
-    bool fSkip[256] = {};
-    uint32_t fTable[256] = {};
+    // Filled by Take for 8-bit sources only.
+    bool fSkip[256];
+    uint32_t fTable[256];
 };
 
 // Copies (keyed or not) a run at a time when SourceWords takes the pair of maps.
 bool CopyRuns(const PixMap& source, PixMap& destination, const PixelRect& sourceRect,
               const PixelRect& destinationRect, const ClipArea& clip, std::optional<Quad> keyColour) {
-    const std::optional<SourceWords> words = SourceWords::For(source.pixels, destination.pixels, keyColour);
-    if (!words) return false;
-    const size_t bytes = words->To8() ? 1 : 4;
+    SourceWords words;
+    if (!words.Take(source.pixels, destination.pixels, keyColour)) return false;
+    const size_t bytes = words.To8() ? 1 : 4;
     PixelBuffer& to = destination.pixels;
     WalkRuns(destination, destinationRect, clip, Mapping{&source, sourceRect}, std::nullopt,
              [&](int32_t dy, int32_t dx, int32_t count, int32_t sy, const int32_t* sx, int32_t, const int32_t*) {
-                 words->CopyRun(to.Row(dy) + size_t(dx) * bytes, source.pixels.Row(sy), sx, count);
+                 words.CopyRun(to.Row(dy) + size_t(dx) * bytes, source.pixels.Row(sy), sx, count);
              });
     return true;
 }
@@ -308,8 +308,8 @@ bool MaskRuns(const PixMap& source, const PixMap& mask, PixMap& destination, con
     PixelBuffer& to = destination.pixels;
     if (to.Depth() != 32 || (weights.Depth() != 8 && weights.Depth() != 1)) return false;
     if (PixelCopy::Overlap(weights, to)) return false;
-    const std::optional<SourceWords> words = SourceWords::For(source.pixels, to, std::nullopt);
-    if (!words) return false;
+    SourceWords words;
+    if (!words.Take(source.pixels, to, std::nullopt)) return false;
     // The destination's colour bytes, from its own encoding.
     const uint32_t colourMask = StoredWord(to.Encode(0x00FFFFFF));
     const bool byteMask = weights.Depth() == 8;
@@ -325,7 +325,7 @@ bool MaskRuns(const PixMap& source, const PixMap& mask, PixMap& destination, con
                          byteMask ? weightRow[m] : ((weightRow[m / 8] >> (7 - m % 8)) & 1) != 0 ? 255 : 0;
                      if (weight == 0) continue;
                      uint32_t s;
-                     words->At(in, sx[i], s);
+                     words.At(in, sx[i], s);
                      StoreWord(out + size_t(i) * 4, MixWords(s, LoadWord(out + size_t(i) * 4), weight, colourMask));
                  }
              });
