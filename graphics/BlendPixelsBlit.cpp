@@ -9,6 +9,7 @@
 #include "host/PixelRect.h"
 #include "host/raster/PixelBuffer.h"
 #include "host/raster/PixelFastPaths.h"
+#include "host/raster/PixelMix.h"
 #include "host/raster/PixelRegion.h"
 
 using kestro::host::PixelBuffer;
@@ -111,136 +112,19 @@ constexpr auto kMixers = MakeMixers(std::make_index_sequence<kGroupCount * kGrou
 
 enum Weighting : int { kSourceExtra = 1, kConstant = 2, kMaskByte = 3 };
 
-// The fast path for a 32-bit source and destination of one byte order: whole
-// pixels as little-endian words, red and blue mixed in one multiply and green
-// and the extra byte in another, each 8-bit lane's sum below 2^16 because
-// a + b = 255. The result is Mix's to the byte: weight 0 keeps the
-// destination, 255 takes the source's colour, and the destination's extra
-// byte stays. Pixels are read and written in the order Mix visits them, so
-// a map blended onto itself mixes alike.
-inline uint32_t LoadWord(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline void StoreWord(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-inline uint32_t MixWords(uint32_t s, uint32_t d, uint32_t a, uint32_t colour) {
-    const uint32_t b = 255 - a;
-    const uint32_t redBlue = ((s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * b) >> 8 & 0x00FF00FFu;
-    const uint32_t greenExtra = ((s >> 8 & 0x00FF00FFu) * a + (d >> 8 & 0x00FF00FFu) * b) & 0xFF00FF00u;
-    const uint32_t mixed = ((redBlue | greenExtra) & colour) | (d & ~colour);
-    const uint32_t taken = (s & colour) | (d & ~colour);
-    return a == 0 ? d : a == 255 ? taken : mixed;
-}
-
-// Whether a run of count pixels of 4 bytes at d shares no byte with the one at
-// s: only then may a block of pixels be read before the one before it is written.
-inline bool Apart(const uint8_t* s, const uint8_t* d, int32_t count) {
-    const uintptr_t from = reinterpret_cast<uintptr_t>(s), to = reinterpret_cast<uintptr_t>(d);
-    const uintptr_t bytes = uintptr_t(count) * 4;
-    return to + bytes <= from || from + bytes <= to;
-}
-
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-// Eight pixels at a time as sixteen 16-bit lanes: the even bytes and the odd
-// bytes of the pixels' words are mixed apart, each product below 2^16 because
-// a + b = 255, with MixWords's rule for weights 0 and 255, so each pixel gets
-// MixWords's bytes.
-using Lanes = uint16_t __attribute__((vector_size(32)));
-using LaneWords = uint32_t __attribute__((vector_size(32)));
-using EightBytes = uint64_t __attribute__((vector_size(16)));
-using ByteLanes16 = uint8_t __attribute__((vector_size(16)));
-using ByteLanes32 = uint8_t __attribute__((vector_size(32)));
-constexpr int32_t kLanePixels = 8;
-
-// Mixes whole blocks of kLanePixels and answers how many pixels it mixed.
-template <int Mode>
-[[gnu::always_inline]] inline int32_t MixBlocks(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t count,
-                                                uint32_t constantWeight, int extraShift) {
-    const Lanes colour = Lanes(LaneWords{} + ~(0xFFu << extraShift));
-    int32_t i = 0;
-    for (; i + kLanePixels <= count; i += kLanePixels) {
-        Lanes sv, dv;
-        std::memcpy(&sv, s + 4 * i, sizeof sv);
-        std::memcpy(&dv, d + 4 * i, sizeof dv);
-        Lanes a;
-        if constexpr (Mode == kMaskByte) {
-            // Each mask byte into both lanes of its pixel.
-            uint64_t eight;
-            std::memcpy(&eight, m + i, 8);
-            const ByteLanes16 bytes = ByteLanes16(EightBytes{eight, 0});
-            a = Lanes(__builtin_shufflevector(bytes, bytes, 0, 8, 0, 8, 1, 8, 1, 8, 2, 8, 2, 8, 3, 8, 3, 8, 4, 8, 4, 8,
-                                              5, 8, 5, 8, 6, 8, 6, 8, 7, 8, 7, 8));
-        } else if constexpr (Mode == kConstant) {
-            a = Lanes{} + uint16_t(constantWeight);
-        } else {
-            a = Lanes(((LaneWords(sv) >> extraShift) & 0xFFu) * 0x00010001u);
-        }
-        const Lanes b = 255 - a;
-        const Lanes even = ((sv & 0xFF) * a + (dv & 0xFF) * b) >> 8;
-        const Lanes odd = ((sv >> 8) * a + (dv >> 8) * b) >> 8;
-        const Lanes taken = a == 255 ? sv : (even | odd << 8);
-        const Lanes mixed = a == 0 ? dv : taken;
-        const Lanes out = (mixed & colour) | (dv & ~colour);
-        std::memcpy(d + 4 * i, &out, sizeof out);
-    }
-    return i;
-}
-#else
-template <int Mode>
-inline int32_t MixBlocks(const uint8_t*, uint8_t*, const uint8_t*, int32_t, uint32_t, int) {
-    return 0;
-}
-#endif
-
-// extraShift: where the extra byte sits in the word (0 for layouts 15 and
-// 16, 24 for 17 and 18).
-template <int Mode>
-[[gnu::always_inline]] inline void MixSpan(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t count,
-                                           uint32_t constantWeight, int extraShift) {
-    const uint32_t colour = ~(0xFFu << extraShift);
-    if constexpr (Mode == kConstant) {
-        if (constantWeight == 255) {
-            for (int32_t i = 0; i < count; ++i) {
-                StoreWord(d + 4 * i, (LoadWord(s + 4 * i) & colour) | (LoadWord(d + 4 * i) & ~colour));
-            }
-            return;
-        }
-    }
-    const int32_t done = Apart(s, d, count) ? MixBlocks<Mode>(s, d, m, count, constantWeight, extraShift) : 0;
-    for (int32_t i = done; i < count; ++i) {
-        const uint32_t sw = LoadWord(s + 4 * i);
-        uint32_t a;
-        if constexpr (Mode == kConstant) a = constantWeight;
-        else if constexpr (Mode == kMaskByte) a = m[i];
-        else a = sw >> extraShift & 255;
-        StoreWord(d + 4 * i, MixWords(sw, LoadWord(d + 4 * i), a, colour));
-    }
-}
-
-// One function per weighting, so that each is compiled for the wider vector
-// unit as well.
-KESTRO_ROW_LOOP void MixSpanBySourceExtra(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t count,
-                                          uint32_t constantWeight, int extraShift) {
-    MixSpan<kSourceExtra>(s, d, m, count, constantWeight, extraShift);
-}
-KESTRO_ROW_LOOP void MixSpanByConstant(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t count,
-                                       uint32_t constantWeight, int extraShift) {
-    MixSpan<kConstant>(s, d, m, count, constantWeight, extraShift);
-}
-KESTRO_ROW_LOOP void MixSpanByMask(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t count,
-                                   uint32_t constantWeight, int extraShift) {
-    MixSpan<kMaskByte>(s, d, m, count, constantWeight, extraShift);
-}
-
+// The fast path for a 32-bit source and destination of one byte order:
+// host/raster/PixelMix's runs, whose rule is Mix's to the byte: weight 0 keeps
+// the destination, 255 takes the source's colour, and the destination's extra
+// byte stays. Where a map is blended onto itself with its runs overlapping,
+// pixels are read and written in the order Mix visits them, so it mixes alike.
+// extraShift: where the extra byte sits in the word (0 for layouts 15 and 16,
+// 24 for 17 and 18).
 template <int Mode>
 void FastSpan(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t count, uint32_t constantWeight,
               int extraShift) {
-    if constexpr (Mode == kConstant) MixSpanByConstant(s, d, m, count, constantWeight, extraShift);
-    else if constexpr (Mode == kMaskByte) MixSpanByMask(s, d, m, count, constantWeight, extraShift);
-    else MixSpanBySourceExtra(s, d, m, count, constantWeight, extraShift);
+    if constexpr (Mode == kConstant) kestro::host::MixRunByConstant(s, d, count, constantWeight, extraShift);
+    else if constexpr (Mode == kMaskByte) kestro::host::MixRunByMask(s, d, m, count, extraShift);
+    else kestro::host::MixRunBySourceExtra(s, d, count, extraShift);
 }
 
 // One walk, planned once per call. The area is in destination pixels and lies

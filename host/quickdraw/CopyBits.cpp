@@ -1,11 +1,13 @@
 #include "host/quickdraw/CopyBits.h"
 
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "host/raster/PixelCopy.h"
 #include "host/raster/PixelFastPaths.h"
+#include "host/raster/PixelMix.h"
 
 namespace kestro::host {
 namespace {
@@ -228,9 +230,10 @@ public:
         return true;
     }
 
+    // Whether the source is 32-bit words of the destination's layout.
+    bool Wide() const { return fWide; }
     // Whether the destination takes 8-bit values (else 32-bit words).
     bool To8() const { return fTo8; }
-    uint32_t ColourMask() const { return fColourMask; }
 
     // The source pixel at column sx of row, as the destination would store it;
     // false for a pixel of the key colour.
@@ -291,16 +294,6 @@ bool CopyRuns(const PixMap& source, PixMap& destination, const PixelRect& source
     return true;
 }
 
-// The mix of (3) on the colour bytes of two stored 32-bit words; the bytes
-// outside colourMask keep the destination's.
-uint32_t MixWords(uint32_t s, uint32_t d, uint32_t a, uint32_t colourMask) {
-    if (a >= 255) return (s & colourMask) | (d & ~colourMask);
-    const uint32_t b = 255 - a;
-    const uint32_t evens = (((s & 0x00FF00FF) * a + (d & 0x00FF00FF) * b) >> 8) & 0x00FF00FF;
-    const uint32_t odds = ((((s >> 8) & 0x00FF00FF) * a + ((d >> 8) & 0x00FF00FF) * b) >> 8) & 0x00FF00FF;
-    return ((evens | odds << 8) & colourMask) | (d & ~colourMask);
-}
-
 // CopyDeepMask a run at a time: a 1- or 8-bit mask into a 32-bit destination.
 bool MaskRuns(const PixMap& source, const PixMap& mask, PixMap& destination, const PixelRect& sourceRect,
               const PixelRect& maskRect, const PixelRect& destinationRect, const ClipArea& clip) {
@@ -313,12 +306,17 @@ bool MaskRuns(const PixMap& source, const PixMap& mask, PixMap& destination, con
     // The destination's colour bytes, from its own encoding.
     const uint32_t colourMask = StoredWord(to.Encode(0x00FFFFFF));
     const bool byteMask = weights.Depth() == 8;
+    const int extraShift = std::countr_zero(~colourMask);
     WalkRuns(destination, destinationRect, clip, Mapping{&source, sourceRect}, Mapping{&mask, maskRect},
              [&](int32_t dy, int32_t dx, int32_t count, int32_t sy, const int32_t* sx, int32_t my,
                  const int32_t* mx) {
                  uint8_t* out = to.Row(dy) + size_t(dx) * 4;
                  const uint8_t* in = source.pixels.Row(sy);
                  const uint8_t* weightRow = weights.Row(my);
+                 if (words.Wide() && byteMask && Consecutive(sx, count) && Consecutive(mx, count)) {
+                     MixRunByMask(in + size_t(sx[0]) * 4, out, weightRow + mx[0], count, extraShift);
+                     return;
+                 }
                  for (int32_t i = 0; i < count; ++i) {
                      const uint32_t m = uint32_t(mx[i]);
                      const uint32_t weight =
