@@ -9,6 +9,7 @@
 #include "host/PixelRect.h"
 #include "host/raster/PixelBuffer.h"
 #include "host/raster/PixelFastPaths.h"
+#include "host/raster/PixelMix.h"
 #include "host/raster/PixelRegion.h"
 
 using kestro::host::PixelBuffer;
@@ -111,52 +112,19 @@ constexpr auto kMixers = MakeMixers(std::make_index_sequence<kGroupCount * kGrou
 
 enum Weighting : int { kSourceExtra = 1, kConstant = 2, kMaskByte = 3 };
 
-// The fast path for a 32-bit source and destination of one byte order: whole
-// pixels as little-endian words, red and blue mixed in one multiply and green
-// and the extra byte in another, each 8-bit lane's sum below 2^16 because
-// a + b = 255. The result is Mix's to the byte: weight 0 keeps the
-// destination, 255 takes the source's colour, and the destination's extra
-// byte stays. Pixels are read and written in the order Mix visits them, so
-// a map blended onto itself mixes alike.
-inline uint32_t LoadWord(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline void StoreWord(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-inline uint32_t MixWords(uint32_t s, uint32_t d, uint32_t a, uint32_t colour) {
-    const uint32_t b = 255 - a;
-    const uint32_t redBlue = ((s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * b) >> 8 & 0x00FF00FFu;
-    const uint32_t greenExtra = ((s >> 8 & 0x00FF00FFu) * a + (d >> 8 & 0x00FF00FFu) * b) & 0xFF00FF00u;
-    const uint32_t mixed = ((redBlue | greenExtra) & colour) | (d & ~colour);
-    const uint32_t taken = (s & colour) | (d & ~colour);
-    return a == 0 ? d : a == 255 ? taken : mixed;
-}
-
-// extraShift: where the extra byte sits in the word (0 for layouts 15 and
-// 16, 24 for 17 and 18).
+// The fast path for a 32-bit source and destination of one byte order:
+// host/raster/PixelMix's runs, whose rule is Mix's to the byte: weight 0 keeps
+// the destination, 255 takes the source's colour, and the destination's extra
+// byte stays. Where a map is blended onto itself with its runs overlapping,
+// pixels are read and written in the order Mix visits them, so it mixes alike.
+// extraShift: where the extra byte sits in the word (0 for layouts 15 and 16,
+// 24 for 17 and 18).
 template <int Mode>
 void FastSpan(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t count, uint32_t constantWeight,
               int extraShift) {
-    const uint32_t colour = ~(0xFFu << extraShift);
-    if constexpr (Mode == kConstant) {
-        if (constantWeight == 255) {
-            for (int32_t i = 0; i < count; ++i) {
-                StoreWord(d + 4 * i, (LoadWord(s + 4 * i) & colour) | (LoadWord(d + 4 * i) & ~colour));
-            }
-            return;
-        }
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t sw = LoadWord(s + 4 * i);
-        uint32_t a;
-        if constexpr (Mode == kConstant) a = constantWeight;
-        else if constexpr (Mode == kMaskByte) a = m[i];
-        else a = sw >> extraShift & 255;
-        StoreWord(d + 4 * i, MixWords(sw, LoadWord(d + 4 * i), a, colour));
-    }
+    if constexpr (Mode == kConstant) kestro::host::MixRunByConstant(s, d, count, constantWeight, extraShift);
+    else if constexpr (Mode == kMaskByte) kestro::host::MixRunByMask(s, d, m, count, extraShift);
+    else kestro::host::MixRunBySourceExtra(s, d, count, extraShift);
 }
 
 // One walk, planned once per call. The area is in destination pixels and lies

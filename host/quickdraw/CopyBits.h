@@ -11,6 +11,10 @@
 // (3) Mixing weighs a source component s over a destination component d by a
 //     of 255: a = 0 leaves d, a = 255 gives s, else (s * a + d * (255 - a)) >> 8.
 //     The extra byte of a 32-bit destination is never mixed.
+// (4) Plain, keyed and masked copies between 32-bit maps of one layout, and
+//     from 8-bit sources (each index looked up once in a table), go a run of a
+//     row at a time and give the per-pixel walk's bytes; the fast-path switch
+//     (host/raster/PixelFastPaths) sends them down the per-pixel walk.
 
 #include <cstdint>
 

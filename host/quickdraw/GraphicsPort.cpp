@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "host/quickdraw/GraphicsWorld.h"
+#include "host/raster/PixelCopy.h"
+#include "host/raster/PixelFastPaths.h"
 
 namespace kestro::host {
 namespace {
@@ -159,6 +161,10 @@ void EraseRect(const PixelRect& rect) {
     const PixelRect inMap = rect.Intersect(map.bounds);
     for (const PixelRect& part : PortDrawingArea(*gPort).Cut(inMap)) {
         const PixelRect cells = map.ToBuffer(part);
+        if (PixelFastPathsEnabled()) {
+            PixelCopy::FillRows(map.pixels, cells, raw);
+            continue;
+        }
         for (int32_t y = cells.top; y < cells.bottom; ++y) {
             for (int32_t x = cells.left; x < cells.right; ++x) map.pixels.SetRaw(x, y, raw);
         }

@@ -182,14 +182,6 @@ void PixelBuffer::Clear() {
     fPalette.clear();
 }
 
-uint8_t* PixelBuffer::Row(int32_t y) {
-    return fBytes + int64_t{fRowBytes} * (fBottomUp ? fHeight - 1 - y : y);
-}
-
-const uint8_t* PixelBuffer::Row(int32_t y) const {
-    return fBytes + int64_t{fRowBytes} * (fBottomUp ? fHeight - 1 - y : y);
-}
-
 uint32_t PixelBuffer::GetRaw(int32_t x, int32_t y) const {
     if (fBytes == nullptr || !Contains(x, y)) return 0;
     const uint8_t* row = Row(y);

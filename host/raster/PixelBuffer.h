@@ -78,8 +78,9 @@ public:
     const uint8_t* Bytes() const { return fBytes; }
     size_t ByteCount() const { return size_t(fRowBytes) * size_t(fHeight); }
     // The stored memory of row y (top-down numbering).
-    uint8_t* Row(int32_t y);
-    const uint8_t* Row(int32_t y) const;
+    // Inline: the row loops of the fast paths call it once a row.
+    uint8_t* Row(int32_t y) { return fBytes + int64_t{fRowBytes} * (fBottomUp ? fHeight - 1 - y : y); }
+    const uint8_t* Row(int32_t y) const { return fBytes + int64_t{fRowBytes} * (fBottomUp ? fHeight - 1 - y : y); }
 
     // The colour table of an indexed layout.
     std::vector<Quad>& Palette() { return fPalette; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/raster/PixelFastPaths.h"
 #include "host/raster/PixelRegion.h"
 
 namespace kestro::host {
@@ -44,11 +45,18 @@ void RepeatPixel(uint8_t* out, const uint8_t* pixel, int32_t count) {
     for (int32_t i = 0; i < count; ++i) std::memcpy(out + size_t(i) * Bytes, pixel, Bytes);
 }
 
+// A run of count 32-bit pixels of one stored word.
+KESTRO_ROW_LOOP void RepeatWord(uint8_t* out, const uint8_t* pixel, int32_t count) {
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    for (int32_t i = 0; i < count; ++i) std::memcpy(out + size_t(i) * 4, &word, 4);
+}
+
 // The run of count pixels of bytes each; bytes is 1 to 4.
 using RowGather = void (*)(uint8_t*, const uint8_t*, const int32_t*, int32_t);
 using RowRepeat = void (*)(uint8_t*, const uint8_t*, int32_t);
 constexpr RowGather kRowGathers[] = {nullptr, &GatherRow<1>, &GatherRow<2>, &GatherRow<3>, &GatherRow<4>};
-constexpr RowRepeat kRowRepeats[] = {nullptr, &RepeatPixel<1>, &RepeatPixel<2>, &RepeatPixel<3>, &RepeatPixel<4>};
+constexpr RowRepeat kRowRepeats[] = {nullptr, &RepeatPixel<1>, &RepeatPixel<2>, &RepeatPixel<3>, &RepeatWord};
 
 }  // namespace
 
@@ -138,30 +146,43 @@ void PixelCopy::Copy(PixelBuffer& destination, const PixelRect& destinationRect,
 }
 
 void PixelCopy::Fill(PixelBuffer& destination, const PixelRect& rect, const PixelRegion* clip, uint32_t raw) {
-    const PixelCopy walk(destination, rect, clip);
-    if (walk.IsEmpty()) return;
+    // A fill takes no source, so the walk's rectangles are the rectangle within
+    // the buffer and the clip's rectangles, with no columns to plan.
+    const PixelRect area = rect.Intersect(destination.Bounds());
+    if (destination.IsEmpty() || area.IsEmpty()) return;
+    if (clip == nullptr) {
+        FillRows(destination, area, raw);
+        return;
+    }
+    const size_t count = clip->RectCount();
+    for (size_t i = 0; i < count; ++i) FillRows(destination, clip->RectAt(i).Intersect(area), raw);
+}
+
+void PixelCopy::FillRows(PixelBuffer& destination, const PixelRect& rect, uint32_t raw) {
+    const PixelRect cells = rect.Intersect(destination.Bounds());
+    if (destination.IsEmpty() || cells.IsEmpty()) return;
     const int32_t bits = destination.Depth();
     if (bits < 8) {
-        walk.ForEachPixel([&](int32_t dx, int32_t dy, int32_t, int32_t) { destination.SetRaw(dx, dy, raw); });
+        for (int32_t y = cells.top; y < cells.bottom; ++y) {
+            for (int32_t x = cells.left; x < cells.right; ++x) destination.SetRaw(x, y, raw);
+        }
         return;
     }
     // The pixel's stored bytes, taken from a pixel written the ordinary way.
     uint8_t pixel[4] = {};
     const size_t bytes = size_t(bits / 8);
-    {
-        const PixelRect first = walk.Rects().front();
-        destination.SetRaw(first.left, first.top, raw);
-        std::memcpy(pixel, destination.Row(first.top) + size_t(first.left) * bytes, bytes);
-    }
+    destination.SetRaw(cells.left, cells.top, raw);
+    std::memcpy(pixel, destination.Row(cells.top) + size_t(cells.left) * bytes, bytes);
     const RowRepeat repeat = kRowRepeats[bytes];
-    walk.ForEachSpan([&](int32_t dy, int32_t begin, int32_t end, int32_t, const int32_t*) {
-        uint8_t* out = destination.Row(dy) + size_t(begin) * bytes;
+    const int32_t width = cells.Width();
+    for (int32_t y = cells.top; y < cells.bottom; ++y) {
+        uint8_t* out = destination.Row(y) + size_t(cells.left) * bytes;
         if (bytes == 1) {
-            std::memset(out, pixel[0], size_t(end - begin));
-            return;
+            std::memset(out, pixel[0], size_t(width));
+        } else {
+            repeat(out, pixel, width);
         }
-        repeat(out, pixel, end - begin);
-    });
+    }
 }
 
 }  // namespace kestro::host

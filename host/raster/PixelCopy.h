@@ -67,6 +67,8 @@ public:
                      const PixelRect& sourceRect, const PixelRegion* clip);
     // Sets every pixel of the rectangle to a stored value.
     static void Fill(PixelBuffer& destination, const PixelRect& rect, const PixelRegion* clip, uint32_t raw);
+    // Fill of one rectangle (cut to the buffer), a row at a time.
+    static void FillRows(PixelBuffer& destination, const PixelRect& rect, uint32_t raw);
 
     // combine(destinationRaw, sourceRaw) -> the new stored value, with the
     // source value first converted to the destination's layout when the two
