@@ -1,0 +1,131 @@
+// The screen manager's show operations for panels, photos and boxes: the
+// panels of kind 24 over their backdrops, the effect of the carried layer,
+// the photo layer, the choice box's two layers and the clear layer.
+#include "screens/ScreenManager.h"
+
+#include "core/LayoutConstants.h"
+#include "runtime/RuntimeObject.h"
+#include "runtime/RuntimeObjectTable.h"
+
+void ScreenManager::ShowStateOnly(RuntimeObject& object, int32_t show) { object.SetState(show); }
+
+// --- Panels.
+
+void ScreenManager::ShowViewfinderPanel(RuntimeObject& panel, DisplayElement* element, int32_t show)
+{
+    if (panel.GetState() != show) panel.SetState(show);
+    if (show != 0) {
+        SetViewMode(kComposited);
+        fPanelLayer.Add(element, Point(0, 0));
+    } else {
+        fPanelLayer.RemoveElement(element);
+    }
+    SyncLayer(&fPanelLayer, kPanelLayerKey);
+}
+
+void ScreenManager::ShowPanel24(RuntimeObject& panel, PanelLayerMember& member, int32_t show)
+{
+    panel.SetState(show);
+    if (show != 0) {
+        SetViewMode(kComposited);
+        member.AddToLayer(fPanelLayer);
+    } else {
+        member.RemoveFromLayer(fPanelLayer);
+    }
+    SyncLayer(&fPanelLayer, kPanelLayerKey);
+}
+
+void ScreenManager::ShowPatternPanel(RuntimeObject& panel, PanelLayerMember& member, int32_t show)
+{
+    panel.SetState(show);
+    if (show != 0) {
+        SetViewMode(kComposited);
+        fBackdropMode = 2;
+        const Paint pattern = member.PatternPaint();
+        if (pattern.HasKind()) fBackdropPaints[2] = pattern;
+        member.AddToLayer(fPanelLayer);
+    } else {
+        fBackdropMode = 0;
+        member.RemoveFromLayer(fPanelLayer);
+    }
+    SetBackdrop(false);
+    SyncLayer(&fPanelLayer, kPanelColourLayerKey);
+}
+
+void ScreenManager::ShowColourPanel(RuntimeObject& panel, PanelLayerMember& member, int32_t show)
+{
+    panel.SetState(show);
+    if (show != 0) {
+        SetViewMode(kComposited);
+        fBackdropMode = 1;
+        fBackdropPaints[1] = Paint(kBackdropGreen);
+        member.AddToLayer(fPanelLayer);
+    } else {
+        fBackdropMode = 0;
+        member.RemoveFromLayer(fPanelLayer);
+    }
+    SetCarriedEffect(show != 0, fCarriedEffect);
+    SetBackdrop(false);
+    SyncLayer(&fPanelLayer, kPanelFillLayerKey);
+}
+
+void ScreenManager::SetCarriedEffect(bool flag, GraphicBase* effect)
+{
+    RuntimeObjectTable* const objects = Objects();
+    if (objects == nullptr) return;
+    for (RuntimeObject* holder : objects->Snapshot(kInterfaceItemKind)) {
+        if (holder->LayerKey() != kCarriedLayerKey) continue;
+        DisplayElement* const element = holder->MediaElement();
+        if (element == nullptr) continue;
+        fCarriedLayer.RebindElement(element, flag ? effect : nullptr);
+    }
+}
+
+// --- Photos.
+
+void ScreenManager::ShowPhoto(RuntimeObject& photo, DisplayElement* element, const Point& position, LayerKey key,
+                              int32_t show)
+{
+    if (photo.GetState() == show) return;
+    photo.SetState(show);
+    if (show == 0) {
+        fPhotoLayer.RemoveElement(element);
+        if (fPhotoLayer.ElementCount() == 0) fCompositor.RemoveLayer(&fPhotoLayer);
+        return;
+    }
+    fPhotoLayer.Add(element, position);
+    if (!fCompositor.HasLayer(&fPhotoLayer)) fCompositor.AddLayer(&fPhotoLayer, key);
+}
+
+// --- The choice box.
+
+void ScreenManager::ShowChoiceBox(ChoiceBoxParts& box, int32_t show)
+{
+    if (box.Shown() == show) return;
+    box.SetShown(show);
+    if (show == 0) {
+        fChoiceFrameLayer.RemoveAll();
+        fChoiceContentLayer.RemoveAll();
+        fCompositor.RemoveLayer(&fChoiceFrameLayer);
+        fCompositor.RemoveLayer(&fChoiceContentLayer);
+        return;
+    }
+    SetViewMode(kComposited);
+    fChoiceFrameLayer.Add(box.FrameElement(), box.FramePosition());
+    fChoiceContentLayer.Add(box.TextElementOfBox(), box.TextPosition());
+    for (int32_t index = 0; index < ChoiceBoxParts::kButtonCount; ++index) {
+        if (DisplayElement* const button = box.ButtonElement(index)) {
+            fChoiceContentLayer.Add(button, box.ButtonPosition(index));
+        }
+    }
+    fCompositor.AddLayer(&fChoiceFrameLayer, kChoiceFrameLayerKey);
+    fCompositor.AddLayer(&fChoiceContentLayer, kChoiceContentLayerKey);
+}
+
+// --- The clear layer.
+
+void ScreenManager::ClearLayer()
+{
+    fClearLayer.RemoveAll();
+    SyncLayer(&fClearLayer, kClearLayerKey);
+}
