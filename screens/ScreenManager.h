@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/Color.h"
 #include "core/ObjectRef.h"
@@ -40,6 +42,7 @@ class ResourceModule;
 class RuntimeObject;
 class RuntimeObjectTable;
 class TextElement;
+class TextListBox;
 class TextObject;
 class Window;
 
@@ -308,6 +311,17 @@ public:
     void ShowPhoto(RuntimeObject& photo, DisplayElement* element, const Point& position, LayerKey key,
                    int32_t show);
     void ShowChoiceBox(ChoiceBoxParts& box, int32_t show);
+    // Kind 31: the element of the media the holder carries (its
+    // MediaElement) at the holder's position, in the carried layer for the
+    // key 0x80800 and otherwise in the holder layer of the holder's key,
+    // which the holders of one key share; a holder layer goes with the last
+    // element it held.
+    void ShowCarried(RuntimeObject& holder, int32_t show);
+    // The holder layer under key; null when none is.
+    ElementList* HolderLayer(LayerKey key);
+    // Kind 32: the scrolling text list in the held layer, under the key of
+    // the live holder whose object id is targetId (nothing without one).
+    void ShowHeldList(RuntimeObject& heldList, int32_t targetId, TextListBox* list, int32_t show);
     // Empties the clear layer.
     void ClearLayer();
 
@@ -409,6 +423,11 @@ private:
     std::optional<Rect> fBoxFrame;
     std::optional<Rect> fBoxText;
     StripLayout fStrips[kStripCount];
+    struct HolderLayerEntry {
+        LayerKey fKey;
+        std::unique_ptr<ElementList> fLayer;
+    };
+    std::vector<HolderLayerEntry> fHolderLayers;
     GraphicBase* fCarriedEffect = nullptr;
     std::function<bool()> fStripSetUp;
     std::function<bool()> fPanelTextSetUp;

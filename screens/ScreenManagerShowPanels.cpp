@@ -1,9 +1,15 @@
-// The screen manager's show operations for panels, photos and boxes: the
-// panels of kind 24 over their backdrops, the effect of the carried layer,
-// the photo layer, the choice box's two layers and the clear layer.
+// The screen manager's show operations for panels, photos, boxes and carried
+// media: the panels of kind 24 over their backdrops, the effect of the
+// carried layer, the photo layer, the choice box's two layers, the clear
+// layer, the carried and holder layers of the interface items and the held
+// list.
 #include "screens/ScreenManager.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "core/LayoutConstants.h"
+#include "media/TextListBox.h"
 #include "runtime/RuntimeObject.h"
 #include "runtime/RuntimeObjectTable.h"
 
@@ -74,7 +80,7 @@ void ScreenManager::SetCarriedEffect(bool flag, GraphicBase* effect)
     RuntimeObjectTable* const objects = Objects();
     if (objects == nullptr) return;
     for (RuntimeObject* holder : objects->Snapshot(kInterfaceItemKind)) {
-        if (holder->LayerKey() != kCarriedLayerKey) continue;
+        if (holder->LayerKey() != kCarriedLayerKey || holder->Definition() == nullptr) continue;
         DisplayElement* const element = holder->MediaElement();
         if (element == nullptr) continue;
         fCarriedLayer.RebindElement(element, flag ? effect : nullptr);
@@ -128,4 +134,70 @@ void ScreenManager::ClearLayer()
 {
     fClearLayer.RemoveAll();
     SyncLayer(&fClearLayer, kClearLayerKey);
+}
+
+// --- Carried media and the held list.
+
+ElementList* ScreenManager::HolderLayer(LayerKey key)
+{
+    for (const HolderLayerEntry& holder : fHolderLayers) {
+        if (holder.fKey == key) return holder.fLayer.get();
+    }
+    return nullptr;
+}
+
+void ScreenManager::ShowCarried(RuntimeObject& holder, int32_t show)
+{
+    const LayerKey key = holder.LayerKey();
+    ElementList* layer = key == kCarriedLayerKey ? &fCarriedLayer : HolderLayer(key);
+    DisplayElement* const element = holder.MediaElement();
+    if (element == nullptr || holder.Definition() == nullptr) return;
+    const Point position = holder.Position().value_or(Point());
+    if (show == 0) {
+        if (layer != nullptr) {
+            layer->RemoveEntry(element, position);
+            if (layer->ElementCount() == 0) {
+                fCompositor.RemoveLayer(layer);
+                if (layer != &fCarriedLayer) {
+                    std::erase_if(fHolderLayers, [layer](const HolderLayerEntry& entry) { return entry.fLayer.get() == layer; });
+                }
+            }
+        }
+        holder.SetState(show);
+        return;
+    }
+    SetViewMode(kComposited);
+    if (layer == nullptr) {
+        fHolderLayers.push_back(HolderLayerEntry{key, std::make_unique<ElementList>()});
+        layer = fHolderLayers.back().fLayer.get();
+        fCompositor.AddLayer(layer, key);
+    } else if (layer == &fCarriedLayer && !fCompositor.HasLayer(layer)) {
+        fCompositor.AddLayer(layer, key);
+    }
+    layer->Add(element, position);
+    if (key == kCarriedLayerKey && fBackdropMode == 1 && fCarriedEffect != nullptr) {
+        fCarriedLayer.RebindElement(element, fCarriedEffect);
+    }
+    holder.SetState(show);
+}
+
+void ScreenManager::ShowHeldList(RuntimeObject& heldList, int32_t targetId, TextListBox* list, int32_t show)
+{
+    if (heldList.GetState() == show) return;
+    heldList.SetState(show);
+    if (show == 0) {
+        fCompositor.RemoveLayer(&fHeldLayer);
+        const int32_t index = fHeldLayer.IndexOf(list);
+        if (index >= 0) fHeldLayer.RemoveAt(index);
+        return;
+    }
+    SetViewMode(kComposited);
+    RuntimeObjectTable* const objects = Objects();
+    if (objects == nullptr || list == nullptr) return;
+    for (RuntimeObject* holder : objects->Snapshot(kInterfaceItemKind)) {
+        if (holder->Definition() == nullptr || holder->GetObjectId() != targetId) continue;
+        fHeldLayer.AddAtHead(list);
+        fCompositor.AddLayer(&fHeldLayer, holder->LayerKey());
+        return;
+    }
 }

@@ -20,7 +20,9 @@
 #include "host/headless/MemoryDisplay.h"
 #include "host/headless/ScriptedEventSource.h"
 #include "media/FillElement.h"
+#include "media/MaskedFillGraphic.h"
 #include "media/TextElement.h"
+#include "media/TextListBox.h"
 #include "platform/PlatformHost.h"
 #include "platform/Window.h"
 #include "runtime/IconObject.h"
@@ -109,6 +111,39 @@ public:
 class FakeInterfaceItem : public RuntimeObject {
 public:
     int32_t GetKind() const override { return kInterfaceItemKind; }
+};
+
+// Stands for an object's definition; never read.
+CNeoPersist* DefinitionStandIn()
+{
+    alignas(16) static unsigned char storage[64];
+    return reinterpret_cast<CNeoPersist*>(storage);
+}
+
+// An interface item that holds a piece of media under its layer key.
+class FakeHolder : public RuntimeObject {
+public:
+    FakeHolder(uint32_t key, DisplayElement* carried, const Point& position, int32_t id = 0)
+        : fKey(key), fCarried(carried), fPosition(position), fId(id)
+    {
+    }
+    int32_t GetKind() const override { return kInterfaceItemKind; }
+    CNeoPersist* GetDefinition() const override { return DefinitionStandIn(); }
+    int32_t GetObjectId() const override { return fId; }
+    uint32_t LayerKey() const override { return fKey; }
+    DisplayElement* MediaElement() const override { return fCarried; }
+    std::optional<Point> Position() const override { return fPosition; }
+
+    uint32_t fKey;
+    DisplayElement* fCarried;
+    Point fPosition;
+    int32_t fId;
+};
+
+// The held list object.
+class FakeHeldList : public RuntimeObject {
+public:
+    int32_t GetKind() const override { return kHeldListKind; }
 };
 
 class FakeChoiceBox : public ChoiceBoxParts {
@@ -800,6 +835,90 @@ TEST_F(ScreenManagerShowTest, TheChoiceBoxFillsItsTwoLayers)
     EXPECT_EQ(Layer(ScreenManager::Layer::kChoiceContent).ElementCount(), 0u);
     EXPECT_FALSE(HasKey(kChoiceFrameLayerKey));
     EXPECT_FALSE(HasKey(kChoiceContentLayerKey));
+}
+
+// Two holders of one key share a holder layer under that key; it goes only
+// when both have hidden their media.
+TEST_F(ScreenManagerShowTest, HoldersOfOneKeyShareTheirLayerUntilBothHide)
+{
+    Attach();
+    FillElement first(MakeWorld(Rect(0, 0, 20, 20), kGreen));
+    FillElement second(MakeWorld(Rect(0, 0, 20, 20), kRed));
+    FakeHolder one(0x80700, &first, Point(10, 100));
+    FakeHolder two(0x80700, &second, Point(40, 100));
+    fScreen.ShowCarried(one, 1);
+    fScreen.ShowCarried(two, 1);
+    ElementList* const layer = fScreen.HolderLayer(0x80700);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->ElementCount(), 2u);
+    EXPECT_EQ(layer->ElementOrigin(&second), Point(40, 100));
+    EXPECT_TRUE(fScreen.RootElement().HasLayer(layer));
+    EXPECT_EQ(one.GetState(), 1);
+
+    fScreen.ShowCarried(one, 0);
+    EXPECT_EQ(fScreen.HolderLayer(0x80700), layer);
+    EXPECT_TRUE(HasKey(0x80700));
+    fScreen.ShowCarried(two, 0);
+    EXPECT_EQ(fScreen.HolderLayer(0x80700), nullptr);
+    EXPECT_FALSE(HasKey(0x80700));
+    EXPECT_EQ(two.GetState(), 0);
+}
+
+// Under the colour panel's backdrop the carried layer's media is drawn
+// through the carried effect: media shown then, and media shown before,
+// which loses the effect again with the panel.
+TEST_F(ScreenManagerShowTest, CarriedMediaTakesTheCarriedEffectUnderTheColourPanel)
+{
+    Attach();
+    FillElement panelPicture(MakeWorld(Rect(0, 0, 50, 50), kGreen));
+    FakePanel panel(panelPicture);
+    FillElement before(MakeWorld(Rect(0, 0, 20, 20), kGreen));
+    FillElement after(MakeWorld(Rect(0, 0, 20, 20), kRed));
+    MaskedFillGraphic effect(Rect(0, 0, 20, 20), Rect(0, 0, 640, 480), &before, kGreen);
+    fScreen.SetCarriedEffectGraphic(&effect);
+    FakeHolder early(kCarriedLayerKey, &before, Point(10, 100));
+    FakeHolder late(kCarriedLayerKey, &after, Point(40, 100));
+    fTable.Add(&early);
+    fTable.Add(&late);
+    fScreen.ShowCarried(early, 1);
+    ElementList& carried = Layer(ScreenManager::Layer::kCarried);
+    EXPECT_TRUE(HasKey(kCarriedLayerKey));
+    EXPECT_EQ(carried.PresenterOf(&before), nullptr);
+
+    fScreen.ShowColourPanel(panel, panel, 1);
+    EXPECT_EQ(carried.PresenterOf(&before), &effect);
+    fScreen.ShowCarried(late, 1);
+    EXPECT_EQ(carried.PresenterOf(&after), &effect);
+
+    fScreen.ShowColourPanel(panel, panel, 0);
+    EXPECT_EQ(carried.PresenterOf(&before), nullptr);
+    EXPECT_EQ(carried.PresenterOf(&after), nullptr);
+    fTable.Remove(&early);
+    fTable.Remove(&late);
+}
+
+// The held list goes into the held layer under the key of the holder it
+// names, and leaves with its hide; a list naming no live holder shows
+// nothing.
+TEST_F(ScreenManagerShowTest, TheHeldListStandsUnderItsHoldersKey)
+{
+    Attach();
+    FakeHolder holder(0x80700, nullptr, Point(10, 100), 42);
+    fTable.Add(&holder);
+    TextListBox list(Rect(0, 0, 100, 20));
+    FakeHeldList held;
+    fScreen.ShowHeldList(held, 41, &list, 1);
+    EXPECT_EQ(fScreen.HeldLayer().ListCount(), 0u);
+    EXPECT_FALSE(HasKey(0x80700));
+    fScreen.ShowHeldList(held, 42, &list, 0);
+
+    fScreen.ShowHeldList(held, 42, &list, 1);
+    EXPECT_EQ(fScreen.HeldLayer().CurrentList(), &list);
+    EXPECT_TRUE(HasKey(0x80700));
+    fScreen.ShowHeldList(held, 42, &list, 0);
+    EXPECT_EQ(fScreen.HeldLayer().ListCount(), 0u);
+    EXPECT_FALSE(HasKey(0x80700));
+    fTable.Remove(&holder);
 }
 
 // Clearing the clear layer empties it and takes it out of the compositor.
