@@ -111,6 +111,8 @@ struct ScreenManagerHooks {
     // flash time in milliseconds (10 when empty).
     std::function<bool()> fRolloverTextOn;
     std::function<uint32_t()> fFlashTime;
+    // The application's language code (0 when empty).
+    std::function<int32_t()> fLanguage;
 };
 
 // One strip of items: where its elements go and which way it grows.
@@ -151,6 +153,25 @@ public:
     virtual Point TextPosition() const = 0;
     virtual DisplayElement* ButtonElement(int32_t index) = 0;
     virtual Point ButtonPosition(int32_t index) const = 0;
+    virtual int32_t Shown() const = 0;
+    virtual void SetShown(int32_t shown) = 0;
+};
+
+// What the screen manager lays out of the conversation box: its position,
+// its two topic text lists (entry 0 the new topics, 1 those raised), the
+// dialog graphics by number, whether a topic item is listed, how many topics
+// are new, and where the box keeps the list that was current and its own
+// shown flag.
+class ConversationBoxParts {
+public:
+    virtual ~ConversationBoxParts() = default;
+    virtual Point BoxOrigin() const = 0;
+    virtual TextListBox* NewTopicsList() = 0;
+    virtual TextListBox* RaisedTopicsList() = 0;
+    virtual DisplayElement* DialogGraphic(int32_t number) = 0;
+    virtual bool HasListedTopic() = 0;
+    virtual int32_t CountNewTopics() = 0;
+    virtual void SetCurrentTopic(int32_t index) = 0;
     virtual int32_t Shown() const = 0;
     virtual void SetShown(int32_t shown) = 0;
 };
@@ -324,6 +345,13 @@ public:
     void ShowHeldList(RuntimeObject& heldList, int32_t targetId, TextListBox* list, int32_t show);
     // Empties the clear layer.
     void ClearLayer();
+    // The conversation box's two topic lists in the list layer (0x80400),
+    // the new topics current while there are any, with the marker when no
+    // topic is new; hiding keeps the current list's index in the box.
+    void ShowConversationBox(ConversationBoxParts& box, int32_t show);
+    // The marker (dialog graphic 10) at (109, 0) from the box's origin, (120,
+    // 0) for language 3, in the mark layer (0x803ff).
+    void ShowMark(ConversationBoxParts& box, int32_t show);
 
     // --- Debug and bottom layers.
     void ShowDebugElement(DisplayElement* element, bool show, const Point& position);
@@ -350,12 +378,14 @@ public:
     // --- The conversation box's areas, for the hit test. The frames of the
     // box's graphics are given once they are loaded.
     void SetBoxGraphicFrames(std::optional<Rect> frame, std::optional<Rect> text);
-    int32_t ItemAtForRelease(const Point&) override { return 0; }
+    // The topic id of the current topic list's line under the point; 0
+    // without one.
+    int32_t ItemAtForRelease(const Point& point) override;
     int32_t ItemAtForPress(const Point&) override { return 0; }
-    int32_t ItemAt(const Point&) override { return 0; }
+    int32_t ItemAt(const Point& point) override;
     bool InBoxFrame(const Point& point) override;
     bool InBoxRightTab(const Point& point) override;
-    bool MarkLayerShown() override { return fMarkLayer.ElementCount() != 0; }
+    bool MarkLayerShown() override { return fCompositor.HasLayer(&fMarkLayer); }
     bool InBoxLeftTab(const Point& point);
     bool InBoxClose(const Point& point);
     bool InBoxText(const Point& point);

@@ -3,7 +3,8 @@
 // layers and keys, the strip origins by the captions and rollover
 // preferences, the rollover captions and the flashed texts as the window
 // shows them, the timed elements and their timer, the text objects, the
-// panels, the photos, the choice box and the clear layer.
+// panels, the photos, the choice box, carried media and the held list, the
+// conversation box with its marker, and the clear layer.
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,36 @@ public:
     int32_t fShown = 0;
 };
 
+// A conversation box at (100, 200) with its two lists and a picture for
+// every dialog graphic.
+class FakeConversationBox : public ConversationBoxParts {
+public:
+    FakeConversationBox()
+    {
+        for (int32_t number = 0; number < kGraphicCount; ++number) {
+            fGraphics[number] = std::make_unique<FillElement>(MakeWorld(Rect(0, 0, 10, 10), kGreen));
+        }
+    }
+    Point BoxOrigin() const override { return Point(100, 200); }
+    TextListBox* NewTopicsList() override { return &fNew; }
+    TextListBox* RaisedTopicsList() override { return &fRaised; }
+    DisplayElement* DialogGraphic(int32_t number) override { return fGraphics[number].get(); }
+    bool HasListedTopic() override { return fListed; }
+    int32_t CountNewTopics() override { return fNewCount; }
+    void SetCurrentTopic(int32_t index) override { fCurrentTopic = index; }
+    int32_t Shown() const override { return fShown; }
+    void SetShown(int32_t shown) override { fShown = shown; }
+
+    static constexpr int32_t kGraphicCount = 11;
+    std::unique_ptr<FillElement> fGraphics[kGraphicCount];
+    TextListBox fNew{Rect(0, 0, 200, 20)};
+    TextListBox fRaised{Rect(0, 0, 200, 20)};
+    bool fListed = true;
+    int32_t fNewCount = 0;
+    int32_t fCurrentTopic = -1;
+    int32_t fShown = 0;
+};
+
 class ScreenManagerShowTest : public media_test::MediaTest {
 protected:
     ScreenManagerShowTest()
@@ -190,6 +221,7 @@ protected:
         hooks.fCaptionsOn = [this] { return fCaptions; };
         hooks.fRolloverTextOn = [this] { return fRollover; };
         hooks.fWait = [this](uint32_t milliseconds) { Wait(milliseconds); };
+        hooks.fLanguage = [this] { return fLanguage; };
         fScreen.SetHooks(std::move(hooks));
     }
     void TearDown() override
@@ -261,6 +293,7 @@ protected:
     std::vector<std::unique_ptr<FakeIcon>> fIcons;
     bool fCaptions = false;
     bool fRollover = false;
+    int32_t fLanguage = 1;
     std::function<void()> fOnWait;
     uint32_t fWaited = 0;
 };
@@ -919,6 +952,102 @@ TEST_F(ScreenManagerShowTest, TheHeldListStandsUnderItsHoldersKey)
     EXPECT_EQ(fScreen.HeldLayer().ListCount(), 0u);
     EXPECT_FALSE(HasKey(0x80700));
     fTable.Remove(&holder);
+}
+
+struct BoxCase {
+    const char* name;
+    // Lines of the new and of the raised topics, and the new count.
+    int32_t newLines;
+    int32_t raisedLines;
+    int32_t newCount;
+    int32_t language;
+    // The list current after the show, and where the marker stands (none
+    // when hidden).
+    int32_t current;
+    std::optional<Point> mark;
+};
+
+class ConversationBoxTest : public ScreenManagerShowTest, public testing::WithParamInterface<BoxCase> {};
+
+// The box opens on the new topics while any are new, else on the raised
+// ones; the marker shows exactly while no new topic is listed; hiding keeps
+// the current list in the box and empties both layers.
+TEST_P(ConversationBoxTest, TheBoxOpensOnItsListAndShowsTheMarkerWithoutNewTopics)
+{
+    const BoxCase& c = GetParam();
+    fLanguage = c.language;
+    Font font;
+    ASSERT_TRUE(font.Create("DejaVu Sans", 12, false, false, 0));
+    FakeConversationBox box;
+    box.fNew.SetFont(font);
+    box.fRaised.SetFont(font);
+    for (int32_t line = 0; line < c.newLines; ++line) box.fNew.AppendLine(String("New"), uintptr_t(10 + line));
+    for (int32_t line = 0; line < c.raisedLines; ++line) box.fRaised.AppendLine(String("Old"), uintptr_t(20 + line));
+    box.fNewCount = c.newCount;
+    Attach();
+
+    fScreen.ShowConversationBox(box, 1);
+    EXPECT_EQ(box.fShown, 1);
+    EXPECT_EQ(fScreen.ListLayer().ListCount(), 2u);
+    EXPECT_EQ(fScreen.ListLayer().ListAt(0), &box.fNew);
+    EXPECT_EQ(fScreen.ListLayer().ListAt(1), &box.fRaised);
+    EXPECT_EQ(fScreen.ListLayer().IndexOf(fScreen.ListLayer().CurrentList()), c.current);
+    EXPECT_EQ(box.fNew.RowsRect(), Rect(111, 220, 323, 310));
+    EXPECT_TRUE(HasKey(kListLayerKey));
+    EXPECT_EQ(fScreen.MarkLayerShown(), c.mark.has_value());
+    if (c.mark) {
+        EXPECT_EQ(Layer(ScreenManager::Layer::kMark).ElementOrigin(box.DialogGraphic(10)), *c.mark);
+        EXPECT_TRUE(HasKey(kMarkLayerKey));
+    }
+
+    fScreen.ShowConversationBox(box, 0);
+    EXPECT_EQ(box.fCurrentTopic, c.current);
+    EXPECT_EQ(fScreen.ListLayer().ListCount(), 0u);
+    EXPECT_FALSE(HasKey(kListLayerKey));
+    EXPECT_FALSE(fScreen.MarkLayerShown());
+    EXPECT_EQ(Layer(ScreenManager::Layer::kMark).ElementCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConversationBoxTest,
+    testing::Values(BoxCase{"AllRaised", 0, 2, 0, 1, 1, Point(209, 200)},
+                    BoxCase{"AllRaisedWideTab", 0, 2, 0, 3, 1, Point(220, 200)},
+                    BoxCase{"OneNew", 1, 2, 1, 1, 0, std::nullopt},
+                    BoxCase{"NewCountedButNoneListed", 0, 2, 1, 1, 0, Point(209, 200)}),
+    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+// A box shown while no topic item is listed keeps its shown flag and lays
+// nothing out.
+TEST_F(ScreenManagerShowTest, ABoxWithoutListedTopicsShowsNothing)
+{
+    Attach();
+    FakeConversationBox box;
+    box.fListed = false;
+    fScreen.ShowConversationBox(box, 1);
+    EXPECT_EQ(box.fShown, 1);
+    EXPECT_EQ(fScreen.ListLayer().ListCount(), 0u);
+    EXPECT_FALSE(HasKey(kListLayerKey));
+    EXPECT_FALSE(fScreen.MarkLayerShown());
+}
+
+// The hit test's topic under the pointer is the id stored with the current
+// list's line there; none outside the box.
+TEST_F(ScreenManagerShowTest, TheTopicUnderThePointerComesFromTheCurrentList)
+{
+    Attach();
+    Font font;
+    ASSERT_TRUE(font.Create("DejaVu Sans", 12, false, false, 0));
+    FakeConversationBox box;
+    box.fNew.SetFont(font);
+    box.fNew.AppendLine(String("Where were you"), uintptr_t(77));
+    box.fNewCount = 1;
+    EXPECT_EQ(fScreen.ItemAt(Point(115, 223)), 0);
+    fScreen.ShowConversationBox(box, 1);
+    ASSERT_NE(box.fNew.LineEntryAt(0), nullptr);
+    EXPECT_EQ(fScreen.ItemAt(Point(115, 223)), 77);
+    EXPECT_EQ(fScreen.ItemAtForRelease(Point(115, 223)), 77);
+    EXPECT_EQ(fScreen.ItemAt(Point(50, 50)), 0);
+    fScreen.ShowConversationBox(box, 0);
 }
 
 // Clearing the clear layer empties it and takes it out of the compositor.
