@@ -86,16 +86,19 @@ void ScreenManager::ShowItemInStrip(IconObject& item, int32_t show, ElementList&
     DisplayElement* const element = item.GetElementOwner();
     if (show != 0) {
         Point position = strip.fNext;
-        if (strip.fTopAnchored == 0 && element != nullptr) position.y -= element->GetBounds().Height();
+        if (strip.fTopAnchored == 0 && element != nullptr) {
+            position.y -= static_cast<int32_t>(element->GetBounds().Height());
+        }
         layer.Add(element, position);
         const Rect own = item.ItemRect();
-        item.SetHitRect(Rect(position.x, position.y, position.x + own.Width(), position.y + own.Height()));
-        const Rect hit = item.HitRect();
+        const int32_t width = static_cast<int32_t>(own.Width());
+        const int32_t height = static_cast<int32_t>(own.Height());
+        item.SetHitRect(Rect(position.x, position.y, position.x + width, position.y + height));
         switch (strip.fDirection) {
-        case StripLayout::kRight: strip.fNext.x += hit.Width() + strip.fGap; break;
-        case StripLayout::kLeft: strip.fNext.x -= hit.Width() + strip.fGap; break;
-        case StripLayout::kUp: strip.fNext.y -= hit.Height() + strip.fGap; break;
-        default: strip.fNext.y += hit.Height() + strip.fGap; break;
+        case StripLayout::kRight: strip.fNext.x += width + strip.fGap; break;
+        case StripLayout::kLeft: strip.fNext.x -= width + strip.fGap; break;
+        case StripLayout::kUp: strip.fNext.y -= height + strip.fGap; break;
+        default: strip.fNext.y += height + strip.fGap; break;
         }
         ++strip.fCount;
         return;
@@ -196,9 +199,10 @@ void ScreenManager::ShowRolloverText(IconObject& item, int32_t show)
     bool unique = false;
     const Rect itemArea = layer->ElementBounds(item.GetElementOwner(), unique);
     const Rect frame = caption->Frame();
+    const int32_t width = static_cast<int32_t>(frame.Width());
     int32_t left = (itemArea.left + itemArea.right) / 2 - (frame.left + frame.right) / 2;
     if (left < kRolloverMargin) left = kRolloverMargin;
-    if (left + frame.Width() > kLayoutScreen.right) left = kLayoutScreen.right - frame.Width() - kRolloverMargin;
+    if (left + width > kLayoutScreen.right) left = kLayoutScreen.right - width - kRolloverMargin;
     layer->Add(caption, Point(left, itemArea.bottom + kRolloverDrop));
 }
 
