@@ -21,6 +21,8 @@ void TextObject::OnCommand(ScreenEvent& event, EventQueue& queue)
     if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->ShowTextObject(*this, event.Value());
 }
 
+std::optional<Rect> TextObject::HitArea() const { return TextObjectArea(*this); }
+
 Rect TextObjectArea(const TextObject& object)
 {
     Rect area = object.Text().Frame();

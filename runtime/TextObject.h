@@ -25,6 +25,8 @@ public:
     // Shows or hides the text by the event's value.
     void OnCommand(ScreenEvent& event, EventQueue& queue) override;
     std::optional<Point> Position() const override { return fPosition; }
+    // The hit test finds the object by its text's area (TextObjectArea).
+    std::optional<Rect> HitArea() const override;
 
     TextElement& Text() { return fText; }
     const TextElement& Text() const { return fText; }
