@@ -301,8 +301,9 @@ public:
     const StripLayout& Strip(int32_t index) const { return fStrips[index]; }
     void ShowKind12Item(IconObject& item, int32_t show);
     void ShowKind14Item(IconObject& item, int32_t show);
-    // A set flag shows the item greyed.
     void ShowKind15Item(IconObject& item, int32_t show);
+    // greyed: whether the item is to be drawn greyed; there is no grey
+    // entry effect yet, so it is not read.
     void ShowKind16Item(IconObject& item, int32_t show, const int32_t* greyed);
     void ShowKind18Item(IconObject& item, int32_t show);
     void ShowKind34Item(IconObject& item, int32_t show);

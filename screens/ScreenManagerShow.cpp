@@ -18,7 +18,7 @@
 
 namespace {
 
-// The strips by index, with their layers.
+// The strips by index.
 enum StripIndex : int32_t {
     kIdeaStrip = 0, kActionStrip = 1, kInventoryStrip = 2, kEmotionStrip = 3, kEvidenceStrip = 4,
     kEvidenceModeOneStrip = 5, kHintStrip = 6
@@ -45,7 +45,7 @@ int32_t IdeaStripY(bool rollover) { return kStripOrigins[rollover ? kIdeaStripWi
 
 // Where a strip starts: strips 1 to 5 have an origin for captions off and
 // one for captions on.
-Point StripOrigin(int32_t strip, bool captions, bool rollover)
+Point ItemStripOrigin(int32_t strip, bool captions, bool rollover)
 {
     if (strip == kIdeaStrip) return kStripOrigins[rollover ? kIdeaStripWithRollover : kIdeaStripPlain];
     if (strip == kHintStrip) return kStripOrigins[kHintStripOrigin];
@@ -73,7 +73,7 @@ void ScreenManager::PlaceStrips()
 {
     const bool captions = fHooks.fCaptionsOn && fHooks.fCaptionsOn();
     for (int32_t index = 0; index < kStripCount; ++index) {
-        const Point origin = StripOrigin(index, captions, RolloverTextOn());
+        const Point origin = ItemStripOrigin(index, captions, RolloverTextOn());
         fStrips[index].fOrigin = origin;
         fStrips[index].fNext = origin;
     }

@@ -141,6 +141,12 @@ public:
     int32_t fId;
 };
 
+// A photo of the album.
+class FakePhoto : public RuntimeObject {
+public:
+    int32_t GetKind() const override { return kPhotoKind; }
+};
+
 // The held list object.
 class FakeHeldList : public RuntimeObject {
 public:
@@ -830,8 +836,8 @@ TEST_F(ScreenManagerShowTest, PhotosShareTheirLayerUntilTheLastIsHidden)
     Attach();
     FillElement first(MakeWorld(Rect(0, 0, 50, 50), kGreen));
     FillElement second(MakeWorld(Rect(0, 0, 50, 50), kRed));
-    FakeKit one;
-    FakeKit two;
+    FakePhoto one;
+    FakePhoto two;
     fScreen.ShowPhoto(one, &first, Point(10, 10), 0x80500, 1);
     fScreen.ShowPhoto(two, &second, Point(70, 10), 0x80500, 1);
     fScreen.ShowPhoto(two, &second, Point(70, 10), 0x80500, 1);
