@@ -90,6 +90,7 @@ bool Application::CreateManagers() {
     fTextLibrary = std::make_unique<ResourceModule>();
     fStringLibrary = std::make_unique<ResourceModule>();
     fCaptionText = std::make_unique<CaptionText>();
+    fRuntimeContext.fCaptionText = fCaptionText.get();
     fSecondCaptionText = std::make_unique<CaptionText>();
     fMediaSettings = std::make_unique<::MediaSettings>();
     fMediaSettings->fDiscMode = 2;
@@ -118,6 +119,7 @@ void Application::DeleteManagers() {
     fTextLibrary.reset();
     fStringLibrary.reset();
     fMediaSettings.reset();
+    fRuntimeContext.fCaptionText = nullptr;
     fCaptionText.reset();
     fSecondCaptionText.reset();
 }

@@ -24,6 +24,10 @@ public:
     // Both on unless a player's preferences say otherwise.
     virtual bool TransitionsOn() const { return true; }
     virtual bool LiveEnvironmentsOn() const { return true; }
+    // "Rollover Text": a caption under the item the pointer rests on.
+    virtual bool RolloverText() const { return false; }
+    // How long a flashed text stays, twice over, in milliseconds.
+    virtual uint32_t FlashTime() const { return 10; }
     // "Save Game On Exit": 'A' ask, 'N' never, 'Y' always; 0 when missing.
     virtual char SaveGameOnExit() const = 0;
     // "Auto Rewind": ending a game offers to go back to the last save.

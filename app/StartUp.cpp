@@ -164,6 +164,9 @@ void Application::BuildStartSteps() {
              hooks.fTransitionsOn = [&app] { return app.Settings()->TransitionsOn(); };
              hooks.fLiveEnvironmentsOn = [&app] { return app.Settings()->LiveEnvironmentsOn(); };
              hooks.fWait = [&app](uint32_t milliseconds) { app.WaitFor(milliseconds); };
+             hooks.fRolloverTextOn = [&app] { return app.Settings()->RolloverText(); };
+             hooks.fFlashTime = [&app] { return app.Settings()->FlashTime(); };
+             hooks.fLanguage = [&app] { return app.GetLanguage(); };
              hooks.fStrings = &app.Strings();
              hooks.fApplicationCursor = app.Cursor();
              screen.SetHooks(std::move(hooks));

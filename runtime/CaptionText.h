@@ -21,6 +21,8 @@ public:
         (void)queue;
         return 1;
     }
+    // Takes the caption's string away; with a queue, the caption is updated.
+    void Cancel(EventQueue* queue);
     // 0 stops the caption; a start waits until captions can be given.
     void SetActive(int32_t active) {
         if (active == 0) fShowing = false;

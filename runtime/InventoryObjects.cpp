@@ -29,6 +29,8 @@ int32_t GetCurrentInventoryValue()
     return variable->GetInteger();
 }
 
+int32_t CachedInventoryValue() { return gCachedInventoryValue; }
+
 bool CurrentInventoryChanged() { return GetCurrentInventoryValue() != gCachedInventoryValue; }
 
 void SetCurrentInventoryValue(int32_t value)

@@ -24,3 +24,5 @@ int32_t GetCurrentInventoryValue();
 bool CurrentInventoryChanged();
 // Writes the value into the held variable as an Integer; nothing without one.
 void SetCurrentInventoryValue(int32_t value);
+// The value cached when the variable was registered.
+int32_t CachedInventoryValue();

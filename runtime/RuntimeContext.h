@@ -19,6 +19,7 @@
 #include "core/Rect.h"
 
 class AssetPlayers;
+class CaptionText;
 class EnabledTable;
 class EventHolds;
 class GameStateHolder;
@@ -54,6 +55,9 @@ public:
     // Empties the application's pending hotspot changes.
     std::function<void()> fClearHotspotChanges;
     TimerHandOver* fTimerHandOver = nullptr;
+    // The caption text that text objects and movies cancel; none in a test
+    // that does not give one.
+    CaptionText* fCaptionText = nullptr;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
 };

@@ -21,7 +21,13 @@ constexpr int32_t kRedrawnKinds[] = {27, 37, 14, 15};
 
 }  // namespace
 
-ScreenManager::ScreenManager() : fStandardPointer(kStandardPointerId), fAlternatePointer(kAlternatePointerId) {}
+ScreenManager::ScreenManager() : fStandardPointer(kStandardPointerId), fAlternatePointer(kAlternatePointerId)
+{
+    fStripSetUp = [this] {
+        SetupStrips();
+        return true;
+    };
+}
 
 ScreenManager::~ScreenManager() = default;
 

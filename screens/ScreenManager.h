@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/Color.h"
 #include "core/ObjectRef.h"
@@ -32,12 +34,16 @@
 
 class ClipObject;
 class DisplayElement;
+class IconObject;
 class Kind4Object;
 class KVVariable;
 class KVViewPoint;
 class ResourceModule;
 class RuntimeObject;
 class RuntimeObjectTable;
+class TextElement;
+class TextListBox;
+class TextObject;
 class Window;
 
 // A depth key of the compositor.
@@ -48,6 +54,7 @@ inline constexpr LayerKey kChoiceContentLayerKey = 0x12;
 inline constexpr LayerKey kChoiceFrameLayerKey = 0x13;
 inline constexpr LayerKey kTimedLayerKey = 0x16;
 inline constexpr LayerKey kPanelLayerKey = 0x18;
+inline constexpr LayerKey kFlashLayerKey = 0x80380;
 inline constexpr LayerKey kClearLayerKey = 0x80385;
 inline constexpr LayerKey kTextLayerKey = 0x80390;
 inline constexpr LayerKey kMarkLayerKey = 0x803ff;
@@ -100,6 +107,73 @@ struct ScreenManagerHooks {
     std::function<void(uint32_t)> fWait;
     const ResourceModule* fStrings = nullptr;
     ::Cursor* fApplicationCursor = nullptr;
+    // The Rollover Text preference (off when empty) and the preferences'
+    // flash time in milliseconds (10 when empty).
+    std::function<bool()> fRolloverTextOn;
+    std::function<uint32_t()> fFlashTime;
+    // The application's language code (0 when empty).
+    std::function<int32_t()> fLanguage;
+};
+
+// One strip of items: where its elements go and which way it grows.
+struct StripLayout {
+    // Directions a strip grows in.
+    enum Direction : int32_t { kDown = 0, kUp = 1, kRight = 2, kLeft = 3 };
+
+    int32_t fCount = 0;
+    Point fOrigin;
+    Point fNext;
+    int32_t fGap = 5;
+    // 1: an element's top-left corner goes to fNext; 0: its bottom-left.
+    int32_t fTopAnchored = 1;
+    int32_t fDirection = kRight;
+};
+
+// A panel that puts its own elements into the panel layer and takes them out
+// again, and the paint a pattern panel lays behind the view.
+class PanelLayerMember {
+public:
+    virtual ~PanelLayerMember() = default;
+    virtual void AddToLayer(ElementList& layer) = 0;
+    virtual void RemoveFromLayer(ElementList& layer) = 0;
+    virtual Paint PatternPaint() const { return Paint(); }
+};
+
+// What the screen manager places of a choice box: its frame, its message
+// text, up to three buttons (null when absent), each at its position, and
+// the box's shown flag.
+class ChoiceBoxParts {
+public:
+    static constexpr int32_t kButtonCount = 3;
+
+    virtual ~ChoiceBoxParts() = default;
+    virtual DisplayElement* FrameElement() = 0;
+    virtual Point FramePosition() const = 0;
+    virtual DisplayElement* TextElementOfBox() = 0;
+    virtual Point TextPosition() const = 0;
+    virtual DisplayElement* ButtonElement(int32_t index) = 0;
+    virtual Point ButtonPosition(int32_t index) const = 0;
+    virtual int32_t Shown() const = 0;
+    virtual void SetShown(int32_t shown) = 0;
+};
+
+// What the screen manager lays out of the conversation box: its position,
+// its two topic text lists (entry 0 the new topics, 1 those raised), the
+// dialog graphics by number, whether a topic item is listed, how many topics
+// are new, and where the box keeps the list that was current and its own
+// shown flag.
+class ConversationBoxParts {
+public:
+    virtual ~ConversationBoxParts() = default;
+    virtual Point BoxOrigin() const = 0;
+    virtual TextListBox* NewTopicsList() = 0;
+    virtual TextListBox* RaisedTopicsList() = 0;
+    virtual DisplayElement* DialogGraphic(int32_t number) = 0;
+    virtual bool HasListedTopic() = 0;
+    virtual int32_t CountNewTopics() = 0;
+    virtual void SetCurrentTopic(int32_t index) = 0;
+    virtual int32_t Shown() const = 0;
+    virtual void SetShown(int32_t shown) = 0;
 };
 
 class ScreenManager : public ConversationBoxAreas {
@@ -130,8 +204,8 @@ public:
     bool Attach(Window* window);
     Window* Attached() const { return fTarget; }
     bool PrepareCompositor();
-    // The later set-up steps of Attach, each true when done; by default they
-    // have nothing to set up.
+    // The later set-up steps of Attach, each true when done: by default the
+    // strips are set up (SetupStrips) and the panel texts need nothing.
     void SetStripSetUp(std::function<bool()> step) { fStripSetUp = std::move(step); }
     void SetPanelTextSetUp(std::function<bool()> step) { fPanelTextSetUp = std::move(step); }
     void Shutdown();
@@ -213,6 +287,73 @@ public:
     int32_t SpecialViewValue() const;
     void SetSpecialViewValue(int32_t value);
 
+    // --- Showing items, panels and boxes. Every show operation takes the
+    // show flag (nonzero shows) and puts the object's element into its layer
+    // or takes it out.
+    // The item strips: 0 idea icons (kind 12), 1 action icons (14), 2
+    // inventory items (16), 3 emotion icons (15), 4 evidence icons of mode 0
+    // (18), 5 evidence icons of mode 1, 6 hint icons (34).
+    static constexpr int32_t kStripCount = 7;
+    void SetupStrips();
+    // Every strip's origin, and its next place, by the captions and
+    // rollover preferences.
+    void PlaceStrips();
+    const StripLayout& Strip(int32_t index) const { return fStrips[index]; }
+    void ShowKind12Item(IconObject& item, int32_t show);
+    void ShowKind14Item(IconObject& item, int32_t show);
+    void ShowKind15Item(IconObject& item, int32_t show);
+    // greyed: whether the item is to be drawn greyed; there is no grey
+    // entry effect yet, so it is not read.
+    void ShowKind16Item(IconObject& item, int32_t show, const int32_t* greyed);
+    void ShowKind18Item(IconObject& item, int32_t show);
+    void ShowKind34Item(IconObject& item, int32_t show);
+    // The icon's label centred under its element, in its kind's layer.
+    void ShowRolloverText(IconObject& item, int32_t show);
+    // Kind 37: the object's element at its position for the element's
+    // duration; the timer's record posts its hide and its end.
+    void ShowTimedElement(RuntimeObject& object, int32_t show);
+    // Kinds 35 and 36: the text element in the text layer.
+    void ShowTextObject(TextObject& object, int32_t show);
+    // Kind 38: with a nonzero value, the text shown for half the flash time
+    // while the main thread waits, then taken away again.
+    void FlashElement(TextObject& object, int32_t value);
+    // Objects that draw themselves: only the show flag is kept.
+    static void ShowStateOnly(RuntimeObject& object, int32_t show);
+    // Panels (kind 24): the viewfinder's element at (0, 0); a panel that
+    // adds itself; the pattern and the colour panels over their backdrops.
+    void ShowViewfinderPanel(RuntimeObject& panel, DisplayElement* element, int32_t show);
+    void ShowPanel24(RuntimeObject& panel, PanelLayerMember& member, int32_t show);
+    void ShowPatternPanel(RuntimeObject& panel, PanelLayerMember& member, int32_t show);
+    void ShowColourPanel(RuntimeObject& panel, PanelLayerMember& member, int32_t show);
+    // Rebinds the carried layer's entries to effect (none when flag is 0).
+    void SetCarriedEffect(bool flag, GraphicBase* effect);
+    GraphicBase* CarriedEffect() { return fCarriedEffect; }
+    void SetCarriedEffectGraphic(GraphicBase* effect) { fCarriedEffect = effect; }
+    // A photo's element at its position in the photo layer, under its key.
+    void ShowPhoto(RuntimeObject& photo, DisplayElement* element, const Point& position, LayerKey key,
+                   int32_t show);
+    void ShowChoiceBox(ChoiceBoxParts& box, int32_t show);
+    // Kind 31: the element of the media the holder carries (its
+    // MediaElement) at the holder's position, in the carried layer for the
+    // key 0x80800 and otherwise in the holder layer of the holder's key,
+    // which the holders of one key share; a holder layer goes with the last
+    // element it held.
+    void ShowCarried(RuntimeObject& holder, int32_t show);
+    // The holder layer under key; null when none is.
+    ElementList* HolderLayer(LayerKey key);
+    // Kind 32: the scrolling text list in the held layer, under the key of
+    // the live holder whose object id is targetId (nothing without one).
+    void ShowHeldList(RuntimeObject& heldList, int32_t targetId, TextListBox* list, int32_t show);
+    // Empties the clear layer.
+    void ClearLayer();
+    // The conversation box's two topic lists in the list layer (0x80400),
+    // the new topics current while there are any, with the marker when no
+    // topic is new; hiding keeps the current list's index in the box.
+    void ShowConversationBox(ConversationBoxParts& box, int32_t show);
+    // The marker (dialog graphic 10) at (109, 0) from the box's origin, (120,
+    // 0) for language 3, in the mark layer (0x803ff).
+    void ShowMark(ConversationBoxParts& box, int32_t show);
+
     // --- Debug and bottom layers.
     void ShowDebugElement(DisplayElement* element, bool show, const Point& position);
     void ToggleDebugLayer();
@@ -238,12 +379,14 @@ public:
     // --- The conversation box's areas, for the hit test. The frames of the
     // box's graphics are given once they are loaded.
     void SetBoxGraphicFrames(std::optional<Rect> frame, std::optional<Rect> text);
-    int32_t ItemAtForRelease(const Point&) override { return 0; }
+    // The topic id of the current topic list's line under the point; 0
+    // without one.
+    int32_t ItemAtForRelease(const Point& point) override;
     int32_t ItemAtForPress(const Point&) override { return 0; }
-    int32_t ItemAt(const Point&) override { return 0; }
+    int32_t ItemAt(const Point& point) override;
     bool InBoxFrame(const Point& point) override;
     bool InBoxRightTab(const Point& point) override;
-    bool MarkLayerShown() override { return fMarkLayer.ElementCount() != 0; }
+    bool MarkLayerShown() override { return fCompositor.HasLayer(&fMarkLayer); }
     bool InBoxLeftTab(const Point& point);
     bool InBoxClose(const Point& point);
     bool InBoxText(const Point& point);
@@ -251,6 +394,14 @@ public:
 
 private:
     RuntimeObjectTable* Objects() const;
+    bool RolloverTextOn() const { return fHooks.fRolloverTextOn && fHooks.fRolloverTextOn(); }
+    // Places or takes away the item's element in the strip of the layer.
+    void ShowItemInStrip(IconObject& item, int32_t show, ElementList& layer, StripLayout& strip);
+    void ShowItemInLayerStrip(IconObject& item, int32_t show, ElementList& layer, int32_t strip, LayerKey key);
+    ElementList* RolloverLayerOf(const IconObject& item);
+    // Composes the area and copies it to the window, clearing the dirty
+    // areas when clear is set.
+    void DrawAreaAtOnce(const Rect& area, bool clear);
     std::optional<Point> BoxPosition() const;
     void SetSystemPointer();
     void ShowSetUpFailure();
@@ -302,6 +453,13 @@ private:
     bool fSkipRedraw = false;
     std::optional<Rect> fBoxFrame;
     std::optional<Rect> fBoxText;
+    StripLayout fStrips[kStripCount];
+    struct HolderLayerEntry {
+        LayerKey fKey;
+        std::unique_ptr<ElementList> fLayer;
+    };
+    std::vector<HolderLayerEntry> fHolderLayers;
+    GraphicBase* fCarriedEffect = nullptr;
     std::function<bool()> fStripSetUp;
     std::function<bool()> fPanelTextSetUp;
     ScreenManagerHooks fHooks;

@@ -1,0 +1,37 @@
+#pragma once
+
+// The runtime objects that stand for a rectangular area of the screen: the
+// base of the screen panels, which the hit test asks for its hit mode and
+// area, and the plain rectangle that the hit test never takes.
+// (1) Every deactivation of a rectangle object puts the cached
+//     current-inventory value back into the current-inventory variable.
+
+#include <cstdint>
+#include <optional>
+
+#include "core/Rect.h"
+#include "runtime/RuntimeObject.h"
+
+class RectangleObject : public RuntimeObject {
+public:
+    RectangleObject() = default;
+    ~RectangleObject() override = default;
+
+    int32_t GetKind() const override { return kRectangleKind; }
+    void OnDeactivate(ScreenEvent& event, EventQueue& queue) override;
+    // Each derived class answers how the hit test takes it.
+    int32_t HitMode() const override = 0;
+    std::optional<Rect> HitArea() const override { return fBounds; }
+
+    Rect Bounds() const { return fBounds; }
+    void SetBounds(const Rect& bounds) { fBounds = bounds; }
+
+private:
+    Rect fBounds;
+};
+
+// A rectangle that only marks an area: hit mode 0, never found by the hit test.
+class PlainRectangleObject : public RectangleObject {
+public:
+    int32_t HitMode() const override { return 0; }
+};
