@@ -38,6 +38,7 @@ class KVViewPoint;
 class ResourceModule;
 class RuntimeObject;
 class RuntimeObjectTable;
+class TextObject;
 class Window;
 
 // A depth key of the compositor.
@@ -227,6 +228,11 @@ public:
     Rect ExcludedRect() const { return fExcludedRect; }
     void ExcludeWindowArea();
     void IncludeWindowArea();
+
+    // --- Text objects. Shows (nonzero) or hides (0) the object's text in
+    // the text layer; flashes a text for a moment (nonzero value).
+    void ShowTextObject(TextObject& object, int32_t show);
+    void FlashElement(TextObject& object, int32_t value);
 
     // --- The pointer. Shows (1) or hides (0) the object's drawn pointer,
     // stage; an object without definition stands for no drawn pointer.
