@@ -13,6 +13,7 @@
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GoToView.h"
 #include "runtime/ScriptTimers.h"
+#include "runtime/SubliminalMessages.h"
 #include "runtime/TitleObject.h"
 #include "screens/GameMessages.h"
 
@@ -89,9 +90,9 @@ bool Application::CreateManagers() {
     fPreferences = fPreferencesFactory ? fPreferencesFactory() : nullptr;
     fTextLibrary = std::make_unique<ResourceModule>();
     fStringLibrary = std::make_unique<ResourceModule>();
-    fCaptionText = std::make_unique<CaptionText>();
+    fCaptionText = std::make_unique<TypingCaptions>();
     fRuntimeContext.fCaptionText = fCaptionText.get();
-    fSecondCaptionText = std::make_unique<CaptionText>();
+    fSecondCaptionText = std::make_unique<SubliminalMessages>();
     fMediaSettings = std::make_unique<::MediaSettings>();
     fMediaSettings->fDiscMode = 2;
     // No disc counts as found until the disc search finds one.

@@ -150,6 +150,7 @@ public:
     ResourceModule* GetStringLibrary() const { return fStringLibrary.get(); }
     ResourceModule* GetTextLibrary() const { return fTextLibrary.get(); }
     CaptionText* GetCaptionText() const { return fCaptionText.get(); }
+    CaptionText* GetSecondCaptionText() const { return fSecondCaptionText.get(); }
     ::MediaSettings* MediaSettings() const { return fMediaSettings.get(); }
     ::GameStateHolder* GameStateHolder() { return &fGameStateHolder; }
     // The queue of events and action runners, and what holds its events back.

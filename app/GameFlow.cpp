@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 #include "runtime/GameControl.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/SubliminalMessages.h"
 #include "screens/GameMessages.h"
 
 const std::vector<int32_t> kWaitedKinds = {4,  3,  2,  1,  23, 26, 27, 24, 16, 17, 15, 18, 19,
@@ -145,9 +146,17 @@ void Application::GameFlowStep() {
 bool Application::OpenRequestedGame(const Path& path) {
     // The saved-state store's objects go before it closes.
     fGameStateHolder.Release();
+    ReleaseSubliminalVariables();
     if (fEnabledTable != nullptr) fEnabledTable->Unload();
     fDatabase->CloseSavedStateStore();
     if (fScreenManager != nullptr) fScreenManager->ClearBackdrop();
+    // The captions run only in a new game, from the start of their series.
+    if (fCaptionText != nullptr) {
+        fCaptionText->ResetTimers();
+        Path newGame;
+        GetSavedGamePath(newGame);
+        fCaptionText->SetArmed(Path::SameAs(path, newGame) ? 1 : 0);
+    }
     Path temp;
     TempGamePath(temp);
     if (!Path::SameAs(path, temp) && !CopyToWorkingCopy(path, temp)) {

@@ -11,6 +11,7 @@ class Preferences {
 public:
     // The change mode after the script was handed changed preferences.
     static constexpr int32_t kChanged = 5;
+    static constexpr uint8_t kDefaultGreyLevel = 50;
 
     virtual ~Preferences() = default;
     // 'A' ask when the screen is not 640 by 480, 'Y' always switch, 'N' never.
@@ -18,6 +19,10 @@ public:
     // 'A' ask when the screen has 32 bits, 'H' switch to 32, 'L' to 16, 'N' never.
     virtual char AutoSetDepth() const = 0;
     virtual bool SkipIntro() const = 0;
+    // "Subliminal Messages": short texts flash on the game screen now and then.
+    virtual bool SubliminalMessagesOn() const { return false; }
+    // The grey of the flashed texts' red, green and blue.
+    virtual uint8_t GreyLevel() const { return kDefaultGreyLevel; }
     // How large action scenes' hotspots are: 'E' easy, 'H' hard, any other
     // value normal.
     virtual char ActionSceneDifficulty() const = 0;

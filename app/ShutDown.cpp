@@ -14,6 +14,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/SubliminalMessages.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void Application::ExitInstance() {
     }
     // Live objects hold their definitions: they end before the stores close.
     EndLiveObjects();
+    ReleaseSubliminalVariables();
     if (fDatabasesOpening) {
         CloseDatabases();
         fDatabasesOpening = false;

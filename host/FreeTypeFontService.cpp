@@ -407,6 +407,9 @@ std::string FreeTypeFontService::MapFaceName(const std::string& faceName) {
         {"Arial", "Liberation Sans"},
         {"Courier New", "Liberation Mono"},
         {"Times New Roman", "Liberation Serif"},
+        // The captions' typewriter face: no font file carries it, a machine
+        // font stands in.
+        {"Typist", "Liberation Mono"},
     };
     if (faceName.empty()) return kDefaultFace;
     for (const auto& [windows, here] : kWindowsFaces) {

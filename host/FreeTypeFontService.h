@@ -12,8 +12,8 @@ namespace kestro::host {
 //
 // The game's face names stand for metric-compatible faces: "Arial" for
 // "Liberation Sans", "Courier New" for "Liberation Mono", "Times New Roman" for
-// "Liberation Serif"; the empty name and the QuickDraw fonts give "Liberation
-// Sans". The stock system font is Liberation Sans bold and the fixed system font
+// "Liberation Serif", and the captions' "Typist" for "Liberation Mono"; the
+// empty name and the QuickDraw fonts give "Liberation Sans". The stock system font is Liberation Sans bold and the fixed system font
 // Liberation Mono, both of cell height 16. A handle reports the family of the
 // face actually chosen, so "Arial" comes back as "Liberation Sans".
 //
@@ -41,7 +41,7 @@ public:
     std::string QuickDrawFontName(int16_t number) override;
 
     // The face a Windows face name stands for here: the Liberation face for the
-    // three Windows faces named above (case-blind), the default face for "", and
+    // four faces named above (case-blind), the default face for "", and
     // the name itself otherwise.
     static std::string MapFaceName(const std::string& faceName);
 

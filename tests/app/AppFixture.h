@@ -35,6 +35,8 @@ public:
         char resolution = 'N';
         char depth = 'N';
         bool skipIntro = false;
+        bool subliminal = false;
+        uint8_t grey = Preferences::kDefaultGreyLevel;
         char difficulty = 'N';
         char saveOnExit = 'A';
         bool autoRewind = false;
@@ -46,6 +48,8 @@ public:
     char AutoSetResolution() const override { return fRecord.resolution; }
     char AutoSetDepth() const override { return fRecord.depth; }
     bool SkipIntro() const override { return fRecord.skipIntro; }
+    bool SubliminalMessagesOn() const override { return fRecord.subliminal; }
+    uint8_t GreyLevel() const override { return fRecord.grey; }
     char ActionSceneDifficulty() const override { return fRecord.difficulty; }
     char SaveGameOnExit() const override { return fRecord.saveOnExit; }
     bool AutoRewind() const override { return fRecord.autoRewind; }
@@ -112,7 +116,7 @@ protected:
         ASSERT_TRUE(RegisterPersistentClasses());
         std::string message;
         ASSERT_EQ(MakeTestTitle(edited, Installed(), message), 0) << message;
-        for (const char* name : {"KestroE.dll", "KestroT.dll"}) {
+        for (const char* name : {"KestroE.dll", "KestroT.dll", "KestroC.dll", "KestroS.dll"}) {
             std::filesystem::copy_file(std::filesystem::path(KESTRO_STRING_LIBRARY_DIR) / name, Installed() / name,
                                        std::filesystem::copy_options::overwrite_existing);
         }

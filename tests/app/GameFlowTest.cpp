@@ -3,7 +3,8 @@
 // new game copies its saved game over "Temp.gam" and opens it; a quit ends
 // the main menu and the cursor objects too and closes the window; a copy or
 // open that fails starts nothing, shows message 15 and goes back to the main
-// menu; and a disc request acts on each answer of the disc prompt.
+// menu; a disc request acts on each answer of the disc prompt; and opening a
+// game starts the captions' series again, armed only for a new game.
 
 #include <gtest/gtest.h>
 
@@ -273,5 +274,39 @@ INSTANTIATE_TEST_SUITE_P(
                     PromptCase{"RetryThenAbortQuits", {DialogResult::Retry, DialogResult::Abort}, false, kDiscQuit, 2},
                     PromptCase{"AnUnansweredBoxQuits", {}, false, kDiscQuit, 1}),
     [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace KESTRO_UNITY_ID {
+
+// Opening a game starts the captions' series again, and arms them only for a
+// new game, whatever they were before.
+struct CaptionArmCase {
+    const char* name;
+    bool newGame;
+};
+
+class GameFlowCaptionTest : public GameFlowTest, public testing::WithParamInterface<CaptionArmCase> {};
+
+TEST_P(GameFlowCaptionTest, OpeningAGameStartsTheSeriesAgainAndArmsItOnlyForANewGame) {
+    CaptionText& captions = *fApplication->GetCaptionText();
+    captions.SetArmed(GetParam().newGame ? 0 : 1);
+    captions.SetCurrentId(5);
+    if (GetParam().newGame) {
+        StartDefaultGame(*fApplication->RunQueue());
+    } else {
+        fs::copy_file(Installed() / "Kestro.gam", User() / "Saved.k");
+        SetPendingRequestFromPath(*fApplication->RunQueue(), UserPath("Saved.k"));
+    }
+    EXPECT_LE(TurnsUntilServed(5), 5);
+    ASSERT_EQ(gPendingFlowRequest, nullptr);
+    ASSERT_TRUE(Messages().empty());
+    EXPECT_EQ(captions.IsArmed(), GetParam().newGame ? 1 : 0);
+    EXPECT_EQ(captions.GetCurrentId(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, GameFlowCaptionTest,
+                         testing::Values(CaptionArmCase{"NewGame", true}, CaptionArmCase{"SavedGame", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaceCase{"ArialAnyCase", "aRIAL", "Liberation Sans"},
                       FaceCase{"CourierNew", "Courier New", "Liberation Mono"},
                       FaceCase{"TimesNewRoman", "Times New Roman", "Liberation Serif"},
+                      FaceCase{"TypistIsAMachineFont", "Typist", "Liberation Mono"},
                       FaceCase{"EmptyIsTheDefault", "", "Liberation Sans"},
                       FaceCase{"LiberationByItsOwnName", "Liberation Serif", "Liberation Serif"},
                       FaceCase{"DejaVuFromTheSystem", "DejaVu Sans", "DejaVu Sans"}),
