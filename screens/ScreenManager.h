@@ -30,6 +30,7 @@
 #include "screens/HitTest.h"
 #include "screens/ScrollListGroup.h"
 
+class ChoiceBox;
 class ClipObject;
 class DisplayElement;
 class Kind4Object;
@@ -212,6 +213,10 @@ public:
     void RegisterSpecialViewVariable(KVVariable* variable);
     int32_t SpecialViewValue() const;
     void SetSpecialViewValue(int32_t value);
+
+    // --- Boxes. Shows (1) or hides (0) the choice box in the two choice
+    // layers; nothing when the box's shown flag already says so.
+    void ShowChoiceBox(ChoiceBox& box, int32_t show);
 
     // --- Debug and bottom layers.
     void ShowDebugElement(DisplayElement* element, bool show, const Point& position);
