@@ -15,6 +15,7 @@
 #include "runtime/ScriptTimers.h"
 #include "runtime/TitleObject.h"
 #include "screens/GameMessages.h"
+#include "screens/TypedDateLine.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
 }
 
 Application::~Application() {
+    StopTypingTimer();
     // Whatever ExitInstance left: the stores close before the objects they hold.
     fGameStateHolder.Release();
     DeleteManagers();
