@@ -74,7 +74,7 @@ Date TypedLineDate(int32_t day) {
 
 SafeString TypedLineTime(int32_t time) {
     const int32_t clamped = std::clamp(time, 0, 2359);
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(clamped / 100),
                   static_cast<int>(std::min(clamped % 100, 59)));
     return SafeString(text);
