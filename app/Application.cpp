@@ -16,6 +16,7 @@
 #include "runtime/SubliminalMessages.h"
 #include "runtime/TitleObject.h"
 #include "screens/GameMessages.h"
+#include "screens/TypedDateLine.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
 }
 
 Application::~Application() {
+    StopTypingTimer();
     // Whatever ExitInstance left: the stores close before the objects they hold.
     fGameStateHolder.Release();
     DeleteManagers();

@@ -314,7 +314,6 @@ private:
     // while the application lives.
     RuntimeContext fRuntimeContext;
     int32_t fFontSmoothing = 0;
-    int32_t fTextTickPending = 0;
     uint32_t fScreenOriginX = 0;
     uint32_t fScreenOriginY = 0;
     int32_t fWriteFinalReport = 0;

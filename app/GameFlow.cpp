@@ -12,6 +12,7 @@
 #include "runtime/RuntimeContext.h"
 #include "runtime/SubliminalMessages.h"
 #include "screens/GameMessages.h"
+#include "screens/TypedDateLine.h"
 
 const std::vector<int32_t> kWaitedKinds = {4,  3,  2,  1,  23, 26, 27, 24, 16, 17, 15, 18, 19,
                                            14, 12, 13, 30, 29, 34, 0,  35, 36, 38, 37, 32};
@@ -110,7 +111,8 @@ void Application::GameFlowStep() {
     if (request == nullptr || fRuntimeObjects == nullptr) return;
     const int32_t code = request->Value();
     DeleteAllScriptTimers();
-    fTextTickPending = 0;
+    StopTypingTimer();
+    fTimerHandOver.TakeTypingTick();
     if (fCaptionText != nullptr) fCaptionText->SetActive(0);
     if (fSecondCaptionText != nullptr) fSecondCaptionText->SetActive(0);
     EndKind(kAssetPlayerKind);

@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "host/Host.h"
 #include "host/WindowSystem.h"
+#include "screens/TypedDateLine.h"
 
 namespace {
 
@@ -28,7 +29,10 @@ void Application::OnIdle() {
     fTimerHandOver.ServiceWaitTable(fEventQueue);
     fTimerHandOver.PostTimerExpiries(fEventQueue);
     FlushPendingInput();
-    if (gPendingFlowRequest == nullptr) ServiceAssetPlayers();
+    if (gPendingFlowRequest == nullptr) {
+        ServiceAssetPlayers();
+        if (const int32_t typed = fTimerHandOver.TakeTypingTick(); typed != 0) AdvanceTypedLine(typed, fEventQueue);
+    }
     UpdateCaptionTexts();
     ProcessEventQueue();
     ProcessHotspotChanges();
@@ -67,7 +71,7 @@ void Application::RedrawScreen() {
 
 uint32_t Application::IdleWaitMs() {
     if (!fPendingInput.IsEmpty() || gPendingDiscRequest != nullptr || gPendingFlowRequest != nullptr ||
-        fTextTickPending != 0 || fTimerHandOver.HasWaiting()) {
+        fTimerHandOver.HasWaiting()) {
         return 0;
     }
     const uint32_t toTimer = fHost.GetTimers().MillisecondsToNextExpiry();

@@ -165,3 +165,7 @@ void StorePlayerDone(uintptr_t handle) {
         handOver->StorePlayerDone(static_cast<int32_t>(handle));
     }
 }
+
+void TypingTick(int32_t handle) {
+    if (TimerHandOver* const handOver = gNewest.load(std::memory_order_acquire)) handOver->StoreTypingTick(handle);
+}

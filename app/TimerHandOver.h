@@ -14,6 +14,7 @@
 //     was deleted before the idle turn took it (a script restarted it), and
 //     deletes only the one-shot timer that fired, never another of its id.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,7 +78,13 @@ public:
     // Drops the expiries of timer id that wait.
     void DiscardTimerExpiry(int32_t id);
     // Whether anything was handed over that the idle turn has not taken.
-    bool HasWaiting() { return fExpiries.Count() != 0 || fWaits.Count() != 0 || fPlayersDone.Count() != 0; }
+    bool HasWaiting() {
+        return fExpiries.Count() != 0 || fWaits.Count() != 0 || fPlayersDone.Count() != 0 ||
+               fTypingTick.load(std::memory_order_acquire) != 0;
+    }
+    // The typing target's handle of the last typing tick, or 0 when none
+    // came since the last take; the word is 0 afterwards.
+    int32_t TakeTypingTick() { return fTypingTick.exchange(0, std::memory_order_acq_rel); }
 
     // --- The idle turn's steps, in the order the turn runs them. Each
     // appends to the tail of queue.
@@ -90,6 +97,8 @@ public:
     void StoreTimerExpiry(int32_t handle) { fExpiries.Store(handle); }
     void RegisterWaitObject(int32_t handle) { fWaits.Store(handle); }
     void StorePlayerDone(int32_t handle) { fPlayersDone.Store(handle); }
+    // A later tick before the idle turn replaces the earlier one.
+    void StoreTypingTick(int32_t handle) { fTypingTick.store(handle, std::memory_order_release); }
 
 private:
     struct ScriptTimerEntry {
@@ -109,6 +118,7 @@ private:
     HandOver<int32_t> fExpiries;
     HandOver<int32_t> fWaits;
     HandOver<int32_t> fPlayersDone;
+    std::atomic<int32_t> fTypingTick{0};
     HandleTable<ScriptTimerEntry> fScriptTimers;
     HandleTable<WaitRecord> fWaitRecords;
     HandleTable<RuntimeObject> fPlayers;
@@ -124,3 +134,5 @@ void StoreTimerExpiry(int32_t handle);
 void RegisterWaitObject(int32_t handle);
 // A movie's done callback; its user value is the handle of WatchPlayer.
 void StorePlayerDone(uintptr_t handle);
+// The typing timer's callback; its user value is the typing target's handle.
+void TypingTick(int32_t handle);

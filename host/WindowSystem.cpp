@@ -1,6 +1,7 @@
 #include "host/WindowSystem.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "host/Clock.h"
 #include "host/Display.h"
@@ -601,17 +602,23 @@ void WindowSystem::TakeHostEvents(uint32_t waitMs) {
     }
 }
 
-bool WindowSystem::NextMessage(QueuedMessage& message, bool remove) {
-    std::deque<QueuedMessage>* queue = !fPosted.empty() ? &fPosted : !fInput.empty() ? &fInput : nullptr;
-    if (queue != nullptr) {
-        message = queue->front();
-        if (remove) queue->pop_front();
+bool WindowSystem::NextMessage(QueuedMessage& message, bool remove, uint32_t first, uint32_t last) {
+    const auto inRange = [first, last](const QueuedMessage& queued) {
+        return queued.message >= first && queued.message <= last;
+    };
+    for (std::deque<QueuedMessage>* queue : {&fPosted, &fInput}) {
+        const auto found = std::find_if(queue->begin(), queue->end(), inRange);
+        if (found == queue->end()) continue;
+        message = *found;
+        if (remove) queue->erase(found);
         return true;
     }
-    for (const auto& [handle, record] : fWindows) {
-        if (record.hasUpdate && record.visible) {
-            message = {handle, wm::kPaint, 0, 0, static_cast<uint32_t>(fClock.Milliseconds())};
-            return true;
+    if (wm::kPaint >= first && wm::kPaint <= last) {
+        for (const auto& [handle, record] : fWindows) {
+            if (record.hasUpdate && record.visible) {
+                message = {handle, wm::kPaint, 0, 0, static_cast<uint32_t>(fClock.Milliseconds())};
+                return true;
+            }
         }
     }
     if (fQuitPosted) {
@@ -624,15 +631,23 @@ bool WindowSystem::NextMessage(QueuedMessage& message, bool remove) {
 }
 
 bool WindowSystem::PeekMessage(QueuedMessage& message, bool remove) {
+    return PeekMessage(message, remove, 0, std::numeric_limits<uint32_t>::max());
+}
+
+bool WindowSystem::PeekMessage(QueuedMessage& message, bool remove, uint32_t first, uint32_t last) {
     if (fPosted.empty() && fInput.empty()) TakeHostEvents(0);
-    return NextMessage(message, remove);
+    return NextMessage(message, remove, first, last);
 }
 
 bool WindowSystem::WaitMessage(uint32_t timeoutMs) {
+    return WaitMessage(timeoutMs, 0, std::numeric_limits<uint32_t>::max());
+}
+
+bool WindowSystem::WaitMessage(uint32_t timeoutMs, uint32_t first, uint32_t last) {
     QueuedMessage message;
-    if (PeekMessage(message, false)) return true;
+    if (PeekMessage(message, false, first, last)) return true;
     TakeHostEvents(timeoutMs);
-    return NextMessage(message, false);
+    return NextMessage(message, false, first, last);
 }
 
 int WindowSystem::GetMessage(QueuedMessage& message) {
@@ -641,7 +656,7 @@ int WindowSystem::GetMessage(QueuedMessage& message) {
     for (;;) {
         if (PeekMessage(message, true)) break;
         TakeHostEvents(50);
-        if (NextMessage(message, true)) break;
+        if (NextMessage(message, true, 0, std::numeric_limits<uint32_t>::max())) break;
     }
     return message.message == wm::kQuit ? 0 : 1;
 }

@@ -169,6 +169,10 @@ public:
     // Whether a message waits; when remove is set it is taken. Takes every
     // event the host has ready without waiting.
     bool PeekMessage(QueuedMessage& message, bool remove);
+    // As above, for a message numbered first to last only; the others keep
+    // their places. The quit message is taken whatever the range, once no
+    // message of the range waits.
+    bool PeekMessage(QueuedMessage& message, bool remove, uint32_t first, uint32_t last);
     // Waits for a message; 0 for the quit message (its exit code in wParam),
     // else non-zero.
     int GetMessage(QueuedMessage& message);
@@ -176,6 +180,9 @@ public:
     // waits afterwards. A loop that would otherwise poll without rest calls it
     // from its idle turn.
     bool WaitMessage(uint32_t timeoutMs);
+    // As above, counting only a message numbered first to last, or the quit:
+    // input of other kinds ends the wait but is left waiting.
+    bool WaitMessage(uint32_t timeoutMs, uint32_t first, uint32_t last);
     // Characters arrive from the host already translated; kept for the order
     // of calls the loop makes.
     void TranslateMessage(const QueuedMessage&) {}
@@ -217,7 +224,7 @@ private:
     const WindowRecord* Find(WindowHandle window) const;
     const WindowClassInfo* FindClass(uintptr_t module, std::string_view name) const;
     void TakeHostEvents(uint32_t waitMs);
-    bool NextMessage(QueuedMessage& message, bool remove);
+    bool NextMessage(QueuedMessage& message, bool remove, uint32_t first, uint32_t last);
 
     EventSource& fEvents;
     const Clock& fClock;

@@ -8,6 +8,12 @@
 #include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
 
+TextObject::~TextObject()
+{
+    if (GetState() == 0) return;
+    if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->ShowTextObject(*this, 0);
+}
+
 void TextObject::OnActivate(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject::OnActivate(event, queue);

@@ -4,7 +4,8 @@
 // the text object (kind 35), which the screen manager puts into its text
 // layer, and the flash text (kind 38), which the screen manager shows for a
 // moment only, after which the object ends itself.
-// (1) The object owns its text element.
+// (1) The object owns its text element; the element never outlives the
+//     object in a layer.
 // (2) A flash text never stays on the screen once its command event was
 //     handled, whatever the event's value.
 
@@ -17,7 +18,8 @@
 class TextObject : public RuntimeObject {
 public:
     TextObject() = default;
-    ~TextObject() override = default;
+    // A text still on the screen leaves its layer with the object.
+    ~TextObject() override;
 
     int32_t GetKind() const override { return kTextObjectKind; }
     // Cancels the caption text and asks to be shown.

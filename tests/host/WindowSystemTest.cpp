@@ -207,6 +207,43 @@ TEST_F(WindowSystemTest, WaitingTakesHostInputWhenNothingWaits) {
     EXPECT_EQ(m.message, wm::kKeyDown);
 }
 
+// A loop that takes only pointer messages leaves a key press where it was,
+// in front of what comes after it, and still sees the quit.
+TEST_F(WindowSystemTest, RangePeekTakesOnlyItsRangeAndTheQuitWhenNothingOfItWaits) {
+    events.Push(Key(HostEventType::KeyDown, 0x41, false, 1));
+    events.Push(Pointer(HostEventType::MouseDown, MouseButton::Left, 5, 6, kModLeftButton));
+    events.Push(Key(HostEventType::KeyUp, 0x41, false, 1));
+    system.PostQuitMessage(4);
+    QueuedMessage m;
+    ASSERT_TRUE(system.PeekMessage(m, true, wm::kMouseMove, wm::kMButtonDblClk));
+    EXPECT_EQ(m.message, wm::kLButtonDown);
+    EXPECT_EQ(m.lParam, 0x00060005);
+    ASSERT_TRUE(system.PeekMessage(m, false, wm::kMouseMove, wm::kMButtonDblClk));
+    EXPECT_EQ(m.message, wm::kQuit);
+    EXPECT_EQ(Drain(), (std::vector<uint32_t>{wm::kKeyDown, wm::kKeyUp, wm::kQuit}));
+}
+
+TEST_F(WindowSystemTest, RangePeekGivesAPaintOnlyWhenItsRangeHoldsIt) {
+    system.ShowWindow(main, sw::kShowNormal);
+    QueuedMessage m;
+    EXPECT_FALSE(system.PeekMessage(m, true, wm::kMouseMove, wm::kMButtonDblClk));
+    ASSERT_TRUE(system.PeekMessage(m, true, wm::kPaint, wm::kClose));
+    EXPECT_EQ(m.message, wm::kPaint);
+    EXPECT_EQ(m.window, main);
+}
+
+// Input outside the range ends the wait (it is not a loop without rest) but
+// is not counted; input inside it is.
+TEST_F(WindowSystemTest, RangeWaitCountsOnlyItsRange) {
+    events.Push(Key(HostEventType::KeyDown, 0x41, false, 1));
+    EXPECT_FALSE(system.WaitMessage(10, wm::kMouseMove, wm::kMButtonDblClk));
+    EXPECT_EQ(events.Pending(), 0u);
+    EXPECT_TRUE(system.WaitMessage(10));
+    events.Push(Pointer(HostEventType::MouseMove, MouseButton::None, 1, 1, 0));
+    EXPECT_TRUE(system.WaitMessage(10, wm::kMouseMove, wm::kMButtonDblClk));
+    EXPECT_EQ(Drain(), (std::vector<uint32_t>{wm::kKeyDown, wm::kMouseMove}));
+}
+
 TEST_F(WindowSystemTest, ZOrderAndCoordinatesFollowParents) {
     WindowCreation creation;
     creation.className = "Main";

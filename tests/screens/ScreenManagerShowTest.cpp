@@ -676,6 +676,21 @@ TEST_F(ScreenManagerShowTest, ATextObjectIsShownOnceAndHiddenOnce)
     }
 }
 
+// A text object that goes while shown takes its text out of the layer, so
+// the next frame draws nothing of it.
+TEST_F(ScreenManagerShowTest, ATextObjectDestroyedWhileShownLeavesItsLayer)
+{
+    Attach();
+    auto text = std::make_unique<TextObject>();
+    text->Text().SetText(String("Hello"));
+    fScreen.ShowTextObject(*text, 1);
+    ASSERT_EQ(Layer(ScreenManager::Layer::kText).ElementCount(), 1u);
+    text.reset();
+    EXPECT_EQ(Layer(ScreenManager::Layer::kText).ElementCount(), 0u);
+    EXPECT_FALSE(HasKey(kTextLayerKey));
+    fScreen.RedrawAll();
+}
+
 // The text object's activation asks for its show through the queue, and
 // its command event shows or hides it.
 TEST_F(ScreenManagerShowTest, ATextObjectShowsThroughItsCommandEvent)
