@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -108,18 +109,41 @@ protected:
             ASSERT_NE(at, std::string::npos) << from;
             description.replace(at, from.size(), to);
         }
-        const std::filesystem::path edited = fRoot / "title.ini";
-        std::ofstream(edited, std::ios::binary) << description;
-        // The title is written under an application of its own, gone before
-        // the one under test comes.
-        NeoApp writer;
-        ASSERT_TRUE(RegisterPersistentClasses());
-        std::string message;
-        ASSERT_EQ(MakeTestTitle(edited, Installed(), message), 0) << message;
+        const std::filesystem::path* const written = WrittenTitle(description);
+        ASSERT_NE(written, nullptr);
+        std::filesystem::create_directories(Installed());
+        std::filesystem::copy(*written, Installed(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         for (const char* name : {"KestroE.dll", "KestroT.dll", "KestroC.dll", "KestroS.dll"}) {
             std::filesystem::copy_file(std::filesystem::path(KESTRO_STRING_LIBRARY_DIR) / name, Installed() / name,
                                        std::filesystem::copy_options::overwrite_existing);
         }
+    }
+
+    // The title of a description, written once in the run (writing one runs
+    // ffmpeg for its movie) and copied for each test; null, with a failure,
+    // when it cannot be written.
+    static const std::filesystem::path* WrittenTitle(const std::string& description) {
+        struct Written {
+            std::unique_ptr<TempFolder> folder;
+            std::filesystem::path install;
+        };
+        static std::map<std::string, Written> titles;
+        if (const auto found = titles.find(description); found != titles.end()) return &found->second.install;
+        Written written{std::make_unique<TempFolder>("app-title"), {}};
+        written.install = *written.folder / "install";
+        const std::filesystem::path edited = *written.folder / "title.ini";
+        std::ofstream(edited, std::ios::binary) << description;
+        // The title is written under an application of its own, gone before
+        // the one under test comes.
+        NeoApp writer;
+        EXPECT_TRUE(RegisterPersistentClasses());
+        std::string message;
+        if (MakeTestTitle(edited, written.install, message) != 0) {
+            ADD_FAILURE() << message;
+            return nullptr;
+        }
+        return &titles.emplace(description, std::move(written)).first->second.install;
     }
 
     // Makes the host, with the discs given as (label, folder name) pairs
