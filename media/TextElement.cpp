@@ -208,6 +208,13 @@ Rect TextElement::SetTextRect(const Rect& rect)
     return fTextRect;
 }
 
+void TextElement::SetFrame(const Rect& frame)
+{
+    Invalidate();
+    fFrame = frame;
+    Invalidate();
+}
+
 void TextElement::ResetAttributes()
 {
     fFont.SetSystemFont();

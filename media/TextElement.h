@@ -74,6 +74,9 @@ public:
     bool SetFill(const Paint& fill) override;
     // Non-zero: transparent text is first drawn in black one pixel right and down.
     void SetShadow(int32_t shadow);
+    // The frame as given, bracketed by two invalidations; the text is not
+    // measured again.
+    void SetFrame(const Rect& frame);
     // These three do not invalidate: their callers do, or measure again.
     void SetTextOnly(const String& text);
     Rect SetTextRect(const Rect& rect);

@@ -21,7 +21,11 @@ constexpr int32_t kRedrawnKinds[] = {27, 37, 14, 15};
 
 }  // namespace
 
-ScreenManager::ScreenManager() : fStandardPointer(kStandardPointerId), fAlternatePointer(kAlternatePointerId)
+ScreenManager::ScreenManager()
+    : fStandardPointer(kStandardPointerId),
+      fAlternatePointer(kAlternatePointerId),
+      fColourEffect(Rect(), kBackdropGreen),
+      fPatternEffect(Rect(), Color::FromStandard(Color::kBlack))
 {
     fStripSetUp = [this] {
         SetupStrips();

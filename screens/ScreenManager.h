@@ -22,11 +22,14 @@
 #include <vector>
 
 #include "core/Color.h"
+#include "core/Font.h"
 #include "core/ObjectRef.h"
 #include "core/Paint.h"
 #include "core/Rect.h"
+#include "media/AssetPlaying.h"
 #include "media/CompositeElement.h"
 #include "media/FillElement.h"
+#include "media/Graphic.h"
 #include "platform/Cursor.h"
 #include "screens/ElementList.h"
 #include "screens/HitTest.h"
@@ -155,6 +158,40 @@ public:
     virtual Point ButtonPosition(int32_t index) const = 0;
     virtual int32_t Shown() const = 0;
     virtual void SetShown(int32_t shown) = 0;
+};
+
+// How a holder (kind 31) styles the text it carries: colour, font and
+// alignment; its definition's bounds give the text its frame and, doubled
+// unless single-width is set, its wrap width; with no-wrap set the text
+// keeps its own text rectangle.
+struct CarriedTextStyle {
+    Color fColor;
+    Font fFont;
+    int32_t fAlignment = 0;
+    bool fNoWrap = false;
+    bool fSingleWidth = false;
+    Rect fBounds;
+};
+
+// What a holder shows of the media object it carries: the object's element
+// and its build status (AssetBuildStatus); no element when the holder
+// carries nothing, or its object has no definition or no element.
+struct CarriedMedia {
+    DisplayElement* fElement = nullptr;
+    int32_t fStatus = kBuiltNothing;
+};
+// The carried media of a media object (null: none).
+CarriedMedia CarriedMediaOf(const ClipObject* media);
+
+// What the screen manager reads of a holder (kind 31) beyond its layer key,
+// position and definition: the media it carries, whether its definition is
+// hidden, and the style of a carried text.
+class CarriedHolder {
+public:
+    virtual ~CarriedHolder() = default;
+    virtual CarriedMedia Carried() const = 0;
+    virtual bool DefinitionHidden() const { return false; }
+    virtual CarriedTextStyle CarriedStyle() const { return CarriedTextStyle(); }
 };
 
 // What the screen manager lays out of the conversation box: its position,
@@ -302,8 +339,7 @@ public:
     void ShowKind12Item(IconObject& item, int32_t show);
     void ShowKind14Item(IconObject& item, int32_t show);
     void ShowKind15Item(IconObject& item, int32_t show);
-    // greyed: whether the item is to be drawn greyed; there is no grey
-    // entry effect yet, so it is not read.
+    // greyed: when showing with it set, the item's entry is drawn greyed.
     void ShowKind16Item(IconObject& item, int32_t show, const int32_t* greyed);
     void ShowKind18Item(IconObject& item, int32_t show);
     void ShowKind34Item(IconObject& item, int32_t show);
@@ -327,20 +363,38 @@ public:
     void ShowColourPanel(RuntimeObject& panel, PanelLayerMember& member, int32_t show);
     // Rebinds the carried layer's entries to effect (none when flag is 0).
     void SetCarriedEffect(bool flag, GraphicBase* effect);
+    // The effect of carried media under the colour panel: by default the
+    // colour panel's green tint.
     GraphicBase* CarriedEffect() { return fCarriedEffect; }
     void SetCarriedEffectGraphic(GraphicBase* effect) { fCarriedEffect = effect; }
+    // The tint of carried media over a view backdrop of a blend colour.
+    Graphic& PatternEffect() { return fPatternEffect; }
     // A photo's element at its position in the photo layer, under its key.
     void ShowPhoto(RuntimeObject& photo, DisplayElement* element, const Point& position, LayerKey key,
                    int32_t show);
     void ShowChoiceBox(ChoiceBoxParts& box, int32_t show);
-    // Kind 31: the element of the media the holder carries (its
-    // MediaElement) at the holder's position, in the carried layer for the
+    // Kind 31: the element of the media object the holder carries (a
+    // CarriedHolder) at the holder's position, in the carried layer for the
     // key 0x80800 and otherwise in the holder layer of the holder's key,
     // which the holders of one key share; a holder layer goes with the last
-    // element it held.
+    // element it held. The media object's build status chooses how its
+    // element is shown: a movie rewound, a picture as it is, a picture
+    // sequence from its first entry looping for ever, a text styled by the
+    // holder.
     void ShowCarried(RuntimeObject& holder, int32_t show);
+    // The media a holder carries; none for an object that is no
+    // CarriedHolder.
+    static CarriedMedia CarriedMediaObject(const RuntimeObject& holder);
     // The holder layer under key; null when none is.
     ElementList* HolderLayer(LayerKey key);
+    // The held layer when it holds the list, or when it has a current list;
+    // else null.
+    ScrollListGroup* HeldLayerIfContains(TextListBox* list);
+    ScrollListGroup* HeldLayerIfCurrent();
+    // The held layer's list at index, which must be one of its lists.
+    TextListBox* HeldElementAt(int32_t index) { return fHeldLayer.ListAt(index); }
+    // The list at a layer's cursor; null when it has none.
+    static TextListBox* CurrentOfArrayLayer(ScrollListGroup& layer) { return layer.CurrentList(); }
     // Kind 32: the scrolling text list in the held layer, under the key of
     // the live holder whose object id is targetId (nothing without one).
     void ShowHeldList(RuntimeObject& heldList, int32_t targetId, TextListBox* list, int32_t show);
@@ -459,7 +513,9 @@ private:
         std::unique_ptr<ElementList> fLayer;
     };
     std::vector<HolderLayerEntry> fHolderLayers;
-    GraphicBase* fCarriedEffect = nullptr;
+    Graphic fColourEffect;
+    Graphic fPatternEffect;
+    GraphicBase* fCarriedEffect = &fColourEffect;
     std::function<bool()> fStripSetUp;
     std::function<bool()> fPanelTextSetUp;
     ScreenManagerHooks fHooks;

@@ -6,6 +6,8 @@
 
 #include "app/TimerHandOver.h"
 #include "core/LayoutConstants.h"
+#include "media/ElementGroup.h"
+#include "media/Graphic.h"
 #include "media/TextElement.h"
 #include "platform/Timer.h"
 #include "runtime/IconObject.h"
@@ -104,6 +106,7 @@ void ScreenManager::ShowItemInStrip(IconObject& item, int32_t show, ElementList&
         return;
     }
     layer.RemoveElement(element);
+    if (auto* const group = dynamic_cast<ElementGroup*>(element)) group->MoveTo(Point(0, 0));
     item.SetHitRect(Rect());
     if (--strip.fCount <= 0) {
         strip.fCount = 0;
@@ -136,9 +139,12 @@ void ScreenManager::ShowKind15Item(IconObject& item, int32_t show)
     ShowItemInLayerStrip(item, show, fKind15Layer, kEmotionStrip, kKind15LayerKey);
 }
 
-void ScreenManager::ShowKind16Item(IconObject& item, int32_t show, const int32_t* /*greyed*/)
+void ScreenManager::ShowKind16Item(IconObject& item, int32_t show, const int32_t* greyed)
 {
-    ShowItemInLayerStrip(item, show, fKind16Layer, kInventoryStrip, kKind16LayerKey);
+    static Graphic greyEffect(Rect(), kLayoutColorGrey);
+    ShowItemInStrip(item, show, fKind16Layer, fStrips[kInventoryStrip]);
+    if (show != 0 && greyed != nullptr && *greyed != 0) fKind16Layer.RebindElement(item.GetElementOwner(), &greyEffect);
+    SyncLayer(&fKind16Layer, kKind16LayerKey);
 }
 
 void ScreenManager::ShowKind34Item(IconObject& item, int32_t show)

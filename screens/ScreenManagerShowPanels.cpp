@@ -9,7 +9,11 @@
 #include <memory>
 
 #include "core/LayoutConstants.h"
+#include "media/AssetPlaying.h"
+#include "media/ElementGroup.h"
+#include "media/TextElement.h"
 #include "media/TextListBox.h"
+#include "runtime/ClipObject.h"
 #include "runtime/RuntimeObject.h"
 #include "runtime/RuntimeObjectTable.h"
 
@@ -80,10 +84,9 @@ void ScreenManager::SetCarriedEffect(bool flag, GraphicBase* effect)
     RuntimeObjectTable* const objects = Objects();
     if (objects == nullptr) return;
     for (RuntimeObject* holder : objects->Snapshot(kInterfaceItemKind)) {
-        if (holder->LayerKey() != kCarriedLayerKey || holder->Definition() == nullptr) continue;
-        DisplayElement* const element = holder->MediaElement();
-        if (element == nullptr) continue;
-        fCarriedLayer.RebindElement(element, flag ? effect : nullptr);
+        if (holder->LayerKey() != kCarriedLayerKey) continue;
+        DisplayElement* const element = CarriedMediaObject(*holder).fElement;
+        if (element != nullptr) fCarriedLayer.RebindElement(element, flag ? effect : nullptr);
     }
 }
 
@@ -146,15 +149,81 @@ ElementList* ScreenManager::HolderLayer(LayerKey key)
     return nullptr;
 }
 
+CarriedMedia CarriedMediaOf(const ClipObject* media)
+{
+    if (media == nullptr || media->Definition() == nullptr || media->Element() == nullptr) return CarriedMedia();
+    return CarriedMedia{media->Element(), media->BuildStatus()};
+}
+
+CarriedMedia ScreenManager::CarriedMediaObject(const RuntimeObject& holder)
+{
+    const auto* const carrier = dynamic_cast<const CarriedHolder*>(&holder);
+    return carrier != nullptr ? carrier->Carried() : CarriedMedia();
+}
+
+namespace {
+
+// A carried text takes the holder's style; its wrap width is twice the
+// width of the holder's bounds unless the holder is single-width.
+void StyleCarriedText(TextElement& text, const CarriedTextStyle& style)
+{
+    text.SetColor(style.fColor);
+    text.SetFont(style.fFont);
+    text.SetAlignment(style.fAlignment);
+    Rect bounds = style.fBounds;
+    bounds.MoveToOrigin();
+    const uint32_t width = static_cast<uint32_t>(bounds.Width());
+    text.SetWrapWidth(style.fSingleWidth ? width : 2 * width);
+    text.SetFrame(bounds);
+    if (!style.fNoWrap) text.SetTextRect(bounds);
+}
+
+// Readies the carried element for showing by its build status; false when
+// it cannot be shown (a text status without a text element).
+bool ReadyCarriedElement(DisplayElement& element, int32_t status, const CarriedHolder& carrier)
+{
+    switch (status) {
+    case kBuiltMovie:
+        element.GoToStart();
+        element.Invalidate();
+        if (carrier.DefinitionHidden()) element.Task(Milliseconds(0));
+        return true;
+    case kBuiltAnimation:
+        if (auto* const sequence = dynamic_cast<ElementGroup*>(&element)) {
+            sequence->ToFirst();
+            sequence->LoopForever();
+            sequence->Play(1);
+            sequence->Invalidate();
+        }
+        return true;
+    case kBuiltText: {
+        auto* const text = dynamic_cast<TextElement*>(&element);
+        if (text == nullptr) return false;
+        StyleCarriedText(*text, carrier.CarriedStyle());
+        return true;
+    }
+    default: return true;
+    }
+}
+
+}  // namespace
+
 void ScreenManager::ShowCarried(RuntimeObject& holder, int32_t show)
 {
     const LayerKey key = holder.LayerKey();
     ElementList* layer = key == kCarriedLayerKey ? &fCarriedLayer : HolderLayer(key);
-    DisplayElement* const element = holder.MediaElement();
-    if (element == nullptr || holder.Definition() == nullptr) return;
+    const auto* const carrier = dynamic_cast<const CarriedHolder*>(&holder);
+    const CarriedMedia media = CarriedMediaObject(holder);
+    DisplayElement* const element = media.fElement;
+    if (carrier == nullptr || element == nullptr || holder.Definition() == nullptr) return;
+    const int32_t status = media.fStatus;
     const Point position = holder.Position().value_or(Point());
     if (show == 0) {
         if (layer != nullptr) {
+            if (status == kBuiltMovie) element->Stop();
+            Rect area = element->GetBounds();
+            area.Offset(position);
+            fCompositor.InvalidateRect(area);
             layer->RemoveEntry(element, position);
             if (layer->ElementCount() == 0) {
                 fCompositor.RemoveLayer(layer);
@@ -174,12 +243,26 @@ void ScreenManager::ShowCarried(RuntimeObject& holder, int32_t show)
     } else if (layer == &fCarriedLayer && !fCompositor.HasLayer(layer)) {
         fCompositor.AddLayer(layer, key);
     }
-    layer->Add(element, position);
-    if (key == kCarriedLayerKey && fBackdropMode == 1 && fCarriedEffect != nullptr) {
-        fCarriedLayer.RebindElement(element, fCarriedEffect);
+    if (ReadyCarriedElement(*element, status, *carrier)) {
+        layer->Add(element, position);
+        if (key == kCarriedLayerKey) {
+            if (fBackdropMode == 1) {
+                fCarriedLayer.RebindElement(element, fCarriedEffect);
+            } else if (fBackdropMode == 0 && fBackdropPaints[0].Kind() == Paint::kBlendColor) {
+                fPatternEffect.SetBlendColor(fBackdropPaints[0].BlendColor());
+                fCarriedLayer.RebindElement(element, &fPatternEffect);
+            }
+        }
     }
     holder.SetState(show);
 }
+
+ScrollListGroup* ScreenManager::HeldLayerIfContains(TextListBox* list)
+{
+    return list != nullptr && fHeldLayer.IndexOf(list) >= 0 ? &fHeldLayer : nullptr;
+}
+
+ScrollListGroup* ScreenManager::HeldLayerIfCurrent() { return fHeldLayer.CurrentList() != nullptr ? &fHeldLayer : nullptr; }
 
 void ScreenManager::ShowHeldList(RuntimeObject& heldList, int32_t targetId, TextListBox* list, int32_t show)
 {
@@ -187,8 +270,7 @@ void ScreenManager::ShowHeldList(RuntimeObject& heldList, int32_t targetId, Text
     heldList.SetState(show);
     if (show == 0) {
         fCompositor.RemoveLayer(&fHeldLayer);
-        const int32_t index = fHeldLayer.IndexOf(list);
-        if (index >= 0) fHeldLayer.RemoveAt(index);
+        if (fHeldLayer.RemoveGroup(list)) fCompositor.InvalidateRect(list->ListRect());
         return;
     }
     SetViewMode(kComposited);

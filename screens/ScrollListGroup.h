@@ -44,7 +44,11 @@ public:
     bool AddAtHead(TextListBox* list) { return AddAt(list, kAddHead); }
     bool InsertBeforeCurrent(TextListBox* list);
     bool InsertAfterCurrent(TextListBox* list);
-    // After a removal the first list is current.
+    // Adds the list as the last entry.
+    bool AddGroup(TextListBox* list) { return AddAt(list, kAddTail); }
+    // After a removal the first list is current. RemoveGroup is false when
+    // the list is not in the group.
+    bool RemoveGroup(TextListBox* list) { return RemoveAt(IndexOf(list)); }
     bool RemoveCurrent();
     bool RemoveAt(int32_t index);
     // 0 for an empty group, -1 without a current list; no move when already

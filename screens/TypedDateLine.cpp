@@ -12,6 +12,7 @@
 #include "collections/HandleTable.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
+#include "content/KVVariable.h"
 #include "core/LayoutConstants.h"
 #include "media/AssetPlaying.h"
 #include "platform/Timer.h"
@@ -113,6 +114,11 @@ void ShowTypedDateLine(int32_t placeAssetId, int32_t day, int32_t time, int32_t 
     const SafeString fullText = ComposeDateLine(placeAssetId, day, time, withTime);
     object->Text().SetTextAndFont(fullText, font);
     StartTypedLine(object, fullText);
+}
+
+void ShowTypedDateLineFor(int32_t placeAssetId, const KVVariable* day, const KVVariable* time, int32_t withTime) {
+    ShowTypedDateLine(placeAssetId, day != nullptr ? day->GetInteger() : 0, time != nullptr ? time->GetInteger() : 0,
+                      withTime);
 }
 
 void StartTypedLine(TypedLineText* object, const String& fullText) {

@@ -17,6 +17,7 @@
 #include "runtime/TextObject.h"
 
 class EventQueue;
+class KVVariable;
 
 // The text object a line is typed into; it forgets its handle when it goes.
 class TypedLineText : public TextObject {
@@ -49,6 +50,10 @@ SafeString ComposeDateLine(int32_t placeAssetId, int32_t day, int32_t time, int3
 
 // Makes the text object of the line and starts typing it.
 void ShowTypedDateLine(int32_t placeAssetId, int32_t day, int32_t time, int32_t withTime);
+// The callout's form: the day and time values come from the two script
+// variables (0 for a missing one). The line changes neither value, so the
+// variables are left as they are.
+void ShowTypedDateLineFor(int32_t placeAssetId, const KVVariable* day, const KVVariable* time, int32_t withTime);
 // Starts typing fullText into object from its first character; the object
 // is activated a moment later through the runtime's timer hand-over. A new
 // line takes the typing over from the previous one.

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "content/KVVariable.h"
 #include "host/TimerService.h"
 #include "screens/TypedDateLine.h"
 #include "tests/app/AppFixture.h"
@@ -153,5 +155,41 @@ TEST_F(TypedDateLineTest, ShowTypedDateLineTypesTheComposedLine)
     EXPECT_TRUE(Live(object));
     EXPECT_EQ(object->Text().GetTextColor(), Color::FromStandard(0));
 }
+
+struct VariableCase {
+    const char* name;
+    // Null stands for a missing variable, read as 0.
+    std::optional<int32_t> day;
+    std::optional<int32_t> time;
+    const char* text;
+};
+void PrintTo(const VariableCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedDateLineForTest : public TypedDateLineTest, public testing::WithParamInterface<VariableCase> {};
+
+// The callout's form reads the day and the time from its variables and
+// leaves them as they were.
+TEST_P(TypedDateLineForTest, TheValuesComeFromTheVariables)
+{
+    const VariableCase& c = GetParam();
+    KVVariable day;
+    KVVariable time;
+    if (c.day) day.SetInteger(*c.day);
+    if (c.time) time.SetInteger(*c.time);
+    ShowTypedDateLineFor(0, c.day ? &day : nullptr, c.time ? &time : nullptr, 1);
+    TypedLineText* const object = TypingTarget();
+    ASSERT_NE(object, nullptr);
+    for (int tick = 0; tick < 10; ++tick) After(kTypingIntervalMs);
+    EXPECT_EQ(Shown(object), c.text);
+    EXPECT_EQ(day.GetInteger(), c.day.value_or(0));
+    EXPECT_EQ(time.GetInteger(), c.time.value_or(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TypedDateLineForTest,
+    testing::Values(VariableCase{"BothGiven", 13, 930, "\nApril 3, 1996\n09:30"},
+                    VariableCase{"OutOfRange", -3, 2400, "\nMarch 29, 1996\n23:59"},
+                    VariableCase{"NoVariables", std::nullopt, std::nullopt, "\nMarch 29, 1996\n00:00"}),
+    [](const testing::TestParamInfo<VariableCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,7 +20,10 @@
 #include "host/headless/HeadlessTimerService.h"
 #include "host/headless/MemoryDisplay.h"
 #include "host/headless/ScriptedEventSource.h"
+#include "media/AssetPlaying.h"
+#include "media/ElementGroup.h"
 #include "media/FillElement.h"
+#include "media/Graphic.h"
 #include "media/MaskedFillGraphic.h"
 #include "media/TextElement.h"
 #include "media/TextListBox.h"
@@ -121,8 +124,9 @@ CNeoPersist* DefinitionStandIn()
     return reinterpret_cast<CNeoPersist*>(storage);
 }
 
-// An interface item that holds a piece of media under its layer key.
-class FakeHolder : public RuntimeObject {
+// An interface item that holds a piece of media under its layer key: a
+// picture unless told otherwise.
+class FakeHolder : public RuntimeObject, public CarriedHolder {
 public:
     FakeHolder(uint32_t key, DisplayElement* carried, const Point& position, int32_t id = 0)
         : fKey(key), fCarried(carried), fPosition(position), fId(id)
@@ -132,13 +136,18 @@ public:
     CNeoPersist* GetDefinition() const override { return DefinitionStandIn(); }
     int32_t GetObjectId() const override { return fId; }
     uint32_t LayerKey() const override { return fKey; }
-    DisplayElement* MediaElement() const override { return fCarried; }
     std::optional<Point> Position() const override { return fPosition; }
+    CarriedMedia Carried() const override { return CarriedMedia{fCarried, fStatus}; }
+    bool DefinitionHidden() const override { return fHidden; }
+    CarriedTextStyle CarriedStyle() const override { return fStyle; }
 
     uint32_t fKey;
     DisplayElement* fCarried;
     Point fPosition;
     int32_t fId;
+    int32_t fStatus = kBuiltPicture;
+    bool fHidden = false;
+    CarriedTextStyle fStyle;
 };
 
 // A photo of the album.
@@ -951,6 +960,159 @@ TEST_F(ScreenManagerShowTest, CarriedMediaTakesTheCarriedEffectUnderTheColourPan
     fTable.Remove(&late);
 }
 
+// Over a view backdrop of a blend colour, carried media is tinted with that
+// colour; over a plain backdrop, and in holder layers, it is drawn as it is.
+TEST_F(ScreenManagerShowTest, CarriedMediaTakesTheBackdropsBlendColour)
+{
+    Attach();
+    const Color tint(10, 20, 30);
+    fScreen.BackdropPaint(0).SetBlendColor(tint);
+    FillElement carried(MakeWorld(Rect(0, 0, 20, 20), kGreen));
+    FillElement held(MakeWorld(Rect(0, 0, 20, 20), kRed));
+    FakeHolder inCarried(kCarriedLayerKey, &carried, Point(10, 100));
+    FakeHolder inHolder(0x80700, &held, Point(40, 100));
+    fScreen.ShowCarried(inCarried, 1);
+    fScreen.ShowCarried(inHolder, 1);
+    EXPECT_EQ(Layer(ScreenManager::Layer::kCarried).PresenterOf(&carried), &fScreen.PatternEffect());
+    EXPECT_EQ(fScreen.PatternEffect().Blend().BlendColor(), tint);
+    ASSERT_NE(fScreen.HolderLayer(0x80700), nullptr);
+    EXPECT_EQ(fScreen.HolderLayer(0x80700)->PresenterOf(&held), nullptr);
+    fScreen.ShowCarried(inCarried, 0);
+
+    fScreen.BackdropPaint(0) = Paint();
+    fScreen.ShowCarried(inCarried, 1);
+    EXPECT_EQ(Layer(ScreenManager::Layer::kCarried).PresenterOf(&carried), nullptr);
+    fScreen.ShowCarried(inCarried, 0);
+    fScreen.ShowCarried(inHolder, 0);
+}
+
+// The colour panel's own effect is its green tint.
+TEST_F(ScreenManagerShowTest, TheCarriedEffectIsTheColourPanelsGreen)
+{
+    auto* const effect = dynamic_cast<Graphic*>(fScreen.CarriedEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->Blend().BlendColor(), kBackdropGreen);
+}
+
+// A flip book whose last picture shows, for the carried sequences.
+class Sequence : public ElementGroup {
+public:
+    Sequence() : fFirst(MakeWorld(Rect(0, 0, 10, 10), kRed)), fSecond(MakeWorld(Rect(0, 0, 10, 10), kGreen))
+    {
+        AddElement(&fFirst, 100, Point());
+        AddElement(&fSecond, 100, Point());
+    }
+    FillElement fFirst;
+    FillElement fSecond;
+};
+
+// How each kind of carried media is shown: pictures as they are, sequences
+// from their first picture looping for ever, texts styled by the holder, and
+// a text status without a text element not at all.
+TEST_F(ScreenManagerShowTest, EachKindOfCarriedMediaIsReadiedForShowing)
+{
+    Attach();
+    Sequence sequence;
+    ASSERT_EQ(sequence.CurrentIndex(), 1);
+    FakeHolder flipBook(0x80700, &sequence, Point(10, 100));
+    flipBook.fStatus = kBuiltAnimation;
+    fScreen.ShowCarried(flipBook, 1);
+    EXPECT_EQ(sequence.CurrentIndex(), 0);
+    EXPECT_TRUE(sequence.IsLooping());
+    EXPECT_TRUE(sequence.IsPlaying());
+    EXPECT_TRUE(fScreen.HolderLayer(0x80700)->Contains(&sequence));
+
+    TextElement text;
+    text.SetTextAndFont(String("A note"), Font::FromKind(Font::kCourierNewKind));
+    Font font = Font::FromKind(Font::kCourierNewKind);
+    struct TextCase {
+        bool singleWidth;
+        bool noWrap;
+    };
+    for (const TextCase c : {TextCase{false, false}, TextCase{true, false}, TextCase{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "single " << c.singleWidth << " no-wrap " << c.noWrap);
+        FakeHolder note(0x80600, &text, Point(200, 100));
+        note.fStatus = kBuiltText;
+        note.fStyle = CarriedTextStyle{kYellow, font, TextElement::kRight, c.noWrap, c.singleWidth, Rect(50, 60, 150, 90)};
+        fScreen.ShowCarried(note, 1);
+        ASSERT_NE(fScreen.HolderLayer(0x80600), nullptr);
+        EXPECT_TRUE(fScreen.HolderLayer(0x80600)->Contains(&text));
+        EXPECT_EQ(text.GetTextColor(), kYellow);
+        EXPECT_EQ(text.GetAlignment(), TextElement::kRight);
+        EXPECT_EQ(text.Frame(), Rect(0, 0, 100, 30));
+        // Without wrapping the text keeps the rectangle it was measured to.
+        if (c.noWrap) {
+            EXPECT_NE(text.TextRect(), Rect(0, 0, 100, 30));
+            EXPECT_FALSE(text.TextRect().IsEmpty());
+        } else {
+            EXPECT_EQ(text.TextRect(), Rect(0, 0, 100, 30));
+        }
+        fScreen.ShowCarried(note, 0);
+        EXPECT_EQ(fScreen.HolderLayer(0x80600), nullptr);
+    }
+
+    FillElement notText(MakeWorld(Rect(0, 0, 10, 10), kRed));
+    FakeHolder wrong(0x80500, &notText, Point(10, 10));
+    wrong.fStatus = kBuiltText;
+    fScreen.ShowCarried(wrong, 1);
+    ASSERT_NE(fScreen.HolderLayer(0x80500), nullptr);
+    EXPECT_FALSE(fScreen.HolderLayer(0x80500)->Contains(&notText));
+    EXPECT_EQ(wrong.GetState(), 1);
+    fScreen.ShowCarried(flipBook, 0);
+}
+
+// A holder carrying nothing, or no holder at all, changes nothing.
+TEST_F(ScreenManagerShowTest, AHolderWithoutMediaShowsNothing)
+{
+    Attach();
+    FakeHolder empty(0x80700, nullptr, Point(10, 100));
+    fScreen.ShowCarried(empty, 1);
+    EXPECT_EQ(fScreen.HolderLayer(0x80700), nullptr);
+    EXPECT_EQ(empty.GetState(), 0);
+    FakeInterfaceItem plain;
+    fScreen.ShowCarried(plain, 1);
+    EXPECT_EQ(plain.GetState(), 0);
+}
+
+// An inventory item shown greyed is drawn through the grey effect; one
+// shown plainly is not.
+TEST_F(ScreenManagerShowTest, AGreyedInventoryItemIsDrawnGrey)
+{
+    Attach();
+    FakeIcon& greyed = Icon(kInventoryItemKind, Rect(0, 0, 30, 20));
+    FakeIcon& plain = Icon(kInventoryItemKind, Rect(0, 0, 30, 20));
+    FakeIcon& unasked = Icon(kInventoryItemKind, Rect(0, 0, 30, 20));
+    const int32_t on = 1;
+    const int32_t off = 0;
+    fScreen.ShowKind16Item(greyed, 1, &on);
+    fScreen.ShowKind16Item(plain, 1, &off);
+    fScreen.ShowKind16Item(unasked, 1, nullptr);
+    ElementList& layer = Layer(ScreenManager::Layer::kKind16);
+    auto* const grey = dynamic_cast<Graphic*>(layer.PresenterOf(&greyed.fPicture));
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->Blend().BlendColor(), kLayoutColorGrey);
+    EXPECT_EQ(layer.PresenterOf(&plain.fPicture), nullptr);
+    EXPECT_EQ(layer.PresenterOf(&unasked.fPicture), nullptr);
+    for (FakeIcon* icon : {&greyed, &plain, &unasked}) fScreen.ShowKind16Item(*icon, 0, nullptr);
+}
+
+// An item whose element is a group placed somewhere gets it back at the
+// origin when it leaves its strip.
+TEST_F(ScreenManagerShowTest, AHiddenItemsGroupReturnsToTheOrigin)
+{
+    Attach();
+    class GroupIcon : public FakeIcon {
+    public:
+        GroupIcon() : FakeIcon(kActionIconKind, Rect(0, 0, 10, 10)) { fGroup.MoveTo(Point(5, 7)); }
+        DisplayElement* GetElementOwner() override { return &fGroup; }
+        Sequence fGroup;
+    } icon;
+    fScreen.ShowKind14Item(icon, 1);
+    EXPECT_EQ(icon.fGroup.Position(), Point(5, 7));
+    fScreen.ShowKind14Item(icon, 0);
+    EXPECT_EQ(icon.fGroup.Position(), Point(0, 0));
+}
+
 // The held list goes into the held layer under the key of the holder it
 // names, and leaves with its hide; a list naming no live holder shows
 // nothing.
@@ -966,12 +1128,20 @@ TEST_F(ScreenManagerShowTest, TheHeldListStandsUnderItsHoldersKey)
     EXPECT_FALSE(HasKey(0x80700));
     fScreen.ShowHeldList(held, 42, &list, 0);
 
+    EXPECT_EQ(fScreen.HeldLayerIfCurrent(), nullptr);
     fScreen.ShowHeldList(held, 42, &list, 1);
     EXPECT_EQ(fScreen.HeldLayer().CurrentList(), &list);
     EXPECT_TRUE(HasKey(0x80700));
+    EXPECT_EQ(fScreen.HeldLayerIfContains(&list), &fScreen.HeldLayer());
+    EXPECT_EQ(fScreen.HeldLayerIfCurrent(), &fScreen.HeldLayer());
+    EXPECT_EQ(fScreen.HeldElementAt(0), &list);
+    EXPECT_EQ(ScreenManager::CurrentOfArrayLayer(fScreen.HeldLayer()), &list);
+    TextListBox stranger(Rect(0, 0, 100, 20));
+    EXPECT_EQ(fScreen.HeldLayerIfContains(&stranger), nullptr);
     fScreen.ShowHeldList(held, 42, &list, 0);
     EXPECT_EQ(fScreen.HeldLayer().ListCount(), 0u);
     EXPECT_FALSE(HasKey(0x80700));
+    EXPECT_EQ(fScreen.HeldLayerIfContains(&list), nullptr);
     fTable.Remove(&holder);
 }
 
