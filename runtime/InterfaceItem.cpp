@@ -2,6 +2,8 @@
 // pointer and its element events.
 #include "runtime/InterfaceItem.h"
 
+#include "media/TextElement.h"
+
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
@@ -132,6 +134,7 @@ void InterfaceItem::ShowAsset(KVAssetRef* asset, EventQueue& queue, const Color&
 {
     fColour = colour;
     fFont = font;
+    fStyled = true;
     fDisplayWords[0] = word1;
     fDisplayWords[1] = word2;
     fDisplayWords[2] = word3;
@@ -150,4 +153,23 @@ void InterfaceItem::ShowText(const String& text, EventQueue& queue, const Color&
     const AssetColor assetColour{colour.red, colour.green, colour.blue, 0};
     asset->SetTextContent(text, assetColour, AssetRect());
     ShowAsset(asset.Get(), queue, colour, font, word1, word2, word3);
+}
+
+CarriedTextStyle InterfaceItem::CarriedStyle() const
+{
+    CarriedTextStyle style;
+    style.fColor = fColour;
+    style.fFont = fFont;
+    style.fAlignment = fDisplayWords[1];
+    // An item that was never given display attributes keeps the carried
+    // text's own.
+    if (!fStyled) {
+        if (const auto* const text = dynamic_cast<const TextElement*>(CarriedElement())) {
+            style.fColor = text->GetTextColor();
+            style.fFont = text->GetFont();
+            style.fAlignment = text->GetAlignment();
+        }
+    }
+    style.fBounds = fDisplayRect;
+    return style;
 }

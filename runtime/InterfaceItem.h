@@ -18,12 +18,13 @@
 #include "core/Rect.h"
 #include "core/String.h"
 #include "runtime/RuntimeObject.h"
+#include "screens/ScreenManager.h"
 
 class ClipObject;
 class KVAssetRef;
 class KVInterfaceItem;
 
-class InterfaceItem : public TriggeredObject {
+class InterfaceItem : public TriggeredObject, public CarriedHolder {
 public:
     // The carried-layer key that a layout made a view files its items under.
     static constexpr uint32_t kViewLayerKey = 0x80800;
@@ -50,6 +51,12 @@ public:
     uint32_t LayerKey() const override { return fLayerKey; }
     std::optional<Point> Position() const override { return fDisplayRect.TopLeft(); }
     DisplayElement* MediaElement() const override { return CarriedElement(); }
+    // The media object the screen manager puts up for the item, and the
+    // style of a carried text: the display colour and font and the second
+    // display word as its alignment once ShowAsset or ShowText gave them,
+    // else the text's own.
+    CarriedMedia Carried() const override { return CarriedMediaOf(fMedia); }
+    CarriedTextStyle CarriedStyle() const override;
 
     // Shows the asset instead of the one shown, with the display attributes;
     // the same asset again only stores the attributes.
@@ -89,4 +96,5 @@ private:
     Color fColour;
     Font fFont;
     int32_t fDisplayWords[3] = {0, 1, 0};
+    bool fStyled = false;
 };
