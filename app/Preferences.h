@@ -31,6 +31,8 @@ public:
     virtual bool LiveEnvironmentsOn() const { return true; }
     // "Rollover Text": a caption under the item the pointer rests on.
     virtual bool RolloverText() const { return false; }
+    // The hint preference: the login screen then offers the player's name.
+    virtual bool HintsOn() const { return false; }
     // How long a flashed text stays, twice over, in milliseconds.
     virtual uint32_t FlashTime() const { return 10; }
     // "Save Game On Exit": 'A' ask, 'N' never, 'Y' always; 0 when missing.

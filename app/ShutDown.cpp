@@ -14,6 +14,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/JournalPages.h"
 #include "runtime/SubliminalMessages.h"
 
 namespace {
@@ -51,6 +52,8 @@ void Application::ExitInstance() {
     // Live objects hold their definitions: they end before the stores close.
     EndLiveObjects();
     ReleaseSubliminalVariables();
+    ClearJournalEntries();
+    ReleaseJournalFont();
     if (fDatabasesOpening) {
         CloseDatabases();
         fDatabasesOpening = false;

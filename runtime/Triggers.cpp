@@ -212,6 +212,20 @@ bool FireStateTriggers(TriggeredObject& object, int32_t code, EventQueue& queue,
     return true;
 }
 
+void RunActionList(int32_t triggerId, int32_t actionListId, EventQueue& queue)
+{
+    for (const bool swapped : {false, true}) {
+        ObjectRef<KVTrigger> trigger = FindContent<KVTrigger>(swapped ? actionListId : triggerId);
+        ObjectRef<KVActionList> actions = FindContent<KVActionList>(swapped ? triggerId : actionListId);
+        if (trigger.IsNull() || actions.IsNull()) continue;
+        WalkStoredList(actions->Items(), [&](KVAction& action) {
+            queue.PostAttach(new ActionRunner(&action, trigger.Get()));
+            return true;
+        });
+        return;
+    }
+}
+
 bool HasStateTriggers(TriggeredObject& object, CNeoPersist* definition, int32_t triggerListId, int32_t code)
 {
     if (definition == nullptr) return false;

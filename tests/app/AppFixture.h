@@ -41,6 +41,7 @@ public:
         char difficulty = 'N';
         char saveOnExit = 'A';
         bool autoRewind = false;
+        bool hints = false;
         int32_t changeMode = 0;
         std::vector<int32_t> pushes;
         int saves = 0;
@@ -54,6 +55,7 @@ public:
     char ActionSceneDifficulty() const override { return fRecord.difficulty; }
     char SaveGameOnExit() const override { return fRecord.saveOnExit; }
     bool AutoRewind() const override { return fRecord.autoRewind; }
+    bool HintsOn() const override { return fRecord.hints; }
     void PushToScript(int32_t mode) override { fRecord.pushes.push_back(mode); }
     int32_t ChangeMode() const override { return fRecord.changeMode; }
     void SavePreferences() override { ++fRecord.saves; }

@@ -445,6 +445,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
         EXPECT_THAT(variables, ::testing::ElementsAre("Initial Character -23", "Visits Integer -5",
                                                       "DoorOpen Boolean 1", "Note String Meet at the pier",
                                                       "Snapshot blob of 6 bytes", "InboxMessage Integer 0",
+                                                      "LoginRememberName Boolean 0", "LoginFailures Integer 0",
                                                       "SaveVersion Integer 9", "TimerTicks Integer 0"));
     });
 }
@@ -804,6 +805,34 @@ TEST_F(TestTitleFilesTest, TheTestTitlesSavedStateNamesItsObjects) {
             classes.insert(record->GetTargetClass());
         }
         EXPECT_THAT(classes, ::testing::ElementsAre(39, 40, 41, 42, 43, 45, 49, 51, 53, 55, 71, 72, 73, 74, 75, 79));
+    });
+}
+
+// The login layout lists the items the text entry names by their ids, in
+// the order the description gives; the expected name and password and the
+// login variables are there under theirs.
+TEST_F(TestTitleFilesTest, TheLoginLayoutHoldsTheTextEntrysItems) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        ObjectRef<KVIFaceLayout> login;
+        for (const ObjectRef<KVIFaceLayout>& layout : AllOf<KVIFaceLayout>(database)) {
+            if (Text(layout->GetName()) == "Login") login = layout;
+        }
+        ASSERT_FALSE(login.IsNull());
+        std::vector<int32_t> ids;
+        for (const ObjectRef<KVInterfaceItem>& item : Elements<KVInterfaceItem>(login->Items())) {
+            ids.push_back(item->fID);
+        }
+        EXPECT_THAT(ids, ::testing::ElementsAre(50811, 50828, 64485, 50747, 50748));
+        ObjectRef<KVInterfaceItem> caret = FindContent<KVInterfaceItem>(64485, &database);
+        ASSERT_FALSE(caret.IsNull());
+        EXPECT_EQ(caret->Bounds().Bounds().left, 260);
+        EXPECT_EQ(caret->Bounds().Bounds().top, 227);
+        for (const int32_t asset : {57905, 68915}) {
+            EXPECT_FALSE(FindContent<KVAssetRef>(asset, &database).IsNull()) << asset;
+        }
+        for (const int32_t variable : {4946, 5327}) {
+            EXPECT_FALSE(FindContent<KVVariable>(variable, &database).IsNull()) << variable;
+        }
     });
 }
 
