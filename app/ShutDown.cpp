@@ -11,9 +11,12 @@
 #include "core/Font.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
+#include "media/TextListBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/InterfaceLayoutObject.h"
+#include "runtime/RegisteredAssets.h"
 #include "runtime/SubliminalMessages.h"
 
 namespace {
@@ -51,6 +54,7 @@ void Application::ExitInstance() {
     // Live objects hold their definitions: they end before the stores close.
     EndLiveObjects();
     ReleaseSubliminalVariables();
+    ReleaseRegisteredAssets();
     if (fDatabasesOpening) {
         CloseDatabases();
         fDatabasesOpening = false;
@@ -74,6 +78,9 @@ void Application::ExitInstance() {
     }
     if (fManagersCreated) {
         ClearCursorAssetIds();
+        ClearItemListExceptions();
+        if (MainScrollList() == fMainScrollList.get()) SetMainScrollList(nullptr);
+        fMainScrollList.reset();
         fManagersCreated = false;
         undo("ReleaseStatics");
     }
