@@ -34,6 +34,10 @@ InterfaceItem::~InterfaceItem()
             if (auto* const layout = dynamic_cast<InterfaceLayoutObject*>(object)) layout->RemoveMember(this);
         }
     }
+    // An item ended without its deactivation takes its element off the screen.
+    if (GetState() != 0) {
+        if (ScreenManager* const screen = ItemScreen()) screen->ShowCarried(*this, 0);
+    }
     HoldMedia(nullptr);
 }
 
