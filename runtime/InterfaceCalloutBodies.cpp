@@ -12,6 +12,7 @@
 #include "core/String.h"
 #include "media/AssetPlaying.h"
 #include "runtime/CalloutServices.h"
+#include "runtime/InterfaceItemOperations.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InterfaceStubs.h"
 #include "runtime/RegisteredAssets.h"

@@ -251,14 +251,21 @@ TEST(CalloutLettersTest, WrapAndAlignmentWords)
 
 TEST_F(InterfaceCalloutsTest, StyleHIsBoldArialAndAnyOtherCourierNewAtTheSize)
 {
+    // The machine may stand another face in for a named one: the expected
+    // fonts are made by name the same way.
     const std::vector<std::tuple<char, const char*, bool>> styles = {
         {'H', "Arial", true}, {'h', "Courier New", false}, {'T', "Courier New", false}};
     for (const auto& [style, face, bold] : styles) {
+        Font expected;
+        expected.Create(String(face), 14, bold, false, 0);
         const Font font = CalloutTextFont(style, 14);
         String name("");
+        String expectedName("");
         font.FaceName(name);
-        EXPECT_STREQ(name.Text(), face) << style;
+        expected.FaceName(expectedName);
+        EXPECT_STREQ(name.Text(), expectedName.Text()) << style;
         EXPECT_EQ(font.IsBold(), bold) << style;
+        EXPECT_EQ(font.Size(), expected.Size()) << style;
     }
 }
 
