@@ -296,6 +296,8 @@ TEST_F(InterfaceCalloutsTest, ForwardingBodiesReachTheirServicesAndDoNothingWith
     ASSERT_EQ(fWorld.fQueue.Count(), 1u);
     EXPECT_EQ(fWorld.fQueue.EventAt(0)->GetKind(), kActivationEvent);
     EXPECT_EQ(fWorld.fQueue.EventAt(0)->GetTarget(), menu);
+    // Delivered, the menu is live and the world ends it.
+    fWorld.Pump();
 }
 
 // --- Registration.
