@@ -43,7 +43,11 @@ void HeldListObject::OnMouseClick(ScreenEvent& event, EventQueue& queue)
     ScreenManager* const screen = CurrentRuntimeContext().fScreenManager;
     TextListBox* const list = MainScrollList();
     if (pointer == nullptr || screen == nullptr || list == nullptr || fClickMode != 1) return;
-    if (screen->HeldLayer().IndexOf(list) < 0 || !list->ListRect().Contains(pointer->GetPoint())) return;
+    const Point& point = pointer->GetPoint();
+    // The list's area is its rows, and its background where it has one.
+    if (screen->HeldLayer().IndexOf(list) < 0 || !(list->RowsRect().Contains(point) || list->ListRect().Contains(point))) {
+        return;
+    }
     gSelectedHeldEntry = list;
     auto* const close = new ActionRunner();
     close->SetInterfaceAction(kClickClosesLayoutId, 1);
