@@ -7,9 +7,11 @@
 #include "host/FileSystem.h"
 #include "host/Host.h"
 #include "host/WindowSystem.h"
+#include "media/TextListBox.h"
 #include "platform/Cursor.h"
 #include "platform/FileAccess.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/CalloutServices.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GoToView.h"
 #include "runtime/ScriptTimers.h"
@@ -55,6 +57,11 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     };
     InstallRuntimeContext(&fRuntimeContext);
     fActionHooks = std::make_unique<ActionHooksScope>(WorldActionHooks());
+    CalloutServices services = CurrentCalloutServices();
+    services.fMakeMainMenu = [this]() -> RuntimeObject* {
+        return fFlowHooks.fMakeMainMenu ? fFlowHooks.fMakeMainMenu() : nullptr;
+    };
+    fCalloutServices = std::make_unique<CalloutServicesScope>(services);
     fFlowHooks.fMakeTitleObject = [](KVTitle& title) -> RuntimeObject* { return new TitleObject(&title); };
     fFlowHooks.fDeleteAllScriptTimers = [] { ::DeleteAllScriptTimers(); };
     // The game-control state is this run's: no game open, no request waiting.
@@ -72,6 +79,8 @@ Application::~Application() {
     fInstanceLock.reset();
     InstallGameMessageCursor(fPreviousMessageCursor);
     fActionHooks.reset();
+    fCalloutServices.reset();
+    if (MainScrollList() == fMainScrollList.get()) SetMainScrollList(nullptr);
     if (&CurrentRuntimeContext() == &fRuntimeContext) InstallRuntimeContext(nullptr);
     if (CurrentGameSession() == fSession.get()) InstallGameSession(nullptr);
     ResetGameControl();

@@ -49,6 +49,8 @@
 #include "screens/ScreenManager.h"
 
 class ActionHooksScope;
+class CalloutServicesScope;
+class TextListBox;
 class GameSession;
 
 namespace kestro::host {
@@ -221,6 +223,9 @@ public:
     // its show and activation; the one without definition; and a pointer
     // update that shows the pointer first.
     void SetUpCursors();
+    // Makes the main scrolling text list and names it as the main list, and
+    // registers the runtime's built-in asset ids.
+    void RegisterBuiltInAssets();
 
     // --- The game's files.
     // The working copy, "Temp.gam", and the new-game template's copy,
@@ -332,6 +337,12 @@ private:
     // The world objects' part of the action runner, installed while the
     // application lives.
     std::unique_ptr<ActionHooksScope> fActionHooks;
+    // What the callout bodies hand to this application; installed while it
+    // lives.
+    std::unique_ptr<CalloutServicesScope> fCalloutServices;
+    // The one scrolling text list the scroll-text callouts move, made at
+    // start-up.
+    std::unique_ptr<TextListBox> fMainScrollList;
     // What leaving a game asks of this application; installed while it lives.
     std::unique_ptr<GameSession> fSession;
     std::vector<HotspotChange> fHotspotChanges;

@@ -87,13 +87,7 @@ void ClearDiscRequest() {
 
 void Application::SetGameFlowHooks(GameFlowHooks hooks) { fFlowHooks = std::move(hooks); }
 
-void Application::EndKind(int32_t kind) {
-    for (RuntimeObject* object : fRuntimeObjects->Snapshot(kind)) {
-        if (object->GetState() != 0) fEventQueue.PostShowState(0, object);
-        if (object->WasShownBeforeActivation()) fEventQueue.PostHide(object);
-        fEventQueue.PostDetach(object);
-    }
-}
+void Application::EndKind(int32_t kind) { RefreshItemList(*fRuntimeObjects, kind, fEventQueue); }
 
 bool Application::AnyLive(const std::vector<int32_t>& kinds) {
     for (const int32_t kind : kinds) {

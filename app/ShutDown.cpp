@@ -11,10 +11,13 @@
 #include "core/Font.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
+#include "media/TextListBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/InterfaceLayoutObject.h"
 #include "runtime/JournalPages.h"
+#include "runtime/RegisteredAssets.h"
 #include "runtime/SubliminalMessages.h"
 
 namespace {
@@ -54,6 +57,7 @@ void Application::ExitInstance() {
     ReleaseSubliminalVariables();
     ClearJournalEntries();
     ReleaseJournalFont();
+    ReleaseRegisteredAssets();
     if (fDatabasesOpening) {
         CloseDatabases();
         fDatabasesOpening = false;
@@ -77,6 +81,9 @@ void Application::ExitInstance() {
     }
     if (fManagersCreated) {
         ClearCursorAssetIds();
+        ClearItemListExceptions();
+        if (MainScrollList() == fMainScrollList.get()) SetMainScrollList(nullptr);
+        fMainScrollList.reset();
         fManagersCreated = false;
         undo("ReleaseStatics");
     }

@@ -12,6 +12,7 @@
 #include "host/FileSystem.h"
 #include "host/Host.h"
 #include "host/Machine.h"
+#include "media/TextListBox.h"
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/FileAccess.h"
@@ -20,6 +21,7 @@
 #include "runtime/CursorAssetIds.h"
 #include "runtime/CursorObject.h"
 #include "runtime/GameControl.h"
+#include "runtime/InterfaceCalloutBodies.h"
 #include "screens/GameMessages.h"
 #include "app/GameWindow.h"
 
@@ -179,9 +181,13 @@ void Application::BuildStartSteps() {
              ShowMouseCursor(true);
              return StepResult::kContinue;
          }},
-        // The runtime's built-in assets, the first input turn and the main
-        // menu need the runtime objects, which the content posts later.
-        {"RegisterBuiltInAssets", [](Application&) { return StepResult::kContinue; }},
+        {"RegisterBuiltInAssets",
+         [](Application& app) {
+             app.RegisterBuiltInAssets();
+             return StepResult::kContinue;
+         }},
+        // The first input turn and the main menu need the runtime objects,
+        // which the content posts later.
         {"SetUpCursors",
          [](Application& app) {
              app.SetUpCursors();
@@ -328,6 +334,12 @@ void Application::SetUpCursors() {
     noDrawnPointer->SetKeepFlag(1);
     fEventQueue.PostAttach(noDrawnPointer);
     fEventQueue.PostPointerUpdate(1, Point(0, 0), nullptr);
+}
+
+void Application::RegisterBuiltInAssets() {
+    if (fMainScrollList == nullptr) fMainScrollList = std::make_unique<TextListBox>(Rect());
+    SetMainScrollList(fMainScrollList.get());
+    ::RegisterBuiltInAssets(fEventQueue);
 }
 
 void DiscName(String& out, int32_t number) {

@@ -166,6 +166,15 @@ void RuntimeObjectTable::SetSuspended(int32_t flag, EventQueue& queue)
     fSuspended = flag;
 }
 
+void RefreshItemList(RuntimeObjectTable& table, int32_t kind, EventQueue& queue)
+{
+    for (RuntimeObject* object : table.Snapshot(kind)) {
+        if (object->GetState() != 0) queue.PostShowState(0, object);
+        if (object->WasShownBeforeActivation()) queue.PostHide(object);
+        queue.PostDetach(object);
+    }
+}
+
 void SuspendRuntimeObjects(RuntimeObjectTable& table, int32_t flag, EventQueue& queue)
 {
     SuspendScriptTimers(flag);

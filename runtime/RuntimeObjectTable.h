@@ -119,5 +119,11 @@ private:
     ConversationBoxAreas* fBoxAreas = nullptr;
 };
 
+// Takes every live object of the kind off the screen and ends it: for each,
+// a command event with 0 when it has a screen state, a hide event when it was
+// shown before its activation (the deactivation alone would leave it shown),
+// then a deactivation event.
+void RefreshItemList(RuntimeObjectTable& table, int32_t kind, EventQueue& queue);
+
 // Pauses (1) or resumes (0) the script timers and every live object.
 void SuspendRuntimeObjects(RuntimeObjectTable& table, int32_t flag, EventQueue& queue);
