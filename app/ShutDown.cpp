@@ -13,7 +13,9 @@
 #include "host/Host.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
+#include "runtime/ChapterProgress.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/PhoneLogic.h"
 #include "runtime/SubliminalMessages.h"
 
 namespace {
@@ -51,6 +53,10 @@ void Application::ExitInstance() {
     // Live objects hold their definitions: they end before the stores close.
     EndLiveObjects();
     ReleaseSubliminalVariables();
+    ReleaseProgressVariables();
+    PhoneReleaseBook();
+    PhoneReleaseTones();
+    PhoneReleaseFont();
     if (fDatabasesOpening) {
         CloseDatabases();
         fDatabasesOpening = false;

@@ -198,6 +198,22 @@ void CollectStateActionsOfList(TriggeredObject& object, CNeoPersist* definition,
     });
 }
 
+void RunActionList(int32_t triggerId, int32_t actionListId, EventQueue& queue)
+{
+    ObjectRef<KVTrigger> trigger = FindContent<KVTrigger>(triggerId);
+    ObjectRef<KVActionList> actions = FindContent<KVActionList>(actionListId);
+    if (trigger.IsNull() || actions.IsNull()) {
+        trigger = FindContent<KVTrigger>(actionListId);
+        actions = FindContent<KVActionList>(triggerId);
+    }
+    if (trigger.IsNull() || actions.IsNull()) return;
+    KVTrigger* const runFor = trigger.Get();
+    WalkStoredList(actions->Items(), [&queue, runFor](KVAction& action) {
+        queue.PostAttach(new ActionRunner(&action, runFor));
+        return true;
+    });
+}
+
 bool FireStateTriggers(TriggeredObject& object, int32_t code, EventQueue& queue, const EventArgs& args)
 {
     std::vector<ObjectRef<KVAction>> actions;
