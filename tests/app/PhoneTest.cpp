@@ -20,12 +20,15 @@
 #include "content/KVSavedStateRecords.h"
 #include "content/KVTrigger.h"
 #include "content/KVVariable.h"
+#include "media/AssetPlaying.h"
+#include "media/FillElement.h"
 #include "objectdb/base/FailureFrame.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/ChapterProgress.h"
 #include "runtime/GameControl.h"
 #include "runtime/PendingEmailQueue.h"
 #include "runtime/PhoneLogic.h"
+#include "runtime/RuntimeContext.h"
 #include "runtime/Triggers.h"
 #include "screens/EnabledTable.h"
 #include "screens/ScreenEvent.h"
@@ -47,6 +50,7 @@ constexpr TitlePair kEnter{57171, 57172};
 constexpr TitlePair kFallback[4] = {{67405, 67407}, {67410, 67412}, {67415, 67422}, {67451, 67453}};
 constexpr TitlePair kConnect{78788, 78790};
 constexpr TitlePair kLongDistance{83303, 83305};
+constexpr int32_t kToneAssets[] = {58629, 58630, 58631, 58632, 58633, 58634, 58635, 58636, 58637};
 constexpr int32_t kGuardVariable = 2623;
 constexpr int32_t kNodeVariable = 2624;
 
@@ -78,6 +82,7 @@ std::string PairSections(const TitlePair& pair)
 AppFixture::Edits PhoneContent()
 {
     std::string added;
+    for (const int32_t tone : kToneAssets) added += TextAssetSection("tone-" + std::to_string(tone), tone, "tone");
     for (int32_t digit = 1; digit <= 9; ++digit) added += PairSections(kDigitPairs[digit]);
     added += PairSections(kDigitPairs[0]);
     added += PairSections(kEnter);
@@ -325,6 +330,75 @@ TEST_F(PhoneTest, ButtonsDialUpToThirteenDigits)
     PhoneClearNumber(number, Queue());
     EXPECT_STREQ(number.Text(), "");
     EXPECT_TRUE(TakeRuns().empty());
+}
+
+// A key tone that notes what is asked of it, by the order it was built in.
+class RecordingTone : public FillElement {
+public:
+    RecordingTone(std::vector<std::string>& trace, size_t index) : fTrace(trace), fIndex(std::to_string(index)) {}
+    ~RecordingTone() override { fTrace.push_back("delete " + fIndex); }
+    void Play(int32_t) override { fTrace.push_back("play " + fIndex); }
+    void Stop() override { fTrace.push_back("stop " + fIndex); }
+    void GoToStart() override { fTrace.push_back("rewind " + fIndex); }
+    void SetActive(bool active) override { fTrace.push_back((active ? "active " : "inactive ") + fIndex); }
+
+private:
+    std::vector<std::string>& fTrace;
+    std::string fIndex;
+};
+
+// Builds recording tones and notes the asset of each.
+class RecordingTones final : public AssetPlayers {
+public:
+    explicit RecordingTones(std::vector<std::string>& trace) : fTrace(trace) {}
+    void ServiceAssetPlayers() override {}
+    SoundVolume MusicVolume() override { return SoundVolume(100); }
+    DisplayElement* BuildFill(const KVAssetRef&) override { return nullptr; }
+    DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return nullptr; }
+    DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return nullptr; }
+    DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override
+    {
+        fAssets.push_back(asset.fID);
+        return new RecordingTone(fTrace, fAssets.size() - 1);
+    }
+    SafeString ReadTextFile(const KVAssetRef&, int32_t) override { return SafeString(); }
+
+    std::vector<int32_t> fAssets;
+
+private:
+    std::vector<std::string>& fTrace;
+};
+
+// Each digit has a tone of its own (0 and 9 share their asset); a dialled
+// digit stops the tone playing and starts its own from the start, and the
+// tones go when the phone closes.
+TEST_F(PhoneTest, EachDialledDigitPlaysItsToneFromTheStart)
+{
+    using Lines = std::vector<std::string>;
+    Lines trace;
+    RecordingTones tones(trace);
+    AssetPlayers* const previous = CurrentRuntimeContext().fAssetPlayers;
+    CurrentRuntimeContext().fAssetPlayers = &tones;
+    SafeString number;
+    PhoneOpen(number, Queue());
+    EXPECT_EQ(tones.fAssets,
+              (std::vector<int32_t>{58637, 58629, 58630, 58631, 58632, 58633, 58634, 58635, 58636, 58637}));
+    EXPECT_EQ(trace, (Lines{"stop 0", "stop 1", "stop 2", "stop 3", "stop 4", "stop 5", "stop 6", "stop 7", "stop 8",
+                            "stop 9"}))
+        << "a tone waits for its key";
+
+    trace.clear();
+    PhonePressButton('4', number, 0, Queue());
+    EXPECT_EQ(trace, (Lines{"rewind 4", "play 4"}));
+    trace.clear();
+    PhonePressButton('9', number, 0, Queue());
+    PhonePressButton('#', number, 0, Queue());
+    EXPECT_EQ(trace, (Lines{"stop 4", "inactive 4", "rewind 9", "play 9"}));
+    trace.clear();
+    PhoneReleaseTones();
+    EXPECT_EQ(trace, (Lines{"stop 9", "delete 0", "delete 1", "delete 2", "delete 3", "delete 4", "delete 5",
+                            "delete 6", "delete 7", "delete 8", "delete 9"}));
+    CurrentRuntimeContext().fAssetPlayers = previous;
 }
 
 // The book shows the name at the kept index with its number; flipping goes
