@@ -198,22 +198,6 @@ void CollectStateActionsOfList(TriggeredObject& object, CNeoPersist* definition,
     });
 }
 
-void RunActionList(int32_t triggerId, int32_t actionListId, EventQueue& queue)
-{
-    ObjectRef<KVTrigger> trigger = FindContent<KVTrigger>(triggerId);
-    ObjectRef<KVActionList> actions = FindContent<KVActionList>(actionListId);
-    if (trigger.IsNull() || actions.IsNull()) {
-        trigger = FindContent<KVTrigger>(actionListId);
-        actions = FindContent<KVActionList>(triggerId);
-    }
-    if (trigger.IsNull() || actions.IsNull()) return;
-    KVTrigger* const runFor = trigger.Get();
-    WalkStoredList(actions->Items(), [&queue, runFor](KVAction& action) {
-        queue.PostAttach(new ActionRunner(&action, runFor));
-        return true;
-    });
-}
-
 bool FireStateTriggers(TriggeredObject& object, int32_t code, EventQueue& queue, const EventArgs& args)
 {
     std::vector<ObjectRef<KVAction>> actions;
@@ -226,6 +210,20 @@ bool FireStateTriggers(TriggeredObject& object, int32_t code, EventQueue& queue,
         queue.PostAttach(new ActionRunner(action.Get(), trigger));
     }
     return true;
+}
+
+void RunActionList(int32_t triggerId, int32_t actionListId, EventQueue& queue)
+{
+    for (const bool swapped : {false, true}) {
+        ObjectRef<KVTrigger> trigger = FindContent<KVTrigger>(swapped ? actionListId : triggerId);
+        ObjectRef<KVActionList> actions = FindContent<KVActionList>(swapped ? triggerId : actionListId);
+        if (trigger.IsNull() || actions.IsNull()) continue;
+        WalkStoredList(actions->Items(), [&](KVAction& action) {
+            queue.PostAttach(new ActionRunner(&action, trigger.Get()));
+            return true;
+        });
+        return;
+    }
 }
 
 bool HasStateTriggers(TriggeredObject& object, CNeoPersist* definition, int32_t triggerListId, int32_t code)

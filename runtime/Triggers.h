@@ -57,10 +57,10 @@ void WatchTimerId(TriggeredObject& object, KVTrigger* trigger, KVAction* action)
 // Hands the arguments to each trigger of the code and posts one runner per
 // action.
 void FireTriggers(TriggeredObject& object, EventQueue& queue, const EventArgs& args, int32_t code);
-// Posts one runner per action of the action list, in list order, on behalf
-// of the trigger, as a fired trigger does. A pair that does not name a
-// trigger and an action list in this order is taken the other way round;
-// nothing runs when neither way names both.
+// Runs a stored action list from native code: one runner per action of the
+// list, in list order, on behalf of the trigger, posted as a fired trigger
+// posts them. A pair that does not resolve as (trigger, list) is tried the
+// other way round; nothing when neither resolves.
 void RunActionList(int32_t triggerId, int32_t actionListId, EventQueue& queue);
 // The first callout action of the name among the actions of the object's
 // triggers of the code, counted for the caller; null when none or when the
