@@ -48,6 +48,7 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fTimerHandOver = &fTimerHandOver;
     fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
     fRuntimeContext.fEventHolds = &fEventHolds;
+    fRuntimeContext.fRunQueue = &fEventQueue;
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
     fRuntimeContext.fViewParts.fExplorable = [](KVExplorable& explorable) -> RuntimeObject* {
         return new ExplorableAreaObject(&explorable);

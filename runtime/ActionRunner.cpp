@@ -9,6 +9,7 @@
 #include "content/KVIFaceLayout.h"
 #include "content/KVInterfaceItem.h"
 #include "content/KVTrigger.h"
+#include "runtime/InterfaceLayoutObject.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/ScriptTimers.h"
@@ -135,8 +136,7 @@ void ActionRunner::RunInterfaceAction(KVAction& action, EventQueue& queue)
         for (RuntimeObject* const shown : table->Snapshot(kInterfaceLayoutKind)) {
             if (shown == nullptr || shown->GetDefinition() == nullptr || isLayout(shown->GetDefinition())) return;
         }
-        if (!hooks.fMakeLayoutObject) return;
-        if (RuntimeObject* const object = hooks.fMakeLayoutObject(*layout.Get())) queue.PostAttach(object);
+        queue.PostAttach(new InterfaceLayoutObject(layout.Get()));
         return;
     }
     if (action.GetInterfaceVerb() != 1) return;

@@ -21,7 +21,6 @@
 #include "runtime/RuntimeObject.h"
 
 class KVAssetRef;
-class KVIFaceLayout;
 
 class ActionRunner : public TriggeredObject {
 public:
@@ -77,8 +76,6 @@ struct ActionHooks {
     // Stops a live player (kind 27) or shared media object (kind 28) of an
     // asset.
     std::function<void(RuntimeObject& player, EventQueue& queue)> fStopPlayer;
-    // A new live object (kind 30) of the layout; the runner posts it.
-    std::function<RuntimeObject*(KVIFaceLayout& layout)> fMakeLayoutObject;
     // After a layout was taken down: lets the screen refresh what it showed.
     std::function<void()> fRefreshScreen;
 };

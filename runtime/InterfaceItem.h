@@ -78,8 +78,12 @@ public:
 private:
     // Holds media (its count passes to the item) instead of the one held.
     void HoldMedia(ClipObject* media);
+    // Takes the media element off the screen, undoes the item's play request
+    // and the media's activation, and gives the media object back.
+    void LetMediaGo(ScreenEvent& event, EventQueue& queue);
 
     ClipObject* fMedia = nullptr;
+    bool fPlayRequested = false;
     uint32_t fLayerKey = 0;
     Rect fDisplayRect;
     Color fColour;

@@ -46,7 +46,7 @@ public:
 
     KVIFaceLayout* Layout() const;
     // Whether the ids of the listed items (made or not) hold the id.
-    bool ListsItem(int32_t itemId) const;
+    bool ListsItem(int32_t itemId);
     const List<int32_t>& ItemIds() const { return fItemIds; }
     void AddItemId(int32_t itemId);
     uint32_t BaseKey() const { return fBaseKey; }

@@ -22,6 +22,7 @@ class AssetPlayers;
 class CaptionText;
 class EnabledTable;
 class EventHolds;
+class EventQueue;
 class GameStateHolder;
 class KVCharView;
 class KVExplorable;
@@ -58,6 +59,9 @@ public:
     // The caption text that text objects and movies cancel; none in a test
     // that does not give one.
     CaptionText* fCaptionText = nullptr;
+    // The application's run queue, for work posted from outside a dispatch
+    // (enabling an object later); none in a test that does not give one.
+    EventQueue* fRunQueue = nullptr;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
 };

@@ -10,6 +10,7 @@
 #include "media/AssetPlaying.h"
 #include "media/FillElement.h"
 #include "platform/Window.h"
+#include "runtime/InterfaceItemOperations.h"
 #include "runtime/RuntimeContext.h"
 #include "screens/ScreenManager.h"
 
@@ -56,6 +57,7 @@ ChoiceBoxMedia ChoiceBox::DefaultMedia() {
         if (asset.Get() == nullptr) return nullptr;
         return PlayAssetSimple(*context.fMediaSettings, *context.fAssetPlayers, asset.Get(), false);
     };
+    media.fPlaySequence = PlayInterfaceSequence;
     return media;
 }
 

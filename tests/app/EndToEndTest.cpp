@@ -40,9 +40,10 @@ constexpr int32_t kPressX = 450;
 constexpr int32_t kPressY = 320;
 
 // The frames, pinned: a 64-bit FNV-1a hash of every pixel's red, green and
-// blue bytes, row by row.
+// blue bytes, row by row. The turned frame also shows the notebook that the
+// bollard's click opens: its caption strip's text under the view.
 constexpr uint64_t kOpenedHash = 5575512540851105573ull;
-constexpr uint64_t kTurnedHash = 3972408240936443813ull;
+constexpr uint64_t kTurnedHash = 15367177416511416274ull;
 
 uint64_t PixelHash(const kestro::host::RgbImage& image)
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "content/KVTrigger.h"
 #include "content/KVVariable.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/Triggers.h"
 #include "tests/content/WorldTestSupport.h"
@@ -31,22 +33,11 @@ public:
     int32_t GetKind() const override { return kExplorableAreaKind; }
 };
 
-// A player that answers the asset it plays, and a layout object bound to its
-// layout.
+// A player that answers the asset it plays.
 class PlayerFake : public FakeObject {
 public:
     using FakeObject::FakeObject;
     int32_t AssetId() const override { return fId; }
-};
-
-class LayoutFake : public FakeObject {
-public:
-    LayoutFake(Trace& trace, KVIFaceLayout& layout)
-        : FakeObject(trace, kInterfaceLayoutKind, layout.fID), fLayout(&layout) {}
-    CNeoPersist* GetDefinition() const override { return fLayout.Get(); }
-
-private:
-    ObjectRef<KVIFaceLayout> fLayout;
 };
 
 Operand Int(int32_t value) { return Operand(value, Operand::kInteger); }
@@ -262,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The runner.
 
-// Hooks that note what reached them; the player and layout factories make
-// recording fakes.
+// Hooks that note what reached them; the player factory makes recording
+// fakes. Each run notes the layouts it made live.
 class RunnerTest : public ScriptFixture {
 protected:
     RunnerTest() : fHooksScope(Recording()) {}
@@ -287,10 +278,6 @@ protected:
         hooks.fStopPlayer = [this](RuntimeObject& player, EventQueue&) {
             Note("stop " + std::to_string(player.GetObjectId()));
         };
-        hooks.fMakeLayoutObject = [this](KVIFaceLayout& layout) {
-            Note("layout " + std::to_string(layout.fID));
-            return static_cast<RuntimeObject*>(new LayoutFake(fWorld.fTrace, layout));
-        };
         return hooks;
     }
     void Note(const std::string& what) { fNotes.push_back(what); }
@@ -300,7 +287,13 @@ protected:
     ActionRunner* Run(KVAction* action) {
         auto* const runner = new ActionRunner(action, fTrigger.Get());
         fWorld.fQueue.PostAttach(runner);
+        const std::vector<RuntimeObject*> before = fWorld.fTable.Snapshot(kInterfaceLayoutKind);
         fWorld.Pump();
+        for (RuntimeObject* const object : fWorld.fTable.Snapshot(kInterfaceLayoutKind)) {
+            const auto* const layout = dynamic_cast<const InterfaceLayoutObject*>(object);
+            if (layout == nullptr || std::find(before.begin(), before.end(), object) != before.end()) continue;
+            Note("layout " + std::to_string(layout->GetObjectId()));
+        }
         return runner;
     }
     // The runner kind's list is empty once every runner went.

@@ -650,14 +650,22 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
         EXPECT_EQ(ticks[0]->GetConditionRight().GetKind(), Operand::kInteger);
         EXPECT_EQ(ticks[0]->GetConditionRight().GetData(), 7);
 
-        // The notebook's page.
+        // The notebook's page, and its caption strip over the page's foot, in
+        // front of it.
         const std::vector<ObjectRef<KVInterfaceItem>> items = Elements<KVInterfaceItem>(notebook->Items());
-        ASSERT_EQ(items.size(), 1u);
+        ASSERT_EQ(items.size(), 2u);
         EXPECT_EQ(items[0]->GetDepth().Value(), 16u);
         EXPECT_EQ(items[0]->GetFlag(), 1);
         EXPECT_EQ(items[0]->GetNumber(), 3);
         EXPECT_FALSE(items[0]->GetFirstAsset(&database).IsNull());
         ASSERT_FALSE(items[0]->GetTriggerList(&database).IsNull());
+        EXPECT_EQ(items[1]->GetDepth().Value(), 4u);
+        EXPECT_EQ(items[1]->GetFlag(), 0);
+        EXPECT_EQ(items[1]->GetTriggerList(&database).IsNull(), true);
+        ObjectRef<KVAssetRef> caption = items[1]->GetFirstAsset(&database);
+        ASSERT_FALSE(caption.IsNull());
+        EXPECT_EQ(caption->GetKind(), 4);
+        EXPECT_TRUE(Rect(items[0]->Bounds().Bounds()).Contains(Rect(items[1]->Bounds().Bounds()).TopLeft()));
 
         // One icon of each class, with its pictures and cursors.
         for (const int32_t classId : {KVActionIcon::kClassId, KVEmotionIcon::kClassId, KVEvidenceIcon::kClassId,
