@@ -19,7 +19,7 @@
 #include "platform/Timer.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/ChapterProgress.h"
-#include "runtime/InterfaceStubs.h"
+#include "runtime/InterfaceItemOperations.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/Triggers.h"
 #include "screens/ScreenEvent.h"
@@ -101,12 +101,6 @@ SafeString PhoneAssetText(const KVAssetRef* asset)
     if (asset == nullptr || context.fMediaSettings == nullptr || context.fAssetPlayers == nullptr) return text;
     GetAssetText(text, *context.fMediaSettings, *context.fAssetPlayers, asset, 1);
     return text;
-}
-
-SafeString PhoneNumberOfAsset(int32_t assetId)
-{
-    ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(assetId);
-    return PhoneAssetText(asset.Get());
 }
 
 bool StartsWithAreaCode(const String& text) { return CompareText(text.Mid(0, 3).Text(), kPhoneAreaCode) == 0; }
@@ -258,7 +252,7 @@ void PhoneDial(const SafeString& number, int32_t& result1, int32_t& result2, Eve
         return;
     }
     ObjectRef<KVAssetRef> guarded = FindContent<KVAssetRef>(kGuardedNumberAsset);
-    if (!guarded.IsNull() && CompareText(number.Text(), PhoneAssetText(guarded.Get()).Text()) == 0) {
+    if (!guarded.IsNull() && CompareText(number.Text(), AssetTextOrSpace(kGuardedNumberAsset).Text()) == 0) {
         ObjectRef<KVVariable> allowed = FindContent<KVVariable>(kGuardedNumberVariable);
         if (allowed.IsNull()) return;
         if (CurrentNodeValue() < kGuardedNumberNode || allowed->GetBoolean() == 0) {
@@ -267,7 +261,7 @@ void PhoneDial(const SafeString& number, int32_t& result1, int32_t& result2, Eve
         }
     }
     for (const PhoneDiallingEntry& entry : kPhoneDiallingTable) {
-        const SafeString text = PhoneNumberOfAsset(entry.fNumberAsset);
+        const SafeString text = AssetTextOrSpace(entry.fNumberAsset);
         // An entry whose number is missing matches nothing, not even an
         // empty number.
         if (text.IsEmpty()) continue;

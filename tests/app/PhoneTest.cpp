@@ -15,6 +15,8 @@
 #include "content/GameDatabase.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
+#include "content/KVAssetRefList.h"
+#include "content/KVIFaceLayout.h"
 #include "content/KVGameState.h"
 #include "content/KVInterfaceItem.h"
 #include "content/KVSavedStateRecords.h"
@@ -25,6 +27,9 @@
 #include "objectdb/base/FailureFrame.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/ChapterProgress.h"
+#include "runtime/ClipObject.h"
+#include "runtime/InterfaceItem.h"
+#include "runtime/InterfaceItemOperations.h"
 #include "runtime/GameControl.h"
 #include "runtime/PendingEmailQueue.h"
 #include "runtime/PhoneLogic.h"
@@ -330,6 +335,53 @@ TEST_F(PhoneTest, ButtonsDialUpToThirteenDigits)
     PhoneClearNumber(number, Queue());
     EXPECT_STREQ(number.Text(), "");
     EXPECT_TRUE(TakeRuns().empty());
+}
+
+// With the phone's layout open, the display shows the empty display in
+// standard colour 18, the dialled number in the phone's colour, and a name of
+// the book as that name's asset.
+TEST_F(PhoneTest, TheDisplayShowsTheNumberAndTheNames)
+{
+    int32_t phoneLayout = 0;
+    ObjectSelection layouts = SelectClass(KVIFaceLayout::kClassId, fApplication->Database());
+    while (CNeoPersist* const found = layouts.NextObject()) {
+        ObjectRef<KVIFaceLayout> layout(static_cast<KVIFaceLayout*>(found), kAdoptRef);
+        if (layout->HasItem(kPhoneDisplayItemId)) phoneLayout = layout->fID;
+    }
+    ASSERT_NE(phoneLayout, 0);
+    auto* const runner = new ActionRunner();
+    runner->SetInterfaceAction(phoneLayout, 0);
+    Queue().PostAttach(runner);
+    fApplication->ProcessEventQueue();
+    InterfaceItem* const display = FindInterfaceItem(kPhoneDisplayItemId);
+    ASSERT_NE(display, nullptr);
+
+    SafeString number;
+    PhoneOpen(number, Queue());
+    fApplication->ProcessEventQueue();
+    EXPECT_EQ(display->DisplayColour(), Color::FromStandard(18));
+    PhonePressButton('7', number, 0, Queue());
+    fApplication->ProcessEventQueue();
+    EXPECT_EQ(display->DisplayColour(), kPhoneTextColour);
+
+    PhoneOpenBook(number, Queue());
+    fApplication->ProcessEventQueue();
+    ObjectRef<KVInterfaceItem> book = FindContent<KVInterfaceItem>(kPhoneBookItemId);
+    ASSERT_FALSE(book.IsNull());
+    ObjectRef<KVAssetRefList> names = book->GetAssetRefList();
+    ASSERT_FALSE(names.IsNull());
+    std::vector<int32_t> nameIds;
+    WalkStoredList(names->Items(), [&nameIds](KVAssetRef& name) {
+        nameIds.push_back(name.fID);
+        return true;
+    });
+    ASSERT_EQ(nameIds.size(), 3u);
+    ASSERT_NE(display->Media(), nullptr);
+    EXPECT_EQ(display->Media()->GetObjectId(), nameIds[static_cast<size_t>(PhoneBookIndex())]);
+    EXPECT_EQ(display->DisplayColour(), kPhoneTextColour);
+    PhoneClearNumber(number, Queue());
+    fApplication->ProcessEventQueue();
+    EXPECT_EQ(display->DisplayColour(), Color::FromStandard(18));
 }
 
 // A key tone that notes what is asked of it, by the order it was built in.
