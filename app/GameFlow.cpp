@@ -8,6 +8,7 @@
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
+#include "runtime/ChapterProgress.h"
 #include "runtime/GameControl.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SubliminalMessages.h"
@@ -143,6 +144,7 @@ bool Application::OpenRequestedGame(const Path& path) {
     // The saved-state store's objects go before it closes.
     fGameStateHolder.Release();
     ReleaseSubliminalVariables();
+    ReleaseProgressVariables();
     if (fEnabledTable != nullptr) fEnabledTable->Unload();
     fDatabase->CloseSavedStateStore();
     if (fScreenManager != nullptr) fScreenManager->ClearBackdrop();

@@ -14,9 +14,11 @@
 #include "media/TextListBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
+#include "runtime/ChapterProgress.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/JournalPages.h"
+#include "runtime/PhoneLogic.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/SubliminalMessages.h"
 
@@ -58,6 +60,10 @@ void Application::ExitInstance() {
     ClearJournalEntries();
     ReleaseJournalFont();
     ReleaseRegisteredAssets();
+    ReleaseProgressVariables();
+    PhoneReleaseBook();
+    PhoneReleaseTones();
+    PhoneReleaseFont();
     if (fDatabasesOpening) {
         CloseDatabases();
         fDatabasesOpening = false;

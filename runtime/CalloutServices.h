@@ -1,8 +1,7 @@
 #pragma once
 
 // What the callout bodies of the runtime hand to parts of the game that lie
-// above it (the gadget screens, the main menu, the action lists of the game
-// logic). The application installs its own; tests install recording fakes.
+// above it (the gadget screens and the main menu). The application installs its own; tests install recording fakes.
 // (1) An empty service performs nothing: a body that needs it does nothing
 //     more, and a body that reads a value back keeps the value it had.
 
@@ -19,9 +18,6 @@ struct CalloutServices {
     std::function<void(int32_t direction, EventQueue& queue)> fScrollEmailHeaders;
     // The e-mail opening operation: may change value with the parameter.
     std::function<void(int32_t& value, int32_t parameter, EventQueue& queue)> fInitEmailRead;
-    // Runs the actions of an action list on behalf of a trigger.
-    std::function<void(int32_t actionListId, int32_t triggerId, EventQueue& queue, KVAction* action)>
-        fRunActionList;
     // The key operation of the MS text-entry screen.
     std::function<void(const EventParamRef& argument, KVAction* action, EventQueue& queue)> fMSTextEntryKey;
     // A new main menu screen (kind 25); null makes none.

@@ -1,7 +1,9 @@
 // The game-state holder: the state record it holds and the mode read from it.
 #include "runtime/GameStateHolder.h"
 
+#include "content/KVAssetRef.h"
 #include "content/KVGameState.h"
+#include "content/KVSavedStateRecords.h"
 
 KVGameState* GameStateHolder::Definition() const
 {
@@ -12,4 +14,12 @@ int32_t GameStateHolder::ActivationMode() const
 {
     const KVGameState* const state = Definition();
     return state != nullptr ? state->GetActivationMode() : 1;
+}
+
+void AddPendingEmail(const KVAssetRef* asset, const GameStateHolder& holder)
+{
+    const KVGameState* const state = holder.Definition();
+    if (asset == nullptr || state == nullptr) return;
+    ObjectRef<KVEmailPending> pending = state->GetEmailPending();
+    if (!pending.IsNull()) pending->Add(asset);
 }

@@ -2,13 +2,16 @@
 
 // The runtime object that the application embeds to hold the open saved
 // game's state record as its definition, the object in the player's hand and
-// the values of a pending disc change.
+// the values of a pending disc change; and what game code adds to that
+// record.
 
 #include <array>
 #include <cstdint>
 
 #include "content/KVGameState.h"
 #include "runtime/RuntimeObject.h"
+
+class KVAssetRef;
 
 class GameStateHolder : public TriggeredObject {
 public:
@@ -41,3 +44,7 @@ private:
     int32_t fDiscChangeFlag = 0;
     std::array<int32_t, 4> fDiscChangeValues{};
 };
+
+// Adds the asset to the pending e-mail of the holder's state record; nothing
+// without the asset, the record or its pending e-mail.
+void AddPendingEmail(const KVAssetRef* asset, const GameStateHolder& holder);

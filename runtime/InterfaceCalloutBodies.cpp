@@ -20,6 +20,7 @@
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/SBaseEntry.h"
 #include "runtime/TextEntry.h"
+#include "runtime/Triggers.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenManager.h"
 
@@ -70,10 +71,7 @@ void ReturnFromHelpBody(EventQueue& queue, KVAction*)
     if (RuntimeObject* const menu = make()) queue.PostAttach(menu);
 }
 
-void PageTurnSoundBody(EventQueue& queue, KVAction* action)
-{
-    if (const auto& run = CurrentCalloutServices().fRunActionList) run(kPageTurnActionList, kPageTurnTrigger, queue, action);
-}
+void PageTurnSoundBody(EventQueue& queue, KVAction*) { RunActionList(kPageTurnTrigger, kPageTurnActionList, queue); }
 
 Color CalloutTextColour(char letter)
 {

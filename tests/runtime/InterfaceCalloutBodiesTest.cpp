@@ -282,9 +282,6 @@ TEST_F(InterfaceCalloutsTest, ForwardingBodiesReachTheirServicesAndDoNothingWith
     std::vector<std::string> calls;
     CalloutServices services;
     services.fMakeMainMenu = [&]() -> RuntimeObject* { return menu; };
-    services.fRunActionList = [&](int32_t list, int32_t trigger, EventQueue&, KVAction*) {
-        calls.push_back("run " + std::to_string(list) + " for " + std::to_string(trigger));
-    };
     services.fMSTextEntryKey = [&](const EventParamRef& argument, KVAction*, EventQueue&) {
         calls.push_back("key " + std::to_string(argument.GetIndex()));
     };
@@ -292,7 +289,7 @@ TEST_F(InterfaceCalloutsTest, ForwardingBodiesReachTheirServicesAndDoNothingWith
     ReturnFromHelpBody(fWorld.fQueue, nullptr);
     PageTurnSoundBody(fWorld.fQueue, nullptr);
     MSKeyPressedBody(EventParamRef(2), fWorld.fQueue, nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"run 92463 for 92468", "key 2"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"key 2"}));
     ASSERT_EQ(fWorld.fQueue.Count(), 1u);
     EXPECT_EQ(fWorld.fQueue.EventAt(0)->GetKind(), kActivationEvent);
     EXPECT_EQ(fWorld.fQueue.EventAt(0)->GetTarget(), menu);

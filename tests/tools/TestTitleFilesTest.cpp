@@ -836,4 +836,45 @@ TEST_F(TestTitleFilesTest, TheLoginLayoutHoldsTheTextEntrysItems) {
     });
 }
 
+// The phone's layout holds its display and its book under their fixed ids;
+// each name of the book ends in its ten-digit number. The first item of the
+// terminal's e-mail selection holds the saved state's e-mail texts.
+TEST_F(TestTitleFilesTest, ThePhoneAndTheEmailAnswersHaveTheirFixedIds) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        const auto textOf = [](KVAssetRef& asset) {
+            SafeString text;
+            AssetColor color;
+            AssetRect rect;
+            asset.GetTextContent(text, color, rect);
+            return Text(text);
+        };
+        ObjectRef<KVIFaceLayout> phone;
+        for (const ObjectRef<KVIFaceLayout>& layout : AllOf<KVIFaceLayout>(database)) {
+            if (Text(layout->GetName()) == "Phone") phone = layout;
+        }
+        ASSERT_FALSE(phone.IsNull());
+        std::vector<int32_t> items;
+        for (const ObjectRef<KVInterfaceItem>& item : Elements<KVInterfaceItem>(phone->Items())) items.push_back(item->fID);
+        EXPECT_THAT(items, ::testing::ElementsAre(39513, 45309));
+
+        ObjectRef<KVInterfaceItem> book = FindContent<KVInterfaceItem>(45309, &database);
+        ASSERT_FALSE(book.IsNull());
+        std::vector<std::string> numbers;
+        for (const ObjectRef<KVAssetRef>& name : Elements<KVAssetRef>(book->GetAssetRefList(&database)->Items())) {
+            const std::string text = textOf(*name.Get());
+            ASSERT_GE(text.size(), 10u);
+            numbers.push_back(text.substr(text.size() - 10));
+        }
+        EXPECT_THAT(numbers, ::testing::ElementsAre("2065550101", "2065550177", "2065550123"));
+
+        ObjectRef<KVInterfaceItem> answers = FindContent<KVInterfaceItem>(63706, &database);
+        ASSERT_FALSE(answers.IsNull());
+        std::vector<std::string> emails;
+        for (const ObjectRef<KVAssetRef>& email : Elements<KVAssetRef>(answers->GetAssetRefList(&database)->Items())) {
+            emails.push_back(textOf(*email.Get()));
+        }
+        EXPECT_THAT(emails, ::testing::ElementsAre("Welcome to the harbour", "Tide at noon", "Storm warning"));
+    });
+}
+
 }  // namespace
