@@ -29,6 +29,19 @@
 
 inline constexpr const char* kTitleDescription = KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini";
 
+// An application whose idle turn ends without the game's own steps: no
+// media played, no disc or game-flow step, no redraw.
+class QuietApplication : public Application {
+public:
+    using Application::Application;
+
+private:
+    void ServiceAssetPlayers() override {}
+    void DiscChangeStep() override {}
+    void GameFlowStep() override {}
+    void RedrawScreen() override {}
+};
+
 // Preferences that answer what the test set and record what was asked of them.
 class RecordingPreferences : public Preferences {
 public:

@@ -14,18 +14,6 @@
 #include "tests/app/AppFixture.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
-// An application whose idle turn ends without playing media or redrawing.
-class CaptionApplication : public Application {
-public:
-    using Application::Application;
-
-private:
-    void ServiceAssetPlayers() override {}
-    void DiscChangeStep() override {}
-    void GameFlowStep() override {}
-    void RedrawScreen() override {}
-};
-
 // An asset player whose media element is given by the test.
 class CaptionPlayerFake : public runtime_fixtures::FakeObject {
 public:
@@ -44,7 +32,7 @@ protected:
         Install();
         Start();
         fApplication.reset();
-        fApplication = std::make_unique<CaptionApplication>(*fHost);
+        fApplication = std::make_unique<QuietApplication>(*fHost);
         fApplication->SetPreferencesFactory([this] { return std::make_unique<RecordingPreferences>(fPreferences); });
         ASSERT_TRUE(fApplication->CreateManagers());
     }

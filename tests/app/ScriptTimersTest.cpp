@@ -14,18 +14,6 @@
 
 namespace KESTRO_UNITY_ID {
 
-// An application whose idle turn ends without the game's own steps.
-class QuietApplication : public Application {
-public:
-    using Application::Application;
-
-private:
-    void ServiceAssetPlayers() override {}
-    void DiscChangeStep() override {}
-    void GameFlowStep() override {}
-    void RedrawScreen() override {}
-};
-
 // A live object that notes the timer expiries it is told of.
 class ExpiryWatcher : public TriggeredObject {
 public:

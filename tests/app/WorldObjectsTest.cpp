@@ -79,6 +79,23 @@ protected:
     RuntimeObjectTable& Table() { return *fApplication->RuntimeObjects(); }
     EventQueue& Queue() { return *fApplication->RunQueue(); }
 
+    // Opens a working copy of the template game and attaches its title's
+    // object.
+    void OpenGameWithTitle()
+    {
+    Path tmpl;
+    Path temp;
+    fApplication->TemplateGamePath(tmpl);
+    fApplication->TempGamePath(temp);
+    ASSERT_TRUE(fApplication->CopyToWorkingCopy(tmpl, temp));
+    ASSERT_TRUE(fApplication->OpenSavedGame(temp));
+    ObjectSelection titles = SelectClass(KVTitle::kClassId, fApplication->Database());
+    ObjectRef<CNeoPersist> title(titles.NextObject(), kAdoptRef);
+    ASSERT_FALSE(title.IsNull());
+    Queue().PostAttach(new TitleObject(dynamic_cast<KVTitle*>(title.Get())));
+    fApplication->ProcessEventQueue();
+    }
+
     // The view whose first asset has the file, with its owners as the
     // content lists them.
     Place PlaceShowing(const char* file)
@@ -267,17 +284,8 @@ TEST_F(WorldObjectsTest, OnlyATitleObjectWithItsTitleFiresItsActivation)
     EXPECT_EQ(Live(), Place());
 
     // With a game open, whose state lets every activation fire.
-    Path tmpl;
-    Path temp;
-    fApplication->TemplateGamePath(tmpl);
-    fApplication->TempGamePath(temp);
-    ASSERT_TRUE(fApplication->CopyToWorkingCopy(tmpl, temp));
-    ASSERT_TRUE(fApplication->OpenSavedGame(temp));
-    ObjectSelection titles = SelectClass(KVTitle::kClassId, fApplication->Database());
-    ObjectRef<CNeoPersist> title(titles.NextObject(), kAdoptRef);
-    ASSERT_FALSE(title.IsNull());
-    Queue().PostAttach(new TitleObject(dynamic_cast<KVTitle*>(title.Get())));
-    fApplication->ProcessEventQueue();
+    OpenGameWithTitle();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(fRunners, 1);
     EXPECT_EQ(Live(), PlaceShowing("pier-north.pic"));
 }
@@ -287,17 +295,8 @@ TEST_F(WorldObjectsTest, OnlyATitleObjectWithItsTitleFiresItsActivation)
 TEST_F(WorldObjectsTest, TheTitleCountsTheExpiriesOfTimerSeven)
 {
     StartTitle();
-    Path tmpl;
-    Path temp;
-    fApplication->TemplateGamePath(tmpl);
-    fApplication->TempGamePath(temp);
-    ASSERT_TRUE(fApplication->CopyToWorkingCopy(tmpl, temp));
-    ASSERT_TRUE(fApplication->OpenSavedGame(temp));
-    ObjectSelection titles = SelectClass(KVTitle::kClassId, fApplication->Database());
-    ObjectRef<CNeoPersist> title(titles.NextObject(), kAdoptRef);
-    ASSERT_FALSE(title.IsNull());
-    Queue().PostAttach(new TitleObject(dynamic_cast<KVTitle*>(title.Get())));
-    fApplication->ProcessEventQueue();
+    OpenGameWithTitle();
+    if (HasFatalFailure()) return;
     ObjectRef<KVVariable> ticks;
     ObjectSelection variables = SelectClass(KVVariable::kClassId, fApplication->Database());
     while (CNeoPersist* const found = variables.NextObject()) {
