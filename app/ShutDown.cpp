@@ -62,6 +62,7 @@ void Application::ExitInstance() {
     ReleaseRegisteredAssets();
     ReleaseProgressVariables();
     PhoneReleaseBook();
+    PhoneResetKeptState();
     PhoneReleaseTones();
     PhoneReleaseFont();
     if (fDatabasesOpening) {

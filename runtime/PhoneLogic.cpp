@@ -313,6 +313,13 @@ void PhoneReleaseTones()
 
 void PhoneReleaseBook() { gPhoneBook.clear(); }
 
+void PhoneResetKeptState()
+{
+    gPhoneBookIndex = 0;
+    gPhoneBookCount = 0;
+    gNameShown = 0;
+}
+
 bool PhoneNameShown() { return gNameShown == 1; }
 int32_t PhoneBookIndex() { return gPhoneBookIndex; }
 int32_t PhoneBookCount() { return gPhoneBookCount; }

@@ -50,6 +50,9 @@ void PhoneClearNumber(SafeString& number, EventQueue& queue);
 void PhoneDial(const SafeString& number, int32_t& result1, int32_t& result2, EventQueue& queue);
 void PhoneReleaseTones();
 void PhoneReleaseBook();
+// What the phone keeps from one use to the next (the book's index and count,
+// whether a name is shown) goes back to its start: at the end of a run.
+void PhoneResetKeptState();
 
 // What the other operations read: whether a name is shown, the book's
 // index and its count when it was filled.

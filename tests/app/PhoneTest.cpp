@@ -126,6 +126,7 @@ protected:
     void TearDown() override
     {
         PhoneReleaseBook();
+        PhoneResetKeptState();
         PhoneReleaseTones();
         ReleaseProgressVariables();
         SetCurrentForwardedObject(0);
