@@ -10,7 +10,10 @@
 
 #include <cstdint>
 
+#include "core/Rect.h"
+
 class AssetPlayerObject;
+class ClipObject;
 class DisplayElement;
 
 // Sets the volume and, for a sound loud enough, the balance of a positioned
@@ -19,3 +22,16 @@ class DisplayElement;
 // point, its definition or a live view, force 1 silences the element and
 // force 0 leaves it as it is.
 void ApplyPositionalSound(AssetPlayerObject* player, DisplayElement* element, int32_t force);
+
+// The same for a sound at position played by media (which gives the format
+// the preference volumes scale by).
+void ApplyPositionalSoundAt(const Point& position, const ClipObject* media, DisplayElement* element, int32_t force);
+
+// The facing shared by every player: (0, 0) until a neighbour of the current
+// view first gives one.
+Point& PositionalFacing();
+
+// The balance, -100 to 100 before it is scaled to 85, of a sound lying at
+// offset from the listener who faces along facing: 0 straight ahead or
+// behind, 100 at the side, negative on the left. Neither vector may be (0, 0).
+int32_t PositionalSide(const Point& facing, const Point& offset);
