@@ -14,6 +14,7 @@
 #include "runtime/CalloutServices.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GoToView.h"
+#include "runtime/HotspotButton.h"
 #include "runtime/ScriptTimers.h"
 #include "runtime/SubliminalMessages.h"
 #include "runtime/TitleObject.h"
@@ -54,6 +55,11 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
     fRuntimeContext.fViewParts.fExplorable = [](KVExplorable& explorable) -> RuntimeObject* {
         return new ExplorableAreaObject(&explorable);
+    };
+    fHotspotButtons.fMake = [](const HotspotRecord& record) -> RuntimeObject* { return new HotspotButton(record); };
+    fHotspotButtons.fRecordOf = [](RuntimeObject& object) -> const HotspotRecord* {
+        const auto* const button = dynamic_cast<const HotspotButton*>(&object);
+        return button != nullptr ? &button->Hotspot() : nullptr;
     };
     InstallRuntimeContext(&fRuntimeContext);
     fActionHooks = std::make_unique<ActionHooksScope>(WorldActionHooks());
