@@ -14,6 +14,7 @@
 #include "runtime/CalloutServices.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GoToView.h"
+#include "runtime/HotspotButton.h"
 #include "runtime/ScriptTimers.h"
 #include "runtime/SubliminalMessages.h"
 #include "runtime/TitleObject.h"
@@ -54,6 +55,11 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
     fRuntimeContext.fViewParts.fExplorable = [](KVExplorable& explorable) -> RuntimeObject* {
         return new ExplorableAreaObject(&explorable);
+    };
+    fHotspotButtons.fMake = [](const HotspotRecord& record) -> RuntimeObject* { return new HotspotButton(record); };
+    fHotspotButtons.fRecordOf = [](RuntimeObject& object) -> const HotspotRecord* {
+        const auto* const button = dynamic_cast<const HotspotButton*>(&object);
+        return button != nullptr ? &button->Hotspot() : nullptr;
     };
     InstallRuntimeContext(&fRuntimeContext);
     fActionHooks = std::make_unique<ActionHooksScope>(WorldActionHooks());
@@ -100,6 +106,7 @@ bool Application::CreateManagers() {
     fRuntimeContext.fScreenManager = fScreenManager.get();
     fDatabase = std::make_unique<GameDatabase>();
     fPreferences = fPreferencesFactory ? fPreferencesFactory() : nullptr;
+    fRuntimeContext.fPreferences = fPreferences.get();
     fTextLibrary = std::make_unique<ResourceModule>();
     fStringLibrary = std::make_unique<ResourceModule>();
     fCaptionText = std::make_unique<TypingCaptions>();
@@ -124,6 +131,7 @@ void Application::DeleteManagers() {
     fRuntimeContext.fAssetPlayers = nullptr;
     fRuntimeContext.fEnabledTable = nullptr;
     fRuntimeContext.fScreenManager = nullptr;
+    fRuntimeContext.fPreferences = nullptr;
     fRuntimeObjects.reset();
     fEnabledTable.reset();
     fScreenManager.reset();

@@ -2,6 +2,7 @@
 // element of one asset format from the asset's located file (or its colour
 // and rectangle), starts it, and answers null when it cannot be opened.
 #include <memory>
+#include <utility>
 
 #include "app/Application.h"
 #include "content/KVAssetRef.h"
@@ -57,8 +58,16 @@ DisplayElement* Application::BuildMovie(const KVAssetRef& asset, const ScaledTim
                                         bool* loop, int32_t* movieResult)
 {
     if (movieResult != nullptr) *movieResult = 0;
-    std::unique_ptr<MovieElement> element =
-        asset.HasHotspots() ? std::make_unique<HotspotMovieElement>() : std::make_unique<MovieElement>();
+    std::unique_ptr<MovieElement> element;
+    if (asset.HasHotspots()) {
+        auto hotspots = std::make_unique<HotspotMovieElement>();
+        // Its hotspots' comings and goings wait in the hotspot change list.
+        hotspots->SetOnBegin(&HotspotEntered);
+        hotspots->SetOnEnd(&HotspotLeft);
+        element = std::move(hotspots);
+    } else {
+        element = std::make_unique<MovieElement>();
+    }
     if (!OpenLocated(*element, fMediaSettings.get(), asset)) return nullptr;
     if (ScaledTime::Less(start, end)) {
         // The element takes times in its movie's own scale only.

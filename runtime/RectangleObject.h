@@ -30,6 +30,11 @@ private:
     Rect fBounds;
 };
 
+// Restarts the media of a screen panel (its media element is stopped, rewound
+// and played again); with noWait 0 it then steps the element and redraws the
+// screen until the element is done. Nothing for no panel or one without media.
+void StopPanelMedia(RuntimeObject* panel, int32_t noWait);
+
 // A rectangle that only marks an area: hit mode 0, never found by the hit test.
 class PlainRectangleObject : public RectangleObject {
 public:

@@ -427,6 +427,7 @@ public:
     // stage; an object without definition stands for no drawn pointer.
     void ShowPointer(RuntimeObject& object, DisplayElement* stage, int32_t show);
     void SetUseAlternatePointer(bool use) { fUseAlternatePointer = use ? 1 : 0; }
+    bool UsesAlternatePointer() const { return fUseAlternatePointer != 0; }
     const ::Cursor& StandardPointer() const { return fStandardPointer; }
     const ::Cursor& AlternatePointer() const { return fAlternatePointer; }
 

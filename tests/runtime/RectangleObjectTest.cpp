@@ -1,10 +1,15 @@
-// Rectangle objects: the plain rectangle that the hit test never takes, and
-// the current-inventory value that every rectangle's deactivation puts back.
+// Rectangle objects: the plain rectangle that the hit test never takes, the
+// current-inventory value that every rectangle's deactivation puts back, and
+// the restart of a panel's media.
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "content/KVVariable.h"
 #include "core/ObjectRef.h"
+#include "media/DisplayElement.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RectangleObject.h"
 #include "screens/ScreenEvent.h"
@@ -79,5 +84,65 @@ INSTANTIATE_TEST_SUITE_P(Cases, RectangleDeactivationTest,
                          [](const testing::TestParamInfo<DeactivationCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// An element that records what is asked of it and is done after a number
+// of turns.
+class RecordingMedia : public DisplayElement {
+public:
+    explicit RecordingMedia(int turnsToEnd) : fTurnsToEnd(turnsToEnd) {}
+    bool Open(const String&) override { return true; }
+    void Close() override {}
+    bool IsOpen() override { return true; }
+    int32_t UpdateKind() override { return 0; }
+    int32_t MemoryKB() override { return 0; }
+    void Play(int32_t returnAtOnce) override { fCalls.push_back("play " + std::to_string(returnAtOnce)); }
+    void Stop() override { fCalls.push_back("stop"); }
+    void GoToStart() override { fCalls.push_back("rewind"); }
+    void Task(Milliseconds now) override
+    {
+        fCalls.push_back("turn " + std::to_string(now.Value()));
+        --fTurnsToEnd;
+    }
+    bool IsDone() override { return fTurnsToEnd <= 0; }
+
+    std::vector<std::string> fCalls;
+    int fTurnsToEnd;
+};
+
+// A panel whose media is the element given.
+class MediaPanel : public RectangleObject {
+public:
+    explicit MediaPanel(DisplayElement* media) : fMedia(media) {}
+    int32_t HitMode() const override { return 7; }
+    DisplayElement* MediaElement() const override { return fMedia; }
+
+private:
+    DisplayElement* fMedia;
+};
+
+struct PanelMediaCase {
+    const char* name;
+    int32_t noWait;
+    std::vector<std::string> calls;
+};
+
+class StopPanelMediaTest : public testing::TestWithParam<PanelMediaCase> {};
+
+// The media is stopped, rewound and played again; waiting, it is then given
+// turns until it is done (three here).
+TEST_P(StopPanelMediaTest, RestartsTheMediaAndWaitsForItsEndWhenAsked)
+{
+    const PanelMediaCase& c = GetParam();
+    RecordingMedia media(3);
+    MediaPanel panel(&media);
+    StopPanelMedia(&panel, c.noWait);
+    EXPECT_EQ(media.fCalls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, StopPanelMediaTest,
+    testing::Values(PanelMediaCase{"NoWait", 1, {"stop", "rewind", "play 1"}},
+                    PanelMediaCase{"Wait", 0, {"stop", "rewind", "play 1", "turn 0", "turn 0", "turn 0"}}),
+    [](const testing::TestParamInfo<PanelMediaCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
