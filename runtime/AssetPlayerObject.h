@@ -6,8 +6,10 @@
 // operations that walk the live players.
 // (1) The player holds one count of its asset for its whole life and one
 //     count of the media object from Show until it lets go of it (Hide, the
-//     destructor); while it holds media with an element, that element's done
-//     callback names this player, and letting go of the media clears it.
+//     destructor); its first nonzero show-state asks the media for one play
+//     of its element, which Hide gives back. Once its element was shown, the
+//     element's done callback names this player, until the player lets go of
+//     the media or another registration replaces it.
 // (2) Input blocks are counted: each player blocks and unblocks its event
 //     kinds once, so nested players keep the blocks until the last lets go.
 // (3) A player whose stopped or start-pending flag is set is never serviced.
@@ -24,6 +26,7 @@ class ClipObject;
 class DisplayElement;
 class KVAssetRef;
 class KVVariable;
+class TimerHandOver;
 
 class AssetPlayerObject : public RuntimeObject {
 public:
@@ -109,14 +112,23 @@ public:
     void UpdatePositionalSound(int32_t force);
 
 private:
-    // Clears the done callback this player set and drops the media count.
+    // Takes back the done callback this player set, when it is still the
+    // element's, and forgets the player's handle.
+    void ClearCompletionCallback();
+    // Asks the held media, once, to build and play its element.
+    void RequestPlay(ScreenEvent& event, EventQueue& queue);
+    // Clears the done callback and drops the media count.
     void LetGoOfMedia();
 
     int32_t fOwnerKind = kNoOwnerKind;
     RuntimeObject* fOwner = nullptr;
     ClipObject* fMedia = nullptr;
+    // The held media was asked to play; undone when it is let go.
+    bool fPlayRequested = false;
     // The element whose done callback names this player, if any.
     DisplayElement* fCallbackElement = nullptr;
+    TimerHandOver* fCallbackHandOver = nullptr;
+    int32_t fCallbackHandle = 0;
     ObjectRef<KVAssetRef> fAsset;
     int32_t fSkip = 0;
     int32_t fLoop = 0;
@@ -163,10 +175,12 @@ void RegisterViewStateVariable(KVVariable* variable);
 // While the view state is 'F', moves a 600-pixel-wide movie onto the view
 // stage; then sets the view state to 'a'.
 void MoveMovieToSecondSurface(AssetPlayerObject& player);
-// Stops the player's open element (preparing the stop first when flag is set)
-// and resets its sound.
+// Stops the player's open element; flag 1 is a skip, 0 an ordinary end.
 void StopPlayerMedia(AssetPlayerObject& player, int32_t flag);
 // Detaches the player and tells its live owner the media ended.
 void NotifyPlayerOwner(AssetPlayerObject& player, EventQueue& queue);
+// The script's stop of a playing asset: a player (kind 27) stops looping and
+// is marked stopped; a shared media object (kind 28) ends its loop.
+void StopPlayingAsset(RuntimeObject& object);
 // Blocks (nonzero) or unblocks (0) the event kinds a movie holds off.
 void SetPlayerInputBlock(AssetPlayerObject& player, int32_t value);

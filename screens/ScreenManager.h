@@ -35,6 +35,7 @@
 #include "screens/HitTest.h"
 #include "screens/ScrollListGroup.h"
 
+class AssetPlayerObject;
 class ClipObject;
 class DisplayElement;
 class IconObject;
@@ -400,6 +401,15 @@ public:
     void ShowHeldList(RuntimeObject& heldList, int32_t targetId, TextListBox* list, int32_t show);
     // Empties the clear layer.
     void ClearLayer();
+
+    // Kind 27: puts the player's element on the screen (show nonzero) with
+    // its closed caption, a full-screen movie drawn straight into the
+    // window, or takes it off again. The value is stored in the player's
+    // state word.
+    void ShowAssetPlayer(AssetPlayerObject& player, int32_t show);
+    // Paints the caption band under the view area with standard colour 18:
+    // in the view stage always, in the window too while the view is direct.
+    void ClearCaptionBand();
     // The conversation box's two topic lists in the list layer (0x80400),
     // the new topics current while there are any, with the marker when no
     // topic is new; hiding keeps the current list's index in the box.
