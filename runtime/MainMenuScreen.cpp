@@ -140,7 +140,10 @@ void MainMenuScreen::Prepare()
 
 void MainMenuScreen::OnActivate(ScreenEvent& event, EventQueue& queue)
 {
-    RuntimeObject::OnActivate(event, queue);
+    // A menu posted again while it is live is presented again only: a second
+    // activation would take it for one shown before it was activated, and
+    // its deactivation would then never hide and end it.
+    if (fActivated == 0) RuntimeObject::OnActivate(event, queue);
     queue.PostShowState(1, this);
 }
 
