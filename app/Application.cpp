@@ -18,6 +18,7 @@
 #include "runtime/SubliminalMessages.h"
 #include "runtime/TitleObject.h"
 #include "screens/GameMessages.h"
+#include "screens/NavObject.h"
 #include "screens/TypedDateLine.h"
 
 namespace {
@@ -52,6 +53,7 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fEventHolds = &fEventHolds;
     fRuntimeContext.fRunQueue = &fEventQueue;
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
+    fRuntimeContext.fViewParts.fNav = [](KVNav& nav) -> RuntimeObject* { return new NavObject(&nav); };
     fRuntimeContext.fViewParts.fExplorable = [](KVExplorable& explorable) -> RuntimeObject* {
         return new ExplorableAreaObject(&explorable);
     };
