@@ -14,6 +14,8 @@
 #include "core/SoundBalance.h"
 #include "core/SoundVolume.h"
 #include "media/DisplayElement.h"
+#include "runtime/AssetPlayerObject.h"
+#include "runtime/ClipObject.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -120,6 +122,13 @@ int32_t PositionalSide(const Point& facing, const Point& offset)
     auto side = static_cast<int32_t>(a * 100.0);
     if (fh * dv - dh * fv > 0) side = -side;
     return side;
+}
+
+void ApplyPositionalSound(AssetPlayerObject* player, DisplayElement* element, int32_t force)
+{
+    const ClipObject* const media = player != nullptr ? player->Media() : nullptr;
+    if (media == nullptr) return;
+    ApplyPositionalSoundAt(player->ScenePosition(), media->Format(), element, force);
 }
 
 void ApplyPositionalSoundAt(const Point& position, uint32_t format, DisplayElement* element, int32_t force)

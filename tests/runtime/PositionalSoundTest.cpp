@@ -14,6 +14,7 @@
 #include "content/KVView.h"
 #include "content/KVViewPoint.h"
 #include "media/ShapeElement.h"
+#include "runtime/AssetPlayerObject.h"
 #include "runtime/Kind3Object.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/PositionalSound.h"
@@ -176,6 +177,16 @@ TEST_F(PositionalSoundTest, WithoutAViewOnlyAForcedCallSilences)
     EXPECT_EQ(fElement.fVolume, std::nullopt);
     ApplyPositionalSoundAt(Point(101, 100), kAudio, &fElement, 1);
     EXPECT_EQ(fElement.fVolume, 0);
+}
+
+// A player that holds no media changes nothing, even when forced.
+TEST_F(PositionalSoundTest, APlayerWithoutMediaChangesNothing)
+{
+    Listen();
+    AssetPlayerObject player(nullptr, nullptr, 0, 1, Point(101, 100));
+    ApplyPositionalSound(&player, &fElement, 1);
+    ApplyPositionalSound(nullptr, &fElement, 1);
+    EXPECT_EQ(fElement.fVolume, std::nullopt);
 }
 
 }  // namespace
