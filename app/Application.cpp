@@ -6,6 +6,7 @@
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
+#include "host/VirtualKeys.h"
 #include "host/WindowSystem.h"
 #include "media/TextListBox.h"
 #include "platform/Cursor.h"
@@ -13,7 +14,10 @@
 #include "runtime/ActionRunner.h"
 #include "runtime/CalloutServices.h"
 #include "runtime/ExplorableAreaObject.h"
+#include "runtime/GameControl.h"
 #include "runtime/GoToView.h"
+#include "runtime/MainMenuScreen.h"
+#include "runtime/SavedGameDialogs.h"
 #include "runtime/ScriptTimers.h"
 #include "runtime/SubliminalMessages.h"
 #include "runtime/TitleObject.h"
@@ -65,6 +69,24 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     };
     fCalloutServices = std::make_unique<CalloutServicesScope>(services);
     fFlowHooks.fMakeTitleObject = [](KVTitle& title) -> RuntimeObject* { return new TitleObject(&title); };
+    fFlowHooks.fMakeMainMenu = []() -> RuntimeObject* { return new MainMenuScreen(); };
+    MainMenuServices menuServices;
+    menuServices.fShiftHeld = [this] { return fHost.GetMachine().Keyboard().IsKeyDown(kestro::host::vk::kShift); };
+    menuServices.fPushPreferences = [this](int32_t mode) {
+        if (Settings() != nullptr) Settings()->PushToScript(mode);
+    };
+    menuServices.fSavedGameExtension = [this] { return SavedGameExtension(); };
+    // The chosen saved game opens through the game-flow step, which checks it
+    // and goes back to the menu when it cannot be played.
+    menuServices.fLoadFromPrompt = [](EventQueue& queue) {
+        const SafeString path = LoadGameFileDialog(queue);
+        if (path.IsEmpty()) return false;
+        SetCurrentGameAndRequestLoad(Path(path), queue);
+        SetGameOpen(1);
+        SetGameStarted(1);
+        return true;
+    };
+    fMainMenuServices = std::make_unique<MainMenuServicesScope>(menuServices);
     fFlowHooks.fDeleteAllScriptTimers = [] { ::DeleteAllScriptTimers(); };
     // The game-control state is this run's: no game open, no request waiting.
     ResetGameControl();
@@ -82,6 +104,7 @@ Application::~Application() {
     InstallGameMessageCursor(fPreviousMessageCursor);
     fActionHooks.reset();
     fCalloutServices.reset();
+    fMainMenuServices.reset();
     if (MainScrollList() == fMainScrollList.get()) SetMainScrollList(nullptr);
     if (&CurrentRuntimeContext() == &fRuntimeContext) InstallRuntimeContext(nullptr);
     if (CurrentGameSession() == fSession.get()) InstallGameSession(nullptr);
