@@ -25,6 +25,7 @@
 #include "runtime/SubliminalMessages.h"
 #include "runtime/TitleObject.h"
 #include "screens/GameMessages.h"
+#include "screens/NavObject.h"
 #include "screens/TypedDateLine.h"
 
 namespace {
@@ -66,6 +67,7 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fRemoveHotspotChanges = [this](const DisplayElement* element) {
         RemoveHotspotChanges(dynamic_cast<const HotspotMovieElement*>(element));
     };
+    fRuntimeContext.fViewParts.fNav = [](KVNav& nav) -> RuntimeObject* { return new NavObject(&nav); };
     fRuntimeContext.fViewParts.fExplorable = [](KVExplorable& explorable) -> RuntimeObject* {
         return new ExplorableAreaObject(&explorable);
     };

@@ -14,6 +14,7 @@
 #include "runtime/RuntimeContext.h"
 #include "runtime/SubliminalMessages.h"
 #include "screens/GameMessages.h"
+#include "screens/NavObject.h"
 #include "screens/TypedDateLine.h"
 
 const std::vector<int32_t> kWaitedKinds = {4,  3,  2,  1,  23, 26, 27, 24, 16, 17, 15, 18, 19,
@@ -192,6 +193,7 @@ void Application::TearDownForRequest(int32_t code) {
     if (fScreenManager != nullptr) fScreenManager->ResetViewStage();
     for (const int32_t kind : kEndedKinds) EndKind(kind);
     if (code == GameRequest::kQuit) {
+        StopNavBeep(fEventQueue);
         for (const int32_t kind : kQuitKinds) EndKind(kind);
     }
     fEventQueue.Post(new HoldEvent(nullptr));

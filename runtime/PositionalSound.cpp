@@ -14,6 +14,7 @@
 #include "core/SoundBalance.h"
 #include "core/SoundVolume.h"
 #include "media/DisplayElement.h"
+#include "runtime/AssetPlayerObject.h"
 #include "runtime/ClipObject.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/RuntimeContext.h"
@@ -58,15 +59,6 @@ constexpr int32_t kLeftNeighbour = 1;
 constexpr int32_t kRightNeighbour = 2;
 constexpr int32_t kForwardNeighbour = 3;
 
-int32_t VolumeAtDistance(double distance)
-{
-    if (distance < kFullVolumeBelow) return SoundVolume::kMax;
-    for (const DistanceStep& step : kDistanceSteps) {
-        if (distance <= step.fUpTo) return step.fVolume;
-    }
-    return kFarVolume;
-}
-
 // The volume scaled by the player's volume for the format's kind of sound;
 // formats of no such kind keep it.
 int32_t ScaledByPreference(int32_t volume, uint32_t format, const Preferences& preferences)
@@ -102,6 +94,15 @@ void UpdateFacing(const Kind4Object& view, const Point& listener)
 
 }  // namespace
 
+int32_t PositionalVolume(double distance)
+{
+    if (distance < kFullVolumeBelow) return SoundVolume::kMax;
+    for (const DistanceStep& step : kDistanceSteps) {
+        if (distance <= step.fUpTo) return step.fVolume;
+    }
+    return kFarVolume;
+}
+
 Point& PositionalFacing()
 {
     static Point facing;
@@ -123,10 +124,17 @@ int32_t PositionalSide(const Point& facing, const Point& offset)
     return side;
 }
 
-void ApplyPositionalSoundAt(const Point& position, const ClipObject* media, DisplayElement* element, int32_t force)
+void ApplyPositionalSound(AssetPlayerObject* player, DisplayElement* element, int32_t force)
+{
+    const ClipObject* const media = player != nullptr ? player->Media() : nullptr;
+    if (media == nullptr) return;
+    ApplyPositionalSoundAt(player->ScenePosition(), media->Format(), element, force);
+}
+
+void ApplyPositionalSoundAt(const Point& position, uint32_t format, DisplayElement* element, int32_t force)
 {
     const RuntimeContext& context = CurrentRuntimeContext();
-    if (element == nullptr || media == nullptr) return;
+    if (element == nullptr) return;
     if (context.fPreferences == nullptr || !context.fPreferences->ThreeDSoundOn()) return;
     RuntimeObjectTable* const table = context.fRuntimeObjects;
     RuntimeObject* const viewPoint = table != nullptr ? table->FirstOfKind(kViewPointKind) : nullptr;
@@ -139,7 +147,7 @@ void ApplyPositionalSoundAt(const Point& position, const ClipObject* media, Disp
     const Point listener = place->GetPosition();
     const Point offset(position.x - listener.x, position.y - listener.y);
     const double distance = std::sqrt(static_cast<double>(offset.x) * offset.x + static_cast<double>(offset.y) * offset.y);
-    const int32_t volume = ScaledByPreference(VolumeAtDistance(distance), media->Format(), *context.fPreferences);
+    const int32_t volume = ScaledByPreference(PositionalVolume(distance), format, *context.fPreferences);
     element->SetVolume(SoundVolume(volume));
     if (volume <= kQuietVolume) return;
     UpdateFacing(*view, listener);

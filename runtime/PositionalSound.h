@@ -13,7 +13,6 @@
 #include "core/Rect.h"
 
 class AssetPlayerObject;
-class ClipObject;
 class DisplayElement;
 
 // Sets the volume and, for a sound loud enough, the balance of a positioned
@@ -23,9 +22,13 @@ class DisplayElement;
 // force 0 leaves it as it is.
 void ApplyPositionalSound(AssetPlayerObject* player, DisplayElement* element, int32_t force);
 
-// The same for a sound at position played by media (which gives the format
-// the preference volumes scale by).
-void ApplyPositionalSoundAt(const Point& position, const ClipObject* media, DisplayElement* element, int32_t force);
+// The same for a sound at position whose media has the asset format (which
+// picks the preference volume it is scaled by).
+void ApplyPositionalSoundAt(const Point& position, uint32_t format, DisplayElement* element, int32_t force);
+
+// The volume of a sound at the distance from the listener, before the
+// preference volume scales it.
+int32_t PositionalVolume(double distance);
 
 // The facing shared by every player: (0, 0) until a neighbour of the current
 // view first gives one.

@@ -37,6 +37,8 @@ void RegisterNavBeepAsset(int32_t assetId, EventQueue& queue)
 
 ClipObject* NavBeep() { return gNavBeep; }
 
+void ForgetNavBeep() { LetGoOfNavBeep(); }
+
 void SetHintIcon(int32_t iconId) { gHintIcon = FindContent<KVEvidenceIcon>(iconId); }
 
 KVEvidenceIcon* HintIconDefinition() { return gHintIcon.Get(); }

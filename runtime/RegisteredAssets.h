@@ -37,6 +37,8 @@ RegisteredAssetIds& RegisteredAssets();
 // Fetches the asset and holds its media object as the navigation beep.
 void RegisterNavBeepAsset(int32_t assetId, EventQueue& queue);
 ClipObject* NavBeep();
+// Lets go of the beep; no beep is held afterwards.
+void ForgetNavBeep();
 // The hint icon's definition becomes the evidence icon with that id.
 void SetHintIcon(int32_t iconId);
 KVEvidenceIcon* HintIconDefinition();

@@ -10,7 +10,9 @@
 #include <memory>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -271,8 +273,9 @@ TEST_F(TestTitleFilesTest, TheTestTitleIsWalkedFromTheTitleToEveryView) {
                                                "view point Pier end at 320,200", "view North /  direction 1",
                                                "view Lighthouse / Lamp room direction 10", "node Office",
                                                "location Desk flag 0", "view point Chair at 100,380",
-                                               "view West /  direction 7"));
-    EXPECT_EQ(views, 3);
+                                               "view West /  direction 7", "view Desk /  direction 10",
+                                               "view Window /  direction 10"));
+    EXPECT_EQ(views, 5);
     // Views named by a direction have no KVName of their own.
     EXPECT_THAT(kvNames, ::testing::Contains("Lighthouse"));
     EXPECT_THAT(kvNames, ::testing::Not(::testing::Contains("North")));
@@ -916,6 +919,73 @@ TEST_F(TestTitleFilesTest, TheMenuAssetsHaveTheirIdsFilesAndTimes) {
         EXPECT_EQ(movie->Tracks()[0].width, c.width) << c.file;
         EXPECT_EQ(movie->Tracks()[0].height, c.height) << c.file;
     }
+}
+
+// One link of the office's arrow-key ways: the view it leaves, the direction
+// cursor its hot spot shows with the hot spot's rectangle, and the view it
+// leads to.
+struct OfficeWay {
+    std::string from;
+    uint32_t cursor;
+    Rect area;
+    std::string to;
+    bool operator==(const OfficeWay&) const = default;
+};
+
+void PrintTo(const OfficeWay& way, std::ostream* out) {
+    *out << way.from << " " << way.cursor << " (" << way.area.left << "," << way.area.top << "," << way.area.right
+         << "," << way.area.bottom << ") " << way.to;
+}
+
+// Each way of the desk and the window shows one of the direction cursors
+// 284 to 287 in its own place and stays in the chair's view point; the desk
+// has no way back.
+TEST_F(TestTitleFilesTest, TheOfficesWaysShowTheDirectionCursors) {
+    const std::vector<OfficeWay> expected = {
+        {"Desk", 284, Rect(0, 120, 80, 360), "West"},
+        {"Desk", 285, Rect(560, 120, 640, 360), "Window"},
+        {"Desk", 286, Rect(240, 60, 400, 200), "Window"},
+        {"Window", 287, Rect(120, 400, 520, 480), "Desk"},
+    };
+    std::vector<OfficeWay> ways;
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        std::map<std::string, ObjectRef<KVView>> views;
+        for (const ObjectRef<KVView>& view : AllOf<KVView>(database)) views[Text(view->GetName(&database))] = view;
+        ASSERT_TRUE(views.contains("West") && views.contains("Desk") && views.contains("Window"));
+        const ObjectRef<KVViewPoint> chair = FindViewPointOfView(&database, views["West"].Get());
+        ASSERT_FALSE(chair.IsNull());
+        for (const char* from : {"Desk", "Window"}) {
+            KVView& view = *views[from].Get();
+            EXPECT_EQ(FindViewPointOfView(&database, &view).Get(), chair.Get()) << from;
+            ObjectRef<KVNav_List> navs = view.GetNavList(&database);
+            ASSERT_FALSE(navs.IsNull()) << from;
+            for (const ObjectRef<KVNav>& link : Elements<KVNav>(navs->Items())) {
+                ObjectRef<KVHotSpot> hotSpot = link->GetHotSpot(&database);
+                ObjectRef<KVView> to = link->GetDestView(&database);
+                ASSERT_FALSE(hotSpot.IsNull() || to.IsNull()) << from;
+                ways.push_back({from, hotSpot->Bounds().CursorId(), Rect(hotSpot->Bounds().Bounds()),
+                                Text(to->GetName(&database))});
+            }
+        }
+    });
+    EXPECT_EQ(ways, expected);
+}
+
+// The beep the arrow keys give is at the id start-up registers it by, and
+// names a short sound written beside the title.
+TEST_F(TestTitleFilesTest, TheNavigationBeepIsAShortSoundAtItsFixedId) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        ObjectRef<KVAssetRef> beep = FindContent<KVAssetRef>(62422, &database);
+        ASSERT_FALSE(beep.IsNull());
+        EXPECT_EQ(Text(beep->FindVersion(0)), kNavBeepName);
+    });
+    std::string error;
+    std::unique_ptr<kestro::host::MovieSource> sound =
+        kestro::host::OpenMovieSource(fFolder / "out" / kNavBeepName, &error);
+    ASSERT_NE(sound, nullptr) << error;
+    const int64_t milliseconds = sound->Duration() * 1000 / sound->TimeScale();
+    EXPECT_GT(milliseconds, 0);
+    EXPECT_LT(milliseconds, 1000);
 }
 
 }  // namespace

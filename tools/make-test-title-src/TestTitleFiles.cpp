@@ -82,9 +82,9 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
         return failed;
     }
     if (!written) return CNeoFailure::kBadData;
-    return WriteViewPictures(folder, message) && WriteViewMovie(folder, message) && WriteMenuMedia(folder, message)
-               ? 0
-               : CNeoFailure::kBadData;
+    const bool media = WriteViewPictures(folder, message) && WriteViewMovie(folder, message) &&
+                       WriteNavBeep(folder, message) && WriteMenuMedia(folder, message);
+    return media ? 0 : CNeoFailure::kBadData;
 }
 
 int32_t MakeTestTitle(const std::filesystem::path& description, const std::filesystem::path& folder,

@@ -15,11 +15,6 @@ std::string ColourMovieArguments(const char* colour, int32_t width, int32_t heig
     return "-f lavfi -i \"" + source + "\" -c:v qtrle";
 }
 
-std::string ToneArguments(int32_t frequency, const char* seconds) {
-    return "-f lavfi -i sine=frequency=" + std::to_string(frequency) + ":duration=" + seconds +
-           ":sample_rate=11025 -c:a pcm_s16le";
-}
-
 }  // namespace
 
 bool WriteMenuMedia(const std::filesystem::path& folder, std::string& message) {

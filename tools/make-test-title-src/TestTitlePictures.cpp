@@ -72,3 +72,12 @@ bool WriteViewMovie(const std::filesystem::path& folder, std::string& message) {
                                ":rate=10:duration=" + std::to_string(kViewMovieMilliseconds / 1000) + " -c:v qtrle",
                            folder / kViewMovieName, message);
 }
+
+std::string ToneArguments(int32_t frequency, const char* seconds) {
+    return "-f lavfi -i sine=frequency=" + std::to_string(frequency) + ":duration=" + seconds +
+           ":sample_rate=11025 -c:a pcm_s16le";
+}
+
+bool WriteNavBeep(const std::filesystem::path& folder, std::string& message) {
+    return WriteWithFfmpeg(ToneArguments(1320, "0.15"), folder / kNavBeepName, message);
+}

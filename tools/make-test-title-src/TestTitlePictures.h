@@ -5,7 +5,7 @@
 // 240, each four upright stripes of its own colours, so that a frame tells
 // which picture, and which part of it, stands where. A movie of the same
 // size: one second of the ffmpeg command's test pattern, made when the title
-// is written.
+// is written. The navigation beep: a short tone, made the same way.
 
 #include <array>
 #include <cstdint>
@@ -45,6 +45,10 @@ bool WriteTitleFile(const std::filesystem::path& path, const std::string& bytes,
 // writing path; false with message set (and no file left) when it fails.
 bool WriteWithFfmpeg(const std::string& arguments, const std::filesystem::path& path, std::string& message);
 
+// The ffmpeg arguments of a sine tone of the frequency (Hz) that runs the
+// seconds, 16-bit samples at 11025 a second.
+std::string ToneArguments(int32_t frequency, const char* seconds);
+
 // Writes every view picture into the folder, replacing it; false with message
 // set when one cannot be written.
 bool WriteViewPictures(const std::filesystem::path& folder, std::string& message);
@@ -56,3 +60,10 @@ inline constexpr int32_t kViewMovieMilliseconds = 1000;
 // Writes the view movie into the folder with the ffmpeg command, replacing
 // it; false with message set when the command fails.
 bool WriteViewMovie(const std::filesystem::path& folder, std::string& message);
+
+// The navigation beep's file name; the beep runs 150 ms.
+inline constexpr const char* kNavBeepName = "nav-beep.wav";
+
+// Writes the navigation beep into the folder with the ffmpeg command,
+// replacing it; false with message set when the command fails.
+bool WriteNavBeep(const std::filesystem::path& folder, std::string& message);
