@@ -29,9 +29,12 @@ public:
     // Shows a modal message and returns the button chosen. Texts are Windows-1252.
     virtual DialogResult ShowMessage(std::string_view caption, std::string_view text,
                                      DialogButtons buttons, DialogIcon icon) = 0;
+    // Whether this backend answers saved-game prompts itself; when not, the
+    // program draws its own in the game window.
+    virtual bool AnswersFilePrompts() const { return false; }
     // Asks for a saved game's name; the name picked or typed, nullopt when the
     // player cancelled. The answer is the player's text, unchecked. A backend
-    // without a file prompt cancels.
+    // that does not answer file prompts cancels.
     virtual std::optional<std::string> AskFileName(const FilePrompt& prompt) {
         static_cast<void>(prompt);
         return std::nullopt;

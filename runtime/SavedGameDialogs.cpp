@@ -1,7 +1,7 @@
 // The saved-game prompts: what they list and propose, and the checks every
 // answer passes before it becomes a path in the user's data folder. The
-// prompt itself is the host's (drawn in the game window, or scripted in a
-// headless run), so nothing is flipped to a system surface first.
+// prompt is drawn in the game window (or answered by a backend that scripts
+// it), so nothing is flipped to a system surface first.
 #include "runtime/SavedGameDialogs.h"
 
 #include "core/CoreEnvironment.h"
@@ -13,6 +13,7 @@
 #include "platform/ApplicationBase.h"
 #include "platform/Cursor.h"
 #include "runtime/GameControl.h"
+#include "screens/SavedGamePromptBox.h"
 
 namespace {
 
@@ -61,7 +62,9 @@ void TellAboutFileName(const std::string& name, const char* problem) {
 SafeString AskSavedGameFile(kestro::host::FilePrompt prompt, const SavedGamePlace& place) {
     CoreEnvironment& environment = GetCoreEnvironment();
     for (;;) {
-        const std::optional<std::string> answer = environment.Dialogs().AskFileName(prompt);
+        kestro::host::Dialogs& dialogs = environment.Dialogs();
+        const std::optional<std::string> answer =
+            dialogs.AnswersFilePrompts() ? dialogs.AskFileName(prompt) : SavedGamePromptBox(prompt).Run();
         if (!answer.has_value() || answer->empty()) return SafeString();
         const std::optional<std::string> name = SavedGameFileName(*answer, place.extension);
         const std::string path = name.has_value() ? place.folder + *name : std::string();

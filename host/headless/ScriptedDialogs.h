@@ -32,6 +32,7 @@ public:
         std::optional<std::string> answer;
     };
 
+    bool AnswersFilePrompts() const override { return true; }
     std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
 
     void QueueAnswer(DialogResult answer) { fAnswers.push_back(answer); }
