@@ -2,6 +2,7 @@
 #include "app/ApplicationSession.h"
 
 #include "app/Application.h"
+#include "runtime/SavedGameDialogs.h"
 #include "screens/GameMessages.h"
 
 Path ApplicationSession::SavedStatePath() {
@@ -30,6 +31,8 @@ bool ApplicationSession::HasUnsavedChanges() {
     if (database != nullptr && database->IsStateOpen() && database->StateStore().IsDirty()) return true;
     return fApplication.EnabledTable() != nullptr && fApplication.EnabledTable()->HasChanges();
 }
+
+SafeString ApplicationSession::AskSaveFileName() { return SaveGameFileDialog(); }
 
 bool ApplicationSession::Ask(uint32_t message) {
     return AskGameQuestion(GameMessageText(fApplication.Strings(), message));

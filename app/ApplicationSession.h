@@ -3,7 +3,8 @@
 // What leaving a game asks of the running application: its files, the
 // player's preferences, its questions and the state of its stores. The game
 // logic's services (capturing the state, saving, the save screen and its
-// sequence) do nothing until the game logic provides them.
+// sequence) do nothing until the game logic provides them; the name to save
+// under comes from the saved-game prompt.
 
 #include "runtime/GameControl.h"
 
@@ -22,7 +23,7 @@ public:
     void CaptureGameState(EventQueue&) override {}
     void SaveGameToFile(const String&, EventQueue&) override {}
     void OpenSaveScreen(EventQueue&, LeaveKind) override {}
-    SafeString AskSaveFileName() override { return SafeString(); }
+    SafeString AskSaveFileName() override;
     void PlaySavedSequence(EventQueue&) override {}
     void SyncLayers() override;
     void StopView() override;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestro::host {
 
@@ -11,12 +13,32 @@ enum class DialogIcon { None, Information, Warning, Error, Question };
 // The values are the Windows dialog-result numbers, which callers store and compare.
 enum class DialogResult : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
+// What a saved-game prompt shows: its title, whether a new name may be typed
+// (saving) or one of the listed names is to be picked (loading), the saved
+// games it lists and the name it starts with. Texts are Windows-1252.
+struct FilePrompt {
+    std::string title;
+    bool saving = false;
+    std::vector<std::string> names;
+    std::string proposedName;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // Shows a modal message and returns the button chosen. Texts are Windows-1252.
     virtual DialogResult ShowMessage(std::string_view caption, std::string_view text,
                                      DialogButtons buttons, DialogIcon icon) = 0;
+    // Whether this backend answers saved-game prompts itself; when not, the
+    // program draws its own in the game window.
+    virtual bool AnswersFilePrompts() const { return false; }
+    // Asks for a saved game's name; the name picked or typed, nullopt when the
+    // player cancelled. The answer is the player's text, unchecked. A backend
+    // that does not answer file prompts cancels.
+    virtual std::optional<std::string> AskFileName(const FilePrompt& prompt) {
+        static_cast<void>(prompt);
+        return std::nullopt;
+    }
     bool AskYesNo(std::string_view caption, std::string_view question) {
         return ShowMessage(caption, question, DialogButtons::YesNo, DialogIcon::Question) ==
                DialogResult::Yes;

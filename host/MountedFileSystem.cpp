@@ -61,9 +61,9 @@ bool IsDeviceName(std::string_view name) {
            stem[3] >= '1' && stem[3] <= '9';
 }
 
-// The name one path component stands for (trailing dots and spaces dropped),
-// or empty when a Windows path cannot hold it.
-std::string CleanName(std::string_view name) {
+}  // namespace
+
+std::string CleanWindowsName(std::string_view name) {
     constexpr std::string_view kRefused = "<>:\"|?*";
     for (char c : name) {
         if (static_cast<unsigned char>(c) < 32 || kRefused.find(c) != kRefused.npos) return {};
@@ -72,6 +72,8 @@ std::string CleanName(std::string_view name) {
     if (name.empty() || IsDeviceName(name)) return {};
     return std::string(name);
 }
+
+namespace {
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
     size_t p = 0;
@@ -117,7 +119,7 @@ std::string HostName(std::string_view windowsName) {
 // The Windows name of a host entry, when a Windows path could name it.
 std::optional<std::string> WindowsName(std::string_view hostName) {
     std::optional<std::string> name = Utf8ToWindows1252Exactly(hostName);
-    if (!name || name->find('\\') != std::string::npos || CleanName(*name) != *name) {
+    if (!name || name->find('\\') != std::string::npos || CleanWindowsName(*name) != *name) {
         return std::nullopt;
     }
     return name;
@@ -314,7 +316,7 @@ FileError MountedFileSystem::Locate(std::string_view windowsPath, bool mustExist
             names.pop_back();
             continue;
         }
-        std::string name = CleanName(part);
+        std::string name = CleanWindowsName(part);
         if (name.empty()) return FileError::Refused;
         names.push_back(std::move(name));
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/FileSystem.h"
@@ -36,6 +37,11 @@ namespace kestro::host {
 // - Host names that could not be opened through a Windows path are not listed:
 //   those that are not UTF-8, hold a character Windows-1252 lacks or a '\', or
 //   that the rules above refuse.
+// The name one path component stands for under the rules above (trailing
+// dots and spaces dropped), or empty when a Windows path cannot hold it.
+// Separators are the caller's: a component never holds one.
+std::string CleanWindowsName(std::string_view name);
+
 class MountedFileSystem : public FileSystem {
 public:
     MountedFileSystem();

@@ -125,7 +125,7 @@ bool ReadScript(const std::string& file, std::vector<InputStep>& steps, std::str
     return true;
 }
 
-// One line for each box shown, since no one saw it.
+// One line for each box and saved-game prompt shown, since no one saw it.
 void ReportBoxes(HeadlessHost& host) {
     for (const ScriptedDialogs::Shown& shown : host.Answers().Log()) {
         std::string text = shown.text;
@@ -133,6 +133,10 @@ void ReportBoxes(HeadlessHost& host) {
             if (c == '\n' || c == '\r') c = ' ';
         }
         std::fprintf(stderr, "kestro: %s\n", text.c_str());
+    }
+    for (const ScriptedDialogs::PromptShown& shown : host.Answers().PromptLog()) {
+        std::fprintf(stderr, "kestro: %s prompt: %s\n", shown.prompt.title.c_str(),
+                     shown.answer.has_value() ? shown.answer->c_str() : "cancelled");
     }
 }
 

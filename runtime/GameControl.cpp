@@ -20,20 +20,6 @@ Path& CurrentPathStatic() {
     return path;
 }
 
-// Whether two paths name one file: the file system finds names without
-// regard to case.
-bool SameFile(const Path& a, const Path& b) {
-    if (Path::SameAs(a, b)) return true;
-    const String left = a.Text();
-    const String right = b.Text();
-    const char* x = left.Text();
-    const char* y = right.Text();
-    if (x == nullptr || y == nullptr) return false;
-    for (; *x != '\0' && *y != '\0'; ++x, ++y) {
-        if (std::tolower(static_cast<unsigned char>(*x)) != std::tolower(static_cast<unsigned char>(*y))) return false;
-    }
-    return *x == *y;
-}
 
 // Whether saving into the current game needs no name: it is a game of the
 // player's own, never the new-game template's copy.
@@ -48,6 +34,19 @@ void StartNewGame(GameSession& session, EventQueue& queue) {
 }
 
 }  // namespace
+
+bool SameFile(const Path& a, const Path& b) {
+    if (Path::SameAs(a, b)) return true;
+    const String left = a.Text();
+    const String right = b.Text();
+    const char* x = left.Text();
+    const char* y = right.Text();
+    if (x == nullptr || y == nullptr) return false;
+    for (; *x != '\0' && *y != '\0'; ++x, ++y) {
+        if (std::tolower(static_cast<unsigned char>(*x)) != std::tolower(static_cast<unsigned char>(*y))) return false;
+    }
+    return *x == *y;
+}
 
 GameSession* CurrentGameSession() { return gGameSession; }
 

@@ -63,6 +63,10 @@ public:
     virtual void StopView() = 0;
 };
 
+// Whether two paths name one file: the file system finds names without
+// regard to case.
+bool SameFile(const Path& a, const Path& b);
+
 // The installed session, or null; InstallGameSession answers the one it
 // replaces (null puts none back). The caller keeps ownership.
 GameSession* CurrentGameSession();

@@ -29,4 +29,15 @@ DialogResult ScriptedDialogs::ShowMessage(std::string_view caption, std::string_
     return answer;
 }
 
+std::optional<std::string> ScriptedDialogs::AskFileName(const FilePrompt& prompt) {
+    std::optional<std::string> answer;
+    if (!prompt.proposedName.empty()) answer = prompt.proposedName;
+    if (!fFileNames.empty()) {
+        answer = std::move(fFileNames.front());
+        fFileNames.pop_front();
+    }
+    fPromptLog.push_back(PromptShown{prompt, answer});
+    return answer;
+}
+
 }  // namespace kestro::host

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Dialogs.h"
 
 namespace kestro::host {
 
-// Answers message boxes from a script and keeps a log of every one shown. With
-// the script used up, a box is answered with its first button, as pressing Enter
-// on its default button would.
+// Answers message boxes and file prompts from two scripts and keeps a log of
+// every one shown. With its script used up, a box is answered with its first
+// button and a file prompt with the name it starts with (cancelled when that
+// is empty), as pressing Enter would.
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
@@ -24,14 +27,27 @@ public:
     DialogResult ShowMessage(std::string_view caption, std::string_view text, DialogButtons buttons,
                              DialogIcon icon) override;
 
+    struct PromptShown {
+        FilePrompt prompt;
+        std::optional<std::string> answer;
+    };
+
+    bool AnswersFilePrompts() const override { return true; }
+    std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
+
     void QueueAnswer(DialogResult answer) { fAnswers.push_back(answer); }
     const std::vector<Shown>& Log() const { return fLog; }
+    // A name typed into the next file prompt, or a cancel (nullopt).
+    void QueueFileName(std::optional<std::string> name) { fFileNames.push_back(std::move(name)); }
+    const std::vector<PromptShown>& PromptLog() const { return fPromptLog; }
 
     static DialogResult FirstButton(DialogButtons buttons);
 
 private:
     std::deque<DialogResult> fAnswers;
     std::vector<Shown> fLog;
+    std::deque<std::optional<std::string>> fFileNames;
+    std::vector<PromptShown> fPromptLog;
 };
 
 }  // namespace kestro::host

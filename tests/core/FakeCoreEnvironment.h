@@ -59,6 +59,14 @@ public:
                                    std::filesystem::copy_options::overwrite_existing, error);
         return !error;
     }
+    // Mounts a host folder as one more drive (the user's data folder U:, say);
+    // false when the letter is taken or the folder is missing.
+    bool MountFolder(char letter, const std::filesystem::path& folder) {
+        kestro::host::DriveInfo drive;
+        drive.letter = letter;
+        drive.hostFolder = folder;
+        return fFiles.Mount(drive);
+    }
     // What the machine shows before the code under test runs.
     void ShowCursor(uintptr_t cursor) { fCurrentCursor = cursor; }
     void SetStandardCursorsAvailable(bool available) { fStandardCursors = available; }

@@ -85,5 +85,26 @@ TEST(ScriptedDialogsTest, AnswersFromTheScriptThenWithTheFirstButtonAndLogsEach)
     EXPECT_EQ(dialogs.Log()[2].icon, DialogIcon::Error);
 }
 
+// A file prompt takes the scripted names (a cancel among them), then, with the
+// script used up, the name it starts with, and cancels when that is empty.
+TEST(ScriptedDialogsTest, AnswersFilePromptsFromTheirScriptThenWithTheProposedName) {
+    ScriptedDialogs dialogs;
+    dialogs.QueueFileName("Mine");
+    dialogs.QueueFileName(std::nullopt);
+    dialogs.QueueAnswer(DialogResult::No);
+    FilePrompt save{"Save", true, {"a.k", "b.k"}, "b.k"};
+    EXPECT_EQ(dialogs.AskFileName(save), std::optional<std::string>("Mine"));
+    EXPECT_EQ(dialogs.AskFileName(save), std::nullopt);
+    EXPECT_EQ(dialogs.AskFileName(save), std::optional<std::string>("b.k"));
+    const FilePrompt load{"Load", false, {"a.k"}, ""};
+    EXPECT_EQ(dialogs.AskFileName(load), std::nullopt);
+    ASSERT_EQ(dialogs.PromptLog().size(), 4u);
+    EXPECT_EQ(dialogs.PromptLog()[0].prompt.names, (std::vector<std::string>{"a.k", "b.k"}));
+    EXPECT_EQ(dialogs.PromptLog()[3].prompt.title, "Load");
+    // The message-box script is its own: its answer is still waiting.
+    EXPECT_TRUE(dialogs.Log().empty());
+    EXPECT_FALSE(dialogs.AskYesNo("Kestro", "Replace?"));
+}
+
 }  // namespace
 }  // namespace kestro::host

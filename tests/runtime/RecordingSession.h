@@ -1,8 +1,11 @@
 #pragma once
 
 // A recording stand-in for the running game and its game logic as leaving a
-// game sees it, for the tests of the game control and of the main menu.
+// game sees it, for the tests of the game control, the main menu and the
+// saved-game prompts: questions are answered fAnswer and the save prompt
+// fDialogName.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,7 @@ inline const Path kOwnSave(String("U:\\Mine.k"));
 class RecordingSession : public GameSession {
 public:
     Path SavedStatePath() override { return fStatePath; }
-    Path DefaultGamePath() override { return kTemplateCopy; }
+    Path DefaultGamePath() override { return fDefaultPath; }
     char SaveOnExitPreference() override { return fPreference; }
     bool AutoRewind() override { return fAutoRewind; }
     bool HasUnsavedChanges() override { return fUnsaved; }
@@ -40,6 +43,7 @@ public:
     void SyncLayers() override { fCalls.push_back("sync"); }
     void StopView() override { fCalls.push_back("stop view"); }
 
+    Path fDefaultPath = kTemplateCopy;
     Path fStatePath = kWorkingCopy;
     char fPreference = 'A';
     bool fAutoRewind = false;
