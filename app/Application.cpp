@@ -100,6 +100,7 @@ bool Application::CreateManagers() {
     fRuntimeContext.fScreenManager = fScreenManager.get();
     fDatabase = std::make_unique<GameDatabase>();
     fPreferences = fPreferencesFactory ? fPreferencesFactory() : nullptr;
+    fRuntimeContext.fPreferences = fPreferences.get();
     fTextLibrary = std::make_unique<ResourceModule>();
     fStringLibrary = std::make_unique<ResourceModule>();
     fCaptionText = std::make_unique<TypingCaptions>();
@@ -124,6 +125,7 @@ void Application::DeleteManagers() {
     fRuntimeContext.fAssetPlayers = nullptr;
     fRuntimeContext.fEnabledTable = nullptr;
     fRuntimeContext.fScreenManager = nullptr;
+    fRuntimeContext.fPreferences = nullptr;
     fRuntimeObjects.reset();
     fEnabledTable.reset();
     fScreenManager.reset();

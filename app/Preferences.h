@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/SoundVolume.h"
+
 // What start-up, shut-down and the game loop ask of the player's preferences:
 // the display choices, whether the intro is skipped, the action scenes'
 // difficulty, whether views change through transitions and live
@@ -35,6 +37,13 @@ public:
     virtual bool HintsOn() const { return false; }
     // How long a flashed text stays, twice over, in milliseconds.
     virtual uint32_t FlashTime() const { return 10; }
+    // "3D Sound": positioned sounds fade with their distance and are heard
+    // on their side.
+    virtual bool ThreeDSoundOn() const { return true; }
+    // The effect, music and dialog volumes.
+    virtual SoundVolume EffectVolume() const { return SoundVolume(SoundVolume::kMax); }
+    virtual SoundVolume MusicVolume() const { return SoundVolume(SoundVolume::kMax); }
+    virtual SoundVolume DialogVolume() const { return SoundVolume(SoundVolume::kMax); }
     // "Save Game On Exit": 'A' ask, 'N' never, 'Y' always; 0 when missing.
     virtual char SaveGameOnExit() const = 0;
     // "Auto Rewind": ending a game offers to go back to the last save.

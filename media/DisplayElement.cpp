@@ -138,6 +138,7 @@ bool DisplayElement::SetPlayDirection(int32_t) { return false; }
 bool DisplayElement::HasVolume() { return false; }
 SoundVolume DisplayElement::GetVolume() { return SoundVolume(0); }
 bool DisplayElement::SetVolume(const SoundVolume&) { return false; }
+bool DisplayElement::SetSoundBalance(const SoundBalance&) { return false; }
 
 bool DisplayElement::CanSetRate() { return false; }
 BoundedValue DisplayElement::GetRate() { return BoundedValue(); }

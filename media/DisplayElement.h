@@ -22,6 +22,7 @@
 #include "core/PixelFormat.h"
 #include "core/Rect.h"
 #include "core/Region.h"
+#include "core/SoundBalance.h"
 #include "core/SoundVolume.h"
 #include "core/String.h"
 #include "core/SurfaceRef.h"
@@ -123,6 +124,8 @@ public:
     virtual bool HasVolume();
     virtual SoundVolume GetVolume();
     virtual bool SetVolume(const SoundVolume& volume);
+    // The balance of the element's sound; false for an element without one.
+    virtual bool SetSoundBalance(const SoundBalance& balance);
 
     virtual bool CanSetRate();
     virtual BoundedValue GetRate();

@@ -205,7 +205,8 @@ public:
     uint32_t TrackPlayHints(int32_t index);
     void SetLoopHint(bool on);
     SoundBalance GetSoundBalance();
-    bool SetSoundBalance(const SoundBalance& balance);
+    // Applied to the first sound track.
+    bool SetSoundBalance(const SoundBalance& balance) override;
     int32_t FirstVideoTrack();
     void ShowTextTracks(bool on);
     bool FadeTrack(int32_t index, bool fadeIn, bool fade, const ScaledTime& length);

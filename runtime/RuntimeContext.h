@@ -24,6 +24,7 @@ class EnabledTable;
 class EventHolds;
 class EventQueue;
 class GameStateHolder;
+class Preferences;
 class KVCharView;
 class KVExplorable;
 class KVNav;
@@ -62,6 +63,8 @@ public:
     // The application's run queue, for work posted from outside a dispatch
     // (enabling an object later); none in a test that does not give one.
     EventQueue* fRunQueue = nullptr;
+    // The player's preferences; none in a test that does not give them.
+    const Preferences* fPreferences = nullptr;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
 };
