@@ -509,6 +509,8 @@ private:
     void PrepareCaptionText();
     // The caption text centred in the caption area, in the clear layer.
     void ShowCaption(const String& text);
+    // Shows (true) the idea icons that are hidden, or hides those shown.
+    void ShowIdeaIcons(bool shown);
     // One pass of the menu's intro: a service step for each element given,
     // the screen drawn, one frame waited.
     void PlayIntroPass(DisplayElement* first, DisplayElement* second);

@@ -11,11 +11,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "content/KVAssetRef.h"
 #include "core/LayoutConstants.h"
 #include "graphics/DcSurface.h"
 #include "media/FillElement.h"
 #include "media/TextElement.h"
 #include "platform/Window.h"
+#include "runtime/AssetPlayerObject.h"
+#include "runtime/ClipObject.h"
+#include "runtime/IconObject.h"
 #include "runtime/RuntimeObject.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"
@@ -43,6 +47,15 @@ constexpr int32_t kRelaidKinds[] = {kActionIconKind, kInventoryItemKind, kEmotio
 Rect CaptionBandInStage()
 {
     return Rect(0, kCaptionBandTop, kCaptionViewArea.Width(), kCaptionBandBottom);
+}
+
+// The live conversation box when it can be laid out, and its state word.
+ConversationBoxParts* LiveConversationBox(RuntimeObjectTable* objects, int32_t& state)
+{
+    RuntimeObject* box = objects != nullptr ? objects->FirstOfKind7() : nullptr;
+    if (box == nullptr) return nullptr;
+    state = box->GetState();
+    return dynamic_cast<ConversationBoxParts*>(box);
 }
 
 }  // namespace
@@ -129,3 +142,109 @@ void ScreenManager::ApplyCaptionSetting(bool captionsOn, EventQueue& queue)
     if (!captionsOn) ClearLayer();
 }
 
+
+void ScreenManager::ShowIdeaIcons(bool shown)
+{
+    RuntimeObjectTable* objects = Objects();
+    if (objects == nullptr) return;
+    for (RuntimeObject* object : objects->Snapshot(kIdeaIconKind)) {
+        auto* icon = dynamic_cast<IconObject*>(object);
+        if (icon == nullptr || (icon->GetState() != 0) == shown) continue;
+        ShowKind12Item(*icon, shown ? 1 : 0);
+    }
+}
+
+void ScreenManager::ShowAssetPlayer(AssetPlayerObject& player, int32_t show)
+{
+    player.SetState(show);
+    ClipObject* const media = player.Media();
+    DisplayElement* const element = media != nullptr ? media->Element() : nullptr;
+    KVAssetRef* const asset = media != nullptr ? media->Asset() : nullptr;
+    if (element == nullptr || asset == nullptr) return;
+    const bool visible = !element->GetBounds().IsEmpty();
+    const bool plain = IsPlainMovieMedia(media);
+    DisplayElement* const container = media->Backdrop();
+    // A positioned player has no container: its own element stands in the
+    // timed layer.
+    DisplayElement* const placed = container != nullptr ? container : element;
+    RuntimeObjectTable* const objects = Objects();
+
+    if (show == 0) {
+        if (!visible) {
+            if (CaptionsWanted(player.AssetId())) ClearLayer();
+            return;
+        }
+        fDirectMovie = nullptr;
+        if (container != nullptr && fViewMode != kDirect) SetBackdrop(false);
+        SyncLayer(&fCarriedLayer, kCarriedLayerKey);
+        if (player.HasPosition()) {
+            fTimedLayer.RemoveElement(placed);
+            SyncLayer(&fTimedLayer, kTimedLayerKey);
+        }
+        if (plain) {
+            IncludeRect();
+            fCompositor.InvalidateRect(GameFrameOf(*element));
+            ShowInventory(true);
+            ShowIdeaIcons(true);
+            int32_t boxState = 0;
+            ConversationBoxParts* box = LiveConversationBox(objects, boxState);
+            if (box != nullptr && boxState == 0) ShowConversationBox(*box, 1);
+        }
+        return;
+    }
+
+    player.SetStartPending(0);
+    SetPlayerInputBlock(player, 1);
+    element->SetActive(true);
+    if ((player.HasResumeTime() || player.HasSecondMark()) && element->HasSelection()) {
+        ScaledTime start(1000, 0);
+        ScaledTime end(1000, 0);
+        if (element->GetSelection(start, end)) {
+            if (player.HasResumeTime()) start = ScaledTime(player.ResumeTime(), start.Scale());
+            if (player.HasSecondMark()) end = ScaledTime(player.SecondMark(), end.Scale());
+            element->SetSelection(start, end);
+        }
+    }
+    if (player.HasResumeTime()) {
+        element->SetTime(ScaledTime(player.ResumeTime(), 1000));
+    } else {
+        element->GoToStart();
+    }
+
+    const bool hidden = asset->GetFlag6();
+    const bool pending = fHooks.fWorkPending && fHooks.fWorkPending();
+    if (!visible) {
+        if (CaptionsWanted(player.AssetId()) && !media->CaptionText().IsEmpty()) ShowCaption(media->CaptionText());
+    } else {
+        if (container != nullptr && fBackdropMode != 0) SetBackdrop(true);
+        if (plain) {
+            ShowInventory(false);
+            ShowIdeaIcons(false);
+            int32_t boxState = 0;
+            ConversationBoxParts* box = LiveConversationBox(objects, boxState);
+            if (box != nullptr && boxState != 0) ShowConversationBox(*box, 0);
+            DrawAreaAtOnce(kLayoutScreen, true);
+            ExcludeRect(GameFrameOf(*element));
+        }
+        fCompositor.RemoveLayer(&fCarriedLayer);
+        if (player.HasPosition()) {
+            fTimedLayer.RemoveElement(placed);
+            fTimedLayer.Add(placed, player.ScenePosition());
+            SyncLayer(&fTimedLayer, kTimedLayerKey);
+        }
+        if (!hidden && !pending) player.SetStartPending(1);
+        if (container == &ViewStage()) {
+            fDirectMovie = element;
+            SetViewMode(kDirect);
+        }
+        if (container != nullptr && fViewMode != kDirect) SetBackdrop(true);
+    }
+
+    if (hidden) {
+        element->Invalidate();
+        element->Task(Milliseconds(0));
+        return;
+    }
+    player.SetCompletionCallback();
+    if (!visible || pending) element->Play(1);
+}
