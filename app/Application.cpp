@@ -7,10 +7,12 @@
 #include "host/FileSystem.h"
 #include "host/Host.h"
 #include "host/WindowSystem.h"
+#include "media/HotspotMovieElement.h"
 #include "media/TextListBox.h"
 #include "platform/Cursor.h"
 #include "platform/FileAccess.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/AssetPlayerObject.h"
 #include "runtime/CalloutServices.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GoToView.h"
@@ -29,6 +31,10 @@ ActionHooks WorldActionHooks()
 {
     ActionHooks hooks = CurrentActionHooks();
     hooks.fRunSetView = &RunSetViewAction;
+    hooks.fMakeAssetPlayer = [](KVAssetRef& asset, bool loop, const std::optional<Point>& position) -> RuntimeObject* {
+        return new AssetPlayerObject(nullptr, &asset, loop ? 1 : 0, 1, position);
+    };
+    hooks.fStopPlayer = [](RuntimeObject& player, EventQueue&) { StopPlayingAsset(player); };
     return hooks;
 }
 
@@ -52,6 +58,9 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fEventHolds = &fEventHolds;
     fRuntimeContext.fRunQueue = &fEventQueue;
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
+    fRuntimeContext.fRemoveHotspotChanges = [this](const DisplayElement* element) {
+        RemoveHotspotChanges(dynamic_cast<const HotspotMovieElement*>(element));
+    };
     fRuntimeContext.fViewParts.fExplorable = [](KVExplorable& explorable) -> RuntimeObject* {
         return new ExplorableAreaObject(&explorable);
     };

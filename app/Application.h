@@ -286,8 +286,9 @@ private:
 
     // AssetPlayers. The builders (app/AssetBuilders.cpp) open the asset's
     // located file by its game path.
-    void ServiceAssetPlayers() override {}
-    SoundVolume MusicVolume() override { return SoundVolume(0); }
+    // Steps the live asset players (all of them).
+    void ServiceAssetPlayers() override;
+    SoundVolume MusicVolume() override;
     DisplayElement* BuildFill(const KVAssetRef& asset) override;
     DisplayElement* BuildPictureSequence(const KVAssetRef& asset) override;
     DisplayElement* BuildPaintedFill(const KVAssetRef& asset) override;

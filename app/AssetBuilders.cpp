@@ -1,15 +1,18 @@
-// The application's element builders for played assets: each makes the
+// The application's part in playing assets: stepping the live asset players,
+// the music volume, and the element builders, each of which makes the
 // element of one asset format from the asset's located file (or its colour
 // and rectangle), starts it, and answers null when it cannot be opened.
 #include <memory>
 
 #include "app/Application.h"
+#include "app/Preferences.h"
 #include "content/KVAssetRef.h"
 #include "media/FillElement.h"
 #include "media/HotspotMovieElement.h"
 #include "media/MovieElement.h"
 #include "media/PaintedFillElement.h"
 #include "media/PictureSequenceElement.h"
+#include "runtime/AssetPlayerObject.h"
 
 namespace {
 
@@ -73,4 +76,11 @@ DisplayElement* Application::BuildMovie(const KVAssetRef& asset, const ScaledTim
     element->Play(1);
     if (movieResult != nullptr) *movieResult = 1;
     return element.release();
+}
+
+void Application::ServiceAssetPlayers() { ::ServiceAssetPlayers(1); }
+
+SoundVolume Application::MusicVolume()
+{
+    return fPreferences != nullptr ? fPreferences->MusicVolume() : SoundVolume(SoundVolume::kMax);
 }

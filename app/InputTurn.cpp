@@ -6,6 +6,7 @@
 //     or a show, which is how an object becomes live.
 #include "app/Application.h"
 
+#include "runtime/AssetPlayerObject.h"
 #include "runtime/RuntimeObject.h"
 
 namespace {
@@ -27,6 +28,7 @@ void Application::ProcessEventQueue() {
     if (fEventQueue.IsEmpty()) return;
     fEventQueue.ToFirst();
     while (fEventQueue.HasCurrent()) {
+        ServiceAssetPlayers();
         ScreenEvent* const event = fEventQueue.CurrentEvent();
         RuntimeObject* const target = event->GetTarget();
         const int32_t kind = event->GetKind();
@@ -58,7 +60,9 @@ void Application::ProcessEventQueue() {
     }
     fEventQueue.ToLast();
     if (fEventQueue.Size() > kQueueShrinkAbove && fEventQueue.Count() < kQueueRoom) fEventQueue.SetCapacity(kQueueRoom);
+    StartPendingPlayers();
     if (fEventHolds.IsHoldSwitchOn() && fRuntimeObjects != nullptr && fRuntimeObjects->GetKind30List()->IsEmpty()) {
         fEventHolds.SetHoldSwitch(false);
+        SetFramelessPlayersSuspended(0, fEventQueue);
     }
 }

@@ -44,6 +44,10 @@ public:
     virtual SoundVolume EffectVolume() const { return SoundVolume(SoundVolume::kMax); }
     virtual SoundVolume MusicVolume() const { return SoundVolume(SoundVolume::kMax); }
     virtual SoundVolume DialogVolume() const { return SoundVolume(SoundVolume::kMax); }
+    // "Skip Clips": a double click on a movie ends it.
+    virtual bool SkipClips() const { return true; }
+    // "Closed Captioning": the captions of sounds and movies show.
+    virtual bool ClosedCaptioning() const { return false; }
     // "Save Game On Exit": 'A' ask, 'N' never, 'Y' always; 0 when missing.
     virtual char SaveGameOnExit() const = 0;
     // "Auto Rewind": ending a game offers to go back to the last save.

@@ -180,6 +180,7 @@ bool DisplayElement::SetFill(const Paint&) { return false; }
 bool DisplayElement::HasDoneCallback() { return false; }
 bool DisplayElement::SetDoneCallback(DoneCallback, uintptr_t) { return false; }
 bool DisplayElement::ClearDoneCallback() { return false; }
+bool DisplayElement::ClearDoneCallbackOf(DoneCallback, uintptr_t) { return false; }
 
 bool DisplayElement::RenderInto(DisplayElement*, const ScaledTime&) { return false; }
 bool DisplayElement::IsDeepSurface() { return false; }

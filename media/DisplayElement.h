@@ -162,6 +162,8 @@ public:
     virtual bool HasDoneCallback();
     virtual bool SetDoneCallback(DoneCallback callback, uintptr_t user);
     virtual bool ClearDoneCallback();
+    // Clears the done callback only while it is this pair; false otherwise.
+    virtual bool ClearDoneCallbackOf(DoneCallback callback, uintptr_t user);
 
     // 0 nothing visible, 1 the picture changes while the element runs, 2 a
     // still picture.

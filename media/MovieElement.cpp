@@ -594,6 +594,13 @@ bool MovieElement::ClearDoneCallback()
     return true;
 }
 
+bool MovieElement::ClearDoneCallbackOf(DoneCallback callback, uintptr_t user)
+{
+    if (fDoneCallback == nullptr || fDoneCallback->first != callback || fDoneCallback->second != user) return false;
+    fDoneCallback.reset();
+    return true;
+}
+
 int32_t MovieElement::UpdateKind()
 {
     const Rect bounds = GetBounds();

@@ -136,6 +136,7 @@ public:
     bool HasDoneCallback() override { return true; }
     bool SetDoneCallback(DoneCallback callback, uintptr_t user) override;
     bool ClearDoneCallback() override;
+    bool ClearDoneCallbackOf(DoneCallback callback, uintptr_t user) override;
 
     int32_t UpdateKind() override;
     int32_t MemoryKB() override;

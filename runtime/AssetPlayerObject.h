@@ -24,6 +24,7 @@ class ClipObject;
 class DisplayElement;
 class KVAssetRef;
 class KVVariable;
+class TimerHandOver;
 
 class AssetPlayerObject : public RuntimeObject {
 public:
@@ -109,7 +110,10 @@ public:
     void UpdatePositionalSound(int32_t force);
 
 private:
-    // Clears the done callback this player set and drops the media count.
+    // Takes back the done callback this player set, when it is still the
+    // element's, and forgets the player's handle.
+    void ClearCompletionCallback();
+    // Clears the done callback and drops the media count.
     void LetGoOfMedia();
 
     int32_t fOwnerKind = kNoOwnerKind;
@@ -117,6 +121,8 @@ private:
     ClipObject* fMedia = nullptr;
     // The element whose done callback names this player, if any.
     DisplayElement* fCallbackElement = nullptr;
+    TimerHandOver* fCallbackHandOver = nullptr;
+    int32_t fCallbackHandle = 0;
     ObjectRef<KVAssetRef> fAsset;
     int32_t fSkip = 0;
     int32_t fLoop = 0;
@@ -163,10 +169,12 @@ void RegisterViewStateVariable(KVVariable* variable);
 // While the view state is 'F', moves a 600-pixel-wide movie onto the view
 // stage; then sets the view state to 'a'.
 void MoveMovieToSecondSurface(AssetPlayerObject& player);
-// Stops the player's open element (preparing the stop first when flag is set)
-// and resets its sound.
+// Stops the player's open element; flag 1 is a skip, 0 an ordinary end.
 void StopPlayerMedia(AssetPlayerObject& player, int32_t flag);
 // Detaches the player and tells its live owner the media ended.
 void NotifyPlayerOwner(AssetPlayerObject& player, EventQueue& queue);
+// The script's stop of a playing asset: a player (kind 27) stops looping and
+// is marked stopped; a shared media object (kind 28) ends its loop.
+void StopPlayingAsset(RuntimeObject& object);
 // Blocks (nonzero) or unblocks (0) the event kinds a movie holds off.
 void SetPlayerInputBlock(AssetPlayerObject& player, int32_t value);

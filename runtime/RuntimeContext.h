@@ -21,6 +21,7 @@
 
 class AssetPlayers;
 class CaptionText;
+class DisplayElement;
 class EnabledTable;
 class EventHolds;
 class EventQueue;
@@ -57,6 +58,9 @@ public:
     ViewPartMakers fViewParts;
     // Empties the application's pending hotspot changes.
     std::function<void()> fClearHotspotChanges;
+    // Drops the application's pending hotspot changes of the element, or all
+    // of them for null.
+    std::function<void(const DisplayElement*)> fRemoveHotspotChanges;
     TimerHandOver* fTimerHandOver = nullptr;
     // The caption text that text objects and movies cancel; none in a test
     // that does not give one.
