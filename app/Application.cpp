@@ -6,6 +6,7 @@
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
+#include "host/VirtualKeys.h"
 #include "host/WindowSystem.h"
 #include "media/HotspotMovieElement.h"
 #include "media/TextListBox.h"
@@ -16,6 +17,7 @@
 #include "runtime/CalloutServices.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GoToView.h"
+#include "runtime/MainMenuScreen.h"
 #include "runtime/ScriptTimers.h"
 #include "runtime/SubliminalMessages.h"
 #include "runtime/TitleObject.h"
@@ -72,6 +74,14 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     };
     fCalloutServices = std::make_unique<CalloutServicesScope>(services);
     fFlowHooks.fMakeTitleObject = [](KVTitle& title) -> RuntimeObject* { return new TitleObject(&title); };
+    fFlowHooks.fMakeMainMenu = []() -> RuntimeObject* { return new MainMenuScreen(); };
+    MainMenuServices menuServices;
+    menuServices.fShiftHeld = [this] { return fHost.GetMachine().Keyboard().IsKeyDown(kestro::host::vk::kShift); };
+    menuServices.fPushPreferences = [this](int32_t mode) {
+        if (Settings() != nullptr) Settings()->PushToScript(mode);
+    };
+    menuServices.fSavedGameExtension = [this] { return SavedGameExtension(); };
+    fMainMenuServices = std::make_unique<MainMenuServicesScope>(menuServices);
     fFlowHooks.fDeleteAllScriptTimers = [] { ::DeleteAllScriptTimers(); };
     // The game-control state is this run's: no game open, no request waiting.
     ResetGameControl();
@@ -89,6 +99,7 @@ Application::~Application() {
     InstallGameMessageCursor(fPreviousMessageCursor);
     fActionHooks.reset();
     fCalloutServices.reset();
+    fMainMenuServices.reset();
     if (MainScrollList() == fMainScrollList.get()) SetMainScrollList(nullptr);
     if (&CurrentRuntimeContext() == &fRuntimeContext) InstallRuntimeContext(nullptr);
     if (CurrentGameSession() == fSession.get()) InstallGameSession(nullptr);

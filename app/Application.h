@@ -50,6 +50,7 @@
 
 class ActionHooksScope;
 class CalloutServicesScope;
+class MainMenuServicesScope;
 class TextListBox;
 class GameSession;
 
@@ -341,6 +342,9 @@ private:
     // What the callout bodies hand to this application; installed while it
     // lives.
     std::unique_ptr<CalloutServicesScope> fCalloutServices;
+    // What the main menu's buttons hand to this application; installed while
+    // it lives.
+    std::unique_ptr<MainMenuServicesScope> fMainMenuServices;
     // The one scrolling text list the scroll-text callouts move, made at
     // start-up.
     std::unique_ptr<TextListBox> fMainScrollList;

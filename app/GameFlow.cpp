@@ -9,6 +9,7 @@
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
 #include "runtime/ChapterProgress.h"
+#include "runtime/MenuCornerButton.h"
 #include "runtime/GameControl.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SubliminalMessages.h"
@@ -164,6 +165,8 @@ bool Application::OpenRequestedGame(const Path& path) {
     // The game always runs on the working copy; its open shows its own message.
     if (!OpenSavedGame(temp)) return false;
     if (fPreferences != nullptr) fPreferences->PushToScript(Preferences::kChanged);
+    // The strip at the top right brings the main menu back during play.
+    fEventQueue.PostAttach(new MenuCornerButton());
     if (RuntimeObject* const menu = fRuntimeObjects->FirstOfKind25()) {
         fEventQueue.PostShowState(0, menu);
         fEventQueue.PostDetach(menu);

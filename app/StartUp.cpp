@@ -20,7 +20,6 @@
 #include "platform/SystemInfo.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/CursorObject.h"
-#include "runtime/GameControl.h"
 #include "runtime/InterfaceCalloutBodies.h"
 #include "screens/GameMessages.h"
 #include "app/GameWindow.h"
@@ -199,13 +198,12 @@ void Application::BuildStartSteps() {
              if (app.Settings()->SkipIntro() || app.fIntro == nullptr) return StepResult::kContinue;
              return app.fIntro->Play(app) ? StepResult::kContinue : StepResult::kEnd;
          }},
-        // Until the main menu exists, start-up goes on into a new game, as
-        // the menu's New game does.
-        {"StartDefaultGame",
+        // The game opens on its main menu.
+        {"AttachMainMenu",
          [](Application& app) {
-             SetGameOpen(1);
-             SetGameStarted(1);
-             StartDefaultGame(*app.RunQueue());
+             if (app.fFlowHooks.fMakeMainMenu) {
+                 if (RuntimeObject* const menu = app.fFlowHooks.fMakeMainMenu()) app.RunQueue()->PostAttach(menu);
+             }
              return StepResult::kContinue;
          }},
     };

@@ -111,7 +111,8 @@ public:
     // Unless busy, steps the centre picture and the sound; steps the title and
     // the button movie while hovered, else makes them inactive.
     void Prepare() override;
-    // Activates, then asks for itself to be presented.
+    // Activates unless it is active already, then asks for itself to be
+    // presented.
     void OnActivate(ScreenEvent& event, EventQueue& queue) override;
     // The button actions.
     void OnMouseClick(ScreenEvent& event, EventQueue& queue) override;

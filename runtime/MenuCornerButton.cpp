@@ -4,9 +4,9 @@
 #include <array>
 
 #include "content/KVCursor.h"
-#include "runtime/CalloutServices.h"
 #include "runtime/CursorObject.h"
 #include "runtime/GameControl.h"
+#include "runtime/MainMenuScreen.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"
@@ -61,12 +61,9 @@ void OpenMainMenuAt(RuntimeObject* button, const PointerEvent& event, EventQueue
     SuspendRuntimeObjects(*table, 1, queue);
     RuntimeObject* menu = table->FirstOfKind25();
     SetResumeAvailable(1);
-    if (menu == nullptr) {
-        const auto& make = CurrentCalloutServices().fMakeMainMenu;
-        if (make) menu = make();
-    }
+    if (menu == nullptr) menu = new MainMenuScreen();
     queue.PostPointerUpdate(0, event.GetPoint(), button);
-    if (menu != nullptr) queue.PostAttach(menu);
+    queue.PostAttach(menu);
     queue.PostPointerUpdate(1, event.GetPoint(), nullptr);
 }
 

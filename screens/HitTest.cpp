@@ -14,8 +14,6 @@
 
 namespace {
 
-// The main menu corner button's area.
-const Rect kMenuCornerArea(501, 0, 640, 34);
 // A view whose element is this high covers the top strip's hint icon.
 constexpr int32_t kTallViewHeight = 400;
 
@@ -97,7 +95,7 @@ RuntimeObject* HintIconCandidate(RuntimeObjectTable& table, const Point& point)
 RuntimeObject* CornerButtonCandidate(RuntimeObjectTable& table, const Point& point)
 {
     RuntimeObject* const button = table.FirstOfKind(kMenuCornerButtonKind);
-    return button != nullptr && kMenuCornerArea.Contains(point) ? button : nullptr;
+    return button != nullptr && AreaContains(button, point) ? button : nullptr;
 }
 
 template <typename... Objects>

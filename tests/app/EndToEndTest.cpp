@@ -1,7 +1,8 @@
 // The game on the test title from start to a click, headless on the manual
-// clock, played from tests/app/end-to-end.script: real start-up opens a new
-// game, whose title's Object Activation turns the player to the pier facing
-// north; a press and release on the bollard fires its Mouse Click trigger,
+// clock, played from tests/app/end-to-end.script: real start-up opens on the
+// main menu, whose New game button opens a new game, whose title's Object
+// Activation turns the player to the pier facing north; a press and release
+// on the bollard fires its Mouse Click trigger,
 // whose Set View turns the player to the lighthouse. The same frames come
 // from the script played into the application and from the program run on
 // it (the ctest kestro_end_to_end_on_the_test_title names its shots folder).
@@ -161,10 +162,13 @@ TEST_F(EndToEndTest, AClickOnTheBollardTurnsThePlayerToTheLighthouse)
     ASSERT_TRUE(steps.has_value()) << error;
     ScriptPlayer player(*fApplication, *fHost, Shots());
 
-    // Up to the click: the game is open on the pier.
+    // Up to the click on the bollard: New game on the main menu, and the game
+    // is open on the pier.
     using Step = kestro::host::InputStep;
-    const auto click =
-        std::find_if(steps->begin(), steps->end(), [](const Step& step) { return step.kind == Step::Kind::Move; });
+    const auto click = std::find_if(steps->begin(), steps->end(), [](const Step& step) {
+        return step.kind == Step::Kind::Move && step.x == kPressX && step.y == kPressY;
+    });
+    ASSERT_NE(click, steps->end());
     ASSERT_TRUE(player.Play(std::vector<Step>(steps->begin(), click), &error)) << error;
     RuntimeObjectTable& table = *fApplication->RuntimeObjects();
     ASSERT_NE(table.FirstOfKind(kTitleKind), nullptr);
@@ -182,7 +186,10 @@ TEST_F(EndToEndTest, AClickOnTheBollardTurnsThePlayerToTheLighthouse)
     ObjectRef<KVTrigger> bollardClick(*clicks.FirstRef());
     ASSERT_FALSE(bollardClick.IsNull());
     const int32_t titleId = table.FirstOfKind(kTitleKind)->GetObjectId();
-    EXPECT_TRUE(InOrder(trace, {{kActivationEvent, kTitleKind, titleId},
+    EXPECT_EQ(table.FirstOfKind(kMainMenuKind), nullptr) << "the new game takes the menu away";
+    EXPECT_TRUE(InOrder(trace, {{kActivationEvent, kMainMenuKind, 0},
+                                {kMouseDownEvent, kMainMenuKind, 0},
+                                {kActivationEvent, kTitleKind, titleId},
                                 {kActivationEvent, kActionRunnerKind, 0},
                                 {kActivationEvent, kNodeKind, node->GetObjectId()},
                                 {kActivationEvent, kLocationKind, location->GetObjectId()},

@@ -32,9 +32,7 @@ protected:
         AppFixture::SetUp();
         Install();
         Start();
-        ASSERT_TRUE(StartUntil("StartDefaultGame"));
-        // Start-up's own request is carried out by the tests that want it.
-        ClearFlowRequest();
+        ASSERT_TRUE(StartUntil("PlayIntro"));
         fHost->Script().SetQuitWhenEmpty(false);
         GameFlowHooks hooks;
         hooks.fMakeTitleObject = [this](KVTitle& title) -> RuntimeObject* {

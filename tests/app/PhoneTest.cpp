@@ -113,8 +113,7 @@ protected:
         AppFixture::SetUp();
         Install(PhoneContent());
         Start();
-        ASSERT_TRUE(StartUntil("StartDefaultGame"));
-        ClearFlowRequest();
+        ASSERT_TRUE(StartUntil("PlayIntro"));
         fHost->Script().SetQuitWhenEmpty(false);
         // What start-up posted goes live, so that the queue holds only what
         // a test posts.

@@ -11,6 +11,9 @@
 #include "host/FileSystem.h"
 #include "program/ContentMaintenanceGuard.h"
 #include "reports/ContentMaintenance.h"
+#include "runtime/GameControl.h"
+#include "runtime/MainMenuScreen.h"
+#include "runtime/RuntimeObjectTable.h"
 #include "tests/app/AppFixture.h"
 
 namespace KESTRO_UNITY_ID {
@@ -38,8 +41,8 @@ class StartUpTest : public AppFixture {};
 
 // A whole run: every step, the loop until the script ends, and every undo;
 // the installed files keep their bytes, the template's copy is in the user's
-// folder, the working copy is gone. Start-up ends by starting the default
-// game, which hands the preferences to the script again.
+// folder, the working copy is gone. Start-up ends on the main menu: no game
+// starts, so the preferences go to the script once.
 TEST_F(StartUpTest, RunsEveryStepAndUndoesThemAll) {
     Install();
     const auto installed = Contents(Installed());
@@ -49,11 +52,27 @@ TEST_F(StartUpTest, RunsEveryStepAndUndoesThemAll) {
     EXPECT_EQ(fApplication->EndedAtStep(), "");
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
-    EXPECT_EQ(fPreferences.pushes, (std::vector<int32_t>{0, Preferences::kChanged}));
+    EXPECT_EQ(fPreferences.pushes, (std::vector<int32_t>{0}));
     EXPECT_EQ(fIntroPlays, 1);
     EXPECT_EQ(Contents(Installed()), installed);
     EXPECT_EQ(ReadHostFile(User() / "Kestro.gam"), ReadHostFile(Installed() / "Kestro.gam"));
     EXPECT_FALSE(fs::exists(User() / "Temp.gam"));
+}
+
+// The last step attaches the main menu and files no game request: the game
+// waits for the player's choice.
+TEST_F(StartUpTest, StartUpEndsOnTheMainMenu) {
+    Install();
+    Start();
+    ASSERT_TRUE(StartUntil("AttachMainMenu"));
+    fApplication->ProcessEventQueue();
+    RuntimeObject* const menu = fApplication->RuntimeObjects()->FirstOfKind25();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(dynamic_cast<MainMenuScreen*>(menu), nullptr);
+    EXPECT_EQ(menu->GetState(), 1) << "the menu is on the screen";
+    EXPECT_EQ(gPendingFlowRequest, nullptr);
+    EXPECT_FALSE(IsGameOpen());
+    Finish();
 }
 
 // The id of the object of the class that the saved game's enable records
@@ -76,7 +95,7 @@ int32_t DisabledObject(GameDatabase& database, int32_t classId) {
 TEST_F(StartUpTest, TheEnabledTableAnswersWhileTheGameIsOpen) {
     Install();
     Start();
-    ASSERT_TRUE(StartUntil("StartDefaultGame"));
+    ASSERT_TRUE(StartUntil("PlayIntro"));
     ASSERT_NE(fApplication->EnabledTable(), nullptr);
     EXPECT_TRUE(fApplication->EnabledTable()->IsLoaded());
     const int32_t off = DisabledObject(*fApplication->Database(), KVConversation::kClassId);

@@ -10,48 +10,14 @@
 
 #include "runtime/GameControl.h"
 #include "screens/EventQueue.h"
+#include "tests/runtime/RecordingSession.h"
 
 namespace KESTRO_UNITY_ID {
 
-const Path kTemplateCopy(String("U:\\Kestro.gam"));
-const Path kWorkingCopy(String("U:\\Temp.gam"));
-const Path kOwnSave(String("U:\\Mine.k"));
-
-class RecordingSession : public GameSession {
-public:
-    Path SavedStatePath() override { return fStatePath; }
-    Path DefaultGamePath() override { return kTemplateCopy; }
-    char SaveOnExitPreference() override { return fPreference; }
-    bool AutoRewind() override { return fAutoRewind; }
-    bool HasUnsavedChanges() override { return fUnsaved; }
-    bool Ask(uint32_t message) override {
-        fAsked.push_back(message);
-        return fAnswer;
-    }
-    void CaptureGameState(EventQueue&) override { fCalls.push_back("capture"); }
-    void SaveGameToFile(const String& name, EventQueue&) override {
-        fCalls.push_back(std::string("save ") + name.Text());
-    }
-    void OpenSaveScreen(EventQueue&, LeaveKind kind) override {
-        fCalls.push_back("save screen " + std::to_string(static_cast<int>(kind)));
-    }
-    SafeString AskSaveFileName() override {
-        fCalls.push_back("save dialog");
-        return fDialogName;
-    }
-    void PlaySavedSequence(EventQueue&) override { fCalls.push_back("sequence"); }
-    void SyncLayers() override { fCalls.push_back("sync"); }
-    void StopView() override { fCalls.push_back("stop view"); }
-
-    Path fStatePath = kWorkingCopy;
-    char fPreference = 'A';
-    bool fAutoRewind = false;
-    bool fUnsaved = false;
-    bool fAnswer = true;
-    SafeString fDialogName;
-    std::vector<uint32_t> fAsked;
-    std::vector<std::string> fCalls;
-};
+using game_control_fixtures::kOwnSave;
+using game_control_fixtures::kTemplateCopy;
+using game_control_fixtures::kWorkingCopy;
+using game_control_fixtures::RecordingSession;
 
 class GameControlTest : public testing::Test {
 protected:
