@@ -367,9 +367,6 @@ public:
     void ShowTimedElement(RuntimeObject& object, int32_t show);
     // Kinds 35 and 36: the text element in the text layer.
     void ShowTextObject(TextObject& object, int32_t show);
-    // Puts the main menu on the screen (1), playing its intro the first time,
-    // or takes it off (0).
-    void ShowMainMenu(MainMenuScreen& menu, int32_t show);
     // Kind 38: with a nonzero value, the text shown for half the flash time
     // while the main thread waits, then taken away again.
     void FlashElement(TextObject& object, int32_t value);
