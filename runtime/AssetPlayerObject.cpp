@@ -188,12 +188,16 @@ RuntimeObject* AssetPlayerObject::Show(ScreenEvent& event, EventQueue& queue)
     RuntimeObject* const shown = RuntimeObject::Show(event, queue);
     ClipObject* const media =
         GetMediaObject(fAsset.Get(), queue, HasPosition() ? nullptr : GetSecondaryApplicationObject());
-    // The media object builds its element at once, so that the show-state
-    // finds it.
-    if (media != nullptr) media->Play(event, queue);
     LetGoOfMedia();
     fMedia = media;
     return shown;
+}
+
+void AssetPlayerObject::RequestPlay(ScreenEvent& event, EventQueue& queue)
+{
+    if (fMedia == nullptr || fPlayRequested) return;
+    fMedia->Play(event, queue);
+    fPlayRequested = true;
 }
 
 void AssetPlayerObject::Hide(ScreenEvent& event, EventQueue& queue)
@@ -201,12 +205,13 @@ void AssetPlayerObject::Hide(ScreenEvent& event, EventQueue& queue)
     RuntimeObject::Hide(event, queue);
     if (fMedia == nullptr) return;
     StopPlayerMedia(*this, 0);
-    // The play request of Show is undone here, the lookup's activation by the
-    // posted deactivation.
+    // The play request of the show-state is undone here, the lookup's
+    // activation by the posted deactivation.
     ClipObject* const media = fMedia;
-    LetGoOfMedia();
+    const bool requested = fPlayRequested;
     media->AddRef();
-    media->Stop(event, queue);
+    LetGoOfMedia();
+    if (requested) media->Stop(event, queue);
     queue.PostDetachAndHide(media);
     media->Release();
 }
@@ -240,6 +245,9 @@ void AssetPlayerObject::OnCommand(ScreenEvent& event, EventQueue& queue)
         ShowPlayerElement(*this, 0);
         return;
     }
+    // The media object was filed while the player was shown; its element is
+    // built now.
+    RequestPlay(event, queue);
     DisplayElement* const element = MediaElement();
     if (element == nullptr || !element->IsOpen()) {
         NotifyPlayerOwner(*this, queue);
@@ -379,6 +387,7 @@ void AssetPlayerObject::LetGoOfMedia()
     if (fMedia == nullptr) return;
     ClipObject* const media = fMedia;
     fMedia = nullptr;
+    fPlayRequested = false;
     media->Release();
 }
 

@@ -6,8 +6,10 @@
 // operations that walk the live players.
 // (1) The player holds one count of its asset for its whole life and one
 //     count of the media object from Show until it lets go of it (Hide, the
-//     destructor); while it holds media with an element, that element's done
-//     callback names this player, and letting go of the media clears it.
+//     destructor); its first nonzero show-state asks the media for one play
+//     of its element, which Hide gives back. Once its element was shown, the
+//     element's done callback names this player, until the player lets go of
+//     the media or another registration replaces it.
 // (2) Input blocks are counted: each player blocks and unblocks its event
 //     kinds once, so nested players keep the blocks until the last lets go.
 // (3) A player whose stopped or start-pending flag is set is never serviced.
@@ -113,12 +115,16 @@ private:
     // Takes back the done callback this player set, when it is still the
     // element's, and forgets the player's handle.
     void ClearCompletionCallback();
+    // Asks the held media, once, to build and play its element.
+    void RequestPlay(ScreenEvent& event, EventQueue& queue);
     // Clears the done callback and drops the media count.
     void LetGoOfMedia();
 
     int32_t fOwnerKind = kNoOwnerKind;
     RuntimeObject* fOwner = nullptr;
     ClipObject* fMedia = nullptr;
+    // The held media was asked to play; undone when it is let go.
+    bool fPlayRequested = false;
     // The element whose done callback names this player, if any.
     DisplayElement* fCallbackElement = nullptr;
     TimerHandOver* fCallbackHandOver = nullptr;

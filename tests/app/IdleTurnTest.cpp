@@ -276,23 +276,28 @@ TEST_P(TurnOrderTest, StepsRunInTheirOrderAndTheTurnEndsAsTheRequestsSay) {
 const Call kStepMedia{"step media", -1, 0};
 const Call kInput{"command 4", kViewKind, 2};
 const Call kButton{"registered", kHotspotButtonKind, 9};
+// The input turn steps the media before each event it delivers: the input,
+// the new button's activation and its show (which notes nothing).
+const Trace kInputTurn{kStepMedia, kInput, kStepMedia, kButton, kStepMedia};
+
+Trace Joined(const Trace& first, const Trace& second)
+{
+    Trace joined = first;
+    joined.insert(joined.end(), second.begin(), second.end());
+    return joined;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     IdleTurn, TurnOrderTest,
     testing::Values(
-        TurnCase{"NothingPendingEndsWithTheRedraw", false, false, {kStepMedia, kInput, kButton, {"redraw", -1, 0}}},
-        TurnCase{"AGameRequestStopsTheMediaAndEndsWithItsStepAndAnInputTurn",
-                 false,
-                 true,
-                 {kInput, kButton, {"flow step", -1, 0}, {"command 8", kViewKind, 2}}},
-        TurnCase{"ADiscRequestEndsWithItsStepAndAnInputTurn",
-                 true,
-                 false,
-                 {kStepMedia, kInput, kButton, {"disc step", -1, 0}, {"command 7", kViewKind, 2}}},
-        TurnCase{"ADiscRequestGoesBeforeAGameRequest",
-                 true,
-                 true,
-                 {kInput, kButton, {"disc step", -1, 0}, {"command 7", kViewKind, 2}}}),
+        TurnCase{"NothingPendingEndsWithTheRedraw", false, false,
+                 Joined(Joined({kStepMedia}, kInputTurn), {{"redraw", -1, 0}})},
+        TurnCase{"AGameRequestStopsTheMediaAndEndsWithItsStepAndAnInputTurn", false, true,
+                 Joined(kInputTurn, {{"flow step", -1, 0}, kStepMedia, {"command 8", kViewKind, 2}})},
+        TurnCase{"ADiscRequestEndsWithItsStepAndAnInputTurn", true, false,
+                 Joined(Joined({kStepMedia}, kInputTurn), {{"disc step", -1, 0}, kStepMedia, {"command 7", kViewKind, 2}})},
+        TurnCase{"ADiscRequestGoesBeforeAGameRequest", true, true,
+                 Joined(kInputTurn, {{"disc step", -1, 0}, kStepMedia, {"command 7", kViewKind, 2}})}),
     [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.fName); });
 
 // A hotspot that comes into view, by difficulty, and the area its button gets.

@@ -168,6 +168,35 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
 
+// Taking back a done callback clears it only while it is the same pair, so a
+// later registration on a shared element survives the earlier holder.
+TEST_F(MovieTest, ADoneCallbackIsTakenBackOnlyByItsOwnPair)
+{
+    struct Case {
+        const char* name;
+        bool sameUser;
+        bool sameFunction;
+        int doneCalls;
+    };
+    uint64_t now = 0;
+    for (const Case& c : {Case{"own pair", true, true, 0}, Case{"another user", false, true, 1},
+                          Case{"another function", true, false, 1}}) {
+        MovieElement movie;
+        At(movie, now);
+        ASSERT_TRUE(movie.Open("clip.mov"));
+        int doneCalls = 0;
+        int otherCalls = 0;
+        movie.SetDoneCallback(&CountCall, reinterpret_cast<uintptr_t>(&doneCalls));
+        const uintptr_t user = reinterpret_cast<uintptr_t>(c.sameUser ? &doneCalls : &otherCalls);
+        const DoneCallback function = c.sameFunction ? &CountCall : [](uintptr_t) {};
+        EXPECT_EQ(movie.ClearDoneCallbackOf(function, user), c.doneCalls == 0) << c.name;
+        movie.Play(1);
+        now += 2000;
+        At(movie, now);
+        EXPECT_EQ(doneCalls, c.doneCalls) << c.name;
+    }
+}
+
 TEST_F(MovieTest, LoopingForeverIsNeverDone)
 {
     MovieElement movie;
