@@ -16,8 +16,10 @@
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CalloutServices.h"
 #include "runtime/ExplorableAreaObject.h"
+#include "runtime/GameControl.h"
 #include "runtime/GoToView.h"
 #include "runtime/MainMenuScreen.h"
+#include "runtime/SavedGameDialogs.h"
 #include "runtime/ScriptTimers.h"
 #include "runtime/SubliminalMessages.h"
 #include "runtime/TitleObject.h"
@@ -81,6 +83,16 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
         if (Settings() != nullptr) Settings()->PushToScript(mode);
     };
     menuServices.fSavedGameExtension = [this] { return SavedGameExtension(); };
+    // The chosen saved game opens through the game-flow step, which checks it
+    // and goes back to the menu when it cannot be played.
+    menuServices.fLoadFromPrompt = [](EventQueue& queue) {
+        const SafeString path = LoadGameFileDialog(queue);
+        if (path.IsEmpty()) return false;
+        SetCurrentGameAndRequestLoad(Path(path), queue);
+        SetGameOpen(1);
+        SetGameStarted(1);
+        return true;
+    };
     fMainMenuServices = std::make_unique<MainMenuServicesScope>(menuServices);
     fFlowHooks.fDeleteAllScriptTimers = [] { ::DeleteAllScriptTimers(); };
     // The game-control state is this run's: no game open, no request waiting.

@@ -160,6 +160,9 @@ RuntimeObject* MainMenuScreen::Show(ScreenEvent& event, EventQueue& queue)
         {fMenuSound, kMenuSoundAsset, nullptr},         {fTitle, kTitleAsset, &kTitleArea},
         {fButtonMovie, kButtonMovieAsset, &kButtonColumn},
     };
+    // Elements of an earlier showing leave their layers before they go.
+    fBackLayer.RemoveAll();
+    fOverlayLayer.RemoveAll();
     for (const Row& row : rows) {
         delete row.fMember;
         row.fMember = BuildMenuAsset(row.fAsset);
@@ -167,13 +170,13 @@ RuntimeObject* MainMenuScreen::Show(ScreenEvent& event, EventQueue& queue)
     }
     // The pictures lie over the frame, in the order of the rows: the layer
     // draws its first entry beneath the others.
-    fBackLayer.RemoveAll();
     for (DisplayElement* element : {fButtonMovie, fTitle, fCentrePicture, fLeftPicture}) {
         if (element != nullptr) fBackLayer.Add(element, Point());
     }
     if (fFrame.SurfaceOf()->IsValid()) fBackLayer.Add(&fFrame, kScreenArea.TopLeft());
+    delete fResumeOverlay;
+    fResumeOverlay = nullptr;
     if (IsResumeAvailable()) {
-        delete fResumeOverlay;
         fResumeOverlay = BuildMenuAsset(kResumeOverlayAsset);
         if (IsResumeAvailable()) PlaceResumeOverlay(true);
     }

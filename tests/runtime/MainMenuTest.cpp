@@ -222,6 +222,23 @@ TEST_F(MainMenuTest, ShowingBuildsTheMediaInTheirAreasAndAsksToBePresented)
     EXPECT_EQ(menu->ButtonIntroEnd().Count(), 5000u * MenuElement::kScale / 1000);
 }
 
+// Showing again replaces the media: each new element stands in its layer
+// once, and none of the first showing is left there.
+TEST_F(MainMenuTest, ShowingAgainReplacesTheMediaInTheLayers)
+{
+    SetResumeAvailable(1);
+    MainMenuScreen* const menu = LiveMenu();
+    const uint32_t layered = menu->BackLayer().ElementCount();
+    fWorld.fQueue.PostShow(menu);
+    fWorld.Pump();
+    EXPECT_EQ(menu->BackLayer().ElementCount(), layered);
+    for (DisplayElement* element : {menu->LeftPicture(), menu->CentrePicture(), menu->Title(), menu->ButtonMovie()}) {
+        EXPECT_TRUE(menu->BackLayer().Contains(element));
+    }
+    EXPECT_EQ(menu->OverlayLayer().ElementCount(), 1u);
+    EXPECT_TRUE(menu->OverlayLayer().Contains(menu->ResumeOverlay()));
+}
+
 TEST_F(MainMenuTest, AMissingAssetLeavesItsElementOutAndTheButtonsStillWork)
 {
     fMissingAsset = MainMenuScreen::kButtonMovieAsset;

@@ -877,4 +877,45 @@ TEST_F(TestTitleFilesTest, ThePhoneAndTheEmailAnswersHaveTheirFixedIds) {
     });
 }
 
+struct MenuAssetCase {
+    int32_t id;
+    const char* file;
+    int32_t width;         // a movie's picture size; 0 for a sound or picture
+    int32_t height;
+    int32_t milliseconds;  // the least a movie or sound runs
+};
+
+// The main menu finds its media by fixed asset ids; each names its file in
+// the install folder, and the movies fit the menu's areas and run past the
+// menu's times (the button movie past the last highlight, the centre picture
+// past its intro).
+TEST_F(TestTitleFilesTest, TheMenuAssetsHaveTheirIdsFilesAndTimes) {
+    const std::vector<MenuAssetCase> cases = {
+        {49583, "menu-left.pic", 0, 0, 0},          {49585, "menu-centre.mov", 388, 310, 7066},
+        {49587, "menu-buttons.mov", 168, 480, 11500}, {49589, "menu-title.mov", 352, 60, 1000},
+        {72895, "menu-resume.pic", 0, 0, 0},         {94320, "menu-sound.wav", 0, 0, 1000},
+        {67518, "menu-click.wav", 0, 0, 100},
+    };
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        for (const MenuAssetCase& c : cases) {
+            ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(c.id, &database);
+            ASSERT_FALSE(asset.IsNull()) << c.id;
+            EXPECT_EQ(Text(asset->FindVersion(0)), c.file);
+        }
+    });
+    for (const MenuAssetCase& c : cases) {
+        EXPECT_TRUE(std::filesystem::exists(fFolder / "out" / c.file)) << c.file;
+        if (c.milliseconds == 0) continue;
+        std::string error;
+        std::unique_ptr<kestro::host::MovieSource> movie =
+            kestro::host::OpenMovieSource(fFolder / "out" / c.file, &error);
+        ASSERT_NE(movie, nullptr) << c.file << ": " << error;
+        EXPECT_GE(movie->Duration() * 1000 / movie->TimeScale(), c.milliseconds) << c.file;
+        if (c.width == 0) continue;
+        ASSERT_FALSE(movie->Tracks().empty()) << c.file;
+        EXPECT_EQ(movie->Tracks()[0].width, c.width) << c.file;
+        EXPECT_EQ(movie->Tracks()[0].height, c.height) << c.file;
+    }
+}
+
 }  // namespace

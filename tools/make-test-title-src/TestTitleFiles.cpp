@@ -11,6 +11,7 @@
 #include "host/PathProblems.h"
 #include "objectdb/base/FailureFrame.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
+#include "tools/make-test-title-src/TestTitleMenuMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
 #include "tools/make-test-title-src/TitleDescription.h"
 
@@ -81,7 +82,9 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
         return failed;
     }
     if (!written) return CNeoFailure::kBadData;
-    return WriteViewPictures(folder, message) && WriteViewMovie(folder, message) ? 0 : CNeoFailure::kBadData;
+    return WriteViewPictures(folder, message) && WriteViewMovie(folder, message) && WriteMenuMedia(folder, message)
+               ? 0
+               : CNeoFailure::kBadData;
 }
 
 int32_t MakeTestTitle(const std::filesystem::path& description, const std::filesystem::path& folder,

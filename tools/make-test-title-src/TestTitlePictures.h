@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "host/raster/PixelBuffer.h"
@@ -34,6 +35,15 @@ inline constexpr std::array<ViewPicture, 2> kViewPictures{{
 
 // The picture file's bytes.
 std::string ViewPictureFile(const ViewPicture& picture);
+// The bytes of a picture file of the size, upright stripes of equal width,
+// left to right.
+std::string StripedPictureFile(int32_t width, int32_t height, std::span<const kestro::host::Quad> stripes);
+// Writes the bytes into the folder's file, replacing it; false with message
+// set when it cannot be written.
+bool WriteTitleFile(const std::filesystem::path& path, const std::string& bytes, std::string& message);
+// Runs the ffmpeg command with the arguments that give its input and codec,
+// writing path; false with message set (and no file left) when it fails.
+bool WriteWithFfmpeg(const std::string& arguments, const std::filesystem::path& path, std::string& message);
 
 // Writes every view picture into the folder, replacing it; false with message
 // set when one cannot be written.
