@@ -1,7 +1,7 @@
 // The screen manager's presentation of played media: an asset player's
 // element with its closed caption and full-screen movies drawn straight into
-// the window, the main menu with the intro it plays once a run, and the
-// caption band that the closed-caption preference adds under the view.
+// the window, and the caption band that the closed-caption preference adds
+// under the view.
 // (1) The caption text element stands in the clear layer only while a
 //     captioned sound plays; taking the sound off empties the layer.
 // (2) The caption band is painted in the view stage always, and in the

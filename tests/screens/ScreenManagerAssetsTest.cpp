@@ -179,8 +179,8 @@ protected:
 
     static constexpr int32_t kCaptionedAsset = 7001;
 
-    // A live player of a file asset whose media is fetched and built as its
-    // show does it.
+    // A live player of a file asset whose media is fetched as its show does
+    // it, with the element built as its show-state asks for it.
     AssetPlayerObject& Player(const char* file, int32_t id, std::optional<Point> position = std::nullopt,
                               bool hidden = false)
     {
@@ -194,6 +194,7 @@ protected:
         fTable.Add(&player);
         ShowEvent event(&player);
         player.Show(event, fQueue);
+        player.Media()->Play(event, fQueue);
         return player;
     }
     RecordingElement& ElementOf(AssetPlayerObject& player)
