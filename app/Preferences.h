@@ -48,6 +48,9 @@ public:
     virtual bool SkipClips() const { return true; }
     // "Closed Captioning": the captions of sounds and movies show.
     virtual bool ClosedCaptioning() const { return false; }
+    // "Inventory": 'V' the inventory items stay in view, 'H' they show only
+    // while the inventory is open.
+    virtual char InventoryMode() const { return 'H'; }
     // "Save Game On Exit": 'A' ask, 'N' never, 'Y' always; 0 when missing.
     virtual char SaveGameOnExit() const = 0;
     // "Auto Rewind": ending a game offers to go back to the last save.

@@ -168,6 +168,10 @@ void Application::BuildStartSteps() {
              hooks.fRolloverTextOn = [&app] { return app.Settings()->RolloverText(); };
              hooks.fFlashTime = [&app] { return app.Settings()->FlashTime(); };
              hooks.fLanguage = [&app] { return app.GetLanguage(); };
+             hooks.fCaptionsOn = [&app] { return app.Settings()->ClosedCaptioning(); };
+             hooks.fEffectsSilent = [&app] { return app.Settings()->EffectVolume().Level() == SoundVolume::kMin; };
+             hooks.fSkipIntro = [&app] { return app.Settings()->SkipIntro(); };
+             hooks.fInventoryMode = [&app] { return app.Settings()->InventoryMode(); };
              hooks.fStrings = &app.Strings();
              hooks.fApplicationCursor = app.Cursor();
              screen.SetHooks(std::move(hooks));

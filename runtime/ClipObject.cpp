@@ -17,6 +17,8 @@ ClipObject::ClipObject(KVAssetRef* asset, DisplayElement* backdrop) : fBackdrop(
     const MediaSettings* const settings = CurrentRuntimeContext().fMediaSettings;
     fFormat = settings != nullptr ? GetAssetFormat(*settings, asset) : GetAssetFormat(MediaSettings(), asset);
     if (asset != nullptr) SetDefinition(asset, static_cast<int32_t>(asset->GetTriggerListId()));
+    const RuntimeContext& context = CurrentRuntimeContext();
+    if (asset != nullptr && context.fAssetCaption) fCaptionText = context.fAssetCaption(static_cast<int32_t>(asset->fID));
 }
 
 ClipObject::~ClipObject() { DeleteElement(); }

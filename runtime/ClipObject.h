@@ -78,6 +78,10 @@ public:
     uint32_t Format() const { return fFormat; }
     // What Play built, as AssetBuildStatus says.
     int32_t BuildStatus() const { return fStatus; }
+    // The closed caption of the asset: what the runtime context's caption
+    // source gave for it when the clip was made, empty without one.
+    const SafeString& CaptionText() const { return fCaptionText; }
+    void SetCaptionText(const String& text) { fCaptionText = SafeString(text); }
 
 private:
     void DeleteElement();
@@ -94,6 +98,7 @@ private:
     int32_t fQuietDeactivate = 0;
     bool fRegistered = false;
     bool fLetGo = false;
+    SafeString fCaptionText;
 };
 
 // The live clip of the asset, with one more count, or a new one; either way

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "core/Rect.h"
+#include "core/String.h"
 
 class AssetPlayers;
 class CaptionText;
@@ -67,6 +68,8 @@ public:
     // The application's run queue, for work posted from outside a dispatch
     // (enabling an object later); none in a test that does not give one.
     EventQueue* fRunQueue = nullptr;
+    // The closed caption of an asset by its id; no captions when empty.
+    std::function<SafeString(int32_t assetId)> fAssetCaption;
     // The player's preferences; none in a test that does not give them.
     const Preferences* fPreferences = nullptr;
 

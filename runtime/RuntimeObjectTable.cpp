@@ -175,6 +175,15 @@ void RefreshItemList(RuntimeObjectTable& table, int32_t kind, EventQueue& queue)
     }
 }
 
+void RelayoutKind(RuntimeObjectTable& table, int32_t kind, EventQueue& queue)
+{
+    for (RuntimeObject* object : table.Snapshot(kind)) {
+        if (object->GetState() == 0) continue;
+        queue.PostShowState(0, object);
+        queue.PostShowState(1, object);
+    }
+}
+
 void SuspendRuntimeObjects(RuntimeObjectTable& table, int32_t flag, EventQueue& queue)
 {
     SuspendScriptTimers(flag);

@@ -124,6 +124,9 @@ private:
 // shown before its activation (the deactivation alone would leave it shown),
 // then a deactivation event.
 void RefreshItemList(RuntimeObjectTable& table, int32_t kind, EventQueue& queue);
+// Lays the shown objects of the kind out again: each object with a screen
+// state gets a command event with 0, then one with 1.
+void RelayoutKind(RuntimeObjectTable& table, int32_t kind, EventQueue& queue);
 
 // Pauses (1) or resumes (0) the script timers and every live object.
 void SuspendRuntimeObjects(RuntimeObjectTable& table, int32_t flag, EventQueue& queue);

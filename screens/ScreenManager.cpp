@@ -109,6 +109,7 @@ bool ScreenManager::Attach(Window* window)
     ResizeViewStage();
     Element::FillColor(stage, Color::FromStandard(18));
     SetViewMode(kComposited);
+    PrepareCaptionText();
 
     // A conversation box without its texts could not be used: that is a
     // failure of the screen like the others.

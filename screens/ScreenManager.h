@@ -38,6 +38,7 @@
 class AssetPlayerObject;
 class ClipObject;
 class DisplayElement;
+class EventQueue;
 class IconObject;
 class Kind4Object;
 class KVVariable;
@@ -46,6 +47,7 @@ class MainMenuScreen;
 class ResourceModule;
 class RuntimeObject;
 class RuntimeObjectTable;
+class String;
 class TextElement;
 class TextListBox;
 class TextObject;
@@ -95,6 +97,13 @@ inline constexpr uint32_t kTransitionFrameMilliseconds = 20;
 // panels own their elements through it.
 FillElement& ViewStage();
 DisplayElement* GetSecondaryApplicationObject();
+// The one text element that shows the closed caption of a playing sound in
+// the clear layer; Attach gives it its font and colour.
+TextElement& CaptionTextElement();
+// Whether the main menu's intro has played in this run; only the menu's
+// first presentation plays it.
+bool IntroPlayed();
+void SetIntroPlayed(bool played);
 
 // What the screen manager reads of the application; each member may be left
 // empty (origin (0, 0), captions off, no pending work, no players,
@@ -118,6 +127,12 @@ struct ScreenManagerHooks {
     std::function<uint32_t()> fFlashTime;
     // The application's language code (0 when empty).
     std::function<int32_t()> fLanguage;
+    // Whether the effects volume preference is 0 (false when empty).
+    std::function<bool()> fEffectsSilent;
+    // The Skip Intro preference (off when empty).
+    std::function<bool()> fSkipIntro;
+    // The inventory mode preference, 'V' or 'H' ('H' when empty).
+    std::function<char()> fInventoryMode;
 };
 
 // One strip of items: where its elements go and which way it grows.
@@ -352,9 +367,6 @@ public:
     void ShowTimedElement(RuntimeObject& object, int32_t show);
     // Kinds 35 and 36: the text element in the text layer.
     void ShowTextObject(TextObject& object, int32_t show);
-    // Puts the main menu on the screen (1), playing its intro the first time,
-    // or takes it off (0).
-    void ShowMainMenu(MainMenuScreen& menu, int32_t show);
     // Kind 38: with a nonzero value, the text shown for half the flash time
     // while the main thread waits, then taken away again.
     void FlashElement(TextObject& object, int32_t value);
@@ -406,14 +418,24 @@ public:
     // Empties the clear layer.
     void ClearLayer();
 
+    // --- Played media and the main menu.
     // Kind 27: puts the player's element on the screen (show nonzero) with
     // its closed caption, a full-screen movie drawn straight into the
     // window, or takes it off again. The value is stored in the player's
     // state word.
     void ShowAssetPlayer(AssetPlayerObject& player, int32_t show);
+    // Kind 25: composes the menu alone over the screen and plays its intro
+    // the first time in a run (unless skipped), or takes it away.
+    void ShowMainMenu(MainMenuScreen& menu, int32_t show);
+    // Lays the screen out for captions on or off: the view area, the band
+    // under it, a direct movie's place, the item strips and the shown items.
+    void ApplyCaptionSetting(bool captionsOn, EventQueue& queue);
     // Paints the caption band under the view area with standard colour 18:
     // in the view stage always, in the window too while the view is direct.
     void ClearCaptionBand();
+    // Whether the asset's closed caption is shown: with the preference on,
+    // or for a few assets while the effects are silent.
+    bool CaptionsWanted(int32_t assetId) const;
     // The conversation box's two topic lists in the list layer (0x80400),
     // the new topics current while there are any, with the marker when no
     // topic is new; hiding keeps the current list's index in the box.
@@ -484,6 +506,15 @@ private:
     void ShowInventory(bool shown);
     Rect GameFrameOf(DisplayElement& element) const;
     void ReleaseViewVariables();
+    // Gives the caption text element its font, colour and unlimited width.
+    void PrepareCaptionText();
+    // The caption text centred in the caption area, in the clear layer.
+    void ShowCaption(const String& text);
+    // Shows (true) the idea icons that are hidden, or hides those shown.
+    void ShowIdeaIcons(bool shown);
+    // One pass of the menu's intro: a service step for each element given,
+    // the screen drawn, one frame waited.
+    void PlayIntroPass(DisplayElement* first, DisplayElement* second);
 
     Paint fBackdropPaints[3];
     int32_t fBackdropMode = 0;
