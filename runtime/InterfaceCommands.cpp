@@ -22,6 +22,7 @@
 #include "runtime/Kind4Object.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "screens/AssetSequence.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenEvent.h"
@@ -232,6 +233,9 @@ void StopAssetPlayers(EventQueue& queue, int32_t all)
             if (event == nullptr || event->IsHandled()) continue;
             const RuntimeObject* const target = event->GetTarget();
             if (target != nullptr && target->GetKind() == kAssetPlayerKind) event->SetHandled(1);
+        }
+        for (RuntimeObject* const sequence : table->Snapshot(kAssetSequenceKind)) {
+            if (auto* const playing = dynamic_cast<AssetSequence*>(sequence)) playing->RemoveIdlePlayers(queue);
         }
     }
     for (RuntimeObject* const player : table->Snapshot(kAssetPlayerKind)) {

@@ -26,6 +26,7 @@ int32_t SelectViewAsset2(KVView* view, int32_t code);
 
 // Ends every running asset player whose media element has a frame.
 void CloseVisibleAssetPlayers(EventQueue& queue);
-// With all 1, first voids the queued events of asset players; then stops
-// every asset player whose media element has a frame.
+// With all 1, first voids the queued events of asset players and has every
+// asset sequence drop its idle players; then stops every asset player whose
+// media element has a frame.
 void StopAssetPlayers(EventQueue& queue, int32_t all);

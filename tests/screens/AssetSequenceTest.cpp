@@ -11,6 +11,7 @@
 
 #include "content/KVAssetRef.h"
 #include "runtime/AssetPlayerObject.h"
+#include "runtime/InterfaceCommands.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/AssetSequence.h"
@@ -278,5 +279,40 @@ INSTANTIATE_TEST_SUITE_P(EveryCase, SequenceEndTest,
                                          EndCase{"OwnerGone", true, false, false, 0, 1},
                                          EndCase{"CommandsHeldElsewhere", true, true, true, 1, 0}),
                          [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// Stopping every asset player drops a sequence's players that were shown and
+// are idle, each with a hide; a stop of the framed players alone leaves them.
+TEST_F(AssetSequenceTest, StoppingEveryPlayerDropsTheIdleShownOnes)
+{
+    for (const int32_t all : {0, 1}) {
+        AssetSequence sequence(&fOwner);
+        sequence.AddAsset(Asset({"a.mov", 0, 1000}));
+        sequence.AddAsset(Asset({"b.mov", 0, 1000}));
+        sequence.AddAsset(Asset({"c.mov", 0, 1000}));
+        Activate(sequence);
+        std::vector<AssetPlayerObject*> players = sequence.Players();
+        for (size_t index = 0; index < 2; ++index) {
+            ShowEvent show(players[index]);
+            players[index]->RuntimeObject::Show(show, fQueue);
+        }
+        players[0]->SetState(0);
+        players[1]->SetState(1);
+        MakeLive(sequence);
+        fQueue.DeleteAll();
+
+        StopAssetPlayers(fQueue, all);
+
+        const std::vector<AssetPlayerObject*> kept =
+            all == 1 ? std::vector<AssetPlayerObject*>{players[1], players[2]} : players;
+        EXPECT_EQ(sequence.Players(), kept) << all;
+        EXPECT_EQ(Queued(kHideEvent, players[0]), all == 1 ? 1 : 0) << all;
+        fTable.Remove(&sequence);
+        fLive.pop_back();
+        Deactivate(sequence);
+        fQueue.DeleteAll();
+        for (AssetPlayerObject* player : players) delete player;
+        fPosted.clear();
+    }
+}
 
 }  // namespace
