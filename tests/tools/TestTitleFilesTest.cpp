@@ -15,6 +15,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/AssetFormat.h"
@@ -938,8 +939,8 @@ void PrintTo(const OfficeWay& way, std::ostream* out) {
 }
 
 // Each way of the desk and the window shows one of the direction cursors
-// 284 to 287 in its own place and stays in the chair's view point; the desk
-// has no way back.
+// 284 to 287 (cursors of the title, named for their direction) in its own
+// place and stays in the chair's view point; the desk has no way back.
 TEST_F(TestTitleFilesTest, TheOfficesWaysShowTheDirectionCursors) {
     const std::vector<OfficeWay> expected = {
         {"Desk", 284, Rect(0, 120, 80, 360), "West"},
@@ -954,6 +955,13 @@ TEST_F(TestTitleFilesTest, TheOfficesWaysShowTheDirectionCursors) {
         ASSERT_TRUE(views.contains("West") && views.contains("Desk") && views.contains("Window"));
         const ObjectRef<KVViewPoint> chair = FindViewPointOfView(&database, views["West"].Get());
         ASSERT_FALSE(chair.IsNull());
+        const std::vector<std::pair<uint32_t, std::string>> directions = {
+            {284, "Left"}, {285, "Right"}, {286, "Forward"}, {287, "Back"}};
+        for (const auto& [id, name] : directions) {
+            ObjectRef<KVCursor> cursor = FindContent<KVCursor>(id, &database);
+            ASSERT_FALSE(cursor.IsNull()) << id;
+            EXPECT_EQ(Text(cursor->GetName(&database)), name) << id;
+        }
         for (const char* from : {"Desk", "Window"}) {
             KVView& view = *views[from].Get();
             EXPECT_EQ(FindViewPointOfView(&database, &view).Get(), chair.Get()) << from;
