@@ -1,5 +1,5 @@
 // Asset players through the application on the test title, with the title's
-// movies and sounds built as real elements and run on the headless host's
+// movies built as real elements and run on the headless host's
 // manual clock: a movie waits for the input turn's pending start and holds
 // the view's events while it plays, the end of the media reaches the idle
 // turn and the owner, nothing of a gone player stays in the object table,
