@@ -179,7 +179,8 @@ TEST_P(PlayerLifecycleTest, PlaysToItsEndAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(Media, PlayerLifecycleTest,
                          testing::Values(LifecycleCase{"ViewMovie", kViewMovie, true, 1000},
-                                         LifecycleCase{"LongMovie", kLongMovie, true, 8000}),
+                                         LifecycleCase{"LongMovie", kLongMovie, true, 8000},
+                                         LifecycleCase{"Sound", "menu-click.amv", false, 200}),
                          [](const testing::TestParamInfo<LifecycleCase>& info) { return std::string(info.param.name); });
 
 // Two movies hold the view's events by count: the first to end leaves the

@@ -897,14 +897,18 @@ TEST_F(TestTitleFilesTest, TheMenuAssetsHaveTheirIdsFilesAndTimes) {
     const std::vector<MenuAssetCase> cases = {
         {49583, "menu-left.pic", 0, 0, 0},          {49585, "menu-centre.mov", 388, 310, 7066},
         {49587, "menu-buttons.mov", 168, 480, 11500}, {49589, "menu-title.mov", 352, 60, 1000},
-        {72895, "menu-resume.pic", 0, 0, 0},         {94320, "menu-sound.wav", 0, 0, 1000},
-        {67518, "menu-click.wav", 0, 0, 100},
+        {72895, "menu-resume.pic", 0, 0, 0},         {94320, "menu-sound.amv", 0, 0, 1000},
+        {67518, "menu-click.amv", 0, 0, 100},
     };
     WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
         for (const MenuAssetCase& c : cases) {
             ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(c.id, &database);
             ASSERT_FALSE(asset.IsNull()) << c.id;
             EXPECT_EQ(Text(asset->FindVersion(0)), c.file);
+            // The sounds play as audio.
+            if (c.width == 0 && c.milliseconds != 0) {
+                EXPECT_EQ(asset->GetFormat(), AssetFormat::kQuickTimeAudio) << c.file;
+            }
         }
     });
     for (const MenuAssetCase& c : cases) {
@@ -986,6 +990,7 @@ TEST_F(TestTitleFilesTest, TheNavigationBeepIsAShortSoundAtItsFixedId) {
         ObjectRef<KVAssetRef> beep = FindContent<KVAssetRef>(62422, &database);
         ASSERT_FALSE(beep.IsNull());
         EXPECT_EQ(Text(beep->FindVersion(0)), kNavBeepName);
+        EXPECT_EQ(beep->GetFormat(), AssetFormat::kQuickTimeAudio);
     });
     std::string error;
     std::unique_ptr<kestro::host::MovieSource> sound =

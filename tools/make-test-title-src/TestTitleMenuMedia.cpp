@@ -28,6 +28,6 @@ bool WriteMenuMedia(const std::filesystem::path& folder, std::string& message) {
            WriteWithFfmpeg(ColourMovieArguments("0xC0A040", 352, 60, 2, true), folder / "menu-title.mov", message) &&
            WriteWithFfmpeg(ColourMovieArguments("0x208040", 168, 480, 12, true), folder / "menu-buttons.mov",
                            message) &&
-           WriteWithFfmpeg(ToneArguments(220, "2"), folder / "menu-sound.wav", message) &&
-           WriteWithFfmpeg(ToneArguments(880, "0.2"), folder / "menu-click.wav", message);
+           WriteWithFfmpeg(ToneArguments(220, "2"), folder / "menu-sound.amv", message) &&
+           WriteWithFfmpeg(ToneArguments(880, "0.2"), folder / "menu-click.amv", message);
 }

@@ -75,7 +75,7 @@ bool WriteViewMovie(const std::filesystem::path& folder, std::string& message) {
 
 std::string ToneArguments(int32_t frequency, const char* seconds) {
     return "-f lavfi -i sine=frequency=" + std::to_string(frequency) + ":duration=" + seconds +
-           ":sample_rate=11025 -c:a pcm_s16le";
+           ":sample_rate=11025 -c:a pcm_s16le -f wav";
 }
 
 bool WriteNavBeep(const std::filesystem::path& folder, std::string& message) {

@@ -46,7 +46,8 @@ bool WriteTitleFile(const std::filesystem::path& path, const std::string& bytes,
 bool WriteWithFfmpeg(const std::string& arguments, const std::filesystem::path& path, std::string& message);
 
 // The ffmpeg arguments of a sine tone of the frequency (Hz) that runs the
-// seconds, 16-bit samples at 11025 a second.
+// seconds, 16-bit samples at 11025 a second, written as WAV whatever the
+// file's extension (sound assets are named .amv, which plays as audio).
 std::string ToneArguments(int32_t frequency, const char* seconds);
 
 // Writes every view picture into the folder, replacing it; false with message
@@ -62,7 +63,7 @@ inline constexpr int32_t kViewMovieMilliseconds = 1000;
 bool WriteViewMovie(const std::filesystem::path& folder, std::string& message);
 
 // The navigation beep's file name; the beep runs 150 ms.
-inline constexpr const char* kNavBeepName = "nav-beep.wav";
+inline constexpr const char* kNavBeepName = "nav-beep.amv";
 
 // Writes the navigation beep into the folder with the ffmpeg command,
 // replacing it; false with message set when the command fails.
