@@ -94,6 +94,8 @@ void IconObject::SetHighlight(int32_t flag)
         return;
     }
     fHighlighted = 0;
+    // A highlight picture is hidden whatever the icon's own picture is.
+    if (PresentationOf(fHighlightLink) == IconPresentation::kPicture) fGroup.ToIndex(0);
     switch (presentation) {
         case IconPresentation::kMovie: normal->Stop(); break;
         case IconPresentation::kPicture: fGroup.ToIndex(0); break;
