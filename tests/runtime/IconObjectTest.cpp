@@ -1,18 +1,21 @@
 // The player's icons: a click picks up only a held icon, a roll highlights
 // only while nothing is carried and tells the icon's list when the pointer
 // crosses its edge, the group is filled once from the media links and shows
-// the highlight picture or plays the icon's movie, and the action and emotion
-// icons close their whole row on a click, disable their enabled entry when
-// they go, and an emotion icon is preloaded once.
+// the highlight picture or plays the icon's movie, pointing at an icon shows
+// the cursor it names, and the action and emotion icons close their whole row
+// on a click, disable their enabled entry when they go, and an emotion icon is
+// preloaded once.
 
 #include "runtime/IconObject.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/KVAssetRefList.h"
+#include "content/KVCursor.h"
 #include "content/KVEnabled.h"
 #include "content/KVIcons.h"
 #include "media/FillElement.h"
@@ -346,6 +349,52 @@ TEST_F(IconMediaTest, HidingLetsEveryLinkGoAndEmptiesTheGroup)
     EXPECT_EQ(fTrace, (Lines{"element deleted"})) << "the icon's play request on the movie was given back";
     EXPECT_TRUE(fWorld.fTable.Snapshot(kMediaObjectKind).empty()) << "the shared media were detached";
 }
+
+struct PointCase {
+    const char* name;
+    bool defined;
+    int32_t show;
+    // (cursor object id, command value) of the commands posted.
+    std::vector<std::pair<int32_t, int32_t>> commands;
+};
+
+class IconPointTest : public IconMediaTest, public testing::WithParamInterface<PointCase> {};
+
+constexpr int32_t kIconCursorId = 7301;
+
+// The default pointer (id 0, no definition) and the object of the icon's
+// cursor are live.
+TEST_P(IconPointTest, ShowsOrHidesTheCursorTheIconNamesAndNeverTheDefaultPointer)
+{
+    const PointCase& c = GetParam();
+    auto* const cursor = new KVCursor();
+    cursor->fID = kIconCursorId;
+    Add(cursor);
+    ObjectRef<KVActionIcon> definition = StoredIcon<KVActionIcon>(nullptr, nullptr);
+    definition->fFirstCursorId = kIconCursorId;
+    fWorld.Live(kCursorObjectKind, 0);
+    fWorld.Live(kCursorObjectKind, kIconCursorId)->fHasDefinition = true;
+    auto* const icon = new TracedIcon(fTrace, kActionIconKind, c.defined ? definition.Get() : nullptr);
+    fWorld.fQueue.PostAttach(icon);
+    fWorld.Pump();
+
+    PointTargetEvent point(c.show, Point(3, 3), icon);
+    icon->OnPointTarget(point, fWorld.fQueue);
+
+    std::vector<std::pair<int32_t, int32_t>> commands;
+    for (uint32_t index = 0; index < fWorld.fQueue.Count(); ++index) {
+        ScreenEvent* const event = fWorld.fQueue.EventAt(static_cast<int32_t>(index));
+        if (event->GetKind() != kCommandEvent) continue;
+        commands.emplace_back(event->GetTarget()->GetObjectId(), event->Value());
+    }
+    EXPECT_EQ(commands, c.commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IconPointTest,
+                         testing::Values(PointCase{"WithoutDefinition", false, 1, {}},
+                                         PointCase{"Entering", true, 1, {{kIconCursorId, 1}}},
+                                         PointCase{"Leaving", true, 0, {{kIconCursorId, 0}}}),
+                         [](const testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
 
 // A row's kind and the maker of its icons' live objects.
 struct RowCase {
