@@ -36,7 +36,7 @@ public:
     void OnCommand(ScreenEvent& event, EventQueue& queue) override;
 
     // The live inventory panel (kind 17), or null.
-    RuntimeObject* GetContainer() const;
+    RuntimeObject* GetContainer() override;
 };
 
 // The object id of the inventory item that rebuilds the whole row.
