@@ -293,6 +293,52 @@ INSTANTIATE_TEST_SUITE_P(
                                     {}}),
     [](const testing::TestParamInfo<DoubleClickCase>& info) { return std::string(info.param.fName); });
 
+const Rect kKitArea(0, 0, 200, 200);
+
+struct RollOutCase {
+    const char* fName;
+    char fMode;
+    bool fKit;
+    Point fPoint;
+    bool fHeld;
+    Trace fGadgets;
+    bool fHighlighted;
+};
+
+class InventoryRollOutTest : public InventoryObjectsTest, public testing::WithParamInterface<RollOutCase> {};
+
+TEST_P(InventoryRollOutTest, TheHeldIconStaysHighlightedAndTheKitKeepsItsRolls)
+{
+    const RollOutCase& c = GetParam();
+    fPreferences.fMode = c.fMode;
+    ObjectRef<KVInventory> icon = StoredIcon();
+    InventoryListObject* const item = LiveItem(icon.Get());
+    fWorld->Live(kLowerGadgetPanelKind, 900);
+    if (c.fKit) fWorld->Live(kEvidenceKitPanelKind, 950, kKitArea);
+    if (c.fHeld) SetHeldIcon(icon.Get(), fWorld->fQueue);
+    RollEvent into(item, Point(300, 300), Point(310, 310), 1);
+    item->OnRoll(into, fWorld->fQueue);
+    ASSERT_TRUE(item->IsHighlighted()) << "a roll in highlights";
+    fGadgetTrace.clear();
+    RollEvent out(item, Point(310, 310), c.fPoint, 0);
+    item->OnRoll(out, fWorld->fQueue);
+    EXPECT_EQ(fGadgetTrace, c.fGadgets);
+    EXPECT_EQ(item->IsHighlighted(), c.fHighlighted);
+}
+
+const Trace kCleared{{"clear current", kLowerGadgetPanelKind, 900}};
+
+// A roll out to a point inside the kit's area is no roll at all: the
+// highlight stays.
+INSTANTIATE_TEST_SUITE_P(
+    Rolls, InventoryRollOutTest,
+    testing::Values(RollOutCase{"IntoTheKit", 'H', true, Point(50, 50), false, {}, true},
+                    RollOutCase{"OutsideTheKitH", 'H', true, Point(400, 400), false, kCleared, false},
+                    RollOutCase{"OutsideTheKitV", 'V', true, Point(400, 400), false, {}, false},
+                    RollOutCase{"NoKit", 'H', false, Point(50, 50), false, {}, false},
+                    RollOutCase{"HeldIcon", 'V', false, Point(400, 400), true, {}, true}),
+    [](const testing::TestParamInfo<RollOutCase>& info) { return std::string(info.param.fName); });
+
 struct ShownCase {
     const char* fName;
     char fMode;
