@@ -684,6 +684,11 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
             EXPECT_FALSE(icon->FindFirstCursor(&database).IsNull()) << classId;
             EXPECT_FALSE(icon->FindSecondCursor(&database).IsNull()) << classId;
         }
+        // The inventory item that rebuilds the row, under its fixed id.
+        ObjectRef<KVInventory> resetItem = FindContent<KVInventory>(17451, &database);
+        ASSERT_FALSE(resetItem.IsNull());
+        EXPECT_EQ(Text(resetItem->GetName(&database)), "Every item");
+        EXPECT_FALSE(resetItem->FindFirstCursor(&database).IsNull());
         ObjectRef<KVDefaultCursors> defaultCursors = FirstOf<KVDefaultCursors>(database);
         ASSERT_FALSE(defaultCursors.IsNull());
         std::vector<std::string> cursors;
