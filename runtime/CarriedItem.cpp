@@ -1,0 +1,32 @@
+// The carried item's activation steps: an idea icon taken in the hand follows it.
+#include "runtime/CarriedItem.h"
+
+#include "media/DisplayElement.h"
+#include "media/ElementGroup.h"
+#include "runtime/RuntimeContext.h"
+
+namespace {
+
+// The element group of the source when it is an idea icon that has one.
+ElementGroup* CarriedIdeaGroup(RuntimeObject* source)
+{
+    if (source == nullptr || source->GetKind() != kIdeaIconKind) return nullptr;
+    return dynamic_cast<ElementGroup*>(source->GetElementOwner());
+}
+
+}  // namespace
+
+void CarriedItem::OnActivate(ScreenEvent& event, EventQueue& queue)
+{
+    RuntimeObject::OnActivate(event, queue);
+    ElementGroup* const group = CarriedIdeaGroup(fSource);
+    if (group == nullptr) return;
+    group->MoveTo(fOffset + CurrentRuntimeContext().ScreenOrigin());
+    ItemPart::SetEnabled(*group, 1);
+}
+
+void CarriedItem::OnDeactivate(ScreenEvent& event, EventQueue& queue)
+{
+    RuntimeObject::OnDeactivate(event, queue);
+    if (ElementGroup* const group = CarriedIdeaGroup(fSource)) ItemPart::SetEnabled(*group, 0);
+}
