@@ -4,13 +4,17 @@
 #include "media/DisplayElement.h"
 #include "media/ElementGroup.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/RuntimeObjectTable.h"
 
 namespace {
 
-// The element group of the source when it is an idea icon that has one.
+// The element group of the source when it is a live idea icon that has one;
+// a source already ended is not touched.
 ElementGroup* CarriedIdeaGroup(RuntimeObject* source)
 {
-    if (source == nullptr || source->GetKind() != kIdeaIconKind) return nullptr;
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    if (source == nullptr || table == nullptr || !table->Contains(source)) return nullptr;
+    if (source->GetKind() != kIdeaIconKind) return nullptr;
     return dynamic_cast<ElementGroup*>(source->GetElementOwner());
 }
 

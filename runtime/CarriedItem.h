@@ -3,7 +3,8 @@
 // The item the player carries in the hand: the object it was picked up from,
 // the grab offset and the moved word that a drag sets. While it is live, an
 // idea icon it was taken from follows the hand.
-// (1) The item owns nothing: its source is not released with it.
+// (1) The item owns nothing: its source is not released with it, and a
+//     source that has already left the runtime object table is not touched.
 
 #include <cstdint>
 

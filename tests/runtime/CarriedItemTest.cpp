@@ -34,22 +34,46 @@ TEST_P(CarriedItemTest, OnlyAnIdeaIconFollowsTheHandWhileTheItemLives)
     const CarryCase& param = GetParam();
     RuntimeWorld world;
     world.fContext.fScreenOrigin = [] { return Point(40, 30); };
-    GroupedIcon icon(world.fTrace, param.fSourceKind);
-    icon.fStage.MoveTo(Point(7, 9));
-    auto* const carried = new CarriedItem(param.fSourceKind >= 0 ? &icon : nullptr, Point(12, 5));
+    auto* const icon = new GroupedIcon(world.fTrace, param.fSourceKind);
+    icon->fStage.MoveTo(Point(7, 9));
+    if (param.fSourceKind >= 0) {
+        world.fQueue.PostAttach(icon);
+        world.Pump();
+    }
+    world.fTrace.clear();
+    auto* const carried = new CarriedItem(param.fSourceKind >= 0 ? icon : nullptr, Point(12, 5));
     world.fQueue.PostAttach(carried);
     world.Pump();
 
     ASSERT_EQ(world.fTable.FirstOfKind11(), carried);
-    EXPECT_EQ(icon.fStage.Position(), param.fFollows ? Point(52, 35) : Point(7, 9));
-    EXPECT_EQ(icon.fStage.EnabledWord(), param.fFollows ? 1 : 0);
+    EXPECT_EQ(icon->fStage.Position(), param.fFollows ? Point(52, 35) : Point(7, 9));
+    EXPECT_EQ(icon->fStage.EnabledWord(), param.fFollows ? 1 : 0);
 
     world.fQueue.PostDetach(carried);
     world.Pump();
     EXPECT_EQ(world.fTable.FirstOfKind11(), nullptr);
-    EXPECT_EQ(icon.fStage.EnabledWord(), 0);
+    EXPECT_EQ(icon->fStage.EnabledWord(), 0);
     // The item owns nothing: its source outlives it untouched.
     EXPECT_EQ(world.fTrace, Trace{});
+    if (param.fSourceKind < 0) delete icon;
+}
+
+TEST(CarriedItemSourceTest, AnIdeaIconEndedBeforeTheItemIsNotTouchedWhenTheItemGoes)
+{
+    RuntimeWorld world;
+    auto* const icon = new GroupedIcon(world.fTrace, kIdeaIconKind);
+    world.fQueue.PostAttach(icon);
+    world.Pump();
+    auto* const carried = new CarriedItem(icon, Point(12, 5));
+    world.fQueue.PostAttach(carried);
+    world.Pump();
+    world.fTrace.clear();
+
+    world.fQueue.PostDetach(icon);
+    world.fQueue.PostDetach(carried);
+    world.Pump();
+    EXPECT_EQ(world.fTrace, (Trace{{"destroyed", kIdeaIconKind, 1}}));
+    EXPECT_EQ(world.fTable.FirstOfKind11(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CarriedItemTest,
