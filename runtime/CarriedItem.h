@@ -24,7 +24,7 @@ public:
     // The root's steps; then an idea icon source's item part is disabled.
     void OnDeactivate(ScreenEvent& event, EventQueue& queue) override;
 
-    RuntimeObject* Source() const { return fSource; }
+    RuntimeObject* SourceObject() const { return fSource; }
     Point Offset() const { return fOffset; }
     void SetOffset(const Point& offset) { fOffset = offset; }
     void SetMoved(int32_t value = 1) { fMoved = value; }

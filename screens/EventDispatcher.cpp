@@ -214,7 +214,7 @@ void EventDispatcher::OnRelease(ScreenEvent& event, RuntimeObjectTable& table, E
     RuntimeObject* const object = TargetOrHit(event, table, found);
     if (!found) return;
     if (CarriedItem* const carried = Carried(table)) {
-        if (RuntimeObject* const source = carried->Source()) queue.PostDrop(source, object, EventPoint(event));
+        if (RuntimeObject* const source = carried->SourceObject()) queue.PostDrop(source, object, EventPoint(event));
         return;
     }
     if (object != nullptr) object->OnMouseUp(event, queue);

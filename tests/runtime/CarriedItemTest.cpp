@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, CarriedItemTest,
 TEST(CarriedItemMembersTest, TheMovedWordIsWhatTheItemValueReads)
 {
     CarriedItem item;
-    EXPECT_EQ(item.Source(), nullptr);
+    EXPECT_EQ(item.SourceObject(), nullptr);
     EXPECT_EQ(item.Offset(), Point());
     EXPECT_EQ(item.ItemValue(), 0);
     item.SetMoved(1);
