@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/GadgetServices.h"
+#include "screens/ScreenManager.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -159,6 +160,29 @@ TEST_F(IdeaIconTest, WithoutABoxOrItsCharacterTheDroppedIconIsOnlyTakenAway)
             << withBox;
         fWorld.fQueue.DeleteAll();
     }
+}
+
+// Only the icons not shown go into the strip, and only shown ones come out.
+TEST_F(IdeaIconTest, SettingTheIconsShownPassesOnlyThoseInTheOtherState)
+{
+    ScreenManager screen;
+    fWorld.fContext.fScreenManager = &screen;
+    auto* const hidden = new IdeaIconObject(nullptr);
+    fWorld.fQueue.PostAttach(hidden);
+    fWorld.fQueue.PostHide(hidden);
+    fWorld.Pump();
+    ASSERT_TRUE(fIcon->IsShown());
+    ASSERT_FALSE(hidden->IsShown());
+
+    SetIdeaIconsShown(1);
+    EXPECT_EQ(fIcon->GetState(), 0);
+    EXPECT_EQ(hidden->GetState(), 1);
+
+    fIcon->SetState(1);
+    SetIdeaIconsShown(0);
+    EXPECT_EQ(fIcon->GetState(), 0);
+    EXPECT_EQ(hidden->GetState(), 1);
+    fWorld.fContext.fScreenManager = nullptr;
 }
 
 }  // namespace
