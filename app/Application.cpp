@@ -61,6 +61,9 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fGameStateHolder = &fGameStateHolder;
     fRuntimeContext.fTimerHandOver = &fTimerHandOver;
     fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
+    fRuntimeContext.fScreenOrigin = [this] {
+        return Point(static_cast<int32_t>(ScreenOriginX()), static_cast<int32_t>(ScreenOriginY()));
+    };
     fRuntimeContext.fEventHolds = &fEventHolds;
     fRuntimeContext.fRunQueue = &fEventQueue;
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };

@@ -2,7 +2,8 @@
 
 // What the icons and the inventory ask of the gadget screens: the inventory
 // panel (kind 17) taking back the icon in hand and showing its items, the
-// evidence kit's detail and the conversation box closing. The gadget screens
+// evidence kit's detail and list closing, the conversation box closing and
+// the character of a conversation box taking an idea icon. The gadget screens
 // install their own; without one every service does nothing.
 
 #include <cstdint>
@@ -29,6 +30,15 @@ public:
     virtual void ShowEvidenceDetail(bool /*shown*/, const Rect& /*rect*/, EventQueue& /*queue*/) {}
     // Closes the live conversation box, when one lives.
     virtual void CloseConversationBox(EventQueue& /*queue*/) {}
+    // Closes the evidence kit's list object (kind 19).
+    virtual void CloseEvidenceKit(RuntimeObject& /*kit*/, EventQueue& /*queue*/) {}
+    // The character in view (kind 6) whose conversation list is the box's;
+    // null for none.
+    virtual RuntimeObject* FindCharacterOfBox(RuntimeObject& /*box*/) { return nullptr; }
+    // Whether the character has an enabled idea for the icon's definition.
+    virtual bool AcceptsIcon(RuntimeObject& /*character*/, RuntimeObject& /*icon*/) { return false; }
+    // Hands the idea icon to the character, which raises the idea.
+    virtual void GiveIdeaIcon(RuntimeObject& /*character*/, RuntimeObject& /*icon*/, EventQueue& /*queue*/) {}
 };
 
 // The installed services, or ones that do nothing; never null.

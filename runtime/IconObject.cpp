@@ -113,7 +113,8 @@ void IconObject::OnMouseClick(ScreenEvent& event, EventQueue& queue)
     if (fHolderLink == nullptr) return;
     SetHighlight(0);
     ShowIconRolloverText(*this, 0);
-    queue.PostAttach(new CarriedItem(this, 0));
+    const auto* const pointer = dynamic_cast<const PointerEvent*>(&event);
+    queue.PostAttach(new CarriedItem(this, pointer != nullptr ? pointer->GetPoint() : Point()));
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
     RuntimeObject* const conversation = table != nullptr ? table->FirstOfKind7() : nullptr;
     if (conversation != nullptr && conversation->IsShown()) queue.PostShowState(0, conversation);

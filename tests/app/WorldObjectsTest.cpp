@@ -366,7 +366,7 @@ TEST_F(ExplorableTest, RollingOverTheAreaFiresNothingWhileAnItemIsInHand)
     Roll(bollard);
     EXPECT_EQ(fRunners, 1);
     Forget();
-    auto* const carried = new CarriedItem(nullptr, 1);
+    auto* const carried = new CarriedItem(nullptr, Point());
     Queue().PostAttach(carried);
     fApplication->ProcessEventQueue();
     Roll(bollard);

@@ -91,7 +91,7 @@ TEST_F(GadgetPanelTest, WhileAnItemIsCarriedRollsAreIgnoredEntirely)
     StandInPanel panel(kPanelArea, 0);
     FakeObject* const target = fWorld.Live(kInventoryItemKind, 7);
     panel.fTarget = target;
-    fWorld.fQueue.PostAttach(new CarriedItem(target, 3));
+    fWorld.fQueue.PostAttach(new CarriedItem(target, Point()));
     fWorld.Pump();
     RollEvent roll(&panel, Point(50, 50), Point(150, 420), 1);
     panel.OnRoll(roll, fWorld.fQueue);
@@ -125,7 +125,7 @@ TEST_F(GadgetPanelTest, HidingLeavesTheCarriedItemsSourceInView)
     StandInPanel panel(kPanelArea, 0);
     fWorld.Live(kInventoryItemKind, 1);
     FakeObject* const source = fWorld.Live(kInventoryItemKind, 2);
-    fWorld.fQueue.PostAttach(new CarriedItem(source, 5));
+    fWorld.fQueue.PostAttach(new CarriedItem(source, Point()));
     fWorld.Pump();
     fWorld.fTrace.clear();
     Command(panel, 0);

@@ -167,7 +167,7 @@ TEST(RuntimeObjectTest, ADragPassesOnAsAMoveUnlessAnItemIsCarried)
         };
         auto* const object = new Plain();
         world.fQueue.PostAttach(object);
-        if (carrying) world.fQueue.PostAttach(new CarriedItem(nullptr, 0));
+        if (carrying) world.fQueue.PostAttach(new CarriedItem(nullptr, Point()));
         world.Pump();
 
         DragEvent drag(Point(30, 40), Point(10, 20));

@@ -121,7 +121,7 @@ TEST(EventDispatcherTest, LeavingEveryObjectUpdatesThePointerUnlessAnItemIsCarri
         RuntimeWorld world;
         world.Live(kExplorableAreaKind, 1, kLeftBox);
         if (carrying) {
-            world.fQueue.PostAttach(new CarriedItem(nullptr, 5));
+            world.fQueue.PostAttach(new CarriedItem(nullptr, Point()));
             world.Pump();
         }
         world.fQueue.PostMouseMove(Point(150, 150), Point(), nullptr);
@@ -146,7 +146,7 @@ TEST(EventDispatcherTest, AReleaseWhileCarryingDropsOnTheObjectBelowInsteadOfRel
     RuntimeWorld world;
     FakeObject* const icon = world.Live(kIdeaIconKind, 12, Rect(0, 0, 50, 50));
     FakeObject* const target = world.Live(kExplorableAreaKind, 4, kLeftBox);
-    world.fQueue.PostAttach(new CarriedItem(icon, 99));
+    world.fQueue.PostAttach(new CarriedItem(icon, Point()));
     world.Pump();
     world.fTrace.clear();
     world.fDeliveries.clear();
@@ -167,7 +167,10 @@ TEST(EventDispatcherTest, ADropOnNothingHandsTheItemBackOnlyToALiveIcon)
     for (const bool sourceLive : {true, false}) {
         RuntimeWorld world;
         FakeObject* const icon = world.Live(kIdeaIconKind, 12, Rect(0, 0, 50, 50));
-        world.fQueue.PostAttach(new CarriedItem(icon, 99));
+        // The icon is handed the carried item's moved word.
+        auto* const carried = new CarriedItem(icon, Point());
+        carried->SetMoved(99);
+        world.fQueue.PostAttach(carried);
         world.Pump();
         if (!sourceLive) {
             world.fQueue.PostDetach(icon);
