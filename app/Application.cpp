@@ -15,6 +15,7 @@
 #include "runtime/ActionRunner.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CalloutServices.h"
+#include "runtime/EnableAction.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GameControl.h"
 #include "runtime/GoToView.h"
@@ -36,6 +37,7 @@ Application* gTheApplication = nullptr;
 ActionHooks WorldActionHooks()
 {
     ActionHooks hooks = CurrentActionHooks();
+    hooks.fRunEnableAction = &RunEnableAction;
     hooks.fRunSetView = &RunSetViewAction;
     hooks.fMakeAssetPlayer = [](KVAssetRef& asset, bool loop, const std::optional<Point>& position) -> RuntimeObject* {
         return new AssetPlayerObject(nullptr, &asset, loop ? 1 : 0, 1, position);
