@@ -15,10 +15,14 @@
 #include "content/KVAssetRefList.h"
 #include "content/KVCharView.h"
 #include "content/KVEnabled.h"
+#include "content/KVIFaceLayout.h"
 #include "content/KVIcons.h"
+#include "content/KVInterfaceItem.h"
 #include "content/KVNav.h"
 #include "content/KVView.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/InterfaceItem.h"
+#include "runtime/InterfaceLayoutObject.h"
 #include "screens/EnabledTable.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/runtime/RuntimeFixtures.h"
@@ -49,6 +53,7 @@ enum class Target {
     kEmotionIcon,
     kEvidenceIcon,
     kIdeaIcon,
+    kInterfaceItem,
 };
 
 // A live object before the action: the content object it stands for (or
@@ -100,6 +105,7 @@ protected:
         Name(Target::kEmotionIcon, KVEmotionIcon::kClassId, Add(new KVEmotionIcon())->fID, "emotion icon");
         Name(Target::kEvidenceIcon, KVEvidenceIcon::kClassId, Add(new KVEvidenceIcon())->fID, "evidence icon");
         Name(Target::kIdeaIcon, KVIdeaIcon::kClassId, Add(new KVIdeaIcon())->fID, "idea icon");
+        Name(Target::kInterfaceItem, KVInterfaceItem::kClassId, Add(new KVInterfaceItem())->fID, "item");
         fNames[fView->fID] = "view";
         fNames[kOtherId] = "other";
 
@@ -368,6 +374,63 @@ TEST_F(EnableActionTest, ARunnerPerformsItsEnableActionThroughTheHooks)
     EXPECT_FALSE(EntryOf(Target::kNav));
     EXPECT_EQ(fWorld->fTable.Snapshot(kNavKind), std::vector<RuntimeObject*>{});
     EXPECT_EQ(fWorld->fTable.Snapshot(kActionRunnerKind), std::vector<RuntimeObject*>{});
+}
+
+// Two live layouts, of which only the second lists the item.
+class EnableInterfaceItemTest : public EnableActionTest {
+protected:
+    EnableInterfaceItemTest()
+    {
+        for (auto*& layout : fLayouts) {
+            layout = new InterfaceLayoutObject(Add(new KVIFaceLayout()).Get());
+            fWorld->fTable.Add(layout);
+        }
+        fLayouts[1]->AddItemId(IdOf(Target::kInterfaceItem));
+    }
+    std::vector<RuntimeObject*> Members(InterfaceLayoutObject& layout)
+    {
+        std::vector<RuntimeObject*> members;
+        List<RuntimeObject*>& list = *layout.LayoutMembers();
+        for (uint32_t index = 0; index < list.Count(); ++index) {
+            members.push_back(*list.RefAtIndex(static_cast<int32_t>(index)));
+        }
+        return members;
+    }
+
+    InterfaceLayoutObject* fLayouts[2] = {};
+};
+
+TEST_F(EnableInterfaceItemTest, AnEnabledItemJoinsTheLayoutThatListsIt)
+{
+    Record({{Target::kInterfaceItem, false}});
+    RunEnable(Target::kInterfaceItem, true);
+    EXPECT_EQ(Members(*fLayouts[0]), std::vector<RuntimeObject*>{});
+    ASSERT_EQ(Members(*fLayouts[1]).size(), 1u);
+    EXPECT_EQ(Members(*fLayouts[1]).front()->GetObjectId(), IdOf(Target::kInterfaceItem));
+    EXPECT_EQ(TakeQueued(), std::vector<std::string>{"attach item"});
+    EXPECT_EQ(Members(*fLayouts[1]), std::vector<RuntimeObject*>{});
+}
+
+TEST_F(EnableInterfaceItemTest, ADisabledItemLeavesItsLayoutAndEnds)
+{
+    Record({{Target::kInterfaceItem, true}});
+    auto* const item = new InterfaceItem(Find<KVInterfaceItem>(IdOf(Target::kInterfaceItem)).Get());
+    fWorld->fTable.Add(item);
+    fLayouts[1]->AddMember(item);
+    RunEnable(Target::kInterfaceItem, false);
+    EXPECT_EQ(Members(*fLayouts[1]), std::vector<RuntimeObject*>{});
+    EXPECT_EQ(TakeQueued(), std::vector<std::string>{"detach item"});
+    EXPECT_TRUE(fWorld->fTable.Contains(item));
+}
+
+TEST_F(EnableInterfaceItemTest, WithoutALayoutListingItNothingIsMade)
+{
+    Record({{Target::kInterfaceItem, false}});
+    fWorld->fTable.Remove(fLayouts[1]);
+    fLayouts[1]->Destroy();
+    RunEnable(Target::kInterfaceItem, true);
+    EXPECT_EQ(TakeQueued(), std::vector<std::string>{});
+    EXPECT_TRUE(EntryOf(Target::kInterfaceItem));
 }
 
 }  // namespace
