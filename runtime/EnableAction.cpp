@@ -10,6 +10,7 @@
 #include "content/KVCharView.h"
 #include "content/KVEnabled.h"
 #include "content/KVIcons.h"
+#include "content/KVIdeaMap.h"
 #include "content/KVInterfaceItem.h"
 #include "content/KVNav.h"
 #include "content/KVView.h"
@@ -353,4 +354,20 @@ void DeactivateInList(const CNeoPersist& definition, int32_t kind, EventQueue& q
         TakeDownForEnable(*object, queue);
         return;
     }
+}
+
+bool CharacterHasIdea(const RuntimeObject* characterObject, const KVCharView* character, const KVIdeaIcon* icon)
+{
+    if (characterObject == nullptr || character == nullptr) return false;
+    ObjectRef<KVIdeaMapList> maps = FindIdeaMapListOf(character);
+    if (maps.IsNull()) return false;
+    const EnabledTable* const table = CurrentRuntimeContext().fEnabledTable;
+    bool found = false;
+    WalkStoredList(maps->Items(), [&](KVIdeaMap& map) {
+        const auto iconId = static_cast<int32_t>(map.GetIdeaIconId());
+        const bool enabled = table == nullptr || table->IsEnabledInBucket(EnabledTable::kIdeaIconBucket, iconId);
+        found = enabled && (icon == nullptr || icon->fID == iconId);
+        return !found;
+    });
+    return found;
 }

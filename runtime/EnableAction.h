@@ -16,6 +16,9 @@
 class ActionRunner;
 class CNeoPersist;
 class EventQueue;
+class KVCharView;
+class KVIdeaIcon;
+class RuntimeObject;
 class ScreenEvent;
 
 // Performs the enable action the runner holds.
@@ -38,3 +41,8 @@ void DisableInterfaceItem(ActionRunner& runner, int32_t id, EventQueue& queue);
 // a command event 0 when it shows a state, then its deactivation. Nothing
 // when there is none.
 void DeactivateInList(const CNeoPersist& definition, int32_t kind, EventQueue& queue);
+
+// Whether the character's idea maps hold an enabled idea icon: the given one,
+// or with none any. False without the character object, the character or its
+// idea map list. The list's cursor is left where it was.
+bool CharacterHasIdea(const RuntimeObject* characterObject, const KVCharView* character, const KVIdeaIcon* icon);

@@ -17,6 +17,7 @@
 #include "content/KVEnabled.h"
 #include "content/KVIFaceLayout.h"
 #include "content/KVIcons.h"
+#include "content/KVIdeaMap.h"
 #include "content/KVInterfaceItem.h"
 #include "content/KVNav.h"
 #include "content/KVView.h"
@@ -54,6 +55,8 @@ enum class Target {
     kEvidenceIcon,
     kIdeaIcon,
     kInterfaceItem,
+    kSecondIdeaIcon,
+    kUnmappedIdeaIcon,
 };
 
 // A live object before the action: the content object it stands for (or
@@ -106,6 +109,8 @@ protected:
         Name(Target::kEvidenceIcon, KVEvidenceIcon::kClassId, Add(new KVEvidenceIcon())->fID, "evidence icon");
         Name(Target::kIdeaIcon, KVIdeaIcon::kClassId, Add(new KVIdeaIcon())->fID, "idea icon");
         Name(Target::kInterfaceItem, KVInterfaceItem::kClassId, Add(new KVInterfaceItem())->fID, "item");
+        Name(Target::kSecondIdeaIcon, KVIdeaIcon::kClassId, Add(new KVIdeaIcon())->fID, "second idea icon");
+        Name(Target::kUnmappedIdeaIcon, KVIdeaIcon::kClassId, Add(new KVIdeaIcon())->fID, "unmapped idea icon");
         fNames[fView->fID] = "view";
         fNames[kOtherId] = "other";
 
@@ -431,6 +436,60 @@ TEST_F(EnableInterfaceItemTest, WithoutALayoutListingItNothingIsMade)
     RunEnable(Target::kInterfaceItem, true);
     EXPECT_EQ(TakeQueued(), std::vector<std::string>{});
     EXPECT_TRUE(EntryOf(Target::kInterfaceItem));
+}
+
+// A character whose idea maps name the first and the second idea icon.
+struct IdeaCase {
+    const char* name;
+    bool firstEnabled;
+    bool secondEnabled;
+    std::optional<Target> asked;  // none: any icon
+    bool expected;
+};
+
+class CharacterHasIdeaTest : public EnableActionTest, public testing::WithParamInterface<IdeaCase> {
+protected:
+    CharacterHasIdeaTest()
+    {
+        ObjectRef<KVIdeaMapList> maps = Add(new KVIdeaMapList());
+        for (const Target icon : {Target::kIdeaIcon, Target::kSecondIdeaIcon}) {
+            ObjectRef<KVIdeaMap> map = Add(new KVIdeaMap());
+            map->SetIdeaIconId(static_cast<uint32_t>(IdOf(icon)));
+            maps->Items().Add(*map.Get());
+        }
+        fCharacter = Add(new KVCharView());
+        fCharacter->SetIdeaMapListId(static_cast<uint32_t>(maps->fID));
+    }
+
+    ObjectRef<KVCharView> fCharacter;
+};
+
+TEST_P(CharacterHasIdeaTest, AnswersForEnabledMappedIcons)
+{
+    const IdeaCase& c = GetParam();
+    Record({{Target::kIdeaIcon, c.firstEnabled}, {Target::kSecondIdeaIcon, c.secondEnabled}});
+    FakeObject* const character = fWorld->Live(kCharacterKind, fCharacter->fID);
+    ObjectRef<KVIdeaIcon> asked = c.asked ? Find<KVIdeaIcon>(IdOf(*c.asked)) : ObjectRef<KVIdeaIcon>();
+    EXPECT_EQ(CharacterHasIdea(character, fCharacter.Get(), asked.Get()), c.expected);
+    EXPECT_FALSE(CharacterHasIdea(nullptr, fCharacter.Get(), asked.Get()));
+    EXPECT_FALSE(CharacterHasIdea(character, nullptr, asked.Get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, CharacterHasIdeaTest,
+    testing::Values(IdeaCase{"EnabledIconAsked", true, false, Target::kIdeaIcon, true},
+                    IdeaCase{"DisabledIconAsked", false, true, Target::kIdeaIcon, false},
+                    IdeaCase{"SecondIconAsked", false, true, Target::kSecondIdeaIcon, true},
+                    IdeaCase{"UnmappedIconAsked", true, true, Target::kUnmappedIdeaIcon, false},
+                    IdeaCase{"AnyIconWithOneEnabled", false, true, std::nullopt, true},
+                    IdeaCase{"AnyIconWithAllDisabled", false, false, std::nullopt, false}),
+    [](const testing::TestParamInfo<IdeaCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EnableActionTest, ACharacterWithoutIdeaMapsHasNoIdea)
+{
+    ObjectRef<KVCharView> character = Add(new KVCharView());
+    FakeObject* const object = fWorld->Live(kCharacterKind, character->fID);
+    EXPECT_FALSE(CharacterHasIdea(object, character.Get(), nullptr));
 }
 
 }  // namespace
