@@ -17,6 +17,7 @@
 #include "runtime/ChapterProgress.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/InterfaceLayoutObject.h"
+#include "runtime/InventoryObjects.h"
 #include "runtime/JournalPages.h"
 #include "runtime/PhoneLogic.h"
 #include "runtime/RegisteredAssets.h"
@@ -61,6 +62,7 @@ void Application::ExitInstance() {
     ReleaseJournalFont();
     ReleaseRegisteredAssets();
     ReleaseProgressVariables();
+    ReleaseInventoryStatics();
     PhoneReleaseBook();
     PhoneResetKeptState();
     PhoneReleaseTones();
