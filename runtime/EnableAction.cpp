@@ -14,11 +14,14 @@
 #include "content/KVInterfaceItem.h"
 #include "content/KVNav.h"
 #include "content/KVView.h"
+#include "core/LayoutConstants.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/AssetPlayerObject.h"
+#include "runtime/GadgetServices.h"
 #include "runtime/IconObject.h"
 #include "runtime/InterfaceItem.h"
 #include "runtime/InterfaceLayoutObject.h"
+#include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/Triggers.h"
@@ -163,6 +166,13 @@ void RunClassOperation(ActionRunner& runner, int32_t classId, int32_t id, bool f
         break;
     case KVIdeaIcon::kClassId:
         if (!flag) DisableIdeaIcon(runner, id, queue);
+        break;
+    case KVInventory::kClassId:
+        if (flag) {
+            EnableInventoryItem(runner, id, queue);
+        } else {
+            DisableInventoryItem(runner, id, queue);
+        }
         break;
     case KVInterfaceItem::kClassId:
         if (flag) {
@@ -312,6 +322,46 @@ void DisableIdeaIcon(ActionRunner&, int32_t id, EventQueue& queue)
             if (other != object) queue.PostShowState(1, other);
         }
         return;
+    }
+}
+
+void EnableInventoryItem(ActionRunner&, int32_t id, EventQueue& queue)
+{
+    RuntimeObjectTable* const table = EnableObjects();
+    RuntimeObject* const panel = table != nullptr ? table->FirstOfKind17() : nullptr;
+    ObjectRef<KVInventory> icon = FindContent<KVInventory>(id);
+    if (panel == nullptr || icon.IsNull()) return;
+    auto* const object = new InventoryListObject(icon.Get());
+    AddInventoryObject(object, panel, queue);
+    if (InventoryModeKeepsItemsInView()) object->SetShown(true, kLayoutColorGrey, queue);
+}
+
+void DisableInventoryItem(ActionRunner&, int32_t id, EventQueue& queue)
+{
+    RuntimeObjectTable* const table = EnableObjects();
+    if (table == nullptr) return;
+    const bool keepInView = InventoryModeKeepsItemsInView();
+    const std::vector<RuntimeObject*> items = table->Snapshot(kInventoryItemKind);
+    for (RuntimeObject* const object : items) {
+        if (object->GetObjectId() != id) {
+            if (keepInView && object->GetState() != 0) queue.PostShowState(0, object);
+            continue;
+        }
+        const KVInventory* const held = GetHeldIcon();
+        if (held != nullptr && held->fID == id) {
+            if (RuntimeObject* const panel = table->FirstOfKind17()) {
+                CurrentGadgetServices().ReturnHeldObject(*panel, queue);
+            }
+            queue.PostPointerUpdate(1, CurrentRuntimeContext().PointerPosition(), nullptr);
+        }
+        TakeDownForEnable(*object, queue);
+    }
+    if (!keepInView) return;
+    // The row is laid out again without the item.
+    for (RuntimeObject* const object : items) {
+        if (object->GetObjectId() == id) continue;
+        queue.PostShowState(1, object);
+        object->SetShown(true, kLayoutColorGrey, queue);
     }
 }
 

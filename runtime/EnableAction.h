@@ -8,8 +8,11 @@
 // (2) A target that is not on screen only changes its entry; its runtime
 //     object is made the next time its view, layout or panel is built.
 // (3) Character views and topic items only change their entry for now.
-// (4) Icons are made through the runner's hooks (fMakeIcon); without a maker
-//     an enabled icon only changes its entry.
+// (4) Action, emotion and evidence icons are made through the runner's hooks
+//     (fMakeIcon); without a maker an enabled icon only changes its entry.
+//     Idea icons being enabled only change their entry for now.
+// (5) An inventory item enabled while no inventory panel lives only changes
+//     its entry.
 
 #include <cstdint>
 
@@ -34,6 +37,8 @@ void EnableEmotionIcon(ActionRunner& runner, int32_t id, EventQueue& queue);
 void EnableEvidenceIcon(ActionRunner& runner, int32_t id, EventQueue& queue);
 void DisableEvidenceIcon(ActionRunner& runner, int32_t id, EventQueue& queue);
 void DisableIdeaIcon(ActionRunner& runner, int32_t id, EventQueue& queue);
+void EnableInventoryItem(ActionRunner& runner, int32_t id, EventQueue& queue);
+void DisableInventoryItem(ActionRunner& runner, int32_t id, EventQueue& queue);
 void EnableInterfaceItem(ActionRunner& runner, int32_t id, EventQueue& queue);
 void DisableInterfaceItem(ActionRunner& runner, int32_t id, EventQueue& queue);
 

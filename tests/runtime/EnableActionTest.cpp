@@ -21,9 +21,11 @@
 #include "content/KVInterfaceItem.h"
 #include "content/KVNav.h"
 #include "content/KVView.h"
+#include "app/Preferences.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/InterfaceItem.h"
 #include "runtime/InterfaceLayoutObject.h"
+#include "runtime/InventoryObjects.h"
 #include "screens/EnabledTable.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/runtime/RuntimeFixtures.h"
@@ -57,6 +59,8 @@ enum class Target {
     kInterfaceItem,
     kSecondIdeaIcon,
     kUnmappedIdeaIcon,
+    kInventoryItem,
+    kResetItem,
 };
 
 // A live object before the action: the content object it stands for (or
@@ -111,6 +115,10 @@ protected:
         Name(Target::kInterfaceItem, KVInterfaceItem::kClassId, Add(new KVInterfaceItem())->fID, "item");
         Name(Target::kSecondIdeaIcon, KVIdeaIcon::kClassId, Add(new KVIdeaIcon())->fID, "second idea icon");
         Name(Target::kUnmappedIdeaIcon, KVIdeaIcon::kClassId, Add(new KVIdeaIcon())->fID, "unmapped idea icon");
+        Name(Target::kInventoryItem, KVInventory::kClassId, Add(new KVInventory())->fID, "inventory item");
+        auto* const reset = new KVInventory();
+        reset->fID = kInventoryResetItemId;
+        Name(Target::kResetItem, KVInventory::kClassId, Add(reset)->fID, "reset item");
         fNames[fView->fID] = "view";
         fNames[kOtherId] = "other";
 
@@ -491,5 +499,90 @@ TEST_F(EnableActionTest, ACharacterWithoutIdeaMapsHasNoIdea)
     FakeObject* const object = fWorld->Live(kCharacterKind, character->fID);
     EXPECT_FALSE(CharacterHasIdea(object, character.Get(), nullptr));
 }
+
+// Preferences that keep the inventory in view ('V') or show it on demand.
+class EnableModePreferences : public DefaultPreferences {
+public:
+    explicit EnableModePreferences(char mode) : fMode(mode) {}
+    char InventoryMode() const override { return fMode; }
+
+private:
+    char fMode;
+};
+
+// A live inventory panel, shown; the inventory preference set by the test.
+class EnableInventoryTest : public EnableActionTest {
+protected:
+    void LivePanel(char mode)
+    {
+        fPreferences = std::make_unique<EnableModePreferences>(mode);
+        fWorld->fContext.fPreferences = fPreferences.get();
+        FakeObject* const panel = fWorld->Live(kLowerGadgetPanelKind, kPanelId);
+        fWorld->fQueue.PostShow(panel);
+        fWorld->Pump();
+        ASSERT_TRUE(panel->IsShown());
+        fNames[kPanelId] = "panel";
+    }
+
+    static constexpr int32_t kPanelId = 998;
+    std::unique_ptr<Preferences> fPreferences;
+};
+
+TEST_F(EnableInventoryTest, AnItemEnabledIntoAnOpenPanelShowsAtOnce)
+{
+    Record({{Target::kInventoryItem, false}});
+    LivePanel('H');
+    TakeQueued();
+    RunEnable(Target::kInventoryItem, true);
+    EXPECT_EQ(TakeQueued(), (std::vector<std::string>{"attach inventory item", "command 1 inventory item"}));
+}
+
+TEST_F(EnableInventoryTest, WithoutAPanelAnItemOnlyChangesItsEntry)
+{
+    Record({{Target::kInventoryItem, false}});
+    RunEnable(Target::kInventoryItem, true);
+    EXPECT_EQ(TakeQueued(), std::vector<std::string>{});
+    EXPECT_TRUE(EntryOf(Target::kInventoryItem));
+}
+
+TEST_F(EnableInventoryTest, TheResetItemRebuildsTheRowFromTheEnabledItems)
+{
+    Record({{Target::kResetItem, false}});
+    LivePanel('H');
+    fWorld->Live(kInventoryItemKind, kOtherId);
+    TakeQueued();
+    RunEnable(Target::kResetItem, true);
+    EXPECT_EQ(TakeQueued(), (std::vector<std::string>{"command 0 other", "detach other", "attach reset item",
+                                                      "attach inventory item", "command 0 reset item"}));
+}
+
+struct InventoryDisableCase {
+    const char* name;
+    char mode;
+    std::vector<std::string> posted;
+};
+
+class InventoryDisableTest : public EnableInventoryTest, public testing::WithParamInterface<InventoryDisableCase> {};
+
+TEST_P(InventoryDisableTest, TakesTheItemOffAndLaysTheRowOutByTheMode)
+{
+    const InventoryDisableCase& c = GetParam();
+    Record({{Target::kInventoryItem, true}});
+    LivePanel(c.mode);
+    Live({kInventoryItemKind, std::nullopt, 1});
+    Live({kInventoryItemKind, Target::kInventoryItem, 1});
+    TakeQueued();
+    RunEnable(Target::kInventoryItem, false);
+    EXPECT_EQ(TakeQueued(), c.posted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, InventoryDisableTest,
+    testing::Values(InventoryDisableCase{"OnDemand", 'H', {"command 0 inventory item", "detach inventory item"}},
+                    InventoryDisableCase{"KeptInView",
+                                         'V',
+                                         {"command 0 other", "command 0 inventory item", "detach inventory item",
+                                          "command 1 other"}}),
+    [](const testing::TestParamInfo<InventoryDisableCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
