@@ -205,6 +205,7 @@ protected:
             case kCommandEvent: verb = "command " + std::to_string(event->Value()); break;
             case kShowEvent: verb = "show"; break;
             case kHideEvent: verb = "hide"; break;
+            case kElementEvent: verb = event->Value() == 0 ? "grey" : "ungrey"; break;
             default: verb = "event " + std::to_string(event->GetKind()); break;
             }
             if (target != nullptr && target->GetKind() == kActionRunnerKind) {
@@ -582,7 +583,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InventoryDisableCase{"KeptInView",
                                          'V',
                                          {"command 0 other", "command 0 inventory item", "detach inventory item",
-                                          "command 1 other"}}),
+                                          "command 1 other", "grey other"}}),
     [](const testing::TestParamInfo<InventoryDisableCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
