@@ -2,6 +2,9 @@
 // objects made or ended so that the change shows at once.
 #include "runtime/EnableAction.h"
 
+#include <functional>
+#include <vector>
+
 #include "content/GameDatabase.h"
 #include "content/IdListClasses.h"
 #include "content/KVAction.h"
