@@ -2,7 +2,7 @@
 #include "app/Application.h"
 
 #include "app/ApplicationSession.h"
-
+#include "content/KVIcons.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
@@ -12,9 +12,12 @@
 #include "media/TextListBox.h"
 #include "platform/Cursor.h"
 #include "platform/FileAccess.h"
+#include "runtime/ActionIconObject.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CalloutServices.h"
+#include "runtime/EmotionIconObject.h"
+#include "runtime/EnableAction.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GameControl.h"
 #include "runtime/GoToView.h"
@@ -36,11 +39,21 @@ Application* gTheApplication = nullptr;
 ActionHooks WorldActionHooks()
 {
     ActionHooks hooks = CurrentActionHooks();
+    hooks.fRunEnableAction = &RunEnableAction;
     hooks.fRunSetView = &RunSetViewAction;
     hooks.fMakeAssetPlayer = [](KVAssetRef& asset, bool loop, const std::optional<Point>& position) -> RuntimeObject* {
         return new AssetPlayerObject(nullptr, &asset, loop ? 1 : 0, 1, position);
     };
     hooks.fStopPlayer = [](RuntimeObject& player, EventQueue&) { StopPlayingAsset(player); };
+    hooks.fMakeIcon = [](int32_t kind, CNeoPersist& icon) -> RuntimeObject* {
+        if (auto* const action = dynamic_cast<KVActionIcon*>(&icon); action != nullptr && kind == kActionIconKind) {
+            return new ActionIconObject(action);
+        }
+        if (auto* const emotion = dynamic_cast<KVEmotionIcon*>(&icon); emotion != nullptr && kind == kEmotionIconKind) {
+            return new EmotionIconObject(emotion);
+        }
+        return nullptr;
+    };
     return hooks;
 }
 

@@ -76,6 +76,9 @@ struct ActionHooks {
     // Stops a live player (kind 27) or shared media object (kind 28) of an
     // asset.
     std::function<void(RuntimeObject& player, EventQueue& queue)> fStopPlayer;
+    // A new icon object of the kind (12, 14, 15, 16 or 18) for the stored
+    // icon, which an enable action posts. Null makes none.
+    std::function<RuntimeObject*(int32_t kind, CNeoPersist& icon)> fMakeIcon;
     // After a layout was taken down: lets the screen refresh what it showed.
     std::function<void()> fRefreshScreen;
 };

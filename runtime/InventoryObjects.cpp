@@ -37,12 +37,6 @@ constexpr int32_t kPanelCloseDelayMs = 1000;
 
 RuntimeObjectTable* InventoryTable() { return CurrentRuntimeContext().fRuntimeObjects; }
 
-bool InventoryModeKeepsItemsInView()
-{
-    const Preferences* const preferences = CurrentRuntimeContext().fPreferences;
-    return preferences != nullptr && preferences->InventoryMode() == 'V';
-}
-
 RuntimeObject* FirstLiveOfKind(int32_t kind)
 {
     RuntimeObjectTable* const table = InventoryTable();
@@ -125,6 +119,12 @@ void ShowInOpenedPanelLater(RuntimeObject& object, RuntimeObject& panel)
 }
 
 }  // namespace
+
+bool InventoryModeKeepsItemsInView()
+{
+    const Preferences* const preferences = CurrentRuntimeContext().fPreferences;
+    return preferences != nullptr && preferences->InventoryMode() == 'V';
+}
 
 InventoryListObject::InventoryListObject(KVInventory* definition) : IconObject(definition) {}
 

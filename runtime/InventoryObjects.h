@@ -46,6 +46,9 @@ inline constexpr int32_t kInventoryResetItemId = 17451;
 // stands for, once some list object lives.
 void RefreshInventoryObjects(EventQueue& queue);
 
+// Whether the player's inventory preference is 'V'.
+bool InventoryModeKeepsItemsInView();
+
 // Records the inventory-shown word and shows or hides the live list objects
 // by it; without a queue the screen manager shows or hides them at once.
 void SetInventoryShown(int32_t value, EventQueue* queue);
