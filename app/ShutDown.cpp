@@ -16,6 +16,7 @@
 #include "platform/FileAccess.h"
 #include "runtime/ChapterProgress.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/HintState.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/JournalPages.h"
 #include "runtime/PhoneLogic.h"
@@ -59,6 +60,7 @@ void Application::ExitInstance() {
     ReleaseSubliminalVariables();
     ClearJournalEntries();
     ReleaseJournalFont();
+    ResetHints();
     ReleaseRegisteredAssets();
     ReleaseProgressVariables();
     PhoneReleaseBook();
