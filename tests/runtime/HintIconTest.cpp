@@ -11,6 +11,8 @@
 
 #include "app/Preferences.h"
 #include "content/KVAction.h"
+#include "content/KVAssetRef.h"
+#include "content/KVAssetRefList.h"
 #include "content/KVNode.h"
 #include "content/KVTrigger.h"
 #include "content/KVView.h"
@@ -222,6 +224,49 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCase{"StatementsWrapRoundToTheFirstHint", "ys", {{0}, {1, 0}, {1, 0}}},
                     ClickCase{"OnlyStatementsRunOncePerClick", "ss", {{0, 1}, {0, 1}}},
                     ClickCase{"NothingHolds", "nn", {{}, {}}}),
+    [](const auto& info) { return std::string(info.param.fName); });
+
+// An asset hint that plays a dialog asset (display class 1 or 2) once puts
+// the dialog graphic away first: its state back to 0 when it has one, then
+// its end; other assets leave it.
+struct DialogCase {
+    const char* fName;
+    uint8_t fDisplayClass;
+    int32_t fDialogState;
+    std::vector<int32_t> fDialogEvents;
+};
+
+class HintDialogTest : public HintFixture, public testing::WithParamInterface<DialogCase> {};
+
+TEST_P(HintDialogTest, AssetHintPutsTheDialogGraphicAway)
+{
+    ObjectRef<KVAssetRef> asset = Add(new KVAssetRef());
+    asset->SetKind(GetParam().fDisplayClass);
+    ObjectRef<KVAssetRefList> assets = Add(new KVAssetRefList());
+    assets->Items().Add(*asset.Get());
+    ObjectRef<KVAction> action = Add(new KVAction());
+    action->SetAssetList(Operand(static_cast<int32_t>(assets->fID), Operand::kAssetList), false);
+    action->SetAssetVerb(1);
+    FakeObject* const dialog = fWorld.Live(kConversationBoxKind, 5);
+    dialog->SetState(GetParam().fDialogState);
+    UseHints(List({action}));
+
+    const std::vector<ActionRunner*> runners = ClickRunners();
+    ASSERT_EQ(runners.size(), 1u);
+    std::vector<int32_t> dialogEvents;
+    for (uint32_t index = 0; index < fWorld.fQueue.Count(); ++index) {
+        ScreenEvent* const event = fWorld.fQueue.EventAt(static_cast<int32_t>(index));
+        if (event->GetTarget() == dialog) dialogEvents.push_back(event->GetKind());
+        if (event->GetTarget() == runners[0]) break;
+    }
+    EXPECT_EQ(dialogEvents, GetParam().fDialogEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HintDialogTest,
+    testing::Values(DialogCase{"ClassOneShowing", 1, 1, {kCommandEvent, kDeactivationEvent}},
+                    DialogCase{"ClassTwoAtRest", 2, 0, {kDeactivationEvent}},
+                    DialogCase{"AnotherClass", 4, 1, {}}),
     [](const auto& info) { return std::string(info.param.fName); });
 
 TEST_F(HintFixture, StatementRunsForTheHintTrigger)
