@@ -26,21 +26,20 @@ void ShowIconRolloverText(IconObject& icon, int32_t show)
     if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->ShowRolloverText(icon, show);
 }
 
-// Replaces the link's object by media, which comes with its count.
-void StoreIconLink(ClipObject*& link, ClipObject* media)
-{
-    if (link != nullptr) link->Release();
-    link = media;
-}
-
 }  // namespace
 
 IconPresentation PresentationOf(const ClipObject* media)
 {
     DisplayElement* const element = media != nullptr ? media->Element() : nullptr;
     if (element == nullptr) return IconPresentation::kNone;
-    if (dynamic_cast<ElementGroup*>(element) != nullptr) return IconPresentation::kFrameList;
-    return element->HasTimeLine() && element->CanPlay() ? IconPresentation::kMovie : IconPresentation::kPicture;
+    switch (media->BuildStatus()) {
+        case kBuiltMovie: return IconPresentation::kMovie;
+        case kBuiltPicture: return IconPresentation::kPicture;
+        case kBuiltAnimation:
+            return dynamic_cast<ElementGroup*>(element) != nullptr ? IconPresentation::kFrameList
+                                                                   : IconPresentation::kNone;
+        default: return IconPresentation::kNone;
+    }
 }
 
 Font IconLabelFont(int32_t pointSize)
@@ -63,7 +62,9 @@ IconObject::IconObject(ContentIcon* definition)
 IconObject::~IconObject()
 {
     fGroup.RemoveAll();
-    ReleaseLinks(nullptr);
+    ReleaseLinks(nullptr, nullptr);
+    // The icon's own element is never in a layer (an icon answers none).
+    delete fElementHolder;
 }
 
 ContentIcon* IconObject::IconDefinition() const { return dynamic_cast<ContentIcon*>(GetDefinition()); }
@@ -93,6 +94,8 @@ void IconObject::SetHighlight(int32_t flag)
         return;
     }
     fHighlighted = 0;
+    // A highlight picture is hidden whatever the icon's own picture is.
+    if (PresentationOf(fHighlightLink) == IconPresentation::kPicture) fGroup.ToIndex(0);
     switch (presentation) {
         case IconPresentation::kMovie: normal->Stop(); break;
         case IconPresentation::kPicture: fGroup.ToIndex(0); break;
@@ -146,9 +149,19 @@ RuntimeObject* IconObject::Show(ScreenEvent& event, EventQueue& queue)
     if (icon == nullptr) return this;
     const ObjectRef<KVAssetRefList> lists[] = {icon->GetFirstAssetRefList(), icon->GetSecondAssetRefList(),
                                                icon->GetThirdAssetRefList()};
-    ClipObject** const links[] = {&fNormalLink, &fHighlightLink, &fLabelLink};
-    for (size_t index = 0; index < 3; ++index) {
-        StoreIconLink(*links[index], PlayFirstEnabledAsset(lists[index].Get(), queue, nullptr));
+    for (int32_t index = 0; index < 3; ++index) {
+        ClipObject* const media = PlayFirstEnabledAsset(lists[index].Get(), queue, nullptr);
+        ClipObject*& link = *LinkAt(index);
+        if (media == link && media != nullptr) {
+            media->Release();
+            continue;
+        }
+        if (link != nullptr) {
+            if ((fPlayRequests & (1u << index)) != 0) link->Stop(event, queue);
+            link->Release();
+        }
+        fPlayRequests &= ~(1u << index);
+        link = media;
     }
     return this;
 }
@@ -157,16 +170,29 @@ void IconObject::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject::Hide(event, queue);
     fGroup.RemoveAll();
-    ReleaseLinks(&queue);
+    ReleaseLinks(&event, &queue);
 }
 
-void IconObject::ReleaseLinks(EventQueue* queue)
+ClipObject** IconObject::LinkAt(int32_t index)
 {
-    for (ClipObject** link : {&fNormalLink, &fHighlightLink, &fLabelLink}) {
-        if (*link == nullptr) continue;
-        if (queue != nullptr) queue->PostDetachAndHide(*link);
-        (*link)->Release();
-        *link = nullptr;
+    ClipObject** const links[] = {&fNormalLink, &fHighlightLink, &fLabelLink};
+    return links[index];
+}
+
+void IconObject::ReleaseLinks(ScreenEvent* event, EventQueue* queue)
+{
+    for (int32_t index = 0; index < 3; ++index) {
+        ClipObject*& link = *LinkAt(index);
+        const uint32_t requested = 1u << index;
+        if (link != nullptr) {
+            if (queue != nullptr) {
+                queue->PostDetachAndHide(link);
+                if ((fPlayRequests & requested) != 0) link->Stop(*event, *queue);
+            }
+            link->Release();
+            link = nullptr;
+        }
+        fPlayRequests &= ~requested;
     }
 }
 
@@ -178,7 +204,7 @@ void IconObject::OnPointTarget(ScreenEvent& event, EventQueue& queue)
     ShowCursorObject(event.Value(), cursor.Get() != nullptr ? icon->fFirstCursorId : 0, queue);
 }
 
-void IconObject::OnCommand(ScreenEvent& event, EventQueue&)
+void IconObject::OnCommand(ScreenEvent& event, EventQueue& queue)
 {
     if (event.Value() == 0) {
         SetHighlight(0);
@@ -186,12 +212,18 @@ void IconObject::OnCommand(ScreenEvent& event, EventQueue&)
         return;
     }
     if (fGroup.Count() > 0) return;
-    if (!FillGroup()) return;
+    if (!FillGroup(event, queue)) return;
     if (TextElement* const label = LabelText()) label->SetFont(GetLabelFont());
 }
 
-bool IconObject::FillGroup()
+bool IconObject::FillGroup(ScreenEvent& event, EventQueue& queue)
 {
+    for (int32_t index = 0; index < 3; ++index) {
+        ClipObject* const link = *LinkAt(index);
+        if (link == nullptr || (fPlayRequests & (1u << index)) != 0) continue;
+        link->Play(event, queue);
+        fPlayRequests |= 1u << index;
+    }
     DisplayElement* const normal = fNormalLink != nullptr ? fNormalLink->Element() : nullptr;
     switch (PresentationOf(fNormalLink)) {
         case IconPresentation::kMovie:

@@ -9,7 +9,10 @@
 // screen manager places.
 // (1) Each of the three media links holds one count of its shared media
 //     object from Show until Hide or the icon's end.
-// (2) The group is filled once, by the first command event that finds it
+// (2) A linked media object builds its element on its first play request:
+//     the icon makes one request per link when it fills its group and gives
+//     it back when it lets the link go.
+// (3) The group is filled once, by the first command event that finds it
 //     empty; command 0 only takes the highlight and the roll-over text away.
 
 #include <cstdint>
@@ -24,10 +27,11 @@ class ClipObject;
 class ContentIcon;
 class TextElement;
 
-// How a linked media object presents itself.
+// How a linked media object presents itself: as the element it built.
 enum class IconPresentation : int32_t { kMovie = 0, kPicture = 1, kFrameList = 2, kNone = -1 };
 
-// The presentation of the media object's element; kNone without one.
+// The presentation of the media object's element; kNone without one and for
+// a text.
 IconPresentation PresentationOf(const ClipObject* media);
 
 class IconObject : public TriggeredObject {
@@ -97,6 +101,8 @@ protected:
     ClipObject* fHighlightLink = nullptr;
     ClipObject* fLabelLink = nullptr;
     DisplayElement* fElementHolder = nullptr;
+    // One bit per link (normal, highlight, label) that made a play request.
+    uint32_t fPlayRequests = 0;
 
     // Sets the enabled-table entry of the definition disabled; nothing
     // without an entry.
@@ -108,8 +114,12 @@ protected:
 private:
     // Fills the group from the links; false when the picture link has no
     // usable element.
-    bool FillGroup();
-    void ReleaseLinks(EventQueue* queue);
+    bool FillGroup(ScreenEvent& event, EventQueue& queue);
+    // Lets every link go; with an event, posts each one's deactivation and
+    // Hide and gives back its play request first.
+    void ReleaseLinks(ScreenEvent* event, EventQueue* queue);
+    // The links in their order.
+    ClipObject** LinkAt(int32_t index);
 };
 
 // The icon's label font of the given size: Arial, made once per size and kept
