@@ -16,6 +16,7 @@
 #include "platform/FileAccess.h"
 #include "runtime/ChapterProgress.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/HintState.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/JournalPages.h"
@@ -60,6 +61,7 @@ void Application::ExitInstance() {
     ReleaseSubliminalVariables();
     ClearJournalEntries();
     ReleaseJournalFont();
+    ResetHints();
     ReleaseRegisteredAssets();
     ReleaseProgressVariables();
     ReleaseInventoryStatics();

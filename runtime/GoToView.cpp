@@ -76,6 +76,11 @@ void GoToView(int32_t viewId, EventQueue& queue)
 {
     RuntimeContext& context = CurrentRuntimeContext();
     if (context.fClearHotspotChanges) context.fClearHotspotChanges();
+    PostSetViewRunner(viewId, queue);
+}
+
+void PostSetViewRunner(int32_t viewId, EventQueue& queue)
+{
     ObjectRef<KVAction> action(new KVAction(), kAdoptRef);
     GameDatabase* const database = CurrentGameDatabase();
     const int32_t viewPointId = ParentViewPointId(database, KVView::kClassId, viewId);

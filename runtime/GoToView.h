@@ -27,3 +27,8 @@ void RunSetViewAction(ActionRunner& runner, ScreenEvent& event, EventQueue& queu
 // View action to the view, its view point, location and node (0 for an owner
 // that is not found); the change happens when the queue reaches the runner.
 void GoToView(int32_t viewId, EventQueue& queue);
+
+// Posts a runner of a transient Set View action to the view, its view point,
+// location and node (0 for an owner that is not found), leaving the pending
+// hotspot changes as they are.
+void PostSetViewRunner(int32_t viewId, EventQueue& queue);

@@ -1006,4 +1006,32 @@ TEST_F(TestTitleFilesTest, TheNavigationBeepIsAShortSoundAtItsFixedId) {
     EXPECT_LT(milliseconds, 1000);
 }
 
+// The hint icon is at the id start-up registers it by, with the icons'
+// pictures and cursors; the hints are a statement, then the way to the
+// lighthouse, evaluated for their own trigger.
+TEST_F(TestTitleFilesTest, TheHintIconAndTheHintsAreThere) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        ObjectRef<KVEvidenceIcon> icon = FindContent<KVEvidenceIcon>(56185, &database);
+        ASSERT_FALSE(icon.IsNull());
+        EXPECT_EQ(Text(icon->GetName(&database)), "Hint");
+        EXPECT_FALSE(icon->GetFirstListAsset(&database).IsNull());
+        EXPECT_FALSE(icon->GetSecondListAsset(&database).IsNull());
+        EXPECT_FALSE(icon->GetThirdListAsset(&database).IsNull());
+        EXPECT_FALSE(icon->FindFirstCursor(&database).IsNull());
+        EXPECT_FALSE(icon->FindSecondCursor(&database).IsNull());
+
+        std::vector<std::vector<uint8_t>> hintLists;
+        for (const ObjectRef<KVTrigger>& trigger : AllOf<KVTrigger>(database)) {
+            ObjectRef<KVActionList> list = trigger->GetActionList(&database);
+            if (list.IsNull()) continue;
+            std::vector<uint8_t> kinds;
+            for (const ObjectRef<KVAction>& action : Elements<KVAction>(list->Items())) {
+                kinds.push_back(action.IsNull() ? 0xFF : action->GetActionKind());
+            }
+            if (kinds.size() == 2) hintLists.push_back(kinds);
+        }
+        EXPECT_THAT(hintLists, ::testing::Contains(std::vector<uint8_t>{KVAction::kStatement, KVAction::kSetView}));
+    });
+}
+
 }  // namespace
