@@ -134,7 +134,7 @@ TEST_P(IconRollTest, HighlightsAndFiresOnlyWhileNothingIsCarried)
     Lines trace;
     auto* const icon = new TracedIcon(trace, kActionIconKind);
     world.fQueue.PostAttach(icon);
-    if (c.carrying) world.fQueue.PostAttach(new CarriedItem(nullptr, 0));
+    if (c.carrying) world.fQueue.PostAttach(new CarriedItem(nullptr, Point()));
     world.Pump();
     icon->SetHighlight(c.enter != 0 ? 0 : 1);
     trace.clear();
