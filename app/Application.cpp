@@ -18,10 +18,12 @@
 #include "runtime/CalloutServices.h"
 #include "runtime/EmotionIconObject.h"
 #include "runtime/EnableAction.h"
+#include "runtime/EvidenceIconObject.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GameControl.h"
 #include "runtime/GoToView.h"
 #include "runtime/HotspotButton.h"
+#include "runtime/IdeaIconObject.h"
 #include "runtime/MainMenuScreen.h"
 #include "runtime/SavedGameDialogs.h"
 #include "runtime/ScriptTimers.h"
@@ -51,6 +53,12 @@ ActionHooks WorldActionHooks()
         }
         if (auto* const emotion = dynamic_cast<KVEmotionIcon*>(&icon); emotion != nullptr && kind == kEmotionIconKind) {
             return new EmotionIconObject(emotion);
+        }
+        if (auto* const idea = dynamic_cast<KVIdeaIcon*>(&icon); idea != nullptr && kind == kIdeaIconKind) {
+            return new IdeaIconObject(idea);
+        }
+        if (auto* const evidence = dynamic_cast<KVEvidenceIcon*>(&icon); evidence != nullptr && kind == kEvidenceIconKind) {
+            return new EvidenceIconObject(evidence, 0);
         }
         return nullptr;
     };

@@ -168,7 +168,11 @@ void RunClassOperation(ActionRunner& runner, int32_t classId, int32_t id, bool f
         }
         break;
     case KVIdeaIcon::kClassId:
-        if (!flag) DisableIdeaIcon(runner, id, queue);
+        if (flag) {
+            EnableIdeaIcon(runner, id, queue);
+        } else {
+            DisableIdeaIcon(runner, id, queue);
+        }
         break;
     case KVInventory::kClassId:
         if (flag) {
@@ -305,6 +309,23 @@ void DisableEvidenceIcon(ActionRunner&, int32_t id, EventQueue& queue)
     queue.PostDetach(target);
     for (RuntimeObject* const object : icons) {
         if (object != target && IsEvidenceStripMode(*object)) queue.PostShowState(1, object);
+    }
+}
+
+void EnableIdeaIcon(ActionRunner&, int32_t id, EventQueue& queue)
+{
+    RuntimeObjectTable* const table = EnableObjects();
+    RuntimeObject* const box = table != nullptr ? table->FirstOfKind7() : nullptr;
+    if (box == nullptr || !box->IsShown()) return;
+    RuntimeObject* const icon = MakeEnabledIcon<KVIdeaIcon>(kIdeaIconKind, id);
+    if (icon == nullptr) return;
+    GadgetServices& services = CurrentGadgetServices();
+    RuntimeObject* const character = services.FindCharacterOfBox(*box);
+    if (character != nullptr && services.AcceptsIcon(*character, *icon)) {
+        queue.PostAttach(icon);
+        queue.PostShowState(1, icon);
+    } else {
+        delete icon;
     }
 }
 

@@ -36,6 +36,7 @@ void EnableActionIcon(ActionRunner& runner, int32_t id, EventQueue& queue);
 void EnableEmotionIcon(ActionRunner& runner, int32_t id, EventQueue& queue);
 void EnableEvidenceIcon(ActionRunner& runner, int32_t id, EventQueue& queue);
 void DisableEvidenceIcon(ActionRunner& runner, int32_t id, EventQueue& queue);
+void EnableIdeaIcon(ActionRunner& runner, int32_t id, EventQueue& queue);
 void DisableIdeaIcon(ActionRunner& runner, int32_t id, EventQueue& queue);
 void EnableInventoryItem(ActionRunner& runner, int32_t id, EventQueue& queue);
 void DisableInventoryItem(ActionRunner& runner, int32_t id, EventQueue& queue);

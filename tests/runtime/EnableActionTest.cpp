@@ -23,6 +23,7 @@
 #include "content/KVView.h"
 #include "app/Preferences.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/GadgetServices.h"
 #include "runtime/InterfaceItem.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
@@ -373,6 +374,74 @@ TEST_F(EnableActionTest, WithoutAnEntryNothingChanges)
     EXPECT_EQ(TakeQueued(), std::vector<std::string>{});
     EXPECT_FALSE(fEnabled.HasChanges());
 }
+
+// An enabled idea icon goes into a shown conversation box only when the
+// box's character takes it; otherwise only the entry changes.
+class BoxCharacter : public GadgetServices {
+public:
+    RuntimeObject* FindCharacterOfBox(RuntimeObject&) override { return fCharacter; }
+    bool AcceptsIcon(RuntimeObject&, RuntimeObject& icon) override
+    {
+        fAsked.push_back(icon.GetObjectId());
+        return fAccepts;
+    }
+
+    RuntimeObject* fCharacter = nullptr;
+    bool fAccepts = false;
+    std::vector<int32_t> fAsked;
+};
+
+struct IdeaEnableCase {
+    const char* name;
+    bool box;
+    bool boxShown;
+    bool character;
+    bool accepts;
+    std::vector<std::string> posted;
+};
+
+class EnableIdeaIconTest : public EnableActionTest, public testing::WithParamInterface<IdeaEnableCase> {
+protected:
+    EnableIdeaIconTest() : fPrevious(InstallGadgetServices(&fServices)) {}
+    ~EnableIdeaIconTest() override { InstallGadgetServices(fPrevious); }
+
+    BoxCharacter fServices;
+    GadgetServices* fPrevious;
+};
+
+TEST_P(EnableIdeaIconTest, MakesTheIconForTheBoxCharacterThatTakesIt)
+{
+    const IdeaEnableCase& c = GetParam();
+    Record({{Target::kIdeaIcon, false}});
+    LiveView();
+    if (c.box) {
+        RuntimeObject* const box = fWorld->Live(kConversationBoxKind, kOtherId);
+        if (!c.boxShown) {
+            fWorld->fQueue.PostHide(box);
+            fWorld->Pump();
+        }
+    }
+    if (c.character) fServices.fCharacter = fWorld->Live(kCharacterKind, kOtherId);
+    fServices.fAccepts = c.accepts;
+    TakeQueued();
+
+    RunEnable(Target::kIdeaIcon, true);
+    // A refused icon is deleted at once: the address checker sees it leak
+    // otherwise.
+    EXPECT_EQ(TakeQueued(), c.posted);
+    EXPECT_TRUE(EntryOf(Target::kIdeaIcon));
+    const bool asked = c.box && c.boxShown && c.character;
+    EXPECT_EQ(fServices.fAsked, asked ? std::vector<int32_t>{IdOf(Target::kIdeaIcon)} : std::vector<int32_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnableIdeaIconTest,
+    testing::Values(IdeaEnableCase{"NoBox", false, false, true, true, {}},
+                    IdeaEnableCase{"HiddenBox", true, false, true, true, {}},
+                    IdeaEnableCase{"NoCharacter", true, true, false, true, {}},
+                    IdeaEnableCase{"Refused", true, true, true, false, {}},
+                    IdeaEnableCase{"Taken", true, true, true, true, {"attach idea icon", "command 1 idea icon"}}),
+    [](const testing::TestParamInfo<IdeaEnableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EnableActionTest, ARunnerPerformsItsEnableActionThroughTheHooks)
 {
