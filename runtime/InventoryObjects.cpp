@@ -95,10 +95,21 @@ ObjectRef<KVCursor> HeldIconCursor(const KVInventory* icon)
 
 // Hands the idle turn the show of object 500 ms from now and the panel's
 // close 1000 ms after that.
-void ShowInOpenedPanelLater(RuntimeObject& object, RuntimeObject& panel)
+// Shows the object in the panel now: what the timed show comes to when no
+// timer can carry it.
+void ShowInPanelNow(RuntimeObject& object, EventQueue& queue)
+{
+    queue.PostAttach(&object);
+    queue.PostShowState(1, &object);
+}
+
+void ShowInOpenedPanelLater(RuntimeObject& object, RuntimeObject& panel, EventQueue& queue)
 {
     TimerHandOver* const handOver = CurrentRuntimeContext().fTimerHandOver;
-    if (handOver == nullptr) return;
+    if (handOver == nullptr) {
+        ShowInPanelNow(object, queue);
+        return;
+    }
     auto closing = std::make_unique<WaitRecord>();
     closing->fObject = std::make_unique<Timer>(Milliseconds(kPanelCloseDelayMs), false);
     closing->fEvents.emplace();
@@ -111,9 +122,17 @@ void ShowInOpenedPanelLater(RuntimeObject& object, RuntimeObject& panel)
     showing->fEvents->push_back(new CommandEvent(1, &object));
     showing->fTimer = closeTimer;
     Timer* const showTimer = showing->fObject.get();
-    if (handOver->AddWaitRecord(std::move(closing)) == 0) return;
+    // A refused record leaves the panel open with the item in it rather than
+    // losing the item.
+    if (handOver->AddWaitRecord(std::move(closing)) == 0) {
+        ShowInPanelNow(object, queue);
+        return;
+    }
     const int32_t handle = handOver->AddWaitRecord(std::move(showing));
-    if (handle == 0) return;
+    if (handle == 0) {
+        ShowInPanelNow(object, queue);
+        return;
+    }
     // A timer that cannot run hands the record over at once.
     if (!showTimer->Start()) handOver->RegisterWaitObject(handle);
 }
@@ -261,7 +280,7 @@ void AddInventoryObject(RuntimeObject* object, RuntimeObject* panel, EventQueue&
         if (item->IsShown()) queue.PostShowState(0, item);
     }
     queue.PostShowState(1, panel);
-    ShowInOpenedPanelLater(*object, *panel);
+    ShowInOpenedPanelLater(*object, *panel, queue);
 }
 
 void ResetInventory(RuntimeObject* object, RuntimeObject* panel, EventQueue& queue)

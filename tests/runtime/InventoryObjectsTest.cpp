@@ -431,6 +431,22 @@ TEST_F(InventoryObjectsTest, ANewItemOpensTheClosedPanelShowsAfterHalfASecondAnd
     EXPECT_TRUE(AfterMilliseconds(5000).empty());
 }
 
+TEST_F(InventoryObjectsTest, WithoutTimersANewItemShowsInTheOpenedPanelAtOnce)
+{
+    fWorld->fContext.fTimerHandOver = nullptr;
+    auto* const panel = new ShownFake(fWorld->fTrace, kLowerGadgetPanelKind, 900);
+    fWorld->fQueue.PostAttach(panel);
+    fWorld->Pump();
+    panel->MarkShown(false);
+    auto* const added = new ShownFake(fWorld->fTrace, kInventoryItemKind, 3);
+
+    AddInventoryObject(added, panel, fWorld->fQueue);
+    EXPECT_EQ(QueuedOf({kActivationEvent, kCommandEvent}),
+              (std::vector<Queued>{{kCommandEvent, 1, 900}, {kActivationEvent, 0, 3}, {kCommandEvent, 1, 3}}));
+    fWorld->Pump();
+    EXPECT_EQ(LiveItemIds(), std::vector<int32_t>{3});
+}
+
 TEST_F(InventoryObjectsTest, ANewItemInAnOpenPanelShowsAtOnce)
 {
     auto* const panel = new ShownFake(fWorld->fTrace, kLowerGadgetPanelKind, 900);
