@@ -283,7 +283,7 @@ void AssetPlayerObject::OnElementEvent(ScreenEvent& event, EventQueue& queue)
 SurfacePeer* AssetPlayerObject::GetElementLayer()
 {
     ScreenManager* const screen = CurrentRuntimeContext().fScreenManager;
-    return screen != nullptr ? &screen->LayerOf(ScreenManager::Layer::kView) : nullptr;
+    return screen != nullptr ? screen->LayerForObject(*this) : nullptr;
 }
 
 DisplayElement* AssetPlayerObject::GetElementOwner() { return GetSecondaryApplicationObject(); }

@@ -83,7 +83,7 @@ Font HintIcon::GetLabelFont() { return IconLabelFont(kHintLabelPointSize); }
 SurfacePeer* HintIcon::GetElementLayer()
 {
     ScreenManager* const screen = CurrentRuntimeContext().fScreenManager;
-    return screen != nullptr ? &screen->LayerOf(ScreenManager::Layer::kKind34) : nullptr;
+    return screen != nullptr ? screen->LayerForObject(*this) : nullptr;
 }
 
 bool HintIcon::EffectAttached()

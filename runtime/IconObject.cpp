@@ -267,6 +267,12 @@ void IconObject::CloseLiveIconsOfKind(EventQueue& queue)
     }
 }
 
+SurfacePeer* IconObject::GetElementLayer()
+{
+    ScreenManager* const screen = CurrentRuntimeContext().fScreenManager;
+    return screen != nullptr ? screen->LayerForObject(*this) : nullptr;
+}
+
 Font IconObject::GetLabelFont() { return IconLabelFont(9); }
 
 TextElement* IconObject::LabelText()

@@ -50,6 +50,7 @@ public:
     void Hide(ScreenEvent& event, EventQueue& queue) override;
     void OnPointTarget(ScreenEvent& event, EventQueue& queue) override;
     void OnCommand(ScreenEvent& event, EventQueue& queue) override;
+    SurfacePeer* GetElementLayer() override;
     DisplayElement* GetElementOwner() override { return &fGroup; }
     DisplayElement** GetElementHolder() override { return &fElementHolder; }
 

@@ -163,7 +163,7 @@ void Kind4Object::OnElementEvent(ScreenEvent& event, EventQueue& queue)
 SurfacePeer* Kind4Object::GetElementLayer()
 {
     ScreenManager* const screen = CurrentRuntimeContext().fScreenManager;
-    return screen != nullptr ? &screen->LayerOf(ScreenManager::Layer::kView) : nullptr;
+    return screen != nullptr ? screen->LayerForObject(*this) : nullptr;
 }
 
 DisplayElement* Kind4Object::GetElementOwner() { return GetSecondaryApplicationObject(); }

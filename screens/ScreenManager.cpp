@@ -65,6 +65,30 @@ ElementList& ScreenManager::LayerOf(Layer layer)
     return fTimedLayer;
 }
 
+ElementList* ScreenManager::LayerForObject(const RuntimeObject& object)
+{
+    switch (object.GetKind()) {
+    case kViewKind:
+    case kAssetPlayerKind: return &fViewLayer;
+    case kIdeaIconKind: return &fKind12Layer;
+    case kActionIconKind: return &fKind14Layer;
+    case kEmotionIconKind: return &fKind15Layer;
+    case kInventoryItemKind: return &fKind16Layer;
+    case kEvidenceIconKind: return &fKind18Layer;
+    case kCursorObjectKind: return &fCursorLayer;
+    case kPhotoKind: return &fPhotoLayer;
+    case kHintIconKind: return &fKind34Layer;
+    case kTextObjectKind:
+    case kCaptionTextObjectKind:
+    case kFlashTextKind: return &fTextLayer;
+    case kInterfaceItemKind: {
+        const LayerKey key = object.LayerKey();
+        return key == kCarriedLayerKey ? &fCarriedLayer : HolderLayer(key);
+    }
+    default: return nullptr;
+    }
+}
+
 // --- Start-up and shut-down.
 
 bool ScreenManager::PrepareCompositor()

@@ -267,6 +267,11 @@ public:
 
     // --- Layers.
     ElementList& LayerOf(Layer layer);
+    // The layer that shows an object of this kind: the view layer for views
+    // and asset players, the item layers of the icon kinds, the cursor,
+    // photo, kind-34 and text layers, and for an interface item the layer
+    // that holds its carried element; null for any other kind.
+    ElementList* LayerForObject(const RuntimeObject& object);
     ScrollListGroup& ListLayer() { return fListLayer; }
     ScrollListGroup& HeldLayer() { return fHeldLayer; }
     bool SyncLayer(SurfacePeer* layer, LayerKey key);

@@ -69,6 +69,7 @@ public:
     int32_t PanelStyle() const override { return fStyle; }
     int32_t ItemMode() const override { return fMode; }
     std::optional<Point> Position() const override { return fPosition; }
+    uint32_t LayerKey() const override { return fLayerKey; }
     void SetActivated(bool on) { fActivated = on ? 1 : 0; }
     void SetSuspendedFlag(bool on) { fSuspended = on ? 1 : 0; }
 
@@ -82,6 +83,7 @@ public:
     int32_t fStyle = 0;
     int32_t fMode = 0;
     std::optional<Point> fPosition;
+    uint32_t fLayerKey = 0;
 };
 
 class ScreenManagerTest : public media_test::MediaTest {
@@ -208,6 +210,39 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"ItemsOverTheView", ScreenManager::Layer::kKind34, ScreenManager::Layer::kView},
                     OrderCase{"ClearOverText", ScreenManager::Layer::kClear, ScreenManager::Layer::kText}),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+struct KindLayerCase {
+    int32_t kind;
+    std::optional<ScreenManager::Layer> layer;
+};
+
+TEST_F(ScreenManagerTest, EachKindIsShownInItsOwnLayer)
+{
+    using L = ScreenManager::Layer;
+    const KindLayerCase cases[] = {
+        {kViewKind, L::kView},           {kAssetPlayerKind, L::kView},       {kIdeaIconKind, L::kKind12},
+        {kActionIconKind, L::kKind14},   {kEmotionIconKind, L::kKind15},     {kInventoryItemKind, L::kKind16},
+        {kEvidenceIconKind, L::kKind18}, {kCursorObjectKind, L::kCursor},    {kPhotoKind, L::kPhoto},
+        {kHintIconKind, L::kKind34},     {kTextObjectKind, L::kText},        {kCaptionTextObjectKind, L::kText},
+        {kFlashTextKind, L::kText},      {kCharacterKind, std::nullopt},     {kTimedElementKind, std::nullopt},
+        {kLowerGadgetPanelKind, std::nullopt},
+    };
+    for (const KindLayerCase& c : cases) {
+        const ScreenObject object(c.kind);
+        ElementList* const expected = c.layer.has_value() ? &fScreen->LayerOf(*c.layer) : nullptr;
+        EXPECT_EQ(fScreen->LayerForObject(object), expected) << "kind " << c.kind;
+    }
+}
+
+TEST_F(ScreenManagerTest, AnInterfaceItemsLayerIsTheOneThatHoldsItsCarriedElement)
+{
+    ScreenObject item(kInterfaceItemKind);
+    item.fLayerKey = kCarriedLayerKey;
+    EXPECT_EQ(fScreen->LayerForObject(item), &fScreen->LayerOf(ScreenManager::Layer::kCarried));
+    // A layer of its own key exists only while it shows something.
+    item.fLayerKey = 0x81234;
+    EXPECT_EQ(fScreen->LayerForObject(item), nullptr);
+}
 
 TEST_F(ScreenManagerTest, TheCursorLayerLiesOverEveryOtherAndStaysWhenEmpty)
 {
