@@ -11,6 +11,8 @@
 #include "runtime/ChapterProgress.h"
 #include "runtime/MenuCornerButton.h"
 #include "runtime/GameControl.h"
+#include "runtime/HintState.h"
+#include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SubliminalMessages.h"
 #include "screens/GameMessages.h"
@@ -143,7 +145,8 @@ void Application::GameFlowStep() {
 }
 
 bool Application::OpenRequestedGame(const Path& path) {
-    // The saved-state store's objects go before it closes.
+    // The saved-state store's objects go before it closes; the hints go too.
+    ClearHints(fEventQueue);
     fGameStateHolder.Release();
     ReleaseSubliminalVariables();
     ReleaseProgressVariables();
@@ -194,8 +197,10 @@ void Application::TearDownForRequest(int32_t code) {
     for (const int32_t kind : kEndedKinds) EndKind(kind);
     if (code == GameRequest::kQuit) {
         StopNavBeep(fEventQueue);
+        ResetHints();
         for (const int32_t kind : kQuitKinds) EndKind(kind);
     }
+    SetHeldIcon(nullptr, fEventQueue);
     fEventQueue.Post(new HoldEvent(nullptr));
     if (code == GameRequest::kQuit) {
         if (Cursor() != nullptr) Cursor()->SetSystemCursor(0);
@@ -214,8 +219,12 @@ void Application::DiscChangeStep() {
     const int32_t answer =
         fFlowHooks.fRequestDisc ? fFlowHooks.fRequestDisc(*fMediaSettings, disc) : RequestDisc(*fMediaSettings, disc, 1);
     if (answer == kDiscPresent || answer == kDiscGiveUp) {
+        SetInventoryShownValue(1);
         RuntimeObject* const hints = fRuntimeObjects->FirstOfKind(kHintIconKind);
-        if (hints != nullptr && hints->GetState() == 0) fEventQueue.PostShowState(1, hints);
+        if (hints != nullptr && hints->GetState() == 0) {
+            fEventQueue.PostShowState(1, hints);
+            UpdateHintIcon(fEventQueue);
+        }
     }
     if (answer == kDiscPresent) {
         for (ScreenEvent* const held : request->fHeldEvents) fEventQueue.Append(held);

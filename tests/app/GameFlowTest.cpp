@@ -15,9 +15,13 @@
 #include <vector>
 
 #include "app/GameFlow.h"
+#include "content/GameDatabase.h"
+#include "content/KVIcons.h"
 #include "content/KVTitle.h"
 #include "platform/Window.h"
 #include "runtime/GameControl.h"
+#include "runtime/HintState.h"
+#include "runtime/InventoryObjects.h"
 #include "tests/app/AppFixture.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -46,6 +50,7 @@ protected:
         fApplication->SetGameFlowHooks(std::move(hooks));
     }
     void TearDown() override {
+        SetInventoryShownValue(0);
         ClearDiscRequest();
         ClearFlowRequest();
         if (fApplication != nullptr && fApplication->RuntimeObjects() != nullptr) {
@@ -147,6 +152,11 @@ TEST_F(GameFlowTest, AQuitEndsTheMainMenuAndCursorsThenClosesTheWindow) {
     Live(kViewKind, 4);
     Live(kMainMenuKind, 25);
     Live(kCursorObjectKind, 21);
+    // The held icon and the hint glow do not outlive the game.
+    ObjectRef<KVInventory> item = FindContent<KVInventory>(kInventoryResetItemId);
+    ASSERT_FALSE(item.IsNull());
+    SetHeldIcon(item.Get(), *fApplication->RunQueue());
+    SetHintGlow(1);
     LeaveGame(LeaveKind::kQuit, *fApplication->RunQueue(), false);
     ASSERT_NE(gPendingFlowRequest, nullptr);
     EXPECT_EQ(TurnsUntilServed(10), 2);
@@ -159,6 +169,8 @@ TEST_F(GameFlowTest, AQuitEndsTheMainMenuAndCursorsThenClosesTheWindow) {
     EXPECT_LT(destroyedAt(kViewKind), destroyedAt(kMainMenuKind));
     EXPECT_LT(destroyedAt(kMainMenuKind), destroyedAt(kCursorObjectKind));
     EXPECT_FALSE(IsLive(kMainMenuKind)) << "no second menu is made on the way out";
+    EXPECT_EQ(GetHeldIcon(), nullptr);
+    EXPECT_FALSE(HintGlowing());
     ASSERT_NE(fApplication->MainWindow(), nullptr);
     EXPECT_EQ(fApplication->MainWindow()->Handle(), 0);
     int code = -1;
@@ -192,12 +204,14 @@ TEST_P(DiscChangeTest, ActsOnThePromptsAnswer) {
     const DiscCase& c = GetParam();
     FakeObject* const target = Live(kNavKind, 5);
     fDiscAnswer = c.answer;
+    SetInventoryShownValue(0);
     SetDiscRequest(3, c.reloadSource ? target : nullptr, {new CommandEvent(42, target)}, 11, 12, 13, 14);
     fApplication->OnIdle();
     EXPECT_EQ(fPrompted, std::vector<int32_t>{3});
     EXPECT_EQ(gPendingDiscRequest, nullptr);
     const bool delivered = std::find(fTrace.begin(), fTrace.end(), Call{"command 42", kNavKind, 5}) != fTrace.end();
     EXPECT_EQ(delivered, c.heldDelivered);
+    EXPECT_EQ(InventoryShownValue(), c.answer == kDiscQuit ? 0 : 1) << "play goes on with the inventory shown";
     EXPECT_EQ(gPendingFlowRequest != nullptr ? gPendingFlowRequest->Value() : -1, c.requestCode);
     if (c.requestCode == GameRequest::kOpenSavedGame) {
         Path state;
