@@ -49,7 +49,9 @@ void SetIdeaIconsShown(int32_t flag)
     if (table == nullptr || screen == nullptr) return;
     for (RuntimeObject* object : table->Snapshot(kIdeaIconKind)) {
         auto* const icon = dynamic_cast<IconObject*>(object);
-        if (icon == nullptr || icon->IsShown() == (flag != 0)) continue;
+        // The strip state, not the activation's show: an icon taken out of
+        // the strip for a movie is still shown and must come back.
+        if (icon == nullptr || (icon->GetState() != 0) == (flag != 0)) continue;
         screen->ShowKind12Item(*icon, flag);
     }
 }

@@ -107,7 +107,7 @@ void SetIntroPlayed(bool played);
 
 // What the screen manager reads of the application; each member may be left
 // empty (origin (0, 0), captions off, no pending work, no players,
-// transitions and live environments on, no inventory to show or hide, no
+// transitions and live environments on, no
 // wait, no strings, no application cursor).
 struct ScreenManagerHooks {
     std::function<Point()> fOrigin;
@@ -116,7 +116,6 @@ struct ScreenManagerHooks {
     std::function<void(int32_t)> fServiceAssetPlayers;
     std::function<bool()> fTransitionsOn;
     std::function<bool()> fLiveEnvironmentsOn;
-    std::function<void(bool)> fShowInventory;
     // The host's wait, which moves the clock of a headless host.
     std::function<void(uint32_t)> fWait;
     const ResourceModule* fStrings = nullptr;
@@ -515,8 +514,6 @@ private:
     void PrepareCaptionText();
     // The caption text centred in the caption area, in the clear layer.
     void ShowCaption(const String& text);
-    // Shows (true) the idea icons that are hidden, or hides those shown.
-    void ShowIdeaIcons(bool shown);
     // One pass of the menu's intro: a service step for each element given,
     // the screen drawn, one frame waited.
     void PlayIntroPass(DisplayElement* first, DisplayElement* second);

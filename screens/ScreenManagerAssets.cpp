@@ -20,6 +20,7 @@
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/ClipObject.h"
 #include "runtime/IconObject.h"
+#include "runtime/IdeaIconObject.h"
 #include "runtime/RuntimeObject.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"
@@ -143,17 +144,6 @@ void ScreenManager::ApplyCaptionSetting(bool captionsOn, EventQueue& queue)
 }
 
 
-void ScreenManager::ShowIdeaIcons(bool shown)
-{
-    RuntimeObjectTable* objects = Objects();
-    if (objects == nullptr) return;
-    for (RuntimeObject* object : objects->Snapshot(kIdeaIconKind)) {
-        auto* icon = dynamic_cast<IconObject*>(object);
-        if (icon == nullptr || (icon->GetState() != 0) == shown) continue;
-        ShowKind12Item(*icon, shown ? 1 : 0);
-    }
-}
-
 void ScreenManager::ShowAssetPlayer(AssetPlayerObject& player, int32_t show)
 {
     player.SetState(show);
@@ -185,7 +175,7 @@ void ScreenManager::ShowAssetPlayer(AssetPlayerObject& player, int32_t show)
             IncludeRect();
             fCompositor.InvalidateRect(GameFrameOf(*element));
             ShowInventory(true);
-            ShowIdeaIcons(true);
+            SetIdeaIconsShown(1);
             int32_t boxState = 0;
             ConversationBoxParts* box = LiveConversationBox(objects, boxState);
             if (box != nullptr && boxState == 0) ShowConversationBox(*box, 1);
@@ -219,7 +209,7 @@ void ScreenManager::ShowAssetPlayer(AssetPlayerObject& player, int32_t show)
         if (container != nullptr && fBackdropMode != 0) SetBackdrop(true);
         if (plain) {
             ShowInventory(false);
-            ShowIdeaIcons(false);
+            SetIdeaIconsShown(0);
             int32_t boxState = 0;
             ConversationBoxParts* box = LiveConversationBox(objects, boxState);
             if (box != nullptr && boxState != 0) ShowConversationBox(*box, 0);

@@ -16,6 +16,7 @@
 #include "media/FillElement.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "runtime/ClipObject.h"
+#include "runtime/InventoryObjects.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -104,10 +105,7 @@ Rect ScreenManager::GameFrameOf(DisplayElement& element) const
     return frame;
 }
 
-void ScreenManager::ShowInventory(bool shown)
-{
-    if (fHooks.fShowInventory) fHooks.fShowInventory(shown);
-}
+void ScreenManager::ShowInventory(bool shown) { SetInventoryShown(shown ? 1 : 0, nullptr); }
 
 void ScreenManager::ShowView(Kind4Object& view, int32_t show)
 {

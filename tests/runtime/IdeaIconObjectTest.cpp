@@ -162,26 +162,29 @@ TEST_F(IdeaIconTest, WithoutABoxOrItsCharacterTheDroppedIconIsOnlyTakenAway)
     }
 }
 
-// Only the icons not shown go into the strip, and only shown ones come out.
+// Only the icons out of the strip go in, and only those in it come out; an
+// icon taken out (a movie starts) comes back when the movie ends.
 TEST_F(IdeaIconTest, SettingTheIconsShownPassesOnlyThoseInTheOtherState)
 {
     ScreenManager screen;
     fWorld.fContext.fScreenManager = &screen;
-    auto* const hidden = new IdeaIconObject(nullptr);
-    fWorld.fQueue.PostAttach(hidden);
-    fWorld.fQueue.PostHide(hidden);
+    auto* const second = new IdeaIconObject(nullptr);
+    fWorld.fQueue.PostAttach(second);
     fWorld.Pump();
-    ASSERT_TRUE(fIcon->IsShown());
-    ASSERT_FALSE(hidden->IsShown());
+    fIcon->SetState(1);
+    second->SetState(0);
 
     SetIdeaIconsShown(1);
-    EXPECT_EQ(fIcon->GetState(), 0);
-    EXPECT_EQ(hidden->GetState(), 1);
+    EXPECT_EQ(fIcon->GetState(), 1);
+    EXPECT_EQ(second->GetState(), 1);
 
-    fIcon->SetState(1);
     SetIdeaIconsShown(0);
     EXPECT_EQ(fIcon->GetState(), 0);
-    EXPECT_EQ(hidden->GetState(), 1);
+    EXPECT_EQ(second->GetState(), 0);
+
+    SetIdeaIconsShown(1);
+    EXPECT_EQ(fIcon->GetState(), 1);
+    EXPECT_EQ(second->GetState(), 1);
     fWorld.fContext.fScreenManager = nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/Window.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/ClipObject.h"
+#include "runtime/InventoryObjects.h"
 #include "runtime/MainMenuScreen.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -349,13 +350,16 @@ TEST_F(ScreenManagerAssetsTest, AHiddenAssetIsSteppedOnceAndNotStarted)
 }
 
 // A positioned movie stands in the timed layer at its place and, as a plain
-// movie, keeps its frame out of composition until it is taken off.
+// movie, keeps its frame out of composition and the inventory hidden until it
+// is taken off.
 TEST_F(ScreenManagerAssetsTest, APositionedMovieStandsInTheTimedLayer)
 {
     AssetPlayerObject& player = Player("harbour.mov", 7002, Point(30, 100));
     RecordingElement& movie = ElementOf(player);
     ASSERT_TRUE(IsPlainMovieMedia(player.Media()));
+    SetInventoryShownValue(1);
     fScreen.ShowAssetPlayer(player, 1);
+    EXPECT_EQ(InventoryShownValue(), 0);
     ElementList& timed = fScreen.LayerOf(ScreenManager::Layer::kTimed);
     ASSERT_TRUE(LayerHolds(timed, &movie));
     EXPECT_EQ(timed.ElementOrigin(&movie), Point(30, 100));
@@ -364,6 +368,8 @@ TEST_F(ScreenManagerAssetsTest, APositionedMovieStandsInTheTimedLayer)
     fScreen.ShowAssetPlayer(player, 0);
     EXPECT_FALSE(LayerHolds(timed, &movie));
     EXPECT_TRUE(fScreen.ExcludedRect().IsEmpty());
+    EXPECT_EQ(InventoryShownValue(), 1);
+    SetInventoryShownValue(0);
 }
 
 // --- Which assets show captions.
