@@ -14,10 +14,85 @@ namespace {
 // when the preferences are read.
 constexpr int32_t kCaptionedLanguage = 1;
 
-int32_t StoredCode(char code) { return static_cast<int32_t>(static_cast<signed char>(code)); }
-char CodeOfStored(int32_t value) { return static_cast<char>(value & 0xFF); }
+using P = Preferences;
+using Kind = PreferenceField::Kind;
+
+constexpr PreferenceField Flag(const char* name, bool (P::*get)() const, void (P::*set)(bool)) {
+    return PreferenceField{name, Kind::kFlag, get, set};
+}
+
+constexpr PreferenceField Code(const char* name, char (P::*get)() const, void (P::*set)(char)) {
+    return PreferenceField{name, Kind::kCode, nullptr, nullptr, get, set};
+}
+
+constexpr PreferenceField Volume(const char* name, SoundVolume (P::*get)() const, void (P::*set)(SoundVolume)) {
+    return PreferenceField{name, Kind::kVolume, nullptr, nullptr, nullptr, nullptr, get, set};
+}
+
+constexpr PreferenceField kFields[] = {
+    Volume("Volume Dialog", &P::DialogVolume, &P::SetDialogVolume),
+    Volume("Volume Music", &P::MusicVolume, &P::SetMusicVolume),
+    Volume("Volume Effect", &P::EffectVolume, &P::SetEffectVolume),
+    Volume("Volume Game", &P::GameVolume, &P::SetGameVolume),
+    Flag("3D Sound", &P::ThreeDSound, &P::SetThreeDSound),
+    Code("Auto Set Depth", &P::AutoSetDepth, &P::SetAutoSetDepth),
+    Code("Auto Set Resolution", &P::AutoSetResolution, &P::SetAutoSetResolution),
+    Flag("Rollover Text", &P::RolloverText, &P::SetRolloverText),
+    Code("Inventory", &P::Inventory, &P::SetInventory),
+    Flag("Closed Captioning", &P::ClosedCaptioning, &P::SetClosedCaptioning),
+    Flag("Subliminal Messages", &P::SubliminalMessages, &P::SetSubliminalMessages),
+    Flag("Transitions", &P::Transitions, &P::SetTransitions),
+    Flag("Translucency", &P::Translucency, &P::SetTranslucency),
+    Flag("Smooth Text", &P::SmoothText, &P::SetSmoothText),
+    Code("Flashlight Brightness", &P::FlashlightBrightness, &P::SetFlashlightBrightness),
+    Code("Flashlight Beam", &P::FlashlightBeam, &P::SetFlashlightBeam),
+    Flag("Veyrance", &P::Veyrance, &P::SetVeyrance),
+    Code("ActionSceneDifficulty", &P::ActionSceneDifficulty, &P::SetActionSceneDifficulty),
+    Flag("Auto Rewind", &P::AutoRewind, &P::SetAutoRewind),
+    Code("Save Game On Exit", &P::SaveGameOnExit, &P::SetSaveGameOnExit),
+    Flag("Skip Intro", &P::SkipIntro, &P::SetSkipIntro),
+    Flag("Skip Clips", &P::SkipClips, &P::SetSkipClips),
+    Flag("High Quality Video", &P::HighQualityVideo, &P::SetHighQualityVideo),
+    Flag("Live Environments", &P::LiveEnvironments, &P::SetLiveEnvironments),
+    Code("Install Level", &P::InstallLevel, &P::SetInstallLevel),
+};
 
 }  // namespace
+
+int32_t PreferenceField::StoredValue(const Preferences& preferences) const {
+    switch (kind) {
+        case Kind::kFlag:
+            return (preferences.*flag)() ? 1 : 0;
+        case Kind::kCode:
+            return static_cast<int32_t>(static_cast<signed char>((preferences.*code)()));
+        case Kind::kVolume:
+            return (preferences.*volume)().Level();
+    }
+    return 0;
+}
+
+void PreferenceField::SetFromStored(Preferences& preferences, int32_t value) const {
+    switch (kind) {
+        case Kind::kFlag:
+            (preferences.*setFlag)(value != 0);
+            break;
+        case Kind::kCode:
+            (preferences.*setCode)(static_cast<char>(value & 0xFF));
+            break;
+        case Kind::kVolume:
+            (preferences.*setVolume)(SoundVolume(value));
+            break;
+    }
+}
+
+std::span<const PreferenceField> PreferenceFields() { return kFields; }
+
+const PreferenceField* FindPreferenceField(std::string_view name) {
+    for (const PreferenceField& field : kFields) {
+        if (name == field.name) return &field;
+    }
+    return nullptr;
+}
 
 DefaultPreferences::DefaultPreferences() : fSettings(String(""), String(kPublisher)) {}
 
@@ -27,34 +102,9 @@ bool DefaultPreferences::ProductKeyExists() const { return fSettings.ProductKeyE
 
 bool DefaultPreferences::ReadPreferences() {
     const String section(kSection);
-    const auto flag = [&](const char* name) { return fSettings.ReadNumber(section, String(name)) != 0; };
-    const auto code = [&](const char* name) { return CodeOfStored(fSettings.ReadNumber(section, String(name))); };
-    const auto volume = [&](const char* name) { return SoundVolume(fSettings.ReadNumber(section, String(name))); };
-    fDialogVolume = volume("Volume Dialog");
-    fMusicVolume = volume("Volume Music");
-    fEffectVolume = volume("Volume Effect");
-    fGameVolume = volume("Volume Game");
-    f3DSound = flag("3D Sound");
-    fAutoSetDepth = code("Auto Set Depth");
-    fAutoSetResolution = code("Auto Set Resolution");
-    fRolloverText = flag("Rollover Text");
-    fInventory = code("Inventory");
-    fClosedCaptioning = flag("Closed Captioning");
-    fSubliminalMessages = flag("Subliminal Messages");
-    fTransitions = flag("Transitions");
-    fTranslucency = flag("Translucency");
-    fSmoothText = flag("Smooth Text");
-    fFlashlightBrightness = code("Flashlight Brightness");
-    fFlashlightBeam = code("Flashlight Beam");
-    fVeyrance = flag("Veyrance");
-    fActionSceneDifficulty = code("ActionSceneDifficulty");
-    fAutoRewind = flag("Auto Rewind");
-    fSaveGameOnExit = code("Save Game On Exit");
-    fSkipIntro = flag("Skip Intro");
-    fSkipClips = flag("Skip Clips");
-    fHighQualityVideo = flag("High Quality Video");
-    fLiveEnvironments = flag("Live Environments");
-    fInstallLevel = code("Install Level");
+    for (const PreferenceField& field : kFields) {
+        field.SetFromStored(*this, fSettings.ReadNumber(section, String(field.name)));
+    }
     if (fInstallLevel == 0) fInstallLevel = 'M';
     const auto* application = dynamic_cast<const Application*>(GetApplication());
     if (application != nullptr && application->GetLanguage() != kCaptionedLanguage) fClosedCaptioning = false;
@@ -63,32 +113,9 @@ bool DefaultPreferences::ReadPreferences() {
 
 bool DefaultPreferences::SavePreferences() {
     const String section(kSection);
-    const auto number = [&](const char* name, int32_t value) { fSettings.WriteNumber(section, String(name), value); };
-    number("Volume Dialog", fDialogVolume.Level());
-    number("Volume Music", fMusicVolume.Level());
-    number("Volume Effect", fEffectVolume.Level());
-    number("Volume Game", fGameVolume.Level());
-    number("3D Sound", f3DSound ? 1 : 0);
-    number("Auto Set Depth", StoredCode(fAutoSetDepth));
-    number("Auto Set Resolution", StoredCode(fAutoSetResolution));
-    number("Rollover Text", fRolloverText ? 1 : 0);
-    number("Inventory", StoredCode(fInventory));
-    number("Closed Captioning", fClosedCaptioning ? 1 : 0);
-    number("Subliminal Messages", fSubliminalMessages ? 1 : 0);
-    number("Transitions", fTransitions ? 1 : 0);
-    number("Translucency", fTranslucency ? 1 : 0);
-    number("Smooth Text", fSmoothText ? 1 : 0);
-    number("Flashlight Brightness", StoredCode(fFlashlightBrightness));
-    number("Flashlight Beam", StoredCode(fFlashlightBeam));
-    number("Veyrance", fVeyrance ? 1 : 0);
-    number("ActionSceneDifficulty", StoredCode(fActionSceneDifficulty));
-    number("Auto Rewind", fAutoRewind ? 1 : 0);
-    number("Save Game On Exit", StoredCode(fSaveGameOnExit));
-    number("Skip Intro", fSkipIntro ? 1 : 0);
-    number("Skip Clips", fSkipClips ? 1 : 0);
-    number("High Quality Video", fHighQualityVideo ? 1 : 0);
-    number("Live Environments", fLiveEnvironments ? 1 : 0);
-    number("Install Level", StoredCode(fInstallLevel));
+    for (const PreferenceField& field : kFields) {
+        fSettings.WriteNumber(section, String(field.name), field.StoredValue(*this));
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "core/ObjectRef.h"
 #include "core/SoundVolume.h"
@@ -135,6 +137,34 @@ public:
     virtual char InventoryMode() const { return Inventory(); }
     virtual int32_t ChangeMode() const { return PushMode(); }
 };
+
+// One stored preference: its stored name, how it is kept and its accessors
+// (only those of its kind are set).
+struct PreferenceField {
+    enum class Kind { kFlag, kCode, kVolume };
+
+    const char* name;
+    Kind kind;
+    bool (Preferences::*flag)() const = nullptr;
+    void (Preferences::*setFlag)(bool) = nullptr;
+    char (Preferences::*code)() const = nullptr;
+    void (Preferences::*setCode)(char) = nullptr;
+    SoundVolume (Preferences::*volume)() const = nullptr;
+    void (Preferences::*setVolume)(SoundVolume) = nullptr;
+
+    // The stored number: a flag 0 or 1, a code its character widened with
+    // sign, a volume its level.
+    int32_t StoredValue(const Preferences& preferences) const;
+    // From a stored number: a flag is set by any nonzero value, a code takes
+    // the low 8 bits, a volume is clamped to 0..100.
+    void SetFromStored(Preferences& preferences, int32_t value) const;
+};
+
+// The stored preferences in the order they are read and saved: the four
+// volumes, the 20 flags and codes, "Install Level" last.
+std::span<const PreferenceField> PreferenceFields();
+// The field of a stored name; null for a name that is none.
+const PreferenceField* FindPreferenceField(std::string_view name);
 
 // The preferences the application keeps until the game's own record takes
 // over: values in memory, read from and saved to the settings section

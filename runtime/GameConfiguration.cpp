@@ -79,7 +79,8 @@ void GameConfigurationDialog(Preferences& preferences, int32_t language, const G
     const std::vector<std::string> buttons = {texts.high.Text(), texts.low.Text()};
     static constexpr int32_t kControls[] = {kHighPresetButton, kLowPresetButton};
     for (;;) {
-        const std::optional<size_t> chosen = dialogs.ShowChoice(texts.caption.Text(), texts.explanation.Text(), buttons);
+        const std::optional<size_t> chosen =
+            dialogs.ShowChoice(texts.caption.Text(), texts.explanation.Text(), buttons);
         // Closing the question without a button (Escape) is a command of no
         // preset button: it stays open.
         const int32_t control = chosen.has_value() && *chosen < std::size(kControls) ? kControls[*chosen] : IDCANCEL;

@@ -12,6 +12,7 @@
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "content/KVVariable.h"
+#include "core/DebugCheck.h"
 #include "core/Milliseconds.h"
 #include "media/AssetPlaying.h"
 #include "media/DisplayElement.h"
@@ -21,97 +22,64 @@
 
 namespace {
 
-// How a preference is stored in its variable: a boolean, a character or an
-// integer volume.
-enum class PreferenceKind { kFlag, kCode, kVolume };
-
-struct PreferenceSlot {
-    PreferenceKind kind;
-    bool (Preferences::*flag)() const = nullptr;
-    void (Preferences::*setFlag)(bool) = nullptr;
-    char (Preferences::*code)() const = nullptr;
-    void (Preferences::*setCode)(char) = nullptr;
-    SoundVolume (Preferences::*volume)() const = nullptr;
-    void (Preferences::*setVolume)(SoundVolume) = nullptr;
+// The stored names of the preferences in the argument order of
+// PreferenceVariables.
+constexpr std::array<const char*, kPreferenceVariableCount> kArgumentNames = {
+    "3D Sound",        "Veyrance",           "Auto Rewind",         "Closed Captioning",   "Rollover Text",
+    "Save Game On Exit", "Skip Clips",       "Skip Intro",          "Smooth Text",         "Subliminal Messages",
+    "Transitions",     "Translucency",       "ActionSceneDifficulty", "Auto Set Depth",    "Flashlight Beam",
+    "Flashlight Brightness", "Inventory",    "Volume Dialog",       "Volume Effect",       "Volume Game",
+    "Volume Music",    "Auto Set Resolution", "High Quality Video", "Live Environments",
 };
 
-constexpr PreferenceSlot Flag(bool (Preferences::*get)() const, void (Preferences::*set)(bool)) {
-    return PreferenceSlot{PreferenceKind::kFlag, get, set};
-}
-
-constexpr PreferenceSlot Code(char (Preferences::*get)() const, void (Preferences::*set)(char)) {
-    return PreferenceSlot{PreferenceKind::kCode, nullptr, nullptr, get, set};
-}
-
-constexpr PreferenceSlot Volume(SoundVolume (Preferences::*get)() const, void (Preferences::*set)(SoundVolume)) {
-    return PreferenceSlot{PreferenceKind::kVolume, nullptr, nullptr, nullptr, nullptr, get, set};
-}
-
-using P = Preferences;
-
-// The preferences in the argument order of PreferenceVariables.
-constexpr std::array<PreferenceSlot, kPreferenceVariableCount> kPreferenceSlots = {
-    Flag(&P::ThreeDSound, &P::SetThreeDSound),
-    Flag(&P::Veyrance, &P::SetVeyrance),
-    Flag(&P::AutoRewind, &P::SetAutoRewind),
-    Flag(&P::ClosedCaptioning, &P::SetClosedCaptioning),
-    Flag(&P::RolloverText, &P::SetRolloverText),
-    Code(&P::SaveGameOnExit, &P::SetSaveGameOnExit),
-    Flag(&P::SkipClips, &P::SetSkipClips),
-    Flag(&P::SkipIntro, &P::SetSkipIntro),
-    Flag(&P::SmoothText, &P::SetSmoothText),
-    Flag(&P::SubliminalMessages, &P::SetSubliminalMessages),
-    Flag(&P::Transitions, &P::SetTransitions),
-    Flag(&P::Translucency, &P::SetTranslucency),
-    Code(&P::ActionSceneDifficulty, &P::SetActionSceneDifficulty),
-    Code(&P::AutoSetDepth, &P::SetAutoSetDepth),
-    Code(&P::FlashlightBeam, &P::SetFlashlightBeam),
-    Code(&P::FlashlightBrightness, &P::SetFlashlightBrightness),
-    Code(&P::Inventory, &P::SetInventory),
-    Volume(&P::DialogVolume, &P::SetDialogVolume),
-    Volume(&P::EffectVolume, &P::SetEffectVolume),
-    Volume(&P::GameVolume, &P::SetGameVolume),
-    Volume(&P::MusicVolume, &P::SetMusicVolume),
-    Code(&P::AutoSetResolution, &P::SetAutoSetResolution),
-    Flag(&P::HighQualityVideo, &P::SetHighQualityVideo),
-    Flag(&P::LiveEnvironments, &P::SetLiveEnvironments),
-};
-
-constexpr size_t kVeyranceSlot = 1;
-constexpr size_t kDialogVolumeSlot = 17;
+constexpr size_t kVeyranceArgument = 1;
 // The language whose players hear dialog at full volume from the first run.
 constexpr int32_t kFullDialogLanguage = Application::kItalian;
 
+// The field of one of our own names; null only through a typing slip here.
+const PreferenceField* FieldNamed(const char* name) {
+    const PreferenceField* const field = FindPreferenceField(name);
+    return KESTRO_NEVER(field == nullptr) ? nullptr : field;
+}
+
 Preferences* CurrentPreferences() { return CurrentRuntimeContext().fPreferences; }
 
-void ToggleFlag(const PreferenceSlot& slot, KVVariable& variable) {
-    Preferences* const preferences = CurrentPreferences();
-    if (preferences == nullptr) return;
-    PlayOptionsClickSound();
-    const bool on = !(preferences->*slot.flag)();
-    (preferences->*slot.setFlag)(on);
-    variable.SetBoolean((preferences->*slot.flag)() ? 1 : 0);
+int32_t CurrentLanguage() {
+    const Application* const application = TheApplication();
+    return application != nullptr ? application->GetLanguage() : Application::kOtherLanguage;
 }
 
-void CycleCode(const PreferenceSlot& slot, const char* cycle, KVVariable& variable) {
+void ToggleFlag(const char* name, KVVariable& variable) {
     Preferences* const preferences = CurrentPreferences();
     if (preferences == nullptr) return;
+    const PreferenceField* const field = FieldNamed(name);
+    if (field == nullptr) return;
+    PlayOptionsClickSound();
+    (preferences->*field->setFlag)(!(preferences->*field->flag)());
+    variable.SetBoolean((preferences->*field->flag)() ? 1 : 0);
+}
+
+void CycleCode(const char* name, const char* cycle, KVVariable& variable) {
+    Preferences* const preferences = CurrentPreferences();
+    if (preferences == nullptr) return;
+    const PreferenceField* const field = FieldNamed(name);
+    if (field == nullptr) return;
     PlayOptionsClickSound();
     const size_t count = std::strlen(cycle);
-    const char current = (preferences->*slot.code)();
+    const char current = (preferences->*field->code)();
     size_t index = 0;
     while (index < count && cycle[index] != current) ++index;
-    (preferences->*slot.setCode)(cycle[(index + 1) % count]);
-    variable.SetCharacter(static_cast<int8_t>((preferences->*slot.code)()));
+    (preferences->*field->setCode)(cycle[(index + 1) % count]);
+    variable.SetCharacter(static_cast<int8_t>((preferences->*field->code)()));
 }
 
-void StepVolume(const PreferenceSlot& slot, int32_t row, KVVariable& variable, int32_t position,
-                EventQueue& queue) {
+void StepVolume(const char* name, int32_t row, KVVariable& variable, int32_t position, EventQueue& queue) {
     Preferences* const preferences = CurrentPreferences();
-    if (preferences == nullptr) return;
+    const PreferenceField* const field = FieldNamed(name);
+    if (preferences == nullptr || field == nullptr) return;
     PlayOptionsClickSound();
     const SoundVolume volume = TheVolumeSliders().Step(row, position, queue);
-    (preferences->*slot.setVolume)(volume);
+    (preferences->*field->setVolume)(volume);
     variable.SetInteger(volume.Level());
 }
 
@@ -123,7 +91,9 @@ std::unique_ptr<DisplayElement>& ClickSoundSlot() {
 }  // namespace
 
 VolumeSliders::VolumeSliders(ShowItem show) : fShow(std::move(show)) {
-    if (!fShow) fShow = [](int32_t itemId, bool shown, EventQueue& queue) { PostInterfaceItemEnable(itemId, shown, queue); };
+    if (!fShow) {
+        fShow = [](int32_t itemId, bool shown, EventQueue& queue) { PostInterfaceItemEnable(itemId, shown, queue); };
+    }
 }
 
 int32_t VolumeSliders::ItemId(int32_t row, int32_t level) {
@@ -172,41 +142,31 @@ VolumeSliders& TheVolumeSliders() {
 }
 
 void TakePreferencesFromVariables(Preferences& preferences, const PreferenceVariables& variables, int32_t language) {
-    for (size_t i = 0; i < kPreferenceSlots.size(); ++i) {
+    for (size_t i = 0; i < kArgumentNames.size(); ++i) {
         const KVVariable* const variable = variables[i];
-        if (variable == nullptr) continue;
-        const PreferenceSlot& slot = kPreferenceSlots[i];
-        switch (slot.kind) {
-            case PreferenceKind::kFlag:
-                (preferences.*slot.setFlag)(variable->GetBoolean() != 0);
-                break;
-            case PreferenceKind::kCode:
-                (preferences.*slot.setCode)(static_cast<char>(variable->GetCharacter()));
-                break;
-            case PreferenceKind::kVolume:
-                (preferences.*slot.setVolume)(SoundVolume(variable->GetInteger()));
-                break;
-        }
+        const PreferenceField* const field = FieldNamed(kArgumentNames[i]);
+        if (variable == nullptr || field == nullptr) continue;
+        const bool code = field->kind == PreferenceField::Kind::kCode;
+        field->SetFromStored(preferences, code ? variable->GetCharacter() : variable->GetInteger());
     }
-    if (language == kFullDialogLanguage) {
-        (preferences.*kPreferenceSlots[kDialogVolumeSlot].setVolume)(SoundVolume(SoundVolume::kMax));
-    }
+    if (language == kFullDialogLanguage) preferences.SetDialogVolume(SoundVolume(SoundVolume::kMax));
 }
 
 void WritePreferencesToVariables(const Preferences& preferences, const PreferenceVariables& variables) {
-    for (size_t i = 0; i < kPreferenceSlots.size(); ++i) {
+    for (size_t i = 0; i < kArgumentNames.size(); ++i) {
         KVVariable* const variable = variables[i];
-        if (variable == nullptr) continue;
-        const PreferenceSlot& slot = kPreferenceSlots[i];
-        switch (slot.kind) {
-            case PreferenceKind::kFlag:
-                variable->SetBoolean((preferences.*slot.flag)() ? 1 : 0);
+        const PreferenceField* const field = FieldNamed(kArgumentNames[i]);
+        if (variable == nullptr || field == nullptr) continue;
+        const int32_t value = field->StoredValue(preferences);
+        switch (field->kind) {
+            case PreferenceField::Kind::kFlag:
+                variable->SetBoolean(value);
                 break;
-            case PreferenceKind::kCode:
-                variable->SetCharacter(static_cast<int8_t>((preferences.*slot.code)()));
+            case PreferenceField::Kind::kCode:
+                variable->SetCharacter(static_cast<int8_t>(value));
                 break;
-            case PreferenceKind::kVolume:
-                variable->SetInteger((preferences.*slot.volume)().Level());
+            case PreferenceField::Kind::kVolume:
+                variable->SetInteger(value);
                 break;
         }
     }
@@ -215,61 +175,61 @@ void WritePreferencesToVariables(const Preferences& preferences, const Preferenc
 void BindPreferences(const PreferenceVariables& variables) {
     Preferences* const preferences = CurrentPreferences();
     if (preferences == nullptr) return;
-    preferences->BindVariable(variables[kVeyranceSlot]);
+    preferences->BindVariable(variables[kVeyranceArgument]);
     const int32_t mode = preferences->PushMode();
     if (mode == Preferences::kAtStartUp) {
         if (preferences->ProductKeyExists()) {
             preferences->ReadPreferences();
             return;
         }
-        const Application* const application = TheApplication();
-        const int32_t language = application != nullptr ? application->GetLanguage() : Application::kOtherLanguage;
-        TakePreferencesFromVariables(*preferences, variables, language);
+        TakePreferencesFromVariables(*preferences, variables, CurrentLanguage());
         preferences->SetInstallLevel('M');
         GameConfigurationTexts texts;
-        if (application != nullptr) texts = LoadGameConfigurationTexts(application->Strings());
-        GameConfigurationDialog(*preferences, language, texts);
+        if (const Application* const application = TheApplication()) {
+            texts = LoadGameConfigurationTexts(application->Strings());
+        }
+        GameConfigurationDialog(*preferences, CurrentLanguage(), texts);
         preferences->SavePreferences();
     } else if (mode == Preferences::kChanged) {
         WritePreferencesToVariables(*preferences, variables);
     }
 }
 
-void Pref3DSound(KVVariable& variable) { ToggleFlag(kPreferenceSlots[0], variable); }
-void PrefVeyrance(KVVariable& variable) { ToggleFlag(kPreferenceSlots[1], variable); }
-void PrefAutoRewind(KVVariable& variable) { ToggleFlag(kPreferenceSlots[2], variable); }
-void PrefClosedCap(KVVariable& variable) { ToggleFlag(kPreferenceSlots[3], variable); }
-void PrefRollover(KVVariable& variable) { ToggleFlag(kPreferenceSlots[4], variable); }
-void PrefSaveOnExit(KVVariable& variable) { CycleCode(kPreferenceSlots[5], "AYN", variable); }
-void PrefSkipVideo(KVVariable& variable) { ToggleFlag(kPreferenceSlots[6], variable); }
-void PrefSkipIntro(KVVariable& variable) { ToggleFlag(kPreferenceSlots[7], variable); }
-void PrefSmoothText(KVVariable& variable) { ToggleFlag(kPreferenceSlots[8], variable); }
-void PrefSubliminal(KVVariable& variable) { ToggleFlag(kPreferenceSlots[9], variable); }
-void PrefTransition(KVVariable& variable) { ToggleFlag(kPreferenceSlots[10], variable); }
-void PrefTranslucnt(KVVariable& variable) { ToggleFlag(kPreferenceSlots[11], variable); }
-void PrefActionDiff(KVVariable& variable) { CycleCode(kPreferenceSlots[12], "SHE", variable); }
-void PrefAutoDepth(KVVariable& variable) { CycleCode(kPreferenceSlots[13], "NALH", variable); }
-void PrefFlashBeam(KVVariable& variable) { CycleCode(kPreferenceSlots[14], "MWS", variable); }
-void PrefFlashBrght(KVVariable& variable) { CycleCode(kPreferenceSlots[15], "MBD", variable); }
-void PrefInventory(KVVariable& variable) { CycleCode(kPreferenceSlots[16], "HV", variable); }
-void PrefAutoRes(KVVariable& variable) { CycleCode(kPreferenceSlots[21], "AYN", variable); }
-void PrefHighVideo(KVVariable& variable) { ToggleFlag(kPreferenceSlots[22], variable); }
-void PrefLiveEnviro(KVVariable& variable) { ToggleFlag(kPreferenceSlots[23], variable); }
+void Pref3DSound(KVVariable& variable) { ToggleFlag("3D Sound", variable); }
+void PrefVeyrance(KVVariable& variable) { ToggleFlag("Veyrance", variable); }
+void PrefAutoRewind(KVVariable& variable) { ToggleFlag("Auto Rewind", variable); }
+void PrefClosedCap(KVVariable& variable) { ToggleFlag("Closed Captioning", variable); }
+void PrefRollover(KVVariable& variable) { ToggleFlag("Rollover Text", variable); }
+void PrefSaveOnExit(KVVariable& variable) { CycleCode("Save Game On Exit", "AYN", variable); }
+void PrefSkipVideo(KVVariable& variable) { ToggleFlag("Skip Clips", variable); }
+void PrefSkipIntro(KVVariable& variable) { ToggleFlag("Skip Intro", variable); }
+void PrefSmoothText(KVVariable& variable) { ToggleFlag("Smooth Text", variable); }
+void PrefSubliminal(KVVariable& variable) { ToggleFlag("Subliminal Messages", variable); }
+void PrefTransition(KVVariable& variable) { ToggleFlag("Transitions", variable); }
+void PrefTranslucnt(KVVariable& variable) { ToggleFlag("Translucency", variable); }
+void PrefActionDiff(KVVariable& variable) { CycleCode("ActionSceneDifficulty", "SHE", variable); }
+void PrefAutoDepth(KVVariable& variable) { CycleCode("Auto Set Depth", "NALH", variable); }
+void PrefFlashBeam(KVVariable& variable) { CycleCode("Flashlight Beam", "MWS", variable); }
+void PrefFlashBrght(KVVariable& variable) { CycleCode("Flashlight Brightness", "MBD", variable); }
+void PrefInventory(KVVariable& variable) { CycleCode("Inventory", "HV", variable); }
+void PrefAutoRes(KVVariable& variable) { CycleCode("Auto Set Resolution", "AYN", variable); }
+void PrefHighVideo(KVVariable& variable) { ToggleFlag("High Quality Video", variable); }
+void PrefLiveEnviro(KVVariable& variable) { ToggleFlag("Live Environments", variable); }
 
 void PrefDialogVol(KVVariable& variable, int32_t position, EventQueue& queue) {
-    StepVolume(kPreferenceSlots[17], VolumeSliders::kDialogRow, variable, position, queue);
+    StepVolume("Volume Dialog", VolumeSliders::kDialogRow, variable, position, queue);
 }
 
 void PrefEffectVol(KVVariable& variable, int32_t position, EventQueue& queue) {
-    StepVolume(kPreferenceSlots[18], VolumeSliders::kEffectRow, variable, position, queue);
+    StepVolume("Volume Effect", VolumeSliders::kEffectRow, variable, position, queue);
 }
 
 void PrefVolume(KVVariable& variable, int32_t position, EventQueue& queue) {
-    StepVolume(kPreferenceSlots[19], VolumeSliders::kGameRow, variable, position, queue);
+    StepVolume("Volume Game", VolumeSliders::kGameRow, variable, position, queue);
 }
 
 void PrefMusicVol(KVVariable& variable, int32_t position, EventQueue& queue) {
-    StepVolume(kPreferenceSlots[20], VolumeSliders::kMusicRow, variable, position, queue);
+    StepVolume("Volume Music", VolumeSliders::kMusicRow, variable, position, queue);
 }
 
 void PrefDefaults(int32_t code) {
@@ -281,8 +241,7 @@ void PrefDefaults(int32_t code) {
     if (preset == 'P') {
         ApplyLowPreset(*preferences);
     } else {
-        const Application* const application = TheApplication();
-        ApplyHighPreset(*preferences, application != nullptr ? application->GetLanguage() : Application::kOtherLanguage);
+        ApplyHighPreset(*preferences, CurrentLanguage());
     }
     preferences->PushToScript(Preferences::kChanged);
 }
