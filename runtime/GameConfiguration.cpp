@@ -3,6 +3,8 @@
 
 #include "runtime/GameConfiguration.h"
 
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
