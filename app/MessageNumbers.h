@@ -15,3 +15,9 @@ constexpr uint32_t kWindowMessage = 16;
 constexpr uint32_t kDiskSpaceMessage = 20;
 constexpr uint32_t kSystemMessage = 24;
 constexpr uint32_t kOutOfDateMessage = 40;
+// The first run's question between the two presets: its explanation, caption
+// and the high and low presets' buttons.
+constexpr uint32_t kConfigurationMessage = 33;
+constexpr uint32_t kConfigurationCaptionMessage = 35;
+constexpr uint32_t kBestQualityMessage = 36;
+constexpr uint32_t kBestPerformanceMessage = 37;

@@ -21,6 +21,7 @@
 #include "runtime/InventoryObjects.h"
 #include "runtime/JournalPages.h"
 #include "runtime/PhoneLogic.h"
+#include "runtime/PreferenceCallouts.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/SubliminalMessages.h"
 
@@ -59,6 +60,8 @@ void Application::ExitInstance() {
     // Live objects hold their definitions: they end before the stores close.
     EndLiveObjects();
     ReleaseSubliminalVariables();
+    if (fPreferences != nullptr) fPreferences->BindVariable(nullptr);
+    ReleaseOptionsClickSound();
     ClearJournalEntries();
     ReleaseJournalFont();
     ResetHints();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,18 @@ public:
     virtual std::optional<std::string> AskFileName(const FilePrompt& prompt) {
         static_cast<void>(prompt);
         return std::nullopt;
+    }
+    // Shows a modal question whose buttons carry the given texts, the first
+    // the default; an '&' marks the letter that presses a button ("&&" shows
+    // one '&'). Answers the index of the button chosen, or nullopt when the
+    // box was closed without one. A backend that shows no such box takes the
+    // first button, as pressing Enter would.
+    virtual std::optional<size_t> ShowChoice(std::string_view caption, std::string_view text,
+                                             const std::vector<std::string>& buttons) {
+        static_cast<void>(caption);
+        static_cast<void>(text);
+        if (buttons.empty()) return std::nullopt;
+        return size_t{0};
     }
     bool AskYesNo(std::string_view caption, std::string_view question) {
         return ShowMessage(caption, question, DialogButtons::YesNo, DialogIcon::Question) ==

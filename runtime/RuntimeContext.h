@@ -71,7 +71,7 @@ public:
     // The closed caption of an asset by its id; no captions when empty.
     std::function<SafeString(int32_t assetId)> fAssetCaption;
     // The player's preferences; none in a test that does not give them.
-    const Preferences* fPreferences = nullptr;
+    Preferences* fPreferences = nullptr;
     // Where the game area starts on the screen; (0, 0) when empty.
     std::function<Point()> fScreenOrigin;
 

@@ -29,6 +29,18 @@ DialogResult ScriptedDialogs::ShowMessage(std::string_view caption, std::string_
     return answer;
 }
 
+std::optional<size_t> ScriptedDialogs::ShowChoice(std::string_view caption, std::string_view text,
+                                                  const std::vector<std::string>& buttons) {
+    std::optional<size_t> answer;
+    if (!buttons.empty()) answer = 0;
+    if (!fChoices.empty()) {
+        answer = fChoices.front();
+        fChoices.pop_front();
+    }
+    fChoiceLog.push_back(ChoiceShown{std::string(caption), std::string(text), buttons, answer});
+    return answer;
+}
+
 std::optional<std::string> ScriptedDialogs::AskFileName(const FilePrompt& prompt) {
     std::optional<std::string> answer;
     if (!prompt.proposedName.empty()) answer = prompt.proposedName;

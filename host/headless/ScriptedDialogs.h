@@ -10,10 +10,10 @@
 
 namespace kestro::host {
 
-// Answers message boxes and file prompts from two scripts and keeps a log of
-// every one shown. With its script used up, a box is answered with its first
-// button and a file prompt with the name it starts with (cancelled when that
-// is empty), as pressing Enter would.
+// Answers message boxes, choices and file prompts from three scripts and keeps
+// a log of every one shown. With its script used up, a box or a choice is
+// answered with its first button and a file prompt with the name it starts
+// with (cancelled when that is empty), as pressing Enter would.
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
@@ -32,6 +32,20 @@ public:
         std::optional<std::string> answer;
     };
 
+    struct ChoiceShown {
+        std::string caption;
+        std::string text;
+        std::vector<std::string> buttons;
+        std::optional<size_t> answer;
+    };
+
+    std::optional<size_t> ShowChoice(std::string_view caption, std::string_view text,
+                                     const std::vector<std::string>& buttons) override;
+    // The button index the next choice answers; nullopt closes it without one
+    // (Escape).
+    void QueueChoice(std::optional<size_t> answer) { fChoices.push_back(answer); }
+    const std::vector<ChoiceShown>& ChoiceLog() const { return fChoiceLog; }
+
     bool AnswersFilePrompts() const override { return true; }
     std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
 
@@ -45,6 +59,8 @@ public:
 
 private:
     std::deque<DialogResult> fAnswers;
+    std::deque<std::optional<size_t>> fChoices;
+    std::vector<ChoiceShown> fChoiceLog;
     std::vector<Shown> fLog;
     std::deque<std::optional<std::string>> fFileNames;
     std::vector<PromptShown> fPromptLog;

@@ -31,6 +31,17 @@ std::vector<Button> ButtonsOf(DialogButtons buttons) {
     return {{DialogResult::Ok, "OK"}};
 }
 
+// A button text without its key marks: "&&" shows one '&', a lone '&' none.
+std::string WithoutKeyMarks(std::string_view text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        else if (text[i] == '&') continue;
+        shown.push_back(text[i]);
+    }
+    return shown;
+}
+
 }  // namespace
 
 DialogResult SdlDialogs::ShowMessage(std::string_view caption, std::string_view text,
@@ -58,6 +69,29 @@ DialogResult SdlDialogs::ShowMessage(std::string_view caption, std::string_view 
     // Closing the box without a button counts as its escape button.
     if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return choices.back().result;
     return choices[static_cast<size_t>(chosen)].result;
+}
+
+std::optional<size_t> SdlDialogs::ShowChoice(std::string_view caption, std::string_view text,
+                                              const std::vector<std::string>& buttons) {
+    if (buttons.empty()) return std::nullopt;
+    std::vector<std::string> labels;
+    for (const std::string& button : buttons) labels.push_back(Windows1252ToUtf8(WithoutKeyMarks(button)));
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const Uint32 flags = i == 0 ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+        data.push_back(SDL_MessageBoxButtonData{flags, static_cast<int>(i), labels[i].c_str()});
+    }
+    std::string title = Windows1252ToUtf8(caption);
+    std::string message = Windows1252ToUtf8(text);
+    SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, fParent, title.c_str(), message.c_str(),
+                           static_cast<int>(data.size()), data.data(), nullptr};
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        std::fprintf(stderr, "kestro: %s: %s\n", title.c_str(), message.c_str());
+        return size_t{0};
+    }
+    if (chosen < 0 || chosen >= static_cast<int>(labels.size())) return std::nullopt;
+    return static_cast<size_t>(chosen);
 }
 
 }  // namespace kestro::host

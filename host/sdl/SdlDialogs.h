@@ -13,6 +13,8 @@ public:
     explicit SdlDialogs(SDL_Window* parent) : fParent(parent) {}
     DialogResult ShowMessage(std::string_view caption, std::string_view text, DialogButtons buttons,
                              DialogIcon icon) override;
+    std::optional<size_t> ShowChoice(std::string_view caption, std::string_view text,
+                                     const std::vector<std::string>& buttons) override;
 
 private:
     SDL_Window* fParent;

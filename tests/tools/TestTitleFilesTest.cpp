@@ -845,6 +845,34 @@ TEST_F(TestTitleFilesTest, TheLoginLayoutHoldsTheTextEntrysItems) {
     });
 }
 
+// The options layout holds the volume sliders' level items, row by row at
+// the ids the sliders show, each with an enable record that starts off; the
+// options click sound is there.
+TEST_F(TestTitleFilesTest, TheOptionsLayoutHoldsTheSliderItems) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        ObjectRef<KVIFaceLayout> options;
+        for (const ObjectRef<KVIFaceLayout>& layout : AllOf<KVIFaceLayout>(database)) {
+            if (Text(layout->GetName()) == "Options") options = layout;
+        }
+        ASSERT_FALSE(options.IsNull());
+        std::vector<int32_t> ids;
+        for (const ObjectRef<KVInterfaceItem>& item : Elements<KVInterfaceItem>(options->Items())) {
+            ids.push_back(item->fID);
+        }
+        std::vector<int32_t> expected = {60190, 60192};
+        for (int32_t id = 60196; id <= 60270; id += 2) expected.push_back(id);
+        EXPECT_EQ(ids, expected);
+        std::set<int32_t> switchedOff;
+        for (const ObjectRef<KVEnabled>& record : AllOf<KVEnabled>(database)) {
+            if (record->GetTargetClass() == KVInterfaceItem::kClassId && !record->IsEnabled()) {
+                switchedOff.insert(record->GetTargetId());
+            }
+        }
+        for (const int32_t id : expected) EXPECT_TRUE(switchedOff.count(id) != 0) << id;
+        EXPECT_FALSE(FindContent<KVAssetRef>(67518, &database).IsNull());
+    });
+}
+
 // The phone's layout holds its display and its book under their fixed ids;
 // each name of the book ends in its ten-digit number. The first item of the
 // terminal's e-mail selection holds the saved state's e-mail texts.
