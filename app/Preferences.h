@@ -44,6 +44,11 @@ public:
     virtual SoundVolume EffectVolume() const { return SoundVolume(SoundVolume::kMax); }
     virtual SoundVolume MusicVolume() const { return SoundVolume(SoundVolume::kMax); }
     virtual SoundVolume DialogVolume() const { return SoundVolume(SoundVolume::kMax); }
+    // "Flashlight Beam": 'M', 'W' or 'S', how large the flashlight's and the
+    // binoculars' pictures show.
+    virtual char FlashlightBeam() const { return 'M'; }
+    // "Flashlight Brightness": 'M', 'B' or 'D'.
+    virtual char FlashlightBrightness() const { return 'M'; }
     // "Skip Clips": a double click on a movie ends it.
     virtual bool SkipClips() const { return true; }
     // "Closed Captioning": the captions of sounds and movies show.
