@@ -11,14 +11,14 @@
 RuntimeObject* AssetPanel::Show(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject* const shown = RectangleObject::Show(event, queue);
-    fMedia.Start(PanelAsset(), queue);
+    fMedia.Start(PanelAsset(), event, queue);
     return shown;
 }
 
 void AssetPanel::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RectangleObject::Hide(event, queue);
-    fMedia.End(queue);
+    fMedia.End(event, queue);
 }
 
 void GadgetOverlayPanel::OnActivate(ScreenEvent& event, EventQueue& queue)

@@ -9,14 +9,14 @@
 RuntimeObject* ViewfinderPanelBase::Show(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject* const shown = RectangleObject::Show(event, queue);
-    fMedia.Start(PanelAsset(), queue);
+    fMedia.Start(PanelAsset(), event, queue);
     return shown;
 }
 
 void ViewfinderPanelBase::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RectangleObject::Hide(event, queue);
-    fMedia.End(queue);
+    fMedia.End(event, queue);
 }
 
 void ViewfinderPanelBase::OnCommand(ScreenEvent& event, EventQueue& queue)
