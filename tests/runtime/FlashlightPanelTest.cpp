@@ -111,7 +111,7 @@ class FlashlightBeamShadeTest : public FlashlightPanelTest, public testing::With
 TEST_P(FlashlightBeamShadeTest, ShadesTheBeamOrThePictureByLevel)
 {
     const BeamShadeCase& row = GetParam();
-    fPreferences.fBrightness = row.fBrightness;
+    fPreferences.SetFlashlightBrightness(row.fBrightness);
     fPlayers.fKeyed = true;
     fPlayers.fKey = Color(0, 0, 255);
     FlashlightPanel* const panel = Shown(1, 0, row.fShade);
@@ -154,8 +154,8 @@ class FlashlightScaleTest : public FlashlightPanelTest, public testing::WithPara
 TEST_P(FlashlightScaleTest, ScalesTheUntouchedPictureOnce)
 {
     const BeamScaleCase& row = GetParam();
-    fPreferences.fBeam = row.fBeam;
-    fPreferences.fBrightness = 'M';
+    fPreferences.SetFlashlightBeam(row.fBeam);
+    fPreferences.SetFlashlightBrightness('M');
     fPlayers.fSize = row.fSize;
     FlashlightPanel* const panel = Shown(1, row.fLampOn, 1);
     for (int32_t refresh = 0; refresh < 2; ++refresh) {
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FlashlightPanelTest, PictureModeShadesThePictureAndDrawsTheStageThroughOneShadeEffect)
 {
-    fPreferences.fBrightness = 'D';
+    fPreferences.SetFlashlightBrightness('D');
     FlashlightPanel* const panel = Shown(0, 1, 2);
     EXPECT_EQ(fWorld->fTable.FirstOfKind24(), panel);
     ASSERT_EQ(panel->GetState(), 1) << "the activation asks for the panel to be shown";
@@ -189,7 +189,7 @@ TEST_F(FlashlightPanelTest, PictureModeShadesThePictureAndDrawsTheStageThroughOn
     EXPECT_EQ(PanelLayer().PresenterOf(panel->MediaMember()), panel->ShadeEffect());
     EXPECT_EQ(panel->MediaMember()->Position(), Point(20 + 20 + kOrigin.x, 10 + 90 + kOrigin.y));
 
-    fPreferences.fBrightness = 'B';
+    fPreferences.SetFlashlightBrightness('B');
     Post(new CommandEvent(1, panel));
     EXPECT_EQ(At(*picture, Point(5, 5)), Color(56, 56, 56)) << "shaded once, from the untouched picture";
     ASSERT_NE(panel->ShadeEffect(), nullptr);

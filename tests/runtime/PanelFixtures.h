@@ -68,16 +68,6 @@ public:
     Color fKey{0, 0, 255};
 };
 
-// Preferences with the flashlight choices of the test.
-class FlashlightPreferences final : public DefaultPreferences {
-public:
-    char FlashlightBeam() const override { return fBeam; }
-    char FlashlightBrightness() const override { return fBrightness; }
-
-    char fBeam = 'X';
-    char fBrightness = 'M';
-};
-
 class PanelTest : public WorldFixture {
 protected:
     static inline const Point kOrigin{7, 3};
@@ -89,6 +79,9 @@ protected:
         fWorld->fContext.fMediaSettings = &fSettings;
         fWorld->fContext.fAssetPlayers = &fPlayers;
         fWorld->fContext.fScreenManager = fScreen.get();
+        // No beam factor unless a test chooses one.
+        fPreferences.SetFlashlightBeam('X');
+        fPreferences.SetFlashlightBrightness('M');
         fWorld->fContext.fPreferences = &fPreferences;
         fWorld->fContext.fScreenOrigin = [] { return kOrigin; };
     }
@@ -122,7 +115,7 @@ protected:
 
     MediaSettings fSettings;
     PanelPlayers fPlayers;
-    FlashlightPreferences fPreferences;
+    DefaultPreferences fPreferences;
     std::unique_ptr<ScreenManager> fScreen = std::make_unique<ScreenManager>();
     std::unique_ptr<runtime_fixtures::RuntimeWorld> fWorld;
 };
