@@ -33,6 +33,13 @@ void GadgetOverlayPanel::OnDeactivate(ScreenEvent& event, EventQueue& queue)
     SetCaptionTextsRunning(1, queue);
 }
 
+void GadgetOverlayPanel::Hide(ScreenEvent& event, EventQueue& queue)
+{
+    ScreenManager* const screen = CurrentRuntimeContext().fScreenManager;
+    if (screen != nullptr && GetState() != 0) screen->ShowColourPanel(*this, *this, 0);
+    AssetPanel::Hide(event, queue);
+}
+
 void GadgetOverlayPanel::OnCommand(ScreenEvent& event, EventQueue& queue)
 {
     AssetPanel::OnCommand(event, queue);

@@ -16,6 +16,8 @@ RuntimeObject* ViewfinderPanelBase::Show(ScreenEvent& event, EventQueue& queue)
 void ViewfinderPanelBase::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RectangleObject::Hide(event, queue);
+    // Ending the media deletes its element: the stage lets go of it first.
+    fStage.RemoveElement(fMedia.Element());
     fMedia.End(event, queue);
 }
 

@@ -161,6 +161,12 @@ TEST_F(GadgetOverlayPanelTest, PlaysTheOverlayAssetAndShowsItsPictureOverTheColo
     EXPECT_EQ(panel->GetState(), 1);
     Post(new CommandEvent(0, panel));
     EXPECT_FALSE(PanelLayer().Contains(picture));
+
+    Post(new CommandEvent(1, panel));
+    Post(new HideEvent(panel));
+    EXPECT_EQ(panel->GetState(), 0) << "hidden while shown: the screen lets go of the picture first";
+    EXPECT_EQ(PanelLayer().ElementCount(), 0u);
+    EXPECT_EQ(panel->RunningMedia(), nullptr);
 }
 
 TEST_F(GadgetOverlayPanelTest, AnOverlayWithoutAPictureAddsAndRemovesNothing)
@@ -204,6 +210,9 @@ TEST_F(ViewfinderPanelTest, ACommandPutsThePictureIntoTheStageHeldToTheViewBand)
     EXPECT_EQ(panel->Stage()->EntryAt(0)->fPosition, Point(0, 0));
     EXPECT_EQ(panel->Stage()->ClipRect(), kLayoutInset);
     EXPECT_EQ(panel->Stage()->Position(), Point(50 + kOrigin.x, 25 + kOrigin.y));
+
+    Post(new HideEvent(panel));
+    EXPECT_EQ(panel->Stage()->Count(), 0) << "the stage lets go of the element that hiding deletes";
 }
 
 TEST_F(ViewfinderPanelTest, WhileAStageElementRunsCommandsChangeNothing)
