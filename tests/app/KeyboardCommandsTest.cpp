@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "content/KVVariable.h"
+#include "host/HostEvent.h"
 #include "host/VirtualKeys.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/ChapterProgress.h"
@@ -370,6 +372,24 @@ TEST_F(SessionShortcutTest, AltXPausesClearsTheScreenAndQuits) {
     EXPECT_EQ(Screen().ViewMode(), 1);
     ASSERT_NE(gPendingFlowRequest, nullptr);
     EXPECT_EQ(gPendingFlowRequest->Value(), GameRequest::kQuit);
+}
+
+TEST_F(KeyboardCommandsTest, AKeyPressedWithAltReachesTheShortcutsOnceFromTheWindow) {
+    StartGame();
+    Live(kMenuCornerButtonKind, 3, std::nullopt);
+    fTrace.clear();
+    for (const kestro::host::HostEventType type :
+         {kestro::host::HostEventType::KeyDown, kestro::host::HostEventType::KeyUp}) {
+        kestro::host::HostEvent event;
+        event.type = type;
+        event.virtualKey = 'P';
+        event.modifiers = kestro::host::kModAlt;
+        fHost->Script().Push(event);
+    }
+    fApplication->RunUntil([] { return false; }, 10);
+    EXPECT_TRUE(Table().IsSuspended()) << "the release does not resume";
+    EXPECT_EQ(std::count(fTrace.begin(), fTrace.end(), Call{"key", kTextObjectKind, 8}), 0)
+        << "no key event for the focused object";
 }
 
 TEST_F(KeyboardCommandsTest, OtherAltKeysDoNothing) {
