@@ -6,6 +6,8 @@
 //     the next idle turn moves them there in the order they were typed.
 // (3) The shortcuts held for debugging act only while Shift and Alt are
 //     both held; a shortcut of no listed key does nothing.
+// (4) Of the preferences a shortcut toggles, only the hint feature and the
+//     captions take effect at once; the others where they are read.
 #include "app/Application.h"
 
 #include "content/KVVariable.h"
@@ -14,7 +16,9 @@
 #include "platform/Keyboard.h"
 #include "runtime/ChapterProgress.h"
 #include "runtime/GameControl.h"
+#include "runtime/HintState.h"
 #include "runtime/MenuCornerButton.h"
+#include "runtime/PanelStubs.h"
 #include "runtime/RuntimeObject.h"
 #include "runtime/SubliminalMessages.h"
 #include "screens/GameMessages.h"
@@ -122,8 +126,28 @@ void Application::QuitFromKeyboard() {
 }
 
 void Application::HandleShortcut(int32_t key) {
-    if (fRuntimeObjects == nullptr || fScreenManager == nullptr) return;
+    if (fRuntimeObjects == nullptr || fScreenManager == nullptr || fPreferences == nullptr) return;
+    Preferences& preferences = *fPreferences;
+    if (key >= '0' && key <= '9') {
+        preferences.SetGameVolume(SoundVolume((key - '0') * (SoundVolume::kMax / 9)));
+        ApplyVolumes(preferences);
+        return;
+    }
     switch (key) {
+    case 'A':
+        preferences.SetVeyrance(!preferences.Veyrance());
+        preferences.UpdateBoundVariable(preferences.Veyrance());
+        UpdateHintIcon(fEventQueue);
+        return;
+    case 'C':
+        if (fLanguage != kEnglish) return;
+        preferences.SetClosedCaptioning(!preferences.ClosedCaptioning());
+        ApplyClosedCaptions(preferences, fEventQueue);
+        return;
+    case 'M': preferences.SetSubliminalMessages(!preferences.SubliminalMessages()); return;
+    case 'R': preferences.SetRolloverText(!preferences.RolloverText()); return;
+    case 'T': preferences.SetTransitions(!preferences.Transitions()); return;
+    case 'V': preferences.SetHighQualityVideo(!preferences.HighQualityVideo()); return;
     case 'F':
         if (ShiftAndAltHeld()) fScreenManager->ShowFrameTiming(!fScreenManager->IsFrameTimingShown());
         return;

@@ -67,6 +67,7 @@ protected:
         ReleaseSubliminalVariables();
         ReleaseProgressVariables();
         if (fStarted) {
+            if (Preferences* const preferences = fApplication->Settings()) preferences->BindVariable(nullptr);
             DestroyLiveObjects();
             ForgetNavBeep();
             Finish();
@@ -144,6 +145,8 @@ protected:
     KVVariable fLoss;
     KVVariable fParanoia;
     KVVariable fTrack;
+    // The hint feature's variable, bound by a test and let go in TearDown.
+    KVVariable fHint;
 };
 
 struct KeyCase {
@@ -390,6 +393,98 @@ TEST_F(KeyboardCommandsTest, AKeyPressedWithAltReachesTheShortcutsOnceFromTheWin
     EXPECT_TRUE(Table().IsSuspended()) << "the release does not resume";
     EXPECT_EQ(std::count(fTrace.begin(), fTrace.end(), Call{"key", kTextObjectKind, 8}), 0)
         << "no key event for the focused object";
+}
+
+struct VolumeCase {
+    int32_t key;
+    int32_t volume;
+};
+
+class VolumeShortcutTest : public KeyboardCommandsTest, public testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(VolumeShortcutTest, AnAltDigitSetsTheGameVolumeInElevenths) {
+    StartGame();
+    fApplication->Settings()->SetGameVolume(SoundVolume(40));
+    fApplication->HandleShortcut(GetParam().key);
+    EXPECT_EQ(fApplication->Settings()->GameVolume().Level(), GetParam().volume);
+    EXPECT_EQ(fApplication->Settings()->DialogVolume().Level(), SoundVolume::kMax) << "only the game volume";
+}
+
+INSTANTIATE_TEST_SUITE_P(Digits, VolumeShortcutTest,
+                         testing::Values(VolumeCase{'0', 0}, VolumeCase{'1', 11}, VolumeCase{'5', 55},
+                                         VolumeCase{'9', 99}),
+                         [](const testing::TestParamInfo<VolumeCase>& info) {
+                             return "Digit" + std::to_string(info.param.key - '0');
+                         });
+
+// The title with the language asset, whose text names the content's language.
+AppFixture::Edits WithLanguage(const std::string& language) {
+    return {{"[KVAssetRefList pier-north-assets]",
+             "[KVAssetRef language]\nfID = 69098\nfDescriptor = \"\\x01" + std::to_string(language.size()) +
+                 language + "\\x03255\\x03255\\x03200\\x0210\\x03400\\x03630\\x03460\"\nfFlags = 4\n\n"
+                 "[KVAssetRefList pier-north-assets]"}};
+}
+
+// The evidence strip of mode 1 starts lower while captions show.
+constexpr int32_t kEvidenceStrip = 5;
+constexpr int32_t kEvidenceStripWithCaptions = 422;
+constexpr int32_t kEvidenceStripPlain = 418;
+
+struct ToggleCase {
+    const char* name;
+    int32_t key;
+    const char* language;
+    bool (Preferences::*preference)() const;
+    bool toggles;
+};
+
+class ToggleShortcutTest : public KeyboardCommandsTest, public testing::WithParamInterface<ToggleCase> {};
+
+TEST_P(ToggleShortcutTest, AnAltKeyTogglesItsPreference) {
+    const ToggleCase& c = GetParam();
+    StartGame(WithLanguage(c.language));
+    Preferences& preferences = *fApplication->Settings();
+    const bool before = (preferences.*c.preference)();
+    fApplication->HandleShortcut(c.key);
+    EXPECT_EQ((preferences.*c.preference)(), before != c.toggles);
+    fApplication->HandleShortcut(c.key);
+    EXPECT_EQ((preferences.*c.preference)(), before) << "a second press toggles back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preferences, ToggleShortcutTest,
+    testing::Values(ToggleCase{"Subliminal", 'M', "english", &Preferences::SubliminalMessages, true},
+                    ToggleCase{"Rollover", 'R', "english", &Preferences::RolloverText, true},
+                    ToggleCase{"Transitions", 'T', "english", &Preferences::Transitions, true},
+                    ToggleCase{"Video", 'V', "english", &Preferences::HighQualityVideo, true},
+                    ToggleCase{"Hints", 'A', "french", &Preferences::Veyrance, true},
+                    ToggleCase{"CaptionsInEnglish", 'C', "english", &Preferences::ClosedCaptioning, true},
+                    ToggleCase{"CaptionsInFrench", 'C', "french", &Preferences::ClosedCaptioning, false}),
+    [](const testing::TestParamInfo<ToggleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardCommandsTest, AltCLaysTheScreenOutForCaptionsAtOnce) {
+    StartGame(WithLanguage("english"));
+    ASSERT_EQ(fApplication->GetLanguage(), Application::kEnglish);
+    fApplication->HandleShortcut('C');
+    ASSERT_TRUE(fApplication->Settings()->ClosedCaptioning());
+    EXPECT_EQ(Screen().Strip(kEvidenceStrip).fOrigin.y, kEvidenceStripWithCaptions);
+    fApplication->HandleShortcut('C');
+    EXPECT_EQ(Screen().Strip(kEvidenceStrip).fOrigin.y, kEvidenceStripPlain);
+    fApplication->ProcessEventQueue();
+}
+
+TEST_F(KeyboardCommandsTest, AltAWritesTheHintFeatureIntoItsVariableAndBringsTheHintIcon) {
+    fPreferences.hints = true;
+    StartGame();
+    fHint.SetBoolean(0);
+    fApplication->Settings()->BindVariable(&fHint);
+    const bool before = fApplication->Settings()->Veyrance();
+    fApplication->HandleShortcut('A');
+    EXPECT_EQ(fHint.GetBoolean() != 0, !before);
+    fApplication->ProcessEventQueue();
+    EXPECT_NE(Table().FirstOfKind(kHintIconKind), nullptr);
+    fApplication->HandleShortcut('A');
+    EXPECT_EQ(fHint.GetBoolean() != 0, before);
 }
 
 TEST_F(KeyboardCommandsTest, OtherAltKeysDoNothing) {
