@@ -21,6 +21,7 @@
 #include "runtime/RegisteredAssets.h"
 #include "runtime/SubliminalMessages.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/LiveFakes.h"
 #include "tests/runtime/RecordingSession.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -76,11 +77,7 @@ protected:
     }
 
     FakeObject* Live(int32_t kind, int32_t id, std::optional<Rect> area) {
-        auto* const object = new FakeObject(fTrace, kind, id);
-        object->fArea = area;
-        fApplication->RunQueue()->PostAttach(object);
-        fApplication->ProcessEventQueue();
-        return object;
+        return MakeLiveFake(*fApplication, fTrace, kind, id, area);
     }
 
     // The key events the pending input and the run queue hold, in order; the
