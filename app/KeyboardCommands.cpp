@@ -28,8 +28,8 @@ namespace {
 
 namespace vk = kestro::host::vk;
 
-// The interface items an Escape clicks when no menu corner button can open
-// the menu: the close buttons of the full-screen layouts.
+// The interface items an Escape presses when no menu corner button can open
+// the menu.
 constexpr int32_t kEscapeItemIds[] = {50464, 49841};
 // The variable whose value the debug counters line shows second.
 constexpr int32_t kDebugCounterVariable = 1411;
