@@ -170,8 +170,11 @@ public:
     // Appends an event of the window's input to the pending input.
     void QueueInput(ScreenEvent* event);
     // A key press (a virtual key, character 0) or a typed character (key 0)
-    // becomes a key event for the focused object, on the pending input.
+    // becomes a key event for the focused object, on the pending input;
+    // Escape opens the main menu and the arrows navigate (app/KeyboardCommands.cpp).
     void HandleKey(int32_t key, int32_t character);
+    // A key pressed with Alt: the game's shortcuts.
+    void HandleShortcut(int32_t key);
     // What timers and finished movies hand to the idle turn.
     TimerHandOver& HandOvers() { return fTimerHandOver; }
     // Drops the waiting expiries of script timer id (the timer was stopped).
@@ -271,6 +274,10 @@ protected:
 
 private:
     void BuildStartSteps();
+    // The keyboard commands' pieces (app/KeyboardCommands.cpp).
+    void EscapeKey();
+    void ShowDebugCounters();
+    void QuitFromKeyboard();
     void UpdateCaptionTexts();
     void EndTurn();
     char ActionSceneDifficulty() const;
@@ -371,6 +378,9 @@ private:
 
 // The one application while it lives; null otherwise.
 Application* TheApplication();
+
+// Whether Shift and Alt are both held now.
+bool ShiftAndAltHeld();
 
 // The disc's volume name: "Kestro" and the digit of number.
 void DiscName(String& out, int32_t number);

@@ -22,8 +22,9 @@ void GameWindow::OnKey(HWND, uint32_t key, bool down, uint32_t, uint32_t) {
     if (down) fApplication.HandleKey(static_cast<int32_t>(key), 0);
 }
 
-// Alt shortcuts are not handled yet; the keys reach nothing.
-void GameWindow::OnSysKey(HWND, uint32_t, bool, uint32_t, uint32_t) {}
+void GameWindow::OnSysKey(HWND, uint32_t key, bool down, uint32_t, uint32_t) {
+    if (down) fApplication.HandleShortcut(static_cast<int32_t>(key));
+}
 
 void GameWindow::OnChar(HWND, uint32_t ch, uint32_t) { fApplication.HandleKey(0, static_cast<int32_t>(ch)); }
 

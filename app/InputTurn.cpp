@@ -6,10 +6,8 @@
 //     or a show, which is how an object becomes live.
 #include "app/Application.h"
 
-#include "host/VirtualKeys.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/RuntimeObject.h"
-#include "screens/NavObject.h"
 
 namespace {
 
@@ -23,17 +21,6 @@ constexpr uint32_t kQueueShrinkAbove = 200;
 void Application::FlushPendingInput() { fEventQueue.TakeAll(fPendingInput); }
 
 void Application::QueueInput(ScreenEvent* event) { fPendingInput.Append(event); }
-
-void Application::HandleKey(int32_t key, int32_t character) {
-    // The arrow keys move the player instead of reaching the focused object.
-    switch (key) {
-    case kestro::host::vk::kLeft: NavigateByKey(0, fEventQueue); return;
-    case kestro::host::vk::kRight: NavigateByKey(1, fEventQueue); return;
-    case kestro::host::vk::kUp: NavigateByKey(2, fEventQueue); return;
-    case kestro::host::vk::kDown: NavigateByKey(3, fEventQueue); return;
-    default: QueueInput(new KeyPressEvent(character, key));
-    }
-}
 
 void Application::ProcessEventQueue() {
     if (fEventQueue.IsEmpty()) return;

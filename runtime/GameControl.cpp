@@ -14,6 +14,7 @@ int32_t gGameOpen = 0;
 int32_t gResumeAvailable = 0;
 int32_t gGameStarted = 0;
 int32_t gSaveToCurrentFile = 0;
+int32_t gNameEntryFlag = 0;
 
 Path& CurrentPathStatic() {
     static Path path;
@@ -62,6 +63,8 @@ void SetResumeAvailable(int32_t value) { gResumeAvailable = value; }
 bool IsGameOpen() { return gGameOpen != 0; }
 bool IsGameStarted() { return gGameStarted != 0; }
 bool IsResumeAvailable() { return gResumeAvailable != 0; }
+int32_t NameEntryFlag() { return gNameEntryFlag; }
+void SetNameEntryFlag(int32_t value) { gNameEntryFlag = value; }
 bool SavesToCurrentFile() { return gSaveToCurrentFile != 0; }
 void SetCurrentGamePath(const Path& path) { CurrentPathStatic() = path; }
 const Path& CurrentGamePath() { return CurrentPathStatic(); }
@@ -71,6 +74,7 @@ void ResetGameControl() {
     gResumeAvailable = 0;
     gGameStarted = 0;
     gSaveToCurrentFile = 0;
+    gNameEntryFlag = 0;
     CurrentPathStatic() = Path();
     ClearFlowRequest();
 }

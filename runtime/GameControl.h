@@ -79,6 +79,11 @@ void SetResumeAvailable(int32_t value);
 bool IsGameOpen();
 bool IsGameStarted();
 bool IsResumeAvailable();
+// The name-entry flag: non-zero while the player types a saved game's name on
+// the save and load screens; the keyboard then hands Escape and the Up and
+// Down arrows to the focused object.
+int32_t NameEntryFlag();
+void SetNameEntryFlag(int32_t value);
 // Set by SaveGameOnExit: save into the current game without asking a name.
 bool SavesToCurrentFile();
 void SetCurrentGamePath(const Path& path);

@@ -451,6 +451,7 @@ public:
     // --- Debug and bottom layers.
     void ShowDebugElement(DisplayElement* element, bool show, const Point& position);
     void ToggleDebugLayer();
+    bool IsDebugLayerShown() const { return fDebugShown != 0; }
     bool IsFrameTimingShown() const { return fCompositor.ShowsFrameRate(); }
     void ShowFrameTiming(bool show) { fCompositor.SetFrameRateDisplay(show); }
     void SetBottomLayer(bool shown);

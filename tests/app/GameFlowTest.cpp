@@ -23,6 +23,7 @@
 #include "runtime/HintState.h"
 #include "runtime/InventoryObjects.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/LiveFakes.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -60,12 +61,7 @@ protected:
         AppFixture::TearDown();
     }
 
-    FakeObject* Live(int32_t kind, int32_t id) {
-        auto* const object = new FakeObject(fTrace, kind, id);
-        fApplication->RunQueue()->PostAttach(object);
-        fApplication->ProcessEventQueue();
-        return object;
-    }
+    FakeObject* Live(int32_t kind, int32_t id) { return MakeLiveFake(*fApplication, fTrace, kind, id); }
     bool IsLive(int32_t kind) { return !fApplication->RuntimeObjects()->KindList(kind)->IsEmpty(); }
     bool Destroyed(int32_t kind, int32_t id) const {
         return std::find(fTrace.begin(), fTrace.end(), Call{"destroyed", kind, id}) != fTrace.end();

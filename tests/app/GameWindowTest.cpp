@@ -8,6 +8,7 @@
 #include "host/VirtualKeys.h"
 #include "media/ElementGroup.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/LiveFakes.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -47,11 +48,7 @@ protected:
     }
 
     FakeObject* Live(int32_t kind, int32_t id, std::optional<Rect> area) {
-        auto* const object = new FakeObject(fTrace, kind, id);
-        object->fArea = area;
-        fApplication->RunQueue()->PostAttach(object);
-        fApplication->ProcessEventQueue();
-        return object;
+        return MakeLiveFake(*fApplication, fTrace, kind, id, area);
     }
     // A pointer event at a point of the game, as the host reports it.
     void Pointer(HostEventType type, int32_t x, int32_t y, uint32_t buttons, MouseButton button = MouseButton::None) {

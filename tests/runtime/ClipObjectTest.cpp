@@ -1,7 +1,7 @@
 // The shared media object of an asset: lookups that share one object and
 // count each caller, play requests that share one element, nested
-// activations that fire once, and the object's life between its holders
-// and the dispatcher.
+// activations that fire once, the object's life between its holders and the
+// dispatcher, and the volume a playing clip takes by its kind of sound.
 
 #include "runtime/ClipObject.h"
 
@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Preferences.h"
 #include "content/EnabledQuery.h"
 #include "content/KVAssetRefList.h"
 #include "media/FillElement.h"
+#include "runtime/PanelStubs.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -41,8 +43,15 @@ public:
     bool IsPlaying() override { return fPlaying; }
     bool IsOpen() override { return true; }
     void NoLoop() override { fTrace.push_back("no loop"); }
+    bool SetVolume(const SoundVolume& volume) override
+    {
+        fVolume = volume.Level();
+        return true;
+    }
 
     bool fPlaying = false;
+    // The last volume set; -1 while none was.
+    int32_t fVolume = -1;
 
 private:
     Lines& fTrace;
@@ -330,5 +339,37 @@ INSTANTIATE_TEST_SUITE_P(Runtime, ClipLifeTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "HolderFirst" : "DispatcherFirst");
                          });
+
+// Applying the volumes sets a playing clip's element to the volume of its
+// asset's kind of sound; a clip of no sound kind keeps its volume.
+struct ClipVolumeCase {
+    const char* file;
+    int32_t volume;
+};
+
+class ClipVolumeTest : public ClipObjectTest, public testing::WithParamInterface<ClipVolumeCase> {};
+
+TEST_P(ClipVolumeTest, AppliedVolumesFollowTheClipsKindOfSound)
+{
+    ObjectRef<KVAssetRef> asset = Add(new KVAssetRef());
+    asset->SetFile(String(GetParam().file));
+    ClipObject* const clip = LiveClip(asset.Get());
+    ActivationEvent event(clip);
+    clip->Play(event, fWorld.fQueue);
+    ASSERT_NE(clip->Element(), nullptr);
+    DefaultPreferences preferences;
+    preferences.SetEffectVolume(SoundVolume(20));
+    preferences.SetDialogVolume(SoundVolume(30));
+    preferences.SetMusicVolume(SoundVolume(40));
+    ApplyVolumes(preferences);
+    EXPECT_EQ(static_cast<RecordingElement*>(clip->Element())->fVolume, GetParam().volume);
+    clip->Stop(event, fWorld.fQueue);
+    clip->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ClipVolumeTest,
+                         testing::Values(ClipVolumeCase{"gull.amv", 20}, ClipVolumeCase{"talk.dmv", 30},
+                                         ClipVolumeCase{"harbour.mov", 30}, ClipVolumeCase{"theme.mus", 40},
+                                         ClipVolumeCase{"flic.xmv", 30}, ClipVolumeCase{"nav.nmv", -1}));
 
 }  // namespace
