@@ -87,6 +87,7 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     };
     fRuntimeContext.fEventHolds = &fEventHolds;
     fRuntimeContext.fRunQueue = &fEventQueue;
+    fRuntimeContext.fPhotoImaging = &fPhotoImaging;
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
     fRuntimeContext.fRemoveHotspotChanges = [this](const DisplayElement* element) {
         RemoveHotspotChanges(dynamic_cast<const HotspotMovieElement*>(element));

@@ -36,6 +36,7 @@
 #include "core/ResourceModule.h"
 #include "core/String.h"
 #include "media/AssetPlaying.h"
+#include "media/PhotoImagingService.h"
 #include "objectdb/base/NeoApp.h"
 #include "platform/ApplicationBase.h"
 #include "runtime/CaptionText.h"
@@ -159,6 +160,8 @@ public:
     // The queue of events and action runners, and what holds its events back.
     EventQueue* RunQueue() { return &fEventQueue; }
     EventHolds& Holds() { return fEventHolds; }
+    // What photos are taken and drawn with.
+    PhotoImaging& PhotoImagingOf() { return fPhotoImaging; }
     // Hands one queued event to the object it is for.
     void DispatchEvent(ScreenEvent& event);
     // Is shown each event just before DispatchEvent hands it on.
@@ -324,6 +327,7 @@ private:
     EventHolds fEventHolds;
     EventDispatcher fDispatcher;
     TimerHandOver fTimerHandOver;
+    PhotoImagingService fPhotoImaging;
     // How the runtime reaches the table, the holder and the pointer; installed
     // while the application lives.
     RuntimeContext fRuntimeContext;

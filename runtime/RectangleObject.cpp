@@ -7,6 +7,11 @@
 #include "runtime/RuntimeContext.h"
 #include "screens/ScreenManager.h"
 
+namespace {
+// How long each turn of a waited-for panel media lasts on the host's clock.
+constexpr uint32_t kPanelMediaTurnMilliseconds = 10;
+}  // namespace
+
 void RectangleObject::OnDeactivate(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject::OnDeactivate(event, queue);
@@ -22,8 +27,12 @@ void StopPanelMedia(RuntimeObject* panel, int32_t noWait)
     media->Play(1);
     if (noWait != 0) return;
     ScreenManager* const screen = CurrentRuntimeContext().fScreenManager;
+    // The host's wait moves the clock between turns, so a movie reaches its
+    // end on a headless host as it does on a screen.
     while (!media->IsDone()) {
         media->Task(Milliseconds(0));
-        if (screen != nullptr) screen->RedrawAll();
+        if (screen == nullptr) continue;
+        screen->RedrawAll();
+        if (screen->Hooks().fWait) screen->Hooks().fWait(kPanelMediaTurnMilliseconds);
     }
 }

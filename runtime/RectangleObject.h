@@ -31,8 +31,9 @@ private:
 };
 
 // Restarts the media of a screen panel (its media element is stopped, rewound
-// and played again); with noWait 0 it then steps the element and redraws the
-// screen until the element is done. Nothing for no panel or one without media.
+// and played again); with noWait 0 it then steps the element, redraws the
+// screen and waits a turn through the host's wait until the element is done.
+// Nothing for no panel or one without media.
 void StopPanelMedia(RuntimeObject* panel, int32_t noWait);
 
 // A rectangle that only marks an area: hit mode 0, never found by the hit test.

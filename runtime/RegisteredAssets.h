@@ -29,6 +29,8 @@ struct RegisteredAssetIds {
     int32_t fOverlayAsset = 0;
     // What the binocular panel plays.
     int32_t fBinocularAsset = 0;
+    // What the state overlay plays while an inventory item is in use.
+    int32_t fStateOverlayAsset = 0;
 };
 
 // The registered ids; all 0 at program start.

@@ -26,6 +26,7 @@ class EnabledTable;
 class EventHolds;
 class EventQueue;
 class GameStateHolder;
+class PhotoImaging;
 class Preferences;
 class KVCharView;
 class KVExplorable;
@@ -74,6 +75,8 @@ public:
     Preferences* fPreferences = nullptr;
     // Where the game area starts on the screen; (0, 0) when empty.
     std::function<Point()> fScreenOrigin;
+    // What photos are drawn with; none in a test that does not give it.
+    PhotoImaging* fPhotoImaging = nullptr;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
     Point ScreenOrigin() const { return fScreenOrigin ? fScreenOrigin() : Point(); }

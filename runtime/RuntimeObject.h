@@ -84,6 +84,7 @@ public:
     void SetState(int32_t state) { fState = state; }
     // Marks the object suspended without the suspend operation's steps.
     void MarkSuspended() { fSuspended = 1; }
+    void ClearSuspendedMark() { fSuspended = 0; }
 
 protected:
     int32_t fShown = 0;

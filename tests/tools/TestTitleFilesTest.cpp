@@ -38,7 +38,6 @@
 #include "content/KVIdeaMap.h"
 #include "content/KVInterfaceItem.h"
 #include "content/KVNav.h"
-#include "content/KVPhoto.h"
 #include "content/KVSavedStateRecords.h"
 #include "content/KVStdAction.h"
 #include "content/KVTrigger.h"
@@ -466,9 +465,9 @@ std::vector<int32_t> Ids(ObjectRefListBase& list) {
     return ids;
 }
 
-// Both files as the dump reads them: every engine class but the photo has an
-// object there, and every record of every class decodes field by field.
-TEST_F(TestTitleFilesTest, TheTestTitleHoldsAnObjectOfEveryStoredClassButThePhoto) {
+// Both files as the dump reads them: every engine class has an object there,
+// and every record of every class decodes field by field.
+TEST_F(TestTitleFilesTest, TheTestTitleHoldsAnObjectOfEveryStoredClass) {
     std::string message;
     ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
     std::vector<DatabaseSummary> files;
@@ -489,7 +488,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAnObjectOfEveryStoredClassButThePhot
                 EXPECT_EQ(object.fFields.size(), row.fRecord().Fields().size()) << row.fName << " " << object.fID;
             }
         }
-        if (objects == 0 && row.fClassId != KVPhoto::kClassId) missing.push_back(row.fName);
+        if (objects == 0) missing.push_back(row.fName);
     }
     EXPECT_THAT(missing, ::testing::IsEmpty());
 }
