@@ -18,7 +18,7 @@
 #include "runtime/GameControl.h"
 #include "runtime/HintState.h"
 #include "runtime/MenuCornerButton.h"
-#include "runtime/PanelStubs.h"
+#include "runtime/PreferenceEffects.h"
 #include "runtime/RuntimeObject.h"
 #include "runtime/SubliminalMessages.h"
 #include "screens/GameMessages.h"

@@ -14,7 +14,7 @@
 #include "content/EnabledQuery.h"
 #include "content/KVAssetRefList.h"
 #include "media/FillElement.h"
-#include "runtime/PanelStubs.h"
+#include "runtime/PreferenceEffects.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/runtime/RuntimeFixtures.h"
 

@@ -1,6 +1,5 @@
-// The least bodies of the preference record's apply operations, until the
-// game logic's record carries them out in full.
-#include "runtime/PanelStubs.h"
+// The volumes and the captioning preference applied to the running game.
+#include "runtime/PreferenceEffects.h"
 
 #include "app/Preferences.h"
 #include "content/AssetFormat.h"

@@ -1,8 +1,7 @@
 #pragma once
 
-// The least bodies of operations that the game logic's preference record
-// carries out once it exists; the keyboard's shortcuts call them by their
-// final names.
+// What a changed volume or captioning preference does to the running game at
+// once: the keyboard's shortcuts and the options screen apply them.
 
 class EventQueue;
 class Preferences;
