@@ -2,76 +2,241 @@
 
 #include <cstdint>
 
+#include "core/ObjectRef.h"
 #include "core/SoundVolume.h"
+#include "platform/Settings.h"
 
-// What start-up, shut-down and the game loop ask of the player's preferences:
-// the display choices, whether the intro is skipped, the action scenes'
-// difficulty, whether views change through transitions and live
-// environments play, handing them to the script and saving them when they
-// changed.
+class KVVariable;
+
+// What the game asks of the player's preferences: one getter and one setter
+// per stored preference, named after its stored value ("Volume Dialog" is
+// `DialogVolume`, "3D Sound" is `ThreeDSound`), reading and saving them all,
+// handing them to the script, and the script variable of the hint feature.
+// (1) Flags answer true or false; codes answer one character, 0 when never
+//     set; volumes answer a SoundVolume, and their setters clamp to 0..100.
+// (2) The older questions (`TransitionsOn`, `HintsOn`, `InventoryMode`,
+//     `ChangeMode`...) answer from the preference of the same meaning unless a
+//     derived class answers them itself.
 class Preferences {
 public:
-    // The change mode after the script was handed changed preferences.
+    // The push modes: at start-up, after the preferences changed as a whole,
+    // and before any push.
+    static constexpr int32_t kAtStartUp = 0;
     static constexpr int32_t kChanged = 5;
+    static constexpr int32_t kNotPushed = 6;
     static constexpr uint8_t kDefaultGreyLevel = 50;
 
     virtual ~Preferences() = default;
-    // 'A' ask when the screen is not 640 by 480, 'Y' always switch, 'N' never.
-    virtual char AutoSetResolution() const = 0;
-    // 'A' ask when the screen has 32 bits, 'H' switch to 32, 'L' to 16, 'N' never.
-    virtual char AutoSetDepth() const = 0;
-    virtual bool SkipIntro() const = 0;
-    // "Subliminal Messages": short texts flash on the game screen now and then.
-    virtual bool SubliminalMessagesOn() const { return false; }
-    // The grey of the flashed texts' red, green and blue.
-    virtual uint8_t GreyLevel() const { return kDefaultGreyLevel; }
-    // How large action scenes' hotspots are: 'E' easy, 'H' hard, any other
-    // value normal.
-    virtual char ActionSceneDifficulty() const = 0;
-    // Both on unless a player's preferences say otherwise.
-    virtual bool TransitionsOn() const { return true; }
-    virtual bool LiveEnvironmentsOn() const { return true; }
-    // "Rollover Text": a caption under the item the pointer rests on.
-    virtual bool RolloverText() const { return false; }
-    // The hint preference: the login screen then offers the player's name.
-    virtual bool HintsOn() const { return false; }
-    // How long a flashed text stays, twice over, in milliseconds.
-    virtual uint32_t FlashTime() const { return 10; }
+
+    // "Volume Dialog", "Volume Music", "Volume Effect", "Volume Game".
+    virtual SoundVolume DialogVolume() const = 0;
+    virtual void SetDialogVolume(SoundVolume volume) = 0;
+    virtual SoundVolume MusicVolume() const = 0;
+    virtual void SetMusicVolume(SoundVolume volume) = 0;
+    virtual SoundVolume EffectVolume() const = 0;
+    virtual void SetEffectVolume(SoundVolume volume) = 0;
+    virtual SoundVolume GameVolume() const = 0;
+    virtual void SetGameVolume(SoundVolume volume) = 0;
+
     // "3D Sound": positioned sounds fade with their distance and are heard
     // on their side.
-    virtual bool ThreeDSoundOn() const { return true; }
-    // The effect, music and dialog volumes.
-    virtual SoundVolume EffectVolume() const { return SoundVolume(SoundVolume::kMax); }
-    virtual SoundVolume MusicVolume() const { return SoundVolume(SoundVolume::kMax); }
-    virtual SoundVolume DialogVolume() const { return SoundVolume(SoundVolume::kMax); }
-    // "Skip Clips": a double click on a movie ends it.
-    virtual bool SkipClips() const { return true; }
-    // "Closed Captioning": the captions of sounds and movies show.
-    virtual bool ClosedCaptioning() const { return false; }
+    virtual bool ThreeDSound() const = 0;
+    virtual void SetThreeDSound(bool on) = 0;
+    // "Auto Set Depth": 'N' keep, 'A' ask when the screen has 32 bits, 'L'
+    // switch to 16, 'H' to 32.
+    virtual char AutoSetDepth() const = 0;
+    virtual void SetAutoSetDepth(char code) = 0;
+    // "Auto Set Resolution": 'A' ask when the screen is not 640 by 480, 'Y'
+    // always switch, 'N' never.
+    virtual char AutoSetResolution() const = 0;
+    virtual void SetAutoSetResolution(char code) = 0;
+    // "Rollover Text": a caption under the item the pointer rests on.
+    virtual bool RolloverText() const = 0;
+    virtual void SetRolloverText(bool on) = 0;
     // "Inventory": 'V' the inventory items stay in view, 'H' they show only
     // while the inventory is open.
-    virtual char InventoryMode() const { return 'H'; }
-    // "Save Game On Exit": 'A' ask, 'N' never, 'Y' always; 0 when missing.
-    virtual char SaveGameOnExit() const = 0;
+    virtual char Inventory() const = 0;
+    virtual void SetInventory(char code) = 0;
+    // "Closed Captioning": the captions of sounds and movies show.
+    virtual bool ClosedCaptioning() const = 0;
+    virtual void SetClosedCaptioning(bool on) = 0;
+    // "Subliminal Messages": short texts flash on the game screen now and then.
+    virtual bool SubliminalMessages() const = 0;
+    virtual void SetSubliminalMessages(bool on) = 0;
+    virtual bool Transitions() const = 0;
+    virtual void SetTransitions(bool on) = 0;
+    virtual bool Translucency() const = 0;
+    virtual void SetTranslucency(bool on) = 0;
+    virtual bool SmoothText() const = 0;
+    virtual void SetSmoothText(bool on) = 0;
+    // "Flashlight Brightness": 'B' brightest, 'M' between, 'D' dimmest.
+    virtual char FlashlightBrightness() const = 0;
+    virtual void SetFlashlightBrightness(char code) = 0;
+    // "Flashlight Beam": 'W' full, 'M' medium, 'S' smallest.
+    virtual char FlashlightBeam() const = 0;
+    virtual void SetFlashlightBeam(char code) = 0;
+    // "Veyrance": the hint feature.
+    virtual bool Veyrance() const = 0;
+    virtual void SetVeyrance(bool on) = 0;
+    // "ActionSceneDifficulty": how large action scenes' hotspots are: 'E'
+    // easy, 'H' hard, any other value standard.
+    virtual char ActionSceneDifficulty() const = 0;
+    virtual void SetActionSceneDifficulty(char code) = 0;
     // "Auto Rewind": ending a game offers to go back to the last save.
     virtual bool AutoRewind() const = 0;
-    // Runs the title's start-up action that gives the script the preferences.
+    virtual void SetAutoRewind(bool on) = 0;
+    // "Save Game On Exit": 'A' ask, 'N' never, 'Y' always.
+    virtual char SaveGameOnExit() const = 0;
+    virtual void SetSaveGameOnExit(char code) = 0;
+    virtual bool SkipIntro() const = 0;
+    virtual void SetSkipIntro(bool on) = 0;
+    // "Skip Clips": a double click on a movie ends it.
+    virtual bool SkipClips() const = 0;
+    virtual void SetSkipClips(bool on) = 0;
+    virtual bool HighQualityVideo() const = 0;
+    virtual void SetHighQualityVideo(bool on) = 0;
+    virtual bool LiveEnvironments() const = 0;
+    virtual void SetLiveEnvironments(bool on) = 0;
+    // "Install Level": 'M' replaces an unset level when read.
+    virtual char InstallLevel() const = 0;
+    virtual void SetInstallLevel(char code) = 0;
+
+    // The grey of the flashed texts' red, green and blue.
+    virtual uint8_t GreyLevel() const { return kDefaultGreyLevel; }
+    // How long a flashed text stays, twice over, in milliseconds.
+    virtual uint32_t FlashTime() const { return 10; }
+
+    // True when the preferences were ever saved: a first run has none.
+    virtual bool ProductKeyExists() const = 0;
+    // Loads every stored preference; a missing value reads as 0.
+    virtual bool ReadPreferences() = 0;
+    // Writes every preference.
+    virtual bool SavePreferences() = 0;
+    // Records the mode and runs the title's start-up action that gives the
+    // script the preferences.
     virtual void PushToScript(int32_t mode) = 0;
-    virtual int32_t ChangeMode() const = 0;
-    virtual void SavePreferences() = 0;
+    // The mode of the last push, kNotPushed before any.
+    virtual int32_t PushMode() const = 0;
+
+    // Holds a counted reference to the hint feature's script variable,
+    // releasing the one held before; null holds none.
+    virtual void BindVariable(KVVariable* variable) = 0;
+    virtual KVVariable* BoundVariable() const = 0;
+    // Sets the bound variable, when there is one, to on as a boolean.
+    virtual void UpdateBoundVariable(bool on) = 0;
+
+    // The older questions, answered from the preferences above.
+    virtual bool SubliminalMessagesOn() const { return SubliminalMessages(); }
+    virtual bool TransitionsOn() const { return Transitions(); }
+    virtual bool LiveEnvironmentsOn() const { return LiveEnvironments(); }
+    // The hint preference: the login screen then offers the player's name.
+    virtual bool HintsOn() const { return Veyrance(); }
+    virtual bool ThreeDSoundOn() const { return ThreeDSound(); }
+    virtual char InventoryMode() const { return Inventory(); }
+    virtual int32_t ChangeMode() const { return PushMode(); }
 };
 
-// The preferences of a player who chose nothing: the display is left as it
-// is, the intro plays, and nothing is ever changed or saved.
+// The preferences the application keeps until the game's own record takes
+// over: values in memory, read from and saved to the settings section
+// "Preferences" of the preferences' publisher, and a push that only records
+// its mode. A player who chose nothing leaves the display as it is, plays the
+// intro, hears everything at full volume and sees transitions and live
+// environments.
 class DefaultPreferences : public Preferences {
 public:
-    char AutoSetResolution() const override { return 'N'; }
-    char AutoSetDepth() const override { return 'N'; }
-    bool SkipIntro() const override { return false; }
-    char ActionSceneDifficulty() const override { return 'N'; }
-    char SaveGameOnExit() const override { return 'A'; }
-    bool AutoRewind() const override { return false; }
-    void PushToScript(int32_t) override {}
-    int32_t ChangeMode() const override { return 0; }
-    void SavePreferences() override {}
+    static constexpr const char* kPublisher = "Peldorine";
+    static constexpr const char* kSection = "Preferences";
+
+    DefaultPreferences();
+    ~DefaultPreferences() override;
+
+    SoundVolume DialogVolume() const override { return fDialogVolume; }
+    void SetDialogVolume(SoundVolume volume) override { fDialogVolume = volume; }
+    SoundVolume MusicVolume() const override { return fMusicVolume; }
+    void SetMusicVolume(SoundVolume volume) override { fMusicVolume = volume; }
+    SoundVolume EffectVolume() const override { return fEffectVolume; }
+    void SetEffectVolume(SoundVolume volume) override { fEffectVolume = volume; }
+    SoundVolume GameVolume() const override { return fGameVolume; }
+    void SetGameVolume(SoundVolume volume) override { fGameVolume = volume; }
+    bool ThreeDSound() const override { return f3DSound; }
+    void SetThreeDSound(bool on) override { f3DSound = on; }
+    char AutoSetDepth() const override { return fAutoSetDepth; }
+    void SetAutoSetDepth(char code) override { fAutoSetDepth = code; }
+    char AutoSetResolution() const override { return fAutoSetResolution; }
+    void SetAutoSetResolution(char code) override { fAutoSetResolution = code; }
+    bool RolloverText() const override { return fRolloverText; }
+    void SetRolloverText(bool on) override { fRolloverText = on; }
+    char Inventory() const override { return fInventory; }
+    void SetInventory(char code) override { fInventory = code; }
+    bool ClosedCaptioning() const override { return fClosedCaptioning; }
+    void SetClosedCaptioning(bool on) override { fClosedCaptioning = on; }
+    bool SubliminalMessages() const override { return fSubliminalMessages; }
+    void SetSubliminalMessages(bool on) override { fSubliminalMessages = on; }
+    bool Transitions() const override { return fTransitions; }
+    void SetTransitions(bool on) override { fTransitions = on; }
+    bool Translucency() const override { return fTranslucency; }
+    void SetTranslucency(bool on) override { fTranslucency = on; }
+    bool SmoothText() const override { return fSmoothText; }
+    void SetSmoothText(bool on) override { fSmoothText = on; }
+    char FlashlightBrightness() const override { return fFlashlightBrightness; }
+    void SetFlashlightBrightness(char code) override { fFlashlightBrightness = code; }
+    char FlashlightBeam() const override { return fFlashlightBeam; }
+    void SetFlashlightBeam(char code) override { fFlashlightBeam = code; }
+    bool Veyrance() const override { return fVeyrance; }
+    void SetVeyrance(bool on) override { fVeyrance = on; }
+    char ActionSceneDifficulty() const override { return fActionSceneDifficulty; }
+    void SetActionSceneDifficulty(char code) override { fActionSceneDifficulty = code; }
+    bool AutoRewind() const override { return fAutoRewind; }
+    void SetAutoRewind(bool on) override { fAutoRewind = on; }
+    char SaveGameOnExit() const override { return fSaveGameOnExit; }
+    void SetSaveGameOnExit(char code) override { fSaveGameOnExit = code; }
+    bool SkipIntro() const override { return fSkipIntro; }
+    void SetSkipIntro(bool on) override { fSkipIntro = on; }
+    bool SkipClips() const override { return fSkipClips; }
+    void SetSkipClips(bool on) override { fSkipClips = on; }
+    bool HighQualityVideo() const override { return fHighQualityVideo; }
+    void SetHighQualityVideo(bool on) override { fHighQualityVideo = on; }
+    bool LiveEnvironments() const override { return fLiveEnvironments; }
+    void SetLiveEnvironments(bool on) override { fLiveEnvironments = on; }
+    char InstallLevel() const override { return fInstallLevel; }
+    void SetInstallLevel(char code) override { fInstallLevel = code; }
+
+    bool ProductKeyExists() const override;
+    bool ReadPreferences() override;
+    bool SavePreferences() override;
+    void PushToScript(int32_t mode) override { fPushMode = mode; }
+    int32_t PushMode() const override { return fPushMode; }
+    void BindVariable(KVVariable* variable) override;
+    KVVariable* BoundVariable() const override;
+    void UpdateBoundVariable(bool on) override;
+
+private:
+    Settings fSettings;
+    int32_t fPushMode = kNotPushed;
+    SoundVolume fDialogVolume{SoundVolume::kMax};
+    SoundVolume fMusicVolume{SoundVolume::kMax};
+    SoundVolume fEffectVolume{SoundVolume::kMax};
+    SoundVolume fGameVolume{SoundVolume::kMax};
+    bool f3DSound = true;
+    char fAutoSetDepth = 'N';
+    char fAutoSetResolution = 'N';
+    bool fRolloverText = false;
+    char fInventory = 'H';
+    bool fClosedCaptioning = false;
+    bool fSubliminalMessages = false;
+    bool fTransitions = true;
+    bool fTranslucency = true;
+    bool fSmoothText = true;
+    char fFlashlightBrightness = 'M';
+    char fFlashlightBeam = 'W';
+    bool fVeyrance = false;
+    char fActionSceneDifficulty = 'N';
+    bool fAutoRewind = false;
+    char fSaveGameOnExit = 'A';
+    bool fSkipIntro = false;
+    bool fSkipClips = true;
+    bool fHighQualityVideo = true;
+    bool fLiveEnvironments = true;
+    char fInstallLevel = 'M';
+    ObjectRef<KVVariable> fBoundVariable;
 };

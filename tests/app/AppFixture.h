@@ -43,7 +43,7 @@ private:
 };
 
 // Preferences that answer what the test set and record what was asked of them.
-class RecordingPreferences : public Preferences {
+class RecordingPreferences : public DefaultPreferences {
 public:
     struct Record {
         char resolution = 'N';
@@ -71,7 +71,10 @@ public:
     bool HintsOn() const override { return fRecord.hints; }
     void PushToScript(int32_t mode) override { fRecord.pushes.push_back(mode); }
     int32_t ChangeMode() const override { return fRecord.changeMode; }
-    void SavePreferences() override { ++fRecord.saves; }
+    bool SavePreferences() override {
+        ++fRecord.saves;
+        return true;
+    }
 
 private:
     Record& fRecord;

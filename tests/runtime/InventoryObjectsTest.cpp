@@ -30,17 +30,10 @@ namespace KESTRO_UNITY_ID {
 using namespace runtime_fixtures;
 
 // Preferences that answer the inventory mode the test sets.
-class InventoryModePreferences final : public Preferences {
+class InventoryModePreferences final : public DefaultPreferences {
 public:
-    char AutoSetResolution() const override { return 'N'; }
-    char AutoSetDepth() const override { return 'N'; }
     bool SkipIntro() const override { return true; }
-    char ActionSceneDifficulty() const override { return 'N'; }
     char SaveGameOnExit() const override { return 'N'; }
-    bool AutoRewind() const override { return false; }
-    void PushToScript(int32_t) override {}
-    int32_t ChangeMode() const override { return 0; }
-    void SavePreferences() override {}
     char InventoryMode() const override { return fMode; }
 
     char fMode = 'H';
