@@ -20,3 +20,11 @@ bool StageElement::Follow(Milliseconds, const Point& pointer)
     MoveTo(target);
     return true;
 }
+
+bool StageElement::Draw(SurfaceRef& target, const Rect& source, const Rect& destination, const RegionHolder& clip)
+{
+    if (fClipRect.IsEmpty()) return ElementGroup::Draw(target, source, destination, clip);
+    // A clip that holds no region means no clip: the rectangle alone holds.
+    const RegionHolder held = clip.IsEmpty() ? RegionHolder(fClipRect) : (clip & fClipRect);
+    return ElementGroup::Draw(target, source, destination, held);
+}

@@ -23,8 +23,15 @@ public:
     Point HotSpot() const { return fHotSpot; }
     void SetHotSpot(const Point& hotSpot) { fHotSpot = hotSpot; }
     void SetFollowFlag(int32_t followFlag) { fFollowFlag = followFlag; }
+    // Drawing is held to the clip rectangle (in the target's coordinates)
+    // together with the caller's clip; an empty one holds nothing back.
+    void SetClipRect(const Rect& clip) { fClipRect = clip; }
+    Rect ClipRect() const { return fClipRect; }
+    bool Draw(SurfaceRef& target, const Rect& source, const Rect& destination,
+              const RegionHolder& clip) override;
 
 protected:
     Point fHotSpot;
     int32_t fFollowFlag = 0;
+    Rect fClipRect;
 };

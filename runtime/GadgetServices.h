@@ -39,6 +39,9 @@ public:
     virtual bool AcceptsIcon(RuntimeObject& /*character*/, RuntimeObject& /*icon*/) { return false; }
     // Hands the idea icon to the character, which raises the idea.
     virtual void GiveIdeaIcon(RuntimeObject& /*character*/, RuntimeObject& /*icon*/, EventQueue& /*queue*/) {}
+    // Selects the inventory icon of that id as the item in use (the SelectInv
+    // callout's body), so that it is drawn afresh.
+    virtual void SelectInv(int32_t /*iconId*/, EventQueue& /*queue*/, int32_t /*flag*/) {}
 };
 
 // The installed services, or ones that do nothing; never null.

@@ -31,8 +31,10 @@ bool PanelPicture::Renew(FillElement& element, double factor)
         const Size size = ScaledSize(Size(frame.Width(), frame.Height()), factor);
         target = Rect(0, 0, size.width, size.height);
     }
+    // The fresh picture is of the kept one's surface kind.
     FillElement fresh;
-    if (Element::PrepareSurface(fresh, target, PixelDepth(PixelDepth::kScreen)) == 0) return false;
+    const int32_t kind = fOriginal.SurfaceOf()->Kind();
+    if (!fresh.SurfaceOf()->Clone(target, Rect(), kind, PixelDepth(PixelDepth::kScreen), false)) return false;
     if (!fOriginal.Draw(*fresh.SurfaceOf(), frame, target, RegionHolder())) return false;
     element.SetSurface(*fresh.SurfaceOf());
     return true;

@@ -3,42 +3,26 @@
 #include "runtime/ScreenPanel.h"
 
 #include "core/LayoutConstants.h"
-#include "media/AssetPlaying.h"
-#include "runtime/ClipObject.h"
 #include "runtime/RuntimeContext.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenEvent.h"
 
 ScreenPanel::ScreenPanel(int32_t ownerValue) : fOwnerValue(ownerValue) {}
 
-ScreenPanel::~ScreenPanel()
-{
-    if (fMedia != nullptr) fMedia->Release();
-}
+ScreenPanel::~ScreenPanel() = default;
 
 RuntimeObject* ScreenPanel::Show(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject* const shown = RectangleObject::Show(event, queue);
     if (fOwnerValue == 0) return shown;
-    ClipObject* const media = PlayAssetReference(PanelAsset(), queue, nullptr);
-    // The look-up's answer already carries the count this panel holds.
-    if (fMedia != nullptr) fMedia->Release();
-    fMedia = media;
+    fMedia.Start(PanelAsset(), queue);
     return shown;
 }
 
 void ScreenPanel::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RectangleObject::Hide(event, queue);
-    EndRunningMedia(queue);
-}
-
-void ScreenPanel::EndRunningMedia(EventQueue& queue)
-{
-    if (fMedia == nullptr) return;
-    queue.PostDetachAndHide(fMedia);
-    fMedia->Release();
-    fMedia = nullptr;
+    fMedia.End(queue);
 }
 
 void ScreenPanel::OnCommand(ScreenEvent& event, EventQueue& queue)
@@ -47,15 +31,12 @@ void ScreenPanel::OnCommand(ScreenEvent& event, EventQueue& queue)
     CommandAnswer(event);
 }
 
-DisplayElement* ScreenPanel::MediaElement() const { return fMedia != nullptr ? fMedia->Element() : nullptr; }
+DisplayElement* ScreenPanel::MediaElement() const { return fMedia.Element(); }
 
 int32_t ScreenPanel::CommandAnswer(const ScreenEvent& command)
 {
     if (command.Code() == 0) return 0;
-    for (int32_t index = 0; index < fStage.Count(); ++index) {
-        DisplayElement* const element = fStage.EntryAt(index)->fElement;
-        if (element != nullptr && element->IsPlaying()) return 1;
-    }
+    if (AnyElementPlaying(fStage)) return 1;
     return Refresh();
 }
 
@@ -98,8 +79,4 @@ void ScreenPanel::SetFrameBounds(const Rect& bounds) { fFrame.SetBounds(bounds);
 
 void ScreenPanel::SetStagePoint(const Point& point) { fStage.MoveTo(point); }
 
-FillElement* ScreenPanel::ActiveElement() const
-{
-    if (fMedia == nullptr || fMedia->BuildStatus() != kBuiltPicture) return nullptr;
-    return dynamic_cast<FillElement*>(fMedia->Element());
-}
+FillElement* ScreenPanel::ActiveElement() const { return fMedia.PictureElement(); }

@@ -13,6 +13,7 @@
 #include "core/Rect.h"
 #include "media/FillElement.h"
 #include "media/StageElement.h"
+#include "runtime/PanelMedia.h"
 #include "runtime/RectangleObject.h"
 #include "screens/ScreenManager.h"
 
@@ -54,16 +55,12 @@ public:
     void SetStagePoint(const Point& point);
     // The running media's element when it is a picture; null otherwise.
     FillElement* ActiveElement() const;
-    ClipObject* RunningMedia() const { return fMedia; }
+    ClipObject* RunningMedia() const { return fMedia.Get(); }
     int32_t OwnerValue() const { return fOwnerValue; }
-
-protected:
-    // Posts the end of the running media and releases it; nothing without one.
-    void EndRunningMedia(EventQueue& queue);
 
 private:
     int32_t fOwnerValue;
     FillElement fFrame;
     StageElement fStage{0, 1000};
-    ClipObject* fMedia = nullptr;
+    PanelMedia fMedia;
 };

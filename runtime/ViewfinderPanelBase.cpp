@@ -1,0 +1,32 @@
+// The viewfinder panel base.
+#include "runtime/ViewfinderPanelBase.h"
+
+#include "core/LayoutConstants.h"
+#include "media/FillElement.h"
+#include "runtime/RuntimeContext.h"
+#include "screens/ScreenEvent.h"
+
+RuntimeObject* ViewfinderPanelBase::Show(ScreenEvent& event, EventQueue& queue)
+{
+    RuntimeObject* const shown = RectangleObject::Show(event, queue);
+    fMedia.Start(PanelAsset(), queue);
+    return shown;
+}
+
+void ViewfinderPanelBase::Hide(ScreenEvent& event, EventQueue& queue)
+{
+    RectangleObject::Hide(event, queue);
+    fMedia.End(queue);
+}
+
+void ViewfinderPanelBase::OnCommand(ScreenEvent& event, EventQueue& queue)
+{
+    RectangleObject::OnCommand(event, queue);
+    if (event.Code() == 0 || AnyElementPlaying(fStage)) return;
+    FillElement* const element = fMedia.PictureElement();
+    if (element == nullptr) return;
+    fStage.AddElement(element, 0, Point(0, 0));
+    fStage.SetClipRect(kLayoutInset);
+    fStage.MoveTo(element->GetBounds().Center() + CurrentRuntimeContext().ScreenOrigin());
+    fStage.SetAllDurations(0);
+}
