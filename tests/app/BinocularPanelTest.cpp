@@ -15,6 +15,7 @@
 #include "content/KVVariable.h"
 #include "content/KVView.h"
 #include "runtime/AssetPlayerObject.h"
+#include "runtime/CaptionText.h"
 #include "runtime/ClipObject.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/RegisteredAssets.h"
@@ -24,6 +25,7 @@
 #include "screens/EventQueue.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/TitleViews.h"
 #include "tools/make-test-title-src/TestTitleBinocularMedia.h"
 
 namespace KESTRO_UNITY_ID {
@@ -93,17 +95,10 @@ protected:
     // The title's view whose first asset has the file.
     KVView* ViewShowing(const char* file)
     {
-        ObjectSelection views = SelectClass(KVView::kClassId, fApplication->Database());
-        while (CNeoPersist* const found = views.NextObject()) {
-            ObjectRef<KVView> view(static_cast<KVView*>(found), kAdoptRef);
-            ObjectRef<KVAssetRef> first = view->GetFirstAsset();
-            if (!first.IsNull() && std::string(first->GetFileName().Text()) == file) {
-                fViews.push_back(view);
-                return view.Get();
-            }
-        }
-        ADD_FAILURE() << "no view shows " << file;
-        return nullptr;
+        ObjectRef<KVView> view = FindViewShowing(fApplication->Database(), file);
+        if (view.IsNull()) ADD_FAILURE() << "no view shows " << file;
+        fViews.push_back(view);
+        return view.Get();
     }
 
     // Activates the gallery's view object through the run queue.
@@ -302,6 +297,22 @@ TEST_F(BinocularTitleTest, DeactivatingSwitchesTheCloseUpBack)
     Run([panel](EventQueue& queue) { queue.PostDetach(panel); });
     ASSERT_NE(view->SwitchedAsset(), nullptr);
     EXPECT_EQ(view->SwitchedAsset()->fID, 19684);
+}
+
+// While the panel is up the caption text stops typing, and it types again
+// once the panel is gone.
+TEST_F(BinocularTitleTest, TheCaptionTextPausesWhileThePanelIsUp)
+{
+    StartTitle();
+    CaptionText& caption = *fApplication->GetCaptionText();
+    caption.SetActive(1);
+    ASSERT_TRUE(caption.TickTimer().IsRunning());
+    BinocularPanel* const panel = ShowPanel(BinocularPanel::kPlain);
+    EXPECT_FALSE(caption.TickTimer().IsRunning());
+    EXPECT_TRUE(caption.IsShowing());
+    Run([panel](EventQueue& queue) { queue.PostDetach(panel); });
+    EXPECT_TRUE(caption.TickTimer().IsRunning());
+    caption.SetActive(0);
 }
 
 // --- The special-view switch.
