@@ -38,10 +38,11 @@ char FlashlightPreference(bool beam)
 bool BlendBlackInto(FillElement& element, uint8_t grey)
 {
     const Rect frame = element.GetBounds();
+    // Of the element's own surface kind, so that the blend is the kind's.
     FillElement black;
-    if (Element::FillRectColor(black, Color::FromStandard(Color::kBlack), frame, PixelDepth(PixelDepth::kScreen)) == 0) {
-        return false;
-    }
+    const int32_t kind = element.SurfaceOf()->Kind();
+    if (!black.SurfaceOf()->Clone(frame, Rect(), kind, PixelDepth(PixelDepth::kScreen), false)) return false;
+    if (Element::FillColor(black, Color::FromStandard(Color::kBlack)) == 0) return false;
     black.SetFill(Paint().SetBlendColor(Color(grey, grey, grey)));
     const bool drawn = black.Draw(*element.SurfaceOf(), frame, frame, RegionHolder());
     element.InvalidateRect(frame);
@@ -72,7 +73,6 @@ void FlashlightPanel::OnDeactivate(ScreenEvent& event, EventQueue& queue)
 
 void FlashlightPanel::Hide(ScreenEvent& event, EventQueue& queue)
 {
-    fPicture.Restore();
     ScreenPanel::Hide(event, queue);
     SetShadeEffect(nullptr);
 }
@@ -89,7 +89,13 @@ int32_t FlashlightPanel::PanelAsset() const { return RegisteredAssets().fFlashli
 
 void FlashlightPanel::AddToLayer(ElementList& layer)
 {
-    layer.Add(MediaMember(), Point(0, 0), gFlashlightProps.fBeamMode != 0 ? nullptr : fShadeEffect.get());
+    GraphicBase* const effect = gFlashlightProps.fBeamMode != 0 ? nullptr : fShadeEffect.get();
+    // A command that shows the panel again finds the stage already there.
+    if (layer.Contains(MediaMember())) {
+        layer.RebindElement(MediaMember(), effect);
+    } else {
+        layer.Add(MediaMember(), Point(0, 0), effect);
+    }
     fLayer = &layer;
 }
 
@@ -131,7 +137,7 @@ uint8_t FlashlightPanel::EffectGrey(int32_t level)
 
 void FlashlightPanel::ScalePicture(FillElement& element)
 {
-    fPicture.Renew(element, BeamFactor(FlashlightPreference(true), gFlashlightProps.fLampOn));
+    KeptPicture().Renew(element, BeamFactor(FlashlightPreference(true), gFlashlightProps.fLampOn));
 }
 
 void FlashlightPanel::ShadePicture(FillElement& element, uint8_t grey) { BlendBlackInto(element, grey); }

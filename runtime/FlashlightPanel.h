@@ -4,8 +4,8 @@
 // shades the beam or the whole picture by the flashlight's properties and the
 // player's flashlight preferences; and the flashlight's three properties.
 // (1) Every refresh makes the picture again from the element's untouched
-//     picture (PanelPicture), so scaling and shading never pile up; hiding
-//     gives the element its untouched picture back.
+//     picture (the panel's kept picture), so scaling and shading never pile
+//     up.
 // (2) The panel owns at most one shade effect: a new one frees the one
 //     before, and the layer entry that showed the old one shows the new one.
 
@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "media/Graphic.h"
-#include "runtime/PanelPicture.h"
 #include "runtime/ScreenPanel.h"
 
 class FlashlightPanel : public ScreenPanel {
@@ -63,7 +62,6 @@ private:
     void SetShadeEffect(std::unique_ptr<Graphic> effect);
 
     std::unique_ptr<Graphic> fShadeEffect;
-    PanelPicture fPicture;
     // The layer that shows the stage; null while the panel is not in one.
     ElementList* fLayer = nullptr;
 };

@@ -11,14 +11,14 @@
 RuntimeObject* AssetPanel::Show(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject* const shown = RectangleObject::Show(event, queue);
-    fMedia.Start(PanelAsset(), queue);
+    fMedia.Start(PanelAsset(), event, queue);
     return shown;
 }
 
 void AssetPanel::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RectangleObject::Hide(event, queue);
-    fMedia.End(queue);
+    fMedia.End(event, queue);
 }
 
 void GadgetOverlayPanel::OnActivate(ScreenEvent& event, EventQueue& queue)
@@ -31,6 +31,13 @@ void GadgetOverlayPanel::OnDeactivate(ScreenEvent& event, EventQueue& queue)
 {
     AssetPanel::OnDeactivate(event, queue);
     SetCaptionTextsRunning(1, queue);
+}
+
+void GadgetOverlayPanel::Hide(ScreenEvent& event, EventQueue& queue)
+{
+    ScreenManager* const screen = CurrentRuntimeContext().fScreenManager;
+    if (screen != nullptr && GetState() != 0) screen->ShowColourPanel(*this, *this, 0);
+    AssetPanel::Hide(event, queue);
 }
 
 void GadgetOverlayPanel::OnCommand(ScreenEvent& event, EventQueue& queue)

@@ -41,6 +41,8 @@ public:
     void OnActivate(ScreenEvent& event, EventQueue& queue) override;
     // Deactivates, then lets the caption texts type again.
     void OnDeactivate(ScreenEvent& event, EventQueue& queue) override;
+    // A panel still on the screen leaves it before its media ends.
+    void Hide(ScreenEvent& event, EventQueue& queue) override;
     // Shows or hides the panel over the colour backdrop by the command's value.
     void OnCommand(ScreenEvent& event, EventQueue& queue) override;
     int32_t HitMode() const override { return 4; }

@@ -12,17 +12,22 @@ PanelMedia::~PanelMedia()
     if (fMedia != nullptr) fMedia->Release();
 }
 
-void PanelMedia::Start(int32_t assetId, EventQueue& queue)
+void PanelMedia::Start(int32_t assetId, ScreenEvent& event, EventQueue& queue)
 {
     // The look-up's answer already carries the count held here.
     ClipObject* const media = PlayAssetReference(assetId, queue, nullptr);
-    if (fMedia != nullptr) fMedia->Release();
+    if (media != nullptr) media->Play(event, queue);
+    if (fMedia != nullptr) {
+        fMedia->Stop(event, queue);
+        fMedia->Release();
+    }
     fMedia = media;
 }
 
-void PanelMedia::End(EventQueue& queue)
+void PanelMedia::End(ScreenEvent& event, EventQueue& queue)
 {
     if (fMedia == nullptr) return;
+    fMedia->Stop(event, queue);
     queue.PostDetachAndHide(fMedia);
     fMedia->Release();
     fMedia = nullptr;

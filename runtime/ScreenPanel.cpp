@@ -9,20 +9,27 @@
 
 ScreenPanel::ScreenPanel(int32_t ownerValue) : fOwnerValue(ownerValue) {}
 
-ScreenPanel::~ScreenPanel() = default;
+ScreenPanel::~ScreenPanel()
+{
+    // The element outlives this panel's count of the media: it gets its
+    // picture back.
+    fPicture.Restore();
+}
 
 RuntimeObject* ScreenPanel::Show(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject* const shown = RectangleObject::Show(event, queue);
     if (fOwnerValue == 0) return shown;
-    fMedia.Start(PanelAsset(), queue);
+    fPicture.Restore();
+    fMedia.Start(PanelAsset(), event, queue);
     return shown;
 }
 
 void ScreenPanel::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RectangleObject::Hide(event, queue);
-    fMedia.End(queue);
+    fPicture.Restore();
+    fMedia.End(event, queue);
 }
 
 void ScreenPanel::OnCommand(ScreenEvent& event, EventQueue& queue)

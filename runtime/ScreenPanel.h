@@ -5,7 +5,10 @@
 // (1) A panel holds at most one running media object, with one count of it;
 //     showing again releases the old one first, hiding posts its end and
 //     releases it, destruction releases any still held.
-// (2) An owner value of 0 means the panel has no asset of its own: showing
+// (2) The running media's picture is kept untouched (KeptPicture) while
+//     subclasses scale and shade it; it goes back to its element before that
+//     media is let go.
+// (3) An owner value of 0 means the panel has no asset of its own: showing
 //     starts nothing and a refresh only prepares the frame.
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include "media/FillElement.h"
 #include "media/StageElement.h"
 #include "runtime/PanelMedia.h"
+#include "runtime/PanelPicture.h"
 #include "runtime/RectangleObject.h"
 #include "screens/ScreenManager.h"
 
@@ -58,9 +62,14 @@ public:
     ClipObject* RunningMedia() const { return fMedia.Get(); }
     int32_t OwnerValue() const { return fOwnerValue; }
 
+protected:
+    PanelPicture& KeptPicture() { return fPicture; }
+
 private:
     int32_t fOwnerValue;
     FillElement fFrame;
     StageElement fStage{0, 1000};
     PanelMedia fMedia;
+    // Restored before fMedia lets go of the element.
+    PanelPicture fPicture;
 };

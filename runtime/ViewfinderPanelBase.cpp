@@ -9,14 +9,16 @@
 RuntimeObject* ViewfinderPanelBase::Show(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject* const shown = RectangleObject::Show(event, queue);
-    fMedia.Start(PanelAsset(), queue);
+    fMedia.Start(PanelAsset(), event, queue);
     return shown;
 }
 
 void ViewfinderPanelBase::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RectangleObject::Hide(event, queue);
-    fMedia.End(queue);
+    // Ending the media deletes its element: the stage lets go of it first.
+    fStage.RemoveElement(fMedia.Element());
+    fMedia.End(event, queue);
 }
 
 void ViewfinderPanelBase::OnCommand(ScreenEvent& event, EventQueue& queue)

@@ -586,6 +586,29 @@ TEST_F(GroupDrawTest, DrawsOnlyTheCurrentChildAtItsPlace)
     EXPECT_FALSE(ElementGroup().Draw(target, Rect(), Rect(), RegionHolder()));
 }
 
+// A stage's clip rectangle holds its drawing back together with the
+// caller's clip; without one the caller's clip alone holds.
+TEST_F(GroupDrawTest, AStageDrawsOnlyInsideItsClipRectangle)
+{
+    FillElement red(MakeWorld(Rect(0, 0, 4, 2), kRed));
+    StageElement stage;
+    stage.AddElement(&red, 0, Point());
+    SurfaceRef target = MakeWorld(Rect(0, 0, 4, 2), kBlack);
+
+    stage.SetClipRect(Rect(1, 0, 3, 2));
+    EXPECT_TRUE(stage.Draw(target, Rect(), Rect(), RegionHolder()));
+    EXPECT_EQ(PixelRows(target), "000000 FF0000 FF0000 000000\n000000 FF0000 FF0000 000000\n");
+
+    target.FillAll(kBlack);
+    EXPECT_TRUE(stage.Draw(target, Rect(), Rect(), RegionHolder(Rect(0, 1, 2, 2))));
+    EXPECT_EQ(PixelRows(target), "000000 000000 000000 000000\n000000 FF0000 000000 000000\n");
+
+    target.FillAll(kBlack);
+    stage.SetClipRect(Rect());
+    EXPECT_TRUE(stage.Draw(target, Rect(), Rect(), RegionHolder()));
+    EXPECT_EQ(PixelRows(target), "FF0000 FF0000 FF0000 FF0000\nFF0000 FF0000 FF0000 FF0000\n");
+}
+
 TEST_F(GroupDrawTest, AClosedChildDrawsNothing)
 {
     ProbeElement picture(Rect(0, 0, 2, 2));

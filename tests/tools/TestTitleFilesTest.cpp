@@ -64,6 +64,7 @@
 #include "tools/kestro-picture-src/PictureConversion.h"
 #include "tools/make-test-title-src/TestTitleBinocularMedia.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
+#include "tools/make-test-title-src/TestTitlePanelMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -931,6 +932,35 @@ TEST_F(TestTitleFilesTest, TheMenuAssetsHaveTheirIdsFilesAndTimes) {
         ASSERT_FALSE(movie->Tracks().empty()) << c.file;
         EXPECT_EQ(movie->Tracks()[0].width, c.width) << c.file;
         EXPECT_EQ(movie->Tracks()[0].height, c.height) << c.file;
+    }
+}
+
+struct PanelAssetCase {
+    int32_t id;
+    const char* file;
+    int32_t width;
+    int32_t height;
+};
+
+// The panels laid over the view find their pictures by the ids start-up
+// registers; each names its picture file in the install folder, at its size.
+TEST_F(TestTitleFilesTest, ThePanelAssetsHaveTheirIdsAndPictures) {
+    const std::vector<PanelAssetCase> cases = {
+        {34745, "flashlight.pic", kFlashlightPictureWidth, kFlashlightPictureHeight},
+    };
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        for (const PanelAssetCase& c : cases) {
+            ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(c.id, &database);
+            ASSERT_FALSE(asset.IsNull()) << c.id;
+            EXPECT_EQ(Text(asset->FindVersion(0)), c.file);
+            EXPECT_EQ(asset->GetFormat(), AssetFormat::kPict) << c.file;
+        }
+    });
+    for (const PanelAssetCase& c : cases) {
+        PictureConversion conversion;
+        ASSERT_EQ(conversion.Read(Bytes(c.file)), std::nullopt) << c.file;
+        EXPECT_EQ(conversion.Canvas()->Width(), c.width) << c.file;
+        EXPECT_EQ(conversion.Canvas()->Height(), c.height) << c.file;
     }
 }
 
