@@ -7,7 +7,6 @@
 #include "core/Color.h"
 #include "core/LayoutConstants.h"
 #include "runtime/AssetPlayerObject.h"
-#include "runtime/ClipObject.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/RuntimeContext.h"
@@ -126,13 +125,7 @@ void BinocularPanel::OnDeactivate(ScreenEvent& event, EventQueue& queue)
 RuntimeObject* BinocularPanel::Show(ScreenEvent& event, EventQueue& queue)
 {
     if (fStyle == kSwitched) return RuntimeObject::Show(event, queue);
-    RuntimeObject* const shown = ScreenPanel::Show(event, queue);
-    ClipObject* const media = RunningMedia();
-    if (media != nullptr && media != fPlayed) {
-        media->Play(event, queue);
-        fPlayed = media;
-    }
-    return shown;
+    return ScreenPanel::Show(event, queue);
 }
 
 void BinocularPanel::Hide(ScreenEvent& event, EventQueue& queue)
@@ -141,10 +134,6 @@ void BinocularPanel::Hide(ScreenEvent& event, EventQueue& queue)
         RuntimeObject::Hide(event, queue);
         return;
     }
-    // The element goes with the media; its kept picture must not outlive it.
-    fPicture.Restore();
-    if (fPlayed != nullptr && fPlayed == RunningMedia()) fPlayed->Stop(event, queue);
-    fPlayed = nullptr;
     ScreenPanel::Hide(event, queue);
 }
 
@@ -190,7 +179,7 @@ void BinocularPanel::ScalePicture(FillElement& element)
 {
     // A factor of 1 still renews the element from its kept picture, so that
     // a beam set back to full size undoes an earlier scaling.
-    fPicture.Renew(element, BinocularFactor(FlashlightBeamPreference()));
+    KeptPicture().Renew(element, BinocularFactor(FlashlightBeamPreference()));
 }
 
 int32_t BinocularPanel::PanelAsset() const { return RegisteredAssets().fBinocularAsset; }

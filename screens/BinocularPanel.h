@@ -15,10 +15,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "runtime/PanelPicture.h"
 #include "runtime/ScreenPanel.h"
 
-class ClipObject;
 class EventQueue;
 class GraphicBase;
 
@@ -39,11 +37,9 @@ public:
     void OnActivate(ScreenEvent& event, EventQueue& queue) override;
     // Switches a special view back down and lets the caption texts type again.
     void OnDeactivate(ScreenEvent& event, EventQueue& queue) override;
-    // Starts the asset's media, with one play request that builds its
-    // element; a switched panel only takes the shown state.
+    // A switched panel only takes the shown state; the others start and end
+    // their media as screen panels do.
     RuntimeObject* Show(ScreenEvent& event, EventQueue& queue) override;
-    // Gives the element its own picture back, undoes the play request and
-    // ends the media.
     void Hide(ScreenEvent& event, EventQueue& queue) override;
     // Shows (nonzero) or hides (0) the panel over the view; an overlay panel
     // makes its effect at the first show and is not shown before it can.
@@ -68,10 +64,6 @@ private:
 
     int32_t fStyle;
     std::unique_ptr<GraphicBase> fEffect;
-    // The media object this panel made its one play request on (which
-    // builds the media's element); null while none is made.
-    ClipObject* fPlayed = nullptr;
-    PanelPicture fPicture;
 };
 
 // What the binoculars do at the special-view value: switches upwards (to the
