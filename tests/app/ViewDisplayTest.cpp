@@ -25,6 +25,7 @@
 #include "runtime/RuntimeContext.h"
 #include "screens/EnabledTable.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/TitleViews.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -95,17 +96,10 @@ protected:
     // The title's view whose first asset has the file.
     KVView* ViewShowing(const char* file)
     {
-        ObjectSelection views = SelectClass(KVView::kClassId, fApplication->Database());
-        while (CNeoPersist* const found = views.NextObject()) {
-            ObjectRef<KVView> view(static_cast<KVView*>(found), kAdoptRef);
-            ObjectRef<KVAssetRef> first = view->GetFirstAsset();
-            if (!first.IsNull() && std::string(first->GetFileName().Text()) == file) {
-                fViews.push_back(view);
-                return view.Get();
-            }
-        }
-        ADD_FAILURE() << "no view shows " << file;
-        return nullptr;
+        ObjectRef<KVView> view = FindViewShowing(fApplication->Database(), file);
+        if (view.IsNull()) ADD_FAILURE() << "no view shows " << file;
+        fViews.push_back(view);
+        return view.Get();
     }
 
     // Activates a view object through the queue, as the game flow does.

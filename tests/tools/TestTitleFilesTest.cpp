@@ -61,6 +61,7 @@
 #include "tests/tools/TestTitleSupport.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/kestro-picture-src/PictureConversion.h"
+#include "tools/make-test-title-src/TestTitleBinocularMedia.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 #include "tools/make-test-title-src/TestTitlePanelMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
@@ -272,11 +273,12 @@ TEST_F(TestTitleFilesTest, TheTestTitleIsWalkedFromTheTitleToEveryView) {
 
     EXPECT_THAT(walked, ::testing::ElementsAre("title Kestro Test Title / Test", "node Harbour", "location Pier flag 1",
                                                "view point Pier end at 320,200", "view North /  direction 1",
-                                               "view Lighthouse / Lamp room direction 10", "node Office",
+                                               "view Lighthouse / Lamp room direction 10",
+                                               "view Gallery /  direction 10", "node Office",
                                                "location Desk flag 0", "view point Chair at 100,380",
                                                "view West /  direction 7", "view Desk /  direction 10",
                                                "view Window /  direction 10"));
-    EXPECT_EQ(views, 5);
+    EXPECT_EQ(views, 6);
     // Views named by a direction have no KVName of their own.
     EXPECT_THAT(kvNames, ::testing::Contains("Lighthouse"));
     EXPECT_THAT(kvNames, ::testing::Not(::testing::Contains("North")));
@@ -450,7 +452,8 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                                       "DoorOpen Boolean 1", "Note String Meet at the pier",
                                                       "Snapshot blob of 6 bytes", "InboxMessage Integer 0",
                                                       "LoginRememberName Boolean 0", "LoginFailures Integer 0",
-                                                      "SaveVersion Integer 9", "TimerTicks Integer 0"));
+                                                      "SaveVersion Integer 9", "TimerTicks Integer 0",
+                                                      "SpecialView Integer 0"));
     });
 }
 
@@ -1089,6 +1092,77 @@ TEST_F(TestTitleFilesTest, TheHintIconAndTheHintsAreThere) {
         }
         EXPECT_THAT(hintLists, ::testing::Contains(std::vector<uint8_t>{KVAction::kStatement, KVAction::kSetView}));
     });
+}
+
+// A picture of the binoculars or the gallery: its asset's id and file, the
+// size and stripes the picture reader draws, and whether an enable record
+// switches it off.
+struct PanelPictureCase {
+    int32_t id;
+    const char* file;
+    int32_t width;
+    int32_t height;
+    std::vector<kestro::host::Quad> stripes;
+    bool enabled;
+};
+
+// The binoculars' picture and the gallery's twins are at the ids the panel
+// and the special-view switch know them by, each naming its picture beside
+// the title; the gallery shows the far twin first, the close-up starts
+// switched off, and the special-view variable starts at 0.
+TEST_F(TestTitleFilesTest, TheBinocularsAndTheGalleryTwinsAreAtTheirIds) {
+    const std::vector<PanelPictureCase> cases = {
+        {34753, kBinocularsPictureName, kBinocularsPictureWidth, kBinocularsPictureHeight,
+         {kBinocularsStripes.begin(), kBinocularsStripes.end()}, true},
+        {19684, kTwinViewPictures[0].fName, kViewPictureWidth, kViewPictureHeight,
+         {kTwinViewPictures[0].fStripes.begin(), kTwinViewPictures[0].fStripes.end()}, true},
+        {70712, kTwinViewPictures[1].fName, kViewPictureWidth, kViewPictureHeight,
+         {kTwinViewPictures[1].fStripes.begin(), kTwinViewPictures[1].fStripes.end()}, false},
+    };
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        std::map<int32_t, bool> enabled;
+        for (const ObjectRef<KVEnabled>& record : AllOf<KVEnabled>(database)) {
+            if (record->GetTargetClass() == KVAssetRef::kClassId) {
+                enabled[record->GetTarget(&database)->fID] = record->IsEnabled();
+            }
+        }
+        for (const PanelPictureCase& c : cases) {
+            ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(c.id, &database);
+            ASSERT_FALSE(asset.IsNull()) << c.id;
+            EXPECT_EQ(Text(asset->FindVersion(0)), c.file);
+            EXPECT_EQ(!enabled.contains(c.id) || enabled[c.id], c.enabled) << c.id;
+        }
+        std::vector<int32_t> gallery;
+        for (const ObjectRef<KVView>& view : AllOf<KVView>(database)) {
+            if (Text(view->GetName(&database)) != "Gallery") continue;
+            for (const ObjectRef<KVAssetRef>& asset : Elements<KVAssetRef>(view->GetAssetList(&database)->Items())) {
+                gallery.push_back(asset->fID);
+            }
+        }
+        EXPECT_THAT(gallery, ::testing::ElementsAre(19684, 70712));
+        std::vector<int32_t> specialViews;
+        for (const ObjectRef<KVVariable>& variable : AllOf<KVVariable>(database)) {
+            if (Text(variable->GetName()) == "SpecialView") specialViews.push_back(variable->GetInteger());
+        }
+        EXPECT_THAT(specialViews, ::testing::ElementsAre(0));
+    });
+    for (const PanelPictureCase& c : cases) {
+        PictureConversion conversion;
+        ASSERT_EQ(conversion.Read(Bytes(c.file)), std::nullopt) << c.file;
+        const kestro::host::PixelBuffer& canvas = *conversion.Canvas();
+        ASSERT_EQ(canvas.Width(), c.width) << c.file;
+        ASSERT_EQ(canvas.Height(), c.height) << c.file;
+        const int32_t stripe = c.width / static_cast<int32_t>(c.stripes.size());
+        for (size_t i = 0; i < c.stripes.size(); ++i) {
+            const int32_t left = static_cast<int32_t>(i) * stripe;
+            for (const int32_t x : {left, left + stripe - 1}) {
+                for (const int32_t y : {0, c.height - 1}) {
+                    EXPECT_EQ(canvas.GetColor(x, y) & 0xFFFFFFu, c.stripes[i] & 0xFFFFFFu)
+                        << c.file << " at " << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
