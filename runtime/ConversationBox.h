@@ -51,6 +51,7 @@ public:
     void SetCurrentTopic(int32_t index) override { fCurrentTopic = index; }
     int32_t Shown() const override { return GetState(); }
     void SetShown(int32_t shown) override { SetState(shown); }
+    using TriggeredObject::SetShown;
 
 private:
     Point fPosition;
@@ -75,6 +76,12 @@ int32_t CountNewTopics(ConversationBox& box);
 RuntimeObject* FindCharacterOfBox(RuntimeObject& box);
 // Whether any conversation of the view's list is enabled.
 bool HasEnabledConversation(KVCharView* view);
+
+// The topic items' two program-wide text lists (0 the new topics, 1 those
+// raised) and whether a topic item has its line listed.
+TextListBox* NewTopicsList();
+TextListBox* RaisedTopicsList();
+bool IsTopicListed(RuntimeObject& topic);
 
 // The DisplayDBox callout's body: a nonzero id starts the conversation of the
 // first live character with that definition id; 0 closes the live box.
