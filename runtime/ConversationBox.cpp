@@ -147,7 +147,7 @@ int32_t ConversationBox::CountNewTopics() { return ::CountNewTopics(*this); }
 
 int32_t ConversationBoxLeft(const Rect& anchor, int32_t width)
 {
-    int32_t left = anchor.left + (anchor.Width() - width) / 2;
+    int32_t left = anchor.left + (anchor.right - anchor.left - width) / 2;
     if (left + width > kLayoutInset.right) left = kLayoutInset.right - width;
     if (left < kLayoutInset.left) left = kLayoutInset.left;
     return left;
