@@ -16,6 +16,7 @@
 #include "platform/FileAccess.h"
 #include "runtime/ChapterProgress.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/DialogGraphics.h"
 #include "runtime/HintState.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
@@ -80,6 +81,7 @@ void Application::ExitInstance() {
     if (fScreenManager != nullptr) {
         if (fRuntimeObjects != nullptr) fRuntimeObjects->SetConversationBoxAreas(nullptr);
         fScreenManager->Shutdown();
+        DeleteDialogGraphics();
         undo("ShutDownScreens");
     }
     if (fManagersCreated) {

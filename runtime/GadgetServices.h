@@ -3,7 +3,8 @@
 // What the icons and the inventory ask of the gadget screens: the inventory
 // panel (kind 17) taking back the icon in hand and showing its items, the
 // evidence kit's detail and list closing, the conversation box closing and
-// the character of a conversation box taking an idea icon. The gadget screens
+// the character of a conversation box taking an idea icon, a character
+// opening its conversation and showing its ideas. The gadget screens
 // install their own; without one every service does nothing.
 
 #include <cstdint>
@@ -37,6 +38,10 @@ public:
     virtual RuntimeObject* FindCharacterOfBox(RuntimeObject& /*box*/) { return nullptr; }
     // Whether the character has an enabled idea for the icon's definition.
     virtual bool AcceptsIcon(RuntimeObject& /*character*/, RuntimeObject& /*icon*/) { return false; }
+    // Opens the character's conversation box.
+    virtual void StartConversation(RuntimeObject& /*character*/, EventQueue& /*queue*/) {}
+    // Makes and shows the idea icons the character takes.
+    virtual void ShowIdeaIcons(EventQueue& /*queue*/, RuntimeObject& /*character*/) {}
     // Hands the idea icon to the character, which raises the idea.
     virtual void GiveIdeaIcon(RuntimeObject& /*character*/, RuntimeObject& /*icon*/, EventQueue& /*queue*/) {}
     // Selects the inventory icon of that id as the item in use (the SelectInv

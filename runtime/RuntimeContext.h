@@ -29,6 +29,7 @@ class GameStateHolder;
 class PhotoImaging;
 class Preferences;
 class KVCharView;
+class KVConversation;
 class KVExplorable;
 class KVNav;
 class RuntimeObject;
@@ -38,10 +39,12 @@ class TimerHandOver;
 struct MediaSettings;
 
 // The makers of the objects a view brings along: its character views (kind
-// 6, selected or not), navigation links (kind 5) and explorable areas. Each
-// answers a new object or null; an empty maker makes nothing.
+// 6, selected or not), navigation links (kind 5) and explorable areas, and
+// the topic items (kind 8) a conversation box lists. Each answers a new
+// object or null; an empty maker makes nothing.
 struct ViewPartMakers {
     std::function<RuntimeObject*(KVCharView&, bool selected)> fCharView;
+    std::function<RuntimeObject*(KVConversation&, int32_t flag)> fTopicItem;
     std::function<RuntimeObject*(KVNav&)> fNav;
     std::function<RuntimeObject*(KVExplorable&)> fExplorable;
 };

@@ -1,0 +1,81 @@
+// The dialog graphics table: made once from its seven picture assets, kept
+// for the whole run and deleted at shut-down.
+#include "runtime/DialogGraphics.h"
+
+#include <array>
+#include <iterator>
+
+#include "app/Application.h"
+#include "content/GameDatabase.h"
+#include "content/KVAssetRef.h"
+#include "core/MessageBox.h"
+#include "core/Paint.h"
+#include "media/AssetPlaying.h"
+#include "media/DisplayElement.h"
+#include "runtime/RuntimeContext.h"
+#include "screens/GameMessages.h"
+
+namespace {
+
+constexpr int32_t kDialogGraphicSlots = 11;
+constexpr uint32_t kDialogGraphicsMessage = 15;
+constexpr int32_t kBlendedGraphics[] = {3, 4};
+
+std::array<DisplayElement*, kDialogGraphicSlots>& DialogGraphicsTable()
+{
+    static std::array<DisplayElement*, kDialogGraphicSlots> table{};
+    return table;
+}
+
+}  // namespace
+
+bool LoadDialogGraphics(const MediaSettings& settings, AssetPlayers& players, const DialogGraphicsFailure& failed)
+{
+    constexpr size_t count = std::size(kDialogGraphicAssets);
+    std::array<ObjectRef<KVAssetRef>, count> assets;
+    for (size_t at = 0; at < count; ++at) {
+        assets[at] = FindContent<KVAssetRef>(kDialogGraphicAssets[at]);
+        if (assets[at].IsNull()) {
+            if (failed) failed(String("dialog graphics"));
+            return false;
+        }
+    }
+    auto& table = DialogGraphicsTable();
+    for (size_t at = 0; at < count; ++at) {
+        DisplayElement*& slot = table[kDialogGraphicNumbers[at]];
+        if (slot != nullptr) continue;
+        slot = PlayAssetSimple(settings, players, assets[at].Get(), false);
+        if (slot == nullptr) {
+            if (failed) failed(assets[at]->GetFileName());
+            return false;
+        }
+    }
+    for (const int32_t number : kBlendedGraphics) table[number]->SetFill(Paint(true));
+    return true;
+}
+
+bool LoadDialogGraphics()
+{
+    const RuntimeContext& context = CurrentRuntimeContext();
+    if (context.fMediaSettings == nullptr || context.fAssetPlayers == nullptr) return false;
+    Application* const app = TheApplication();
+    return LoadDialogGraphics(*context.fMediaSettings, *context.fAssetPlayers, [app](const String& name) {
+        if (app != nullptr) ShowNumberedMessage(app->Strings(), kDialogGraphicsMessage, MB_OK, name);
+    });
+}
+
+DisplayElement* DialogGraphic(int32_t number)
+{
+    if (number < 0 || number >= kDialogGraphicSlots) return nullptr;
+    return DialogGraphicsTable()[number];
+}
+
+DisplayElement* GetDialogGraphic8() { return DialogGraphic(8); }
+
+void DeleteDialogGraphics()
+{
+    for (DisplayElement*& graphic : DialogGraphicsTable()) {
+        delete graphic;
+        graphic = nullptr;
+    }
+}
