@@ -21,6 +21,7 @@
 #include "content/KVIdeaMap.h"
 #include "content/KVVariable.h"
 #include "runtime/CharacterAssetObject.h"
+#include "runtime/GameStateHolder.h"
 #include "runtime/IdeaIconObject.h"
 #include "runtime/InventoryObjects.h"
 #include "screens/EnabledTable.h"
@@ -334,6 +335,35 @@ TEST_F(CharacterTest, EnabledIdeasAreMadeAndShown)
 {
     ShowIdeaIcons(fWorld->fQueue, *fCharView.Get());
     EXPECT_EQ(Describe(), (std::vector<std::string>{Attach(kIdeaIconKind), Command(kIdeaIconKind, 1)}));
+}
+
+TEST_F(CharacterTest, ActivationStartsTheCharactersMediaUnlessAnObjectIsInHand)
+{
+    GameStateHolder holder;
+    fWorld->fContext.fGameStateHolder = &holder;
+    FakeObject hand(fWorld->fTrace, kCarriedItemKind, 5);
+    for (const bool inHand : {false, true}) {
+        holder.SetObjectInHand(inHand ? &hand : nullptr);
+        CharacterObject character(fCharView.Get(), true);
+        fUnderTest = &character;
+        ActivationEvent activation(&character);
+        character.OnActivate(activation, fWorld->fQueue);
+        std::vector<std::string> expected = {std::to_string(kShowEvent) + " " + std::to_string(kCharacterKind),
+                                             Command(kCharacterKind, 1)};
+        if (!inHand) expected.push_back(Attach(kCharacterAssetKind));
+        EXPECT_EQ(Describe(), expected) << "in hand " << inHand;
+    }
+    fUnderTest = nullptr;
+    fWorld->fContext.fGameStateHolder = nullptr;
+}
+
+TEST_F(CharacterTest, ADroppedIdeaIsGivenToTheCharacter)
+{
+    CharacterObject character(fCharView.Get(), false);
+    IdeaIconObject icon(fIdea.Get());
+    DropEvent drop(&icon, &character, Point(120, 230));
+    character.OnDrop(drop, fWorld->fQueue);
+    EXPECT_EQ(Describe(), std::vector<std::string>{Attach(kTopicItemKind)});
 }
 
 // The character's own media: the first enabled asset of its list plays, or
