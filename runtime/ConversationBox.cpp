@@ -78,7 +78,7 @@ void ConversationBox::OnActivate(ScreenEvent& event, EventQueue& queue)
     if (context.fCaptionText != nullptr) context.fCaptionText->Cancel(&queue);
     TriggeredObject::OnActivate(event, queue);
     KVConversationList* const list = Conversations();
-    const auto& makeTopic = context.fViewParts.fTopicItem;
+    const auto& makeTopic = context.fConversationParts.fTopicItem;
     if (list != nullptr && makeTopic) {
         WalkStoredList(list->Items(), [&makeTopic, &queue](KVConversation& conversation) {
             if (!IsObjectEnabled(&conversation)) return true;

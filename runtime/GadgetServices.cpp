@@ -1,6 +1,10 @@
 // The installed gadget services and the ones that do nothing.
 #include "runtime/GadgetServices.h"
 
+#include "content/KVCharView.h"
+#include "runtime/CharacterObject.h"
+#include "runtime/ConversationBox.h"
+
 namespace {
 
 GadgetServices gNoGadgetServices;
@@ -18,4 +22,28 @@ GadgetServices* InstallGadgetServices(GadgetServices* services)
     GadgetServices* const previous = gInstalledGadgetServices;
     gInstalledGadgetServices = services;
     return previous;
+}
+
+RuntimeObject* GadgetServices::FindCharacterOfBox(RuntimeObject& box) { return ::FindCharacterOfBox(box); }
+
+bool GadgetServices::AcceptsIcon(RuntimeObject& character, RuntimeObject& icon)
+{
+    return ::AcceptsIcon(character, icon);
+}
+
+void GadgetServices::GiveIdeaIcon(RuntimeObject& character, RuntimeObject& icon, EventQueue& queue)
+{
+    ::GiveIdeaIcon(character, icon, queue);
+}
+
+void GadgetServices::StartConversation(RuntimeObject& character, EventQueue& queue)
+{
+    if (auto* const live = dynamic_cast<CharacterObject*>(&character)) ::StartConversation(*live, queue);
+}
+
+void GadgetServices::ShowIdeaIcons(EventQueue& queue, RuntimeObject& character)
+{
+    if (const auto* const charView = dynamic_cast<const KVCharView*>(character.GetDefinition())) {
+        ::ShowIdeaIcons(queue, *charView);
+    }
 }

@@ -30,6 +30,7 @@ class PhotoImaging;
 class Preferences;
 class KVCharView;
 class KVConversation;
+class KVConversationList;
 class KVExplorable;
 class KVNav;
 class RuntimeObject;
@@ -39,14 +40,21 @@ class TimerHandOver;
 struct MediaSettings;
 
 // The makers of the objects a view brings along: its character views (kind
-// 6, selected or not), navigation links (kind 5) and explorable areas, and
-// the topic items (kind 8) a conversation box lists. Each answers a new
-// object or null; an empty maker makes nothing.
+// 6, selected or not), navigation links (kind 5) and explorable areas. Each
+// answers a new object or null; an empty maker makes nothing.
 struct ViewPartMakers {
     std::function<RuntimeObject*(KVCharView&, bool selected)> fCharView;
-    std::function<RuntimeObject*(KVConversation&, int32_t flag)> fTopicItem;
     std::function<RuntimeObject*(KVNav&)> fNav;
     std::function<RuntimeObject*(KVExplorable&)> fExplorable;
+};
+
+// The makers of a conversation's objects: the conversation box (kind 7) of a
+// character's list over the character's rectangle, and a topic item (kind 8)
+// of a conversation, listed in the box (1) or played at once (0). Each
+// answers a new object or null; an empty maker makes nothing.
+struct ConversationMakers {
+    std::function<RuntimeObject*(KVConversationList&, const Rect& anchor)> fBox;
+    std::function<RuntimeObject*(KVConversation&, int32_t listed)> fTopicItem;
 };
 
 class RuntimeContext {
@@ -60,6 +68,7 @@ public:
     ScreenManager* fScreenManager = nullptr;
     EventHolds* fEventHolds = nullptr;
     ViewPartMakers fViewParts;
+    ConversationMakers fConversationParts;
     // Empties the application's pending hotspot changes.
     std::function<void()> fClearHotspotChanges;
     // Drops the application's pending hotspot changes of the element, or all

@@ -77,7 +77,7 @@ protected:
     ConversationBoxTest() : fPrevious(InstallGadgetServices(&fServices))
     {
         fPlayers.fSize = Size{kFrameWidth, 140};
-        fWorld->fContext.fViewParts.fTopicItem = [this](KVConversation& conversation, int32_t flag) {
+        fWorld->fContext.fConversationParts.fTopicItem = [this](KVConversation& conversation, int32_t flag) {
             fWorld->fTrace.push_back({"topic made " + std::to_string(flag), kTopicItemKind, conversation.fID});
             return fWorld->Make(kTopicItemKind, conversation.fID);
         };
