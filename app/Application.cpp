@@ -16,6 +16,7 @@
 #include "runtime/ActionRunner.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CalloutServices.h"
+#include "runtime/CharacterObject.h"
 #include "runtime/EmotionIconObject.h"
 #include "runtime/EnableAction.h"
 #include "runtime/EvidenceIconObject.h"
@@ -91,6 +92,9 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
     fRuntimeContext.fRemoveHotspotChanges = [this](const DisplayElement* element) {
         RemoveHotspotChanges(dynamic_cast<const HotspotMovieElement*>(element));
+    };
+    fRuntimeContext.fViewParts.fCharView = [](KVCharView& charView, bool selected) -> RuntimeObject* {
+        return new CharacterObject(&charView, selected);
     };
     fRuntimeContext.fViewParts.fNav = [](KVNav& nav) -> RuntimeObject* { return new NavObject(&nav); };
     fRuntimeContext.fViewParts.fExplorable = [](KVExplorable& explorable) -> RuntimeObject* {

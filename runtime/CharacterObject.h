@@ -23,7 +23,6 @@
 #include "media/ShapeElement.h"
 #include "runtime/RuntimeObject.h"
 
-class ActionRunner;
 class KVAssetRef;
 class KVCharView;
 class KVConversation;
@@ -91,8 +90,8 @@ public:
 private:
     void ChoosePointer(ScreenEvent& event, EventQueue& queue);
     // Shows the cursor object of the held icon or the alternate pointer.
-    void ShowInteractivePointer(int32_t on);
-    void ShowOutline(bool show, int32_t flag);
+    void ShowInteractivePointer(int32_t on, EventQueue& queue);
+    void ShowOutline(bool show);
 
     std::array<ObjectRef<KVAssetRef>, kPointerAssetCount> fPointerAssets;
     int32_t fConversationPending = 0;
@@ -117,10 +116,7 @@ bool AcceptsIcon(const RuntimeObject& character, const RuntimeObject& icon);
 void GiveIdeaIcon(RuntimeObject& character, RuntimeObject& icon, EventQueue& queue);
 // The character view a CharTeleport of the character's click triggers would
 // jump to at the point, when it has something to say; null otherwise.
-KVCharView* FindTeleportTarget(const CharacterObject& character, const ::Point& point);
+ObjectRef<KVCharView> FindTeleportTarget(CharacterObject& character, const ::Point& point);
 // The first enabled view of the character in view at the point within the
 // stored view of the id; null when none.
 ObjectRef<KVCharView> FindCharacterViewAt(const ::Point& point, int32_t viewId);
-// The CharTeleport callout: jumps, within the current node, to the view of
-// the arguments with the character at the event's point selected.
-void CharTeleport(ActionRunner& runner, EventQueue& queue);

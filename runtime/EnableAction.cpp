@@ -132,6 +132,13 @@ void RunClassOperation(ActionRunner& runner, int32_t classId, int32_t id, bool f
             table->DeactivateAllById(&runner, kNavKind, id, queue);
         }
         break;
+    case KVCharView::kClassId:
+        if (flag) {
+            EnableCharView(runner, id, queue);
+        } else if (table != nullptr) {
+            table->DeactivateAllById(&runner, kCharacterKind, id, queue);
+        }
+        break;
     case KVExplorable::kClassId:
         if (flag) {
             EnableExplorable(runner, id, queue);
@@ -189,8 +196,7 @@ void RunClassOperation(ActionRunner& runner, int32_t classId, int32_t id, bool f
         }
         break;
     default:
-        // Character views, topic items, idea icons being enabled and every
-        // other class: the entry only.
+        // Topic items and every other class: the entry only.
         break;
     }
 }
@@ -216,6 +222,14 @@ void RunEnableAction(ActionRunner& runner, ScreenEvent&, EventQueue& queue)
 void EnableNav(ActionRunner&, int32_t id, EventQueue& queue)
 {
     EnableViewPart<KVNav, KVNav_List>(&KVView::GetNavList, CurrentRuntimeContext().fViewParts.fNav, id, queue);
+}
+
+void EnableCharView(ActionRunner&, int32_t id, EventQueue& queue)
+{
+    const auto& make = CurrentRuntimeContext().fViewParts.fCharView;
+    std::function<RuntimeObject*(KVCharView&)> makeUnselected;
+    if (make) makeUnselected = [&make](KVCharView& charView) { return make(charView, false); };
+    EnableViewPart<KVCharView, KVCharViewList>(&KVView::GetCharViewList, makeUnselected, id, queue);
 }
 
 void EnableExplorable(ActionRunner&, int32_t id, EventQueue& queue)

@@ -7,7 +7,8 @@
 //     already the action's changes nothing at all: no event is posted.
 // (2) A target that is not on screen only changes its entry; its runtime
 //     object is made the next time its view, layout or panel is built.
-// (3) Character views and topic items only change their entry for now.
+// (3) Topic items only change their entry for now. A character view being
+//     enabled is made unselected.
 // (4) Action, emotion and evidence icons are made through the runner's hooks
 //     (fMakeIcon); without a maker an enabled icon only changes its entry.
 //     Idea icons being enabled only change their entry for now.
@@ -29,6 +30,7 @@ void RunEnableAction(ActionRunner& runner, ScreenEvent& event, EventQueue& queue
 
 // The per-class operations, each for the target object id.
 void EnableNav(ActionRunner& runner, int32_t id, EventQueue& queue);
+void EnableCharView(ActionRunner& runner, int32_t id, EventQueue& queue);
 void EnableExplorable(ActionRunner& runner, int32_t id, EventQueue& queue);
 void EnableAssetRef(ActionRunner& runner, int32_t id, EventQueue& queue);
 void DisableAssetRef(ActionRunner& runner, int32_t id, EventQueue& queue);

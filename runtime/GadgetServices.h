@@ -4,7 +4,8 @@
 // panel (kind 17) taking back the icon in hand and showing its items, the
 // evidence kit's detail and list closing, the conversation box closing and
 // the character of a conversation box taking an idea icon. The gadget screens
-// install their own; without one every service does nothing.
+// install their own; without one every service does nothing but the
+// character's, which the characters in view answer.
 
 #include <cstdint>
 
@@ -34,11 +35,11 @@ public:
     virtual void CloseEvidenceKit(RuntimeObject& /*kit*/, EventQueue& /*queue*/) {}
     // The character in view (kind 6) whose conversation list is the box's;
     // null for none.
-    virtual RuntimeObject* FindCharacterOfBox(RuntimeObject& /*box*/) { return nullptr; }
+    virtual RuntimeObject* FindCharacterOfBox(RuntimeObject& box);
     // Whether the character has an enabled idea for the icon's definition.
-    virtual bool AcceptsIcon(RuntimeObject& /*character*/, RuntimeObject& /*icon*/) { return false; }
+    virtual bool AcceptsIcon(RuntimeObject& character, RuntimeObject& icon);
     // Hands the idea icon to the character, which raises the idea.
-    virtual void GiveIdeaIcon(RuntimeObject& /*character*/, RuntimeObject& /*icon*/, EventQueue& /*queue*/) {}
+    virtual void GiveIdeaIcon(RuntimeObject& character, RuntimeObject& icon, EventQueue& queue);
     // Selects the inventory icon of that id as the item in use (the SelectInv
     // callout's body), so that it is drawn afresh.
     virtual void SelectInv(int32_t /*iconId*/, EventQueue& /*queue*/, int32_t /*flag*/) {}

@@ -29,6 +29,8 @@ class GameStateHolder;
 class PhotoImaging;
 class Preferences;
 class KVCharView;
+class KVConversation;
+class KVConversationList;
 class KVExplorable;
 class KVNav;
 class RuntimeObject;
@@ -46,6 +48,15 @@ struct ViewPartMakers {
     std::function<RuntimeObject*(KVExplorable&)> fExplorable;
 };
 
+// The makers of a conversation's objects: the conversation box (kind 7) of a
+// character's list over the character's rectangle, and a topic item (kind 8)
+// of a conversation, listed in the box (1) or played at once (0). Each
+// answers a new object or null; an empty maker makes nothing.
+struct ConversationMakers {
+    std::function<RuntimeObject*(KVConversationList&, const Rect& anchor)> fBox;
+    std::function<RuntimeObject*(KVConversation&, int32_t listed)> fTopicItem;
+};
+
 class RuntimeContext {
 public:
     RuntimeObjectTable* fRuntimeObjects = nullptr;
@@ -57,6 +68,7 @@ public:
     ScreenManager* fScreenManager = nullptr;
     EventHolds* fEventHolds = nullptr;
     ViewPartMakers fViewParts;
+    ConversationMakers fConversationParts;
     // Empties the application's pending hotspot changes.
     std::function<void()> fClearHotspotChanges;
     // Drops the application's pending hotspot changes of the element, or all
