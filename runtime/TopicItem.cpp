@@ -11,6 +11,7 @@
 #include "content/KVIdeaMap.h"
 #include "content/KVSavedStateRecords.h"
 #include "content/KVTrigger.h"
+#include "core/LayoutConstants.h"
 #include "core/Milliseconds.h"
 #include "media/TextListBox.h"
 #include "runtime/CharacterObject.h"
@@ -91,13 +92,13 @@ bool IdeaMapsLeadTo(KVIdeaMapList* list, const KVConversation& conversation)
 
 TextListBox* NewTopicsList()
 {
-    static TextListBox list{Rect()};
+    static TextListBox list{kBoxArea};
     return &list;
 }
 
 TextListBox* RaisedTopicsList()
 {
-    static TextListBox list{Rect()};
+    static TextListBox list{kBoxArea};
     return &list;
 }
 
