@@ -51,6 +51,7 @@ enum class Target {
     kNavElsewhere,
     kExplorable,
     kCharView,
+    kCharViewElsewhere,
     kFirstAsset,
     kSecondAsset,
     kActionIcon,
@@ -91,6 +92,7 @@ protected:
         ObjectRef<KVAssetRefList> assets = Add(new KVAssetRefList());
         ObjectRef<KVNav_List> navs = Add(new KVNav_List());
         ObjectRef<KVExplorableList> explorables = Add(new KVExplorableList());
+        ObjectRef<KVCharViewList> charViews = Add(new KVCharViewList());
         ObjectRef<KVAssetRef> first = Add(new KVAssetRef());
         ObjectRef<KVAssetRef> second = Add(new KVAssetRef());
         assets->Items().Add(*first.Get());
@@ -103,10 +105,14 @@ protected:
         fView->SetAssetListId(static_cast<uint32_t>(assets->fID));
         fView->SetNavListId(static_cast<uint32_t>(navs->fID));
         fView->SetExplorableListId(static_cast<uint32_t>(explorables->fID));
+        ObjectRef<KVCharView> charView = Add(new KVCharView());
+        charViews->Items().Add(*charView.Get());
+        fView->SetCharViewListId(static_cast<uint32_t>(charViews->fID));
         Name(Target::kNav, KVNav::kClassId, nav->fID, "nav");
         Name(Target::kNavElsewhere, KVNav::kClassId, Add(new KVNav())->fID, "nav elsewhere");
         Name(Target::kExplorable, KVExplorable::kClassId, explorable->fID, "explorable");
-        Name(Target::kCharView, KVCharView::kClassId, Add(new KVCharView())->fID, "char view");
+        Name(Target::kCharView, KVCharView::kClassId, charView->fID, "char view");
+        Name(Target::kCharViewElsewhere, KVCharView::kClassId, Add(new KVCharView())->fID, "char view elsewhere");
         Name(Target::kFirstAsset, KVAssetRef::kClassId, first->fID, "first asset");
         Name(Target::kSecondAsset, KVAssetRef::kClassId, second->fID, "second asset");
         Name(Target::kActionIcon, KVActionIcon::kClassId, Add(new KVActionIcon())->fID, "action icon");
@@ -125,6 +131,10 @@ protected:
 
         fWorld = std::make_unique<RuntimeWorld>();
         fWorld->fContext.fEnabledTable = &fEnabled;
+        fWorld->fContext.fViewParts.fCharView = [this](KVCharView& made, bool selected) -> RuntimeObject* {
+            fMadeSelected = selected;
+            return fWorld->Make(kCharacterKind, made.fID);
+        };
         fWorld->fContext.fViewParts.fNav = [this](KVNav& made) -> RuntimeObject* {
             return fWorld->Make(kNavKind, made.fID);
         };
@@ -231,6 +241,7 @@ protected:
     EnabledTable fEnabled;
     std::unique_ptr<RuntimeWorld> fWorld;
     std::unique_ptr<ActionHooksScope> fHooks;
+    bool fMadeSelected = false;
 };
 
 class EnableClassTest : public EnableActionTest, public testing::WithParamInterface<EnableCase> {};
@@ -259,8 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
         EnableCase{"ExplorableOfTheViewIsMade", Target::kExplorable, false, true, {}, {"attach explorable"}},
         EnableCase{"ExplorableIsEnded", Target::kExplorable, true, false,
                    {{kExplorableAreaKind, Target::kExplorable, 0}}, {"detach explorable"}},
-        EnableCase{"CharViewOnlyChangesTheEntry", Target::kCharView, true, false,
-                   {{kCharacterKind, Target::kCharView, 1}}, {}},
+        EnableCase{"CharViewOfTheViewIsMade", Target::kCharView, false, true, {}, {"attach char view"}},
+        EnableCase{"CharViewOfAnotherViewOnlyChangesTheEntry", Target::kCharViewElsewhere, false, true, {}, {}},
+        EnableCase{"ShownCharViewIsTakenOffAndEnded", Target::kCharView, true, false,
+                   {{kCharacterKind, Target::kCharView, 1}, {kCharacterKind, std::nullopt, 1}},
+                   {"command 0 char view", "detach char view"}},
         EnableCase{"ActionIconIsMade", Target::kActionIcon, false, true, {}, {"attach action icon"}},
         EnableCase{"ShownActionIconIsTakenOffAndEnded", Target::kActionIcon, true, false,
                    {{kActionIconKind, Target::kActionIcon, 1}}, {"command 0 action icon", "detach action icon"}},
@@ -290,6 +304,17 @@ INSTANTIATE_TEST_SUITE_P(
         EnableCase{"DisabledAssetReShowsTheView", Target::kSecondAsset, true, false, {},
                    {"hide view", "show view"}}),
     [](const testing::TestParamInfo<EnableCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EnableActionTest, AnEnabledCharacterViewIsMadeUnselected)
+{
+    Record({{Target::kCharView, false}});
+    LiveView();
+    TakeQueued();
+    fMadeSelected = true;
+    RunEnable(Target::kCharView, true);
+    EXPECT_EQ(TakeQueued(), std::vector<std::string>{"attach char view"});
+    EXPECT_FALSE(fMadeSelected);
+}
 
 // An action that finds its object already in that state does nothing at all,
 // not even a deactivation, whatever the class.
