@@ -13,6 +13,8 @@
 #include "content/KVConversation.h"
 #include "content/KVTrigger.h"
 #include "media/TextListBox.h"
+#include "runtime/ActionRunner.h"
+#include "runtime/EnableAction.h"
 #include "runtime/TopicItem.h"
 #include "screens/AssetSequence.h"
 #include "screens/ScreenEvent.h"
@@ -197,5 +199,56 @@ TEST_F(TopicItemTest, SilentMemberPlaysOnActivation)
         fWorld.Pump();
     }
 }
+
+// A conversation box that offers the conversations of its list.
+class BoxStandIn : public TriggeredObject {
+public:
+    explicit BoxStandIn(KVConversationList* list) { SetDefinition(list, 0); }
+    int32_t GetKind() const override { return kConversationBoxKind; }
+};
+
+struct EnableTopicCase {
+    const char* name;
+    bool offered;
+    int32_t boxState;
+    std::vector<std::string> posted;
+};
+
+const std::string kTopicStart = std::to_string(kActivationEvent) + ":" + std::to_string(kTopicItemKind);
+const std::string kTopicShow = std::to_string(kCommandEvent) + ":" + std::to_string(kTopicItemKind);
+
+const EnableTopicCase kEnableTopicCases[] = {
+    {"NotOffered", false, 1, {}},
+    {"OfferedHiddenBox", true, 0, {kTopicStart}},
+    {"OfferedShownBox", true, 1, {kTopicStart, kTopicShow}},
+};
+
+class EnableTopicTest : public TopicItemTest, public testing::WithParamInterface<EnableTopicCase> {};
+
+TEST_P(EnableTopicTest, MakesAListedTopicForTheLiveBox)
+{
+    const EnableTopicCase& c = GetParam();
+    ObjectRef<KVConversation> conversation = Conversation({});
+    ObjectRef<KVConversationList> list = Add(new KVConversationList());
+    list->Items().Add(*Add(new KVConversation()).Get());
+    if (c.offered) list->Items().Add(*conversation.Get());
+    auto* const box = new BoxStandIn(list.Get());
+    box->SetState(c.boxState);
+    fWorld.fTable.Add(box);
+
+    ActionRunner runner;
+    EnableConversation(runner, static_cast<int32_t>(conversation->fID), fWorld.fQueue);
+    EXPECT_EQ(Queued(), c.posted);
+    if (c.offered) {
+        auto* const topic = dynamic_cast<TopicItem*>(fWorld.fQueue.EventAt(0)->GetTarget());
+        ASSERT_NE(topic, nullptr);
+        EXPECT_TRUE(topic->IsListed());
+        EXPECT_EQ(topic->GetObjectId(), static_cast<int32_t>(conversation->fID));
+    }
+    fWorld.Pump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, EnableTopicTest, testing::ValuesIn(kEnableTopicCases),
+                         [](const testing::TestParamInfo<EnableTopicCase>& info) { return info.param.name; });
 
 }  // namespace
