@@ -419,6 +419,8 @@ String TextListBox::TextForData(uintptr_t item)
 
 bool TextListBox::ContainsData(uintptr_t item) { return item != 0 && fItems.Contains(item); }
 
+int32_t TextListBox::IndexOfData(uintptr_t item) { return item != 0 ? fItems.IndexOf(item) : -1; }
+
 int32_t TextListBox::IndexAtPoint(const Point& point)
 {
     if (!fRowsRect.Contains(point)) return -1;

@@ -163,6 +163,8 @@ public:
     uintptr_t DataForText(const String& text);
     String TextForData(uintptr_t item);
     bool ContainsData(uintptr_t item);
+    // The index of the line that carries the item; -1 for none.
+    int32_t IndexOfData(uintptr_t item);
     // -1 outside the rows rectangle or on no line.
     int32_t IndexAtPoint(const Point& point);
     int32_t DataAtPoint(const Point& point, uintptr_t* item);

@@ -11,6 +11,7 @@
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
 #include "content/KVCharView.h"
+#include "content/KVConversation.h"
 #include "content/KVEnabled.h"
 #include "content/KVIcons.h"
 #include "content/KVIdeaMap.h"
@@ -27,6 +28,7 @@
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "runtime/TopicItem.h"
 #include "runtime/Triggers.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
@@ -195,8 +197,15 @@ void RunClassOperation(ActionRunner& runner, int32_t classId, int32_t id, bool f
             DisableInterfaceItem(runner, id, queue);
         }
         break;
+    case KVConversation::kClassId:
+        if (flag) {
+            EnableConversation(runner, id, queue);
+        } else if (table != nullptr) {
+            table->DeactivateAllById(&runner, kTopicItemKind, id, queue);
+        }
+        break;
     default:
-        // Topic items and every other class: the entry only.
+        // Every other class: the entry only.
         break;
     }
 }
@@ -230,6 +239,19 @@ void EnableCharView(ActionRunner&, int32_t id, EventQueue& queue)
     std::function<RuntimeObject*(KVCharView&)> makeUnselected;
     if (make) makeUnselected = [&make](KVCharView& charView) { return make(charView, false); };
     EnableViewPart<KVCharView, KVCharViewList>(&KVView::GetCharViewList, makeUnselected, id, queue);
+}
+
+void EnableConversation(ActionRunner&, int32_t id, EventQueue& queue)
+{
+    RuntimeObjectTable* const table = EnableObjects();
+    RuntimeObject* const box = table != nullptr ? table->FirstOfKind7() : nullptr;
+    auto* const list = box != nullptr ? dynamic_cast<KVConversationList*>(box->GetDefinition()) : nullptr;
+    if (list == nullptr || !StoredListHolds(list->Items(), id)) return;
+    ObjectRef<KVConversation> conversation = FindContent<KVConversation>(id);
+    if (conversation.IsNull()) return;
+    auto* const topic = new TopicItem(conversation.Get(), 1);
+    queue.PostAttach(topic);
+    if (box->GetState() != 0) queue.PostShowState(1, topic);
 }
 
 void EnableExplorable(ActionRunner&, int32_t id, EventQueue& queue)

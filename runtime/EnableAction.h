@@ -7,8 +7,9 @@
 //     already the action's changes nothing at all: no event is posted.
 // (2) A target that is not on screen only changes its entry; its runtime
 //     object is made the next time its view, layout or panel is built.
-// (3) Topic items only change their entry for now. A character view being
-//     enabled is made unselected.
+// (3) A character view being enabled is made unselected; a conversation
+//     being enabled becomes a listed topic item only while the live
+//     conversation box offers it, shown at once when the box is.
 // (4) Action, emotion and evidence icons are made through the runner's hooks
 //     (fMakeIcon); without a maker an enabled icon only changes its entry.
 //     Idea icons being enabled only change their entry for now.
@@ -31,6 +32,7 @@ void RunEnableAction(ActionRunner& runner, ScreenEvent& event, EventQueue& queue
 // The per-class operations, each for the target object id.
 void EnableNav(ActionRunner& runner, int32_t id, EventQueue& queue);
 void EnableCharView(ActionRunner& runner, int32_t id, EventQueue& queue);
+void EnableConversation(ActionRunner& runner, int32_t id, EventQueue& queue);
 void EnableExplorable(ActionRunner& runner, int32_t id, EventQueue& queue);
 void EnableAssetRef(ActionRunner& runner, int32_t id, EventQueue& queue);
 void DisableAssetRef(ActionRunner& runner, int32_t id, EventQueue& queue);

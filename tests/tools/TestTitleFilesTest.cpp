@@ -1094,6 +1094,36 @@ TEST_F(TestTitleFilesTest, TheHintIconAndTheHintsAreThere) {
     });
 }
 
+// The tide topic's trigger holds a "FixJumpCut" callout with two numbers.
+TEST_F(TestTitleFilesTest, TheTideTopicFixesItsJumpCut) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        std::vector<std::vector<int32_t>> fixes;
+        for (const ObjectRef<KVConversation>& topic : AllOf<KVConversation>(database)) {
+            if (Text(topic->GetName()) != "Ask about the tide") continue;
+            EXPECT_FALSE(topic->GetFirstListAsset(&database).IsNull());
+            EXPECT_FALSE(topic->GetSecondListAsset(&database).IsNull());
+            EXPECT_FALSE(topic->GetFourthListAsset(&database).IsNull());
+            ObjectRef<KVTriggerList> triggers = topic->GetTriggerList(&database);
+            ASSERT_FALSE(triggers.IsNull());
+            for (const ObjectRef<KVTrigger>& trigger : Elements<KVTrigger>(triggers->Items())) {
+                ObjectRef<KVActionList> actions = trigger->GetActionList(&database);
+                ASSERT_FALSE(actions.IsNull());
+                for (const ObjectRef<KVAction>& action : Elements<KVAction>(actions->Items())) {
+                    if (action->GetActionKind() != KVAction::kCallout) continue;
+                    if (Text(action->GetFunctionName()) != "FixJumpCut") continue;
+                    std::vector<int32_t> fix;
+                    for (uint32_t index = 0; index < action->GetArgumentCount(); ++index) {
+                        fix.push_back(action->GetArgument(index).GetKind());
+                        fix.push_back(action->GetArgument(index).GetData());
+                    }
+                    fixes.push_back(fix);
+                }
+            }
+        }
+        EXPECT_THAT(fixes, ::testing::ElementsAre(std::vector<int32_t>{Operand::kInteger, 1, Operand::kInteger, 1}));
+    });
+}
+
 // A picture of the binoculars or the gallery: its asset's id and file, the
 // size and stripes the picture reader draws, and whether an enable record
 // switches it off.
