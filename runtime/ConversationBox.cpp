@@ -19,6 +19,7 @@
 #include "runtime/GameStateHolder.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "runtime/TopicItem.h"
 #include "runtime/Triggers.h"
 #include "screens/BoxAreaTests.h"
 #include "screens/EnabledTable.h"
@@ -138,7 +139,8 @@ DisplayElement* ConversationBox::DialogGraphic(int32_t number) { return ::Dialog
 bool ConversationBox::HasListedTopic()
 {
     for (RuntimeObject* const topic : LiveOfKind(kTopicItemKind)) {
-        if (IsTopicListed(*topic)) return true;
+        const auto* const item = dynamic_cast<const TopicItem*>(topic);
+        if (item != nullptr && item->IsListed()) return true;
     }
     return false;
 }

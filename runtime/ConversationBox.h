@@ -77,12 +77,6 @@ RuntimeObject* FindCharacterOfBox(RuntimeObject& box);
 // Whether any conversation of the view's list is enabled.
 bool HasEnabledConversation(KVCharView* view);
 
-// The topic items' two program-wide text lists (0 the new topics, 1 those
-// raised) and whether a topic item has its line listed.
-TextListBox* NewTopicsList();
-TextListBox* RaisedTopicsList();
-bool IsTopicListed(RuntimeObject& topic);
-
 // The DisplayDBox callout's body: a nonzero id starts the conversation of the
 // first live character with that definition id; 0 closes the live box.
 void DisplayDialogBox(int32_t objectId, EventQueue& queue);
