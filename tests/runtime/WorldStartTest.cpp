@@ -23,6 +23,7 @@
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/EvidenceIconObject.h"
 #include "runtime/FlashlightPanel.h"
+#include "runtime/GadgetServices.h"
 #include "runtime/GameStateHolder.h"
 #include "runtime/HintState.h"
 #include "runtime/InventoryObjects.h"
@@ -63,9 +64,27 @@ public:
     KVVariable* fVariable = nullptr;
 };
 
+// Preferences that answer the inventory mode the test sets.
+class WorldPreferences final : public DefaultPreferences {
+public:
+    char InventoryMode() const override { return fMode; }
+    char fMode = 'H';
+};
+
+// Gadget services that note each show of the held objects.
+class HeldObjectGadgets final : public GadgetServices {
+public:
+    void ShowHeldObjects(RuntimeObject& inventory, bool shown, EventQueue&) override
+    {
+        fShown.push_back({inventory.GetKind(), shown});
+    }
+    std::vector<std::pair<int32_t, bool>> fShown;
+};
+
 class WorldStartTest : public WorldFixture {
 protected:
-    WorldStartTest() : fPreviousSession(InstallGameSession(&fSession))
+    WorldStartTest()
+        : fPreviousSession(InstallGameSession(&fSession)), fPreviousGadgets(InstallGadgetServices(&fGadgets))
     {
         EXPECT_TRUE(fDatabase->OpenState(GameDatabase::kModeReadWrite));
         fWorld.fContext.fPreferences = &fPreferences;
@@ -89,6 +108,7 @@ protected:
         ResetHints();
         SetEvidenceDetailOpen(0);
         InstallGameSession(fPreviousSession);
+        InstallGadgetServices(fPreviousGadgets);
     }
 
     // Loads enable records that switch the objects off.
@@ -161,11 +181,13 @@ protected:
     }
 
     RuntimeWorld fWorld;
-    DefaultPreferences fPreferences;
+    WorldPreferences fPreferences;
     EnabledTable fEnabled;
     GameStateHolder fHolder;
     CapturingSession fSession;
     GameSession* fPreviousSession;
+    HeldObjectGadgets fGadgets;
+    GadgetServices* fPreviousGadgets;
     ObjectRef<KVNode> fNode;
     ObjectRef<KVLocaton> fLocation;
     ObjectRef<KVViewPoint> fViewPoint;
@@ -352,6 +374,39 @@ TEST_F(WorldStartTest, SwapDiscRestartsAtTheIdsAndKeepsTheVariable)
         if (event->GetKind() == kDeactivationEvent) detached.push_back(event->GetTarget());
     }
     EXPECT_EQ(detached, (std::vector<RuntimeObject*>{oldView, oldNode}));
+}
+
+// The hint icon is hidden during either change; with the inventory kept in
+// view the inventory panel and its held objects are shown again.
+TEST_F(WorldStartTest, ChangesHideTheHintIconAndShowAnInventoryInView)
+{
+    fPreferences.fMode = 'V';
+    FakeObject* const hints = fWorld.Live(kHintIconKind, 601);
+    FakeObject* const panel = fWorld.Live(kLowerGadgetPanelKind, 602);
+    ObjectRef<KVVariable> variable(new KVVariable(), kAdoptRef);
+    SwapDisc(fNode->fID, fLocation->fID, fViewPoint->fID, fView->fID, variable.Get(), fWorld.fQueue);
+
+    bool hintHidden = false;
+    for (uint32_t i = 0; i < fWorld.fQueue.Count(); ++i) {
+        ScreenEvent* const event = fWorld.fQueue.EventAt(static_cast<int32_t>(i));
+        if (event->GetKind() == kCommandEvent && event->GetTarget() == hints) hintHidden = event->Value() == 0;
+    }
+    EXPECT_TRUE(hintHidden);
+    std::vector<Filed> expected = PlaceEvents(fNode->fID, fLocation->fID, fViewPoint->fID, fView->fID);
+    expected.push_back({kCommandEvent, kLowerGadgetPanelKind, 602, 1});
+    EXPECT_EQ(FiledEvents(), expected);
+    EXPECT_EQ(fGadgets.fShown, (std::vector<std::pair<int32_t, bool>>{{kLowerGadgetPanelKind, true}}));
+    DropRequest();
+    fWorld.fQueue.DeleteAll();
+
+    StartAtView(fNode->fID, fLocation->fID, fViewPoint->fID, fView->fID, fWorld.fQueue);
+    ASSERT_EQ(fWorld.fQueue.Count(), 1u);
+    EXPECT_EQ(fWorld.fQueue.EventAt(0)->GetKind(), kCommandEvent);
+    EXPECT_EQ(fWorld.fQueue.EventAt(0)->GetTarget(), hints);
+    EXPECT_EQ(fWorld.fQueue.EventAt(0)->Value(), 0);
+    const std::vector<Filed> filed = FiledEvents();
+    ASSERT_GE(filed.size(), 5u);
+    EXPECT_EQ(filed[4], (Filed{kCommandEvent, kLowerGadgetPanelKind, panel->GetObjectId(), 1}));
 }
 
 TEST_F(WorldStartTest, SwapDiscWithoutAVariableDoesNothing)
