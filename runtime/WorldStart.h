@@ -1,0 +1,38 @@
+#pragma once
+
+// Placing the player in the world: the start of a game at its view (a new
+// game, or a saved one resumed), the restore of everything else a resumed
+// game shows, and the restart of play after a disc change. Each routine makes
+// the runtime objects of the node, location, view point and view into an
+// event list of its own and files that list with a disc request, which the
+// game flow carries out on a later turn.
+// (1) A game is resumed when the game-state holder holds a state record that
+//     names a node, location, view point and view; those ids then replace
+//     the ones asked for.
+// (2) The HoldEvent posted for a resumed start carries the marker 1 as its
+//     object: the holder only compares it with null, nothing reads through it.
+// (3) An id that finds no object leaves that level without a runtime object.
+// (4) SwapDisc leaves its variable with the value it had before the call.
+
+#include <cstdint>
+
+class EventQueue;
+class KVVariable;
+
+// The transition code of a disc change from the transition variable's value:
+// values up to 10 map as a type, higher ones as the kind value - 10.
+int32_t DiscTransitionCode(int32_t value);
+
+// Starts the game at the view (or at the resumed game's place), filing the
+// objects with a pending disc request.
+void StartAtView(int32_t nodeId, int32_t locationId, int32_t viewPointId, int32_t viewId, EventQueue& queue);
+
+// Posts into list the objects a game shows besides its place: icons and
+// inventory always; players, timers, evidence, hints, caption, flashlight,
+// backdrop and layout only when resumed.
+void RestoreRuntimeState(EventQueue& list, bool resumed);
+
+// Restarts play at the ids after a disc change, with the transition the
+// variable's value gives; nothing with a null variable.
+void SwapDisc(int32_t nodeId, int32_t locationId, int32_t viewPointId, int32_t viewId, KVVariable* variable,
+              EventQueue& queue);
