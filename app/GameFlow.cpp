@@ -9,6 +9,7 @@
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
 #include "runtime/ChapterProgress.h"
+#include "runtime/VaskelVariables.h"
 #include "runtime/MenuCornerButton.h"
 #include "runtime/GameControl.h"
 #include "runtime/HintState.h"
@@ -150,6 +151,7 @@ bool Application::OpenRequestedGame(const Path& path) {
     fGameStateHolder.Release();
     ReleaseSubliminalVariables();
     ReleaseProgressVariables();
+    ReleaseVaskelVariables();
     if (fEnabledTable != nullptr) fEnabledTable->Unload();
     fDatabase->CloseSavedStateStore();
     if (fScreenManager != nullptr) fScreenManager->ClearBackdrop();

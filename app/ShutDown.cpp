@@ -15,6 +15,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
 #include "runtime/ChapterProgress.h"
+#include "runtime/VaskelVariables.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/HintState.h"
 #include "runtime/InterfaceLayoutObject.h"
@@ -67,6 +68,7 @@ void Application::ExitInstance() {
     ResetHints();
     ReleaseRegisteredAssets();
     ReleaseProgressVariables();
+    ReleaseVaskelVariables();
     ReleaseInventoryStatics();
     PhoneReleaseBook();
     PhoneResetKeptState();
