@@ -14,8 +14,8 @@
 #include "media/TextListBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
+#include "runtime/AddressPages.h"
 #include "runtime/ChapterProgress.h"
-#include "runtime/VaskelVariables.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/HintState.h"
 #include "runtime/InterfaceLayoutObject.h"
@@ -25,6 +25,7 @@
 #include "runtime/PreferenceCallouts.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/SubliminalMessages.h"
+#include "runtime/VaskelVariables.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void Application::ExitInstance() {
     if (fPreferences != nullptr) fPreferences->BindVariable(nullptr);
     ReleaseOptionsClickSound();
     ClearJournalEntries();
+    ClearAddressPages();
     ReleaseJournalFont();
     ResetHints();
     ReleaseRegisteredAssets();
