@@ -22,9 +22,10 @@ namespace KESTRO_UNITY_ID {
 using text_entry_fixtures::Calls;
 using text_entry_fixtures::RecordingServices;
 
-// Content with variables of chosen ids; the node variable is registered.
+// A game database with variables of chosen ids in its state store.
 class ChapterFixture : public WorldFixture {
 protected:
+    ChapterFixture() { EXPECT_TRUE(fDatabase->OpenState(GameDatabase::kModeReadWrite)); }
     ~ChapterFixture() override
     {
         ReleaseProgressVariables();
@@ -35,9 +36,11 @@ protected:
         auto* const variable = new KVVariable();
         if (id != 0) variable->fID = id;
         variable->SetInteger(value);
-        Add(variable);
+        const ObjectRef<KVVariable> held(variable, kAdoptRef);
+        fDatabase->StateStore().AddObject(variable, 1, 0);
         return variable;
     }
+    // Registers a new current-node variable with the node.
     void AtNode(int32_t node) { RegisterCurrentNode(Variable(node)); }
 };
 
