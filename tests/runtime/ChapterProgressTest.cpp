@@ -5,17 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "content/KVAction.h"
 #include "content/KVAssetRef.h"
+#include "content/KVEnabled.h"
 #include "content/KVVariable.h"
+#include "runtime/ActionRunner.h"
 #include "runtime/AddressPages.h"
 #include "runtime/ChapterCallouts.h"
 #include "runtime/VaskelVariables.h"
+#include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
+#include "screens/ScreenEvent.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/runtime/RecordingTextEntryServices.h"
+#include "tests/runtime/RuntimeFixtures.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -343,6 +350,83 @@ TEST_F(AddressPagesTest, AShorterRefillShowsTheLastPageAndReadsNoFurther)
     EXPECT_EQ(fServices.Take(), Shown(1));
     FlipAddressPages(kAddressFlipForward, fQueue);
     EXPECT_EQ(fServices.Take(), Shown(0));
+}
+
+// The arrow operations switch the two arrow assets through runners posted on
+// the run queue; the enabled table names each asset's record.
+class AddressArrowsTest : public ChapterFixture {
+protected:
+    AddressArrowsTest()
+    {
+        for (const int32_t asset : kAddressArrowAssets) {
+            ObjectRef<KVEnabled> record(new KVEnabled(), kAdoptRef);
+            fDatabase->StateStore().AddObject(record.Get(), 1, 0);
+            record->fTargetClass = static_cast<uint8_t>(KVAssetRef::kClassId);
+            record->fTargetId = asset;
+            record->SetEnabled(true);
+            fRecords[record->fID] = asset;
+        }
+        EXPECT_TRUE(fEnabled.Load(fDatabase.get()));
+        fWorld.fContext.fRunQueue = &fWorld.fQueue;
+        fWorld.fContext.fEnabledTable = &fEnabled;
+        fServices.fEntriesItem = kAddressEntriesItem;
+        Color::FromStandardIndex(fServices.fAssetColour, Color::kBlack);
+    }
+    ~AddressArrowsTest() override
+    {
+        TakeSwitches();
+        ClearAddressPages();
+        CurrentAddressBook() = AddressBook();
+        fEnabled.Unload();
+    }
+    // "on"/"off" and the asset of each posted runner, which go with the queue.
+    std::vector<std::string> TakeSwitches()
+    {
+        std::vector<std::string> switches;
+        EventQueue& queue = fWorld.fQueue;
+        for (uint32_t index = 0; index < queue.Count(); ++index) {
+            RuntimeObject* const target = queue.EventAt(static_cast<int32_t>(index))->GetTarget();
+            if (target == nullptr) continue;
+            if (target->GetKind() == kActionRunnerKind) {
+                const KVAction* const action = static_cast<ActionRunner*>(target)->GetAction();
+                if (action != nullptr && action->GetActionKind() == KVAction::kEnable) {
+                    switches.push_back(std::string(action->IsEnable() ? "on " : "off ") +
+                                       std::to_string(fRecords[action->GetEnableRecordId()]));
+                }
+            }
+            target->Destroy();
+        }
+        queue.DeleteAll();
+        return switches;
+    }
+
+    EnabledTable fEnabled;
+    runtime_fixtures::RuntimeWorld fWorld;
+    RecordingServices fServices;
+    TextEntryServicesScope fScope{fServices};
+    std::map<int32_t, int32_t> fRecords;
+};
+
+TEST_F(AddressArrowsTest, OperationsTwoAndThreeSwitchBothArrowsAndShowNothing)
+{
+    fServices.SetAssets({"p0", "p1"});
+    InitAddressPages(fWorld.fQueue);
+    fServices.Take();
+    FlipAddressPages(kAddressFlipArrowsOff, fWorld.fQueue);
+    EXPECT_EQ(TakeSwitches(), (std::vector<std::string>{"off 42906", "off 42908"}));
+    FlipAddressPages(kAddressFlipArrowsOn, fWorld.fQueue);
+    EXPECT_EQ(TakeSwitches(), (std::vector<std::string>{"on 42906", "on 42908"}));
+    EXPECT_TRUE(fServices.Take().empty());
+    EXPECT_EQ(CurrentAddressBook().fIndex, 0);
+}
+
+TEST_F(AddressArrowsTest, OnePageSwitchesNothing)
+{
+    fServices.SetAssets({"p0"});
+    InitAddressPages(fWorld.fQueue);
+    TakeSwitches();
+    FlipAddressPages(kAddressFlipArrowsOff, fWorld.fQueue);
+    EXPECT_TRUE(TakeSwitches().empty());
 }
 
 // --- Forwarders.
