@@ -15,6 +15,7 @@
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SubliminalMessages.h"
+#include "runtime/VaskelVariables.h"
 #include "screens/GameMessages.h"
 #include "screens/NavObject.h"
 #include "screens/TypedDateLine.h"
@@ -150,6 +151,7 @@ bool Application::OpenRequestedGame(const Path& path) {
     fGameStateHolder.Release();
     ReleaseSubliminalVariables();
     ReleaseProgressVariables();
+    ReleaseVaskelVariables();
     if (fEnabledTable != nullptr) fEnabledTable->Unload();
     fDatabase->CloseSavedStateStore();
     if (fScreenManager != nullptr) fScreenManager->ClearBackdrop();

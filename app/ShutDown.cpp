@@ -14,6 +14,7 @@
 #include "media/TextListBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
+#include "runtime/AddressPages.h"
 #include "runtime/ChapterProgress.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/DialogGraphics.h"
@@ -25,6 +26,7 @@
 #include "runtime/PreferenceCallouts.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/SubliminalMessages.h"
+#include "runtime/VaskelVariables.h"
 
 namespace {
 
@@ -64,10 +66,12 @@ void Application::ExitInstance() {
     if (fPreferences != nullptr) fPreferences->BindVariable(nullptr);
     ReleaseOptionsClickSound();
     ClearJournalEntries();
+    ClearAddressPages();
     ReleaseJournalFont();
     ResetHints();
     ReleaseRegisteredAssets();
     ReleaseProgressVariables();
+    ReleaseVaskelVariables();
     ReleaseInventoryStatics();
     PhoneReleaseBook();
     PhoneResetKeptState();

@@ -1,6 +1,7 @@
 // The game-state holder: the state record it holds and the mode read from it.
 #include "runtime/GameStateHolder.h"
 
+#include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "content/KVGameState.h"
 #include "content/KVSavedStateRecords.h"
@@ -22,4 +23,13 @@ void AddPendingEmail(const KVAssetRef* asset, const GameStateHolder& holder)
     if (asset == nullptr || state == nullptr) return;
     ObjectRef<KVEmailPending> pending = state->GetEmailPending();
     if (!pending.IsNull()) pending->Add(asset);
+}
+
+void AddEmailToGameState(const GameStateHolder& holder, int32_t assetId)
+{
+    const KVGameState* const state = holder.Definition();
+    const ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(assetId);
+    if (asset.IsNull() || state == nullptr) return;
+    ObjectRef<KVEmail> email = state->GetEmail();
+    if (!email.IsNull()) email->Add(asset.Get());
 }

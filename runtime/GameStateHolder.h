@@ -48,3 +48,6 @@ private:
 // Adds the asset to the pending e-mail of the holder's state record; nothing
 // without the asset, the record or its pending e-mail.
 void AddPendingEmail(const KVAssetRef* asset, const GameStateHolder& holder);
+// Adds the asset of the id to the e-mail of the holder's state record;
+// nothing without the asset, the record or its e-mail.
+void AddEmailToGameState(const GameStateHolder& holder, int32_t assetId);
