@@ -13,6 +13,7 @@
 #include "content/KVTrigger.h"
 #include "core/LayoutConstants.h"
 #include "core/Milliseconds.h"
+#include "media/AssetPlaying.h"
 #include "media/TextListBox.h"
 #include "runtime/CharacterObject.h"
 #include "runtime/ClipObject.h"
@@ -33,8 +34,6 @@ namespace {
 constexpr const char* kJumpCutCallout = "FixJumpCut";
 // How far into the view's media a pause clip plays.
 constexpr int32_t kTopicPauseMilliseconds = 750;
-// The presentation kind of a text asset.
-constexpr uint8_t kTopicTextAssetKind = 3;
 
 RuntimeObject* FirstLiveOfKind(int32_t kind)
 {
@@ -109,11 +108,7 @@ TopicItem::TopicItem(KVConversation* conversation, int32_t listed) : fListed(lis
 
 TopicItem::TopicItem(int32_t listed) : fListed(listed) {}
 
-TopicItem::~TopicItem()
-{
-    if (auto* const clip = dynamic_cast<ClipObject*>(fRunning)) clip->Release();
-    fRunning = nullptr;
-}
+TopicItem::~TopicItem() = default;
 
 KVConversation* TopicItem::Conversation() const { return dynamic_cast<KVConversation*>(GetDefinition()); }
 
@@ -172,20 +167,14 @@ RuntimeObject* TopicItem::Show(ScreenEvent& event, EventQueue& queue)
     if (!IsListed() || conversation == nullptr) return shown;
     ObjectRef<KVAssetRef> line;
     FirstTopicAsset(conversation->GetThirdAssetRefList(), line);
-    if (!line.IsNull()) {
-        if (auto* const old = dynamic_cast<ClipObject*>(fRunning)) old->Release();
-        fRunning = GetMediaObject(line.Get(), queue, nullptr);
-    }
+    if (!line.IsNull()) fLine.Start(line->fID, event, queue);
     return shown;
 }
 
 void TopicItem::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject::Hide(event, queue);
-    if (fRunning == nullptr) return;
-    queue.PostDetachAndHide(fRunning);
-    if (auto* const clip = dynamic_cast<ClipObject*>(fRunning)) clip->Release();
-    fRunning = nullptr;
+    fLine.End(event, queue);
 }
 
 void TopicItem::OnHook14(ScreenEvent&, EventQueue& queue)
@@ -224,9 +213,9 @@ void TopicItem::OnCommand(ScreenEvent& event, EventQueue& queue)
         SetState(0);
         return;
     }
-    auto* const line = dynamic_cast<ClipObject*>(fRunning);
-    KVAssetRef* const asset = line != nullptr ? line->Asset() : nullptr;
-    if (asset == nullptr || asset->GetKind() != kTopicTextAssetKind) return;
+    // Only a line shown as a text element gives a text.
+    ClipObject* const line = fLine.Get();
+    if (line == nullptr || line->BuildStatus() != kBuiltText) return;
     const SafeString text = line->ElementText();
     if (raised) {
         RaisedTopicsList()->AppendLine(text, id);
