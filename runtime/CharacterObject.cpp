@@ -3,11 +3,11 @@
 #include "runtime/CharacterObject.h"
 
 #include "content/ConversationVisit.h"
-#include "content/EventArgs.h"
-#include "content/KVAction.h"
 #include "content/EnabledQuery.h"
+#include "content/EventArgs.h"
 #include "content/GameDatabase.h"
 #include "content/IdListClasses.h"
+#include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
 #include "content/KVCharView.h"

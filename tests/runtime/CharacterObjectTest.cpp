@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ConversationVisit.h"
 #include "content/EventArgs.h"
 #include "content/IdListClasses.h"
 #include "content/KVAction.h"
@@ -22,9 +23,11 @@
 #include "content/KVConversation.h"
 #include "content/KVCursor.h"
 #include "content/KVEnabled.h"
+#include "content/KVGameState.h"
 #include "content/KVIcons.h"
 #include "content/KVIdeaMap.h"
 #include "content/KVNode.h"
+#include "content/KVSavedStateRecords.h"
 #include "content/KVTrigger.h"
 #include "content/KVVariable.h"
 #include "content/KVView.h"
@@ -233,13 +236,15 @@ TEST_P(PointerBlockTest, LeavesThePointersAndThePendingFlagAlone)
     if (c.recordDisabled) ConversationPending();
     fConversation->SetCounted(c.counted ? 1 : 0);
     if (c.withoutList) fCharView->SetConversationListId(0);
-    InventoryValue(0, 21);
     CharacterObject character(fCharView.Get(), false);
     character.RefreshConversationPointers(fCharView.Get());
     EXPECT_FALSE(character.IsConversationPending());
     EXPECT_EQ(character.GetPointerAsset(0), nullptr);
     EXPECT_EQ(character.GetPointerAsset(7), nullptr);
-    EXPECT_EQ(character.PointerKindFor(fCharView.Get()), CharacterObject::kNoPointerKind);
+    for (int32_t value = 0; value <= 32; ++value) {
+        InventoryValue(0, value);
+        EXPECT_EQ(character.PointerKindFor(fCharView.Get()), CharacterObject::kNoPointerKind) << "value " << value;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversations, PointerBlockTest,
@@ -327,6 +332,28 @@ TEST_F(CharacterTest, AGivenIdeaPlaysItsConversationAtOnce)
     GiveIdeaIcon(character, icon, fWorld->fQueue);
     EXPECT_EQ(Describe(), std::vector<std::string>{Attach(kTopicItemKind)});
     EXPECT_EQ(fTopicListed, 0) << "the topic is not listed in the box";
+}
+
+TEST_F(CharacterTest, AGivenIdeaCountsItsConversationInTheHistory)
+{
+    ObjectRef<KVConversationHistory> history(new KVConversationHistory(), kAdoptRef);
+    ObjectRef<KVGameState> state(new KVGameState(), kAdoptRef);
+    ASSERT_TRUE(AttachRecord(fDatabase.get(), history.Get(), state.Get()));
+    GameStateHolder holder;
+    holder.SetDefinition(state.Get(), 0);
+    fWorld->fContext.fGameStateHolder = &holder;
+    CharacterObject character(fCharView.Get(), false);
+    IdeaIconObject icon(fIdea.Get());
+    for (const uint32_t visits : {1U, 2U}) {
+        GiveIdeaIcon(character, icon, fWorld->fQueue);
+        Describe();
+        const ConversationVisit* const visit = history->Find(fIdeaConversation.Get());
+        ASSERT_NE(visit, nullptr);
+        EXPECT_EQ(visit->GetVisits(), visits);
+    }
+    EXPECT_EQ(history->Find(fConversation.Get()), nullptr);
+    fWorld->fContext.fGameStateHolder = nullptr;
+    holder.Release();
 }
 
 TEST_F(CharacterTest, AnIdeaTheCharacterDoesNotKnowGoesBack)
@@ -567,8 +594,9 @@ protected:
             std::string line = attach ? "attach " : event->GetKind() == kDeactivationEvent ? "detach " : "other ";
             line += target != nullptr ? fNames[target->GetDefinition()] : std::string("none");
             if (const auto* const view = dynamic_cast<const Kind4Object*>(target)) {
-                line += view->SelectedCharView() == fTargetCharView->fID ? " selecting the character"
-                                                                         : " selecting " + std::to_string(view->SelectedCharView());
+                const int32_t selected = view->SelectedCharView();
+                line += selected == fTargetCharView->fID ? " selecting the character"
+                                                         : " selecting " + std::to_string(selected);
             }
             posted.push_back(line);
             if (attach && target != nullptr && !fWorld->fTable.Contains(target)) unposted.push_back(target);
@@ -658,7 +686,9 @@ protected:
         fCharView->SetBounds(IdRect(Rect(100, 200, 140, 260), static_cast<uint32_t>(fRectCursor->fID)));
         fWorld->fContext.fScreenManager = &fScreen;
         fWorld->Live(kCursorObjectKind, 0);
-        for (const int32_t id : {fRectCursor->fID, fHeldCursor->fID}) fWorld->Live(kCursorObjectKind, id)->fHasDefinition = true;
+        for (const int32_t id : {fRectCursor->fID, fHeldCursor->fID}) {
+            fWorld->Live(kCursorObjectKind, id)->fHasDefinition = true;
+        }
     }
     ~CharacterPointerTest() override
     {
@@ -693,7 +723,9 @@ protected:
         for (uint32_t index = 0; index < queue.Count(); ++index) {
             ScreenEvent* const event = queue.EventAt(static_cast<int32_t>(index));
             const RuntimeObject* const target = event->GetTarget();
-            if (event->GetKind() != kCommandEvent || target == nullptr || target->GetKind() != kCursorObjectKind) continue;
+            if (event->GetKind() != kCommandEvent || target == nullptr || target->GetKind() != kCursorObjectKind) {
+                continue;
+            }
             std::string name = target->GetDefinition() == nullptr    ? "plain"
                                : target->GetObjectId() == fRectCursor->fID ? "rect"
                                : target->GetObjectId() == fHeldCursor->fID ? "held"
