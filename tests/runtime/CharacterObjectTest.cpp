@@ -686,9 +686,8 @@ protected:
         fCharView->SetBounds(IdRect(Rect(100, 200, 140, 260), static_cast<uint32_t>(fRectCursor->fID)));
         fWorld->fContext.fScreenManager = &fScreen;
         fWorld->Live(kCursorObjectKind, 0);
-        for (const int32_t id : {fRectCursor->fID, fHeldCursor->fID}) {
-            fWorld->Live(kCursorObjectKind, id)->fHasDefinition = true;
-        }
+        LiveCursor(*fRectCursor.Get(), "rect");
+        LiveCursor(*fHeldCursor.Get(), "held");
     }
     ~CharacterPointerTest() override
     {
@@ -714,8 +713,13 @@ protected:
         SetHeldIcon(fHeld.Get(), fWorld->fQueue);
         Describe();
     }
-    // The cursor objects asked to show or hide, as "rect", "held" or
-    // "plain", with " off" for a hide; the queue is emptied.
+    void LiveCursor(const KVCursor& cursor, const std::string& name)
+    {
+        fWorld->Live(kCursorObjectKind, cursor.fID)->fHasDefinition = true;
+        fCursorNames[cursor.fID] = name;
+    }
+    // The cursor objects asked to show or hide, by the names they live
+    // under or "plain", with " off" for a hide; the queue is emptied.
     std::vector<std::string> CursorsShown()
     {
         std::vector<std::string> shown;
@@ -726,10 +730,7 @@ protected:
             if (event->GetKind() != kCommandEvent || target == nullptr || target->GetKind() != kCursorObjectKind) {
                 continue;
             }
-            std::string name = target->GetDefinition() == nullptr    ? "plain"
-                               : target->GetObjectId() == fRectCursor->fID ? "rect"
-                               : target->GetObjectId() == fHeldCursor->fID ? "held"
-                                                                            : "unknown";
+            std::string name = target->GetDefinition() == nullptr ? "plain" : fCursorNames[target->GetObjectId()];
             if (event->Value() == 0) name += " off";
             shown.push_back(name);
         }
@@ -741,6 +742,7 @@ protected:
     ObjectRef<KVCursor> fRectCursor;
     ObjectRef<KVCursor> fHeldCursor;
     ObjectRef<KVInventory> fHeld;
+    std::map<int32_t, std::string> fCursorNames;
 };
 
 struct PointerCase {
@@ -943,5 +945,85 @@ TEST_F(CharacterPointerTest, ACarriedIdeaLightsUpOnlyOverACharacterThatTakesIt)
         fWorld->fTable.Remove(&carried);
     }
 }
+
+// The character's click jumps to another view, where a view of the same
+// character stands at (300,200)-(340,260) with its own cursor; the character
+// is live at its rectangle, so that pointing at it finds that view.
+struct TeleportPointerCase {
+    const char* name;
+    bool targetTalks;
+    bool panel;
+    int32_t value;
+    Point point;
+    std::vector<std::string> shown;
+};
+
+class TeleportPointerTest : public CharacterPointerTest, public testing::WithParamInterface<TeleportPointerCase> {
+protected:
+    TeleportPointerTest()
+    {
+        fTargetCursor = Add(new KVCursor());
+        LiveCursor(*fTargetCursor.Get(), "target");
+        ObjectRef<KVCharacter> character = Add(new KVCharacter());
+        fCharView->SetCharacterId(static_cast<uint32_t>(character->fID));
+        fTargetConversation = Add(new KVConversation());
+        fTargetConversation->SetCounted(0);
+        ObjectRef<KVConversationList> conversations = Add(new KVConversationList());
+        conversations->Items().Add(*fTargetConversation.Get());
+        fTarget = Add(new KVCharView());
+        fTarget->SetCharacterId(static_cast<uint32_t>(character->fID));
+        fTarget->SetConversationListId(static_cast<uint32_t>(conversations->fID));
+        fTarget->SetBounds(IdRect(Rect(300, 200, 340, 260), static_cast<uint32_t>(fTargetCursor->fID)));
+        ObjectRef<KVCharViewList> members = Add(new KVCharViewList());
+        members->Items().Add(*fTarget.Get());
+        ObjectRef<KVView> view = Add(new KVView());
+        view->SetCharViewListId(static_cast<uint32_t>(members->fID));
+
+        ObjectRef<KVAction> teleport = Add(new KVAction());
+        teleport->SetFunctionName("CharTeleport");
+        teleport->SetArgumentCount(6);
+        teleport->SetArgument(5, Operand(view->fID, Operand::kInteger));
+        ObjectRef<KVActionList> actions = Add(new KVActionList());
+        actions->Items().Add(*teleport.Get());
+        ObjectRef<KVTrigger> click = Add(new KVTrigger());
+        click->SetEventType(KVTrigger::kMouseClick);
+        click->SetActionListId(actions->fID);
+        ObjectRef<KVTriggerList> triggers = Add(new KVTriggerList());
+        triggers->Items().Add(*click.Get());
+        fCharView->SetTriggerListId(static_cast<uint32_t>(triggers->fID));
+        fWorld->fQueue.PostAttach(new StandIn(fWorld->fTrace, kCharacterKind, fCharView.Get()));
+        fWorld->Pump();
+    }
+
+    ObjectRef<KVCursor> fTargetCursor;
+    ObjectRef<KVConversation> fTargetConversation;
+    ObjectRef<KVCharView> fTarget;
+};
+
+TEST_P(TeleportPointerTest, ShowsTheCursorOfTheViewTheClickJumpsTo)
+{
+    const TeleportPointerCase& c = GetParam();
+    // The character's own conversation is open, so that it is no item's
+    // target; the target's only conversation waits.
+    Enable({{fTargetConversation.Get(), false}});
+    if (c.targetTalks) fTarget->SetIdeaMapListId(fCharView->GetIdeaMapListId());
+    InventoryValue(0, c.value);
+    HoldIcon(true);
+    if (c.panel) fWorld->Live(kRectangleKind, 1);
+    CharacterObject character(fCharView.Get(), false);
+    character.RefreshConversationPointers(fCharView.Get());
+    PointTargetEvent target(1, c.point, &character);
+    character.OnPointTarget(target, fWorld->fQueue);
+    EXPECT_EQ(CursorsShown(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, TeleportPointerTest,
+    testing::Values(
+        TeleportPointerCase{"TheTargetsCursor", true, false, 0, Point(120, 230), {"target"}},
+        TeleportPointerCase{"ATargetWithNothingToSayLeavesTheOwnCursor", false, false, 0, Point(120, 230), {"rect"}},
+        TeleportPointerCase{"AnInteractiveTargetShowsTheHeldIconsCursor", true, true, 1, Point(120, 230), {"held"}},
+        TeleportPointerCase{"NoCharacterAtThePoint", true, false, 0, Point(20, 20), {"rect"}}),
+    [](const testing::TestParamInfo<TeleportPointerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
