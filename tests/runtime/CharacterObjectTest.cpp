@@ -1026,4 +1026,61 @@ INSTANTIATE_TEST_SUITE_P(
         TeleportPointerCase{"NoCharacterAtThePoint", true, false, 0, Point(20, 20), {"rect"}}),
     [](const testing::TestParamInfo<TeleportPointerCase>& info) { return std::string(info.param.name); });
 
+// The character's click and roll-into triggers each hold actions that test
+// the item in use for 9 and for 2: while one of those is in use, the scripts
+// take the click and the roll, and the character counts as interactive even
+// for an item without a pointer kind.
+TEST_F(CharacterPointerTest, ScriptsThatTestTheItemInUseTakeTheClickAndTheRoll)
+{
+    AppendPointers({true, true, true});
+    ConversationPending();
+    fWorld->Live(kRectangleKind, 1);
+    fInventory = Add(new KVVariable());
+    fInventory->SetInteger(0);
+    RegisterCurrentInventoryVariable(fInventory.Get());
+    ObjectRef<KVTriggerList> triggers = Add(new KVTriggerList());
+    for (const uint8_t type : {KVTrigger::kMouseClick, KVTrigger::kRollInto}) {
+        ObjectRef<KVActionList> actions = Add(new KVActionList());
+        for (const int32_t value : {9, 2}) {
+            ObjectRef<KVAction> action = Add(new KVAction());
+            action->SetStatementLeft(Operand(0, Operand::kLocal));
+            action->SetStatementRight(Operand(1, Operand::kInteger));
+            action->SetStatementOperator(0);
+            action->SetConditionLeft(Operand(fInventory->fID, Operand::kVariable));
+            action->SetConditionRight(Operand(value, Operand::kInteger));
+            action->SetConditionOperator(0);
+            actions->Items().Add(*action.Get());
+        }
+        ObjectRef<KVTrigger> trigger = Add(new KVTrigger());
+        trigger->SetEventType(type);
+        trigger->SetActionListId(actions->fID);
+        triggers->Items().Add(*trigger.Get());
+    }
+    fCharView->SetTriggerListId(static_cast<uint32_t>(triggers->fID));
+    // Kinds of the objects the queue would bring up.
+    const auto attached = [this] {
+        std::vector<int32_t> kinds;
+        for (uint32_t index = 0; index < fWorld->fQueue.Count(); ++index) {
+            const ScreenEvent* const event = fWorld->fQueue.EventAt(static_cast<int32_t>(index));
+            if (event->GetKind() == kActivationEvent) kinds.push_back(event->GetTarget()->GetKind());
+        }
+        Describe();
+        return kinds;
+    };
+    // Each action of the trigger runs; nothing else comes up.
+    const std::vector<int32_t> runners{kActionRunnerKind, kActionRunnerKind};
+    for (const int32_t value : {9, 2}) {
+        SetCurrentInventoryValue(value);
+        CharacterObject character(fCharView.Get(), false);
+        character.RefreshConversationPointers(fCharView.Get());
+        EXPECT_TRUE(character.IsInteractive(fCharView.Get())) << "value " << value;
+        MouseDownEvent click(&character, Point(110, 210));
+        character.OnMouseClick(click, fWorld->fQueue);
+        EXPECT_EQ(attached(), runners) << "click, value " << value;
+        RollEvent roll(&character, Point(90, 230), Point(120, 230), 1);
+        character.OnRoll(roll, fWorld->fQueue);
+        EXPECT_EQ(attached(), runners) << "roll, value " << value;
+    }
+}
+
 }  // namespace
