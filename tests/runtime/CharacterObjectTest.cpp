@@ -1083,4 +1083,35 @@ TEST_F(CharacterPointerTest, ScriptsThatTestTheItemInUseTakeTheClickAndTheRoll)
     }
 }
 
+// The outline is the character's rectangle at the origin, standing at the
+// rectangle's corner while the character is shown and not suspended; it
+// leaves with the character.
+TEST_F(CharacterPointerTest, TheOutlineStandsInTheDebugLayerWhileTheCharacterIsUpAndNotSuspended)
+{
+    ElementList& debug = fScreen.LayerOf(ScreenManager::Layer::kDebug);
+    fScreen.ToggleDebugLayer();
+    auto* const character = new CharacterObject(fCharView.Get(), false);
+    EXPECT_EQ(character->Outline().GetBounds(), Rect(0, 0, 40, 60));
+    fWorld->fQueue.PostAttach(character);
+    fWorld->Pump();
+    ASSERT_TRUE(debug.Contains(&character->Outline())) << "activation asks for show-state 1";
+    ShapeElement probe;
+    probe.SetBounds(Rect(0, 0, 40, 60));
+    fScreen.ShowDebugElement(&probe, true, Point(100, 200));
+    EXPECT_EQ(debug.ElementOrigin(&character->Outline()), debug.ElementOrigin(&probe));
+    fScreen.ShowDebugElement(&probe, false, Point(0, 0));
+    for (const int32_t pause : {1, 0}) {
+        fWorld->fQueue.PostPause(pause, character);
+        fWorld->Pump();
+        EXPECT_EQ(debug.Contains(&character->Outline()), pause == 0) << pause;
+    }
+    fWorld->fQueue.PostShowState(0, character);
+    fWorld->Pump();
+    EXPECT_FALSE(debug.Contains(&character->Outline())) << "show-state 0";
+    fWorld->fQueue.PostShowState(1, character);
+    fWorld->fQueue.PostDetach(character);
+    fWorld->Pump();
+    EXPECT_EQ(debug.ElementCount(), 0U);
+}
+
 }  // namespace
