@@ -4,8 +4,10 @@
 
 #include "content/ConversationVisit.h"
 #include "content/EnabledQuery.h"
+#include "content/EventArgs.h"
 #include "content/GameDatabase.h"
 #include "content/IdListClasses.h"
+#include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
 #include "content/KVCharView.h"
@@ -14,8 +16,10 @@
 #include "content/KVGameState.h"
 #include "content/KVIcons.h"
 #include "content/KVIdeaMap.h"
+#include "content/KVNode.h"
 #include "content/KVSavedStateRecords.h"
 #include "content/KVView.h"
+#include "content/KVViewPoint.h"
 #include "core/RandomGenerator.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CarriedItem.h"
@@ -26,12 +30,15 @@
 #include "runtime/GameStateHolder.h"
 #include "runtime/IdeaIconObject.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/Kind3Object.h"
+#include "runtime/Kind4Object.h"
 #include "runtime/RectangleObject.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/Triggers.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
+#include "screens/LocationObject.h"
 #include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
 
@@ -477,4 +484,41 @@ ObjectRef<KVCharView> FindCharacterViewAt(const ::Point& point, int32_t viewId)
         return false;
     });
     return found;
+}
+
+void CharTeleport(const EventParamRef& horizontal, const EventParamRef& vertical, int32_t nodeId,
+                  int32_t locationId, int32_t viewPointId, int32_t viewId, EventQueue& queue, KVAction* action)
+{
+    const KVTrigger* const trigger = action != nullptr ? action->GetTrigger() : nullptr;
+    RuntimeObjectTable* const table = CharacterObjects();
+    if (trigger == nullptr || table == nullptr) return;
+    const ::Point point(GetTriggerEventValue(horizontal, trigger), GetTriggerEventValue(vertical, trigger));
+    ObjectRef<KVCharView> charView = FindCharacterViewAt(point, viewId);
+    if (charView.IsNull()) return;
+    ObjectRef<KVNode> node = FindContent<KVNode>(nodeId);
+    ObjectRef<KVLocaton> location = FindContent<KVLocaton>(locationId);
+    ObjectRef<KVViewPoint> viewPoint = FindContent<KVViewPoint>(viewPointId);
+    ObjectRef<KVView> view = FindContent<KVView>(viewId);
+    if (node.IsNull() || location.IsNull() || viewPoint.IsNull() || view.IsNull()) return;
+    RuntimeObject* const liveNode = table->FirstOfKind(kNodeKind);
+    if (liveNode == nullptr || liveNode->GetDefinition() != node.Get()) return;
+    RuntimeObject* const liveLocation = table->FirstOfKind(kLocationKind);
+    RuntimeObject* const liveViewPoint = table->FirstOfKind(kViewPointKind);
+    RuntimeObject* const liveView = table->FirstOfKind(kViewKind);
+    const auto changes = [](const RuntimeObject* live, const CNeoPersist* target) {
+        return live == nullptr || live->GetDefinition() != target;
+    };
+    const bool newLocation = changes(liveLocation, location.Get());
+    const bool newViewPoint = changes(liveViewPoint, viewPoint.Get());
+    const bool newView = changes(liveView, view.Get());
+    if (newView && liveView != nullptr) queue.PostDetach(liveView);
+    if (newViewPoint && liveViewPoint != nullptr) queue.PostDetach(liveViewPoint);
+    if (newLocation && liveLocation != nullptr) queue.PostDetach(liveLocation);
+    if (newLocation) queue.PostAttach(new LocationObject(location.Get()));
+    if (newViewPoint) queue.PostAttach(new Kind3Object(viewPoint.Get()));
+    if (newView) {
+        auto* const made = new Kind4Object(view.Get(), nullptr, Rect(), ::Point());
+        made->SetSelectedCharView(charView->fID);
+        queue.PostAttach(made);
+    }
 }

@@ -23,6 +23,8 @@
 #include "media/ShapeElement.h"
 #include "runtime/RuntimeObject.h"
 
+class EventParamRef;
+class KVAction;
 class KVAssetRef;
 class KVCharView;
 class KVConversation;
@@ -123,3 +125,13 @@ ObjectRef<KVCharView> FindTeleportTarget(CharacterObject& character, const ::Poi
 // The first enabled view of the character in view at the point within the
 // stored view of the id; null when none.
 ObjectRef<KVCharView> FindCharacterViewAt(const ::Point& point, int32_t viewId);
+
+// The CharTeleport callout: the point is the two named values of the running
+// action's trigger; the character in view there is looked up in the target
+// view, and the location, view point and view whose live objects show other
+// definitions are replaced within the live node, the new view object having
+// that character view selected. Nothing happens without a trigger, a
+// character view at the point, any of the four targets, or when the target
+// node is not the live node's.
+void CharTeleport(const EventParamRef& horizontal, const EventParamRef& vertical, int32_t nodeId,
+                  int32_t locationId, int32_t viewPointId, int32_t viewId, EventQueue& queue, KVAction* action);
