@@ -33,8 +33,6 @@ namespace {
 constexpr const char* kJumpCutCallout = "FixJumpCut";
 // How far into the view's media a pause clip plays.
 constexpr int32_t kTopicPauseMilliseconds = 750;
-// The presentation kind of a text asset.
-constexpr uint8_t kTopicTextAssetKind = 3;
 
 RuntimeObject* FirstLiveOfKind(int32_t kind)
 {
@@ -175,6 +173,8 @@ RuntimeObject* TopicItem::Show(ScreenEvent& event, EventQueue& queue)
     if (!line.IsNull()) {
         if (auto* const old = dynamic_cast<ClipObject*>(fRunning)) old->Release();
         fRunning = GetMediaObject(line.Get(), queue, nullptr);
+        // Started here, the line's text is there when the box lists it.
+        if (auto* const clip = dynamic_cast<ClipObject*>(fRunning)) clip->Play(event, queue);
     }
     return shown;
 }
@@ -184,7 +184,10 @@ void TopicItem::Hide(ScreenEvent& event, EventQueue& queue)
     RuntimeObject::Hide(event, queue);
     if (fRunning == nullptr) return;
     queue.PostDetachAndHide(fRunning);
-    if (auto* const clip = dynamic_cast<ClipObject*>(fRunning)) clip->Release();
+    if (auto* const clip = dynamic_cast<ClipObject*>(fRunning)) {
+        clip->Stop(event, queue);
+        clip->Release();
+    }
     fRunning = nullptr;
 }
 
@@ -225,8 +228,7 @@ void TopicItem::OnCommand(ScreenEvent& event, EventQueue& queue)
         return;
     }
     auto* const line = dynamic_cast<ClipObject*>(fRunning);
-    KVAssetRef* const asset = line != nullptr ? line->Asset() : nullptr;
-    if (asset == nullptr || asset->GetKind() != kTopicTextAssetKind) return;
+    if (line == nullptr || line->BuildStatus() != kBuiltText) return;
     const SafeString text = line->ElementText();
     if (raised) {
         RaisedTopicsList()->AppendLine(text, id);
