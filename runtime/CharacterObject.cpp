@@ -361,9 +361,15 @@ void StartConversation(CharacterObject& character, EventQueue& queue)
         if (!list.IsNull() && box->GetDefinition() == list.Get()) return;
         CloseConversationBox(queue);
     }
+    if (RuntimeObject* const made = MakeConversationBox(*charView)) queue.PostAttach(made);
+}
+
+RuntimeObject* MakeConversationBox(const KVCharView& charView)
+{
+    ObjectRef<KVConversationList> list = charView.FindConversationList();
     const auto& make = CurrentRuntimeContext().fConversationParts.fBox;
-    if (list.IsNull() || !make) return;
-    if (RuntimeObject* const made = make(*list.Get(), Rect(charView->Bounds().Bounds()))) queue.PostAttach(made);
+    if (list.IsNull() || !make) return nullptr;
+    return make(*list.Get(), Rect(charView.Bounds().Bounds()));
 }
 
 void ShowIdeaIcons(EventQueue& queue, const KVCharView& character)

@@ -103,6 +103,9 @@ private:
 // Opens the conversation box for the character unless it is open for it
 // already; a box of another character is closed first.
 void StartConversation(CharacterObject& character, EventQueue& queue);
+// A new conversation box for the character view's conversation list, placed
+// over its bounds; null without a list or a box maker.
+RuntimeObject* MakeConversationBox(const KVCharView& charView);
 // Makes an idea icon object for each idea of the character whose icon is
 // enabled, and shows it.
 void ShowIdeaIcons(EventQueue& queue, const KVCharView& character);

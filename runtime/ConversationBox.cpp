@@ -55,7 +55,7 @@ RuntimeObject* CarriedSource()
 // The game state's conversation history; null without a game state.
 ObjectRef<KVConversationHistory> ConversationHistory()
 {
-    auto* const holder = dynamic_cast<GameStateHolder*>(FirstLiveOfKind(kGameStateHolderKind));
+    const GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder;
     KVGameState* const state = holder != nullptr ? holder->Definition() : nullptr;
     return state != nullptr ? state->GetConversationHistory() : ObjectRef<KVConversationHistory>();
 }

@@ -33,3 +33,8 @@ void ApplyClosedCaptions(const Preferences& preferences, EventQueue& queue) {
     if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager)
         screen->ApplyCaptionSetting(preferences.ClosedCaptioning(), queue);
 }
+
+void ApplyPreferences(const Preferences& preferences, EventQueue& queue) {
+    ApplyVolumes(preferences);
+    ApplyClosedCaptions(preferences, queue);
+}

@@ -13,6 +13,7 @@
 #include "content/KVTrigger.h"
 #include "core/LayoutConstants.h"
 #include "core/Milliseconds.h"
+#include "media/AssetPlaying.h"
 #include "media/TextListBox.h"
 #include "runtime/CharacterObject.h"
 #include "runtime/ClipObject.h"
@@ -107,11 +108,7 @@ TopicItem::TopicItem(KVConversation* conversation, int32_t listed) : fListed(lis
 
 TopicItem::TopicItem(int32_t listed) : fListed(listed) {}
 
-TopicItem::~TopicItem()
-{
-    if (auto* const clip = dynamic_cast<ClipObject*>(fRunning)) clip->Release();
-    fRunning = nullptr;
-}
+TopicItem::~TopicItem() = default;
 
 KVConversation* TopicItem::Conversation() const { return dynamic_cast<KVConversation*>(GetDefinition()); }
 
@@ -170,25 +167,14 @@ RuntimeObject* TopicItem::Show(ScreenEvent& event, EventQueue& queue)
     if (!IsListed() || conversation == nullptr) return shown;
     ObjectRef<KVAssetRef> line;
     FirstTopicAsset(conversation->GetThirdAssetRefList(), line);
-    if (!line.IsNull()) {
-        if (auto* const old = dynamic_cast<ClipObject*>(fRunning)) old->Release();
-        fRunning = GetMediaObject(line.Get(), queue, nullptr);
-        // Started here, the line's text is there when the box lists it.
-        if (auto* const clip = dynamic_cast<ClipObject*>(fRunning)) clip->Play(event, queue);
-    }
+    if (!line.IsNull()) fLine.Start(line->fID, event, queue);
     return shown;
 }
 
 void TopicItem::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject::Hide(event, queue);
-    if (fRunning == nullptr) return;
-    queue.PostDetachAndHide(fRunning);
-    if (auto* const clip = dynamic_cast<ClipObject*>(fRunning)) {
-        clip->Stop(event, queue);
-        clip->Release();
-    }
-    fRunning = nullptr;
+    fLine.End(event, queue);
 }
 
 void TopicItem::OnHook14(ScreenEvent&, EventQueue& queue)
@@ -227,7 +213,8 @@ void TopicItem::OnCommand(ScreenEvent& event, EventQueue& queue)
         SetState(0);
         return;
     }
-    auto* const line = dynamic_cast<ClipObject*>(fRunning);
+    // Only a line shown as a text element gives a text.
+    ClipObject* const line = fLine.Get();
     if (line == nullptr || line->BuildStatus() != kBuiltText) return;
     const SafeString text = line->ElementText();
     if (raised) {

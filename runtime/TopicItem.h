@@ -9,10 +9,14 @@
 //     activated.
 // (2) The jump-cut values come from the topic's first "FixJumpCut" callout
 //     action; both stay 0 without one.
+// (3) The line is the first enabled asset of the conversation's third asset
+//     list, the one list the clip sequence never plays; its player counts
+//     as a text only when it built a text element.
 
 #include <cstdint>
 
 #include "core/ObjectRef.h"
+#include "runtime/PanelMedia.h"
 #include "runtime/RuntimeObject.h"
 
 class ClipObject;
@@ -63,15 +67,17 @@ public:
     int32_t FirstJumpCut() const { return fFirstJumpCut; }
     int32_t SecondJumpCut() const { return fSecondJumpCut; }
     bool JumpCutUsed() const { return fJumpCutUsed != 0; }
-    RuntimeObject* RunningElement() const { return fRunning; }
+    ClipObject* RunningElement() const { return fLine.Get(); }
 
-private:
-    KVConversation* Conversation() const;
     // The view's media made to play its first 750 ms, as an asset to add;
     // null unless the view's media is a live environment.
     static KVAssetRef* AddPauseClip();
 
-    RuntimeObject* fRunning = nullptr;
+private:
+    KVConversation* Conversation() const;
+
+    // The player of the line, held from Show to Hide.
+    PanelMedia fLine;
     int32_t fListed;
     int32_t fFirstJumpCut = 0;
     int32_t fSecondJumpCut = 0;

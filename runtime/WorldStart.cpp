@@ -7,6 +7,7 @@
 #include "app/GameFlow.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
+#include "content/KVCharView.h"
 #include "content/KVIFaceLayout.h"
 #include "content/KVIcons.h"
 #include "content/KVNode.h"
@@ -18,6 +19,7 @@
 #include "runtime/ActionRunner.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CaptionText.h"
+#include "runtime/CharacterObject.h"
 #include "runtime/EmotionIconObject.h"
 #include "runtime/EvidenceIconObject.h"
 #include "runtime/FlashlightPanel.h"
@@ -30,6 +32,7 @@
 #include "runtime/Kind3Object.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/NodeObject.h"
+#include "runtime/PreferenceEffects.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeKinds.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -55,13 +58,17 @@ struct WorldPlace {
     {
     }
 
-    // Posts the runtime object of each level found, node first.
-    void PostObjects(EventQueue& list) const
+    // Posts the runtime object of each level found, node first; a resumed
+    // game's view starts its movie where the state record says it stood.
+    void PostObjects(EventQueue& list, const KVGameState* resumed = nullptr) const
     {
         if (!fNode.IsNull()) list.PostAttach(new NodeObject(fNode.Get()));
         if (!fLocation.IsNull()) list.PostAttach(new LocationObject(fLocation.Get()));
         if (!fViewPoint.IsNull()) list.PostAttach(new Kind3Object(fViewPoint.Get()));
-        if (!fView.IsNull()) list.PostAttach(new Kind4Object(fView.Get(), nullptr, Rect(), Point()));
+        if (fView.IsNull()) return;
+        auto* const view = new Kind4Object(fView.Get(), nullptr, Rect(), Point());
+        if (resumed != nullptr) view->SetResumeTime(Milliseconds(resumed->GetViewMovieTime()));
+        list.PostAttach(view);
     }
 };
 
@@ -240,6 +247,14 @@ void RestoreHintsAndCaption(const KVGameState& state, EventQueue& list)
     if (caption->IsArmed() != 0 && !caption->IsShowing()) caption->SetActive(1);
 }
 
+// The conversation box of the character view whose conversation was open.
+void RestoreConversationBox(const KVGameState& state, EventQueue& list)
+{
+    const ObjectRef<KVCharView> charView = FindContent<KVCharView>(state.GetOpenCharViewId());
+    if (charView.IsNull()) return;
+    if (RuntimeObject* const box = MakeConversationBox(*charView.Get())) list.PostAttach(box);
+}
+
 void RestoreScreen(KVGameState& state, EventQueue& list)
 {
     const KVGameState::Flags& flags = state.GetFlags();
@@ -274,16 +289,20 @@ void StartAtView(int32_t nodeId, int32_t locationId, int32_t viewPointId, int32_
     }
     const WorldPlace place(nodeId, locationId, viewPointId, viewId);
     EventQueue list;
-    place.PostObjects(list);
+    place.PostObjects(list, resumed ? state : nullptr);
     HideLiveHintIcon(queue);
     RestoreRuntimeState(list, resumed);
-    const int32_t code = state != nullptr ? static_cast<int32_t>(state->GetDisc()) : 0;
+    // The state record's activation mode doubles as the transition code.
+    const int32_t code = state != nullptr ? state->GetActivationMode() : 0;
     FileWorldRequest(code, false, list, 0, 0, 0, 0);
 }
 
 void RestoreRuntimeState(EventQueue& list, bool resumed)
 {
     KVGameState* const state = resumed ? ResumedGameState() : nullptr;
+    if (const Preferences* const preferences = CurrentRuntimeContext().fPreferences) {
+        ApplyPreferences(*preferences, list);
+    }
     if (state != nullptr) {
         RestoreLayout(*state, list);
         RestorePlayers(*state, list);
@@ -296,6 +315,7 @@ void RestoreRuntimeState(EventQueue& list, bool resumed)
     RestoreEvidence(*state, list);
     RestoreHintsAndCaption(*state, list);
     RestoreScreen(*state, list);
+    RestoreConversationBox(*state, list);
 }
 
 void SwapDisc(int32_t nodeId, int32_t locationId, int32_t viewPointId, int32_t viewId, KVVariable* variable,

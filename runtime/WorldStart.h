@@ -9,6 +9,8 @@
 // (1) A game is resumed when the game-state holder holds a state record that
 //     names a node, location, view point and view; those ids then replace
 //     the ones asked for.
+//     A resumed game's view starts its movie at the saved time, and the
+//     request carries the record's activation mode as its transition code.
 // (2) The HoldEvent posted for a resumed start carries the marker 1 as its
 //     object: the holder only compares it with null, nothing reads through it.
 // (3) An id that finds no object leaves that level without a runtime object.
@@ -27,9 +29,10 @@ int32_t DiscTransitionCode(int32_t value);
 // objects with a pending disc request.
 void StartAtView(int32_t nodeId, int32_t locationId, int32_t viewPointId, int32_t viewId, EventQueue& queue);
 
-// Posts into list the objects a game shows besides its place: icons and
-// inventory always; players, timers, evidence, hints, caption, flashlight,
-// backdrop and layout only when resumed.
+// Applies the preferences, then posts into list the objects a game shows
+// besides its place: icons and inventory always; players, timers, evidence,
+// hints, caption, flashlight, backdrop, layout and the open conversation box
+// only when resumed.
 void RestoreRuntimeState(EventQueue& list, bool resumed);
 
 // Restarts play at the ids after a disc change, with the transition the

@@ -39,11 +39,7 @@ protected:
         Start();
         ASSERT_TRUE(StartUntil("PlayIntro"));
         fHost->Script().SetQuitWhenEmpty(false);
-        GameFlowHooks hooks;
-        hooks.fMakeTitleObject = [this](KVTitle& title) -> RuntimeObject* {
-            return new FakeObject(fTrace, kTitleKind, title.fID);
-        };
-        hooks.fMakeMainMenu = [this]() -> RuntimeObject* { return new FakeObject(fTrace, kMainMenuKind, 1); };
+        GameFlowHooks hooks = FakeTitleAndMenuHooks(fTrace);
         hooks.fRequestDisc = [this](MediaSettings&, int32_t disc) {
             fPrompted.push_back(disc);
             return fDiscAnswer;

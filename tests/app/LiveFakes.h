@@ -1,12 +1,15 @@
 #pragma once
 
 // Recording objects made live on a started application: posted with their
-// activation and delivered by one input turn.
+// activation and delivered by one input turn; and the game flow's title
+// object and main menu made as recording objects.
 
 #include <cstdint>
 #include <optional>
 
 #include "app/Application.h"
+#include "app/GameFlow.h"
+#include "content/KVTitle.h"
 #include "core/Rect.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -17,4 +20,17 @@ inline runtime_fixtures::FakeObject* MakeLiveFake(Application& application, runt
     application.RunQueue()->PostAttach(object);
     application.ProcessEventQueue();
     return object;
+}
+
+// Hooks whose title object and main menu are recording objects; the disc
+// prompt is left to the caller.
+inline GameFlowHooks FakeTitleAndMenuHooks(runtime_fixtures::Trace& trace) {
+    GameFlowHooks hooks;
+    hooks.fMakeTitleObject = [&trace](KVTitle& title) -> RuntimeObject* {
+        return new runtime_fixtures::FakeObject(trace, kTitleKind, title.fID);
+    };
+    hooks.fMakeMainMenu = [&trace]() -> RuntimeObject* {
+        return new runtime_fixtures::FakeObject(trace, kMainMenuKind, 1);
+    };
+    return hooks;
 }

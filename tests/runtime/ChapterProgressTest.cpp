@@ -5,17 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVEnabled.h"
+#include "content/KVGameState.h"
+#include "content/KVSavedStateRecords.h"
 #include "content/KVVariable.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/AddressPages.h"
 #include "runtime/ChapterCallouts.h"
+#include "runtime/GameStateHolder.h"
 #include "runtime/VaskelVariables.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
@@ -277,6 +282,84 @@ TEST_F(VaskelEmailTest, AGateVariableSetKeepsTheEmail)
     EXPECT_EQ(fSent->GetBoolean(), 0);
 }
 
+// The rule adds its e-mail to the open game's mail once, and only then.
+class VaskelEmailStateTest : public VaskelEmailTest {
+protected:
+    VaskelEmailStateTest()
+    {
+        auto* const asset = new KVAssetRef();
+        asset->fID = kVaskelEmailAsset;
+        Add(asset);
+        fEmail = ObjectRef<KVEmail>(new KVEmail(), kAdoptRef);
+        fDatabase->StateStore().AddObject(fEmail.Get(), 1, 0);
+        fState = ObjectRef<KVGameState>(new KVGameState(), kAdoptRef);
+        fState->SetEmailId(fEmail->fID);
+        fHolder.SetDefinition(fState.Get(), 0);
+        fWorld.fContext.fGameStateHolder = &fHolder;
+    }
+    ~VaskelEmailStateTest() override { fHolder.Release(); }
+    std::vector<int32_t> Mail()
+    {
+        std::vector<int32_t> ids;
+        for (Position p = fEmail->Items().FirstPosition(); p != fEmail->Items().EndPosition();
+             p = fEmail->Items().NextPosition(p)) {
+            ids.push_back(*fEmail->Items().RefAtPosition(p));
+        }
+        return ids;
+    }
+
+    runtime_fixtures::RuntimeWorld fWorld;
+    GameStateHolder fHolder;
+    ObjectRef<KVEmail> fEmail;
+    ObjectRef<KVGameState> fState;
+};
+
+TEST_F(VaskelEmailStateTest, TheEmailReachesTheGameStateOnce)
+{
+    UpdateVaskelVariable(fLine[19]);
+    EXPECT_EQ(Mail(), std::vector<int32_t>{kVaskelEmailAsset});
+    UpdateVaskelVariable(fLine[19]);
+    EXPECT_EQ(Mail(), std::vector<int32_t>{kVaskelEmailAsset}) << "the sent flag keeps it from coming twice";
+}
+
+TEST_F(VaskelEmailStateTest, AGateVariableSetAddsNoMail)
+{
+    fGate->SetBoolean(1);
+    UpdateVaskelVariable(fLine[19]);
+    EXPECT_EQ(Mail(), std::vector<int32_t>{});
+}
+
+struct EmailAddCase {
+    const char* name;
+    bool stored;  // the asset exists
+    bool record;  // the state record names an e-mail list
+    std::vector<int32_t> mail;
+};
+
+class EmailAddTest : public VaskelEmailStateTest, public testing::WithParamInterface<EmailAddCase> {};
+
+TEST_P(EmailAddTest, AddsAnExistingAssetToTheRecordsMail)
+{
+    const EmailAddCase& row = GetParam();
+    const int32_t id = row.stored ? kVaskelEmailAsset : kVaskelEmailAsset + 1;
+    if (!row.record) fState->SetEmailId(0);
+    AddEmailToGameState(fHolder, id);
+    EXPECT_EQ(Mail(), row.mail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EmailAddTest,
+                         testing::Values(EmailAddCase{"Added", true, true, {kVaskelEmailAsset}},
+                                         EmailAddCase{"NoSuchAsset", false, true, {}},
+                                         EmailAddCase{"NoMailList", true, false, {}}),
+                         [](const testing::TestParamInfo<EmailAddCase>& info) { return std::string(info.param.name); });
+
+TEST_F(VaskelEmailStateTest, WithoutAStateRecordNothingIsAdded)
+{
+    fHolder.Release();
+    AddEmailToGameState(fHolder, kVaskelEmailAsset);
+    EXPECT_EQ(Mail(), std::vector<int32_t>{});
+}
+
 // --- Address pages.
 
 class AddressPagesTest : public testing::Test {
@@ -433,8 +516,11 @@ TEST_F(AddressArrowsTest, OnePageSwitchesNothing)
 
 TEST(BreakPointCallout, LetsTheProcessGoOn)
 {
+    std::ostringstream log;
+    std::streambuf* const before = std::clog.rdbuf(log.rdbuf());
     BreakPoint();
-    SUCCEED() << "the process was not stopped";
+    std::clog.rdbuf(before);
+    EXPECT_NE(log.str().find("break point"), std::string::npos) << "the break point is logged";
 }
 
 TEST(AssetTextIntoCallout, CopiesOnlyAnExistingAssetsText)

@@ -14,11 +14,14 @@
 
 #include "content/KVCharView.h"
 #include "content/KVConversation.h"
+#include "content/KVGameState.h"
+#include "content/KVSavedStateRecords.h"
 #include "media/ElementEntry.h"
 #include "media/TextListBox.h"
 #include "runtime/CarriedItem.h"
 #include "runtime/DialogGraphics.h"
 #include "runtime/GadgetServices.h"
+#include "runtime/GameStateHolder.h"
 #include "runtime/TopicItem.h"
 #include "tests/runtime/PanelFixtures.h"
 
@@ -47,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"NarrowerByThreeRoundsTowardZero", Rect(200, 100, 257, 200), 60, 199},
                       PlaceCase{"NearTheLeftEdge", Rect(0, 100, 40, 200), 200, 20},
                       PlaceCase{"NearTheRightEdge", Rect(580, 100, 640, 200), 200, 420},
+                      PlaceCase{"EndingAtTheRightEdgeStays", Rect(500, 100, 620, 200), 120, 500},
+                      PlaceCase{"OnePastTheRightEdgeMovesBack", Rect(501, 100, 621, 200), 120, 500},
+                      PlaceCase{"StartingAtTheLeftEdgeStays", Rect(20, 100, 140, 200), 120, 20},
+                      PlaceCase{"OnePastTheLeftEdgeMovesIn", Rect(19, 100, 139, 200), 120, 20},
+                      PlaceCase{"NegativeHalvingRoundsTowardZero", Rect(300, 100, 301, 200), 120, 241},
                       PlaceCase{"WiderThanTheLayoutStaysAtTheLeft", Rect(0, 100, 640, 200), 700, 20}),
     [](const auto& info) { return std::string(info.param.fName); });
 
@@ -318,6 +326,31 @@ TEST_F(ConversationBoxTest, NewTopicsLeaveOutTheDisabledOnes)
     EnabledStates* const before = InstallEnabledStates(&none);
     EXPECT_EQ(CountNewTopics(*box), 0);
     InstallEnabledStates(before);
+}
+
+// A topic the open game's history holds is not new; without a game state
+// every enabled topic is.
+TEST_F(ConversationBoxTest, TopicsInTheHistoryAreNotNew)
+{
+    ASSERT_TRUE(fDatabase->OpenState(GameDatabase::kModeReadWrite));
+    ObjectRef<KVConversationList> list = StoredList(3);
+    auto* const box = Live(new ConversationBox(list.Get(), Rect(300, 100, 340, 200)));
+    for (const int32_t id : fConversationIds) {
+        Live(new TopicItem(FindContent<KVConversation>(id, fDatabase.get()).Get(), 1));
+    }
+    ObjectRef<KVConversationHistory> history(new KVConversationHistory(), kAdoptRef);
+    fDatabase->StateStore().AddObject(history.Get(), 1, 0);
+    history->Add(ConversationVisit(fConversationIds[1], 1));
+    ObjectRef<KVGameState> state(new KVGameState(), kAdoptRef);
+    state->SetHistoryId(history->fID);
+    GameStateHolder holder;
+    holder.SetDefinition(state.Get(), 0);
+    fWorld->fContext.fGameStateHolder = &holder;
+
+    EXPECT_EQ(CountNewTopics(*box), 2);
+    holder.Release();
+    EXPECT_EQ(CountNewTopics(*box), 3);
+    fWorld->fContext.fGameStateHolder = nullptr;
 }
 
 // The start-up set-up loads the graphics, gives the screen's hit test the

@@ -5,6 +5,7 @@
 // table and the dispatcher.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventDispatcher.h"
 #include "screens/EventQueue.h"
+#include "screens/ScreenEvent.h"
 
 namespace runtime_fixtures {
 
@@ -187,5 +189,32 @@ public:
     RuntimeContextScope fScope;
     Point fPointer;
 };
+
+// The index-th object of kind that the pending disc request activates, or
+// null.
+inline RuntimeObject* FiledObject(int32_t kind, size_t index = 0)
+{
+    if (gPendingDiscRequest == nullptr) return nullptr;
+    for (ScreenEvent* const event : gPendingDiscRequest->fHeldEvents) {
+        RuntimeObject* const target = event->GetTarget();
+        if (event->GetKind() != kActivationEvent || target == nullptr || target->GetKind() != kind) continue;
+        if (index-- == 0) return target;
+    }
+    return nullptr;
+}
+
+// Deletes the pending disc request and ends the objects it would have
+// brought to life.
+inline void DropDiscRequest()
+{
+    if (gPendingDiscRequest == nullptr) return;
+    std::set<RuntimeObject*> made;
+    for (ScreenEvent* const event : gPendingDiscRequest->fHeldEvents) {
+        if (event->GetKind() == kActivationEvent && event->GetTarget() != nullptr) made.insert(event->GetTarget());
+    }
+    delete gPendingDiscRequest;
+    gPendingDiscRequest = nullptr;
+    for (RuntimeObject* const object : made) object->Destroy();
+}
 
 }  // namespace runtime_fixtures

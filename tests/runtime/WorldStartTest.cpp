@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,9 @@
 #include "app/Preferences.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
+#include "content/KVCharView.h"
+#include "content/KVIFaceLayout.h"
+#include "content/KVTrigger.h"
 #include "content/KVEnabled.h"
 #include "content/KVIcons.h"
 #include "content/KVNode.h"
@@ -26,8 +28,12 @@
 #include "runtime/GadgetServices.h"
 #include "runtime/GameStateHolder.h"
 #include "runtime/HintState.h"
+#include "runtime/InterfaceItem.h"
+#include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/Kind4Object.h"
 #include "screens/EnabledTable.h"
+#include "screens/ScreenManager.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/runtime/RecordingSession.h"
 #include "tests/runtime/RuntimeFixtures.h"
@@ -102,7 +108,7 @@ protected:
     }
     ~WorldStartTest() override
     {
-        DropRequest();
+        DropDiscRequest();
         fHolder.Release();
         fEnabled.Unload();
         ResetHints();
@@ -137,30 +143,6 @@ protected:
         }
         return filed;
     }
-    // The activated object of the request of kind, the index-th of them.
-    static RuntimeObject* FiledObject(int32_t kind, size_t index = 0)
-    {
-        if (gPendingDiscRequest == nullptr) return nullptr;
-        for (ScreenEvent* const event : gPendingDiscRequest->fHeldEvents) {
-            RuntimeObject* const target = event->GetTarget();
-            if (event->GetKind() != kActivationEvent || target == nullptr || target->GetKind() != kind) continue;
-            if (index-- == 0) return target;
-        }
-        return nullptr;
-    }
-    // Ends the objects the request would have brought to life, then the
-    // request.
-    static void DropRequest()
-    {
-        if (gPendingDiscRequest == nullptr) return;
-        std::set<RuntimeObject*> made;
-        for (ScreenEvent* const event : gPendingDiscRequest->fHeldEvents) {
-            if (event->GetKind() == kActivationEvent && event->GetTarget() != nullptr) made.insert(event->GetTarget());
-        }
-        ClearDiscRequest();
-        for (RuntimeObject* const object : made) object->Destroy();
-    }
-
     // The activations of the four levels of the place whose ids are given.
     static std::vector<Filed> PlaceEvents(int32_t node, int32_t location, int32_t viewPoint, int32_t view)
     {
@@ -225,68 +207,142 @@ TEST_F(WorldStartTest, IdsThatFindNothingLeaveTheirLevelEmpty)
     EXPECT_EQ(filed[1], (Filed{kActivationEvent, kViewKind, fView->fID, 0}));
 }
 
-// A saved game names its own place, a different one from the arguments.
-TEST_F(WorldStartTest, ResumedGameRestoresEachSavedPiece)
+// The objects a saved game names and its state record, held by the holder:
+// a place other than the start arguments, a looping player, a periodic timer,
+// the disabled inventory icon, three evidence icons, the hint list, the
+// flashlight and backdrop, a layout and a character view with a
+// conversation list.
+class ResumedStartTest : public WorldStartTest {
+protected:
+    ResumedStartTest() : fStageBounds(ViewStage().GetBounds()), fStageFill(ViewStage().GetFill())
+    {
+        fWorld.fContext.fScreenManager = &fScreen;
+        fWorld.fContext.fConversationParts.fBox = [this](KVConversationList& list, const Rect& anchor) {
+            fBoxAnchor = anchor;
+            return static_cast<RuntimeObject*>(fWorld.Make(kConversationBoxKind, list.fID));
+        };
+        Disable({{KVInventory::kClassId, fHiddenIcon->fID}, {KVActionIcon::kClassId, fHiddenAction->fID}});
+        fConversations = Add(new KVConversationList());
+        fCharView = Add(new KVCharView());
+        fCharView->SetConversationListId(static_cast<uint32_t>(fConversations->fID));
+        fCharView->SetBounds(IdRect(Rect(100, 200, 140, 260), 0));
+
+        fState->SetNodeId(fSavedNode->fID);
+        fState->SetLocationId(fSavedLocation->fID);
+        fState->SetViewPointId(fSavedViewPoint->fID);
+        fState->SetViewId(fSavedView->fID);
+        fState->SetDisc(3);
+        fState->SetActivationMode(2);
+        fState->SetViewMovie(fMusic->fID, 4200, 1);
+        fState->SetRunTriggerId(fHintTrigger->fID);
+        fState->SetRunActionListId(fHintList->fID);
+        fState->SetFocusHighlight(4);
+        fState->SetOpenLayoutId(fLayout->fID);
+        fState->SetOpenCharViewId(fCharView->fID);
+        List<int32_t> inventory;
+        inventory.Add(fHiddenIcon->fID);
+        fState->StoreInventoryIds(inventory);
+        List<TimedEntry> players;
+        players.Add(TimedEntry{fMusic->fID, 2500, 1});
+        fState->StorePlayingAssets(players);
+        List<TimedEntry> timers;
+        timers.Add(TimedEntry{7, 1500, 1});
+        fState->StoreTimers(timers);
+        List<FlaggedEntry> evidence;
+        evidence.Add(FlaggedEntry{fShownEvidence->fID, 1});
+        evidence.Add(FlaggedEntry{fKeptEvidence->fID, 0});
+        fState->StoreEvidenceEntries(evidence);
+        List<int32_t> detail;
+        detail.Add(fDetailEvidence->fID);
+        fState->StoreEvidenceIds(detail);
+        fState->SetFlags(KVGameState::Flags{{2, 1, 5}, 1, {10, 20, 30}});
+        fHolder.SetDefinition(fState.Get(), 0);
+    }
+    ~ResumedStartTest() override
+    {
+        DropDiscRequest();
+        fWorld.fContext.fScreenManager = nullptr;
+        // The view stage is the program's one: it is left as it was found.
+        ViewStage().SetBounds(fStageBounds);
+        ViewStage().SetFill(fStageFill);
+    }
+
+    void Start() { StartAtView(fNode->fID, fLocation->fID, fViewPoint->fID, fView->fID, fWorld.fQueue); }
+
+    const Rect fStageBounds;
+    const Paint fStageFill;
+    ScreenManager fScreen;
+    Rect fBoxAnchor;
+    ObjectRef<KVNode> fSavedNode = Add(new KVNode());
+    ObjectRef<KVLocaton> fSavedLocation = Add(new KVLocaton());
+    ObjectRef<KVViewPoint> fSavedViewPoint = Add(new KVViewPoint());
+    ObjectRef<KVView> fSavedView = Add(new KVView());
+    ObjectRef<KVAssetRef> fMusic = Add(new KVAssetRef());
+    ObjectRef<KVEvidenceIcon> fShownEvidence = Add(new KVEvidenceIcon());
+    ObjectRef<KVEvidenceIcon> fKeptEvidence = Add(new KVEvidenceIcon());
+    ObjectRef<KVEvidenceIcon> fDetailEvidence = Add(new KVEvidenceIcon());
+    ObjectRef<KVIFaceLayout> fLayout = Add(new KVIFaceLayout());
+    ObjectRef<KVTrigger> fHintTrigger = Add(new KVTrigger());
+    ObjectRef<KVActionList> fHintList = Add(new KVActionList());
+    ObjectRef<KVConversationList> fConversations;
+    ObjectRef<KVCharView> fCharView;
+    ObjectRef<KVGameState> fState{new KVGameState(), kAdoptRef};
+};
+
+// The saved place replaces the arguments; the request carries the record's
+// activation mode as its transition code, not its disc; the view starts its
+// movie at the saved time.
+TEST_F(ResumedStartTest, TheSavedPlaceIsFiledWithTheRecordsTransitionCode)
 {
-    Disable({{KVInventory::kClassId, fHiddenIcon->fID}, {KVActionIcon::kClassId, fHiddenAction->fID}});
-    ObjectRef<KVNode> node = Add(new KVNode());
-    ObjectRef<KVLocaton> location = Add(new KVLocaton());
-    ObjectRef<KVViewPoint> viewPoint = Add(new KVViewPoint());
-    ObjectRef<KVView> view = Add(new KVView());
-    ObjectRef<KVAssetRef> music = Add(new KVAssetRef());
-    ObjectRef<KVEvidenceIcon> shownEvidence = Add(new KVEvidenceIcon());
-    ObjectRef<KVEvidenceIcon> keptEvidence = Add(new KVEvidenceIcon());
-    ObjectRef<KVEvidenceIcon> detailEvidence = Add(new KVEvidenceIcon());
-
-    ObjectRef<KVGameState> state(new KVGameState(), kAdoptRef);
-    state->SetNodeId(node->fID);
-    state->SetLocationId(location->fID);
-    state->SetViewPointId(viewPoint->fID);
-    state->SetViewId(view->fID);
-    state->SetDisc(3);
-    state->SetFocusHighlight(4);
-    List<int32_t> inventory;
-    inventory.Add(fHiddenIcon->fID);
-    state->StoreInventoryIds(inventory);
-    List<TimedEntry> players;
-    players.Add(TimedEntry{music->fID, 2500, 1});
-    state->StorePlayingAssets(players);
-    List<TimedEntry> timers;
-    timers.Add(TimedEntry{7, 1500, 1});
-    state->StoreTimers(timers);
-    List<FlaggedEntry> evidence;
-    evidence.Add(FlaggedEntry{shownEvidence->fID, 1});
-    evidence.Add(FlaggedEntry{keptEvidence->fID, 0});
-    state->StoreEvidenceEntries(evidence);
-    List<int32_t> detail;
-    detail.Add(detailEvidence->fID);
-    state->StoreEvidenceIds(detail);
-    KVGameState::Flags flags{{2, 1, 5}, 0, {10, 20, 30}};
-    state->SetFlags(flags);
-    fHolder.SetDefinition(state.Get(), 0);
-
-    StartAtView(fNode->fID, fLocation->fID, fViewPoint->fID, fView->fID, fWorld.fQueue);
+    Start();
 
     ASSERT_EQ(fWorld.fQueue.Count(), 1u);
     ASSERT_EQ(fWorld.fQueue.EventAt(0)->GetKind(), kHoldEvent);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(static_cast<HoldEvent*>(fWorld.fQueue.EventAt(0))->HeldObject()), 1u);
     ASSERT_NE(gPendingDiscRequest, nullptr);
-    EXPECT_EQ(gPendingDiscRequest->fDiscNumber, 3);
+    EXPECT_EQ(gPendingDiscRequest->fDiscNumber, 2);
+    EXPECT_EQ(gPendingDiscRequest->fReloadSource, nullptr);
+    for (const int32_t id : gPendingDiscRequest->fStates) EXPECT_EQ(id, 0);
+    const std::vector<Filed> filed = FiledEvents();
+    ASSERT_GE(filed.size(), 4u);
+    EXPECT_EQ(std::vector<Filed>(filed.begin(), filed.begin() + 4),
+              PlaceEvents(fSavedNode->fID, fSavedLocation->fID, fSavedViewPoint->fID, fSavedView->fID));
+    const auto* const view = dynamic_cast<Kind4Object*>(FiledObject(kViewKind));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->HasResumeTime());
+    EXPECT_EQ(view->ResumeTime().Value(), 4200u);
+}
 
-    std::vector<Filed> expected = PlaceEvents(node->fID, location->fID, viewPoint->fID, view->fID);
+// Every object the saved game names is filed, in the restore's order: the
+// layout, the player and the timer first, the box last.
+TEST_F(ResumedStartTest, EverySavedObjectIsFiledInOrder)
+{
+    Start();
+
+    std::vector<Filed> expected =
+        PlaceEvents(fSavedNode->fID, fSavedLocation->fID, fSavedViewPoint->fID, fSavedView->fID);
+    expected.push_back({kActivationEvent, kInterfaceLayoutKind, fLayout->fID, 0});
     expected.push_back({kActivationEvent, kAssetPlayerKind, 0, 0});
     expected.push_back({kActivationEvent, kActionRunnerKind, 0, 0});
     const std::vector<Filed> icons = IconEvents(fHiddenIcon->fID);
     expected.insert(expected.end(), icons.begin(), icons.end());
-    expected.push_back({kActivationEvent, kEvidenceIconKind, shownEvidence->fID, 0});
-    expected.push_back({kCommandEvent, kEvidenceIconKind, shownEvidence->fID, 1});
-    expected.push_back({kActivationEvent, kEvidenceIconKind, keptEvidence->fID, 0});
-    expected.push_back({kActivationEvent, kEvidenceIconKind, detailEvidence->fID, 0});
+    expected.push_back({kActivationEvent, kEvidenceIconKind, fShownEvidence->fID, 0});
+    expected.push_back({kCommandEvent, kEvidenceIconKind, fShownEvidence->fID, 1});
+    expected.push_back({kActivationEvent, kEvidenceIconKind, fKeptEvidence->fID, 0});
+    expected.push_back({kActivationEvent, kEvidenceIconKind, fDetailEvidence->fID, 0});
+    expected.push_back({kActivationEvent, kConversationBoxKind, fConversations->fID, 0});
     EXPECT_EQ(FiledEvents(), expected);
+}
+
+// The player resumes the saved asset at its time and loops; the timer starts
+// again with the time it had left and stays periodic.
+TEST_F(ResumedStartTest, PlayersAndTimersGoOnFromTheirSavedTimes)
+{
+    Start();
 
     const auto* const player = dynamic_cast<AssetPlayerObject*>(FiledObject(kAssetPlayerKind));
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->Asset(), music.Get());
+    EXPECT_EQ(player->Asset(), fMusic.Get());
     EXPECT_EQ(player->LoopFlag(), 1);
     EXPECT_EQ(player->ResumeTime().Value(), 2500u);
     const auto* const runner = dynamic_cast<ActionRunner*>(FiledObject(kActionRunnerKind));
@@ -294,7 +350,16 @@ TEST_F(WorldStartTest, ResumedGameRestoresEachSavedPiece)
     ASSERT_NE(runner->GetAction(), nullptr);
     EXPECT_EQ(runner->GetAction()->GetTimerId(), 7);
     EXPECT_EQ(runner->GetAction()->GetTimerVerb(), 0) << "a saved timer starts again";
+    EXPECT_TRUE(runner->GetAction()->IsTimerPeriodic());
     EXPECT_EQ(runner->GetAction()->GetTimerDuration().Value(), 1500u);
+}
+
+// The evidence icons come back in their modes, the detail open for the shown
+// one, and the shown list is emptied.
+TEST_F(ResumedStartTest, EvidenceComesBackInItsModes)
+{
+    Start();
+
     const int32_t modes[] = {0, 0, 1};
     for (size_t i = 0; i < 3; ++i) {
         const auto* const icon = dynamic_cast<EvidenceIconObject*>(FiledObject(kEvidenceIconKind, i));
@@ -303,8 +368,18 @@ TEST_F(WorldStartTest, ResumedGameRestoresEachSavedPiece)
     }
     EXPECT_TRUE(IsEvidenceDetailOpen());
     List<FlaggedEntry> left;
-    state->LoadEvidenceEntries(left);
+    fState->LoadEvidenceEntries(left);
     EXPECT_EQ(left.Count(), 0u) << "the shown evidence list is emptied";
+}
+
+// The hint list holds the saved trigger and action list, the glow value comes
+// back, and the flashlight takes the first three screen bytes.
+TEST_F(ResumedStartTest, HintsAndFlashlightTakeTheSavedValues)
+{
+    Start();
+
+    EXPECT_EQ(HintTriggerId(), fHintTrigger->fID);
+    EXPECT_EQ(HintActionListId(), fHintList->fID);
     EXPECT_EQ(HintCounter(), 4);
     int32_t beam = -1;
     int32_t lamp = -1;
@@ -314,6 +389,82 @@ TEST_F(WorldStartTest, ResumedGameRestoresEachSavedPiece)
     EXPECT_EQ(lamp, 1);
     EXPECT_EQ(shade, 5);
 }
+
+struct BackdropCase {
+    uint8_t fTintOn;
+    bool fBackdrop;
+};
+
+class ResumedBackdropTest : public ResumedStartTest, public testing::WithParamInterface<BackdropCase> {};
+
+// The fourth screen byte decides between the saved colour and no backdrop,
+// whatever backdrop the screen had before.
+TEST_P(ResumedBackdropTest, TheFourthScreenByteChoosesTheBackdrop)
+{
+    fScreen.SetBackdropColour(Color(1, 2, 3));
+    KVGameState::Flags flags = fState->GetFlags();
+    flags.fTintOn = GetParam().fTintOn;
+    fState->SetFlags(flags);
+    Start();
+
+    EXPECT_EQ(fScreen.HasBackdrop(), GetParam().fBackdrop);
+    if (GetParam().fBackdrop) EXPECT_EQ(fScreen.BackdropColour(), Color(10, 20, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(TintFlags, ResumedBackdropTest,
+                         testing::Values(BackdropCase{1, true}, BackdropCase{7, true}, BackdropCase{0, false}));
+
+// The saved layout comes back as the view's layout, and the box opens over
+// the character view whose conversation was open.
+TEST_F(ResumedStartTest, TheLayoutAndTheOpenConversationComeBack)
+{
+    Start();
+
+    const auto* const layout = dynamic_cast<InterfaceLayoutObject*>(FiledObject(kInterfaceLayoutKind));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->GetDefinition(), fLayout.Get());
+    EXPECT_EQ(layout->FixedKey(), 1u);
+    EXPECT_EQ(layout->BaseKey(), InterfaceItem::kViewLayerKey);
+    ASSERT_NE(FiledObject(kConversationBoxKind), nullptr);
+    EXPECT_EQ(fBoxAnchor, Rect(100, 200, 140, 260));
+}
+
+// A saved character view without a conversation list, or none at all, opens
+// no box; the rest is restored as before.
+TEST_F(ResumedStartTest, NoBoxWithoutASavedConversation)
+{
+    ObjectRef<KVCharView> silent = Add(new KVCharView());
+    for (const int32_t id : {silent->fID, 0}) {
+        fState->SetOpenCharViewId(id);
+        Start();
+        EXPECT_EQ(FiledObject(kConversationBoxKind), nullptr) << "char view " << id;
+        EXPECT_NE(FiledObject(kInterfaceLayoutKind), nullptr) << "char view " << id;
+        DropDiscRequest();
+        fWorld.fQueue.DeleteAll();
+    }
+}
+
+class StartPreferencesTest : public ResumedStartTest, public testing::WithParamInterface<bool> {};
+
+// Both a new and a resumed start apply the preferences: the screen is laid
+// out for captions on or off, as the evidence strip's height shows (422 with
+// captions, 418 without).
+TEST_P(StartPreferencesTest, EitherStartAppliesTheCaptioningPreference)
+{
+    const bool captions = GetParam();
+    for (const bool resumed : {true, false}) {
+        if (!resumed) fHolder.Release();
+        fScreen.ApplyCaptionSetting(!captions, fWorld.fQueue);
+        fWorld.fQueue.DeleteAll();
+        fPreferences.SetClosedCaptioning(captions);
+        Start();
+        EXPECT_EQ(fScreen.Strip(5).fOrigin.y, captions ? 422 : 418) << "resumed " << resumed;
+        DropDiscRequest();
+        fWorld.fQueue.DeleteAll();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Captioning, StartPreferencesTest, testing::Bool());
 
 // A state record without a whole place resumes nothing: the arguments stand.
 TEST_F(WorldStartTest, StateWithoutAWholePlaceStartsAtTheArguments)
@@ -396,7 +547,7 @@ TEST_F(WorldStartTest, ChangesHideTheHintIconAndShowAnInventoryInView)
     expected.push_back({kCommandEvent, kLowerGadgetPanelKind, 602, 1});
     EXPECT_EQ(FiledEvents(), expected);
     EXPECT_EQ(fGadgets.fShown, (std::vector<std::pair<int32_t, bool>>{{kLowerGadgetPanelKind, true}}));
-    DropRequest();
+    DropDiscRequest();
     fWorld.fQueue.DeleteAll();
 
     StartAtView(fNode->fID, fLocation->fID, fViewPoint->fID, fView->fID, fWorld.fQueue);

@@ -120,11 +120,12 @@ TEST_F(TestTitleFilesTest, BothFilesHoldTogetherAndTheContentHoldsTheDescription
     std::string message;
     ASSERT_EQ(MakeTestTitle(Description("harbours.ini", kHarbours), fFolder / "out", message), 0) << message;
 
-    for (const char* name : {kTestTitleContentFile, kTestTitleStateFile}) {
+    for (const char* name : {kTestTitleContentFile, kTestTitleStateFile, kTestTitleSavedGameFile}) {
         const std::vector<uint8_t> bytes = Bytes(name);
         ASSERT_FALSE(bytes.empty()) << name;
         EXPECT_THAT(DatabaseCheck::CheckBytes(bytes), ::testing::IsEmpty()) << name;
     }
+    EXPECT_EQ(Bytes(kTestTitleSavedGameFile), Bytes(kTestTitleStateFile)) << "the saved game holds the saved state";
 
     int32_t failure = -1;
     const DatabaseSummary content = SummarizeBytes(Bytes(kTestTitleContentFile), failure);
@@ -158,9 +159,11 @@ TEST_F(TestTitleFilesTest, FilesThatAreThereAreReplaced) {
 
     std::ofstream(fFolder / "out" / kTestTitleContentFile, std::ios::binary | std::ios::app) << "left over";
     std::ofstream(fFolder / "out" / kTestTitleStateFile, std::ios::binary | std::ios::trunc) << "not a database";
+    std::ofstream(fFolder / "out" / kTestTitleSavedGameFile, std::ios::binary | std::ios::trunc) << "an old game";
     ASSERT_EQ(MakeTestTitle(description, fFolder / "out", message), 0) << message;
     EXPECT_EQ(BytesBesidesTheClock(kTestTitleContentFile), content);
     EXPECT_EQ(BytesBesidesTheClock(kTestTitleStateFile), state);
+    EXPECT_EQ(BytesBesidesTheClock(kTestTitleSavedGameFile), state);
 }
 
 // Beside the databases lie the views' pictures, which the engine's own
@@ -744,6 +747,17 @@ TEST_F(TestTitleFilesTest, TheTestTitlesSavedStateNamesItsObjects) {
         EXPECT_EQ(state->GetViewMovieTime(), 1500u);
         // Every activation fires its Object Activation triggers.
         EXPECT_EQ(state->GetActivationMode(), 0);
+        // The hint list, its glow, the caption typing and the tint.
+        ObjectRef<KVTrigger> hintTrigger = FindContent<KVTrigger>(state->GetRunTriggerId(), &database);
+        ObjectRef<KVActionList> hints = FindContent<KVActionList>(state->GetRunActionListId(), &database);
+        ASSERT_FALSE(hintTrigger.IsNull());
+        ASSERT_FALSE(hints.IsNull());
+        EXPECT_EQ(hintTrigger->GetActionListId(), hints->fID);
+        EXPECT_EQ(state->GetFocusHighlight(), 2);
+        EXPECT_EQ(state->GetTypistValue(), 2u);
+        const KVGameState::Flags& flags = state->GetFlags();
+        EXPECT_EQ(flags.fTintOn, 1);
+        EXPECT_EQ(std::vector<int>(std::begin(flags.fTint), std::end(flags.fTint)), (std::vector<int>{10, 20, 30}));
 
         List<TimedEntry> playing;
         state->LoadPlayingAssets(playing);

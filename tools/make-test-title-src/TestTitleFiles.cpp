@@ -32,7 +32,7 @@ bool FreshFiles(const std::filesystem::path& folder, std::string& message) {
         message = folder.string() + ": " + error.message();
         return false;
     }
-    for (const char* name : {kTestTitleContentFile, kTestTitleStateFile}) {
+    for (const char* name : {kTestTitleContentFile, kTestTitleStateFile, kTestTitleSavedGameFile}) {
         std::filesystem::remove(folder / name, error);
         if (error) {
             message = "cannot replace " + (folder / name).string() + ": " + error.message();
@@ -40,6 +40,15 @@ bool FreshFiles(const std::filesystem::path& folder, std::string& message) {
         }
     }
     return true;
+}
+
+// The saved game: the saved state as the game database wrote it.
+bool WriteSavedGame(const std::filesystem::path& folder, std::string& message) {
+    std::error_code error;
+    std::filesystem::copy_file(folder / kTestTitleStateFile, folder / kTestTitleSavedGameFile,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) message = "cannot write " + (folder / kTestTitleSavedGameFile).string() + ": " + error.message();
+    return !error;
 }
 
 // The description gives an action's record as the file holds it, each field
@@ -85,7 +94,7 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
         return failed;
     }
     if (!written) return CNeoFailure::kBadData;
-    const bool media = WriteViewPictures(folder, message) && WriteViewMovie(folder, message) &&
+    const bool media = WriteSavedGame(folder, message) && WriteViewPictures(folder, message) && WriteViewMovie(folder, message) &&
                        WriteNavBeep(folder, message) && WriteMenuMedia(folder, message) &&
                        WritePanelMedia(folder, message) && WriteBinocularMedia(folder, message) &&
                        WriteConversationMedia(folder, message);

@@ -3,9 +3,10 @@
 //
 //   make-test-title [--description FILE] OUTDIR
 //
-// writes OUTDIR/Kestro.hdb and OUTDIR/Kestro.gam, replacing them; FILE
-// defaults to tools/test-title/test-title.ini of the source tree. Exit codes
-// and messages as every program's (host/CommandLine.h).
+// writes OUTDIR/Kestro.hdb, OUTDIR/Kestro.gam and the saved game
+// OUTDIR/Pier.gam, replacing them; FILE defaults to
+// tools/test-title/test-title.ini of the source tree. Exit codes and messages
+// as every program's (host/CommandLine.h).
 
 #include <string>
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: make-test-title [--description FILE] OUTDIR\n"
-    "  writes OUTDIR/Kestro.hdb and OUTDIR/Kestro.gam from FILE\n"
+    "  writes OUTDIR/Kestro.hdb, OUTDIR/Kestro.gam and OUTDIR/Pier.gam from FILE\n"
     "  (default: " KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini)\n"
     "       make-test-title --help | --version\n";
 
