@@ -267,7 +267,11 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     // play one after the other on the manual clock; after the last the
     // topic hears back, the pier is given back unchanged and the topic is
     // now in the game's conversation history.
-    ASSERT_TRUE(player.Play(std::vector<Step>(topic, click), &error)) << error;
+    const auto wait = std::find_if(topic, click, [](const Step& step) { return step.kind == Step::Kind::Wait; });
+    ASSERT_NE(wait, click);
+    ASSERT_TRUE(player.Play(std::vector<Step>(topic, wait), &error)) << error;
+    EXPECT_NE(table.FirstOfKind(kAssetSequenceKind), nullptr) << "the clips wait for the clock";
+    ASSERT_TRUE(player.Play(std::vector<Step>(wait, click), &error)) << error;
     EXPECT_TRUE(InOrder(trace, {{kMouseDownEvent, kTopicItemKind, tideId},
                                 {kCommandEvent, kConversationBoxKind, box->GetObjectId()},
                                 {kActivationEvent, kAssetSequenceKind, 0},
