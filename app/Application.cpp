@@ -18,6 +18,7 @@
 #include "runtime/CalloutServices.h"
 #include "runtime/CharacterObject.h"
 #include "runtime/ConversationBox.h"
+#include "runtime/TopicItem.h"
 #include "runtime/EmotionIconObject.h"
 #include "runtime/EnableAction.h"
 #include "runtime/EvidenceIconObject.h"
@@ -99,6 +100,9 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     };
     fRuntimeContext.fConversationParts.fBox = [](KVConversationList& list, const Rect& anchor) -> RuntimeObject* {
         return new ConversationBox(&list, anchor);
+    };
+    fRuntimeContext.fConversationParts.fTopicItem = [](KVConversation& conversation, int32_t listed) -> RuntimeObject* {
+        return new TopicItem(&conversation, listed);
     };
     fRuntimeContext.fViewParts.fNav = [](KVNav& nav) -> RuntimeObject* { return new NavObject(&nav); };
     fRuntimeContext.fViewParts.fExplorable = [](KVExplorable& explorable) -> RuntimeObject* {

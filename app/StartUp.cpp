@@ -20,6 +20,7 @@
 #include "platform/SystemInfo.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/CursorObject.h"
+#include "runtime/DialogGraphics.h"
 #include "runtime/InterfaceCalloutBodies.h"
 #include "screens/GameMessages.h"
 #include "app/GameWindow.h"
@@ -176,6 +177,7 @@ void Application::BuildStartSteps() {
              hooks.fApplicationCursor = app.Cursor();
              screen.SetHooks(std::move(hooks));
              app.RuntimeObjects()->SetConversationBoxAreas(&screen);
+             screen.SetPanelTextSetUp([&screen] { return SetupPanelTextGroups(screen); });
              return Go(screen.Attach(app.MainWindow()));
          }},
         {"SetCursor",

@@ -8,18 +8,28 @@
 #include "app/Application.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
+#include "core/Color.h"
+#include "core/Font.h"
+#include "core/LayoutConstants.h"
 #include "core/MessageBox.h"
 #include "core/Paint.h"
 #include "media/AssetPlaying.h"
 #include "media/DisplayElement.h"
+#include "media/ElementEntry.h"
+#include "media/TextListBox.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/TopicItem.h"
 #include "screens/GameMessages.h"
+#include "screens/ScreenManager.h"
 
 namespace {
 
 constexpr int32_t kDialogGraphicSlots = 11;
 constexpr uint32_t kDialogGraphicsMessage = 15;
 constexpr int32_t kBlendedGraphics[] = {3, 4};
+constexpr int32_t kTopicFontSize = 12;
+// The raised topics' text colour.
+constexpr Color kRaisedTopicsText(46, 107, 140);
 
 std::array<DisplayElement*, kDialogGraphicSlots>& DialogGraphicsTable()
 {
@@ -74,8 +84,38 @@ DisplayElement* GetDialogGraphic8() { return DialogGraphic(8); }
 
 void DeleteDialogGraphics()
 {
+    // The topic lists outlive the run's graphics: they let go of them, and
+    // of their lines, before the graphics go.
+    for (TextListBox* const list : {NewTopicsList(), RaisedTopicsList()}) {
+        list->DeleteAll();
+        list->SetBackground(ElementEntry());
+        list->SetScrollBar(nullptr, Point(), nullptr);
+        list->SetArrows(nullptr, Point(), nullptr, Point(), nullptr, nullptr);
+    }
     for (DisplayElement*& graphic : DialogGraphicsTable()) {
         delete graphic;
         graphic = nullptr;
     }
+}
+
+bool SetupPanelTextGroups(ScreenManager& screen)
+{
+    if (!LoadDialogGraphics()) return false;
+    screen.SetBoxGraphicFrames(DialogGraphic(3)->GetBounds(), DialogGraphic(6)->GetBounds());
+    Font font;
+    if (!font.SetKind(Font::kCourierNewKind, kTopicFontSize, false, false, 0)) return false;
+    struct TopicListLook {
+        TextListBox* fList;
+        Color fText;
+        Color fSecond;
+    };
+    const TopicListLook looks[] = {{NewTopicsList(), kBoxTextGrey, Color::FromStandard(0)},
+                                   {RaisedTopicsList(), kRaisedTopicsText, kBoxTextBlue}};
+    for (const TopicListLook& look : looks) {
+        look.fList->SetFont(font);
+        look.fList->SetAlignment(0);
+        look.fList->SetColors(look.fText, look.fSecond, look.fList->HighlightTextColor(),
+                              look.fList->HighlightBackgroundColor());
+    }
+    return true;
 }

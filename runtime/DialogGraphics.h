@@ -13,6 +13,7 @@
 
 class AssetPlayers;
 class DisplayElement;
+class ScreenManager;
 struct MediaSettings;
 
 // The asset ids of the pictures, in the order of their numbers.
@@ -31,5 +32,12 @@ bool LoadDialogGraphics();
 // The picture of that number; null before it is made or for another number.
 DisplayElement* DialogGraphic(int32_t number);
 DisplayElement* GetDialogGraphic8();
-// Deletes every picture made.
+// Deletes every picture made, after the two topic lists have let go of
+// them and of their lines.
 void DeleteDialogGraphics();
+// The conversation box's set-up at start-up: loads the dialog graphics
+// through the running context, gives the screen's hit test the frames of
+// the box (graphic 3) and of its scroll track (graphic 6), then gives both
+// topic lists their font and colours; false when a graphic cannot be made or
+// the font cannot be set.
+bool SetupPanelTextGroups(ScreenManager& screen);

@@ -478,7 +478,7 @@ public:
     // The topic id of the current topic list's line under the point; 0
     // without one.
     int32_t ItemAtForRelease(const Point& point) override;
-    int32_t ItemAtForPress(const Point&) override { return 0; }
+    int32_t ItemAtForPress(const Point& point) override;
     int32_t ItemAt(const Point& point) override;
     bool InBoxFrame(const Point& point) override;
     bool InBoxRightTab(const Point& point) override;

@@ -86,4 +86,6 @@ void ScreenManager::ShowMark(ConversationBoxParts& box, int32_t show)
 
 int32_t ScreenManager::ItemAt(const Point& point) { return TopicAt(fListLayer.CurrentList(), point); }
 
+int32_t ScreenManager::ItemAtForPress(const Point& point) { return TopicAt(fListLayer.CurrentList(), point); }
+
 int32_t ScreenManager::ItemAtForRelease(const Point& point) { return TopicAt(fListLayer.CurrentList(), point); }

@@ -1,11 +1,13 @@
-// The game on the test title from start to a click, headless on the manual
-// clock, played from tests/app/end-to-end.script: real start-up opens on the
-// main menu, whose New game button opens a new game, whose title's Object
-// Activation turns the player to the pier facing north; a press and release
-// on the bollard fires its Mouse Click trigger,
-// whose Set View turns the player to the lighthouse. The same frames come
-// from the script played into the application and from the program run on
-// it (the ctest kestro_end_to_end_on_the_test_title names its shots folder).
+// The game on the test title from start to a talk and a click, headless on
+// the manual clock, played from tests/app/end-to-end.script: real start-up
+// opens on the main menu, whose New game button opens a new game, whose
+// title's Object Activation turns the player to the pier facing north; a
+// click on the harbour master opens his conversation box, a click on the
+// tide topic's line plays its clips to the end and gives the pier back; a
+// press and release on the bollard fires its Mouse Click trigger, whose Set
+// View turns the player to the lighthouse. The same frames come from the
+// script played into the application and from the program run on it (the
+// ctest kestro_end_to_end_on_the_test_title names its shots folder).
 
 #include <gtest/gtest.h>
 
@@ -17,15 +19,21 @@
 #include <vector>
 
 #include "content/EventArgs.h"
+#include "content/KVConversation.h"
+#include "content/KVGameState.h"
+#include "content/KVSavedStateRecords.h"
 #include "content/KVTrigger.h"
 #include "content/KVView.h"
 #include "host/PngFile.h"
 #include "host/quickdraw/PictReader.h"
 #include "host/raster/PixelBuffer.h"
+#include "media/TextListBox.h"
 #include "platform/QuickTimeMovies.h"
 #include "program/Entry.h"
 #include "program/ScriptPlayer.h"
 #include "runtime/ExplorableAreaObject.h"
+#include "runtime/GameStateHolder.h"
+#include "runtime/TopicItem.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
@@ -39,11 +47,21 @@ constexpr const char* kEndToEndScript = KESTRO_SOURCE_DIR "/tests/app/end-to-end
 // frame's corner, the game's) coordinates.
 constexpr int32_t kPressX = 450;
 constexpr int32_t kPressY = 320;
+// Where the harbour master is clicked, and the tide topic's line in his box.
+constexpr int32_t kMasterX = 100;
+constexpr int32_t kMasterY = 230;
+constexpr int32_t kTopicX = 80;
+constexpr int32_t kTopicY = 311;
 
 // The frames, pinned: a 64-bit FNV-1a hash of every pixel's red, green and
-// blue bytes, row by row. The turned frame also shows the notebook that the
-// bollard's click opens: its caption strip's text under the view.
+// blue bytes, row by row. The talking frame shows the conversation box's
+// marker and the tide topic's line over the pier; the turned frame also
+// shows the notebook that the bollard's click opens: its caption strip's
+// text under the view.
 constexpr uint64_t kOpenedHash = 5575512540851105573ull;
+constexpr uint64_t kTalkingHash = 10063344916720944444ull;
+// The pier given back is the frame it opened on.
+constexpr uint64_t kListenedHash = kOpenedHash;
 constexpr uint64_t kTurnedHash = 15367177416511416274ull;
 
 uint64_t PixelHash(const kestro::host::RgbImage& image)
@@ -80,21 +98,36 @@ int64_t BandDifferences(const kestro::host::RgbImage& frame, const char* picture
     return differences;
 }
 
-// The two shots of the script: the pier on opening, the lighthouse after the
-// click, each band the view's picture drawn alone, and the pinned frames.
+// A shot of the script: its name, the view picture in its band, whether the
+// band shows that picture alone, and its pinned frame.
+struct Shot {
+    const char* fName;
+    const char* fPicture;
+    bool fBandAlone;
+    uint64_t fHash;
+};
+
+// The shots: the pier on opening, with the box open over it, given back
+// after the topic, and the lighthouse after the click.
 void CheckShots(const fs::path& shots)
 {
-    const auto opened = kestro::host::ReadPng(shots / "opened.png");
-    const auto turned = kestro::host::ReadPng(shots / "turned.png");
-    ASSERT_TRUE(opened.has_value() && turned.has_value()) << shots;
-    ASSERT_EQ(opened->width, 640);
-    ASSERT_EQ(opened->height, 480);
-    ASSERT_EQ(turned->width, 640);
-    ASSERT_EQ(turned->height, 480);
-    EXPECT_EQ(BandDifferences(*opened, "pier-north.pic"), 0);
-    EXPECT_EQ(BandDifferences(*turned, "lighthouse.pic"), 0);
-    EXPECT_EQ(PixelHash(*opened), kOpenedHash);
-    EXPECT_EQ(PixelHash(*turned), kTurnedHash);
+    const Shot kShots[] = {{"opened", "pier-north.pic", true, kOpenedHash},
+                           {"talking", "pier-north.pic", false, kTalkingHash},
+                           {"listened", "pier-north.pic", true, kListenedHash},
+                           {"turned", "lighthouse.pic", true, kTurnedHash}};
+    for (const Shot& shot : kShots) {
+        const auto frame = kestro::host::ReadPng(shots / (std::string(shot.fName) + ".png"));
+        ASSERT_TRUE(frame.has_value()) << shots << " " << shot.fName;
+        ASSERT_EQ(frame->width, 640) << shot.fName;
+        ASSERT_EQ(frame->height, 480) << shot.fName;
+        const int64_t differences = BandDifferences(*frame, shot.fPicture);
+        if (shot.fBandAlone) {
+            EXPECT_EQ(differences, 0) << shot.fName;
+        } else {
+            EXPECT_GT(differences, 0) << shot.fName;
+        }
+        EXPECT_EQ(PixelHash(*frame), shot.fHash) << shot.fName;
+    }
 }
 
 // One delivery: the event's kind and the kind and object id of the object
@@ -141,7 +174,7 @@ protected:
     MovieOpener fPreviousOpener = nullptr;
 };
 
-TEST_F(EndToEndTest, AClickOnTheBollardTurnsThePlayerToTheLighthouse)
+TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLighthouse)
 {
     Install();
     Start();
@@ -162,14 +195,21 @@ TEST_F(EndToEndTest, AClickOnTheBollardTurnsThePlayerToTheLighthouse)
     ASSERT_TRUE(steps.has_value()) << error;
     ScriptPlayer player(*fApplication, *fHost, Shots());
 
-    // Up to the click on the bollard: New game on the main menu, and the game
-    // is open on the pier.
+    // The script in its parts, each starting at a move to where a click goes.
     using Step = kestro::host::InputStep;
-    const auto click = std::find_if(steps->begin(), steps->end(), [](const Step& step) {
-        return step.kind == Step::Kind::Move && step.x == kPressX && step.y == kPressY;
-    });
-    ASSERT_NE(click, steps->end());
-    ASSERT_TRUE(player.Play(std::vector<Step>(steps->begin(), click), &error)) << error;
+    const auto moveTo = [&steps](int32_t x, int32_t y) {
+        return std::find_if(steps->begin(), steps->end(), [x, y](const Step& step) {
+            return step.kind == Step::Kind::Move && step.x == x && step.y == y;
+        });
+    };
+    const auto master = moveTo(kMasterX, kMasterY);
+    const auto topic = moveTo(kTopicX, kTopicY);
+    const auto click = moveTo(kPressX, kPressY);
+    ASSERT_TRUE(master < topic && topic < click && click != steps->end());
+
+    // Up to the click on the harbour master: New game on the main menu, and
+    // the game is open on the pier.
+    ASSERT_TRUE(player.Play(std::vector<Step>(steps->begin(), master), &error)) << error;
     RuntimeObjectTable& table = *fApplication->RuntimeObjects();
     ASSERT_NE(table.FirstOfKind(kTitleKind), nullptr);
     RuntimeObject* const node = table.FirstOfKind(kNodeKind);
@@ -199,7 +239,62 @@ TEST_F(EndToEndTest, AClickOnTheBollardTurnsThePlayerToTheLighthouse)
         << testing::PrintToString(trace);
     trace.clear();
 
-    // The click, and every pass until the queue is empty.
+    // The harbour master clicked: his conversation box opens with a topic
+    // item for each of his enabled topics, and the tide's line is listed
+    // among the new topics.
+    ASSERT_TRUE(player.Play(std::vector<Step>(master, topic), &error)) << error;
+    RuntimeObject* const character = table.FirstOfKind(kCharacterKind);
+    RuntimeObject* const box = table.FirstOfKind(kConversationBoxKind);
+    ASSERT_TRUE(character != nullptr && box != nullptr);
+    RuntimeObject* tide = nullptr;
+    for (RuntimeObject* const item : table.Snapshot(kTopicItemKind)) {
+        const auto* const conversation = dynamic_cast<const KVConversation*>(item->GetDefinition());
+        if (conversation != nullptr && std::string(conversation->GetName().Text()) == "Ask about the tide") tide = item;
+    }
+    ASSERT_NE(tide, nullptr);
+    const int32_t tideId = tide->GetObjectId();
+    EXPECT_TRUE(InOrder(trace, {{kMouseDownEvent, kCharacterKind, character->GetObjectId()},
+                                {kActivationEvent, kConversationBoxKind, box->GetObjectId()},
+                                {kActivationEvent, kTopicItemKind, tideId},
+                                {kCommandEvent, kConversationBoxKind, box->GetObjectId()},
+                                {kCommandEvent, kTopicItemKind, tideId}}))
+        << testing::PrintToString(trace);
+    EXPECT_NE(box->GetState(), 0);
+    EXPECT_EQ(std::string(NewTopicsList()->TextForData(static_cast<uintptr_t>(tideId)).Text()), "Ask about the tide");
+    trace.clear();
+
+    // The tide's line clicked: the box steps aside while the topic's clips
+    // play one after the other on the manual clock; after the last the
+    // topic hears back, the pier is given back unchanged and the topic is
+    // now in the game's conversation history.
+    const auto wait = std::find_if(topic, click, [](const Step& step) { return step.kind == Step::Kind::Wait; });
+    ASSERT_NE(wait, click);
+    ASSERT_TRUE(player.Play(std::vector<Step>(topic, wait), &error)) << error;
+    EXPECT_NE(table.FirstOfKind(kAssetSequenceKind), nullptr) << "the clips wait for the clock";
+    ASSERT_TRUE(player.Play(std::vector<Step>(wait, click), &error)) << error;
+    EXPECT_TRUE(InOrder(trace, {{kMouseDownEvent, kTopicItemKind, tideId},
+                                {kCommandEvent, kConversationBoxKind, box->GetObjectId()},
+                                {kActivationEvent, kAssetSequenceKind, 0},
+                                {kHook15Event, kAssetSequenceKind, 0},
+                                {kHook15Event, kAssetSequenceKind, 0},
+                                {kHook14Event, kTopicItemKind, tideId},
+                                {kDeactivationEvent, kAssetSequenceKind, 0}}))
+        << testing::PrintToString(trace);
+    EXPECT_EQ(table.FirstOfKind(kAssetSequenceKind), nullptr);
+    EXPECT_EQ(table.FirstOfKind(kViewKind), pier);
+    EXPECT_EQ(table.FirstOfKind(kConversationBoxKind), box);
+    EXPECT_EQ(box->GetState(), 0);
+    EXPECT_FALSE(NewTopicsList()->ContainsData(static_cast<uintptr_t>(tideId)));
+    ObjectRef<KVConversationHistory> history =
+        fApplication->GameStateHolder()->Definition()->GetConversationHistory();
+    ASSERT_FALSE(history.IsNull());
+    const ConversationVisit* const visit = history->Find(tide->GetDefinition());
+    ASSERT_NE(visit, nullptr);
+    EXPECT_EQ(visit->GetVisits(), 1u);
+    history = ObjectRef<KVConversationHistory>();
+    trace.clear();
+
+    // The click on the bollard, and every pass until the queue is empty.
     ASSERT_TRUE(player.Play(std::vector<Step>(click, steps->end()), &error)) << error;
     EXPECT_TRUE(fApplication->RunQueue()->IsEmpty());
     RuntimeObject* const lighthouse = table.FirstOfKind(kViewKind);

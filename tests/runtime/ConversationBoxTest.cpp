@@ -16,6 +16,8 @@
 #include "content/KVConversation.h"
 #include "content/KVGameState.h"
 #include "content/KVSavedStateRecords.h"
+#include "media/ElementEntry.h"
+#include "media/TextListBox.h"
 #include "runtime/CarriedItem.h"
 #include "runtime/DialogGraphics.h"
 #include "runtime/GadgetServices.h"
@@ -349,6 +351,52 @@ TEST_F(ConversationBoxTest, TopicsInTheHistoryAreNotNew)
     holder.Release();
     EXPECT_EQ(CountNewTopics(*box), 3);
     fWorld->fContext.fGameStateHolder = nullptr;
+}
+
+// The start-up set-up loads the graphics, gives the screen's hit test the
+// box's frame and the two topic lists their font and colours; shut-down's
+// delete takes the graphics and the lines off the lists, which outlive them.
+TEST_F(ConversationBoxTest, TheStartUpSetUpFramesTheBoxAndDressesTheTopicLists)
+{
+    StoreGraphics();
+    ASSERT_TRUE(SetupPanelTextGroups(*fScreen));
+    ObjectRef<KVConversationList> list = StoredList(1);
+    auto* const box = Live(new ConversationBox(list.Get(), Rect(200, 100, 200 + kFrameWidth, 200)));
+    ASSERT_EQ(box->BoxOrigin(), Point(200, 285));
+    EXPECT_TRUE(fScreen->InBoxFrame(Point(200, 285)));
+    EXPECT_TRUE(fScreen->InBoxFrame(Point(200 + kFrameWidth - 1, 300)));
+    EXPECT_FALSE(fScreen->InBoxFrame(Point(200 + kFrameWidth, 300)));
+    EXPECT_FALSE(fScreen->InBoxFrame(Point(199, 300)));
+
+    struct Look {
+        TextListBox* fList;
+        Color fText;
+        Color fSecond;
+    };
+    for (const Look& look : {Look{NewTopicsList(), Color(205, 205, 205), Color::FromStandard(0)},
+                             Look{RaisedTopicsList(), Color(46, 107, 140), Color(65, 140, 175)}}) {
+        EXPECT_EQ(look.fList->TextColor(), look.fText);
+        EXPECT_EQ(look.fList->BackgroundColor(), look.fSecond);
+        EXPECT_EQ(look.fList->Alignment(), 0);
+        EXPECT_EQ(look.fList->GetFont().Size(), 12);
+        look.fList->SetBackground(ElementEntry(DialogGraphic(3), Point(200, 285)));
+        look.fList->AppendLine(String("The tide"), uintptr_t(7));
+    }
+    DeleteDialogGraphics();
+    for (TextListBox* const list : {NewTopicsList(), RaisedTopicsList()}) {
+        EXPECT_EQ(list->Background().fElement, nullptr);
+        EXPECT_EQ(list->LineCount(), 0);
+    }
+}
+
+// Without its graphics the set-up fails, and the hit test finds no frame.
+TEST_F(ConversationBoxTest, TheStartUpSetUpFailsWithoutTheGraphics)
+{
+    StoreGraphics(34761);
+    EXPECT_FALSE(SetupPanelTextGroups(*fScreen));
+    ObjectRef<KVConversationList> list = StoredList(1);
+    Live(new ConversationBox(list.Get(), Rect(200, 100, 300, 200)));
+    EXPECT_FALSE(fScreen->InBoxFrame(Point(250, 300)));
 }
 
 }  // namespace

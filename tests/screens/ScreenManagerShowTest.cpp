@@ -1221,8 +1221,9 @@ TEST_F(ScreenManagerShowTest, ABoxWithoutListedTopicsShowsNothing)
     EXPECT_FALSE(fScreen.MarkLayerShown());
 }
 
-// The hit test's topic under the pointer is the id stored with the current
-// list's line there; none outside the box.
+// The hit test's topic under the pointer, for a press, a release or any
+// other event, is the id stored with the current list's line there; none
+// outside the box.
 TEST_F(ScreenManagerShowTest, TheTopicUnderThePointerComesFromTheCurrentList)
 {
     Attach();
@@ -1233,11 +1234,14 @@ TEST_F(ScreenManagerShowTest, TheTopicUnderThePointerComesFromTheCurrentList)
     box.fNew.AppendLine(String("Where were you"), uintptr_t(77));
     box.fNewCount = 1;
     EXPECT_EQ(fScreen.ItemAt(Point(115, 223)), 0);
+    EXPECT_EQ(fScreen.ItemAtForPress(Point(115, 223)), 0);
     fScreen.ShowConversationBox(box, 1);
     ASSERT_NE(box.fNew.LineEntryAt(0), nullptr);
     EXPECT_EQ(fScreen.ItemAt(Point(115, 223)), 77);
+    EXPECT_EQ(fScreen.ItemAtForPress(Point(115, 223)), 77);
     EXPECT_EQ(fScreen.ItemAtForRelease(Point(115, 223)), 77);
     EXPECT_EQ(fScreen.ItemAt(Point(50, 50)), 0);
+    EXPECT_EQ(fScreen.ItemAtForPress(Point(50, 50)), 0);
     fScreen.ShowConversationBox(box, 0);
 }
 

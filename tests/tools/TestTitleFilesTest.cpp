@@ -48,6 +48,7 @@
 #include "content/KVTitle.h"
 #include "content/KVView.h"
 #include "content/KVViewPoint.h"
+#include "core/LayoutConstants.h"
 #include "core/Path.h"
 #include "core/String.h"
 #include "host/MovieSource.h"
@@ -62,6 +63,7 @@
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/kestro-picture-src/PictureConversion.h"
 #include "tools/make-test-title-src/TestTitleBinocularMedia.h"
+#include "tools/make-test-title-src/TestTitleConversationMedia.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 #include "tools/make-test-title-src/TestTitlePanelMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
@@ -600,8 +602,9 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
         ObjectRef<KVConversationList> conversations = master.FindConversationList(&database);
         ASSERT_FALSE(conversations.IsNull());
         const std::vector<ObjectRef<KVConversation>> topics = Elements<KVConversation>(conversations->Items());
-        ASSERT_EQ(topics.size(), 2u);
+        ASSERT_EQ(topics.size(), 3u);
         EXPECT_EQ(Text(topics[0]->GetName()), "The lamp");
+        EXPECT_EQ(Text(topics[2]->GetName()), "Ask about the tide");
         EXPECT_TRUE(topics[0]->IsCounted());
         EXPECT_FALSE(topics[0]->GetFirstListAsset(&database).IsNull());
         EXPECT_FALSE(topics[0]->GetSecondListAsset(&database).IsNull());
@@ -785,7 +788,8 @@ TEST_F(TestTitleFilesTest, TheTestTitlesSavedStateNamesItsObjects) {
         ASSERT_FALSE(logbook.IsNull());
         EXPECT_EQ(Text(logbook->GetName(&database)), "Logbook");
 
-        // The conversations heard are the master's two, each visited once.
+        // The conversations heard are the master's first two, each visited
+        // once; the tide is still to be raised.
         ObjectRef<KVConversationHistory> history = state->GetConversationHistory(&database);
         ASSERT_FALSE(history.IsNull());
         ObjectRef<KVConversationList> topics = master->FindConversationList(&database);
@@ -796,7 +800,10 @@ TEST_F(TestTitleFilesTest, TheTestTitlesSavedStateNamesItsObjects) {
             heard.push_back(history->Items().RefAtPosition(p)->GetConversationId());
             EXPECT_EQ(history->Items().RefAtPosition(p)->GetVisits(), 1u);
         }
-        EXPECT_EQ(heard, Ids(topics->Items()));
+        std::vector<int32_t> offered = Ids(topics->Items());
+        ASSERT_EQ(offered.size(), 3u);
+        offered.pop_back();
+        EXPECT_EQ(heard, offered);
 
         // Notes and e-mail: texts, each record its own.
         const auto texts = [&](IdList& ids) {
@@ -1150,6 +1157,26 @@ struct PanelPictureCase {
     bool enabled;
 };
 
+// The picture reader draws the file at the case's size, each stripe in its
+// colour at its corners.
+void ExpectStripedPicture(const std::vector<uint8_t>& bytes, const PanelPictureCase& c) {
+    PictureConversion conversion;
+    ASSERT_EQ(conversion.Read(bytes), std::nullopt) << c.file;
+    const kestro::host::PixelBuffer& canvas = *conversion.Canvas();
+    ASSERT_EQ(canvas.Width(), c.width) << c.file;
+    ASSERT_EQ(canvas.Height(), c.height) << c.file;
+    const int32_t stripe = c.width / static_cast<int32_t>(c.stripes.size());
+    for (size_t i = 0; i < c.stripes.size(); ++i) {
+        const int32_t left = static_cast<int32_t>(i) * stripe;
+        for (const int32_t x : {left, left + stripe - 1}) {
+            for (const int32_t y : {0, c.height - 1}) {
+                EXPECT_EQ(canvas.GetColor(x, y) & 0xFFFFFFu, c.stripes[i] & 0xFFFFFFu)
+                    << c.file << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // The binoculars' picture and the gallery's twins are at the ids the panel
 // and the special-view switch know them by, each naming its picture beside
 // the title; the gallery shows the far twin first, the close-up starts
@@ -1190,22 +1217,79 @@ TEST_F(TestTitleFilesTest, TheBinocularsAndTheGalleryTwinsAreAtTheirIds) {
         }
         EXPECT_THAT(specialViews, ::testing::ElementsAre(0));
     });
-    for (const PanelPictureCase& c : cases) {
-        PictureConversion conversion;
-        ASSERT_EQ(conversion.Read(Bytes(c.file)), std::nullopt) << c.file;
-        const kestro::host::PixelBuffer& canvas = *conversion.Canvas();
-        ASSERT_EQ(canvas.Width(), c.width) << c.file;
-        ASSERT_EQ(canvas.Height(), c.height) << c.file;
-        const int32_t stripe = c.width / static_cast<int32_t>(c.stripes.size());
-        for (size_t i = 0; i < c.stripes.size(); ++i) {
-            const int32_t left = static_cast<int32_t>(i) * stripe;
-            for (const int32_t x : {left, left + stripe - 1}) {
-                for (const int32_t y : {0, c.height - 1}) {
-                    EXPECT_EQ(canvas.GetColor(x, y) & 0xFFFFFFu, c.stripes[i] & 0xFFFFFFu)
-                        << c.file << " at " << x << "," << y;
+    for (const PanelPictureCase& c : cases) ExpectStripedPicture(Bytes(c.file), c);
+}
+
+// The conversation box's seven dialog graphics are at the ids start-up loads
+// them by, each a picture beside the title; the box's background is wide
+// enough for its close button and scroll bar, and the two backgrounds are of
+// one size.
+TEST_F(TestTitleFilesTest, TheDialogGraphicsAreAtTheIdsStartUpLoads) {
+    std::vector<int32_t> ids;
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        for (const DialogPicture& picture : kDialogPictures) {
+            ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(picture.fAssetId, &database);
+            ASSERT_FALSE(asset.IsNull()) << picture.fAssetId;
+            EXPECT_EQ(Text(asset->FindVersion(0)), picture.fName);
+            EXPECT_EQ(asset->GetFormat(), AssetFormat::kPict) << picture.fName;
+            ids.push_back(picture.fAssetId);
+        }
+    });
+    EXPECT_THAT(ids, ::testing::ElementsAre(34761, 34760, 34762, 34763, 34759, 34764, 85383));
+    for (const DialogPicture& picture : kDialogPictures) {
+        const PanelPictureCase c{picture.fAssetId, picture.fName, picture.fWidth, picture.fHeight,
+                                 {picture.fStripes.begin(), picture.fStripes.end()}, true};
+        ExpectStripedPicture(Bytes(picture.fName), c);
+    }
+    const DialogPicture& background = kDialogPictures[0];
+    const DialogPicture& track = kDialogPictures[2];
+    EXPECT_GE(background.fWidth, kBoxCloseArea.right);
+    EXPECT_GE(background.fWidth, kBoxTextPoint.x + track.fWidth);
+    EXPECT_GE(background.fHeight, kBoxArea.bottom);
+    EXPECT_EQ(kDialogPictures[1].fWidth, background.fWidth);
+    EXPECT_EQ(kDialogPictures[1].fHeight, background.fHeight);
+}
+
+// The harbour master offers the tide topic, whose line is a text and whose
+// clips name sounds written beside the title, each as long as its clip's
+// range at least.
+TEST_F(TestTitleFilesTest, TheHarbourMasterOffersTheTideTopicWithItsLineAndClips) {
+    std::vector<std::string> offered;
+    std::vector<std::pair<std::string, uint32_t>> clips;
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        for (const ObjectRef<KVCharView>& charView : AllOf<KVCharView>(database)) {
+            ObjectRef<KVConversationList> list = charView->FindConversationList(&database);
+            if (list.IsNull()) continue;
+            for (const ObjectRef<KVConversation>& topic : Elements<KVConversation>(list->Items())) {
+                offered.push_back(Text(topic->GetName()));
+                if (Text(topic->GetName()) != "Ask about the tide") continue;
+                ObjectRef<KVAssetRef> line = topic->GetThirdListAsset(&database);
+                ASSERT_FALSE(line.IsNull());
+                EXPECT_EQ(line->GetFormat(), AssetFormat::kText);
+                SafeString text;
+                AssetColor colour;
+                AssetRect rect;
+                line->GetTextContent(text, colour, rect);
+                EXPECT_EQ(Text(text), "Ask about the tide");
+                for (const ObjectRef<KVAssetRef>& clip :
+                     {topic->GetFirstListAsset(&database), topic->GetSecondListAsset(&database),
+                      topic->GetFourthListAsset(&database)}) {
+                    ASSERT_FALSE(clip.IsNull());
+                    uint32_t start = 0;
+                    uint32_t end = 0;
+                    clips.emplace_back(Text(clip->GetFileName(&start, &end)), end);
+                    EXPECT_LT(start, end) << clips.back().first;
                 }
             }
         }
+    });
+    EXPECT_THAT(offered, ::testing::Contains("Ask about the tide"));
+    ASSERT_EQ(clips.size(), 3u);
+    for (const auto& [file, end] : clips) {
+        std::string error;
+        std::unique_ptr<kestro::host::MovieSource> sound = kestro::host::OpenMovieSource(fFolder / "out" / file, &error);
+        ASSERT_NE(sound, nullptr) << file << ": " << error;
+        EXPECT_GE(sound->Duration() * 1000 / sound->TimeScale(), static_cast<int64_t>(end)) << file;
     }
 }
 

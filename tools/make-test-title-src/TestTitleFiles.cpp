@@ -12,6 +12,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/make-test-title-src/TestTitleBinocularMedia.h"
+#include "tools/make-test-title-src/TestTitleConversationMedia.h"
 #include "tools/make-test-title-src/TestTitleMenuMedia.h"
 #include "tools/make-test-title-src/TestTitlePanelMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
@@ -95,7 +96,8 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
     if (!written) return CNeoFailure::kBadData;
     const bool media = WriteSavedGame(folder, message) && WriteViewPictures(folder, message) && WriteViewMovie(folder, message) &&
                        WriteNavBeep(folder, message) && WriteMenuMedia(folder, message) &&
-                       WritePanelMedia(folder, message) && WriteBinocularMedia(folder, message);
+                       WritePanelMedia(folder, message) && WriteBinocularMedia(folder, message) &&
+                       WriteConversationMedia(folder, message);
     return media ? 0 : CNeoFailure::kBadData;
 }
 
