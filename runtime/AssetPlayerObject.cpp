@@ -74,14 +74,14 @@ void ClosePlayerHotspots(DisplayElement* element, EventQueue& queue)
 }
 
 // Posts the owner of that kind, while it lives, the end of its player's media.
-void PostOwnerEnd(const AssetPlayerObject& player, EventQueue& queue)
+void PostOwnerEnd(AssetPlayerObject& player, EventQueue& queue)
 {
     if (player.OwnerKind() == AssetPlayerObject::kNoOwnerKind || player.Owner() == nullptr) return;
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
     if (table == nullptr) return;
     for (RuntimeObject* object : table->Snapshot(player.OwnerKind())) {
         if (object == player.Owner()) {
-            queue.Post(new Hook15Event(object));
+            queue.Post(new Hook15Event(object, &player));
             return;
         }
     }

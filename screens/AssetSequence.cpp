@@ -2,6 +2,7 @@
 // with the view's events held back while they play.
 #include "screens/AssetSequence.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "content/KVAssetRef.h"
@@ -148,15 +149,27 @@ RuntimeObject* AssetSequence::Show(ScreenEvent& event, EventQueue& queue)
     return shown;
 }
 
-void AssetSequence::OnHook15(ScreenEvent&, EventQueue& queue)
+void AssetSequence::OnHook15(ScreenEvent& event, EventQueue& queue)
 {
-    if (fCurrent < fPlayers.size()) {
-        AssetPlayerObject* player = fPlayers[fCurrent];
+    // The player that reported leaves the list; a report that names none
+    // takes the current one. Taking the current one for a later player's
+    // report would hide a player still playing, whose own report then never
+    // comes, and the sequence would hold the view for good.
+    size_t index = fCurrent;
+    const auto* const report = dynamic_cast<const Hook15Event*>(&event);
+    if (report != nullptr && report->Reporter() != nullptr) {
+        const auto found = std::find(fPlayers.begin(), fPlayers.end(), report->Reporter());
+        if (found == fPlayers.end()) return;
+        index = static_cast<size_t>(found - fPlayers.begin());
+    }
+    if (index < fPlayers.size()) {
+        AssetPlayerObject* player = fPlayers[index];
         if (ClipObject* media = player->Media()) {
             if (DisplayElement* element = media->Element()) element->SetActive(false);
         }
         queue.PostHide(player);
-        fPlayers.erase(fPlayers.begin() + static_cast<std::ptrdiff_t>(fCurrent));
+        fPlayers.erase(fPlayers.begin() + static_cast<std::ptrdiff_t>(index));
+        if (fCurrent > index) --fCurrent;
     }
     if (fCurrent < fPlayers.size()) return;
 

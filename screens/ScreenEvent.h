@@ -96,7 +96,18 @@ public:
 using ShowEvent = PlainEvent<kShowEvent>;
 using HideEvent = PlainEvent<kHideEvent>;
 using Hook14Event = PlainEvent<kHook14Event>;
-using Hook15Event = PlainEvent<kHook15Event>;
+
+// The end of an owned player's media, sent to the owner; names the player
+// that reported, when known.
+class Hook15Event : public PlainEvent<kHook15Event> {
+public:
+    explicit Hook15Event(RuntimeObject* target, RuntimeObject* reporter = nullptr)
+        : PlainEvent(target), fReporter(reporter) {}
+    RuntimeObject* Reporter() const { return fReporter; }
+
+private:
+    RuntimeObject* fReporter;
+};
 
 // An event at a point of the game area; the move kinds also carry where the
 // pointer was before.

@@ -66,9 +66,9 @@ protected:
         ActivationEvent event(&sequence);
         sequence.OnActivate(event, fQueue);
     }
-    void Report(AssetSequence& sequence)
+    void Report(AssetSequence& sequence, RuntimeObject* player = nullptr)
     {
-        Hook15Event event(&sequence);
+        Hook15Event event(&sequence, player);
         sequence.OnHook15(event, fQueue);
     }
     void Deactivate(AssetSequence& sequence)
@@ -238,6 +238,35 @@ TEST_F(AssetSequenceTest, TheLastReportTellsTheOwnerAndEndsTheSequence)
     EXPECT_EQ(Queued(kDeactivationEvent, &sequence), 1);
     EXPECT_FALSE(ViewHeld(kCommandEvent));
     EXPECT_TRUE(sequence.Players().empty());
+}
+
+// Players end in their own time: a later player's report takes that player
+// down and leaves the one still playing, whose own report then ends the
+// sequence; a second report of a player already gone changes nothing.
+TEST_F(AssetSequenceTest, APlayerThatEndsFirstLeavesTheOthersPlaying)
+{
+    KindObject& owner = fOwner;
+    MakeLive(owner);
+    AssetSequence sequence(&owner);
+    sequence.AddAsset(Asset({"talk.mov", 0, 3000}));
+    sequence.AddAsset(Asset({"walk.mov", 0, 1000}));
+    Activate(sequence);
+    fQueue.DeleteAll();
+
+    Report(sequence, fPosted[1]);
+    EXPECT_EQ(Queued(kHideEvent, fPosted[1]), 1);
+    EXPECT_EQ(Queued(kHideEvent, fPosted[0]), 0);
+    EXPECT_EQ(Queued(kDeactivationEvent, &sequence), 0);
+
+    Report(sequence, fPosted[1]);
+    EXPECT_EQ(Queued(kHideEvent, fPosted[1]), 1);
+    EXPECT_EQ(Queued(kDeactivationEvent, &sequence), 0);
+
+    Report(sequence, fPosted[0]);
+    EXPECT_EQ(Queued(kHideEvent, fPosted[0]), 1);
+    EXPECT_EQ(Queued(kHook14Event, &owner), 1);
+    EXPECT_EQ(Queued(kDeactivationEvent, &sequence), 1);
+    EXPECT_FALSE(ViewHeld(kCommandEvent));
 }
 
 struct EndCase {
