@@ -138,9 +138,9 @@ protected:
         }
     }
 
-    // The title of a description, written once in the run (writing one runs
-    // ffmpeg for its movie) and copied for each test; null, with a failure,
-    // when it cannot be written.
+    // The title of a description, written once in the run and copied for
+    // each test; null, with a failure, when it cannot be written. Only the
+    // first title makes its media (that runs ffmpeg); later ones copy them.
     static const std::filesystem::path* WrittenTitle(const std::string& description) {
         struct Written {
             std::unique_ptr<TempFolder> folder;
@@ -148,6 +148,8 @@ protected:
         };
         static std::map<std::string, Written> titles;
         if (const auto found = titles.find(description); found != titles.end()) return &found->second.install;
+        // The media are the same for every description: made once, then copied.
+        const std::filesystem::path* const mediaFrom = titles.empty() ? nullptr : &titles.begin()->second.install;
         Written written{std::make_unique<TempFolder>("app-title"), {}};
         written.install = *written.folder / "install";
         const std::filesystem::path edited = *written.folder / "title.ini";
@@ -157,7 +159,7 @@ protected:
         NeoApp writer;
         EXPECT_TRUE(RegisterPersistentClasses());
         std::string message;
-        if (MakeTestTitle(edited, written.install, message) != 0) {
+        if (MakeTestTitle(edited, written.install, message, mediaFrom) != 0) {
             ADD_FAILURE() << message;
             return nullptr;
         }

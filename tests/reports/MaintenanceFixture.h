@@ -39,7 +39,12 @@ protected:
 
     void Open(const char* description) {
         std::string message;
-        ASSERT_EQ(MakeTestTitle(std::filesystem::path(KESTRO_TESTS_DIR) / description, fFolder.Path(), message), 0)
+        // Only the databases are read: the title goes without media.
+        const std::filesystem::path noMedia = fFolder.Path() / "no-media";
+        std::filesystem::create_directories(noMedia);
+        ASSERT_EQ(MakeTestTitle(std::filesystem::path(KESTRO_TESTS_DIR) / description, fFolder.Path(), message,
+                                &noMedia),
+                  0)
             << message;
         fMounted.emplace(fFolder.Path());
         ASSERT_TRUE(fMounted->Mounted());

@@ -51,7 +51,11 @@ protected:
             OldLayoutApp writer(CNeoObjectStore::kCurrentFormatVersion, dataVersion);
             ASSERT_TRUE(RegisterPersistentClasses());
             std::string message;
-            ASSERT_EQ(MakeTestTitle(std::filesystem::path(KESTRO_TESTS_DIR) / "nodes.ini", folder, message), 0)
+            // Only the databases are read: the title goes without media.
+            const std::filesystem::path noMedia = fFolder.Path() / "no-media";
+            std::filesystem::create_directories(noMedia);
+            ASSERT_EQ(MakeTestTitle(std::filesystem::path(KESTRO_TESTS_DIR) / "nodes.ini", folder, message, &noMedia),
+                      0)
                 << message;
         }
         fApp.emplace();

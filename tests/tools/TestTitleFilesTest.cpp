@@ -118,7 +118,7 @@ const char* const kHarbours =
 
 TEST_F(TestTitleFilesTest, BothFilesHoldTogetherAndTheContentHoldsTheDescription) {
     std::string message;
-    ASSERT_EQ(MakeTestTitle(Description("harbours.ini", kHarbours), fFolder / "out", message), 0) << message;
+    ASSERT_EQ(MakeTestTitle(Description("harbours.ini", kHarbours), fFolder / "out", message, WrittenTestTitle()), 0) << message;
 
     for (const char* name : {kTestTitleContentFile, kTestTitleStateFile, kTestTitleSavedGameFile}) {
         const std::vector<uint8_t> bytes = Bytes(name);
@@ -153,17 +153,52 @@ TEST_F(TestTitleFilesTest, BothFilesHoldTogetherAndTheContentHoldsTheDescription
 TEST_F(TestTitleFilesTest, FilesThatAreThereAreReplaced) {
     std::string message;
     const std::filesystem::path description = Description("harbours.ini", kHarbours);
-    ASSERT_EQ(MakeTestTitle(description, fFolder / "out", message), 0) << message;
+    ASSERT_EQ(MakeTestTitle(description, fFolder / "out", message, WrittenTestTitle()), 0) << message;
     const std::vector<uint8_t> content = BytesBesidesTheClock(kTestTitleContentFile);
     const std::vector<uint8_t> state = BytesBesidesTheClock(kTestTitleStateFile);
 
     std::ofstream(fFolder / "out" / kTestTitleContentFile, std::ios::binary | std::ios::app) << "left over";
     std::ofstream(fFolder / "out" / kTestTitleStateFile, std::ios::binary | std::ios::trunc) << "not a database";
     std::ofstream(fFolder / "out" / kTestTitleSavedGameFile, std::ios::binary | std::ios::trunc) << "an old game";
-    ASSERT_EQ(MakeTestTitle(description, fFolder / "out", message), 0) << message;
+    ASSERT_EQ(MakeTestTitle(description, fFolder / "out", message, WrittenTestTitle()), 0) << message;
     EXPECT_EQ(BytesBesidesTheClock(kTestTitleContentFile), content);
     EXPECT_EQ(BytesBesidesTheClock(kTestTitleStateFile), state);
     EXPECT_EQ(BytesBesidesTheClock(kTestTitleSavedGameFile), state);
+}
+
+// A title written over the media of another takes every media file from it
+// as it lies there, and its databases from its own description.
+TEST_F(TestTitleFilesTest, ATitleCanTakeItsMediaFromOneWrittenBefore) {
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(Description("harbours.ini", kHarbours), fFolder / "out", message, WrittenTestTitle()), 0) << message;
+    std::string renamed = kHarbours;
+    renamed.replace(renamed.find("Harbour\n"), 7, "Haven");
+    const std::filesystem::path again = fFolder / "again";
+    const std::filesystem::path from = fFolder / "out";
+    ASSERT_EQ(MakeTestTitle(Description("haven.ini", renamed), again, message, &from), 0) << message;
+
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    size_t media = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const std::filesystem::path name = entry.path().filename();
+        ASSERT_TRUE(std::filesystem::exists(again / name)) << name;
+        if (name == kTestTitleContentFile || name == kTestTitleStateFile || name == kTestTitleSavedGameFile) continue;
+        EXPECT_EQ(read(again / name), read(entry.path())) << name;
+        ++media;
+    }
+    EXPECT_GT(media, 0u);
+    int32_t failure = -1;
+    const DatabaseSummary content = SummarizeBytes(read(again / kTestTitleContentFile), failure);
+    ASSERT_EQ(failure, 0);
+    const DumpClass* harbours = FindClass(content, Harbour::kClassId);
+    ASSERT_NE(harbours, nullptr);
+    EXPECT_EQ(harbours->fObjects.at(0).fFields.at(5).fText, "Haven");
+
+    const std::filesystem::path missing = fFolder / "missing";
+    EXPECT_NE(MakeTestTitle(Description("haven.ini", renamed), fFolder / "third", message, &missing), 0);
 }
 
 // Beside the databases lie the views' pictures, which the engine's own
@@ -207,7 +242,7 @@ TEST_F(TestTitleFilesTest, TheViewMovieIsMadeAtTheViewStagesSize) {
 // A description with a fault writes nothing: the files there stay.
 TEST_F(TestTitleFilesTest, AFaultyDescriptionIsNamedAndLeavesTheFilesAlone) {
     std::string message;
-    ASSERT_EQ(MakeTestTitle(Description("harbours.ini", kHarbours), fFolder / "out", message), 0) << message;
+    ASSERT_EQ(MakeTestTitle(Description("harbours.ini", kHarbours), fFolder / "out", message, WrittenTestTitle()), 0) << message;
     const std::vector<uint8_t> content = Bytes(kTestTitleContentFile);
 
     EXPECT_NE(MakeTestTitle(Description("bad.ini", "[Harbour main]\nfMoorings = ghost\n"), fFolder / "out", message), 0);
@@ -477,7 +512,7 @@ std::vector<int32_t> Ids(ObjectRefListBase& list) {
 // and every record of every class decodes field by field.
 TEST_F(TestTitleFilesTest, TheTestTitleHoldsAnObjectOfEveryStoredClass) {
     std::string message;
-    ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
+    ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message, WrittenTestTitle()), 0) << message;
     std::vector<DatabaseSummary> files;
     for (const char* name : {kTestTitleContentFile, kTestTitleStateFile}) {
         int32_t failure = -1;
@@ -506,7 +541,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAnObjectOfEveryStoredClass) {
 // (position and length behind the 6-byte prefix).
 TEST_F(TestTitleFilesTest, TheDumpShowsEveryActionRecordAsTheFileHoldsIt) {
     std::string message;
-    ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
+    ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message, WrittenTestTitle()), 0) << message;
     const std::vector<uint8_t> bytes = Bytes(kTestTitleContentFile);
     int32_t failure = -1;
     const DatabaseSummary content = SummarizeBytes(bytes, failure);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,38 @@
 #include "core/Path.h"
 #include "core/String.h"
 #include "objectdb/base/FailureFrame.h"
+#include "tests/TempFolder.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
 inline constexpr const char* kTestTitleDescription = KESTRO_SOURCE_DIR "/tools/test-title/test-title.ini";
 
-// Writes the test title into folder and hands its database, open for reading
+// The test title as written once in the run (writing it runs ffmpeg for its
+// media); null, with a failure, when it cannot be written. The engine's
+// classes must be registered.
+inline const std::filesystem::path* WrittenTestTitle() {
+    static std::unique_ptr<TempFolder> written;
+    if (written == nullptr) {
+        auto folder = std::make_unique<TempFolder>("test-title");
+        std::string message;
+        if (MakeTestTitle(kTestTitleDescription, *folder / "title", message) != 0) {
+            ADD_FAILURE() << message;
+            return nullptr;
+        }
+        written = std::move(folder);
+    }
+    static const std::filesystem::path title = *written / "title";
+    return &title;
+}
+
+// Puts the test title into folder and hands its database, open for reading
 // and current, to use. The engine's classes must be registered.
 inline void WithTestTitle(const std::filesystem::path& folder, const std::function<void(GameDatabase&)>& use) {
-    std::string message;
-    ASSERT_EQ(MakeTestTitle(kTestTitleDescription, folder, message), 0) << message;
+    const std::filesystem::path* const title = WrittenTestTitle();
+    ASSERT_NE(title, nullptr);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(*title, folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     HostDatabaseFolder mounted(folder);
     ASSERT_TRUE(mounted.Mounted());
     const int32_t failed = CNeoFailure::Try([&] {

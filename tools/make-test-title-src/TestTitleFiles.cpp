@@ -63,9 +63,23 @@ void RecordToMemoryOrder(CNeoPersist& object) {
     action->ApplyStateEvent(CNeoPersist::kEventModified);
 }
 
+// Every file of the earlier title that the new one does not hold yet: its
+// media, as the database and saved games are already written.
+bool CopyMedia(const std::filesystem::path& from, const std::filesystem::path& folder, std::string& message) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(from, error)) {
+        if (!entry.is_regular_file(error) || std::filesystem::exists(folder / entry.path().filename())) continue;
+        std::filesystem::copy_file(entry.path(), folder / entry.path().filename(), error);
+        if (error) break;
+    }
+    if (error) message = "cannot copy the media of " + from.string() + ": " + error.message();
+    return !error;
+}
+
 }  // namespace
 
-int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folder, std::string& message) {
+int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folder, std::string& message,
+                       const std::filesystem::path* mediaFrom) {
     if (!FreshFiles(folder, message)) return CNeoFailure::kBadData;
     HostDatabaseFolder mounted(folder);
     if (!mounted.Mounted()) {
@@ -94,19 +108,22 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
         return failed;
     }
     if (!written) return CNeoFailure::kBadData;
-    const bool media = WriteSavedGame(folder, message) && WriteViewPictures(folder, message) && WriteViewMovie(folder, message) &&
-                       WriteNavBeep(folder, message) && WriteMenuMedia(folder, message) &&
-                       WritePanelMedia(folder, message) && WriteBinocularMedia(folder, message) &&
-                       WriteConversationMedia(folder, message);
+    if (!WriteSavedGame(folder, message)) return CNeoFailure::kBadData;
+    const bool media = mediaFrom != nullptr
+                           ? CopyMedia(*mediaFrom, folder, message)
+                           : WriteViewPictures(folder, message) && WriteViewMovie(folder, message) &&
+                                 WriteNavBeep(folder, message) && WriteMenuMedia(folder, message) &&
+                                 WritePanelMedia(folder, message) && WriteBinocularMedia(folder, message) &&
+                                 WriteConversationMedia(folder, message);
     return media ? 0 : CNeoFailure::kBadData;
 }
 
 int32_t MakeTestTitle(const std::filesystem::path& description, const std::filesystem::path& folder,
-                      std::string& message) {
+                      std::string& message, const std::filesystem::path* mediaFrom) {
     TitleDescription described;
     TitlePlan plan;
     if (!ReadTitleDescription(description, described, message) || !PlanTitle(described, plan, message)) {
         return CNeoFailure::kBadData;
     }
-    return WriteTestTitle(plan, folder, message);
+    return WriteTestTitle(plan, folder, message, mediaFrom);
 }

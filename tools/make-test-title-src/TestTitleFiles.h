@@ -23,11 +23,15 @@ inline constexpr const char* kTestTitleSavedGameFile = "Pier.gam";
 
 // Writes the plan's objects into folder/Kestro.hdb and folder/Kestro.gam,
 // the saved game, and the view pictures and movie, replacing them (the
-// folder is made when missing).
+// folder is made when missing). The media do not depend on the plan: given
+// mediaFrom, a folder holding a title written before, they are copied from
+// there instead of made anew (making them runs ffmpeg); an empty folder
+// gives a title without media, for uses that read only its databases.
 // The engine's classes must be registered. Answers 0, or a failure code with message set.
-int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folder, std::string& message);
+int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folder, std::string& message,
+                       const std::filesystem::path* mediaFrom = nullptr);
 
 // Reads the description file, checks it and writes the title; message says
 // what went wrong (the description's errors name file and line).
 int32_t MakeTestTitle(const std::filesystem::path& description, const std::filesystem::path& folder,
-                      std::string& message);
+                      std::string& message, const std::filesystem::path* mediaFrom = nullptr);
