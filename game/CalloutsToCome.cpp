@@ -9,12 +9,9 @@ namespace callouts {
 void AddIFLExcept(KVAction*, EventQueue*) {}
 void AddrSelPDA(KVAction*, EventQueue*) {}
 void AddrSelected(KVAction*, EventQueue*) {}
-void AlienBlast(KVAction*, EventQueue*) {}
 void AudioInit(KVAction*, EventQueue*) {}
 void BibleFlip(KVAction*, EventQueue*) {}
 void BibleInit(KVAction*, EventQueue*) {}
-void BreakPoint(KVAction*, EventQueue*) {}
-void CharTeleport(KVAction*, EventQueue*) {}
 void ClearIFLExcept(KVAction*, EventQueue*) {}
 void ClearLBoxTint(KVAction*, EventQueue*) {}
 void ClearVYList(KVAction*, EventQueue*) {}
@@ -24,8 +21,6 @@ void DispEvIcons(KVAction*, EventQueue*) {}
 void DisplayAddrs(KVAction*, EventQueue*) {}
 void DisplayDBox(KVAction*, EventQueue*) {}
 void DisplayInBox(KVAction*, EventQueue*) {}
-void DoActionList(KVAction*, EventQueue*) {}
-void DoActionListID(KVAction*, EventQueue*) {}
 void DoSmolShootout(KVAction*, EventQueue*) {}
 void DrawGunTolve(KVAction*, EventQueue*) {}
 void EmailDelete(KVAction*, EventQueue*) {}
@@ -55,7 +50,6 @@ void InitAddrList(KVAction*, EventQueue*) {}
 void InitEmailRead(KVAction*, EventQueue*) {}
 void InitSmShootout(KVAction*, EventQueue*) {}
 void IsIItemHeld(KVAction*, EventQueue*) {}
-void IsoChamberStat(KVAction*, EventQueue*) {}
 void JournalDestroy(KVAction*, EventQueue*) {}
 void JournalFlip(KVAction*, EventQueue*) {}
 void JournalInit(KVAction*, EventQueue*) {}
@@ -131,8 +125,6 @@ void PswdInit(KVAction*, EventQueue*) {}
 void PwbkInit(KVAction*, EventQueue*) {}
 void PwbkOK(KVAction*, EventQueue*) {}
 void QuellmarSleeps(KVAction*, EventQueue*) {}
-void RandGen(KVAction*, EventQueue*) {}
-void RandGenRange(KVAction*, EventQueue*) {}
 void RefNVisionAss(KVAction*, EventQueue*) {}
 void RegBinocAss(KVAction*, EventQueue*) {}
 void RegCameraAss(KVAction*, EventQueue*) {}
@@ -162,9 +154,7 @@ void RegViewSpecial(KVAction*, EventQueue*) {}
 void RegViewState(KVAction*, EventQueue*) {}
 void RelocateIFacID(KVAction*, EventQueue*) {}
 void RelocateIFace(KVAction*, EventQueue*) {}
-void ReturnFromHelp(KVAction*, EventQueue*) {}
 void ReturnMainMenu(KVAction*, EventQueue*) {}
-void RollHdCredits(KVAction*, EventQueue*) {}
 void RollOnEvKit(KVAction*, EventQueue*) {}
 void SBaseInit(KVAction*, EventQueue*) {}
 void SBaseKeyPress(KVAction*, EventQueue*) {}
@@ -192,8 +182,6 @@ void SetIsNode4Done(KVAction*, EventQueue*) {}
 void SetIsNode5Done(KVAction*, EventQueue*) {}
 void SetIsNode6Done(KVAction*, EventQueue*) {}
 void SetLBoxTint(KVAction*, EventQueue*) {}
-void SetLanguage(KVAction*, EventQueue*) {}
-void SetStartView(KVAction*, EventQueue*) {}
 void SetVYGlow(KVAction*, EventQueue*) {}
 void SetVYList(KVAction*, EventQueue*) {}
 void SetVaskelVar(KVAction*, EventQueue*) {}
