@@ -6,20 +6,17 @@
 
 namespace callouts {
 
-void AddIFLExcept(KVAction*, EventQueue*) {}
 void AddrSelPDA(KVAction*, EventQueue*) {}
 void AddrSelected(KVAction*, EventQueue*) {}
 void AudioInit(KVAction*, EventQueue*) {}
 void BibleFlip(KVAction*, EventQueue*) {}
 void BibleInit(KVAction*, EventQueue*) {}
-void ClearIFLExcept(KVAction*, EventQueue*) {}
 void ClearLBoxTint(KVAction*, EventQueue*) {}
 void ClearVYList(KVAction*, EventQueue*) {}
 void CreateAddrList(KVAction*, EventQueue*) {}
 void DeselectInv(KVAction*, EventQueue*) {}
 void DispEvIcons(KVAction*, EventQueue*) {}
 void DisplayAddrs(KVAction*, EventQueue*) {}
-void DisplayDBox(KVAction*, EventQueue*) {}
 void DisplayInBox(KVAction*, EventQueue*) {}
 void DoSmolShootout(KVAction*, EventQueue*) {}
 void DrawGunTolve(KVAction*, EventQueue*) {}
@@ -33,8 +30,6 @@ void EnablePDANote(KVAction*, EventQueue*) {}
 void EndGame(KVAction*, EventQueue*) {}
 void EvKitIconClick(KVAction*, EventQueue*) {}
 void FadeBack(KVAction*, EventQueue*) {}
-void FadeToBlack(KVAction*, EventQueue*) {}
-void FixJumpCut(KVAction*, EventQueue*) {}
 void ForwardObject(KVAction*, EventQueue*) {}
 void GetCurrEmail(KVAction*, EventQueue*) {}
 void GetPlayBones(KVAction*, EventQueue*) {}
@@ -64,7 +59,6 @@ void MediaInit(KVAction*, EventQueue*) {}
 void MediaSearch(KVAction*, EventQueue*) {}
 void NoteFlipDay(KVAction*, EventQueue*) {}
 void NotePadInit(KVAction*, EventQueue*) {}
-void NukeAllIcons(KVAction*, EventQueue*) {}
 void OnBinocClick(KVAction*, EventQueue*) {}
 void OnCameraClick(KVAction*, EventQueue*) {}
 void OnFLightClick(KVAction*, EventQueue*) {}
@@ -75,7 +69,6 @@ void OnNVisionClick(KVAction*, EventQueue*) {}
 void PDAEscape(KVAction*, EventQueue*) {}
 void PDAFlipAddr(KVAction*, EventQueue*) {}
 void PDAInitAddr(KVAction*, EventQueue*) {}
-void PageTurnSound(KVAction*, EventQueue*) {}
 void PhoneButton(KVAction*, EventQueue*) {}
 void PhoneClear(KVAction*, EventQueue*) {}
 void PhoneDestroy(KVAction*, EventQueue*) {}
@@ -91,7 +84,6 @@ void PhotoEnlarge(KVAction*, EventQueue*) {}
 void PhotoForward(KVAction*, EventQueue*) {}
 void PhotoInit(KVAction*, EventQueue*) {}
 void PhotoScroll(KVAction*, EventQueue*) {}
-void PlayAssetAt(KVAction*, EventQueue*) {}
 void Pref3DSound(KVAction*, EventQueue*) {}
 void PrefActionDiff(KVAction*, EventQueue*) {}
 void PrefAutoDepth(KVAction*, EventQueue*) {}
@@ -152,8 +144,6 @@ void RegVaskelNode3(KVAction*, EventQueue*) {}
 void RegVaskelNode6(KVAction*, EventQueue*) {}
 void RegViewSpecial(KVAction*, EventQueue*) {}
 void RegViewState(KVAction*, EventQueue*) {}
-void RelocateIFacID(KVAction*, EventQueue*) {}
-void RelocateIFace(KVAction*, EventQueue*) {}
 void ReturnMainMenu(KVAction*, EventQueue*) {}
 void RollOnEvKit(KVAction*, EventQueue*) {}
 void SBaseInit(KVAction*, EventQueue*) {}
@@ -165,15 +155,10 @@ void SaveLoadInit(KVAction*, EventQueue*) {}
 void SaveSlotSelect(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
 void ScrollHeaders(KVAction*, EventQueue*) {}
-void ScrollTextInit(KVAction*, EventQueue*) {}
-void ScrollTextKill(KVAction*, EventQueue*) {}
-void ScrollTextList(KVAction*, EventQueue*) {}
 void SelectInv(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}
 void SetFLightProps(KVAction*, EventQueue*) {}
-void SetIFLAsView(KVAction*, EventQueue*) {}
 void SetIItemFocus(KVAction*, EventQueue*) {}
-void SetIItemText(KVAction*, EventQueue*) {}
 void SetIsLink2Done(KVAction*, EventQueue*) {}
 void SetIsLink3Done(KVAction*, EventQueue*) {}
 void SetIsNode2Done(KVAction*, EventQueue*) {}
@@ -190,9 +175,6 @@ void SmGoonShoots(KVAction*, EventQueue*) {}
 void SmIsQuelShot1(KVAction*, EventQueue*) {}
 void SmolGoonShot1(KVAction*, EventQueue*) {}
 void StartVideoText(KVAction*, EventQueue*) {}
-void StopAllTimers(KVAction*, EventQueue*) {}
-void StopEnvSounds(KVAction*, EventQueue*) {}
-void StopPlayAssets(KVAction*, EventQueue*) {}
 void SuicideNote(KVAction*, EventQueue*) {}
 void SwapDisc(KVAction*, EventQueue*) {}
 void TakePhoto(KVAction*, EventQueue*) {}
