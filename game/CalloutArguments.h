@@ -11,6 +11,7 @@
 #include "content/KVAction.h"
 #include "content/KVVariable.h"
 #include "core/ObjectRef.h"
+#include "core/String.h"
 
 namespace callouts {
 
@@ -31,6 +32,21 @@ inline EventParamRef EventParamArgument(const KVAction& action, uint32_t index) 
 
 inline void StoreIntegerIfChanged(KVVariable& variable, int32_t value) {
     if (variable.GetInteger() != value) variable.SetInteger(value);
+}
+
+inline void StoreBooleanIfChanged(KVVariable& variable, int32_t value) {
+    if (variable.GetBoolean() != value) variable.SetBoolean(value);
+}
+
+// Lets change edit a copy of the variable's text and stores the copy only
+// when it differs from the text read.
+template <class Change>
+void EditTextOf(KVVariable& variable, Change&& change) {
+    SafeString before;
+    variable.GetString(before);
+    SafeString text(before);
+    change(text);
+    if (text.Compare(before) != 0) variable.SetString(text.CharPtr(0));
 }
 
 }  // namespace callouts

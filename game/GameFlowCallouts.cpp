@@ -6,7 +6,6 @@
 #include <array>
 
 #include "content/KVVariable.h"
-#include "core/String.h"
 #include "game/CalloutArguments.h"
 #include "game/Callouts.h"
 #include "runtime/CaptionText.h"
@@ -66,11 +65,7 @@ void SetLanguage(KVAction* action, EventQueue*) {
     const int32_t assetId = DatumArgument(*action, 0);
     const ObjectRef<KVVariable> variable = VariableArgument(*action, 1);
     if (variable.IsNull()) return;
-    SafeString before;
-    variable->GetString(before);
-    SafeString text(before);
-    AssetTextInto(assetId, text);
-    if (text.Compare(before) != 0) variable->SetString(text.CharPtr(0));
+    EditTextOf(*variable.Get(), [&](SafeString& text) { AssetTextInto(assetId, text); });
 }
 
 void AlienBlast(KVAction* action, EventQueue* queue) {
