@@ -27,7 +27,6 @@ void EmailSend(KVAction*, EventQueue*) {}
 void EnableAllNotes(KVAction*, EventQueue*) {}
 void EnableKitIcon(KVAction*, EventQueue*) {}
 void EnablePDANote(KVAction*, EventQueue*) {}
-void EndGame(KVAction*, EventQueue*) {}
 void EvKitIconClick(KVAction*, EventQueue*) {}
 void FadeBack(KVAction*, EventQueue*) {}
 void ForwardObject(KVAction*, EventQueue*) {}
@@ -44,7 +43,6 @@ void INGSearch(KVAction*, EventQueue*) {}
 void InitAddrList(KVAction*, EventQueue*) {}
 void InitEmailRead(KVAction*, EventQueue*) {}
 void InitSmShootout(KVAction*, EventQueue*) {}
-void IsIItemHeld(KVAction*, EventQueue*) {}
 void MainScroll(KVAction*, EventQueue*) {}
 void MarkEmailRead(KVAction*, EventQueue*) {}
 void MediaDestroy(KVAction*, EventQueue*) {}
@@ -95,16 +93,10 @@ void PrefVolume(KVAction*, EventQueue*) {}
 void PreloadEmIcon(KVAction*, EventQueue*) {}
 void PrepBombTime(KVAction*, EventQueue*) {}
 void QuellmarSleeps(KVAction*, EventQueue*) {}
-void RefNVisionAss(KVAction*, EventQueue*) {}
-void RegBinocAss(KVAction*, EventQueue*) {}
-void RegCameraAss(KVAction*, EventQueue*) {}
 void RegCookEmail(KVAction*, EventQueue*) {}
-void RegCurrInvVar(KVAction*, EventQueue*) {}
 void RegCurrNode(KVAction*, EventQueue*) {}
 void RegDayNight(KVAction*, EventQueue*) {}
 void RegDlgAss(KVAction*, EventQueue*) {}
-void RegFLightAss(KVAction*, EventQueue*) {}
-void RegGunAss(KVAction*, EventQueue*) {}
 void RegKCursorAss(KVAction*, EventQueue*) {}
 void RegLink2Vars(KVAction*, EventQueue*) {}
 void RegLink3Vars(KVAction*, EventQueue*) {}
@@ -130,10 +122,8 @@ void SaveLoadComit(KVAction*, EventQueue*) {}
 void SaveLoadInit(KVAction*, EventQueue*) {}
 void SaveSlotSelect(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
-void ScrollHeaders(KVAction*, EventQueue*) {}
 void SelectInv(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}
-void SetFLightProps(KVAction*, EventQueue*) {}
 void SetIsLink2Done(KVAction*, EventQueue*) {}
 void SetIsLink3Done(KVAction*, EventQueue*) {}
 void SetIsNode2Done(KVAction*, EventQueue*) {}
@@ -151,8 +141,6 @@ void SmIsQuelShot1(KVAction*, EventQueue*) {}
 void SmolGoonShot1(KVAction*, EventQueue*) {}
 void StartVideoText(KVAction*, EventQueue*) {}
 void SuicideNote(KVAction*, EventQueue*) {}
-void SwapDisc(KVAction*, EventQueue*) {}
 void TakePhoto(KVAction*, EventQueue*) {}
-void TextOn(KVAction*, EventQueue*) {}
 
 }  // namespace callouts

@@ -11,6 +11,7 @@
 #include "runtime/CaptionText.h"
 #include "runtime/ChapterCallouts.h"
 #include "runtime/CharacterObject.h"
+#include "runtime/GameControl.h"
 #include "runtime/InterfaceCalloutBodies.h"
 #include "runtime/SmallCalloutBodies.h"
 #include "runtime/Triggers.h"
@@ -92,6 +93,23 @@ void RollHdCredits(KVAction* action, EventQueue* queue) {
 void BreakPoint(KVAction* action, EventQueue*) {
     if (action == nullptr) return;
     ::BreakPoint();
+}
+
+void SwapDisc(KVAction* action, EventQueue* queue) {
+    if (action == nullptr) return;
+    const ObjectRef<KVVariable> transition = VariableArgument(*action, 4);
+    ::SwapDisc(DatumArgument(*action, 0), DatumArgument(*action, 1), DatumArgument(*action, 2),
+               DatumArgument(*action, 3), transition.Get(), *queue);
+}
+
+void EndGame(KVAction* action, EventQueue* queue) {
+    if (action == nullptr) return;
+    const ObjectRef<KVVariable> askRewind = VariableArgument(*action, 0);
+    if (askRewind.IsNull()) return;
+    const bool before = askRewind->GetBoolean() != 0;
+    bool ask = before;
+    ReturnToMainMenu(ask, *queue);
+    if (ask != before) askRewind->SetBoolean(ask ? 1 : 0);
 }
 
 }  // namespace callouts
