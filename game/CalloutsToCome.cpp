@@ -41,7 +41,6 @@ void INGInit(KVAction*, EventQueue*) {}
 void INGKeyPressed(KVAction*, EventQueue*) {}
 void INGSearch(KVAction*, EventQueue*) {}
 void InitAddrList(KVAction*, EventQueue*) {}
-void InitEmailRead(KVAction*, EventQueue*) {}
 void InitSmShootout(KVAction*, EventQueue*) {}
 void MainScroll(KVAction*, EventQueue*) {}
 void MarkEmailRead(KVAction*, EventQueue*) {}

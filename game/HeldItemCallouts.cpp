@@ -1,7 +1,8 @@
 // The callouts of the hand-held gadgets, the inventory and the mail header
 // list whose features the runtime holds: the assets the gadget panels play,
 // the flashlight's properties, the current-inventory variable, the held
-// interface item, the caption texts' typing and the header scroll.
+// interface item, the caption texts' typing, the header scroll and the
+// opening of an e-mail.
 
 #include "game/CalloutArguments.h"
 #include "game/Callouts.h"
@@ -73,6 +74,13 @@ void TextOn(KVAction* action, EventQueue* queue) {
 void ScrollHeaders(KVAction* action, EventQueue* queue) {
     if (action == nullptr) return;
     ScrollHeadersBody(DatumArgument(*action, 0), *queue, action);
+}
+
+void InitEmailRead(KVAction* action, EventQueue* queue) {
+    if (action == nullptr) return;
+    const int32_t itemId = DatumArgument(*action, 0);
+    const ObjectRef<KVVariable> emailId = VariableArgument(*action, 1);
+    UpdateIntegerVariable(itemId, emailId.Get(), *queue, action);
 }
 
 }  // namespace callouts

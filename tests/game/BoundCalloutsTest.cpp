@@ -7,11 +7,13 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/KVAssetRef.h"
 #include "content/KVTrigger.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/CalloutServices.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeKinds.h"
@@ -162,6 +164,26 @@ TEST_F(CalloutFixture, JournalFlipOverTooFewEntriesLeavesBothFlagsUnmarked)
     EXPECT_EQ(atLast->GetBoolean(), 0);
     EXPECT_EQ(atFirst->Dirty(), 0);
     EXPECT_EQ(atLast->Dirty(), 0);
+}
+
+// The e-mail view opens the mail in the item and may move to another mail.
+TEST_F(CalloutFixture, InitEmailReadHandsTheItemOverAndStoresOnlyAnotherMail)
+{
+    std::vector<int32_t> items;
+    CalloutServices services = CurrentCalloutServices();
+    services.fInitEmailRead = [&items](int32_t& emailId, int32_t itemId, EventQueue&) {
+        items.push_back(itemId);
+        if (emailId == 0) emailId = 77;
+    };
+    const CalloutServicesScope scope(services);
+    for (const auto& [before, after] : {std::pair{12, 12}, std::pair{0, 77}}) {
+        ObjectRef<KVVariable> email = Variable(before);
+        ObjectRef<KVAction> action = Callout("InitEmailRead", {Int(3050), Var(email)});
+        DispatchCallout(action.Get(), &fWorld.fQueue);
+        EXPECT_EQ(email->GetInteger(), after);
+        EXPECT_EQ(email->Dirty() != 0, before != after) << "mail " << before;
+    }
+    EXPECT_EQ(items, (std::vector<int32_t>{3050, 3050}));
 }
 
 // --- The current-inventory variable.
