@@ -15,7 +15,6 @@
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
 #include "runtime/AddressPages.h"
-#include "runtime/ChapterProgress.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/DialogGraphics.h"
 #include "runtime/HintState.h"
@@ -25,8 +24,7 @@
 #include "runtime/PhoneLogic.h"
 #include "runtime/PreferenceCallouts.h"
 #include "runtime/RegisteredAssets.h"
-#include "runtime/SubliminalMessages.h"
-#include "runtime/VaskelVariables.h"
+#include "runtime/RegisteredVariables.h"
 
 namespace {
 
@@ -62,21 +60,8 @@ void Application::ExitInstance() {
     }
     // Live objects hold their definitions: they end before the stores close.
     EndLiveObjects();
-    ReleaseSubliminalVariables();
-    if (fPreferences != nullptr) fPreferences->BindVariable(nullptr);
-    ReleaseOptionsClickSound();
-    ClearJournalEntries();
-    ClearAddressPages();
-    ReleaseJournalFont();
-    ResetHints();
-    ReleaseRegisteredAssets();
-    ReleaseProgressVariables();
-    ReleaseVaskelVariables();
-    ReleaseInventoryStatics();
-    PhoneReleaseBook();
-    PhoneResetKeptState();
-    PhoneReleaseTones();
-    PhoneReleaseFont();
+    ReleaseStoredStatics();
+    if (fDatabasesOpening) undo("ReleaseStoredObjects");
     if (fDatabasesOpening) {
         CloseDatabases();
         fDatabasesOpening = false;
@@ -111,6 +96,24 @@ void Application::ExitInstance() {
         ReleaseInstanceLock();
         undo("ReleaseInstance");
     }
+}
+
+void Application::ReleaseStoredStatics() {
+    // Every static that holds a stored object, in one step before the stores
+    // close: a store's close releases its loaded objects.
+    if (fPreferences != nullptr) fPreferences->BindVariable(nullptr);
+    TheRegisteredVariables().Release();
+    ReleaseOptionsClickSound();
+    ClearJournalEntries();
+    ClearAddressPages();
+    ReleaseJournalFont();
+    ResetHints();
+    ReleaseRegisteredAssets();
+    ReleaseInventoryStatics();
+    PhoneReleaseBook();
+    PhoneResetKeptState();
+    PhoneReleaseTones();
+    PhoneReleaseFont();
 }
 
 void Application::EndLiveObjects() {

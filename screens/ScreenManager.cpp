@@ -155,7 +155,6 @@ void ScreenManager::ReleaseViewStage()
 void ScreenManager::Shutdown()
 {
     ReleaseViewStage();
-    ReleaseViewVariables();
     fCompositor.Reset();
     fDirectMovie = nullptr;
     fTarget = nullptr;

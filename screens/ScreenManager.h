@@ -335,9 +335,9 @@ public:
     // Whether the view's element draws straight into the window.
     bool PlaysDirect(const Kind4Object& view) const;
 
-    // --- The script's view variables. Registering holds the variable (one
-    // count) and lets the previous one go; without one, reads answer 0 and
-    // writes do nothing. Shutdown lets both go.
+    // --- The script's view variables, held in slots of RegisteredVariables.
+    // Registering holds the variable (one count) and lets the previous one
+    // go; without one, reads answer 0 and writes do nothing.
     void RegisterViewStateVariable(KVVariable* variable);
     int32_t ViewStateValue() const;
     void SetViewStateValue(int32_t value);
@@ -510,7 +510,6 @@ private:
     bool LiveEnvironmentsOn() const { return !fHooks.fLiveEnvironmentsOn || fHooks.fLiveEnvironmentsOn(); }
     void ShowInventory(bool shown);
     Rect GameFrameOf(DisplayElement& element) const;
-    void ReleaseViewVariables();
     // Gives the caption text element its font, colour and unlimited width.
     void PrepareCaptionText();
     // The caption text centred in the caption area, in the clear layer.
@@ -568,6 +567,4 @@ private:
     std::function<bool()> fStripSetUp;
     std::function<bool()> fPanelTextSetUp;
     ScreenManagerHooks fHooks;
-    ObjectRef<KVVariable> fViewStateVariable;
-    ObjectRef<KVVariable> fSpecialViewVariable;
 };

@@ -488,7 +488,9 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                      : Text(variable->GetTypeName()) + " " +
                                            (isText ? Text(text) : std::to_string(value))));
         }
-        EXPECT_THAT(variables, ::testing::ElementsAre("Initial Character -23", "Visits Integer -5",
+        EXPECT_THAT(variables, ::testing::ElementsAre("ChapterNode Integer 4", "Node4Condition Boolean 1",
+                                                      "Node4Done Boolean 0", "ViewState Integer 7",
+                                                      "Initial Character -23", "Visits Integer -5",
                                                       "DoorOpen Boolean 1", "Note String Meet at the pier",
                                                       "Snapshot blob of 6 bytes", "InboxMessage Integer 0",
                                                       "LoginRememberName Boolean 0", "LoginFailures Integer 0",
