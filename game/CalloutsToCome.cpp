@@ -8,7 +8,6 @@ namespace callouts {
 
 void AddrSelPDA(KVAction*, EventQueue*) {}
 void AddrSelected(KVAction*, EventQueue*) {}
-void AudioInit(KVAction*, EventQueue*) {}
 void BibleFlip(KVAction*, EventQueue*) {}
 void BibleInit(KVAction*, EventQueue*) {}
 void ClearLBoxTint(KVAction*, EventQueue*) {}
@@ -84,32 +83,6 @@ void PhotoEnlarge(KVAction*, EventQueue*) {}
 void PhotoForward(KVAction*, EventQueue*) {}
 void PhotoInit(KVAction*, EventQueue*) {}
 void PhotoScroll(KVAction*, EventQueue*) {}
-void Pref3DSound(KVAction*, EventQueue*) {}
-void PrefActionDiff(KVAction*, EventQueue*) {}
-void PrefAutoDepth(KVAction*, EventQueue*) {}
-void PrefAutoRes(KVAction*, EventQueue*) {}
-void PrefAutoRewind(KVAction*, EventQueue*) {}
-void PrefClosedCap(KVAction*, EventQueue*) {}
-void PrefDefaults(KVAction*, EventQueue*) {}
-void PrefDialogVol(KVAction*, EventQueue*) {}
-void PrefEffectVol(KVAction*, EventQueue*) {}
-void PrefFlashBeam(KVAction*, EventQueue*) {}
-void PrefFlashBrght(KVAction*, EventQueue*) {}
-void PrefHighVideo(KVAction*, EventQueue*) {}
-void PrefInit(KVAction*, EventQueue*) {}
-void PrefInventory(KVAction*, EventQueue*) {}
-void PrefLiveEnviro(KVAction*, EventQueue*) {}
-void PrefMusicVol(KVAction*, EventQueue*) {}
-void PrefRollover(KVAction*, EventQueue*) {}
-void PrefSaveOnExit(KVAction*, EventQueue*) {}
-void PrefSkipIntro(KVAction*, EventQueue*) {}
-void PrefSkipVideo(KVAction*, EventQueue*) {}
-void PrefSmoothText(KVAction*, EventQueue*) {}
-void PrefSubliminal(KVAction*, EventQueue*) {}
-void PrefTransition(KVAction*, EventQueue*) {}
-void PrefTranslucnt(KVAction*, EventQueue*) {}
-void PrefVeyrance(KVAction*, EventQueue*) {}
-void PrefVolume(KVAction*, EventQueue*) {}
 void PreloadEmIcon(KVAction*, EventQueue*) {}
 void PrepBombTime(KVAction*, EventQueue*) {}
 void PswdConnect(KVAction*, EventQueue*) {}
@@ -136,7 +109,6 @@ void RegNode3Vars(KVAction*, EventQueue*) {}
 void RegNode4Vars(KVAction*, EventQueue*) {}
 void RegNode5Vars(KVAction*, EventQueue*) {}
 void RegNode6Vars(KVAction*, EventQueue*) {}
-void RegPreferences(KVAction*, EventQueue*) {}
 void RegUberVars(KVAction*, EventQueue*) {}
 void RegVYIcon(KVAction*, EventQueue*) {}
 void RegVaskelNode2(KVAction*, EventQueue*) {}
@@ -144,7 +116,6 @@ void RegVaskelNode3(KVAction*, EventQueue*) {}
 void RegVaskelNode6(KVAction*, EventQueue*) {}
 void RegViewSpecial(KVAction*, EventQueue*) {}
 void RegViewState(KVAction*, EventQueue*) {}
-void ReturnMainMenu(KVAction*, EventQueue*) {}
 void RollOnEvKit(KVAction*, EventQueue*) {}
 void SBaseInit(KVAction*, EventQueue*) {}
 void SBaseKeyPress(KVAction*, EventQueue*) {}
