@@ -11,6 +11,7 @@
 #include "core/Font.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
+#include "host/gdi/DeviceContext.h"
 #include "media/TextListBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
@@ -38,7 +39,7 @@ void Application::ExitInstance() {
     fUndone.clear();
     auto undo = [this](const char* name) { fUndone.emplace_back(name); };
     if (fFontSmoothingSaved) {
-        // Our renderer's setting was never changed: there is nothing to put back.
+        kestro::host::DeviceContext::SetTextSmoothing(fFontSmoothing != 0);
         fFontSmoothingSaved = false;
         undo("RestoreFontSmoothing");
     }

@@ -15,6 +15,7 @@
 
 #include "app/Application.h"
 #include "game/CalloutTable.h"
+#include "game/PlayerPreferences.h"
 #include "host/CommandLine.h"
 #include "host/FfmpegMediaService.h"
 #include "host/ResourceLibrary.h"
@@ -62,6 +63,7 @@ int RunApplication(Host& host, bool waitForEvents, const BeforeLoop& beforeLoop 
         Application application(host);
         application.SetWaitForEvents(waitForEvents);
         UseContentMaintenance(application);
+        application.SetPreferencesFactory([] { return std::make_unique<PlayerPreferences>(); });
         if (!beforeLoop) {
             exitCode = application.RunProgram(record);
         } else {

@@ -488,14 +488,25 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                      : Text(variable->GetTypeName()) + " " +
                                            (isText ? Text(text) : std::to_string(value))));
         }
-        EXPECT_THAT(variables, ::testing::ElementsAre("ChapterNode Integer 4", "Node4Condition Boolean 1",
-                                                      "Node4Done Boolean 0", "ViewState Integer 7",
-                                                      "Initial Character -23", "Visits Integer -5",
-                                                      "DoorOpen Boolean 1", "Note String Meet at the pier",
-                                                      "Snapshot blob of 6 bytes", "InboxMessage Integer 0",
-                                                      "LoginRememberName Boolean 0", "LoginFailures Integer 0",
-                                                      "SaveVersion Integer 9", "TimerTicks Integer 0",
-                                                      "SpecialView Integer 0"));
+        // The player's preferences as the script keeps them come last.
+        EXPECT_THAT(variables, ::testing::ElementsAre(
+                                   "ChapterNode Integer 4", "Node4Condition Boolean 1", "Node4Done Boolean 0",
+                                   "ViewState Integer 7", "Initial Character -23", "Visits Integer -5",
+                                   "DoorOpen Boolean 1", "Note String Meet at the pier", "Snapshot blob of 6 bytes",
+                                   "InboxMessage Integer 0", "LoginRememberName Boolean 0", "LoginFailures Integer 0",
+                                   "SaveVersion Integer 9", "TimerTicks Integer 0", "SpecialView Integer 0",
+                                   "Pref3DSound Boolean 1", "PrefVeyrance Boolean 1", "PrefAutoRewind Boolean 0",
+                                   "PrefClosedCaptioning Boolean 0", "PrefRolloverText Boolean 1",
+                                   "PrefSaveGameOnExit Character 65", "PrefSkipClips Boolean 0",
+                                   "PrefSkipIntro Boolean 0", "PrefSmoothText Boolean 0",
+                                   "PrefSubliminalMessages Boolean 0", "PrefTransitions Boolean 1",
+                                   "PrefTranslucency Boolean 0", "PrefActionSceneDifficulty Character 83",
+                                   "PrefAutoSetDepth Character 78", "PrefFlashlightBeam Character 77",
+                                   "PrefFlashlightBrightness Character 66", "PrefInventory Character 72",
+                                   "PrefVolumeDialog Integer 80", "PrefVolumeEffect Integer 70",
+                                   "PrefVolumeGame Integer 60", "PrefVolumeMusic Integer 40",
+                                   "PrefAutoSetResolution Character 78", "PrefHighQualityVideo Boolean 1",
+                                   "PrefLiveEnvironments Boolean 0"));
     });
 }
 
@@ -676,15 +687,22 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
                   ParentLocationId(&database, KVViewPoint::kClassId, shows[1]->GetViewPointId()));
         EXPECT_EQ(shows[1]->GetNodeId(), ParentNodeId(&database, KVLocaton::kClassId, shows[1]->GetLocationId()));
 
-        // The title opens the game on the pier facing north, and counts each
-        // expiry of timer 7 into a variable.
+        // The title opens the game on the pier facing north, counts each
+        // expiry of timer 7 into a variable, and holds the preferences'
+        // callout under a trigger that never fires.
         ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
         ObjectRef<KVTitle> title(dynamic_cast<KVTitle*>(titles.NextObject()), kAdoptRef);
         ASSERT_FALSE(title.IsNull());
         ObjectRef<KVTriggerList> titleTriggers = title->GetTriggerList(&database);
         ASSERT_FALSE(titleTriggers.IsNull());
         const std::vector<ObjectRef<KVTrigger>> titleEvents = Elements<KVTrigger>(titleTriggers->Items());
-        ASSERT_EQ(titleEvents.size(), 2u);
+        ASSERT_EQ(titleEvents.size(), 3u);
+        EXPECT_EQ(titleEvents[2]->GetEventType(), KVTrigger::kMouseClick);
+        const std::vector<ObjectRef<KVAction>> preferences =
+            Elements<KVAction>(titleEvents[2]->GetActionList()->Items());
+        ASSERT_EQ(preferences.size(), 1u);
+        EXPECT_EQ(Text(preferences[0]->GetFunctionName()), "RegPreferences");
+        EXPECT_EQ(preferences[0]->GetArgumentCount(), 24);
         EXPECT_EQ(titleEvents[0]->GetEventType(), KVTrigger::kObjectActivation);
         const std::vector<ObjectRef<KVAction>> opens = Elements<KVAction>(titleEvents[0]->GetActionList()->Items());
         ASSERT_EQ(opens.size(), 1u);
