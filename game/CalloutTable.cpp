@@ -8,6 +8,7 @@
 #include "content/KVAction.h"
 #include "game/Callouts.h"
 #include "objectdb/base/FailureFrame.h"
+#include "runtime/ActionRunner.h"
 
 namespace {
 
@@ -255,18 +256,27 @@ int FindCallout(std::span<const CalloutEntry> entries, std::string_view key) {
     return static_cast<int>(lo);
 }
 
-void DispatchCallout(KVAction* action, EventQueue* queue) {
+void DispatchCallout(KVAction* action, EventQueue* queue) { DispatchCalloutIn(CalloutTable(), action, queue); }
+
+void DispatchCalloutIn(std::span<const CalloutEntry> entries, KVAction* action, EventQueue* queue) {
     if (action == nullptr) return;
     const SafeString name = action->GetFunctionName();
     const std::string_view key(name.CharPtr(0), name.Length());
-    const int index = FindCallout(CalloutTable(), key);
+    const int index = FindCallout(entries, key);
     if (index < 0) return;
     // A database failure ends this callout only: the game loop goes on with
     // whatever the callout finished before it failed.
     try {
-        CalloutTable()[static_cast<size_t>(index)].fFunction(action, queue);
+        entries[static_cast<size_t>(index)].fFunction(action, queue);
     } catch (const CNeoFailureError& failure) {
         std::fprintf(stderr, "kestro: callout %.*s failed: %s\n", static_cast<int>(key.size()), key.data(),
                      failure.what());
     }
+}
+
+CalloutDispatchScope::CalloutDispatchScope() : fHooks(WithCalloutDispatch(CurrentActionHooks())) {}
+
+ActionHooks CalloutDispatchScope::WithCalloutDispatch(ActionHooks hooks) {
+    hooks.fDispatchCallout = [](KVAction& action, EventQueue& queue) { DispatchCallout(&action, &queue); };
+    return hooks;
 }

@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-class EventQueue;
-class KVAction;
+#include "runtime/ActionRunner.h"
+
 
 using CalloutFunction = void (*)(KVAction* action, EventQueue* queue);
 
@@ -33,3 +33,19 @@ int FindCallout(std::span<const CalloutEntry> entries, std::string_view key);
 // Runs the callout the action names with the action and queue. A failure of
 // the object database inside the callout is logged and ends that callout.
 void DispatchCallout(KVAction* action, EventQueue* queue);
+
+// As DispatchCallout, over the given sorted entries.
+void DispatchCalloutIn(std::span<const CalloutEntry> entries, KVAction* action, EventQueue* queue);
+
+// Makes kind-6 actions dispatch their callouts by name for as long as it
+// lives; the hooks installed before come back afterwards. An application
+// made while it lives keeps the dispatch in the hooks it installs.
+class CalloutDispatchScope {
+public:
+    CalloutDispatchScope();
+
+private:
+    static ActionHooks WithCalloutDispatch(ActionHooks hooks);
+
+    ActionHooksScope fHooks;
+};
