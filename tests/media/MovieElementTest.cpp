@@ -637,6 +637,22 @@ TEST_F(MovieTest, TrackValuesConvertToTheElementsForms)
     EXPECT_EQ(movie.TrackPlayHints(1), 0u);
 }
 
+TEST_F(MovieTest, APercentageVolumeBecomesTheMoviesFixedPointVolumeWithinSilenceAndFull)
+{
+    MovieElement movie;
+    EXPECT_FALSE(movie.SetVolume(SoundVolume(50))) << "no movie";
+    ASSERT_TRUE(movie.Open("clip.mov"));
+    const struct {
+        int32_t percentage;
+        int16_t volume;
+    } cases[] = {{100, 256}, {50, 128}, {150, 256}, {-1, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        movie.Movie()->SetVolume(77);
+        ASSERT_TRUE(movie.SetVolume(SoundVolume(c.percentage))) << c.percentage;
+        EXPECT_EQ(movie.Movie()->Volume(), c.volume) << c.percentage;
+    }
+}
+
 TEST_F(MovieTest, AFadeOutLowersTheVolumeThenDisablesTheTrack)
 {
     MovieElement movie;
