@@ -488,9 +488,14 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                      : Text(variable->GetTypeName()) + " " +
                                            (isText ? Text(text) : std::to_string(value))));
         }
-        // The player's preferences as the script keeps them come last.
+        // The callout list's variables have fixed ids below the ones the
+        // store hands out, so they come first; the player's preferences as
+        // the script keeps them come last.
         EXPECT_THAT(variables, ::testing::ElementsAre(
-                                   "ChapterNode Integer 4", "Node4Condition Boolean 1", "Node4Done Boolean 0",
+                                   "CalloutDraw Integer 5", "CalloutRange Integer 0", "CalloutListed Integer 0",
+                                   "CalloutSwapped Integer 0", "CalloutNode Integer 2",
+                                   "CalloutNode2Condition Boolean 1", "CalloutNode2Count Integer 3",
+                                   "CalloutNode2Done Boolean 0", "ChapterNode Integer 4", "Node4Condition Boolean 1", "Node4Done Boolean 0",
                                    "ViewState Integer 7", "Initial Character -23", "Visits Integer -5",
                                    "DoorOpen Boolean 1", "Note String Meet at the pier", "Snapshot blob of 6 bytes",
                                    "InboxMessage Integer 0", "LoginRememberName Boolean 0", "LoginFailures Integer 0",
@@ -1197,6 +1202,44 @@ TEST_F(TestTitleFilesTest, TheTideTopicFixesItsJumpCut) {
             }
         }
         EXPECT_THAT(fixes, ::testing::ElementsAre(std::vector<int32_t>{Operand::kInteger, 1, Operand::kInteger, 1}));
+    });
+}
+
+// The callout list at id 230 names its callouts with their arguments (kind
+// and datum, a variable by its id), and the lists its DoActionList actions
+// run hold one callout each.
+TEST_F(TestTitleFilesTest, TheCalloutListNamesItsCalloutsWithTheirArguments) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        using Call = std::pair<std::string, std::vector<int32_t>>;
+        const auto calls = [&](int32_t listId) {
+            std::vector<Call> found;
+            ObjectRef<KVActionList> list = FindContent<KVActionList>(listId, &database);
+            EXPECT_FALSE(list.IsNull()) << listId;
+            if (list.IsNull()) return found;
+            for (const ObjectRef<KVAction>& action : Elements<KVAction>(list->Items())) {
+                EXPECT_EQ(action->GetActionKind(), KVAction::kCallout);
+                std::vector<int32_t> arguments;
+                for (uint32_t index = 0; index < action->GetArgumentCount(); ++index) {
+                    arguments.push_back(action->GetArgument(index).GetKind());
+                    arguments.push_back(action->GetArgument(index).GetData());
+                }
+                found.emplace_back(Text(action->GetFunctionName()), arguments);
+            }
+            return found;
+        };
+        constexpr int32_t kVariable = Operand::kVariable;
+        constexpr int32_t kInteger = Operand::kInteger;
+        EXPECT_THAT(calls(230),
+                    ::testing::ElementsAre(Call{"RandGen", {kVariable, 240, kInteger, 0}},
+                                           Call{"RandGenRange", {kVariable, 241, kInteger, 7, kInteger, 7}},
+                                           Call{"DoActionList", {kInteger, 233, kInteger, 232}},
+                                           Call{"DoActionList", {kInteger, 234, kInteger, 235}},
+                                           Call{"RegCurrNode", {kVariable, 244}},
+                                           Call{"RegNode2Vars", {kVariable, 245, kVariable, 246, kVariable, 247}},
+                                           Call{"SetIsNode2Done", {}}));
+        EXPECT_THAT(calls(232), ::testing::ElementsAre(Call{"RandGenRange", {kVariable, 242, kInteger, 3, kInteger, 3}}));
+        EXPECT_THAT(calls(234), ::testing::ElementsAre(Call{"RandGenRange", {kVariable, 243, kInteger, 4, kInteger, 4}}));
+        for (const int32_t trigger : {231, 233, 235}) EXPECT_FALSE(FindContent<KVTrigger>(trigger, &database).IsNull());
     });
 }
 
