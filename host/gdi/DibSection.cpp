@@ -79,7 +79,8 @@ bool Describe(const uint8_t* info, size_t infoBytes, DibFormat& format) {
     }
     if (format.layout == 0) return false;
     format.rowBytes = PixelBuffer::RowBytesFor(format.layout, width, 4);
-    return format.rowBytes * format.height <= kMaxImageBytes;
+    // Rows of the widest header times the tallest pass even 64 bits.
+    return format.rowBytes <= kMaxImageBytes / format.height;
 }
 
 // The table entries as colours: the header's own, or the entries of dc's

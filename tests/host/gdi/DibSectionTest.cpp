@@ -72,6 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"odd_32_masks", 32, {0xFF00, 0xFF, 0xFF0000}, 0}, LayoutCase{"depth_7", 7, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Sizes whose pixels would pass the image limit are refused, also where the
+// bytes of the rows times their number no longer fit 64 bits.
+TEST(DibSectionTest, RefusesImagesPastTheSizeLimit) {
+    const struct {
+        int32_t width;
+        int32_t height;
+        uint16_t depth;
+    } cases[] = {{16384, 16385, 32}, {0x7FFFFFFF, 0x7FFFFFFF, 32}, {0x605FFFFF, -2005467136, 24},
+                 {0x7FFFFFFF, 1, 32}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> info = Info(c.width, c.height, c.depth);
+        EXPECT_EQ(LayoutOfDib(info.data(), info.size()), 0u) << c.width << " x " << c.height;
+        uint8_t* bits = nullptr;
+        EXPECT_EQ(CreateDIBSection(nullptr, info.data(), info.size(), kDibRgbColors, &bits), nullptr);
+    }
+}
+
 TEST(DibSectionTest, RefusesHeadersLongerThanTheirBlock) {
     std::vector<uint8_t> info = Info(2, 2, 8, {}, {0x112233, 0x445566});
     uint8_t* bits = nullptr;
