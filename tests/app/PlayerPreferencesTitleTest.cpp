@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "content/KVVariable.h"
 #include "game/CalloutTable.h"
 #include "game/PlayerPreferences.h"
 #include "host/gdi/DeviceContext.h"
