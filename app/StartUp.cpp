@@ -272,6 +272,7 @@ bool Application::CreateMainWindow() {
         ShowGameMessage(text, MB_SYSTEMMODAL);
         return false;
     }
+    if (fScreenManager != nullptr) fScreenManager->SetTintDisplay(&fHost.GetDisplay());
     const kestro::host::ScreenControl& screen = fHost.GetMachine().Screen();
     MainWindow()->MoveTo(Rect(0, 0, screen.Width(), screen.Height()), true);
     return true;

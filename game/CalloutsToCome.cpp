@@ -10,7 +10,6 @@ void AddrSelPDA(KVAction*, EventQueue*) {}
 void AddrSelected(KVAction*, EventQueue*) {}
 void BibleFlip(KVAction*, EventQueue*) {}
 void BibleInit(KVAction*, EventQueue*) {}
-void ClearLBoxTint(KVAction*, EventQueue*) {}
 void CreateAddrList(KVAction*, EventQueue*) {}
 void DeselectInv(KVAction*, EventQueue*) {}
 void DispEvIcons(KVAction*, EventQueue*) {}
@@ -73,7 +72,6 @@ void SaveSlotSelect(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
 void SelectInv(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}
-void SetLBoxTint(KVAction*, EventQueue*) {}
 void SmAttack(KVAction*, EventQueue*) {}
 void SmGoonShoots(KVAction*, EventQueue*) {}
 void SmIsQuelShot1(KVAction*, EventQueue*) {}

@@ -1,5 +1,5 @@
-// The interface item and text callouts: the layout exceptions, the layout
-// shown as a view, item texts and places, the scrolling text, the dialog box
+// The interface item and text callouts: the layout exceptions, the screen
+// tint, the layout shown as a view, item texts and places, the scrolling text, the dialog box
 // and taking every icon off the screen.
 
 #include "game/CalloutArguments.h"
@@ -11,6 +11,7 @@
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeKinds.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "runtime/ScreenTint.h"
 #include "runtime/SmallCalloutBodies.h"
 
 namespace callouts {
@@ -24,6 +25,13 @@ void ClearIFLExcept(KVAction* action, EventQueue*) {
     if (action == nullptr) return;
     ClearItemListExceptions();
 }
+
+void SetLBoxTint(KVAction* action, EventQueue*) {
+    if (action == nullptr) return;
+    TintFromComponents(DatumArgument(*action, 0), DatumArgument(*action, 1), DatumArgument(*action, 2));
+}
+
+void ClearLBoxTint(KVAction*, EventQueue*) { ClearScreenTint(); }
 
 void SetIFLAsView(KVAction* action, EventQueue*) {
     if (action == nullptr) return;

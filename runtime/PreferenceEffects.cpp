@@ -6,11 +6,13 @@
 #include "content/AssetFormat.h"
 #include "host/gdi/DeviceContext.h"
 #include "media/DisplayElement.h"
+#include "media/MovieElement.h"
 #include "platform/QuickTimeMovies.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CaptionText.h"
 #include "runtime/ClipObject.h"
 #include "runtime/GadgetServices.h"
+#include "runtime/HintState.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"
@@ -37,6 +39,14 @@ void ApplyVolumes(const Preferences& preferences) {
 }
 
 void ApplyClosedCaptions(const Preferences& preferences, EventQueue& queue) {
+    if (RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects) {
+        for (RuntimeObject* object : table->Snapshot(kMediaObjectKind)) {
+            auto* const clip = dynamic_cast<ClipObject*>(object);
+            if (clip == nullptr || clip->Format() != AssetFormat::kQuickTimeMovie) continue;
+            if (auto* const movie = dynamic_cast<MovieElement*>(clip->Element()))
+                movie->ShowTextTracks(preferences.ClosedCaptioning());
+        }
+    }
     if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager)
         screen->ApplyCaptionSetting(preferences.ClosedCaptioning(), queue);
 }
@@ -63,6 +73,7 @@ void ApplyInventoryPresentation(const Preferences& preferences, EventQueue& queu
 }
 
 void ApplyPreferences(const Preferences& preferences, EventQueue& queue) {
+    ApplyVeyranceSetting(queue);
     ApplyVolumes(preferences);
     ApplyClosedCaptions(preferences, queue);
     kestro::host::DeviceContext::SetTextSmoothing(preferences.SmoothText());

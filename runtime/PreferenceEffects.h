@@ -11,8 +11,10 @@ class Preferences;
 // object of a sound category at its category's volume, and each asset player
 // works its positioned sound out again.
 void ApplyVolumes(const Preferences& preferences);
-// The closed-captioning preference takes effect: the screen is laid out for
-// captions on or off.
+// The closed-captioning preference takes effect: the movies with caption text
+// show or hide their text, and the screen is laid out for captions on or off.
+// Caption text draws through the renderer, so the text-smoothing flag
+// reaches it too.
 void ApplyClosedCaptions(const Preferences& preferences, EventQueue& queue);
 // The subliminal line starts when the preference is on and stops when it is
 // off.
@@ -20,6 +22,7 @@ void ApplySubliminalMessages(const Preferences& preferences);
 // The inventory panel, when one lives: with 'V' it is shown with the items it
 // holds; with any other code it is hidden.
 void ApplyInventoryPresentation(const Preferences& preferences, EventQueue& queue);
-// The preferences take effect on the running game: the volumes, the closed
-// captions, the text smoothing, the subliminal line and the inventory.
+// The preferences take effect on the running game: the hint feature, the
+// volumes, the closed captions, the text smoothing, the subliminal line and
+// the inventory.
 void ApplyPreferences(const Preferences& preferences, EventQueue& queue);

@@ -27,6 +27,7 @@
 #include "core/Paint.h"
 #include "core/Rect.h"
 #include "media/AssetPlaying.h"
+#include "host/Display.h"
 #include "media/CompositeElement.h"
 #include "media/FillElement.h"
 #include "media/Graphic.h"
@@ -293,6 +294,17 @@ public:
     // window (window coordinates) asked for.
     void Repaint(const Rect& windowArea);
 
+    // --- The tint.
+    // The display the tint is shown on (null: none).
+    void SetTintDisplay(kestro::host::Display* display) { fTintDisplay = display; }
+    // Switches the tint on with the colour (its extra byte is not used) and
+    // shows it.
+    void SetScreenTint(const Color& colour);
+    // Takes the tint away: the screen shows its colours as drawn.
+    void ResetPalette();
+    bool TintOn() const { return fTintOn; }
+    const Color& TintColour() const { return fTint; }
+
     // --- The view.
     void SetViewMode(int32_t mode);
     int32_t ViewMode() const { return fViewMode; }
@@ -553,6 +565,9 @@ private:
     Rect fExcludedRect;
     LayerKey fPanelKey = kPanelLayerKey;
     bool fSkipRedraw = false;
+    kestro::host::Display* fTintDisplay = nullptr;
+    Color fTint;
+    bool fTintOn = false;
     std::optional<Rect> fBoxFrame;
     std::optional<Rect> fBoxText;
     StripLayout fStrips[kStripCount];

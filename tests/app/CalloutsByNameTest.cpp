@@ -24,6 +24,7 @@ constexpr int32_t kDrawVariable = 240;
 constexpr int32_t kRangeVariable = 241;
 constexpr int32_t kListedVariable = 242;
 constexpr int32_t kSwappedVariable = 243;
+constexpr int32_t kNode2DoneVariable = 247;
 
 class CalloutsByNameTest : public AppFixture {
 protected:
@@ -68,6 +69,7 @@ TEST_F(CalloutsByNameTest, EachCalloutOfTheListLeavesItsMark)
     EXPECT_EQ(Integer(kRangeVariable), 7) << "RandGenRange from 7 to 7";
     EXPECT_EQ(Integer(kListedVariable), 3) << "DoActionList (trigger, list) runs the list's callout";
     EXPECT_EQ(Integer(kSwappedVariable), 4) << "DoActionList (list, trigger) runs it too";
+    EXPECT_EQ(Integer(kNode2DoneVariable), 1) << "node 2 registered, its condition met and count 3: done";
 }
 
 }  // namespace

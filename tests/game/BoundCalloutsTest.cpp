@@ -17,6 +17,8 @@
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeKinds.h"
+#include "host/headless/MemoryDisplay.h"
+#include "screens/ScreenManager.h"
 #include "tests/game/CalloutFixture.h"
 
 namespace KESTRO_UNITY_ID {
@@ -259,6 +261,26 @@ TEST_F(CalloutFixture, PlayAssetAtStartsOnePlayerAtThePointAndNoSecond)
     ObjectRef<KVAction> unknown = Callout("PlayAssetAt", {Int(asset->fID + 1000), Int(1), Int(1)});
     DispatchCallout(unknown.Get(), &fWorld.fQueue);
     EXPECT_EQ(made.size(), 1u);
+}
+
+TEST_F(CalloutFixture, SetLBoxTintTintsTheScreenAndClearLBoxTintTakesItAway)
+{
+    kestro::host::MemoryDisplay display;
+    ScreenManager screen;
+    screen.SetTintDisplay(&display);
+    fWorld.fContext.fScreenManager = &screen;
+    display.GetFrame().At(0, 0) = 0x00FF8040;
+    display.Present({0, 0, 1, 1});
+
+    // Each component is the low byte of its datum.
+    DispatchCallout(Callout("SetLBoxTint", {Int(255), Int(0), Int(0x100)}).Get(), &fWorld.fQueue);
+    EXPECT_TRUE(screen.TintOn());
+    EXPECT_EQ(display.PresentedAt(0, 0), 0x00FF0000u);
+
+    DispatchCallout(Callout("ClearLBoxTint", {}).Get(), &fWorld.fQueue);
+    EXPECT_FALSE(screen.TintOn());
+    EXPECT_EQ(display.PresentedAt(0, 0), 0x00FF8040u);
+    fWorld.fContext.fScreenManager = nullptr;
 }
 
 }  // namespace
