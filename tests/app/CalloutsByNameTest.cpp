@@ -6,14 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 
-#include "content/GameDatabase.h"
 #include "content/KVVariable.h"
-#include "game/CalloutTable.h"
-#include "runtime/RegisteredVariables.h"
 #include "runtime/Triggers.h"
-#include "tests/app/AppFixture.h"
+#include "tests/app/CalloutTitleFixture.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -26,38 +22,14 @@ constexpr int32_t kListedVariable = 242;
 constexpr int32_t kSwappedVariable = 243;
 constexpr int32_t kNode2DoneVariable = 247;
 
-class CalloutsByNameTest : public AppFixture {
+class CalloutsByNameTest : public CalloutTitleFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        // Callout actions reach the callout table, as in the program.
-        fCallouts = std::make_unique<CalloutDispatchScope>();
-        Install();
-        Start();
-        ASSERT_TRUE(StartUntil("PlayIntro"));
-        fHost->Script().SetQuitWhenEmpty(false);
-        fApplication->ProcessEventQueue();
-    }
-    void TearDown() override
-    {
-        TheRegisteredVariables().Release();
-        if (fApplication != nullptr && fApplication->RuntimeObjects() != nullptr) {
-            DestroyLiveObjects();
-            Finish();
-        }
-        AppFixture::TearDown();
-        fCallouts.reset();
-    }
-
     int32_t Integer(int32_t id)
     {
         ObjectRef<KVVariable> variable = FindContent<KVVariable>(id);
         EXPECT_FALSE(variable.IsNull()) << id;
         return variable.IsNull() ? -1 : variable->GetInteger();
     }
-
-    std::unique_ptr<CalloutDispatchScope> fCallouts;
 };
 
 TEST_F(CalloutsByNameTest, EachCalloutOfTheListLeavesItsMark)

@@ -6,18 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 
-#include "content/GameDatabase.h"
 #include "content/KVIcons.h"
 #include "content/KVVariable.h"
-#include "game/CalloutTable.h"
-#include "runtime/ActionRunner.h"
-#include "runtime/GameControl.h"
 #include "runtime/HintState.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/Triggers.h"
-#include "tests/app/AppFixture.h"
+#include "tests/app/CalloutTitleFixture.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -28,34 +23,7 @@ constexpr int32_t kNode4DoneVariable = 254;
 constexpr int32_t kViewStateVariable = 255;
 constexpr int32_t kHintIconId = 56185;
 
-class RegistrationTitleTest : public AppFixture {
-protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        ActionHooks hooks = CurrentActionHooks();
-        hooks.fDispatchCallout = [](KVAction& action, EventQueue& queue) { DispatchCallout(&action, &queue); };
-        fHooks = std::make_unique<ActionHooksScope>(hooks);
-        Install();
-        Start();
-        ASSERT_TRUE(StartUntil("PlayIntro"));
-        fHost->Script().SetQuitWhenEmpty(false);
-        StartDefaultGame(*fApplication->RunQueue());
-        fApplication->OnIdle();
-        ASSERT_TRUE(fApplication->Database()->IsStateOpen());
-    }
-    void TearDown() override
-    {
-        if (fApplication != nullptr && fApplication->RuntimeObjects() != nullptr) {
-            DestroyLiveObjects();
-            Finish();
-        }
-        AppFixture::TearDown();
-        fHooks.reset();
-    }
-
-    std::unique_ptr<ActionHooksScope> fHooks;
-};
+using RegistrationTitleTest = CalloutTitleFixture;
 
 TEST_F(RegistrationTitleTest, TheTitlesRegistrationsReachNativeCode)
 {
