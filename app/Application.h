@@ -260,6 +260,8 @@ public:
     // Ends every live runtime object, and every one still waiting in a queue
     // for its first activation or show, and deletes the queued events.
     void EndLiveObjects();
+    // Lets go of every static that holds a stored object.
+    void ReleaseStoredStatics();
 
     // --- Messages. The library numbered messages come from: the string
     // library, or an empty one before it is made (its texts are then empty).

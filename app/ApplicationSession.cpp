@@ -2,6 +2,8 @@
 #include "app/ApplicationSession.h"
 
 #include "app/Application.h"
+#include "core/MessageBox.h"
+#include "platform/Screen.h"
 #include "runtime/SavedGameDialogs.h"
 #include "screens/GameMessages.h"
 
@@ -37,6 +39,12 @@ SafeString ApplicationSession::AskSaveFileName() { return SaveGameFileDialog(); 
 bool ApplicationSession::Ask(uint32_t message) {
     return AskGameQuestion(GameMessageText(fApplication.Strings(), message));
 }
+
+void ApplicationSession::Tell(uint32_t message) {
+    ShowNumberedMessage(fApplication.Strings(), message, MB_OK);
+}
+
+int32_t ApplicationSession::DisplayDepth() { return ::Screen().GetDepth(); }
 
 void ApplicationSession::SyncLayers() {
     if (fApplication.ScreenManager() != nullptr) fApplication.ScreenManager()->SyncLayers();

@@ -20,6 +20,8 @@ public:
     bool AutoRewind() override;
     bool HasUnsavedChanges() override;
     bool Ask(uint32_t message) override;
+    void Tell(uint32_t message) override;
+    int32_t DisplayDepth() override;
     void CaptureGameState(EventQueue&) override {}
     void SaveGameToFile(const String&, EventQueue&) override {}
     void OpenSaveScreen(EventQueue&, LeaveKind) override {}

@@ -8,14 +8,12 @@
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
-#include "runtime/ChapterProgress.h"
 #include "runtime/MenuCornerButton.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/GameControl.h"
 #include "runtime/HintState.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeContext.h"
-#include "runtime/SubliminalMessages.h"
-#include "runtime/VaskelVariables.h"
 #include "screens/GameMessages.h"
 #include "screens/NavObject.h"
 #include "screens/TypedDateLine.h"
@@ -149,9 +147,8 @@ bool Application::OpenRequestedGame(const Path& path) {
     // The saved-state store's objects go before it closes; the hints go too.
     ClearHints(fEventQueue);
     fGameStateHolder.Release();
-    ReleaseSubliminalVariables();
-    ReleaseProgressVariables();
-    ReleaseVaskelVariables();
+    // The registered variables are found again by id in the next game.
+    TheRegisteredVariables().Drop();
     if (fEnabledTable != nullptr) fEnabledTable->Unload();
     fDatabase->CloseSavedStateStore();
     if (fScreenManager != nullptr) fScreenManager->ClearBackdrop();
@@ -170,6 +167,7 @@ bool Application::OpenRequestedGame(const Path& path) {
     }
     // The game always runs on the working copy; its open shows its own message.
     if (!OpenSavedGame(temp)) return false;
+    TheRegisteredVariables().Resolve();
     if (fPreferences != nullptr) fPreferences->PushToScript(Preferences::kChanged);
     // The strip at the top right brings the main menu back during play.
     fEventQueue.PostAttach(new MenuCornerButton());

@@ -137,7 +137,7 @@ void Application::HandleShortcut(int32_t key) {
     case 'A':
         preferences.SetVeyrance(!preferences.Veyrance());
         preferences.UpdateBoundVariable(preferences.Veyrance());
-        UpdateHintIcon(fEventQueue);
+        ApplyVeyranceSetting(fEventQueue);
         return;
     case 'C':
         if (fLanguage != kEnglish) return;

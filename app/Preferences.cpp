@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "content/KVVariable.h"
+#include "runtime/RegisteredVariables.h"
 
 namespace {
 
@@ -119,10 +120,14 @@ bool DefaultPreferences::SavePreferences() {
     return true;
 }
 
-void DefaultPreferences::BindVariable(KVVariable* variable) { fBoundVariable = ObjectRef<KVVariable>(variable); }
+void DefaultPreferences::BindVariable(KVVariable* variable) {
+    TheRegisteredVariables().Hold(RegisteredVariables::kVeyrance, variable);
+}
 
-KVVariable* DefaultPreferences::BoundVariable() const { return fBoundVariable.Get(); }
+KVVariable* DefaultPreferences::BoundVariable() const {
+    return TheRegisteredVariables().Get(RegisteredVariables::kVeyrance);
+}
 
 void DefaultPreferences::UpdateBoundVariable(bool on) {
-    if (fBoundVariable.Get() != nullptr) fBoundVariable.Get()->SetBoolean(on ? 1 : 0);
+    if (KVVariable* const bound = BoundVariable()) bound->SetBoolean(on ? 1 : 0);
 }

@@ -268,5 +268,4 @@ private:
     bool fHighQualityVideo = true;
     bool fLiveEnvironments = true;
     char fInstallLevel = 'M';
-    ObjectRef<KVVariable> fBoundVariable;
 };

@@ -11,11 +11,11 @@
 #include "core/Font.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
+#include "host/gdi/DeviceContext.h"
 #include "media/TextListBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
 #include "runtime/AddressPages.h"
-#include "runtime/ChapterProgress.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/DialogGraphics.h"
 #include "runtime/HintState.h"
@@ -25,8 +25,7 @@
 #include "runtime/PhoneLogic.h"
 #include "runtime/PreferenceCallouts.h"
 #include "runtime/RegisteredAssets.h"
-#include "runtime/SubliminalMessages.h"
-#include "runtime/VaskelVariables.h"
+#include "runtime/RegisteredVariables.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ void Application::ExitInstance() {
     fUndone.clear();
     auto undo = [this](const char* name) { fUndone.emplace_back(name); };
     if (fFontSmoothingSaved) {
-        // Our renderer's setting was never changed: there is nothing to put back.
+        kestro::host::DeviceContext::SetTextSmoothing(fFontSmoothing != 0);
         fFontSmoothingSaved = false;
         undo("RestoreFontSmoothing");
     }
@@ -62,21 +61,8 @@ void Application::ExitInstance() {
     }
     // Live objects hold their definitions: they end before the stores close.
     EndLiveObjects();
-    ReleaseSubliminalVariables();
-    if (fPreferences != nullptr) fPreferences->BindVariable(nullptr);
-    ReleaseOptionsClickSound();
-    ClearJournalEntries();
-    ClearAddressPages();
-    ReleaseJournalFont();
-    ResetHints();
-    ReleaseRegisteredAssets();
-    ReleaseProgressVariables();
-    ReleaseVaskelVariables();
-    ReleaseInventoryStatics();
-    PhoneReleaseBook();
-    PhoneResetKeptState();
-    PhoneReleaseTones();
-    PhoneReleaseFont();
+    ReleaseStoredStatics();
+    if (fDatabasesOpening) undo("ReleaseStoredObjects");
     if (fDatabasesOpening) {
         CloseDatabases();
         fDatabasesOpening = false;
@@ -111,6 +97,24 @@ void Application::ExitInstance() {
         ReleaseInstanceLock();
         undo("ReleaseInstance");
     }
+}
+
+void Application::ReleaseStoredStatics() {
+    // Every static that holds a stored object, in one step before the stores
+    // close: a store's close releases its loaded objects.
+    if (fPreferences != nullptr) fPreferences->BindVariable(nullptr);
+    TheRegisteredVariables().Release();
+    ReleaseOptionsClickSound();
+    ClearJournalEntries();
+    ClearAddressPages();
+    ReleaseJournalFont();
+    ResetHints();
+    ReleaseRegisteredAssets();
+    ReleaseInventoryStatics();
+    PhoneReleaseBook();
+    PhoneResetKeptState();
+    PhoneReleaseTones();
+    PhoneReleaseFont();
 }
 
 void Application::EndLiveObjects() {

@@ -11,6 +11,7 @@
 #include "core/MessageBox.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
+#include "host/gdi/DeviceContext.h"
 #include "host/Machine.h"
 #include "media/TextListBox.h"
 #include "platform/Cursor.h"
@@ -76,8 +77,8 @@ void Application::BuildStartSteps() {
         {"SaveFontSmoothing",
          [](Application& app) {
              // Our own renderer draws the game's text; the desktop's setting
-             // is neither read nor changed.
-             app.fFontSmoothing = 1;
+             // is neither read nor changed. The preferences change ours.
+             app.fFontSmoothing = kestro::host::DeviceContext::TextSmoothing() ? 1 : 0;
              app.fFontSmoothingSaved = true;
              return StepResult::kContinue;
          }},
@@ -271,6 +272,7 @@ bool Application::CreateMainWindow() {
         ShowGameMessage(text, MB_SYSTEMMODAL);
         return false;
     }
+    if (fScreenManager != nullptr) fScreenManager->SetTintDisplay(&fHost.GetDisplay());
     const kestro::host::ScreenControl& screen = fHost.GetMachine().Screen();
     MainWindow()->MoveTo(Rect(0, 0, screen.Width(), screen.Height()), true);
     return true;

@@ -65,13 +65,18 @@ size_t AudioChannel::MixInto(int32_t* mix, size_t frameCount) {
 }
 
 void MixChannels(const std::vector<std::shared_ptr<AudioChannel>>& channels, int16_t* out,
-                 size_t frameCount) {
+                 size_t frameCount, uint16_t masterLevel) {
     constexpr size_t kChunk = 512;
     int32_t mix[2 * kChunk];
     for (size_t done = 0; done < frameCount; done += kChunk) {
         const size_t n = std::min(kChunk, frameCount - done);
         std::fill(mix, mix + 2 * n, 0);
         for (const auto& channel : channels) channel->MixInto(mix, n);
+        if (masterLevel != AudioMixer::kFullLevel) {
+            for (size_t i = 0; i < 2 * n; ++i) {
+                mix[i] = int32_t(int64_t(mix[i]) * masterLevel / AudioMixer::kFullLevel);
+            }
+        }
         for (size_t i = 0; i < 2 * n; ++i) out[2 * done + i] = int16_t(std::clamp(mix[i], -32768, 32767));
     }
 }

@@ -66,11 +66,21 @@ public:
     // Main thread, called while media play: the headless sink takes here the
     // frames that the clock's progress has made due; a device needs nothing.
     virtual void Service() {}
+
+    // The level the whole mix is heard at, left and right alike: 0 (silent)
+    // .. kFullLevel. Set on the main thread, read by the output.
+    static constexpr uint16_t kFullLevel = 0xFFFF;
+    void SetMasterLevel(uint16_t level) { fMasterLevel.store(level, std::memory_order_relaxed); }
+    uint16_t MasterLevel() const { return fMasterLevel.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<uint16_t> fMasterLevel{kFullLevel};
 };
 
-// Sums frameCount stereo frames of every unpaused channel into out, clipped
-// to 16 bits; silence where no channel has sound. The outputs' common part.
+// Sums frameCount stereo frames of every unpaused channel into out, scaled by
+// masterLevel (of AudioMixer::kFullLevel) and clipped to 16 bits; silence
+// where no channel has sound. The outputs' common part.
 void MixChannels(const std::vector<std::shared_ptr<AudioChannel>>& channels, int16_t* out,
-                 size_t frameCount);
+                 size_t frameCount, uint16_t masterLevel = AudioMixer::kFullLevel);
 
 }  // namespace kestro::host

@@ -27,6 +27,16 @@ struct Frame {
     PixelRect Bounds() const { return {0, 0, width, height}; }
 };
 
+constexpr uint32_t kNoTint = 0xFFFFFF;
+
+// A 0x00RRGGBB pixel with each channel scaled by the tint's.
+constexpr uint32_t TintedPixel(uint32_t pixel, uint32_t tint) {
+    auto channel = [pixel, tint](int shift) {
+        return ((pixel >> shift & 0xFFu) * (tint >> shift & 0xFFu) + 127u) / 255u << shift;
+    };
+    return channel(16) | channel(8) | channel(0);
+}
+
 // A pointer image: 32-bit pixels 0xAARRGGBB, straight alpha, rows top to bottom.
 struct CursorImage {
     int32_t width = 0;
@@ -44,6 +54,11 @@ public:
     // Shows the part of the frame inside dirty (clipped to the frame).
     virtual void Present(const PixelRect& dirty) = 0;
     virtual void SetCaption(std::string_view caption) = 0;
+    // The screen's tint, 0x00RRGGBB: every shown pixel's channels are scaled
+    // by the tint's (x * c / 255), so 0xFFFFFF shows the frame as drawn. The
+    // frame keeps its pixels; a new tint shows at once over the whole screen.
+    virtual void SetTint(uint32_t tint) = 0;
+    virtual uint32_t Tint() const = 0;
 
     // An image with no pixels restores the system's arrow.
     virtual void SetCursorImage(const CursorImage& image) = 0;

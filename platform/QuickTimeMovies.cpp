@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/CoreEnvironment.h"
+#include "host/AudioMixer.h"
 #include "host/FileSystem.h"
 #include "host/MovieSource.h"
 #include "host/raster/PixelBuffer.h"
@@ -190,6 +191,13 @@ kestro::host::AudioMixer* UseMovieAudio(kestro::host::AudioMixer* mixer)
     kestro::host::AudioMixer* previous = sMixer;
     sMixer = mixer;
     return previous;
+}
+
+void SetWaveOutVolume(const SoundVolume& volume)
+{
+    if (sMixer == nullptr) return;
+    const int64_t level = int64_t{volume.Level()} * kestro::host::AudioMixer::kFullLevel / SoundVolume::kMax;
+    sMixer->SetMasterLevel(static_cast<uint16_t>(level));
 }
 
 MovieOpener UseMovieOpener(MovieOpener opener)

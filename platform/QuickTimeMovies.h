@@ -24,6 +24,7 @@
 
 #include "core/Milliseconds.h"
 #include "core/Region.h"
+#include "core/SoundVolume.h"
 
 namespace kestro::host {
 class PixelBuffer;
@@ -145,6 +146,9 @@ std::unique_ptr<MovieData> OpenHostMovie(const std::string& path);
 std::unique_ptr<MovieData> OpenGameMovie(const std::string& path);
 // Where movie sound goes (not owned; null for nowhere); returns the previous one.
 kestro::host::AudioMixer* UseMovieAudio(kestro::host::AudioMixer* mixer);
+// The game volume: the level of the whole mix that movie sound goes to is
+// volume x 0.01 x AudioMixer::kFullLevel, truncated; nothing without a mixer.
+void SetWaveOutVolume(const SoundVolume& volume);
 
 // Opens a movie file; null when it cannot. The program installs the decoder's
 // opener at start-up; until then no movie opens.

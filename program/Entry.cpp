@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "game/CalloutTable.h"
+#include "game/PlayerPreferences.h"
 #include "host/CommandLine.h"
 #include "host/FfmpegMediaService.h"
 #include "host/ResourceLibrary.h"
@@ -55,9 +57,13 @@ int RunApplication(Host& host, bool waitForEvents, const BeforeLoop& beforeLoop 
     record.fInstance = programModule.get();
     int exitCode = 0;
     {
+        // Kind-6 actions reach the game layer's callouts by name; the
+        // application keeps the dispatch in the hooks it installs.
+        const CalloutDispatchScope callouts;
         Application application(host);
         application.SetWaitForEvents(waitForEvents);
         UseContentMaintenance(application);
+        application.SetPreferencesFactory([] { return std::make_unique<PlayerPreferences>(); });
         if (!beforeLoop) {
             exitCode = application.RunProgram(record);
         } else {

@@ -18,6 +18,7 @@
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/PositionalSound.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventHolds.h"
@@ -506,7 +507,7 @@ void RegisterViewStateVariable(KVVariable* variable)
 {
     if (variable == nullptr) return;
     variable->SetCharacter(0);
-    if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->RegisterViewStateVariable(variable);
+    TheRegisteredVariables().Hold(RegisteredVariables::kViewState, variable);
 }
 
 void MoveMovieToSecondSurface(AssetPlayerObject& player)

@@ -169,7 +169,7 @@ void PlayAssetAtPosition(int32_t assetId, int32_t horizontal, int32_t vertical, 
 // Replaces the live object of that runtime id by a player of the asset that
 // continues from the old one's place.
 void SwitchPlayingAsset(int32_t runtimeId, int32_t assetId, EventQueue& queue);
-// Sets the variable to 0 and hands it to the screen code as the view-state
+// Sets the variable to the Character 0 and holds it as the view-state
 // variable; null is ignored.
 void RegisterViewStateVariable(KVVariable* variable);
 // While the view state is 'F', moves a 600-pixel-wide movie onto the view

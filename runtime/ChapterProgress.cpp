@@ -7,148 +7,114 @@
 #include "content/GameDatabase.h"
 #include "content/KVVariable.h"
 #include "core/ObjectRef.h"
+#include "runtime/RegisteredVariables.h"
 
 namespace {
 
-template <size_t N>
-using ProgressGroup = std::array<ObjectRef<KVVariable>, N>;
-
-ObjectRef<KVVariable> gCurrentNodeVariable;
-ProgressGroup<3> gNode2Variables;
-ProgressGroup<4> gNode3Variables;
-ProgressGroup<2> gNode4Variables;
-ProgressGroup<3> gNode5Variables;
-ProgressGroup<2> gNode6Variables;
-ProgressGroup<2> gLink2Variables;
-ProgressGroup<2> gLink3Variables;
+const ObjectRef<KVVariable>& ProgressSlot(size_t slot) { return TheRegisteredVariables().Ref(slot); }
 
 template <size_t N>
-void StoreProgressGroup(ProgressGroup<N>& group, const std::array<KVVariable*, N>& variables)
+void StoreProgressGroup(size_t first, const std::array<KVVariable*, N>& variables)
 {
     if (std::any_of(variables.begin(), variables.end(), [](KVVariable* v) { return v == nullptr; })) return;
-    for (size_t index = 0; index < N; ++index) group[index] = ObjectRef<KVVariable>(variables[index]);
+    TheRegisteredVariables().HoldGroup(first, variables);
 }
 
-template <size_t N>
-void ReleaseProgressGroup(ProgressGroup<N>& group)
+bool ProgressGroupHeld(size_t first, size_t count)
 {
-    for (ObjectRef<KVVariable>& held : group) held = ObjectRef<KVVariable>();
-}
-
-template <size_t N>
-bool ProgressGroupHeld(const ProgressGroup<N>& group)
-{
-    return !gCurrentNodeVariable.IsNull() &&
-           std::none_of(group.begin(), group.end(), [](const ObjectRef<KVVariable>& v) { return v.IsNull(); });
+    return TheRegisteredVariables().Held(RegisteredVariables::kCurrentNode, 1) &&
+           TheRegisteredVariables().Held(first, count);
 }
 
 bool ProgressFlagSet(const ObjectRef<KVVariable>& variable) { return variable->GetBoolean() == 1; }
 
 void WriteProgressFlag(const ObjectRef<KVVariable>& variable, bool done) { variable->SetBoolean(done ? 1 : 0); }
 
+// The done rule of a group whose condition (slot 0) and the node are all it
+// reads; its done flag is its last slot.
+void WriteConditionFlag(size_t first, size_t count, int32_t node)
+{
+    if (!ProgressGroupHeld(first, count)) return;
+    WriteProgressFlag(ProgressSlot(first + count - 1), CurrentNodeValue() == node && ProgressFlagSet(ProgressSlot(first)));
+}
+
 }  // namespace
 
 void RegisterCurrentNode(KVVariable* variable)
 {
     if (variable == nullptr) return;
-    gCurrentNodeVariable = ObjectRef<KVVariable>(variable);
+    TheRegisteredVariables().Hold(RegisteredVariables::kCurrentNode, variable);
 }
 
 int32_t CurrentNodeValue()
 {
-    return gCurrentNodeVariable.IsNull() ? 0 : gCurrentNodeVariable->GetInteger();
+    const KVVariable* const node = TheRegisteredVariables().Get(RegisteredVariables::kCurrentNode);
+    return node == nullptr ? 0 : node->GetInteger();
 }
 
 void RegisterNode2Variables(const std::array<KVVariable*, 3>& variables)
 {
-    StoreProgressGroup(gNode2Variables, variables);
+    StoreProgressGroup(RegisteredVariables::kNode2, variables);
 }
 void RegisterNode3Variables(const std::array<KVVariable*, 4>& variables)
 {
-    StoreProgressGroup(gNode3Variables, variables);
+    StoreProgressGroup(RegisteredVariables::kNode3, variables);
 }
 void RegisterNode4Variables(const std::array<KVVariable*, 2>& variables)
 {
-    StoreProgressGroup(gNode4Variables, variables);
+    StoreProgressGroup(RegisteredVariables::kNode4, variables);
 }
 void RegisterNode5Variables(const std::array<KVVariable*, 3>& variables)
 {
-    StoreProgressGroup(gNode5Variables, variables);
+    StoreProgressGroup(RegisteredVariables::kNode5, variables);
 }
 void RegisterNode6Variables(const std::array<KVVariable*, 2>& variables)
 {
-    StoreProgressGroup(gNode6Variables, variables);
+    StoreProgressGroup(RegisteredVariables::kNode6, variables);
 }
 void RegisterLink2Variables(const std::array<KVVariable*, 2>& variables)
 {
-    StoreProgressGroup(gLink2Variables, variables);
+    StoreProgressGroup(RegisteredVariables::kLink2, variables);
 }
 void RegisterLink3Variables(const std::array<KVVariable*, 2>& variables)
 {
-    StoreProgressGroup(gLink3Variables, variables);
+    StoreProgressGroup(RegisteredVariables::kLink3, variables);
 }
 
 void SetIsNode2Done()
 {
-    const ProgressGroup<3>& g = gNode2Variables;
-    if (!ProgressGroupHeld(g)) return;
-    WriteProgressFlag(g[2], CurrentNodeValue() == 2 && ProgressFlagSet(g[0]) && g[1]->GetInteger() > 2);
+    constexpr size_t first = RegisteredVariables::kNode2;
+    if (!ProgressGroupHeld(first, 3)) return;
+    WriteProgressFlag(ProgressSlot(first + 2), CurrentNodeValue() == 2 && ProgressFlagSet(ProgressSlot(first)) &&
+                                                   ProgressSlot(first + 1)->GetInteger() > 2);
 }
 
 void SetIsNode3Done()
 {
-    const ProgressGroup<4>& g = gNode3Variables;
-    if (!ProgressGroupHeld(g)) return;
+    constexpr size_t first = RegisteredVariables::kNode3;
+    if (!ProgressGroupHeld(first, 4)) return;
     const ObjectRef<KVVariable> extra = FindContent<KVVariable>(kNode3ExtraVariable);
     if (extra.IsNull()) return;
-    const bool enough = (ProgressFlagSet(g[2]) && g[1]->GetInteger() > 2) ||
-                        (g[2]->GetBoolean() == 0 && g[1]->GetInteger() > 1);
-    WriteProgressFlag(g[3], CurrentNodeValue() == 3 && ProgressFlagSet(extra) && ProgressFlagSet(g[0]) && enough);
+    const ObjectRef<KVVariable>& count = ProgressSlot(first + 1);
+    const ObjectRef<KVVariable>& mode = ProgressSlot(first + 2);
+    const bool enough = (ProgressFlagSet(mode) && count->GetInteger() > 2) ||
+                        (mode->GetBoolean() == 0 && count->GetInteger() > 1);
+    WriteProgressFlag(ProgressSlot(first + 3), CurrentNodeValue() == 3 && ProgressFlagSet(extra) &&
+                                                   ProgressFlagSet(ProgressSlot(first)) && enough);
 }
 
-void SetIsNode4Done()
-{
-    const ProgressGroup<2>& g = gNode4Variables;
-    if (!ProgressGroupHeld(g)) return;
-    WriteProgressFlag(g[1], CurrentNodeValue() == 4 && ProgressFlagSet(g[0]));
-}
+void SetIsNode4Done() { WriteConditionFlag(RegisteredVariables::kNode4, 2, 4); }
 
 void SetIsNode5Done()
 {
-    const ProgressGroup<3>& g = gNode5Variables;
-    if (!ProgressGroupHeld(g)) return;
-    WriteProgressFlag(g[2], CurrentNodeValue() == 5 && ProgressFlagSet(g[1]) && ProgressFlagSet(g[0]));
+    constexpr size_t first = RegisteredVariables::kNode5;
+    if (!ProgressGroupHeld(first, 3)) return;
+    WriteProgressFlag(ProgressSlot(first + 2), CurrentNodeValue() == 5 && ProgressFlagSet(ProgressSlot(first + 1)) &&
+                                                   ProgressFlagSet(ProgressSlot(first)));
 }
 
-void SetIsNode6Done()
-{
-    const ProgressGroup<2>& g = gNode6Variables;
-    if (!ProgressGroupHeld(g)) return;
-    WriteProgressFlag(g[1], CurrentNodeValue() == 6 && ProgressFlagSet(g[0]));
-}
+void SetIsNode6Done() { WriteConditionFlag(RegisteredVariables::kNode6, 2, 6); }
 
-void SetIsLink2Done()
-{
-    const ProgressGroup<2>& g = gLink2Variables;
-    if (!ProgressGroupHeld(g)) return;
-    WriteProgressFlag(g[1], CurrentNodeValue() == 12 && ProgressFlagSet(g[0]));
-}
+void SetIsLink2Done() { WriteConditionFlag(RegisteredVariables::kLink2, 2, 12); }
 
-void SetIsLink3Done()
-{
-    const ProgressGroup<2>& g = gLink3Variables;
-    if (!ProgressGroupHeld(g)) return;
-    WriteProgressFlag(g[1], CurrentNodeValue() == 13 && ProgressFlagSet(g[0]));
-}
-
-void ReleaseProgressVariables()
-{
-    gCurrentNodeVariable = ObjectRef<KVVariable>();
-    ReleaseProgressGroup(gNode2Variables);
-    ReleaseProgressGroup(gNode3Variables);
-    ReleaseProgressGroup(gNode4Variables);
-    ReleaseProgressGroup(gNode5Variables);
-    ReleaseProgressGroup(gNode6Variables);
-    ReleaseProgressGroup(gLink2Variables);
-    ReleaseProgressGroup(gLink3Variables);
-}
+void SetIsLink3Done() { WriteConditionFlag(RegisteredVariables::kLink3, 2, 13); }

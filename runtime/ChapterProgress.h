@@ -6,8 +6,7 @@
 // links 2 and 3.
 // (1) A registration that lacks a variable changes nothing; one that has
 //     them all lets go of the variables held before.
-// (2) Every variable held is let go before the store that holds it closes:
-//     shut-down and the opening of another game release them.
+// (2) The variables are held in the slots of RegisteredVariables.
 // (3) A done flag is written only when the current node and every variable
 //     its rule names are held; it is 1 exactly when the rule holds, else 0.
 //     A Boolean counts as set only when it is exactly 1.
@@ -43,4 +42,3 @@ void SetIsNode6Done();
 void SetIsLink2Done();
 void SetIsLink3Done();
 
-void ReleaseProgressVariables();

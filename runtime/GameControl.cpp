@@ -4,6 +4,11 @@
 
 #include <cctype>
 
+#include "app/Preferences.h"
+#include "runtime/CalloutServices.h"
+#include "runtime/PreferenceCallouts.h"
+#include "runtime/RuntimeContext.h"
+#include "screens/EventQueue.h"
 #include "screens/ScreenEvent.h"
 
 namespace {
@@ -189,4 +194,17 @@ void ReturnToMainMenu(bool& askRewind, EventQueue& queue) {
     gGameStarted = 0;
     gResumeAvailable = 0;
     SetPendingRequestFromValue(queue, GameRequest::kMainMenu);
+}
+
+void ReturnMainMenu(EventQueue& queue) {
+    ReleaseOptionsClickSound();
+    Preferences* const preferences = CurrentRuntimeContext().fPreferences;
+    if (preferences != nullptr && gGameSession != nullptr) {
+        const char depth = preferences->AutoSetDepth();
+        const int32_t bits = depth == 'H' || depth == 'L' ? gGameSession->DisplayDepth() : 0;
+        if ((depth == 'H' && bits < 32) || (depth == 'L' && bits != 16)) gGameSession->Tell(kDepthAdviceMessage);
+    }
+    if (preferences != nullptr) preferences->SavePreferences();
+    const auto& makeMenu = CurrentCalloutServices().fMakeMainMenu;
+    if (RuntimeObject* const menu = makeMenu ? makeMenu() : nullptr) queue.PostAttach(menu);
 }

@@ -24,6 +24,8 @@ enum class LeaveKind : int32_t { kSaveInPlace = 0, kSave = 1, kBeforeLoad = 2, k
 // last saved game.
 inline constexpr uint32_t kSaveBeforeLeavingMessage = 12;
 inline constexpr uint32_t kRewindMessage = 39;
+// The advice that the display's depth does not suit the depth preference.
+inline constexpr uint32_t kDepthAdviceMessage = 34;
 
 // What leaving a game asks of the running game and of the game logic (saving,
 // capturing the state, the save screen), which lie above this code. The
@@ -44,6 +46,10 @@ public:
     virtual bool HasUnsavedChanges() = 0;
     // Asks the numbered message as a yes/no question; true for Yes.
     virtual bool Ask(uint32_t message) = 0;
+    // Shows the numbered message with one button.
+    virtual void Tell(uint32_t message) = 0;
+    // The display's bits per pixel.
+    virtual int32_t DisplayDepth() = 0;
 
     // --- Game-logic services.
     // Fills the saved-state store's game state from the running game.
@@ -110,3 +116,8 @@ void LeaveGame(LeaveKind kind, EventQueue& queue, bool useFileDialog);
 // The body of the EndGame callout: askRewind is cleared once the rewind
 // question was asked.
 void ReturnToMainMenu(bool& askRewind, EventQueue& queue);
+// Leaves the options screen for the main menu: the click sound goes, a depth
+// preference of 'H' on a display under 32 bits or of 'L' on one not of 16
+// bits is advised against, the preferences are saved and a new main menu is
+// posted.
+void ReturnMainMenu(EventQueue& queue);

@@ -21,6 +21,7 @@
 #include "runtime/HintIcon.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/RuntimeKinds.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"
 
@@ -218,6 +219,22 @@ void GoToHintView(EventQueue& queue)
 {
     if (gHintGlowValue == 0) return;
     PostSetViewRunner(gHintGlowValue, queue);
+}
+
+void ApplyVeyranceSetting(EventQueue& queue)
+{
+    if (HintPreferenceOn()) {
+        UpdateHintIcon(queue);
+        return;
+    }
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    if (table == nullptr) return;
+    auto hideAndEnd = [&queue](RuntimeObject* object) {
+        queue.PostShowState(0, object);
+        queue.PostDetach(object);
+    };
+    if (HintIcon* const icon = LiveHintIcon()) hideAndEnd(icon);
+    for (RuntimeObject* const object : table->Snapshot(kActionIconKind)) hideAndEnd(object);
 }
 
 HintIcon* LiveHintIcon()

@@ -41,6 +41,10 @@ void ResetHints();
 bool HintAvailable();
 // Makes the hint icon when none is live and grey effect match HintAvailable.
 void UpdateHintIcon(EventQueue& queue);
+// Makes the screen agree with the player's hint preference: on, as
+// UpdateHintIcon; off, the live hint icon and every live action icon are
+// hidden and ended through the queue.
+void ApplyVeyranceSetting(EventQueue& queue);
 // Runs the hints from the list's position on, up to and including the first
 // action that is not a statement whose condition holds, and leaves the
 // position after it (wrapping round).

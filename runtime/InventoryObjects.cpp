@@ -18,6 +18,7 @@
 #include "platform/Timer.h"
 #include "runtime/CursorObject.h"
 #include "runtime/GadgetServices.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EnabledTable.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-ObjectRef<KVVariable> gCurrentInventoryVariable;
 int32_t gCachedInventoryValue = 0;
 ObjectRef<KVInventory> gHeldIcon;
 int32_t gInventoryShown = 0;
@@ -300,15 +300,15 @@ void ResetInventory(RuntimeObject* object, RuntimeObject* panel, EventQueue& que
 
 void RegisterCurrentInventoryVariable(KVVariable* variable)
 {
-    gCurrentInventoryVariable.Assign(variable);
+    TheRegisteredVariables().Hold(RegisteredVariables::kCurrentInventory, variable);
     if (variable != nullptr) gCachedInventoryValue = variable->GetInteger();
 }
 
-KVVariable* CurrentInventoryVariable() { return gCurrentInventoryVariable.Get(); }
+KVVariable* CurrentInventoryVariable() { return TheRegisteredVariables().Get(RegisteredVariables::kCurrentInventory); }
 
 int32_t GetCurrentInventoryValue()
 {
-    const KVVariable* const variable = gCurrentInventoryVariable.Get();
+    const KVVariable* const variable = TheRegisteredVariables().Get(RegisteredVariables::kCurrentInventory);
     if (variable == nullptr || variable->GetType() != KVVariable::kInteger) return gCachedInventoryValue;
     return variable->GetInteger();
 }
@@ -319,11 +319,10 @@ bool CurrentInventoryChanged() { return GetCurrentInventoryValue() != gCachedInv
 
 void SetCurrentInventoryValue(int32_t value)
 {
-    if (KVVariable* const variable = gCurrentInventoryVariable.Get()) variable->SetInteger(value);
+    if (KVVariable* const variable = TheRegisteredVariables().Get(RegisteredVariables::kCurrentInventory)) variable->SetInteger(value);
 }
 
 void ReleaseInventoryStatics()
 {
-    gCurrentInventoryVariable.Assign(nullptr);
     gHeldIcon.Assign(nullptr);
 }

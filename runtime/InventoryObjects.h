@@ -5,9 +5,10 @@
 // inventory-shown word, and the current-inventory variable: the script
 // variable whose change from the value cached at its registration the state
 // triggers answer to.
-// (1) The variable and the held icon are each held with one count from their
-//     registration until the next one or ReleaseInventoryStatics; the cached
-//     value is the one the variable held at its registration.
+// (1) The variable is held in a slot of RegisteredVariables; the held icon
+//     with one count from its registration until the next one or
+//     ReleaseInventoryStatics; the cached value is the one the variable held
+//     at its registration.
 // (2) The inventory preference 'V' keeps the items in view whenever the
 //     inventory is; any other letter shows them only on demand.
 // (3) A new item shown while the inventory panel is closed opens the panel
@@ -81,5 +82,5 @@ void SetCurrentInventoryValue(int32_t value);
 // The value cached when the variable was registered.
 int32_t CachedInventoryValue();
 
-// Lets go of the current-inventory variable and the held icon.
+// Lets go of the held icon.
 void ReleaseInventoryStatics();

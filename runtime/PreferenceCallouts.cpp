@@ -44,6 +44,26 @@ const PreferenceField* FieldNamed(const char* name) {
 
 Preferences* CurrentPreferences() { return CurrentRuntimeContext().fPreferences; }
 
+// A variable that already holds the value, in the same type, is left as it
+// is: it is neither retyped nor marked changed.
+void StoreValue(KVVariable& variable, uint8_t type, int32_t value) {
+    const int32_t held = type == KVVariable::kCharacter ? variable.GetCharacter()
+                         : type == KVVariable::kBoolean ? variable.GetBoolean()
+                                                        : variable.GetInteger();
+    if (variable.GetType() == type && held == value) return;
+    switch (type) {
+        case KVVariable::kCharacter:
+            variable.SetCharacter(static_cast<int8_t>(value));
+            break;
+        case KVVariable::kBoolean:
+            variable.SetBoolean(value);
+            break;
+        default:
+            variable.SetInteger(value);
+            break;
+    }
+}
+
 int32_t CurrentLanguage() {
     const Application* const application = TheApplication();
     return application != nullptr ? application->GetLanguage() : Application::kOtherLanguage;
@@ -56,7 +76,7 @@ void ToggleFlag(const char* name, KVVariable& variable) {
     if (field == nullptr) return;
     PlayOptionsClickSound();
     (preferences->*field->setFlag)(!(preferences->*field->flag)());
-    variable.SetBoolean((preferences->*field->flag)() ? 1 : 0);
+    StoreValue(variable, KVVariable::kBoolean, (preferences->*field->flag)() ? 1 : 0);
 }
 
 void CycleCode(const char* name, const char* cycle, KVVariable& variable) {
@@ -70,7 +90,7 @@ void CycleCode(const char* name, const char* cycle, KVVariable& variable) {
     size_t index = 0;
     while (index < count && cycle[index] != current) ++index;
     (preferences->*field->setCode)(cycle[(index + 1) % count]);
-    variable.SetCharacter(static_cast<int8_t>((preferences->*field->code)()));
+    StoreValue(variable, KVVariable::kCharacter, static_cast<int8_t>((preferences->*field->code)()));
 }
 
 void StepVolume(const char* name, int32_t row, KVVariable& variable, int32_t position, EventQueue& queue) {
@@ -80,7 +100,7 @@ void StepVolume(const char* name, int32_t row, KVVariable& variable, int32_t pos
     PlayOptionsClickSound();
     const SoundVolume volume = TheVolumeSliders().Step(row, position, queue);
     (preferences->*field->setVolume)(volume);
-    variable.SetInteger(volume.Level());
+    StoreValue(variable, KVVariable::kInteger, volume.Level());
 }
 
 std::unique_ptr<DisplayElement>& ClickSoundSlot() {
@@ -160,13 +180,13 @@ void WritePreferencesToVariables(const Preferences& preferences, const Preferenc
         const int32_t value = field->StoredValue(preferences);
         switch (field->kind) {
             case PreferenceField::Kind::kFlag:
-                variable->SetBoolean(value);
+                StoreValue(*variable, KVVariable::kBoolean, value);
                 break;
             case PreferenceField::Kind::kCode:
-                variable->SetCharacter(static_cast<int8_t>(value));
+                StoreValue(*variable, KVVariable::kCharacter, value);
                 break;
             case PreferenceField::Kind::kVolume:
-                variable->SetInteger(value);
+                StoreValue(*variable, KVVariable::kInteger, value);
                 break;
         }
     }

@@ -8,6 +8,8 @@
 //     n is the volume n * 11, so the loudest a slider gives is 99.
 // (2) Every option callout and every preset restarts the click sound first,
 //     when the options screen made one.
+// (3) A variable is written only when its value or type changes, so that an
+//     unchanged variable is not marked changed.
 
 #include <array>
 #include <cstdint>

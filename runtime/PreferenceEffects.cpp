@@ -1,16 +1,25 @@
-// The volumes and the captioning preference applied to the running game.
+// The player's preferences applied to the running game.
 #include "runtime/PreferenceEffects.h"
 
+#include "app/Application.h"
 #include "app/Preferences.h"
 #include "content/AssetFormat.h"
+#include "host/gdi/DeviceContext.h"
 #include "media/DisplayElement.h"
+#include "media/MovieElement.h"
+#include "platform/QuickTimeMovies.h"
 #include "runtime/AssetPlayerObject.h"
+#include "runtime/CaptionText.h"
 #include "runtime/ClipObject.h"
+#include "runtime/GadgetServices.h"
+#include "runtime/HintState.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "screens/EventQueue.h"
 #include "screens/ScreenManager.h"
 
 void ApplyVolumes(const Preferences& preferences) {
+    SetWaveOutVolume(preferences.GameVolume());
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
     if (table == nullptr) return;
     for (RuntimeObject* object : table->Snapshot(kMediaObjectKind)) {
@@ -30,11 +39,44 @@ void ApplyVolumes(const Preferences& preferences) {
 }
 
 void ApplyClosedCaptions(const Preferences& preferences, EventQueue& queue) {
+    if (RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects) {
+        for (RuntimeObject* object : table->Snapshot(kMediaObjectKind)) {
+            auto* const clip = dynamic_cast<ClipObject*>(object);
+            if (clip == nullptr || clip->Format() != AssetFormat::kQuickTimeMovie) continue;
+            if (auto* const movie = dynamic_cast<MovieElement*>(clip->Element()))
+                movie->ShowTextTracks(preferences.ClosedCaptioning());
+        }
+    }
     if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager)
         screen->ApplyCaptionSetting(preferences.ClosedCaptioning(), queue);
 }
 
+void ApplySubliminalMessages(const Preferences& preferences) {
+    const Application* const application = TheApplication();
+    CaptionText* const caption = application != nullptr ? application->GetSecondCaptionText() : nullptr;
+    if (caption == nullptr) return;
+    const bool on = preferences.SubliminalMessagesOn();
+    if (on && !caption->IsShowing()) caption->SetActive(1);
+    if (!on && caption->IsShowing()) caption->SetActive(0);
+}
+
+void ApplyInventoryPresentation(const Preferences& preferences, EventQueue& queue) {
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    RuntimeObject* const panel = table != nullptr ? table->FirstOfKind17() : nullptr;
+    if (panel == nullptr) return;
+    if (preferences.InventoryMode() == 'V') {
+        if (panel->GetState() == 0) queue.PostShowState(1, panel);
+        CurrentGadgetServices().ShowHeldObjects(*panel, true, queue);
+    } else if (panel->GetState() == 1) {
+        queue.PostShowState(0, panel);
+    }
+}
+
 void ApplyPreferences(const Preferences& preferences, EventQueue& queue) {
+    ApplyVeyranceSetting(queue);
     ApplyVolumes(preferences);
     ApplyClosedCaptions(preferences, queue);
+    kestro::host::DeviceContext::SetTextSmoothing(preferences.SmoothText());
+    ApplySubliminalMessages(preferences);
+    ApplyInventoryPresentation(preferences, queue);
 }

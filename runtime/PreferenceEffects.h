@@ -1,19 +1,28 @@
 #pragma once
 
-// What a changed volume or captioning preference does to the running game at
-// once: the keyboard's shortcuts and the options screen apply them, and a
-// game that starts applies them all.
+// What the player's preferences do to the running game at once: the
+// keyboard's shortcuts and the options screen apply the volumes or the
+// captions, and a game that starts or comes back applies them all.
 
 class EventQueue;
 class Preferences;
 
-// The volumes take effect on the live players: each media object of a sound
-// category plays at its category's volume, and each asset player works its
-// positioned sound out again.
+// The volumes take effect: the whole mix plays at the game volume, each media
+// object of a sound category at its category's volume, and each asset player
+// works its positioned sound out again.
 void ApplyVolumes(const Preferences& preferences);
-// The closed-captioning preference takes effect: the screen is laid out for
-// captions on or off.
+// The closed-captioning preference takes effect: the movies with caption text
+// show or hide their text, and the screen is laid out for captions on or off.
+// Caption text draws through the renderer, so the text-smoothing flag
+// reaches it too.
 void ApplyClosedCaptions(const Preferences& preferences, EventQueue& queue);
-// The preferences take effect on the running game: the volumes, then the
-// closed captions.
+// The subliminal line starts when the preference is on and stops when it is
+// off.
+void ApplySubliminalMessages(const Preferences& preferences);
+// The inventory panel, when one lives: with 'V' it is shown with the items it
+// holds; with any other code it is hidden.
+void ApplyInventoryPresentation(const Preferences& preferences, EventQueue& queue);
+// The preferences take effect on the running game: the hint feature, the
+// volumes, the closed captions, the text smoothing, the subliminal line and
+// the inventory.
 void ApplyPreferences(const Preferences& preferences, EventQueue& queue);

@@ -75,6 +75,11 @@ public:
     virtual DisplayElement* GetElementOwner() { return nullptr; }
     virtual DisplayElement** GetElementHolder() { return nullptr; }
 
+    // The order live objects stack in: true when a's layer key is greater
+    // than b's, compared unsigned; objects of equal keys are greater neither
+    // way, so a search for the front object keeps the first of equals.
+    static bool OrderGreater(const RuntimeObject& a, const RuntimeObject& b) { return a.LayerKey() > b.LayerKey(); }
+
     CNeoPersist* Definition() const { return GetDefinition(); }
     bool IsShown() const { return fShown != 0; }
     bool IsActivated() const { return fActivated != 0; }

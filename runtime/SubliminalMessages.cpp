@@ -2,23 +2,23 @@
 
 #include "runtime/SubliminalMessages.h"
 
+#include <array>
+
 #include "app/Application.h"
 #include "content/KVVariable.h"
 #include "core/Font.h"
 #include "core/LayoutConstants.h"
-#include "core/ObjectRef.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/TextObject.h"
 #include "screens/EventQueue.h"
 
 namespace {
 
-ObjectRef<KVVariable> gSublimVarA;
-ObjectRef<KVVariable> gSublimVarB;
-ObjectRef<KVVariable> gSublimVarC;
-
-int32_t SublimValueOf(const ObjectRef<KVVariable>& variable)
+// The counters A, B and C, in the slots from RegisteredVariables::kCounters.
+int32_t SublimValueOf(size_t counter)
 {
-    return variable.Get() != nullptr ? variable.Get()->GetInteger() : 0;
+    const KVVariable* const variable = TheRegisteredVariables().Get(RegisteredVariables::kCounters + counter);
+    return variable != nullptr ? variable->GetInteger() : 0;
 }
 
 // One pick in this many shows nothing.
@@ -79,23 +79,14 @@ void SubliminalMessages::ShowSubliminalText(const String& text, EventQueue& queu
 void SetSubliminalVariables(KVVariable* a, KVVariable* b, KVVariable* c)
 {
     if (a == nullptr || b == nullptr || c == nullptr) return;
-    gSublimVarA = ObjectRef<KVVariable>(a);
-    gSublimVarB = ObjectRef<KVVariable>(b);
-    gSublimVarC = ObjectRef<KVVariable>(c);
+    TheRegisteredVariables().HoldGroup(RegisteredVariables::kCounters, std::array<KVVariable*, 3>{a, b, c});
 }
 
-void ReleaseSubliminalVariables()
-{
-    gSublimVarA = ObjectRef<KVVariable>();
-    gSublimVarB = ObjectRef<KVVariable>();
-    gSublimVarC = ObjectRef<KVVariable>();
-}
-
-int32_t SublimVarAValue() { return SublimValueOf(gSublimVarA); }
-int32_t SublimVarBValue() { return SublimValueOf(gSublimVarB); }
-int32_t SublimVarCValue() { return SublimValueOf(gSublimVarC); }
+int32_t SublimVarAValue() { return SublimValueOf(0); }
+int32_t SublimVarBValue() { return SublimValueOf(1); }
+int32_t SublimVarCValue() { return SublimValueOf(2); }
 
 void SetSublimVarB(int32_t value)
 {
-    if (gSublimVarB.Get() != nullptr) gSublimVarB.Get()->SetInteger(value);
+    if (KVVariable* const b = TheRegisteredVariables().Get(RegisteredVariables::kCounters + 1)) b->SetInteger(value);
 }

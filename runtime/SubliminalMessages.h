@@ -64,8 +64,6 @@ SubliminalMessages::Range SubliminalRange(int32_t a, int32_t b, int32_t c);
 // The body of RegUberVars: with all three given, they replace the variables
 // held before; otherwise nothing changes.
 void SetSubliminalVariables(KVVariable* a, KVVariable* b, KVVariable* c);
-// Lets go of the three variables; shut-down calls it.
-void ReleaseSubliminalVariables();
 // Each variable's integer value, 0 while it is not set.
 int32_t SublimVarAValue();
 int32_t SublimVarBValue();

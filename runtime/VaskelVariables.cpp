@@ -8,19 +8,16 @@
 #include "core/ObjectRef.h"
 #include "runtime/ChapterProgress.h"
 #include "runtime/GameStateHolder.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/RuntimeContext.h"
 
 namespace {
 
-std::array<ObjectRef<KVVariable>, 20> gVaskelNode2;
-std::array<ObjectRef<KVVariable>, 18> gVaskelNode3;
-std::array<ObjectRef<KVVariable>, 5> gVaskelNode6;
+constexpr size_t kNoVaskelSlot = RegisteredVariables::kSlotCount;
 
-template <size_t N>
-void ReplaceVaskelSlots(std::array<ObjectRef<KVVariable>, N>& slots, const std::array<KVVariable*, N>& variables)
-{
-    for (size_t index = 0; index < N; ++index) slots[index] = ObjectRef<KVVariable>(variables[index]);
-}
+const ObjectRef<KVVariable>& V2(size_t index) { return TheRegisteredVariables().Ref(RegisteredVariables::kVaskelNode2 + index); }
+const ObjectRef<KVVariable>& V3(size_t index) { return TheRegisteredVariables().Ref(RegisteredVariables::kVaskelNode3 + index); }
+const ObjectRef<KVVariable>& V6(size_t index) { return TheRegisteredVariables().Ref(RegisteredVariables::kVaskelNode6 + index); }
 
 // What a rule reads; a slot that holds no variable marks the reading failed.
 class VaskelReads {
@@ -48,63 +45,64 @@ private:
 using VaskelValue = bool (*)(VaskelReads&, int32_t node);
 
 struct VaskelRule {
-    // The target: a registered slot, or a variable fetched by id.
-    const ObjectRef<KVVariable>* fSlot;
+    // The target: a registered slot, or (kNoVaskelSlot) a variable fetched
+    // by id.
+    size_t fSlot;
     int32_t fTargetId;
     // The variable the rule reads by id; 0 for none.
     int32_t fFetchId;
     VaskelValue fValue;
 };
 
-const ObjectRef<KVVariable>* N2(size_t index) { return &gVaskelNode2[index]; }
-const ObjectRef<KVVariable>* N3(size_t index) { return &gVaskelNode3[index]; }
-const ObjectRef<KVVariable>* N6(size_t index) { return &gVaskelNode6[index]; }
+constexpr size_t N2(size_t index) { return RegisteredVariables::kVaskelNode2 + index; }
+constexpr size_t N3(size_t index) { return RegisteredVariables::kVaskelNode3 + index; }
+constexpr size_t N6(size_t index) { return RegisteredVariables::kVaskelNode6 + index; }
 
 const std::array<VaskelRule, 16>& VaskelRules()
 {
     static const std::array<VaskelRule, 16> rules = {{
         {N2(13), 0, 0, [](VaskelReads& r, int32_t node) {
-             return node == 2 && !(r.Set(gVaskelNode2[1]) && r.Set(gVaskelNode2[0]));
+             return node == 2 && !(r.Set(V2(1)) && r.Set(V2(0)));
          }},
-        {N2(14), 0, 0, [](VaskelReads& r, int32_t node) { return node == 2 && r.Is0(gVaskelNode2[2]); }},
-        {nullptr, 5053, 5054,
-         [](VaskelReads& r, int32_t node) { return node == 2 && r.Is1(gVaskelNode2[0]) && r.FetchedIs0(); }},
+        {N2(14), 0, 0, [](VaskelReads& r, int32_t node) { return node == 2 && r.Is0(V2(2)); }},
+        {kNoVaskelSlot, 5053, 5054,
+         [](VaskelReads& r, int32_t node) { return node == 2 && r.Is1(V2(0)) && r.FetchedIs0(); }},
         {N2(15), 0, 4553,
-         [](VaskelReads& r, int32_t node) { return node == 2 && r.Is1(gVaskelNode2[3]) && r.FetchedIs0(); }},
+         [](VaskelReads& r, int32_t node) { return node == 2 && r.Is1(V2(3)) && r.FetchedIs0(); }},
         {N2(16), 0, 0, [](VaskelReads& r, int32_t node) {
-             return node == 2 && r.Is1(gVaskelNode2[10]) && r.Is0(gVaskelNode2[11]);
+             return node == 2 && r.Is1(V2(10)) && r.Is0(V2(11));
          }},
         {N2(18), 0, 0, [](VaskelReads& r, int32_t node) {
-             return node == 2 && r.Is1(gVaskelNode2[3]) && r.Is1(gVaskelNode2[4]) && r.Is1(gVaskelNode2[5]) &&
-                    r.Is1(gVaskelNode2[6]) &&
-                    !(r.Set(gVaskelNode2[7]) && r.Set(gVaskelNode2[8]) && r.Set(gVaskelNode2[9]));
+             return node == 2 && r.Is1(V2(3)) && r.Is1(V2(4)) && r.Is1(V2(5)) &&
+                    r.Is1(V2(6)) &&
+                    !(r.Set(V2(7)) && r.Set(V2(8)) && r.Set(V2(9)));
          }},
         {N2(17), 0, 1990, [](VaskelReads& r, int32_t node) {
-             return node == 2 && r.Is1(gVaskelNode2[11]) && r.FetchedIs0() && r.Is0(gVaskelNode2[12]);
+             return node == 2 && r.Is1(V2(11)) && r.FetchedIs0() && r.Is0(V2(12));
          }},
         {N2(19), 0, 0, [](VaskelReads&, int32_t) { return true; }},
-        {N3(13), 0, 0, [](VaskelReads& r, int32_t node) { return node == 3 && r.Is0(gVaskelNode3[0]); }},
+        {N3(13), 0, 0, [](VaskelReads& r, int32_t node) { return node == 3 && r.Is0(V3(0)); }},
         {N3(17), 0, 0, [](VaskelReads& r, int32_t node) {
-             return node == 3 && r.Is1(gVaskelNode3[1]) && r.Is0(gVaskelNode3[2]);
+             return node == 3 && r.Is1(V3(1)) && r.Is0(V3(2));
          }},
         {N3(14), 0, 0, [](VaskelReads& r, int32_t node) {
-             return node == 3 && r.Is1(gVaskelNode3[2]) && r.Is0(gVaskelNode3[4]);
+             return node == 3 && r.Is1(V3(2)) && r.Is0(V3(4));
          }},
         {N3(15), 0, 0, [](VaskelReads& r, int32_t node) {
-             return node == 3 && r.Is1(gVaskelNode3[4]) && r.Is0(gVaskelNode3[5]);
+             return node == 3 && r.Is1(V3(4)) && r.Is0(V3(5));
          }},
         {N3(16), 0, 0, [](VaskelReads& r, int32_t node) {
-             return node == 3 && r.Is1(gVaskelNode3[5]) &&
-                    !(r.Set(gVaskelNode3[6]) && r.Set(gVaskelNode3[7]) && r.Set(gVaskelNode3[8]));
+             return node == 3 && r.Is1(V3(5)) &&
+                    !(r.Set(V3(6)) && r.Set(V3(7)) && r.Set(V3(8)));
          }},
         {N3(12), 0, 0, [](VaskelReads& r, int32_t node) {
-             return node == 3 && r.Is1(gVaskelNode3[6]) &&
-                    !(r.Set(gVaskelNode3[9]) && r.Set(gVaskelNode3[10]) && r.Set(gVaskelNode3[11]));
+             return node == 3 && r.Is1(V3(6)) &&
+                    !(r.Set(V3(9)) && r.Set(V3(10)) && r.Set(V3(11)));
          }},
         {N6(3), 0, 5155,
-         [](VaskelReads& r, int32_t node) { return node == 6 && r.Is1(gVaskelNode6[0]) && r.FetchedIs0(); }},
+         [](VaskelReads& r, int32_t node) { return node == 6 && r.Is1(V6(0)) && r.FetchedIs0(); }},
         {N6(4), 0, 0, [](VaskelReads& r, int32_t node) {
-             return node == 6 && r.Is1(gVaskelNode6[1]) && r.Is0(gVaskelNode6[2]);
+             return node == 6 && r.Is1(V6(1)) && r.Is0(V6(2));
          }},
     }};
     return rules;
@@ -112,7 +110,10 @@ const std::array<VaskelRule, 16>& VaskelRules()
 
 bool VaskelRuleTargets(const VaskelRule& rule, int32_t id)
 {
-    if (rule.fSlot != nullptr) return !rule.fSlot->IsNull() && (*rule.fSlot)->fID == id;
+    if (rule.fSlot != kNoVaskelSlot) {
+        const KVVariable* const held = TheRegisteredVariables().Get(rule.fSlot);
+        return held != nullptr && held->fID == id;
+    }
     return rule.fTargetId == id;
 }
 
@@ -128,7 +129,7 @@ bool ApplyVaskelRule(int32_t id, int32_t node)
             if (fetched.IsNull()) return false;
         }
         ObjectRef<KVVariable> target =
-            rule.fSlot != nullptr ? *rule.fSlot : FindContent<KVVariable>(rule.fTargetId);
+            rule.fSlot != kNoVaskelSlot ? TheRegisteredVariables().Ref(rule.fSlot) : FindContent<KVVariable>(rule.fTargetId);
         if (target.IsNull()) return false;
         VaskelReads reads(fetched.Get());
         const bool value = rule.fValue(reads, node);
@@ -143,8 +144,8 @@ void SendVaskelEmailOnce()
 {
     const ObjectRef<KVVariable> gate = FindContent<KVVariable>(kVaskelEmailGateVariable);
     const ObjectRef<KVVariable> sent = FindContent<KVVariable>(kVaskelEmailSentVariable);
-    if (gate.IsNull() || sent.IsNull() || gVaskelNode2[13].IsNull()) return;
-    if (gVaskelNode2[13]->GetBoolean() != 0 || gate->GetBoolean() != 0 || sent->GetBoolean() != 0) return;
+    if (gate.IsNull() || sent.IsNull() || V2(13).IsNull()) return;
+    if (V2(13)->GetBoolean() != 0 || gate->GetBoolean() != 0 || sent->GetBoolean() != 0) return;
     if (GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder; holder != nullptr) {
         AddEmailToGameState(*holder, kVaskelEmailAsset);
     }
@@ -153,9 +154,18 @@ void SendVaskelEmailOnce()
 
 }  // namespace
 
-void RegisterVaskelNode2(const std::array<KVVariable*, 20>& variables) { ReplaceVaskelSlots(gVaskelNode2, variables); }
-void RegisterVaskelNode3(const std::array<KVVariable*, 18>& variables) { ReplaceVaskelSlots(gVaskelNode3, variables); }
-void RegisterVaskelNode6(const std::array<KVVariable*, 5>& variables) { ReplaceVaskelSlots(gVaskelNode6, variables); }
+void RegisterVaskelNode2(const std::array<KVVariable*, 20>& variables)
+{
+    TheRegisteredVariables().HoldGroup(RegisteredVariables::kVaskelNode2, variables);
+}
+void RegisterVaskelNode3(const std::array<KVVariable*, 18>& variables)
+{
+    TheRegisteredVariables().HoldGroup(RegisteredVariables::kVaskelNode3, variables);
+}
+void RegisterVaskelNode6(const std::array<KVVariable*, 5>& variables)
+{
+    TheRegisteredVariables().HoldGroup(RegisteredVariables::kVaskelNode6, variables);
+}
 
 void UpdateVaskelVariable(KVVariable* variable)
 {
@@ -163,11 +173,4 @@ void UpdateVaskelVariable(KVVariable* variable)
     const int32_t node = CurrentNodeValue();
     if (!ApplyVaskelRule(variable->fID, node)) return;
     if (node == 2) SendVaskelEmailOnce();
-}
-
-void ReleaseVaskelVariables()
-{
-    for (ObjectRef<KVVariable>& slot : gVaskelNode2) slot = ObjectRef<KVVariable>();
-    for (ObjectRef<KVVariable>& slot : gVaskelNode3) slot = ObjectRef<KVVariable>();
-    for (ObjectRef<KVVariable>& slot : gVaskelNode6) slot = ObjectRef<KVVariable>();
 }

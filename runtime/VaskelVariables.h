@@ -28,4 +28,3 @@ void RegisterVaskelNode3(const std::array<KVVariable*, 18>& variables);
 void RegisterVaskelNode6(const std::array<KVVariable*, 5>& variables);
 // The body of SetVaskelVar; nothing for null.
 void UpdateVaskelVariable(KVVariable* variable);
-void ReleaseVaskelVariables();

@@ -121,7 +121,7 @@ RuntimeObject* RuntimeObjectTable::GroupCandidate(const Point& point, bool fixed
         for (Position p = members->FirstPosition(); p != members->EndPosition(); p = members->NextPosition(p)) {
             RuntimeObject* const member = *members->RefAtPosition(p);
             if (member == nullptr) return nullptr;
-            if (AreaContains(member, point) && (best == nullptr || member->LayerKey() < best->LayerKey())) {
+            if (AreaContains(member, point) && (best == nullptr || RuntimeObject::OrderGreater(*best, *member))) {
                 best = member;
             }
         }

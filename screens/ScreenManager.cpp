@@ -155,7 +155,6 @@ void ScreenManager::ReleaseViewStage()
 void ScreenManager::Shutdown()
 {
     ReleaseViewStage();
-    ReleaseViewVariables();
     fCompositor.Reset();
     fDirectMovie = nullptr;
     fTarget = nullptr;
@@ -391,4 +390,19 @@ bool ScreenManager::InHeldList(const Point& point)
 {
     RuntimeObjectTable* objects = Objects();
     return ::InHeldList(objects != nullptr && objects->FirstOfKind32() != nullptr, point);
+}
+
+void ScreenManager::SetScreenTint(const Color& colour)
+{
+    fTint = Color(colour.red, colour.green, colour.blue, 0);
+    fTintOn = true;
+    if (fTintDisplay != nullptr)
+        fTintDisplay->SetTint(static_cast<uint32_t>(fTint.red) << 16 | static_cast<uint32_t>(fTint.green) << 8 |
+                              fTint.blue);
+}
+
+void ScreenManager::ResetPalette()
+{
+    fTintOn = false;
+    if (fTintDisplay != nullptr) fTintDisplay->SetTint(kestro::host::kNoTint);
 }

@@ -27,6 +27,7 @@
 #include "core/Paint.h"
 #include "core/Rect.h"
 #include "media/AssetPlaying.h"
+#include "host/Display.h"
 #include "media/CompositeElement.h"
 #include "media/FillElement.h"
 #include "media/Graphic.h"
@@ -293,6 +294,17 @@ public:
     // window (window coordinates) asked for.
     void Repaint(const Rect& windowArea);
 
+    // --- The tint.
+    // The display the tint is shown on (null: none).
+    void SetTintDisplay(kestro::host::Display* display) { fTintDisplay = display; }
+    // Switches the tint on with the colour (its extra byte is not used) and
+    // shows it.
+    void SetScreenTint(const Color& colour);
+    // Takes the tint away: the screen shows its colours as drawn.
+    void ResetPalette();
+    bool TintOn() const { return fTintOn; }
+    const Color& TintColour() const { return fTint; }
+
     // --- The view.
     void SetViewMode(int32_t mode);
     int32_t ViewMode() const { return fViewMode; }
@@ -335,9 +347,9 @@ public:
     // Whether the view's element draws straight into the window.
     bool PlaysDirect(const Kind4Object& view) const;
 
-    // --- The script's view variables. Registering holds the variable (one
-    // count) and lets the previous one go; without one, reads answer 0 and
-    // writes do nothing. Shutdown lets both go.
+    // --- The script's view variables, held in slots of RegisteredVariables.
+    // Registering holds the variable (one count) and lets the previous one
+    // go; without one, reads answer 0 and writes do nothing.
     void RegisterViewStateVariable(KVVariable* variable);
     int32_t ViewStateValue() const;
     void SetViewStateValue(int32_t value);
@@ -510,7 +522,6 @@ private:
     bool LiveEnvironmentsOn() const { return !fHooks.fLiveEnvironmentsOn || fHooks.fLiveEnvironmentsOn(); }
     void ShowInventory(bool shown);
     Rect GameFrameOf(DisplayElement& element) const;
-    void ReleaseViewVariables();
     // Gives the caption text element its font, colour and unlimited width.
     void PrepareCaptionText();
     // The caption text centred in the caption area, in the clear layer.
@@ -554,6 +565,9 @@ private:
     Rect fExcludedRect;
     LayerKey fPanelKey = kPanelLayerKey;
     bool fSkipRedraw = false;
+    kestro::host::Display* fTintDisplay = nullptr;
+    Color fTint;
+    bool fTintOn = false;
     std::optional<Rect> fBoxFrame;
     std::optional<Rect> fBoxText;
     StripLayout fStrips[kStripCount];
@@ -568,6 +582,4 @@ private:
     std::function<bool()> fStripSetUp;
     std::function<bool()> fPanelTextSetUp;
     ScreenManagerHooks fHooks;
-    ObjectRef<KVVariable> fViewStateVariable;
-    ObjectRef<KVVariable> fSpecialViewVariable;
 };

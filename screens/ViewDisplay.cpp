@@ -18,6 +18,7 @@
 #include "runtime/ClipObject.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/Kind4Object.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/ScriptTimers.h"
@@ -320,35 +321,38 @@ KVViewPoint* ScreenManager::NeighbourViewPoint(const Kind4Object& view, int32_t 
     return onward.IsNull() ? nullptr : DestinationViewPoint(*onward.Get());
 }
 
-void ScreenManager::RegisterViewStateVariable(KVVariable* variable) { fViewStateVariable = ObjectRef<KVVariable>(variable); }
+void ScreenManager::RegisterViewStateVariable(KVVariable* variable)
+{
+    TheRegisteredVariables().Hold(RegisteredVariables::kViewState, variable);
+}
 
 int32_t ScreenManager::ViewStateValue() const
 {
-    return fViewStateVariable.IsNull() ? 0 : fViewStateVariable->GetCharacter();
+    const KVVariable* const state = TheRegisteredVariables().Get(RegisteredVariables::kViewState);
+    return state == nullptr ? 0 : state->GetCharacter();
 }
 
 void ScreenManager::SetViewStateValue(int32_t value)
 {
-    if (!fViewStateVariable.IsNull()) fViewStateVariable->SetCharacter(static_cast<int8_t>(value));
+    if (KVVariable* const state = TheRegisteredVariables().Get(RegisteredVariables::kViewState)) {
+        state->SetCharacter(static_cast<int8_t>(value));
+    }
 }
 
 void ScreenManager::RegisterSpecialViewVariable(KVVariable* variable)
 {
-    if (variable != nullptr) fSpecialViewVariable = ObjectRef<KVVariable>(variable);
+    if (variable != nullptr) TheRegisteredVariables().Hold(RegisteredVariables::kSpecialView, variable);
 }
 
 int32_t ScreenManager::SpecialViewValue() const
 {
-    return fSpecialViewVariable.IsNull() ? 0 : fSpecialViewVariable->GetInteger();
+    const KVVariable* const special = TheRegisteredVariables().Get(RegisteredVariables::kSpecialView);
+    return special == nullptr ? 0 : special->GetInteger();
 }
 
 void ScreenManager::SetSpecialViewValue(int32_t value)
 {
-    if (!fSpecialViewVariable.IsNull()) fSpecialViewVariable->SetCharacter(static_cast<int8_t>(value));
-}
-
-void ScreenManager::ReleaseViewVariables()
-{
-    fViewStateVariable = ObjectRef<KVVariable>();
-    fSpecialViewVariable = ObjectRef<KVVariable>();
+    if (KVVariable* const special = TheRegisteredVariables().Get(RegisteredVariables::kSpecialView)) {
+        special->SetCharacter(static_cast<int8_t>(value));
+    }
 }

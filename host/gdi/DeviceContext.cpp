@@ -75,6 +75,15 @@ uint32_t LayoutForDepth(int32_t bitsPerPixel) {
     return layout != 0 ? layout : 17;
 }
 
+namespace {
+// Main thread only, as all drawing.
+bool gTextSmoothing = true;
+}  // namespace
+
+void DeviceContext::SetTextSmoothing(bool on) { gTextSmoothing = on; }
+
+bool DeviceContext::TextSmoothing() { return gTextSmoothing; }
+
 DeviceContext* DeviceContext::CreateCompatible(const DeviceContext* other) {
     auto* dc = new DeviceContext;
     dc->fMemory = true;
@@ -745,7 +754,7 @@ void DeviceContext::DrawLine(FontHandle& font, int32_t x, int32_t baseline, int3
                 for (int32_t px = r.left; px < r.right; ++px) target->SetRaw(area.left + px, area.top + y, back);
     }
     const Quad ink = ColorRefToQuad(fTextColor);
-    const bool mono = target->Depth() == 1;
+    const bool mono = target->Depth() == 1 || !gTextSmoothing;
     const PixelRect limit = clip != nullptr ? ToDevice(*clip) : PixelRect{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
     GlyphImage glyph;
     int64_t pen = x;

@@ -100,6 +100,11 @@ public:
     // device's rectangle within them (device 0, 0 at its top left); window is
     // what WindowFromDC answers (0: none).
     static DeviceContext* CreateForPixels(PixelBuffer* pixels, const PixelRect& area, uintptr_t window);
+    // Text smoothing of every device context: on, glyph edges blend into
+    // what lies under them; off, each glyph pixel is ink or nothing, as on a
+    // one-bit device. On until set.
+    static void SetTextSmoothing(bool on);
+    static bool TextSmoothing();
     // Gives back every object selected into it.
     ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;

@@ -36,7 +36,7 @@ void ClockAudioSink::Service() {
     while (remaining > 0) {
         const size_t count = size_t(std::min<uint64_t>(remaining, uint64_t(fSampleRate)));
         fLastMix.assign(2 * count, 0);
-        MixChannels(fChannels, fLastMix.data(), count);
+        MixChannels(fChannels, fLastMix.data(), count, MasterLevel());
         remaining -= count;
         if (std::none_of(fChannels.begin(), fChannels.end(),
                          [](const auto& c) { return c->Queued() > 0 && !c->Paused(); })) {

@@ -7,7 +7,9 @@
 namespace kestro::host {
 
 MemoryDisplay::MemoryDisplay()
-    : fPixels(kFrameWidth * kFrameHeight, 0), fPresented(kFrameWidth * kFrameHeight, 0) {
+    : fPixels(kFrameWidth * kFrameHeight, 0),
+      fPresentedAsDrawn(kFrameWidth * kFrameHeight, 0),
+      fPresented(kFrameWidth * kFrameHeight, 0) {
     fFrame.pixels = fPixels.data();
 }
 
@@ -16,9 +18,20 @@ void MemoryDisplay::Present(const PixelRect& dirty) {
     if (r.IsEmpty()) return;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         const uint32_t* from = fFrame.pixels + y * fFrame.pitch + r.left;
-        std::copy(from, from + r.Width(), fPresented.begin() + y * kFrameWidth + r.left);
+        const size_t row = static_cast<size_t>(y) * kFrameWidth + static_cast<size_t>(r.left);
+        std::copy(from, from + r.Width(), fPresentedAsDrawn.begin() + static_cast<std::ptrdiff_t>(row));
+        std::transform(from, from + r.Width(), fPresented.begin() + static_cast<std::ptrdiff_t>(row),
+                       [this](uint32_t pixel) { return TintedPixel(pixel, fTint); });
     }
     fPresentLog.push_back(r);
+}
+
+void MemoryDisplay::SetTint(uint32_t tint) {
+    tint &= kNoTint;
+    if (tint == fTint) return;
+    fTint = tint;
+    std::transform(fPresentedAsDrawn.begin(), fPresentedAsDrawn.end(), fPresented.begin(),
+                   [tint](uint32_t pixel) { return TintedPixel(pixel, tint); });
 }
 
 bool MemoryDisplay::SavePng(const std::filesystem::path& file, std::string* error) const {

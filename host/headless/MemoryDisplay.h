@@ -16,13 +16,16 @@ public:
     Frame& GetFrame() override { return fFrame; }
     void Present(const PixelRect& dirty) override;
     void SetCaption(std::string_view caption) override { fCaption = caption; }
+    void SetTint(uint32_t tint) override;
+    uint32_t Tint() const override { return fTint; }
     void SetCursorImage(const CursorImage& image) override { fCursor = image; }
     void ShowCursor(bool visible) override { fCursorVisible = visible; }
     bool IsCursorVisible() const override { return fCursorVisible; }
     void SetFullscreen(bool fullscreen) override { fFullscreen = fullscreen; }
     bool IsFullscreen() const override { return fFullscreen; }
 
-    // The screen as the player would see it: only presented pixels reach it.
+    // The screen as the player would see it: only presented pixels reach it,
+    // under the tint.
     const std::vector<uint32_t>& Presented() const { return fPresented; }
     uint32_t PresentedAt(int32_t x, int32_t y) const { return fPresented[y * kFrameWidth + x]; }
     // Every rectangle presented so far, clipped to the frame, in order.
@@ -33,7 +36,10 @@ public:
 
 private:
     std::vector<uint32_t> fPixels;
+    // The presented pixels as drawn, and as shown under the tint.
+    std::vector<uint32_t> fPresentedAsDrawn;
     std::vector<uint32_t> fPresented;
+    uint32_t fTint = kNoTint;
     Frame fFrame;
     std::vector<PixelRect> fPresentLog;
     std::string fCaption;

@@ -48,7 +48,7 @@ void SdlAudioMixer::CloseChannel(const std::shared_ptr<AudioChannel>& channel) {
 
 void SdlAudioMixer::Callback(void* user, uint8_t* stream, int length) {
     auto* mixer = static_cast<SdlAudioMixer*>(user);
-    MixChannels(mixer->fChannels, reinterpret_cast<int16_t*>(stream), size_t(length) / 4);
+    MixChannels(mixer->fChannels, reinterpret_cast<int16_t*>(stream), size_t(length) / 4, mixer->MasterLevel());
 }
 
 }  // namespace kestro::host

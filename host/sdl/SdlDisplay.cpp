@@ -51,6 +51,16 @@ void SdlDisplay::Present(const PixelRect& dirty) {
     SDL_RenderPresent(fRenderer);
 }
 
+void SdlDisplay::SetTint(uint32_t tint) {
+    tint &= kNoTint;
+    if (tint == fTint) return;
+    fTint = tint;
+    // The texture's colour modulation scales each channel by c / 255.
+    SDL_SetTextureColorMod(fTexture, static_cast<uint8_t>(tint >> 16), static_cast<uint8_t>(tint >> 8),
+                           static_cast<uint8_t>(tint));
+    Present(PixelRect{});
+}
+
 void SdlDisplay::SetCaption(std::string_view caption) {
     SDL_SetWindowTitle(fWindow, Windows1252ToUtf8(caption).c_str());
 }

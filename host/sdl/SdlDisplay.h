@@ -20,6 +20,8 @@ public:
     Frame& GetFrame() override { return fFrame; }
     void Present(const PixelRect& dirty) override;
     void SetCaption(std::string_view caption) override;
+    void SetTint(uint32_t tint) override;
+    uint32_t Tint() const override { return fTint; }
     void SetCursorImage(const CursorImage& image) override;
     void ShowCursor(bool visible) override;
     bool IsCursorVisible() const override { return fCursorVisible; }
@@ -40,6 +42,7 @@ private:
     Frame fFrame;
     bool fCursorVisible = true;
     bool fFullscreen = false;
+    uint32_t fTint = kNoTint;
 };
 
 }  // namespace kestro::host

@@ -44,6 +44,15 @@ void ObjectRefListBase::CloseCursor() {
     fCursor = nullptr;
 }
 
+bool ObjectRefListBase::SeekOrClose(int32_t index) {
+    if (index >= 0 && index < ObjectCount()) {
+        ToObjectIndex(index);
+        return true;
+    }
+    CloseCursor();
+    return false;
+}
+
 void ObjectRefListBase::CollectIds(std::vector<int32_t>& ids) {
     ids.clear();
     CurrentDatabaseScope scope(OwnerDatabase());

@@ -42,6 +42,11 @@ public:
     // made meanwhile borrows the cursor.
     bool OpenCursor();
     void CloseCursor();
+    // Stands the open cursor on the entry at index and answers true when the
+    // index lies in the list; otherwise (-1, past the end, an empty list)
+    // closes the cursor and answers false, so a walk that runs off the end
+    // leaves no cursor behind.
+    bool SeekOrClose(int32_t index);
     // The IDs of the entries in list order, read from the part's nodes: no
     // object is loaded, so IDs of objects that no longer exist are there too.
     // A cursor that is open stays where it was.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/CaptionText.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/SubliminalMessages.h"
 #include "screens/CaptionTextObject.h"
 #include "tests/app/AppFixture.h"
@@ -42,7 +43,7 @@ protected:
         delete gPendingDiscRequest;
         gPendingDiscRequest = nullptr;
         DestroyLiveObjects();
-        ReleaseSubliminalVariables();
+        TheRegisteredVariables().Release();
         AppFixture::TearDown();
     }
 

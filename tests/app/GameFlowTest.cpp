@@ -18,10 +18,13 @@
 #include "content/GameDatabase.h"
 #include "content/KVIcons.h"
 #include "content/KVTitle.h"
+#include "content/KVVariable.h"
 #include "platform/Window.h"
+#include "runtime/ChapterProgress.h"
 #include "runtime/GameControl.h"
 #include "runtime/HintState.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/RegisteredVariables.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/LiveFakes.h"
 #include "tests/runtime/RuntimeFixtures.h"
@@ -50,7 +53,7 @@ protected:
         SetInventoryShownValue(0);
         ClearDiscRequest();
         ClearFlowRequest();
-        if (fApplication != nullptr && fApplication->RuntimeObjects() != nullptr) {
+        if (fApplication != nullptr && fApplication->RuntimeObjects() != nullptr && !fExited) {
             DestroyLiveObjects();
             Finish();
         }
@@ -76,7 +79,12 @@ protected:
     Trace fTrace;
     std::vector<int32_t> fPrompted;
     int32_t fDiscAnswer = kDiscPresent;
+    // Set by a test that ran the exit itself.
+    bool fExited = false;
 };
+
+// The variable every saved game holds, 9 in the test title's.
+constexpr int32_t kSaveVersionVariable = 5334;
 
 // A new game filed while a movie plays and a view is up: the first turn ends
 // the player, the next the view, and only the turn after that, with every
@@ -312,5 +320,53 @@ TEST_P(GameFlowCaptionTest, OpeningAGameStartsTheSeriesAgainAndArmsItOnlyForANew
 INSTANTIATE_TEST_SUITE_P(Games, GameFlowCaptionTest,
                          testing::Values(CaptionArmCase{"NewGame", true}, CaptionArmCase{"SavedGame", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The variables native code holds are let go before the saved-state store
+// closes and found again by id in the game opened next: the node slot holds
+// variable 5334 of the new working copy, with its stored value, not the
+// change the closed game never saved.
+TEST_F(GameFlowTest, RegisteredVariablesAreFoundAgainInTheNextGame) {
+    StartDefaultGame(*fApplication->RunQueue());
+    ASSERT_EQ(TurnsUntilServed(5), 1);
+    {
+        const ObjectRef<KVVariable> version = FindContent<KVVariable>(kSaveVersionVariable);
+        ASSERT_FALSE(version.IsNull());
+        RegisterCurrentNode(version.Get());
+        version->SetInteger(12);
+    }
+    ASSERT_EQ(CurrentNodeValue(), 12);
+
+    StartDefaultGame(*fApplication->RunQueue());
+    TurnsUntilServed(5);
+    ASSERT_EQ(gPendingFlowRequest, nullptr) << "the title's object of the first game ended first";
+
+    const KVVariable* const held = TheRegisteredVariables().Get(RegisteredVariables::kCurrentNode);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->fID, kSaveVersionVariable);
+    EXPECT_EQ(CurrentNodeValue(), 9);
+}
+
+// At exit every slot is empty, let go of in one step before the stores
+// close.
+TEST_F(GameFlowTest, ExitLetsGoOfTheRegisteredVariablesBeforeTheStoresClose) {
+    StartDefaultGame(*fApplication->RunQueue());
+    ASSERT_EQ(TurnsUntilServed(5), 1);
+    RegisterCurrentNode(FindContent<KVVariable>(kSaveVersionVariable).Get());
+    ASSERT_NE(TheRegisteredVariables().Get(RegisteredVariables::kCurrentNode), nullptr);
+
+    DestroyLiveObjects();
+    fApplication->ExitInstance();
+
+    for (size_t slot = 0; slot < RegisteredVariables::kSlotCount; ++slot) {
+        EXPECT_EQ(TheRegisteredVariables().Get(slot), nullptr) << "slot " << slot;
+    }
+    const std::vector<std::string>& steps = fApplication->UndoneSteps();
+    const auto released = std::find(steps.begin(), steps.end(), "ReleaseStoredObjects");
+    const auto closed = std::find(steps.begin(), steps.end(), "CloseDatabases");
+    ASSERT_NE(closed, steps.end());
+    EXPECT_EQ(released + 1, closed);
+    fApplication->Shutdown();
+    fExited = true;
+}
 
 }  // namespace

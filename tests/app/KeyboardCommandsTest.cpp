@@ -19,6 +19,7 @@
 #include "runtime/ChapterProgress.h"
 #include "runtime/GameControl.h"
 #include "runtime/RegisteredAssets.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/SubliminalMessages.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/LiveFakes.h"
@@ -65,8 +66,7 @@ protected:
     void TearDown() override {
         fHooks.reset();
         SetNameEntryFlag(0);
-        ReleaseSubliminalVariables();
-        ReleaseProgressVariables();
+        TheRegisteredVariables().Release();
         if (fStarted) {
             if (Preferences* const preferences = fApplication->Settings()) preferences->BindVariable(nullptr);
             DestroyLiveObjects();

@@ -33,6 +33,7 @@
 #include "runtime/GameControl.h"
 #include "runtime/PendingEmailQueue.h"
 #include "runtime/PhoneLogic.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/Triggers.h"
 #include "screens/EnabledTable.h"
@@ -127,7 +128,7 @@ protected:
         PhoneReleaseBook();
         PhoneResetKeptState();
         PhoneReleaseTones();
-        ReleaseProgressVariables();
+        TheRegisteredVariables().Release();
         SetCurrentForwardedObject(0);
         if (fApplication != nullptr && fApplication->RuntimeObjects() != nullptr) {
             DestroyLiveObjects();
@@ -281,7 +282,7 @@ TEST_F(PhoneTest, TheGuardedNumberAnswersOnlyWhenAllowed)
 
 TEST_F(PhoneTest, WithoutARegisteredNodeTheGuardedNumberRunsTheFallback)
 {
-    ReleaseProgressVariables();
+    TheRegisteredVariables().Release();
     EXPECT_EQ(CurrentNodeValue(), 0);
     EXPECT_EQ(Dial("5550199"), Runs{kFallback[2].fTrigger});
 }

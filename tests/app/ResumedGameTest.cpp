@@ -10,6 +10,7 @@
 #include "content/GameDatabase.h"
 #include "content/KVAction.h"
 #include "content/KVCharView.h"
+#include "content/KVConversation.h"
 #include "content/KVGameState.h"
 #include "collections/List.h"
 #include "core/Color.h"

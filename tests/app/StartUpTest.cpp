@@ -25,8 +25,8 @@ using Steps = std::vector<std::string>;
 // the databases, and after one that opened them too.
 const Steps kUndoBeforeDatabases{"RestoreFontSmoothing", "ShutDownScreens", "DeleteManagers",
                                  "DeleteTempGame",       "ReleaseStatics",  "ReleaseInstance"};
-const Steps kUndoAll{"RestoreFontSmoothing", "CloseDatabases", "ShutDownScreens", "DeleteManagers",
-                     "DeleteTempGame",       "ReleaseStatics", "ReleaseInstance"};
+const Steps kUndoAll{"RestoreFontSmoothing", "ReleaseStoredObjects", "CloseDatabases", "ShutDownScreens",
+                     "DeleteManagers",       "DeleteTempGame",       "ReleaseStatics", "ReleaseInstance"};
 
 // Every file under the folder with its bytes.
 std::map<fs::path, std::string> Contents(const fs::path& folder) {

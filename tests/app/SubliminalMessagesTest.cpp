@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/KVVariable.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/TextObject.h"
 #include "tests/app/CaptionFixture.h"
 
@@ -97,7 +98,7 @@ TEST_F(SubliminalMessagesTest, OnlyAFullSetOfVariablesReplacesTheOneHeldAndRelea
     EXPECT_EQ(SublimVarCValue(), 3);
     SetSublimVarB(8);
     EXPECT_EQ(fB.GetInteger(), 8);
-    ReleaseSubliminalVariables();
+    TheRegisteredVariables().Release();
     EXPECT_EQ(SublimVarAValue(), 0);
     EXPECT_EQ(SublimVarBValue(), 0);
     EXPECT_EQ(SublimVarCValue(), 0);

@@ -245,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(a.GetStatementOperator(), 0);
                         EXPECT_EQ(a.GetStatementLeft(), Operand());
                         EXPECT_EQ(a.GetAssetVerb(), 1);
+                        EXPECT_EQ(a.GetInterfaceVerb(), 0);
+                        EXPECT_EQ(a.GetInterfaceLayoutId(), 0);
                         EXPECT_STREQ(a.GetFunctionName().Text(), "");
                         EXPECT_EQ(a.GetPosition().x, 0);
                         EXPECT_EQ(a.GetTimerDuration().Value(), 0u);

@@ -601,6 +601,9 @@ TEST(StringCopyOutTest, CopyToWritesAtMostTheLimitAndANul) {
     EXPECT_STREQ(out, "ab");
     EXPECT_EQ(String("abc").CopyLeftTo(out, 1), 1);
     EXPECT_STREQ(out, "a");
+    std::memset(out, '#', sizeof out);
+    EXPECT_EQ(String("abc").CopyTo(out, 0), 0) << "a limit of 0 copies no character";
+    EXPECT_STREQ(out, "");
     EXPECT_EQ(String("").CopyTo(out, 5), 0);
     EXPECT_STREQ(out, "");
     std::memset(out, '#', sizeof out);

@@ -95,6 +95,30 @@ TEST(ClockAudioSinkTest, TakesExactlyTheFramesTheClockMadeDue) {
     EXPECT_EQ(sink.FramesTaken(), 88200u);
 }
 
+// The sink hears the whole mix at its master level, the two sides alike.
+TEST(ClockAudioSinkTest, TheMasterLevelScalesTheWholeMix) {
+    const struct {
+        uint16_t level;
+        int16_t left;
+        int16_t right;
+    } cases[] = {{AudioMixer::kFullLevel, 1000, -2000}, {32767, 499, -999}, {655, 9, -19}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        ManualClock clock;
+        ClockAudioSink sink(clock, 1000);
+        EXPECT_EQ(sink.MasterLevel(), AudioMixer::kFullLevel);
+        sink.SetMasterLevel(c.level);
+        auto channel = sink.OpenChannel();
+        const std::vector<int16_t> frames = {1000, -2000, 1000, -2000};
+        ASSERT_EQ(channel->Write(frames.data(), 2), 2u);
+        clock.SetMicroseconds(1000);
+        sink.Service();
+        ASSERT_GE(sink.LastMix().size(), 2u);
+        EXPECT_EQ(sink.LastMix()[0], c.left) << c.level;
+        EXPECT_EQ(sink.LastMix()[1], c.right) << c.level;
+        sink.CloseChannel(channel);
+    }
+}
+
 // The device opens under SDL's silent driver, at the rate asked for or the
 // one the device has, and its channels come and go while it runs.
 TEST(SdlAudioMixerTest, OpensTheDeviceAndTakesChannelsWhileItRuns) {

@@ -29,6 +29,35 @@ TEST(MemoryDisplayTest, OnlyPresentedRectanglesReachTheScreen) {
     EXPECT_EQ(display.PresentLog().size(), 1u);
 }
 
+TEST(MemoryDisplayTest, TheTintScalesEveryShownChannelAndKeepsTheFrameAsDrawn) {
+    struct Case {
+        uint32_t pixel, tint, shown;
+    };
+    for (const Case& c : {Case{0x00FF8040, 0xFF0000, 0x00FF0000}, Case{0x00FF8040, 0xFFFFFF, 0x00FF8040},
+                          Case{0x00FFFFFF, 0x808080, 0x00808080}, Case{0x00102030, 0x000000, 0x00000000}}) {
+        SCOPED_TRACE(c.tint);
+        EXPECT_EQ(TintedPixel(c.pixel, c.tint), c.shown);
+    }
+
+    MemoryDisplay display;
+    Frame& frame = display.GetFrame();
+    frame.At(0, 0) = 0x00FF8040;
+    frame.At(1, 0) = 0x00FF8040;
+    display.Present({0, 0, 1, 1});
+    // A new tint shows over what was presented before at once, not over what
+    // is drawn but not yet presented.
+    display.SetTint(0xFF0000);
+    EXPECT_EQ(display.Tint(), 0xFF0000u);
+    EXPECT_EQ(display.PresentedAt(0, 0), 0x00FF0000u);
+    EXPECT_EQ(display.PresentedAt(1, 0), 0u);
+    display.Present({1, 0, 2, 1});
+    EXPECT_EQ(display.PresentedAt(1, 0), 0x00FF0000u);
+    EXPECT_EQ(frame.At(1, 0), 0x00FF8040u);
+    display.SetTint(kNoTint);
+    EXPECT_EQ(display.PresentedAt(0, 0), 0x00FF8040u);
+    EXPECT_EQ(display.PresentedAt(1, 0), 0x00FF8040u);
+}
+
 TEST(MemoryDisplayTest, CaptureWrittenAsPngReadsBackPixelForPixel) {
     MemoryDisplay display;
     Frame& frame = display.GetFrame();

@@ -637,6 +637,24 @@ TEST_F(MovieTest, TrackValuesConvertToTheElementsForms)
     EXPECT_EQ(movie.TrackPlayHints(1), 0u);
 }
 
+// A percentage becomes the movie's 8.8 volume, rounded; above the full
+// volume it stays full and below silence it is silent.
+TEST_F(MovieTest, APercentageVolumeBecomesTheMoviesFixedPointVolume)
+{
+    const struct {
+        int32_t percentage;
+        int16_t movieVolume;
+    } cases[] = {{100, 256}, {50, 128}, {150, 256}, {-1, 0}, {1, 3}, {0, 0}};
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("clip.mov"));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(movie.SetVolume(SoundVolume(c.percentage))) << c.percentage;
+        EXPECT_EQ(movie.Movie()->Volume(), c.movieVolume) << c.percentage;
+    }
+    MovieElement closed;
+    EXPECT_FALSE(closed.SetVolume(SoundVolume(50)));
+}
+
 TEST_F(MovieTest, AFadeOutLowersTheVolumeThenDisablesTheTrack)
 {
     MovieElement movie;

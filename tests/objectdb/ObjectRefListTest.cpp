@@ -558,6 +558,34 @@ TEST_F(ObjectRefListTest, ToIndexOutsideTheListLeavesNoCurrentObject) {
     }
 }
 
+TEST_F(ObjectRefListTest, SeekOrCloseStandsOnAnIndexInsideTheList) {
+    Fill({301, 302, 303});
+    ASSERT_TRUE(List().OpenCursor());
+    CNeoPartCursor* cursor = List().fCursor;
+    EXPECT_TRUE(List().SeekOrClose(2));
+    EXPECT_EQ(CurrentId(), 303);
+    EXPECT_TRUE(List().SeekOrClose(0));
+    EXPECT_EQ(CurrentId(), 301);
+    EXPECT_EQ(List().fCursor, cursor) << "the cursor stays open";
+    List().CloseCursor();
+}
+
+TEST_F(ObjectRefListTest, SeekOrCloseOutsideTheListClosesTheCursor) {
+    const uint16_t ownerCount = fHolder->fRefCnt;
+    for (const bool filled : {true, false}) {
+        if (filled) Fill({301, 302});
+        const int32_t count = List().ObjectCount();
+        for (const int32_t index : {-1, count, count + 1000, -7}) {
+            ASSERT_TRUE(List().OpenCursor());
+            EXPECT_FALSE(List().SeekOrClose(index)) << index << (filled ? " in a filled list" : " in an empty list");
+            EXPECT_EQ(List().fCursor, nullptr) << index;
+            EXPECT_EQ(fHolder->fRefCnt, ownerCount) << "the closed cursor lets the owner go";
+            EXPECT_FALSE(List().SeekOrClose(index)) << "without a cursor there is nothing to close";
+        }
+        if (filled) List().RemoveAll();
+    }
+}
+
 TEST_F(ObjectRefListTest, ToLastOnOneObjectStandsOnIt) {
     Fill({301});
     RefListCursorScope scope(&List());

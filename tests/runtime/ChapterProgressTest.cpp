@@ -21,6 +21,7 @@
 #include "runtime/AddressPages.h"
 #include "runtime/ChapterCallouts.h"
 #include "runtime/GameStateHolder.h"
+#include "runtime/RegisteredVariables.h"
 #include "runtime/VaskelVariables.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
@@ -40,8 +41,7 @@ protected:
     ChapterFixture() { EXPECT_TRUE(fDatabase->OpenState(GameDatabase::kModeReadWrite)); }
     ~ChapterFixture() override
     {
-        ReleaseProgressVariables();
-        ReleaseVaskelVariables();
+        TheRegisteredVariables().Release();
     }
     KVVariable* Variable(int32_t value, int32_t id = 0)
     {

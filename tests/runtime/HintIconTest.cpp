@@ -343,6 +343,30 @@ TEST_F(HintFixture, PreferenceOffMakesNoIconAndLeavesTheEffect)
     EXPECT_TRUE(Icon().EffectAttached());
 }
 
+// With the preference on, the screen gets one hint icon however often the
+// setting is applied; off, the icon and the action icons are hidden and end,
+// and with neither live nothing is posted.
+TEST_F(HintFixture, ApplyingTheHintPreferenceBringsOrEndsTheIcons)
+{
+    ApplyVeyranceSetting(fWorld.fQueue);
+    fWorld.Pump();
+    ApplyVeyranceSetting(fWorld.fQueue);
+    fWorld.Pump();
+    EXPECT_EQ(fWorld.fTable.Snapshot(kHintIconKind).size(), 1u);
+
+    fWorld.Live(kActionIconKind, 3);
+    fWorld.fTrace.clear();
+    fPreferences.fHints = false;
+    ApplyVeyranceSetting(fWorld.fQueue);
+    fWorld.Pump();
+    EXPECT_TRUE(fWorld.fTable.Snapshot(kHintIconKind).empty());
+    EXPECT_TRUE(fWorld.fTable.Snapshot(kActionIconKind).empty());
+    EXPECT_EQ(fWorld.fTrace.front(), (Call{"command 0", kActionIconKind, 3}));
+
+    ApplyVeyranceSetting(fWorld.fQueue);
+    EXPECT_EQ(fWorld.fQueue.Count(), 0u);
+}
+
 // The guard loads a list nobody had loaded and unloads it again before the
 // list is let go of, when the hints change and when they are cleared; a list
 // loaded elsewhere stays loaded.

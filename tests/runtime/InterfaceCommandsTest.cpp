@@ -28,6 +28,7 @@
 #include "runtime/CursorObject.h"
 #include "runtime/HotspotButton.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/RegisteredVariables.h"
 #include "screens/EnabledTable.h"
 #include "screens/ScreenManager.h"
 #include "tests/content/WorldTestSupport.h"
@@ -110,6 +111,7 @@ protected:
     ~InterfaceCommandsTest() override
     {
         TakeQueued();
+        TheRegisteredVariables().Release();
         fWorld.reset();
         fScreen.reset();
         fEnabled.Unload();

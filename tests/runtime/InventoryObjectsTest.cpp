@@ -20,6 +20,7 @@
 #include "content/KVVariable.h"
 #include "runtime/CursorObject.h"
 #include "runtime/GadgetServices.h"
+#include "runtime/RegisteredVariables.h"
 #include "screens/EnabledTable.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/platform/PlatformTestHost.h"
@@ -488,6 +489,8 @@ TEST_P(InventoryModeTest, ItemResetRebuildsTheRowFromTheEnabledIcons)
 INSTANTIATE_TEST_SUITE_P(Modes, InventoryModeTest, testing::Values('H', 'V'),
                          [](const testing::TestParamInfo<char>& info) { return std::string(1, info.param); });
 
+// The held icon goes with the inventory's statics, the variable with the
+// registered variables; each once only.
 TEST_F(InventoryObjectsTest, ReleasingTheStaticsLetsGoOfTheVariableAndTheHeldIcon)
 {
     ObjectRef<KVVariable> variable(new KVVariable(), kAdoptRef);
@@ -498,12 +501,15 @@ TEST_F(InventoryObjectsTest, ReleasingTheStaticsLetsGoOfTheVariableAndTheHeldIco
     const int32_t variableCount = variable->fRefCnt;
     const int32_t iconCount = icon->fRefCnt;
     ReleaseInventoryStatics();
-    EXPECT_EQ(CurrentInventoryVariable(), nullptr);
     EXPECT_EQ(GetHeldIcon(), nullptr);
-    EXPECT_EQ(variable->fRefCnt, variableCount - 1);
     EXPECT_EQ(icon->fRefCnt, iconCount - 1);
+    TheRegisteredVariables().Release();
+    EXPECT_EQ(CurrentInventoryVariable(), nullptr);
+    EXPECT_EQ(variable->fRefCnt, variableCount - 1);
     ReleaseInventoryStatics();
+    TheRegisteredVariables().Release();
     EXPECT_EQ(variable->fRefCnt, variableCount - 1) << "released once only";
+    EXPECT_EQ(icon->fRefCnt, iconCount - 1) << "released once only";
 }
 
 }  // namespace

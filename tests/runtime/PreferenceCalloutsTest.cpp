@@ -15,6 +15,7 @@
 #include "media/DisplayElement.h"
 #include "runtime/GameConfiguration.h"
 #include "runtime/PreferenceCallouts.h"
+#include "runtime/RegisteredVariables.h"
 #include "tests/platform/PlatformTestHost.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -28,6 +29,7 @@ protected:
     PreferenceCalloutsTest() { fWorld.fContext.fPreferences = &fPreferences; }
     ~PreferenceCalloutsTest() override {
         ReleaseOptionsClickSound();
+        TheRegisteredVariables().Release();
         // The item switches the sliders posted run and end.
         fWorld.Pump();
     }

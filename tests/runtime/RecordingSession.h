@@ -28,6 +28,8 @@ public:
         fAsked.push_back(message);
         return fAnswer;
     }
+    void Tell(uint32_t message) override { fTold.push_back(message); }
+    int32_t DisplayDepth() override { return fDepth; }
     void CaptureGameState(EventQueue&) override { fCalls.push_back("capture"); }
     void SaveGameToFile(const String& name, EventQueue&) override {
         fCalls.push_back(std::string("save ") + name.Text());
@@ -50,7 +52,9 @@ public:
     bool fUnsaved = false;
     bool fAnswer = true;
     SafeString fDialogName;
+    int32_t fDepth = 32;
     std::vector<uint32_t> fAsked;
+    std::vector<uint32_t> fTold;
     std::vector<std::string> fCalls;
 };
 

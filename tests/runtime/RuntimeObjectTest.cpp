@@ -5,6 +5,7 @@
 #include "runtime/RuntimeObject.h"
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -184,5 +185,41 @@ TEST(RuntimeObjectTest, ADragPassesOnAsAMoveUnlessAnItemIsCarried)
         }
     }
 }
+
+// An object that stacks at a given layer key.
+class KeyedObject : public RuntimeObject {
+public:
+    explicit KeyedObject(uint32_t key) : fKey(key) {}
+    int32_t GetKind() const override { return kInterfaceItemKind; }
+    uint32_t LayerKey() const override { return fKey; }
+
+private:
+    uint32_t fKey;
+};
+
+struct OrderCase {
+    const char* fName;
+    uint32_t fFirst;
+    uint32_t fSecond;
+    bool fFirstGreater;
+    bool fSecondGreater;
+};
+
+class OrderGreaterTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(OrderGreaterTest, ComparesLayerKeysUnsignedBothWays)
+{
+    const KeyedObject first(GetParam().fFirst);
+    const KeyedObject second(GetParam().fSecond);
+    EXPECT_EQ(RuntimeObject::OrderGreater(first, second), GetParam().fFirstGreater);
+    EXPECT_EQ(RuntimeObject::OrderGreater(second, first), GetParam().fSecondGreater);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OrderGreaterTest,
+                         ::testing::Values(OrderCase{"Equal", 0x80010u, 0x80010u, false, false},
+                                           OrderCase{"Greater", 0x80800u, 0x80010u, true, false},
+                                           OrderCase{"TopBitIsLargest", 0x80000000u, 0x7FFFFFFFu, true, false},
+                                           OrderCase{"ZeroIsSmallest", 0u, 0xFFFFFFFFu, false, true}),
+                         [](const auto& info) { return std::string(info.param.fName); });
 
 }  // namespace

@@ -645,6 +645,9 @@ TEST_F(TextEntryScreenTest, RunActionListPostsOneRunnerPerActionForTheTrigger)
     EXPECT_EQ(queued(), expected) << "a swapped pair is tried the other way round";
     RunActionList(trigger->fID, 99999, fWorld.fQueue);
     EXPECT_TRUE(queued().empty());
+    ObjectRef<KVActionList> empty = Add(new KVActionList());
+    RunActionList(trigger->fID, empty->fID, fWorld.fQueue);
+    EXPECT_TRUE(queued().empty()) << "an empty action list";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCharView.h"
+#include "content/KVConversation.h"
 #include "content/KVIFaceLayout.h"
 #include "content/KVTrigger.h"
 #include "content/KVEnabled.h"

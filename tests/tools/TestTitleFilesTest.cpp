@@ -488,12 +488,30 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                      : Text(variable->GetTypeName()) + " " +
                                            (isText ? Text(text) : std::to_string(value))));
         }
-        EXPECT_THAT(variables, ::testing::ElementsAre("Initial Character -23", "Visits Integer -5",
-                                                      "DoorOpen Boolean 1", "Note String Meet at the pier",
-                                                      "Snapshot blob of 6 bytes", "InboxMessage Integer 0",
-                                                      "LoginRememberName Boolean 0", "LoginFailures Integer 0",
-                                                      "SaveVersion Integer 9", "TimerTicks Integer 0",
-                                                      "SpecialView Integer 0"));
+        // The callout list's variables have fixed ids below the ones the
+        // store hands out, so they come first; the player's preferences as
+        // the script keeps them come last.
+        EXPECT_THAT(variables, ::testing::ElementsAre(
+                                   "CalloutDraw Integer 5", "CalloutRange Integer 0", "CalloutListed Integer 0",
+                                   "CalloutSwapped Integer 0", "CalloutNode Integer 2",
+                                   "CalloutNode2Condition Boolean 1", "CalloutNode2Count Integer 3",
+                                   "CalloutNode2Done Boolean 0", "ChapterNode Integer 4", "Node4Condition Boolean 1", "Node4Done Boolean 0",
+                                   "ViewState Integer 7", "Initial Character -23", "Visits Integer -5",
+                                   "DoorOpen Boolean 1", "Note String Meet at the pier", "Snapshot blob of 6 bytes",
+                                   "InboxMessage Integer 0", "LoginRememberName Boolean 0", "LoginFailures Integer 0",
+                                   "SaveVersion Integer 9", "TimerTicks Integer 0", "SpecialView Integer 0",
+                                   "Pref3DSound Boolean 1", "PrefVeyrance Boolean 1", "PrefAutoRewind Boolean 0",
+                                   "PrefClosedCaptioning Boolean 0", "PrefRolloverText Boolean 1",
+                                   "PrefSaveGameOnExit Character 65", "PrefSkipClips Boolean 0",
+                                   "PrefSkipIntro Boolean 0", "PrefSmoothText Boolean 0",
+                                   "PrefSubliminalMessages Boolean 0", "PrefTransitions Boolean 1",
+                                   "PrefTranslucency Boolean 0", "PrefActionSceneDifficulty Character 83",
+                                   "PrefAutoSetDepth Character 78", "PrefFlashlightBeam Character 77",
+                                   "PrefFlashlightBrightness Character 66", "PrefInventory Character 72",
+                                   "PrefVolumeDialog Integer 80", "PrefVolumeEffect Integer 70",
+                                   "PrefVolumeGame Integer 60", "PrefVolumeMusic Integer 40",
+                                   "PrefAutoSetResolution Character 78", "PrefHighQualityVideo Boolean 1",
+                                   "PrefLiveEnvironments Boolean 0"));
     });
 }
 
@@ -674,15 +692,22 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
                   ParentLocationId(&database, KVViewPoint::kClassId, shows[1]->GetViewPointId()));
         EXPECT_EQ(shows[1]->GetNodeId(), ParentNodeId(&database, KVLocaton::kClassId, shows[1]->GetLocationId()));
 
-        // The title opens the game on the pier facing north, and counts each
-        // expiry of timer 7 into a variable.
+        // The title opens the game on the pier facing north, counts each
+        // expiry of timer 7 into a variable, and holds the preferences'
+        // callout under a trigger that never fires.
         ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
         ObjectRef<KVTitle> title(dynamic_cast<KVTitle*>(titles.NextObject()), kAdoptRef);
         ASSERT_FALSE(title.IsNull());
         ObjectRef<KVTriggerList> titleTriggers = title->GetTriggerList(&database);
         ASSERT_FALSE(titleTriggers.IsNull());
         const std::vector<ObjectRef<KVTrigger>> titleEvents = Elements<KVTrigger>(titleTriggers->Items());
-        ASSERT_EQ(titleEvents.size(), 2u);
+        ASSERT_EQ(titleEvents.size(), 3u);
+        EXPECT_EQ(titleEvents[2]->GetEventType(), KVTrigger::kMouseClick);
+        const std::vector<ObjectRef<KVAction>> preferences =
+            Elements<KVAction>(titleEvents[2]->GetActionList()->Items());
+        ASSERT_EQ(preferences.size(), 1u);
+        EXPECT_EQ(Text(preferences[0]->GetFunctionName()), "RegPreferences");
+        EXPECT_EQ(preferences[0]->GetArgumentCount(), 24);
         EXPECT_EQ(titleEvents[0]->GetEventType(), KVTrigger::kObjectActivation);
         const std::vector<ObjectRef<KVAction>> opens = Elements<KVAction>(titleEvents[0]->GetActionList()->Items());
         ASSERT_EQ(opens.size(), 1u);
@@ -1177,6 +1202,44 @@ TEST_F(TestTitleFilesTest, TheTideTopicFixesItsJumpCut) {
             }
         }
         EXPECT_THAT(fixes, ::testing::ElementsAre(std::vector<int32_t>{Operand::kInteger, 1, Operand::kInteger, 1}));
+    });
+}
+
+// The callout list at id 230 names its callouts with their arguments (kind
+// and datum, a variable by its id), and the lists its DoActionList actions
+// run hold one callout each.
+TEST_F(TestTitleFilesTest, TheCalloutListNamesItsCalloutsWithTheirArguments) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        using Call = std::pair<std::string, std::vector<int32_t>>;
+        const auto calls = [&](int32_t listId) {
+            std::vector<Call> found;
+            ObjectRef<KVActionList> list = FindContent<KVActionList>(listId, &database);
+            EXPECT_FALSE(list.IsNull()) << listId;
+            if (list.IsNull()) return found;
+            for (const ObjectRef<KVAction>& action : Elements<KVAction>(list->Items())) {
+                EXPECT_EQ(action->GetActionKind(), KVAction::kCallout);
+                std::vector<int32_t> arguments;
+                for (uint32_t index = 0; index < action->GetArgumentCount(); ++index) {
+                    arguments.push_back(action->GetArgument(index).GetKind());
+                    arguments.push_back(action->GetArgument(index).GetData());
+                }
+                found.emplace_back(Text(action->GetFunctionName()), arguments);
+            }
+            return found;
+        };
+        constexpr int32_t kVariable = Operand::kVariable;
+        constexpr int32_t kInteger = Operand::kInteger;
+        EXPECT_THAT(calls(230),
+                    ::testing::ElementsAre(Call{"RandGen", {kVariable, 240, kInteger, 0}},
+                                           Call{"RandGenRange", {kVariable, 241, kInteger, 7, kInteger, 7}},
+                                           Call{"DoActionList", {kInteger, 233, kInteger, 232}},
+                                           Call{"DoActionList", {kInteger, 234, kInteger, 235}},
+                                           Call{"RegCurrNode", {kVariable, 244}},
+                                           Call{"RegNode2Vars", {kVariable, 245, kVariable, 246, kVariable, 247}},
+                                           Call{"SetIsNode2Done", {}}));
+        EXPECT_THAT(calls(232), ::testing::ElementsAre(Call{"RandGenRange", {kVariable, 242, kInteger, 3, kInteger, 3}}));
+        EXPECT_THAT(calls(234), ::testing::ElementsAre(Call{"RandGenRange", {kVariable, 243, kInteger, 4, kInteger, 4}}));
+        for (const int32_t trigger : {231, 233, 235}) EXPECT_FALSE(FindContent<KVTrigger>(trigger, &database).IsNull());
     });
 }
 

@@ -9,7 +9,9 @@ namespace kestro::host {
 
 // A font whose every character is a solid block 3 wide and 5 high standing on
 // the baseline, one pixel right of the pen, with an advance of 5; ascent 6,
-// descent 2. A space draws nothing. Text laid out with it is easy to predict.
+// descent 2. A space draws nothing; character 1 is a block whose three
+// columns are a quarter, a half and four fifths inked. Text laid out with it
+// is easy to predict.
 class BlockFont : public FontHandle {
 public:
     BlockFont() {
@@ -28,8 +30,13 @@ public:
         glyph.width = 3;
         glyph.height = 5;
         glyph.coverage.assign(15, 255);
+        if (character == 1) {
+            for (size_t i = 0; i < glyph.coverage.size(); ++i) glyph.coverage[i] = kFadingColumns[i % 3];
+        }
         return true;
     }
+
+    static constexpr uint8_t kFadingColumns[3] = {64, 128, 204};
 
 private:
     std::string fName = "Blocks of a long face name";

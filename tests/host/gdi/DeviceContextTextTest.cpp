@@ -124,6 +124,20 @@ TEST_F(TextTest, DrawTextCentresAndClipsToItsRectangle) {
     EXPECT_EQ(Row(15), ".###..##................................");  // cut at 8
 }
 
+// Without smoothing a glyph pixel is ink from half its coverage up and
+// nothing below; with it every partly covered pixel blends.
+TEST_F(TextTest, WithoutSmoothingEachGlyphPixelIsInkOrNothing) {
+    fDc->SetBkMode(kTransparent);
+    ASSERT_TRUE(DeviceContext::TextSmoothing());
+    ASSERT_TRUE(fDc->TextOut(2, 3, "\x01"));
+    EXPECT_EQ(Row(4), "...???..................................");
+    DeviceContext::SetTextSmoothing(false);
+    ASSERT_TRUE(fDc->TextOut(12, 3, "\x01"));
+    DeviceContext::SetTextSmoothing(true);
+    EXPECT_EQ(Row(4), "...???........##........................");
+    EXPECT_EQ(Row(8), "...???........##........................");
+}
+
 TEST(RealFontTextTest, FreeTypeGlyphsInkTheExtentOfTheText) {
     FreeTypeFontService fonts;
     FontService* saved = TheGdiScreen().fonts;

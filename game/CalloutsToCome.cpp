@@ -1,0 +1,83 @@
+// Callout adapters whose features are not built yet: each does nothing, so
+// content that names them runs without effect. A family's adapters leave this
+// file as they are written in their own.
+
+#include "game/Callouts.h"
+
+namespace callouts {
+
+void AddrSelPDA(KVAction*, EventQueue*) {}
+void AddrSelected(KVAction*, EventQueue*) {}
+void BibleFlip(KVAction*, EventQueue*) {}
+void BibleInit(KVAction*, EventQueue*) {}
+void CreateAddrList(KVAction*, EventQueue*) {}
+void DeselectInv(KVAction*, EventQueue*) {}
+void DispEvIcons(KVAction*, EventQueue*) {}
+void DisplayAddrs(KVAction*, EventQueue*) {}
+void DisplayInBox(KVAction*, EventQueue*) {}
+void DoSmolShootout(KVAction*, EventQueue*) {}
+void DrawGunTolve(KVAction*, EventQueue*) {}
+void EmailDelete(KVAction*, EventQueue*) {}
+void EmailFlushMess(KVAction*, EventQueue*) {}
+void EmailInit(KVAction*, EventQueue*) {}
+void EmailSend(KVAction*, EventQueue*) {}
+void EnableAllNotes(KVAction*, EventQueue*) {}
+void EnableKitIcon(KVAction*, EventQueue*) {}
+void EnablePDANote(KVAction*, EventQueue*) {}
+void EvKitIconClick(KVAction*, EventQueue*) {}
+void FadeBack(KVAction*, EventQueue*) {}
+void ForwardObject(KVAction*, EventQueue*) {}
+void GetCurrEmail(KVAction*, EventQueue*) {}
+void GetPlayBones(KVAction*, EventQueue*) {}
+void GetPlayCancer(KVAction*, EventQueue*) {}
+void GetPlayFBIShot(KVAction*, EventQueue*) {}
+void INGClear(KVAction*, EventQueue*) {}
+void INGDestroy(KVAction*, EventQueue*) {}
+void INGDisplayCook(KVAction*, EventQueue*) {}
+void INGInit(KVAction*, EventQueue*) {}
+void INGKeyPressed(KVAction*, EventQueue*) {}
+void INGSearch(KVAction*, EventQueue*) {}
+void InitAddrList(KVAction*, EventQueue*) {}
+void InitSmShootout(KVAction*, EventQueue*) {}
+void MainScroll(KVAction*, EventQueue*) {}
+void MarkEmailRead(KVAction*, EventQueue*) {}
+void MediaDestroy(KVAction*, EventQueue*) {}
+void MediaInit(KVAction*, EventQueue*) {}
+void MediaSearch(KVAction*, EventQueue*) {}
+void NoteFlipDay(KVAction*, EventQueue*) {}
+void NotePadInit(KVAction*, EventQueue*) {}
+void OnBinocClick(KVAction*, EventQueue*) {}
+void OnCameraClick(KVAction*, EventQueue*) {}
+void OnFLightClick(KVAction*, EventQueue*) {}
+void OnGunClick(KVAction*, EventQueue*) {}
+void OnIntInvClick(KVAction*, EventQueue*) {}
+void OnInvClick(KVAction*, EventQueue*) {}
+void OnNVisionClick(KVAction*, EventQueue*) {}
+void PhotoClose(KVAction*, EventQueue*) {}
+void PhotoDelete(KVAction*, EventQueue*) {}
+void PhotoDownload(KVAction*, EventQueue*) {}
+void PhotoEnlarge(KVAction*, EventQueue*) {}
+void PhotoForward(KVAction*, EventQueue*) {}
+void PhotoInit(KVAction*, EventQueue*) {}
+void PhotoScroll(KVAction*, EventQueue*) {}
+void PreloadEmIcon(KVAction*, EventQueue*) {}
+void PrepBombTime(KVAction*, EventQueue*) {}
+void QuellmarSleeps(KVAction*, EventQueue*) {}
+void RollOnEvKit(KVAction*, EventQueue*) {}
+void SaveGameState(KVAction*, EventQueue*) {}
+void SaveKeyPress(KVAction*, EventQueue*) {}
+void SaveLoadComit(KVAction*, EventQueue*) {}
+void SaveLoadInit(KVAction*, EventQueue*) {}
+void SaveSlotSelect(KVAction*, EventQueue*) {}
+void ScrollAddrs(KVAction*, EventQueue*) {}
+void SelectInv(KVAction*, EventQueue*) {}
+void SendEmail(KVAction*, EventQueue*) {}
+void SmAttack(KVAction*, EventQueue*) {}
+void SmGoonShoots(KVAction*, EventQueue*) {}
+void SmIsQuelShot1(KVAction*, EventQueue*) {}
+void SmolGoonShot1(KVAction*, EventQueue*) {}
+void StartVideoText(KVAction*, EventQueue*) {}
+void SuicideNote(KVAction*, EventQueue*) {}
+void TakePhoto(KVAction*, EventQueue*) {}
+
+}  // namespace callouts

@@ -1,0 +1,43 @@
+#pragma once
+
+// The application on the test title in a new game, with callout actions
+// reaching the callout table as in the program: for tests that run the
+// title's action lists of callouts by name.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "content/GameDatabase.h"
+#include "game/CalloutTable.h"
+#include "runtime/GameControl.h"
+#include "runtime/RegisteredVariables.h"
+#include "tests/app/AppFixture.h"
+
+class CalloutTitleFixture : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        fCallouts = std::make_unique<CalloutDispatchScope>();
+        Install();
+        Start();
+        ASSERT_TRUE(StartUntil("PlayIntro"));
+        fHost->Script().SetQuitWhenEmpty(false);
+        StartDefaultGame(*fApplication->RunQueue());
+        fApplication->OnIdle();
+        ASSERT_TRUE(fApplication->Database()->IsStateOpen());
+    }
+    void TearDown() override
+    {
+        TheRegisteredVariables().Release();
+        if (fApplication != nullptr && fApplication->RuntimeObjects() != nullptr) {
+            DestroyLiveObjects();
+            Finish();
+        }
+        AppFixture::TearDown();
+        fCallouts.reset();
+    }
+
+    std::unique_ptr<CalloutDispatchScope> fCallouts;
+};
