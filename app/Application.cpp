@@ -138,6 +138,9 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
         SetGameStarted(1);
         return true;
     };
+    menuServices.fOpenLoadScreen = [](EventQueue& queue) {
+        if (GameSession* const session = CurrentGameSession()) session->OpenLoadScreen(queue);
+    };
     fMainMenuServices = std::make_unique<MainMenuServicesScope>(menuServices);
     fFlowHooks.fDeleteAllScriptTimers = [] { ::DeleteAllScriptTimers(); };
     // The game-control state is this run's: no game open, no request waiting.
@@ -163,6 +166,13 @@ Application::~Application() {
     ResetGameControl();
     ClearDiscRequest();
     if (gTheApplication == this) gTheApplication = nullptr;
+}
+
+void Application::SetSession(std::unique_ptr<GameSession> session) {
+    if (session == nullptr) return;
+    const bool installed = CurrentGameSession() == fSession.get();
+    fSession = std::move(session);
+    if (installed) InstallGameSession(fSession.get());
 }
 
 void Application::Repaint(const Rect& area) {

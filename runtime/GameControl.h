@@ -58,6 +58,8 @@ public:
     virtual void SaveGameToFile(const String& name, EventQueue& queue) = 0;
     // Opens the game's own save screen, which finishes the leave of kind.
     virtual void OpenSaveScreen(EventQueue& queue, LeaveKind kind) = 0;
+    // Opens the game's own load screen; nothing without one.
+    virtual void OpenLoadScreen(EventQueue&) {}
     // The name the player gave in the save file dialog; empty when cancelled.
     virtual SafeString AskSaveFileName() = 0;
     // After a save: the interface sequence that tells the player.

@@ -1,0 +1,16 @@
+// The game logic's services of the application's session.
+#include "game/GameLogicSession.h"
+
+#include "game/SaveLoadScreen.h"
+#include "game/SavedGames.h"
+#include "runtime/InterfaceItemOperations.h"
+
+void GameLogicSession::SaveGameToFile(const String& name, EventQueue& queue) { ::SaveGameToFile(name, queue); }
+
+void GameLogicSession::OpenSaveScreen(EventQueue& queue, LeaveKind kind) {
+    TheSaveLoadScreen().OpenSaveScreen(queue, static_cast<int32_t>(kind));
+}
+
+void GameLogicSession::OpenLoadScreen(EventQueue& queue) { TheSaveLoadScreen().OpenLoadScreen(queue); }
+
+void GameLogicSession::PlaySavedSequence(EventQueue&) { PlayInterfaceSequence(kSavedSequence); }

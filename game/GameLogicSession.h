@@ -1,0 +1,19 @@
+#pragma once
+
+// The application's session with the game logic's services: saving into a
+// file, the game's own save screen and the sequence that follows a save.
+
+#include "app/ApplicationSession.h"
+
+class GameLogicSession : public ApplicationSession {
+public:
+    // The interface sequence played after every save of a leave.
+    static constexpr int32_t kSavedSequence = 89487;
+
+    using ApplicationSession::ApplicationSession;
+
+    void SaveGameToFile(const String& name, EventQueue& queue) override;
+    void OpenSaveScreen(EventQueue& queue, LeaveKind kind) override;
+    void OpenLoadScreen(EventQueue& queue) override;
+    void PlaySavedSequence(EventQueue& queue) override;
+};
