@@ -929,6 +929,43 @@ TEST_F(TestTitleFilesTest, TheLoginLayoutHoldsTheTextEntrysItems) {
     });
 }
 
+// The save and load screens list their items by the ids the screen names;
+// the first item of each sets the screen up when activated and hands it the
+// key of every key press (the event's parameter 1).
+TEST_F(TestTitleFilesTest, TheSaveAndLoadScreensHoldTheirItemsAndCallouts) {
+    struct ScreenRow {
+        int32_t layout;
+        std::vector<int32_t> items;  // after the keys item
+    };
+    const ScreenRow rows[] = {{82537, {82556, 82557, 82558, 82561, 83314}}, {82634, {82826, 82827, 82828, 83320}}};
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        for (const ScreenRow& row : rows) {
+            ObjectRef<KVIFaceLayout> layout = FindContent<KVIFaceLayout>(row.layout, &database);
+            ASSERT_FALSE(layout.IsNull()) << row.layout;
+            const std::vector<ObjectRef<KVInterfaceItem>> items = Elements<KVInterfaceItem>(layout->Items());
+            ASSERT_EQ(items.size(), row.items.size() + 1) << row.layout;
+            std::vector<int32_t> ids;
+            for (size_t i = 1; i < items.size(); ++i) ids.push_back(items[i]->fID);
+            EXPECT_EQ(ids, row.items) << row.layout;
+            ObjectRef<KVTriggerList> triggers = items[0]->GetTriggerList(&database);
+            ASSERT_FALSE(triggers.IsNull()) << row.layout;
+            std::vector<std::pair<int32_t, std::string>> calls;
+            for (const ObjectRef<KVTrigger>& trigger : Elements<KVTrigger>(triggers->Items())) {
+                ObjectRef<KVActionList> actions = trigger->GetActionList();
+                ASSERT_FALSE(actions.IsNull());
+                for (const ObjectRef<KVAction>& action : Elements<KVAction>(actions->Items())) {
+                    calls.emplace_back(trigger->GetEventType(), Text(action->GetFunctionName()));
+                }
+            }
+            EXPECT_THAT(calls, ::testing::ElementsAre(std::pair<int32_t, std::string>{KVTrigger::kObjectActivation,
+                                                                                      "SaveLoadInit"},
+                                                      std::pair<int32_t, std::string>{KVTrigger::kKeyPress,
+                                                                                      "SaveKeyPress"}));
+        }
+        EXPECT_FALSE(FindContent<KVAssetRef>(67518, &database).IsNull());
+    });
+}
+
 // The options layout holds the volume sliders' level items, row by row at
 // the ids the sliders show, each with an enable record that starts off; the
 // options click sound is there.
