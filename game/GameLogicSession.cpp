@@ -13,4 +13,8 @@ void GameLogicSession::OpenSaveScreen(EventQueue& queue, LeaveKind kind) {
 
 void GameLogicSession::OpenLoadScreen(EventQueue& queue) { TheSaveLoadScreen().OpenLoadScreen(queue); }
 
+bool GameLogicSession::LoadGameFile(const Path& path, EventQueue& queue) {
+    return ::LoadGameFile(path, queue) == LoadOutcome::kStarted;
+}
+
 void GameLogicSession::PlaySavedSequence(EventQueue&) { PlayInterfaceSequence(kSavedSequence); }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The application's session with the game logic's services: saving into a
-// file, the game's own save screen and the sequence that follows a save.
+// file, loading one after its check, the game's own save and load screens
+// and the sequence that follows a save.
 
 #include "app/ApplicationSession.h"
 
@@ -15,5 +16,6 @@ public:
     void SaveGameToFile(const String& name, EventQueue& queue) override;
     void OpenSaveScreen(EventQueue& queue, LeaveKind kind) override;
     void OpenLoadScreen(EventQueue& queue) override;
+    bool LoadGameFile(const Path& path, EventQueue& queue) override;
     void PlaySavedSequence(EventQueue& queue) override;
 };

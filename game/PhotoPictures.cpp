@@ -11,6 +11,6 @@ void MakeMissingPhotoImages(GameDatabase& database, PhotoImaging& imaging) {
         if (next.IsNull()) break;
         auto* const photo = dynamic_cast<KVPhoto*>(next.Get());
         if (photo == nullptr || photo->HasPicture()) continue;
-        if (photo->MakePicture(imaging, kPhotoPictureRect)) photo->SetDirty(1);
+        if (photo->MakePicture(imaging, kPhotoPictureRect)) photo->ApplyStateEvent(CNeoPersist::kEventModified);
     }
 }
