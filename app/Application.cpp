@@ -165,6 +165,11 @@ Application::~Application() {
     if (gTheApplication == this) gTheApplication = nullptr;
 }
 
+void Application::SetGameSession(std::unique_ptr<GameSession> session) {
+    if (CurrentGameSession() == fSession.get()) InstallGameSession(session.get());
+    fSession = std::move(session);
+}
+
 void Application::Repaint(const Rect& area) {
     if (fScreenManager != nullptr) fScreenManager->Repaint(area);
 }
