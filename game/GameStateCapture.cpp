@@ -59,7 +59,10 @@ void CompletePlaceFromQueue(EventQueue& queue, PlaceIds& place)
         const ScreenEvent* const event = queue.EventAt(index);
         if (event == nullptr || event->GetKind() != kActivationEvent) continue;
         const RuntimeObject* const target = event->GetTarget();
-        if (target == nullptr || target->GetDefinition() == nullptr) continue;
+        if (target == nullptr) continue;
+        // A runner is known by the action it holds, a place object by its
+        // definition.
+        if (target->GetKind() != kActionRunnerKind && target->GetDefinition() == nullptr) continue;
         const int32_t id = DefinitionIdOf(*target);
         switch (target->GetKind()) {
         case kNodeKind:

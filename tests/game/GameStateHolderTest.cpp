@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct AccessorCase {
     Values withoutState;
     Values afterWrite;
 };
+
+void PrintTo(const AccessorCase& c, std::ostream* out) { *out << c.name; }
 
 template <class T>
 AccessorCase ListAccessor(const char* name, void (GameStateHolder::*set)(Sequence<T>&),
@@ -180,6 +183,8 @@ struct ArrayBodyCase {
     uint32_t recordSize;
     const char* golden;
 };
+
+void PrintTo(const ArrayBodyCase& c, std::ostream* out) { *out << c.name; }
 
 template <class T>
 ArrayBodyCase ArrayBody(const char* name, void (GameStateHolder::*set)(Sequence<T>&),
