@@ -166,11 +166,9 @@ Application::~Application() {
     if (gTheApplication == this) gTheApplication = nullptr;
 }
 
-void Application::SetSession(std::unique_ptr<GameSession> session) {
-    if (session == nullptr) return;
-    const bool installed = CurrentGameSession() == fSession.get();
+void Application::SetGameSession(std::unique_ptr<GameSession> session) {
+    if (CurrentGameSession() == fSession.get()) InstallGameSession(session.get());
     fSession = std::move(session);
-    if (installed) InstallGameSession(fSession.get());
 }
 
 void Application::Repaint(const Rect& area) {

@@ -1,9 +1,16 @@
-// The game logic's services of the application's session.
+// The game logic's services to the running application's session.
 #include "game/GameLogicSession.h"
 
+#include "app/Application.h"
+#include "game/GameStateCapture.h"
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGames.h"
 #include "runtime/InterfaceItemOperations.h"
+
+void GameLogicSession::CaptureGameState(EventQueue& queue)
+{
+    if (GameStateHolder* const holder = fApplication.GameStateHolder()) ::CaptureGameState(*holder, queue);
+}
 
 void GameLogicSession::SaveGameToFile(const String& name, EventQueue& queue) { ::SaveGameToFile(name, queue); }
 

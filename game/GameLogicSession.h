@@ -1,8 +1,10 @@
 #pragma once
 
-// The application's session with the game logic's services: saving into a
-// file, loading one after its check, the game's own save and load screens
-// and the sequence that follows a save.
+// The running application's session with the game logic's services: what
+// leaving a game asks of the game layer (capturing the game state, saving
+// into a file, loading one after its check, the game's own save and load
+// screens and the sequence that follows a save) on top of what the
+// application answers itself.
 
 #include "app/ApplicationSession.h"
 
@@ -13,6 +15,7 @@ public:
 
     using ApplicationSession::ApplicationSession;
 
+    void CaptureGameState(EventQueue& queue) override;
     void SaveGameToFile(const String& name, EventQueue& queue) override;
     void OpenSaveScreen(EventQueue& queue, LeaveKind kind) override;
     void OpenLoadScreen(EventQueue& queue) override;

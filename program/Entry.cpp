@@ -65,7 +65,7 @@ int RunApplication(Host& host, bool waitForEvents, const BeforeLoop& beforeLoop 
         application.SetWaitForEvents(waitForEvents);
         UseContentMaintenance(application);
         application.SetPreferencesFactory([] { return std::make_unique<PlayerPreferences>(); });
-        application.SetSession(std::make_unique<GameLogicSession>(application));
+        application.SetGameSession(std::make_unique<GameLogicSession>(application));
         if (!beforeLoop) {
             exitCode = application.RunProgram(record);
         } else {

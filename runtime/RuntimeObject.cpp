@@ -46,7 +46,7 @@ bool ActivationFires(int32_t kind)
 {
     const GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder;
     if (holder == nullptr) return true;
-    switch (holder->ActivationMode()) {
+    switch (holder->GetPlaceSource()) {
     case 0:
         return true;
     case 2:
