@@ -20,6 +20,7 @@
 #include "game/CalloutTable.h"
 #include "game/GameLogicSession.h"
 #include "game/GameStateCapture.h"
+#include "game/SavedGames.h"
 #include "media/AssetPlaying.h"
 #include "platform/Timer.h"
 #include "runtime/ActionRunner.h"
@@ -376,6 +377,38 @@ TEST_F(GameStateCaptureOnceTest, TheCalloutAndTheSessionCapture)
     CurrentGameSession()->CaptureGameState(Queue());
     EXPECT_EQ(Holder().GetPlace(), (PlaceIds{11, 12, 13, 14}));
     EXPECT_EQ(Holder().GetPlaceSource(), kRestorePlaceSource);
+}
+
+// A capture saved into a player's file comes back when that file is loaded,
+// whatever the working copy held in between: the place and a one-shot
+// timer's time left, through the game logic's save, check and load.
+TEST_F(GameStateCaptureOnceTest, ASavedGameLoadedAgainBringsBackThePlaceAndTheTimeLeft)
+{
+    fApplication->SetGameSession(std::make_unique<GameLogicSession>(*fApplication));
+    GameSession& session = *CurrentGameSession();
+    LivePlace(kLive);
+    StartTimer(9, 10000, false);
+    Advance(1000);
+    session.CaptureGameState(Queue());
+    ASSERT_TRUE(SaveGameToFile(String("U:\\SLOT0.k"), Queue()));
+    EXPECT_TRUE(std::filesystem::exists(User() / "SLOT0.k"));
+    EXPECT_FALSE(std::filesystem::exists(User() / "SLOT0.k.saving"));
+
+    DestroyLiveObjects();
+    DeleteAllScriptTimers();
+    const PlaceIds elsewhere{31, 32, 33, 34};
+    LivePlace(elsewhere);
+    session.CaptureGameState(Queue());
+    ASSERT_EQ(Holder().GetPlace(), elsewhere);
+
+    ASSERT_EQ(LoadGameFile(Path(String("U:\\SLOT0.k")), Queue()), LoadOutcome::kStarted);
+    DestroyLiveObjects();
+    for (int turn = 0; turn < 8 && gPendingFlowRequest != nullptr; ++turn) fApplication->OnIdle();
+    ASSERT_EQ(gPendingFlowRequest, nullptr);
+    ASSERT_NE(Holder().Definition(), nullptr);
+    const Recorded loaded = Read();
+    EXPECT_EQ(loaded.place, kLive);
+    EXPECT_EQ(loaded.timers, OneShot(9000));
 }
 
 }  // namespace
