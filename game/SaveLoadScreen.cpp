@@ -46,8 +46,6 @@ constexpr int32_t kTextLayout3 = 0;
 
 bool IsSlotIndex(int32_t slot) { return slot >= 0 && slot < SaveLoadScreen::kSlotCount; }
 
-std::string TextOf(const String& text) { return text.Text() != nullptr ? std::string(text.Text()) : std::string(); }
-
 PlayerPreferences* GamePreferences() {
     return dynamic_cast<PlayerPreferences*>(CurrentRuntimeContext().fPreferences);
 }
@@ -55,10 +53,6 @@ PlayerPreferences* GamePreferences() {
 bool AskPlayer(uint32_t message) {
     GameSession* const session = CurrentGameSession();
     return session != nullptr && session->Ask(message);
-}
-
-void TellPlayer(uint32_t message) {
-    if (GameSession* const session = CurrentGameSession()) session->Tell(message);
 }
 
 void OpenLayout(int32_t layout, int32_t verb, EventQueue& queue) {
@@ -165,7 +159,7 @@ void SaveLoadScreen::Init(EventQueue& queue) {
         SafeString& name = fSlotNames[static_cast<size_t>(slot)];
         name = fServices.SlotName(slot);
         if (!name.IsEmpty()) {
-            const std::string path = SlotSavedGamePath(TextOf(name));
+            const std::string path = SlotSavedGamePath(StandardText(name));
             if (path.empty() || !fServices.IsSavedGameFile(path)) {
                 fServices.SetSlotName(slot, SafeString());
                 name = SafeString();
@@ -261,7 +255,7 @@ void SaveLoadScreen::Commit(bool ok, EventQueue& queue) {
         CommitSave(queue);
         return;
     }
-    const std::string path = SlotSavedGamePath(TextOf(fSlotNames[static_cast<size_t>(fSelectedSlot)]));
+    const std::string path = SlotSavedGamePath(StandardText(fSlotNames[static_cast<size_t>(fSelectedSlot)]));
     const LoadOutcome outcome = fServices.LoadGame(Path(String(path.c_str())), queue);
     if (outcome == LoadOutcome::kNotSavedGame) {
         fServices.SetSlotName(fSelectedSlot, SafeString());
@@ -282,12 +276,12 @@ void SaveLoadScreen::CommitSave(EventQueue& queue) {
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
         if (slot != fSelectedSlot && fSlotNames[static_cast<size_t>(slot)].CompareNoCase(name) == 0) duplicate = slot;
     }
-    const std::string oldPath = SlotSavedGamePath(TextOf(fSlotNames[selected]));
+    const std::string oldPath = SlotSavedGamePath(StandardText(fSlotNames[selected]));
     if ((!fSlotNames[selected].IsEmpty() || duplicate.has_value()) &&
         !AskPlayer(duplicate.has_value() ? kDuplicateSlotMessage : kReplaceSlotMessage)) {
         return;
     }
-    const std::string path = SlotSavedGamePath(TextOf(name));
+    const std::string path = SlotSavedGamePath(StandardText(name));
     if (!path.empty() && fServices.SaveGame(String(path.c_str()), queue)) {
         if (duplicate.has_value()) {
             fServices.SetSlotName(*duplicate, SafeString());

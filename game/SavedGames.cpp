@@ -20,12 +20,6 @@ namespace {
 
 constexpr int32_t kWaitCursor = 3;
 
-std::string TextOf(const String& text) { return text.Text() != nullptr ? std::string(text.Text()) : std::string(); }
-
-void TellPlayer(uint32_t message) {
-    if (GameSession* const session = CurrentGameSession()) session->Tell(message);
-}
-
 // Writes the running game into path; false when there is no game to write or
 // a step fails.
 bool WriteRunningGame(const std::string& path) {
@@ -39,13 +33,21 @@ bool WriteRunningGame(const std::string& path) {
 
 }  // namespace
 
+std::string StandardText(const String& text) {
+    return text.Text() != nullptr ? std::string(text.Text()) : std::string();
+}
+
+void TellPlayer(uint32_t message) {
+    if (GameSession* const session = CurrentGameSession()) session->Tell(message);
+}
+
 bool SaveGameToFile(const String& name, EventQueue& queue) {
     RuntimeContext& context = CurrentRuntimeContext();
     if (context.fPreferences != nullptr) context.fPreferences->SavePreferences();
     if (ApplicationBase* const application = GetApplication()) application->Cursor()->SetSystemCursor(kWaitCursor);
     ShowMouseCursor(true);
     bool saved = false;
-    const std::string given = TextOf(name);
+    const std::string given = StandardText(name);
     if (!given.empty()) {
         const std::string path = ReplacingSavedGameExtension(given);
         // An empty file left under the name given holds no game.
@@ -66,7 +68,7 @@ bool SaveGameToFile(const String& name, EventQueue& queue) {
 }
 
 LoadOutcome LoadGameFile(const Path& path, EventQueue& queue) {
-    const std::string text = TextOf(path.Text());
+    const std::string text = StandardText(path.Text());
     if (text.empty()) return LoadOutcome::kNoPath;
     switch (CheckSavedGameFile(text)) {
         case SavedGameCheck::kNotSavedGame:

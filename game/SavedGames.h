@@ -8,6 +8,9 @@
 // (2) A load only reads the file it checks; the game flow copies it over the
 //     working copy once the request is carried out.
 
+#include <cstdint>
+#include <string>
+
 #include "core/Path.h"
 #include "core/String.h"
 
@@ -28,3 +31,9 @@ enum class LoadOutcome {
 // Checks the saved game at path and, when it can be played, makes it the
 // current game and files the request that opens it.
 LoadOutcome LoadGameFile(const Path& path, EventQueue& queue);
+
+// What saving and loading share: a text as a standard string (empty for
+// none), and the numbered message told through the game session (nothing
+// without one).
+std::string StandardText(const String& text);
+void TellPlayer(uint32_t message);
