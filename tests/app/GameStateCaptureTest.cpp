@@ -20,6 +20,9 @@
 #include "game/CalloutTable.h"
 #include "game/GameLogicSession.h"
 #include "game/GameStateCapture.h"
+#include "game/SaveLoadScreen.h"
+#include "runtime/InterfaceItemOperations.h"
+#include "game/SavedGameFiles.h"
 #include "game/SavedGames.h"
 #include "media/AssetPlaying.h"
 #include "platform/Timer.h"
@@ -409,6 +412,32 @@ TEST_F(GameStateCaptureOnceTest, ASavedGameLoadedAgainBringsBackThePlaceAndTheTi
     const Recorded loaded = Read();
     EXPECT_EQ(loaded.place, kLive);
     EXPECT_EQ(loaded.timers, OneShot(9000));
+}
+
+// The title's save screen, opened by a save in place, takes the keys typed
+// and saves under the typed name into the slot's file.
+TEST_F(GameStateCaptureOnceTest, TheTitlesSaveScreenSavesUnderTheTypedName)
+{
+    fApplication->SetGameSession(std::make_unique<GameLogicSession>(*fApplication));
+    LivePlace(kLive);
+    const CalloutDispatchScope dispatch;
+    // Activations fire their triggers only under a restored place.
+    Holder().SetPlaceSource(kRestorePlaceSource);
+    CurrentGameSession()->OpenSaveScreen(Queue(), LeaveKind::kSaveInPlace);
+    for (int turn = 0; turn < 4; ++turn) fApplication->ProcessEventQueue();
+    ASSERT_NE(FindInterfaceItem(82556), nullptr);
+    ASSERT_TRUE(IsSaveLoadScreenOpen());
+    const auto type = [&](int32_t character) {
+        fApplication->HandleKey(0, character);
+        fApplication->FlushPendingInput();
+        fApplication->ProcessEventQueue();
+    };
+    type('a');
+    type('b');
+    EXPECT_EQ(std::string(TheSaveLoadScreen().TypedName().Text()), "AB");
+    type(13);
+    EXPECT_FALSE(IsSaveLoadScreenOpen());
+    EXPECT_EQ(CheckSavedGameFile("U:\\AB.k"), SavedGameCheck::kPlayable);
 }
 
 }  // namespace

@@ -931,8 +931,8 @@ TEST_F(TestTitleFilesTest, TheLoginLayoutHoldsTheTextEntrysItems) {
 }
 
 // The save and load screens list their items by the ids the screen names;
-// the first item of each sets the screen up when activated and hands it the
-// key of every key press (the event's parameter 1).
+// the first item of each takes the focus and sets the screen up when
+// activated, and hands it the key of every key press.
 TEST_F(TestTitleFilesTest, TheSaveAndLoadScreensHoldTheirItemsAndCallouts) {
     struct ScreenRow {
         int32_t layout;
@@ -958,10 +958,10 @@ TEST_F(TestTitleFilesTest, TheSaveAndLoadScreensHoldTheirItemsAndCallouts) {
                     calls.emplace_back(trigger->GetEventType(), Text(action->GetFunctionName()));
                 }
             }
-            EXPECT_THAT(calls, ::testing::ElementsAre(std::pair<int32_t, std::string>{KVTrigger::kObjectActivation,
-                                                                                      "SaveLoadInit"},
-                                                      std::pair<int32_t, std::string>{KVTrigger::kKeyPress,
-                                                                                      "SaveKeyPress"}));
+            using Call = std::pair<int32_t, std::string>;
+            EXPECT_THAT(calls, ::testing::ElementsAre(Call{KVTrigger::kObjectActivation, "SetIItemFocus"},
+                                                      Call{KVTrigger::kObjectActivation, "SaveLoadInit"},
+                                                      Call{KVTrigger::kKeyPress, "SaveKeyPress"}));
         }
         EXPECT_FALSE(FindContent<KVAssetRef>(67518, &database).IsNull());
     });
