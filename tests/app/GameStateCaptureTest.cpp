@@ -421,8 +421,10 @@ TEST_F(GameStateCaptureOnceTest, TheTitlesSaveScreenSavesUnderTheTypedName)
     fApplication->SetGameSession(std::make_unique<GameLogicSession>(*fApplication));
     LivePlace(kLive);
     const CalloutDispatchScope dispatch;
-    // Activations fire their triggers only under a restored place.
-    Holder().SetPlaceSource(kRestorePlaceSource);
+    // The capture the save makes first leaves the live place's source: in
+    // play the screen's activation still runs its set-up.
+    CurrentGameSession()->CaptureGameState(Queue());
+    ASSERT_EQ(Holder().GetPlaceSource(), 1);
     CurrentGameSession()->OpenSaveScreen(Queue(), LeaveKind::kSaveInPlace);
     for (int turn = 0; turn < 4; ++turn) fApplication->ProcessEventQueue();
     ASSERT_NE(FindInterfaceItem(82556), nullptr);
