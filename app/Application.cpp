@@ -128,15 +128,16 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
         if (Settings() != nullptr) Settings()->PushToScript(mode);
     };
     menuServices.fSavedGameExtension = [this] { return SavedGameExtension(); };
-    // The chosen saved game opens through the game-flow step, which checks it
-    // and goes back to the menu when it cannot be played.
+    // The chosen saved game goes to the session's load, which may check it
+    // first; it opens through the game-flow step, which goes back to the menu
+    // when it cannot be played.
     menuServices.fLoadFromPrompt = [](EventQueue& queue) {
         const SafeString path = LoadGameFileDialog(queue);
-        if (path.IsEmpty()) return false;
-        SetCurrentGameAndRequestLoad(Path(path), queue);
-        SetGameOpen(1);
-        SetGameStarted(1);
-        return true;
+        GameSession* const session = CurrentGameSession();
+        return !path.IsEmpty() && session != nullptr && session->LoadGameFile(Path(path), queue);
+    };
+    menuServices.fOpenLoadScreen = [](EventQueue& queue) {
+        if (GameSession* const session = CurrentGameSession()) session->OpenLoadScreen(queue);
     };
     fMainMenuServices = std::make_unique<MainMenuServicesScope>(menuServices);
     fFlowHooks.fDeleteAllScriptTimers = [] { ::DeleteAllScriptTimers(); };
@@ -163,6 +164,11 @@ Application::~Application() {
     ResetGameControl();
     ClearDiscRequest();
     if (gTheApplication == this) gTheApplication = nullptr;
+}
+
+void Application::SetGameSession(std::unique_ptr<GameSession> session) {
+    if (CurrentGameSession() == fSession.get()) InstallGameSession(session.get());
+    fSession = std::move(session);
 }
 
 void Application::Repaint(const Rect& area) {

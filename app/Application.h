@@ -126,6 +126,9 @@ public:
         fPreferencesFactory = std::move(factory);
     }
     void SetIntro(std::unique_ptr<IntroSequence> intro) { fIntro = std::move(intro); }
+    // Replaces the session that leaving a game asks (the game logic gives
+    // one with its services) and installs it in place of the one replaced.
+    void SetGameSession(std::unique_ptr<GameSession> session);
     // What the program keeps while the game database is open (the content's
     // reference maintenance, which lies above this library): made once the
     // content store is open, let go after both stores closed.

@@ -30,6 +30,6 @@ public:
     void SyncLayers() override;
     void StopView() override;
 
-private:
+protected:
     Application& fApplication;
 };

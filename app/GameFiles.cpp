@@ -29,7 +29,6 @@ constexpr const char* kSavedGameFileName = "Kestro.gam";
 constexpr const char* kTempGameFileName = "Temp.gam";
 // Beside the working copy while a saved game is copied over it.
 constexpr const char* kCopySuffix = ".copying";
-constexpr size_t kCopyChunk = 65536;
 
 // The lowest title version word and saved-game version that are too old.
 constexpr uint16_t kOldTitleVersion = 8;
@@ -152,34 +151,7 @@ bool Application::OpenSavedGame(const Path& path) {
 }
 
 bool Application::CopyToWorkingCopy(const Path& from, const Path& workingCopy) {
-    using kestro::host::FileError;
-    using kestro::host::FileMode;
-    kestro::host::FileSystem& files = fHost.GetFiles();
-    const std::string target = workingCopy.Text().Text();
-    const std::string temporary = target + kCopySuffix;
-    std::unique_ptr<kestro::host::File> source = files.Open(from.Text().Text(), FileMode::Read);
-    if (source == nullptr) return false;
-    // A temporary left by an earlier run that stopped half-way.
-    files.Delete(temporary);
-    std::unique_ptr<kestro::host::File> copy = files.Open(temporary, FileMode::CreateNew);
-    if (copy == nullptr) return false;
-    std::vector<uint8_t> buffer(kCopyChunk);
-    bool written = true;
-    for (;;) {
-        const size_t count = source->Read(buffer.data(), buffer.size());
-        if (count == 0) break;
-        if (copy->Write(buffer.data(), count) != count) {
-            written = false;
-            break;
-        }
-    }
-    written = written && source->LastError() == FileError::None && copy->Flush();
-    copy.reset();
-    if (!written || files.Replace(temporary, target) != FileError::None) {
-        files.Delete(temporary);
-        return false;
-    }
-    return true;
+    return ReplaceWithCopy(fHost.GetFiles(), from.Text().Text(), workingCopy.Text().Text(), kCopySuffix);
 }
 
 void Application::CloseDatabases() {

@@ -241,7 +241,7 @@ void Application::DiscChangeStep() {
         }
     } else {
         FindDiscByName(*fMediaSettings, disc, &fGameStateHolder);
-        fGameStateHolder.StoreDiscChange(1, request->fStates[0], request->fStates[1], request->fStates[2],
+        fGameStateHolder.SetRestorePlace(1, request->fStates[0], request->fStates[1], request->fStates[2],
                                          request->fStates[3]);
         LeaveGame(LeaveKind::kQuit, fEventQueue, true);
     }

@@ -168,7 +168,10 @@ void Application::HandleShortcut(int32_t key) {
             fRuntimeObjects->SetSuspended(1, fEventQueue);
         }
         return;
-    case 'S': LeaveGame(LeaveKind::kSaveInPlace, fEventQueue, false); return;
+    case 'S':
+        // The save and load screen, while it shows, takes its keys itself.
+        if (NameEntryFlag() == 0) LeaveGame(LeaveKind::kSaveInPlace, fEventQueue, false);
+        return;
     case 'X': QuitFromKeyboard(); return;
     default: return;
     }

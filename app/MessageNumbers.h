@@ -21,3 +21,12 @@ constexpr uint32_t kConfigurationMessage = 33;
 constexpr uint32_t kConfigurationCaptionMessage = 35;
 constexpr uint32_t kBestQualityMessage = 36;
 constexpr uint32_t kBestPerformanceMessage = 37;
+// Saved games: a file that is no saved game, a file that cannot be written,
+// replacing a named slot, a save without a name, a name another slot has,
+// and a saved game too old to play.
+constexpr uint32_t kNotSavedGameMessage = 13;
+constexpr uint32_t kCannotSaveMessage = 14;
+constexpr uint32_t kReplaceSlotMessage = 31;
+constexpr uint32_t kNoSaveNameMessage = 32;
+constexpr uint32_t kDuplicateSlotMessage = 38;
+constexpr uint32_t kOldSavedGameMessage = 41;

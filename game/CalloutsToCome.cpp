@@ -64,11 +64,6 @@ void PreloadEmIcon(KVAction*, EventQueue*) {}
 void PrepBombTime(KVAction*, EventQueue*) {}
 void QuellmarSleeps(KVAction*, EventQueue*) {}
 void RollOnEvKit(KVAction*, EventQueue*) {}
-void SaveGameState(KVAction*, EventQueue*) {}
-void SaveKeyPress(KVAction*, EventQueue*) {}
-void SaveLoadComit(KVAction*, EventQueue*) {}
-void SaveLoadInit(KVAction*, EventQueue*) {}
-void SaveSlotSelect(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
 void SelectInv(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -325,6 +326,34 @@ bool RemoveFile(const Path& path) { return !path.IsEmpty() && Files().Delete(Tex
 bool CopyFile(const Path& destination, const Path& source) {
     FileAccess from(source, FileAccess::kRead);
     return from.IsOpen() && from.CopyTo(destination);
+}
+
+bool ReplaceWithCopy(FileSystem& files, std::string_view from, std::string_view to, std::string_view suffix) {
+    constexpr size_t kCopyChunk = 65536;
+    const std::string temporary = std::string(to) + std::string(suffix);
+    std::unique_ptr<File> source = files.Open(from, FileMode::Read);
+    if (source == nullptr) return false;
+    // A temporary left by an earlier run that stopped half-way.
+    files.Delete(temporary);
+    std::unique_ptr<File> copy = files.Open(temporary, FileMode::CreateNew);
+    if (copy == nullptr) return false;
+    std::vector<uint8_t> buffer(kCopyChunk);
+    bool written = true;
+    for (;;) {
+        const size_t count = source->Read(buffer.data(), buffer.size());
+        if (count == 0) break;
+        if (copy->Write(buffer.data(), count) != count) {
+            written = false;
+            break;
+        }
+    }
+    written = written && source->LastError() == FileError::None && copy->Flush();
+    copy.reset();
+    if (!written || files.Replace(temporary, to) != FileError::None) {
+        files.Delete(temporary);
+        return false;
+    }
+    return true;
 }
 
 bool RenameFile(Path& path, const Path& newName) {

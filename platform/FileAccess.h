@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "core/Path.h"
 #include "core/String.h"
 
 namespace kestro::host {
 class File;
+class FileSystem;
 }
 
 // The engine's one object for a file on disk, over the host's file system: a
@@ -90,6 +92,12 @@ bool FileExists(const Path& path);
 uint32_t FileSizeOf(const Path& path);
 bool RemoveFile(const Path& path);
 bool CopyFile(const Path& destination, const Path& source);
+// Replaces the file at to with a copy of the file at from, through a
+// temporary beside to (its name with suffix appended) that is synced before it
+// is renamed over to: to holds its old bytes or the copy, never a mix, and no
+// temporary is left. False, to as it was, when any step fails.
+bool ReplaceWithCopy(kestro::host::FileSystem& files, std::string_view from, std::string_view to,
+                     std::string_view suffix);
 bool RenameFile(Path& path, const Path& newName);
 uint32_t DetectMediaKindOfPath(const Path& path, int32_t mode);
 bool CreateDirectoryPath(const Path& path);

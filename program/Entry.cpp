@@ -15,6 +15,7 @@
 
 #include "app/Application.h"
 #include "game/CalloutTable.h"
+#include "game/GameLogicSession.h"
 #include "game/PlayerPreferences.h"
 #include "host/CommandLine.h"
 #include "host/FfmpegMediaService.h"
@@ -64,6 +65,7 @@ int RunApplication(Host& host, bool waitForEvents, const BeforeLoop& beforeLoop 
         application.SetWaitForEvents(waitForEvents);
         UseContentMaintenance(application);
         application.SetPreferencesFactory([] { return std::make_unique<PlayerPreferences>(); });
+        application.SetGameSession(std::make_unique<GameLogicSession>(application));
         if (!beforeLoop) {
             exitCode = application.RunProgram(record);
         } else {

@@ -54,6 +54,14 @@ bool SameFile(const Path& a, const Path& b) {
     return *x == *y;
 }
 
+bool GameSession::LoadGameFile(const Path& path, EventQueue& queue) {
+    if (path.IsEmpty()) return false;
+    SetCurrentGameAndRequestLoad(path, queue);
+    SetGameOpen(1);
+    SetGameStarted(1);
+    return true;
+}
+
 GameSession* CurrentGameSession() { return gGameSession; }
 
 GameSession* InstallGameSession(GameSession* session) {

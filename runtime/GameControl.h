@@ -58,6 +58,11 @@ public:
     virtual void SaveGameToFile(const String& name, EventQueue& queue) = 0;
     // Opens the game's own save screen, which finishes the leave of kind.
     virtual void OpenSaveScreen(EventQueue& queue, LeaveKind kind) = 0;
+    // Opens the game's own load screen; nothing without one.
+    virtual void OpenLoadScreen(EventQueue&) {}
+    // Starts loading the saved game at path; false when it cannot be loaded.
+    // Without a check of the game logic's, the request is filed as it is.
+    virtual bool LoadGameFile(const Path& path, EventQueue& queue);
     // The name the player gave in the save file dialog; empty when cancelled.
     virtual SafeString AskSaveFileName() = 0;
     // After a save: the interface sequence that tells the player.

@@ -2,8 +2,12 @@
 
 // The runtime object that the application embeds to hold the open saved
 // game's state record as its definition, the object in the player's hand and
-// the values of a pending disc change; and what game code adds to that
-// record.
+// the place to record instead of the live one; the accessors through which
+// the rest of the program reads and writes that record; and what game code
+// adds to the record's saved-state lists.
+// (1) Without a state record every reader answers its default (0, and 1 for
+//     the place source) and every writer does nothing.
+// (2) The restore place stays as set until it is set again.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +16,19 @@
 #include "runtime/RuntimeObject.h"
 
 class KVAssetRef;
+
+// The four ids of a place in the world, top level first.
+struct PlaceIds {
+    int32_t fNode = 0;
+    int32_t fLocation = 0;
+    int32_t fViewPoint = 0;
+    int32_t fView = 0;
+
+    bool operator==(const PlaceIds&) const = default;
+};
+
+// Where the state record's place came from (field 133).
+enum PlaceSource : int32_t { kRestorePlaceSource = 0, kLivePlaceSource = 1, kQueuedPlaceSource = 2 };
 
 class GameStateHolder : public TriggeredObject {
 public:
@@ -24,25 +41,73 @@ public:
     KVGameState* Definition() const;
     // Lets go of the state record, before the store that holds it closes.
     void Release() { SetDefinition(nullptr, 0); }
-    // The mode that decides which activations fire their script event: the
-    // state record's, 1 without one.
-    int32_t ActivationMode() const;
 
     RuntimeObject* ObjectInHand() const { return fObjectInHand; }
     void SetObjectInHand(RuntimeObject* object) { fObjectInHand = object; }
 
-    void StoreDiscChange(int32_t flag, int32_t a, int32_t b, int32_t c, int32_t d)
+    // Nonzero while a saved game is being put back.
+    int32_t Restoring() const { return fRestoring; }
+    void SetRestoring(int32_t value) { fRestoring = value; }
+
+    // With a nonzero flag the next snapshots record this place instead of the
+    // live one.
+    void SetRestorePlace(int32_t flag, int32_t node, int32_t location, int32_t viewPoint, int32_t view)
     {
-        fDiscChangeFlag = flag;
-        fDiscChangeValues = {a, b, c, d};
+        fUseRestorePlace = flag;
+        fRestorePlace = PlaceIds{node, location, viewPoint, view};
     }
-    int32_t DiscChangeFlag() const { return fDiscChangeFlag; }
-    const std::array<int32_t, 4>& DiscChangeValues() const { return fDiscChangeValues; }
+    int32_t UsesRestorePlace() const { return fUseRestorePlace; }
+    const PlaceIds& RestorePlace() const { return fRestorePlace; }
+
+    // Copies every changed entry of the running game's enabled table into
+    // its record in the saved-state store.
+    void WriteBackEnabledFlags();
+
+    // --- The state record's fields.
+    PlaceIds GetPlace() const;
+    void SetPlace(const PlaceIds& place);
+    uint32_t GetDisc() const;
+    uint32_t GetPhotoCount() const;
+    void SetPhotoCount(uint32_t count);
+    int32_t GetHintActionList() const;
+    void SetHintActionList(int32_t id);
+    int32_t GetHintTrigger() const;
+    void SetHintTrigger(int32_t id);
+    int32_t GetHintGlow() const;
+    void SetHintGlow(int32_t value);
+    // -1 while no caption shows.
+    int32_t GetCaptionString() const;
+    void SetCaptionString(int32_t number);
+    int32_t GetConversationView() const;
+    void SetConversationView(int32_t id);
+    int32_t GetInterfaceLayout() const;
+    void SetInterfaceLayout(int32_t id);
+    // The mode that decides which activations fire their script event, read
+    // as the place source by the snapshot; 1 without a state record.
+    int32_t GetPlaceSource() const;
+    void SetPlaceSource(int32_t source);
+    // The flashlight settings, the overlay flag and the overlay colour.
+    KVGameState::Flags GetDisplayState() const;
+    void SetDisplayState(const KVGameState::Flags& display);
+
+    // Each getter appends the stored records to the list in stored order;
+    // each setter replaces the stored records by the list's.
+    void GetPlayingAssets(Sequence<TimedEntry>& list) const;
+    void SetPlayingAssets(Sequence<TimedEntry>& list);
+    void GetInventoryItems(Sequence<int32_t>& list) const;
+    void SetInventoryItems(Sequence<int32_t>& list);
+    void GetEvidenceIcons(Sequence<FlaggedEntry>& list) const;
+    void SetEvidenceIcons(Sequence<FlaggedEntry>& list);
+    void GetKitIcons(Sequence<int32_t>& list) const;
+    void SetKitIcons(Sequence<int32_t>& list);
+    void GetScriptTimers(Sequence<TimedEntry>& list) const;
+    void SetScriptTimers(Sequence<TimedEntry>& list);
 
 private:
     RuntimeObject* fObjectInHand = nullptr;
-    int32_t fDiscChangeFlag = 0;
-    std::array<int32_t, 4> fDiscChangeValues{};
+    int32_t fRestoring = 0;
+    int32_t fUseRestorePlace = 0;
+    PlaceIds fRestorePlace;
 };
 
 // Adds the asset to the pending e-mail of the holder's state record; nothing

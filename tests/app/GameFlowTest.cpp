@@ -219,9 +219,9 @@ TEST_P(DiscChangeTest, ActsOnThePromptsAnswer) {
         EXPECT_TRUE(Path::SameAs(Path(gPendingFlowRequest->Path()), state));
     }
     GameStateHolder& holder = *fApplication->GameStateHolder();
-    EXPECT_EQ(holder.DiscChangeFlag(), c.quitValuesStored ? 1 : 0);
+    EXPECT_EQ(holder.UsesRestorePlace(), c.quitValuesStored ? 1 : 0);
     if (c.quitValuesStored) {
-        EXPECT_EQ(holder.DiscChangeValues(), (std::array<int32_t, 4>{11, 12, 13, 14}));
+        EXPECT_EQ(holder.RestorePlace(), (PlaceIds{11, 12, 13, 14}));
         EXPECT_EQ(fApplication->MediaSettings()->fDiscNumber, 3);
     }
 }

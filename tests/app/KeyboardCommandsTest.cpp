@@ -363,6 +363,18 @@ TEST_F(SessionShortcutTest, AltSSavesInPlaceIntoThePlayersOwnGame) {
     EXPECT_EQ(gPendingFlowRequest, nullptr);
 }
 
+TEST_F(SessionShortcutTest, AltSDoesNothingWhileTheSaveScreenShows) {
+    StartGame();
+    UseRecordingSession();
+    fSession.fPreference = 'Y';
+    SetGameOpen(1);
+    SetGameStarted(1);
+    SetCurrentGamePath(kOwnSave);
+    SetNameEntryFlag(1);
+    fApplication->HandleShortcut('S');
+    EXPECT_TRUE(fSession.fCalls.empty());
+}
+
 TEST_F(SessionShortcutTest, AltXPausesClearsTheScreenAndQuits) {
     StartGame();
     UseRecordingSession();

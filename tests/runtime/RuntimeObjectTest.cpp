@@ -102,17 +102,20 @@ TEST(TriggeredObjectTest, ATimerFiresOnlyOnTheObjectsThatListenToIt)
     EXPECT_EQ(world.fTrace, (Trace{{"script 7", kTitleKind, 1}, {"script 7", kTitleKind, 1}}));
 }
 
-TEST(TriggeredObjectTest, TheGameStatesModeDecidesWhichActivationsFire)
+TEST(TriggeredObjectTest, TheGameStatesModeDecidesWhichActivationsFireWhileAGameIsPutBack)
 {
     struct Case {
         std::optional<int32_t> fMode;  // none: the holder holds no state
+        bool fRestoring;               // the restore's marker in hand
         int32_t fKind;
         bool fFires;
     };
     const Case cases[] = {
-        {0, kInterfaceItemKind, true}, {2, kInterfaceItemKind, false}, {2, kNavKind, true},
-        {2, kViewKind, true},          {2, kExplorableAreaKind, true}, {1, kNavKind, false},
-        {3, kNavKind, false},          {std::nullopt, kNavKind, false},
+        {0, true, kInterfaceItemKind, true},  {2, true, kInterfaceItemKind, false}, {2, true, kNavKind, true},
+        {2, true, kViewKind, true},           {2, true, kExplorableAreaKind, true}, {1, true, kNavKind, false},
+        {3, true, kNavKind, false},           {std::nullopt, false, kNavKind, false},
+        // In play, after a capture left the live place's source, activations fire.
+        {1, false, kInterfaceItemKind, true}, {2, false, kInterfaceItemKind, true},
     };
     for (const Case& c : cases) {
         RuntimeWorld world;
@@ -122,6 +125,8 @@ TEST(TriggeredObjectTest, TheGameStatesModeDecidesWhichActivationsFire)
             state->SetActivationMode(*c.fMode);
             holder.SetDefinition(state.Get(), 0);
         }
+        // The marker a resumed start puts in hand; only compared with null.
+        if (c.fRestoring) holder.SetObjectInHand(reinterpret_cast<RuntimeObject*>(1));  // NOLINT: a marker value
         world.fContext.fGameStateHolder = &holder;
         FakeObject* const object = world.Make(c.fKind, 9);
         object->fRecordScripts = true;
@@ -129,7 +134,8 @@ TEST(TriggeredObjectTest, TheGameStatesModeDecidesWhichActivationsFire)
         world.Pump();
         const bool fired = std::find(world.fTrace.begin(), world.fTrace.end(), Call{"script 8", c.fKind, 9})
                            != world.fTrace.end();
-        EXPECT_EQ(fired, c.fFires) << "mode " << c.fMode.value_or(-1) << " kind " << c.fKind;
+        EXPECT_EQ(fired, c.fFires) << "mode " << c.fMode.value_or(-1) << " restoring " << c.fRestoring << " kind "
+                                   << c.fKind;
     }
     // Without a holder every activation fires.
     RuntimeWorld world;

@@ -498,7 +498,8 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                    "CalloutNode2Done Boolean 0", "ChapterNode Integer 4", "Node4Condition Boolean 1", "Node4Done Boolean 0",
                                    "ViewState Integer 7", "Initial Character -23", "Visits Integer -5",
                                    "DoorOpen Boolean 1", "Note String Meet at the pier", "Snapshot blob of 6 bytes",
-                                   "InboxMessage Integer 0", "LoginRememberName Boolean 0", "LoginFailures Integer 0",
+                                   "InboxMessage Integer 0", "LoginRememberName Boolean 0", "ThreeQuarterTimers Boolean 0",
+                                   "LoginFailures Integer 0",
                                    "SaveVersion Integer 9", "TimerTicks Integer 0", "SpecialView Integer 0",
                                    "Pref3DSound Boolean 1", "PrefVeyrance Boolean 1", "PrefAutoRewind Boolean 0",
                                    "PrefClosedCaptioning Boolean 0", "PrefRolloverText Boolean 1",
@@ -926,6 +927,43 @@ TEST_F(TestTitleFilesTest, TheLoginLayoutHoldsTheTextEntrysItems) {
         for (const int32_t variable : {4946, 5327}) {
             EXPECT_FALSE(FindContent<KVVariable>(variable, &database).IsNull()) << variable;
         }
+    });
+}
+
+// The save and load screens list their items by the ids the screen names;
+// the first item of each takes the focus and sets the screen up when
+// activated, and hands it the key of every key press.
+TEST_F(TestTitleFilesTest, TheSaveAndLoadScreensHoldTheirItemsAndCallouts) {
+    struct ScreenRow {
+        int32_t layout;
+        std::vector<int32_t> items;  // after the keys item
+    };
+    const ScreenRow rows[] = {{82537, {82556, 82557, 82558, 82561, 83314}}, {82634, {82826, 82827, 82828, 83320}}};
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        for (const ScreenRow& row : rows) {
+            ObjectRef<KVIFaceLayout> layout = FindContent<KVIFaceLayout>(row.layout, &database);
+            ASSERT_FALSE(layout.IsNull()) << row.layout;
+            const std::vector<ObjectRef<KVInterfaceItem>> items = Elements<KVInterfaceItem>(layout->Items());
+            ASSERT_EQ(items.size(), row.items.size() + 1) << row.layout;
+            std::vector<int32_t> ids;
+            for (size_t i = 1; i < items.size(); ++i) ids.push_back(items[i]->fID);
+            EXPECT_EQ(ids, row.items) << row.layout;
+            ObjectRef<KVTriggerList> triggers = items[0]->GetTriggerList(&database);
+            ASSERT_FALSE(triggers.IsNull()) << row.layout;
+            std::vector<std::pair<int32_t, std::string>> calls;
+            for (const ObjectRef<KVTrigger>& trigger : Elements<KVTrigger>(triggers->Items())) {
+                ObjectRef<KVActionList> actions = trigger->GetActionList();
+                ASSERT_FALSE(actions.IsNull());
+                for (const ObjectRef<KVAction>& action : Elements<KVAction>(actions->Items())) {
+                    calls.emplace_back(trigger->GetEventType(), Text(action->GetFunctionName()));
+                }
+            }
+            using Call = std::pair<int32_t, std::string>;
+            EXPECT_THAT(calls, ::testing::ElementsAre(Call{KVTrigger::kObjectActivation, "SetIItemFocus"},
+                                                      Call{KVTrigger::kObjectActivation, "SaveLoadInit"},
+                                                      Call{KVTrigger::kKeyPress, "SaveKeyPress"}));
+        }
+        EXPECT_FALSE(FindContent<KVAssetRef>(67518, &database).IsNull());
     });
 }
 

@@ -1,0 +1,27 @@
+// The game logic's services to the running application's session.
+#include "game/GameLogicSession.h"
+
+#include "app/Application.h"
+#include "game/GameStateCapture.h"
+#include "game/SaveLoadScreen.h"
+#include "game/SavedGames.h"
+#include "runtime/InterfaceItemOperations.h"
+
+void GameLogicSession::CaptureGameState(EventQueue& queue)
+{
+    if (GameStateHolder* const holder = fApplication.GameStateHolder()) ::CaptureGameState(*holder, queue);
+}
+
+void GameLogicSession::SaveGameToFile(const String& name, EventQueue& queue) { ::SaveGameToFile(name, queue); }
+
+void GameLogicSession::OpenSaveScreen(EventQueue& queue, LeaveKind kind) {
+    TheSaveLoadScreen().OpenSaveScreen(queue, static_cast<int32_t>(kind));
+}
+
+void GameLogicSession::OpenLoadScreen(EventQueue& queue) { TheSaveLoadScreen().OpenLoadScreen(queue); }
+
+bool GameLogicSession::LoadGameFile(const Path& path, EventQueue& queue) {
+    return ::LoadGameFile(path, queue) == LoadOutcome::kStarted;
+}
+
+void GameLogicSession::PlaySavedSequence(EventQueue&) { PlayInterfaceSequence(kSavedSequence); }

@@ -1,0 +1,24 @@
+#pragma once
+
+// The running application's session with the game logic's services: what
+// leaving a game asks of the game layer (capturing the game state, saving
+// into a file, loading one after its check, the game's own save and load
+// screens and the sequence that follows a save) on top of what the
+// application answers itself.
+
+#include "app/ApplicationSession.h"
+
+class GameLogicSession : public ApplicationSession {
+public:
+    // The interface sequence played after every save of a leave.
+    static constexpr int32_t kSavedSequence = 89487;
+
+    using ApplicationSession::ApplicationSession;
+
+    void CaptureGameState(EventQueue& queue) override;
+    void SaveGameToFile(const String& name, EventQueue& queue) override;
+    void OpenSaveScreen(EventQueue& queue, LeaveKind kind) override;
+    void OpenLoadScreen(EventQueue& queue) override;
+    bool LoadGameFile(const Path& path, EventQueue& queue) override;
+    void PlaySavedSequence(EventQueue& queue) override;
+};

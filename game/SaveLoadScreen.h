@@ -1,0 +1,120 @@
+#pragma once
+
+// The in-game save and load screen: three named slots, the name typed into a
+// slot, the choice of a slot by key or click, and the commit that saves into
+// the slot or loads the slot's game.
+// (1) A slot index outside 0 to 2 is ignored.
+// (2) A slot whose name names no saved game of the saved-game format (a name
+//     with a folder part names none) is emptied when the screen opens.
+// (3) A save into a slot changes the slot names only once the file holds the
+//     new save; the file of the slot's old name goes only then, and only when
+//     its name differs from the new one's.
+// (4) The screen counts as open from its set-up until it is closed, also
+//     while it stays shown after a declined question or a load that did not
+//     start; while it is open the keyboard hands it Escape and the arrows.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "content/EventArgs.h"
+#include "core/Font.h"
+#include "core/String.h"
+#include "game/SavedGames.h"
+
+class EventQueue;
+class KVAction;
+class Path;
+
+// What the screen asks of the game beyond its items and questions; the
+// game's own by default, a test's overrides where it records.
+class SaveLoadScreenServices {
+public:
+    virtual ~SaveLoadScreenServices() = default;
+    // The slot names kept in the player's preferences; setting one makes its
+    // slot the previous game.
+    virtual SafeString SlotName(int32_t slot);
+    virtual void SetSlotName(int32_t slot, const String& name);
+    // Whether the file is a database of the saved-game format.
+    virtual bool IsSavedGameFile(const std::string& path);
+    // The click sequence every commit plays.
+    virtual void PlayClick();
+    virtual bool SaveGame(const String& name, EventQueue& queue);
+    virtual LoadOutcome LoadGame(const Path& path, EventQueue& queue);
+    virtual void DeleteFile(const std::string& path);
+};
+
+class SaveLoadScreen {
+public:
+    static constexpr int32_t kSlotCount = 3;
+    // The longest name typed into a slot.
+    static constexpr uint32_t kLongestName = 21;
+
+    // The screens' layouts, slot texts, caret, markers and click sequence.
+    static constexpr int32_t kSaveLayout = 82537;
+    static constexpr int32_t kLoadLayout = 82634;
+    static constexpr std::array<int32_t, kSlotCount> kSaveSlotTexts{82556, 82557, 82558};
+    static constexpr std::array<int32_t, kSlotCount> kLoadSlotTexts{82826, 82827, 82828};
+    static constexpr int32_t kCaret = 82561;
+    static constexpr int32_t kSaveMarker = 83314;
+    static constexpr int32_t kLoadMarker = 83320;
+    static constexpr int32_t kClickSequence = 67518;
+
+    // Why the save screen opens: a save the player asked for, saves on
+    // leaving for a new game or for quitting; any other value is a save from
+    // which play resumes.
+    enum OpenType : int32_t { kPlayerSave = 0, kSaveBeforeNewGame = 3, kSaveBeforeQuit = 4 };
+
+    explicit SaveLoadScreen(SaveLoadScreenServices& services) : fServices(services) {}
+
+    void OpenSaveScreen(EventQueue& queue, int32_t type);
+    void OpenLoadScreen(EventQueue& queue);
+    // The set-up the screen's layout runs.
+    void Init(EventQueue& queue);
+    // The key of the action's trigger event named by key.
+    void KeyPress(const EventParamRef& key, const KVAction* action, EventQueue& queue);
+    void SelectSlot(int32_t slot, EventQueue& queue);
+    // ok: save or load; 0 cancels.
+    void Commit(bool ok, EventQueue& queue);
+
+    bool IsOpen() const { return fOpen; }
+    bool LoadMode() const { return fLoadMode; }
+    int32_t SelectedSlot() const { return fSelectedSlot; }
+    const SafeString& TypedName() const { return fTypedName; }
+    const SafeString& SlotNameShown(int32_t slot) const { return fSlotNames[static_cast<size_t>(slot)]; }
+
+private:
+    const std::array<int32_t, kSlotCount>& SlotTexts() const { return fLoadMode ? kLoadSlotTexts : kSaveSlotTexts; }
+    const Font& SlotFont();
+    void ShowSlotText(int32_t slot, const String& text, EventQueue& queue);
+    void PlaceCaret(int32_t slot, const String& text, EventQueue& queue);
+    void PlaceMarker(int32_t slot, EventQueue& queue);
+    // Save mode: the slot texts as named, slot selected, nothing typed.
+    void StartTypingIn(int32_t slot, EventQueue& queue);
+    // Load mode: the next named slot after the selected one, forward or back.
+    std::optional<int32_t> NextNamedSlot(bool forward) const;
+    void CommitSave(EventQueue& queue);
+    void CloseLayout(int32_t layout, EventQueue& queue);
+    void FinishClosing(EventQueue& queue);
+    // The open flag, which the keyboard also reads as the name-entry flag.
+    void SetOpen(bool open);
+
+    SaveLoadScreenServices& fServices;
+    bool fLoadMode = false;
+    bool fResumeOnClose = false;
+    bool fDefaultGameAfter = false;
+    bool fQuitAfter = false;
+    bool fOpen = false;
+    int32_t fSelectedSlot = 0;
+    int32_t fNamedSlots = 0;
+    std::array<SafeString, kSlotCount> fSlotNames;
+    SafeString fTypedName;
+    std::optional<Font> fFont;
+};
+
+// The program's one screen, over the game's own services.
+SaveLoadScreen& TheSaveLoadScreen();
+// Whether the program's screen is open; the keyboard's save and load
+// shortcuts ask it first.
+bool IsSaveLoadScreenOpen();

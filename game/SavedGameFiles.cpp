@@ -1,0 +1,99 @@
+// The paths, checks and writing of saved-game files.
+#include "game/SavedGameFiles.h"
+
+#include <optional>
+
+#include "app/Application.h"
+#include "content/GameDatabase.h"
+#include "core/Path.h"
+#include "host/FileSystem.h"
+#include "host/Host.h"
+#include "objectdb/base/FailureFrame.h"
+#include "objectdb/check/DatabaseCheck.h"
+#include "objectdb/file/FileStream.h"
+#include "platform/FileAccess.h"
+
+namespace {
+
+// Beside a saved game while the new one is copied into place.
+constexpr std::string_view kSaveCopySuffix = ".saving";
+
+size_t LastComponentStart(std::string_view name) {
+    const size_t separator = name.find_last_of("\\/:");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+// Opens the file named path into database's saved-state store for reading
+// only; false, the store closed, when it is no database the store reads.
+bool OpenForReading(GameDatabase& database, std::string_view path) {
+    if (path.empty() || path.size() > DatabaseFile::kMaxFileName) return false;
+    // Only a file with a whole header is opened: a folder of that name, or a
+    // file too short for a header (which a store would take as a fresh
+    // database), is no saved game.
+    const std::optional<kestro::host::DirectoryEntry> entry = DatabaseFileSystem().Stat(path);
+    if (!entry.has_value() || entry->isDirectory || entry->size < CNeoObjectStore::kHeaderLength) return false;
+    database.SetStatePath(Path(String(std::string(path).c_str())));
+    return GameDatabase::OpenStore(database.StateStore(), GameDatabase::kModeRead);
+}
+
+}  // namespace
+
+std::string_view SavedGameNameExtension(std::string_view name) {
+    const std::string_view last = name.substr(LastComponentStart(name));
+    const size_t period = last.rfind('.');
+    return period == std::string_view::npos ? std::string_view() : last.substr(period);
+}
+
+std::string WithSavedGameExtension(std::string_view name) {
+    std::string path(name);
+    if (SavedGameNameExtension(name) != kSavedGameExtension) path.append(kSavedGameExtension);
+    return path;
+}
+
+std::string ReplacingSavedGameExtension(std::string_view name) {
+    const std::string_view extension = SavedGameNameExtension(name);
+    std::string path(name.substr(0, name.size() - extension.size()));
+    path.append(kSavedGameExtension);
+    return path;
+}
+
+std::string UserDataFolder() { return std::string(1, kestro::host::kUserDataDrive) + ":\\"; }
+
+std::string InUserDataFolder(std::string_view fileName) { return UserDataFolder() + std::string(fileName); }
+
+std::string SlotSavedGamePath(std::string_view slotName) {
+    if (slotName.empty() || slotName.find_first_of("\\/:") != std::string_view::npos) return std::string();
+    return InUserDataFolder(WithSavedGameExtension(slotName));
+}
+
+bool CheckDatabaseFile(std::string_view path, uint32_t format) {
+    GameDatabase database;
+    if (!OpenForReading(database, path)) return false;
+    const uint32_t stored = database.StateStore().fFormatVersion;
+    database.CloseSavedStateStore();
+    return format != 0 ? stored == format : DatabaseCheck::KnownFormat(stored);
+}
+
+SavedGameCheck CheckSavedGameFile(std::string_view path) {
+    GameDatabase database;
+    if (!OpenForReading(database, path)) return SavedGameCheck::kNotSavedGame;
+    SavedGameCheck result = SavedGameCheck::kNotSavedGame;
+    if (database.StateStore().fFormatVersion == kSavedGameFormat) {
+        bool current = false;
+        const int32_t failed = CNeoFailure::Try([&] { current = SavedGameIsCurrent(database); });
+        result = failed == 0 && current ? SavedGameCheck::kPlayable : SavedGameCheck::kTooOld;
+    }
+    database.CloseSavedStateStore();
+    return result;
+}
+
+bool WriteSavedGame(GameDatabase& database, std::string_view workingCopy, std::string_view target) {
+    const Path working(String(std::string(workingCopy).c_str()));
+    if (CNeoFailure::Try([&] { database.StateStore().SaveToPath(working); }) != 0) return false;
+    return ReplaceWithCopy(DatabaseFileSystem(), workingCopy, target, kSaveCopySuffix);
+}
+
+bool SavedGameIsWritable(std::string_view path) {
+    const std::optional<kestro::host::DirectoryEntry> entry = DatabaseFileSystem().Stat(path);
+    return !entry.has_value() || (!entry->isDirectory && !entry->isReadOnly);
+}

@@ -1,0 +1,87 @@
+// Saving the running game and starting the load of a saved one.
+#include "game/SavedGames.h"
+
+#include <string>
+
+#include "app/MessageNumbers.h"
+#include "app/Preferences.h"
+#include "content/GameDatabase.h"
+#include "game/PhotoPictures.h"
+#include "game/SavedGameFiles.h"
+#include "host/FileSystem.h"
+#include "objectdb/file/FileStream.h"
+#include "platform/ApplicationBase.h"
+#include "platform/Cursor.h"
+#include "runtime/GameControl.h"
+#include "runtime/RuntimeContext.h"
+#include "screens/EventQueue.h"
+
+namespace {
+
+constexpr int32_t kWaitCursor = 3;
+
+// Writes the running game into path; false when there is no game to write or
+// a step fails.
+bool WriteRunningGame(const std::string& path) {
+    GameDatabase* const database = CurrentGameDatabase();
+    if (database == nullptr || !database->IsStateOpen()) return false;
+    if (PhotoImaging* const imaging = CurrentRuntimeContext().fPhotoImaging) {
+        MakeMissingPhotoImages(*database, *imaging);
+    }
+    return WriteSavedGame(*database, InUserDataFolder(kWorkingCopyName), path);
+}
+
+}  // namespace
+
+std::string StandardText(const String& text) {
+    return text.Text() != nullptr ? std::string(text.Text()) : std::string();
+}
+
+void TellPlayer(uint32_t message) {
+    if (GameSession* const session = CurrentGameSession()) session->Tell(message);
+}
+
+bool SaveGameToFile(const String& name, EventQueue& queue) {
+    RuntimeContext& context = CurrentRuntimeContext();
+    if (context.fPreferences != nullptr) context.fPreferences->SavePreferences();
+    if (ApplicationBase* const application = GetApplication()) application->Cursor()->SetSystemCursor(kWaitCursor);
+    ShowMouseCursor(true);
+    bool saved = false;
+    const std::string given = StandardText(name);
+    if (!given.empty()) {
+        const std::string path = ReplacingSavedGameExtension(given);
+        // An empty file left under the name given holds no game.
+        if (path != given) {
+            kestro::host::FileSystem& files = DatabaseFileSystem();
+            const std::optional<kestro::host::DirectoryEntry> entry = files.Stat(given);
+            if (entry.has_value() && !entry->isDirectory && entry->size == 0) files.Delete(given);
+        }
+        saved = SavedGameIsWritable(path) && WriteRunningGame(path);
+        if (saved) {
+            SetCurrentGamePath(Path(String(path.c_str())));
+        } else {
+            TellPlayer(kCannotSaveMessage);
+        }
+    }
+    queue.PostPointerUpdate(1, context.PointerPosition(), nullptr);
+    return saved;
+}
+
+LoadOutcome LoadGameFile(const Path& path, EventQueue& queue) {
+    const std::string text = StandardText(path.Text());
+    if (text.empty()) return LoadOutcome::kNoPath;
+    switch (CheckSavedGameFile(text)) {
+        case SavedGameCheck::kNotSavedGame:
+            TellPlayer(kNotSavedGameMessage);
+            return LoadOutcome::kNotSavedGame;
+        case SavedGameCheck::kTooOld:
+            TellPlayer(kOldSavedGameMessage);
+            return LoadOutcome::kTooOld;
+        case SavedGameCheck::kPlayable:
+            break;
+    }
+    SetCurrentGameAndRequestLoad(path, queue);
+    SetGameOpen(1);
+    SetGameStarted(1);
+    return LoadOutcome::kStarted;
+}
