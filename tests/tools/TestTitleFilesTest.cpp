@@ -964,6 +964,10 @@ TEST_F(TestTitleFilesTest, TheSaveAndLoadScreensHoldTheirItemsAndCallouts) {
                                                       Call{KVTrigger::kKeyPress, "SaveKeyPress"}));
         }
         EXPECT_FALSE(FindContent<KVAssetRef>(67518, &database).IsNull());
+        // The layouts a saved game remembers as open, given after objects the
+        // title writer numbers from a fixed id below them.
+        for (const int32_t remembered : {57082, 58553, 72504, 84328, 84370})
+            EXPECT_FALSE(FindContent<KVIFaceLayout>(remembered, &database).IsNull()) << remembered;
     });
 }
 

@@ -255,9 +255,10 @@ TEST_F(DescribedClassesTest, FixedIdsLabelsInBytesAndByteEscapes) {
     EXPECT_THAT(DumpLine(json, ids[0]), ::testing::HasSubstr(chart));
     EXPECT_THAT(DumpLine(json, ids[0]), ::testing::HasSubstr("\"fName\": \"a\\u0001\\u007fbxZ\""));
 
-    std::string error;
-    ASSERT_NO_FATAL_FAILURE(WriteInMemory("[Harbour a]\n[Harbour b]\nfID = 1\n", ids, json, &error));
-    EXPECT_EQ(error, "t.ini:2: the id 1 of b is taken by a");
+    // An object the store numbers skips the fixed ids given after it.
+    ASSERT_NO_FATAL_FAILURE(WriteInMemory("[Harbour a]\n[Harbour b]\nfID = 1\n[Harbour c]\nfID = 3\n[Harbour d]\n",
+                                          ids, json));
+    EXPECT_EQ(ids, (std::vector<int32_t>{2, 1, 3, 4}));
 }
 
 // A store may start above ids that nothing holds (a game store at 256): a

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "core/ObjectRef.h"
 #include "objectdb/base/MetaClass.h"
@@ -235,6 +236,12 @@ bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&
     // The stores start empty: an id is taken only when the plan gave it out,
     // and the labels of the objects that hold them, by store.
     std::map<const CNeoObjectStore*, std::map<int32_t, std::string>> taken;
+    // The fixed ids, by store: an object numbered by the store skips them, so
+    // that a fixed id given after it is still free.
+    std::map<const CNeoObjectStore*, std::set<int32_t>> fixed;
+    for (const PlannedObject& planned : plan.fObjects) {
+        if (planned.fFixedId != 0) fixed[&storeFor(planned.fClassId)].insert(planned.fFixedId);
+    }
     for (const PlannedObject& planned : plan.fObjects) {
         ObjectRef<CNeoPersist> object(CNeoMetaClass::FromClassId(planned.fClassId)->fFactory(), kAdoptRef);
         for (const PlannedField& field : planned.fFields) {
@@ -254,6 +261,9 @@ bool AddTitleObjects(const TitlePlan& plan, const std::function<CNeoObjectStore&
             const int32_t next = store.NewIDs(0);
             if (planned.fFixedId >= next) store.NewIDs(planned.fFixedId - next + 1);
             object->fID = planned.fFixedId;
+        } else {
+            const std::set<int32_t>& skipped = fixed[&store];
+            while (skipped.count(store.NewIDs(0)) != 0) store.NewIDs(1);
         }
         store.AddObject(object.Get(), 1, 0);
         ids.push_back(object->fID);
