@@ -47,6 +47,7 @@ void ScriptPlayer::Input(const InputStep& step) {
         case InputStep::Kind::Key:
             event.type = HostEventType::KeyDown;
             event.virtualKey = step.virtualKey;
+            if (step.alt) event.modifiers |= kestro::host::kModAlt;
             fHost.Script().Push(event);
             if (step.character != 0) {
                 HostEvent typed;

@@ -98,10 +98,18 @@ std::optional<InputStep> ReadStep(const std::vector<std::string_view>& words, st
     } else if (verb == "key") {
         if (!expect(1)) return std::nullopt;
         step.kind = InputStep::Kind::Key;
-        if (!InputScript::KeyByName(words[1], step.virtualKey, step.character)) {
+        std::string_view name = words[1];
+        constexpr std::string_view kAltPrefix = "alt+";
+        if (name.size() > kAltPrefix.size() && SameCaseBlind(name.substr(0, kAltPrefix.size()), kAltPrefix)) {
+            step.alt = true;
+            name.remove_prefix(kAltPrefix.size());
+        }
+        if (!InputScript::KeyByName(name, step.virtualKey, step.character)) {
             why = "no key is named " + std::string(words[1]);
             return std::nullopt;
         }
+        // A key pressed with Alt held types nothing.
+        if (step.alt) step.character = 0;
     } else if (verb == "shot") {
         if (!expect(1)) return std::nullopt;
         step.kind = InputStep::Kind::Shot;

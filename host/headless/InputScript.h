@@ -2,7 +2,8 @@
 
 // The text of a headless run's input script, read into steps. One step a
 // line: "wait MS", "move X Y", "press", "release", "key NAME" and
-// "shot NAME"; blank lines and lines that start with '#' are skipped.
+// "shot NAME" (a key NAME may be "Alt+NAME": the key pressed with Alt held,
+// typing nothing); blank lines and lines that start with '#' are skipped.
 // (1) The script comes from outside: every number is checked against its
 //     range, and a line that is not exactly one of the forms is refused with
 //     its line number.
@@ -26,6 +27,7 @@ struct InputStep {
     int32_t y = 0;
     uint16_t virtualKey = 0;    // Key
     uint8_t character = 0;      // Key: the character it types, 0 for none
+    bool alt = false;           // Key: pressed with Alt held
     std::string name;           // Shot
 };
 

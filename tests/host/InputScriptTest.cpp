@@ -24,6 +24,7 @@ struct GoodLine {
     uint16_t key;
     uint8_t character;
     const char* shot;
+    bool alt = false;
 };
 
 class GoodLineTest : public testing::TestWithParam<GoodLine> {};
@@ -43,6 +44,7 @@ TEST_P(GoodLineTest, BecomesItsStep) {
     EXPECT_EQ(step.virtualKey, c.key);
     EXPECT_EQ(step.character, c.character);
     EXPECT_EQ(step.name, c.shot);
+    EXPECT_EQ(step.alt, c.alt);
 }
 
 using Kind = InputStep::Kind;
@@ -61,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"Down", "key Down", Kind::Key, 0, 0, 0, vk::kDown, 0, ""},
                     GoodLine{"Letter", "key q", Kind::Key, 0, 0, 0, vk::kA + 16, 'q', ""},
                     GoodLine{"Digit", "key 7", Kind::Key, 0, 0, 0, vk::k0 + 7, '7', ""},
+                    GoodLine{"AltLetterTypesNothing", "key Alt+s", Kind::Key, 0, 0, 0, vk::kA + 18, 0, "", true},
+                    GoodLine{"AltAnyCaseNamedKey", "key ALT+Return", Kind::Key, 0, 0, 0, vk::kReturn, 0, "", true},
                     GoodLine{"Shot", "shot after-click_2.v1", Kind::Shot, 0, 0, 0, 0, 0, "after-click_2.v1"}),
     [](const testing::TestParamInfo<GoodLine>& info) { return std::string(info.param.name); });
 
@@ -98,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"PressWithArgument", "press 1", "press takes 0 arguments"},
                     BadLine{"UnknownKey", "key F13", "no key is named F13"},
                     BadLine{"TwoLetters", "key ab", "no key is named ab"},
+                    BadLine{"AltAlone", "key Alt+", "no key is named Alt+"},
+                    BadLine{"AltOfNoKey", "key alt+F13", "no key is named alt+F13"},
+                    BadLine{"AltTwice", "key Alt+Alt+S", "no key is named Alt+Alt+S"},
                     BadLine{"ShotWithSeparator", "shot ../up", "plain file name"},
                     BadLine{"ShotWithBackslash", "shot a\\b", "plain file name"},
                     BadLine{"ShotDotDot", "shot a..b", "plain file name"},
