@@ -642,7 +642,13 @@ TEST_F(CompositeElementTest, TheFrameRateFigureIsWrittenOnEveryComposition)
     const Rect figure = screen.FrameRateBounds();
     ASSERT_FALSE(figure.IsEmpty());
     EXPECT_EQ(figure.TopLeft(), Point(0, 0));
-    EXPECT_EQ(screen.DirtyRegion().GetBounds(), figure);
+    // The figure's width follows its text, which follows the real clock, so
+    // the place copied is that of every figure written: the last one within
+    // it, the far corner outside it.
+    const Rect copied = screen.DirtyRegion().GetBounds();
+    EXPECT_EQ(Rect::Overlap(copied, figure), figure);
+    EXPECT_EQ(copied.TopLeft(), Point(0, 0));
+    EXPECT_FALSE(copied.Contains(Point(60, 30)));
     bool written = false;
     for (int32_t y = figure.top; y < figure.bottom; ++y) {
         for (int32_t x = figure.left; x < figure.right; ++x) {
