@@ -199,19 +199,91 @@ void GameStateHolder::SetScriptTimers(Sequence<TimedEntry>& list)
     WriteHeldState(*this, [&list](KVGameState& state) { state.StoreTimers(list); });
 }
 
-void AddPendingEmail(const KVAssetRef* asset, const GameStateHolder& holder)
+namespace {
+
+// Applies change to the list record that get finds on the held state record
+// and the asset; 0 when any of the three is missing.
+template <class Get, class Change>
+int32_t ChangeSavedList(const GameStateHolder& holder, const KVAssetRef* asset, Get get, Change change)
 {
     const KVGameState* const state = holder.Definition();
-    if (asset == nullptr || state == nullptr) return;
-    ObjectRef<KVEmailPending> pending = state->GetEmailPending();
-    if (!pending.IsNull()) pending->Add(asset);
+    if (state == nullptr || asset == nullptr) return 0;
+    auto record = get(*state);
+    if (record.IsNull()) return 0;
+    change(*record.Get(), asset);
+    return 1;
 }
 
-void AddEmailToGameState(const GameStateHolder& holder, int32_t assetId)
+template <class Get, class Change>
+int32_t ChangeSavedListById(const GameStateHolder& holder, int32_t assetId, Get get, Change change)
 {
-    const KVGameState* const state = holder.Definition();
+    if (holder.Definition() == nullptr) return 0;
     const ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(assetId);
-    if (asset.IsNull() || state == nullptr) return;
-    ObjectRef<KVEmail> email = state->GetEmail();
-    if (!email.IsNull()) email->Add(asset.Get());
+    return ChangeSavedList(holder, asset.Get(), get, change);
+}
+
+constexpr auto kNotes = [](const KVGameState& state) { return state.GetPDANotes(); };
+constexpr auto kEmail = [](const KVGameState& state) { return state.GetEmail(); };
+constexpr auto kEmailRead = [](const KVGameState& state) { return state.GetEmailRead(); };
+constexpr auto kEmailPending = [](const KVGameState& state) { return state.GetEmailPending(); };
+constexpr auto kAdd = [](auto& record, const KVAssetRef* asset) { record.Add(asset); };
+constexpr auto kRemove = [](auto& record, const KVAssetRef* asset) { record.Remove(asset); };
+
+}  // namespace
+
+int32_t GameStateHolder::AddPDANote(int32_t assetId) { return ChangeSavedListById(*this, assetId, kNotes, kAdd); }
+int32_t GameStateHolder::AddPDANoteObject(const KVAssetRef* asset)
+{
+    return ChangeSavedList(*this, asset, kNotes, kAdd);
+}
+int32_t GameStateHolder::AddEmail(int32_t assetId) { return ChangeSavedListById(*this, assetId, kEmail, kAdd); }
+int32_t GameStateHolder::AddEmailObject(const KVAssetRef* asset) { return ChangeSavedList(*this, asset, kEmail, kAdd); }
+int32_t GameStateHolder::AddEmailRead(int32_t assetId)
+{
+    return ChangeSavedListById(*this, assetId, kEmailRead, kAdd);
+}
+int32_t GameStateHolder::AddEmailReadObject(const KVAssetRef* asset)
+{
+    return ChangeSavedList(*this, asset, kEmailRead, kAdd);
+}
+int32_t GameStateHolder::AddEmailPending(int32_t assetId)
+{
+    return ChangeSavedListById(*this, assetId, kEmailPending, kAdd);
+}
+int32_t GameStateHolder::AddEmailPendingObject(const KVAssetRef* asset)
+{
+    return ChangeSavedList(*this, asset, kEmailPending, kAdd);
+}
+int32_t GameStateHolder::RemoveEmailPending(int32_t assetId)
+{
+    return ChangeSavedListById(*this, assetId, kEmailPending, kRemove);
+}
+int32_t GameStateHolder::RemoveEmailPendingObject(const KVAssetRef* asset)
+{
+    return ChangeSavedList(*this, asset, kEmailPending, kRemove);
+}
+
+int32_t GameStateHolder::AddConversationEntry(const ConversationVisit& entry)
+{
+    const KVGameState* const state = Definition();
+    if (state == nullptr) return 0;
+    ObjectRef<KVConversationHistory> history = state->GetConversationHistory();
+    if (history.IsNull()) return 0;
+    history->Add(entry);
+    return 1;
+}
+
+int32_t GameStateHolder::HasConversationEntry(const CNeoPersist* object) const
+{
+    return FindConversationEntry(object).has_value() ? 1 : 0;
+}
+
+std::optional<ConversationVisit> GameStateHolder::FindConversationEntry(const CNeoPersist* object) const
+{
+    const KVGameState* const state = Definition();
+    if (state == nullptr || object == nullptr) return std::nullopt;
+    ObjectRef<KVConversationHistory> history = state->GetConversationHistory();
+    if (history.IsNull()) return std::nullopt;
+    const ConversationVisit* const entry = history->Find(object);
+    return entry != nullptr ? std::optional<ConversationVisit>(*entry) : std::nullopt;
 }

@@ -11,10 +11,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "content/ConversationVisit.h"
 #include "content/KVGameState.h"
 #include "runtime/RuntimeObject.h"
 
+class CNeoPersist;
 class KVAssetRef;
 
 // The four ids of a place in the world, top level first.
@@ -103,16 +106,31 @@ public:
     void GetScriptTimers(Sequence<TimedEntry>& list) const;
     void SetScriptTimers(Sequence<TimedEntry>& list);
 
+    // --- The state record's saved-state lists. Each answers 1 when the
+    // entry was added or removed, 0 without the state record, its list
+    // record or the asset (an id is looked up among the content's assets).
+    // Adding keeps an entry that is already there; removing takes out the
+    // first equal one.
+    int32_t AddPDANote(int32_t assetId);
+    int32_t AddPDANoteObject(const KVAssetRef* asset);
+    int32_t AddEmail(int32_t assetId);
+    int32_t AddEmailObject(const KVAssetRef* asset);
+    int32_t AddEmailRead(int32_t assetId);
+    int32_t AddEmailReadObject(const KVAssetRef* asset);
+    int32_t AddEmailPending(int32_t assetId);
+    int32_t AddEmailPendingObject(const KVAssetRef* asset);
+    int32_t RemoveEmailPending(int32_t assetId);
+    int32_t RemoveEmailPendingObject(const KVAssetRef* asset);
+    // The conversation history: 0 (or null) without one, or for a null object.
+    int32_t AddConversationEntry(const ConversationVisit& entry);
+    int32_t HasConversationEntry(const CNeoPersist* object) const;
+    // A copy of the entry: the entry itself lives in the history record,
+    // which is only held while the history is open.
+    std::optional<ConversationVisit> FindConversationEntry(const CNeoPersist* object) const;
+
 private:
     RuntimeObject* fObjectInHand = nullptr;
     int32_t fRestoring = 0;
     int32_t fUseRestorePlace = 0;
     PlaceIds fRestorePlace;
 };
-
-// Adds the asset to the pending e-mail of the holder's state record; nothing
-// without the asset, the record or its pending e-mail.
-void AddPendingEmail(const KVAssetRef* asset, const GameStateHolder& holder);
-// Adds the asset of the id to the e-mail of the holder's state record;
-// nothing without the asset, the record or its e-mail.
-void AddEmailToGameState(const GameStateHolder& holder, int32_t assetId);

@@ -50,10 +50,10 @@ void QueueEmailsForSelection(const std::vector<int32_t>& indices)
     if (itemId == 0) return;
     std::vector<ObjectRef<KVAssetRef>> assets;
     CollectItemAssets(assets, itemId);
-    const GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder;
+    GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder;
     if (holder == nullptr) return;
     for (const int32_t index : indices) {
         if (index < 0 || static_cast<size_t>(index) >= assets.size()) continue;
-        AddPendingEmail(assets[static_cast<size_t>(index)].Get(), *holder);
+        holder->AddEmailPendingObject(assets[static_cast<size_t>(index)].Get());
     }
 }

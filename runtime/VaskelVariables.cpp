@@ -147,7 +147,7 @@ void SendVaskelEmailOnce()
     if (gate.IsNull() || sent.IsNull() || V2(13).IsNull()) return;
     if (V2(13)->GetBoolean() != 0 || gate->GetBoolean() != 0 || sent->GetBoolean() != 0) return;
     if (GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder; holder != nullptr) {
-        AddEmailToGameState(*holder, kVaskelEmailAsset);
+        holder->AddEmail(kVaskelEmailAsset);
     }
     sent->SetBoolean(1);
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "collections/List.h"
+#include "content/KVAssetRef.h"
 #include "content/KVGameState.h"
+#include "content/KVSavedStateRecords.h"
 #include "runtime/GameStateHolder.h"
 #include "tests/content/StoredRecordSupport.h"
 #include "tests/game/CalloutFixture.h"
@@ -260,5 +262,121 @@ INSTANTIATE_TEST_SUITE_P(
                                           &GameStateHolder::GetScriptTimers, &TwoTimedEntries, &KVGameState::fTimers,
                                           9, "35000000 DC050000 01 FEFFFFFF FFFFFFFF 00")),
     [](const testing::TestParamInfo<ArrayBodyCase>& info) { return std::string(info.param.name); });
+
+// The saved-state lists: each operation by asset id and by asset, on a state
+// record with all its list records, on one without, and without a record.
+struct SavedListCase {
+    const char* name;
+    int32_t (GameStateHolder::*byId)(int32_t);
+    int32_t (GameStateHolder::*byObject)(const KVAssetRef*);
+    std::function<Values(KVGameState&)> ids;
+    // Removing: the pending list starts as A, A, B and loses one A each time.
+    bool removes;
+};
+
+void PrintTo(const SavedListCase& c, std::ostream* out) { *out << c.name; }
+
+template <class R>
+std::function<Values(KVGameState&)> IdsOf(ObjectRef<R> (KVGameState::*get)(GameDatabase*) const)
+{
+    return [get](KVGameState& state) {
+        Values values;
+        ObjectRef<R> record = (state.*get)(nullptr);
+        if (record.IsNull()) return values;
+        IdList& items = record->Items();
+        for (uint32_t i = 0; i < items.Count(); ++i) values.push_back(*items.RefAtIndex(i));
+        return values;
+    };
+}
+
+class SavedListTest : public HolderFixture, public testing::WithParamInterface<SavedListCase> {
+protected:
+    // The state record with every list record of its own, the pending e-mail
+    // holding asset A twice and then B.
+    void HoldStateWithLists()
+    {
+        KVGameState& state = HoldNewState();
+        Attach(new KVPDANotes(), state);
+        Attach(new KVEmail(), state);
+        Attach(new KVEmailRead(), state);
+        Attach(new KVConversationHistory(), state);
+        auto* const pending = new KVEmailPending();
+        Attach(pending, state);
+        pending->Add(fA.Get());
+        pending->Add(fA.Get());
+        pending->Add(fB.Get());
+    }
+    template <class R>
+    void Attach(R* record, KVGameState& state)
+    {
+        ObjectRef<R> held(record, kAdoptRef);
+        ASSERT_TRUE(AttachRecord(fDatabase.get(), record, &state));
+    }
+
+    ObjectRef<KVAssetRef> fA = Add(new KVAssetRef());
+    ObjectRef<KVAssetRef> fB = Add(new KVAssetRef());
+};
+
+TEST_P(SavedListTest, ChangesTheListAndAnswersOneOnlyWhenItCould)
+{
+    const SavedListCase& c = GetParam();
+    const int32_t a = fA->fID;
+    EXPECT_EQ((fHolder.*c.byId)(a), 0) << "no state record";
+    EXPECT_EQ((fHolder.*c.byObject)(fA.Get()), 0) << "no state record";
+
+    HoldNewState();
+    EXPECT_EQ((fHolder.*c.byId)(a), 0) << "no list record";
+    fHolder.Release();
+
+    HoldStateWithLists();
+    const Values before = c.ids(*fState.Get());
+    EXPECT_EQ((fHolder.*c.byId)(a), 1);
+    EXPECT_EQ((fHolder.*c.byId)(0x7FFF0000), 0) << "no such asset";
+    EXPECT_EQ((fHolder.*c.byObject)(nullptr), 0);
+    EXPECT_EQ((fHolder.*c.byObject)(fA.Get()), 1);
+    Values expected = before;
+    if (c.removes) {
+        // One occurrence goes each time.
+        expected = Values{fB->fID};
+    } else {
+        expected.insert(expected.end(), {a, a});
+    }
+    EXPECT_EQ(c.ids(*fState.Get()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holder, SavedListTest,
+    testing::Values(
+        SavedListCase{"PDANote", &GameStateHolder::AddPDANote, &GameStateHolder::AddPDANoteObject,
+                      IdsOf<KVPDANotes>(&KVGameState::GetPDANotes), false},
+        SavedListCase{"Email", &GameStateHolder::AddEmail, &GameStateHolder::AddEmailObject,
+                      IdsOf<KVEmail>(&KVGameState::GetEmail), false},
+        SavedListCase{"EmailRead", &GameStateHolder::AddEmailRead, &GameStateHolder::AddEmailReadObject,
+                      IdsOf<KVEmailRead>(&KVGameState::GetEmailRead), false},
+        SavedListCase{"EmailPending", &GameStateHolder::AddEmailPending, &GameStateHolder::AddEmailPendingObject,
+                      IdsOf<KVEmailPending>(&KVGameState::GetEmailPending), false},
+        SavedListCase{"RemoveEmailPending", &GameStateHolder::RemoveEmailPending,
+                      &GameStateHolder::RemoveEmailPendingObject,
+                      IdsOf<KVEmailPending>(&KVGameState::GetEmailPending), true}),
+    [](const testing::TestParamInfo<SavedListCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HolderFixture, TheConversationHistoryTakesEntriesAndAnswersWhetherItHoldsOne)
+{
+    ObjectRef<KVAssetRef> conversation = Add(new KVAssetRef());
+    EXPECT_EQ(fHolder.AddConversationEntry(ConversationVisit(conversation->fID, 1)), 0);
+    EXPECT_EQ(fHolder.HasConversationEntry(conversation.Get()), 0);
+
+    KVGameState& state = HoldNewState();
+    EXPECT_EQ(fHolder.AddConversationEntry(ConversationVisit(conversation->fID, 1)), 0) << "no history";
+    ObjectRef<KVConversationHistory> history(new KVConversationHistory(), kAdoptRef);
+    ASSERT_TRUE(AttachRecord(fDatabase.get(), history.Get(), &state));
+
+    EXPECT_EQ(fHolder.AddConversationEntry(ConversationVisit(conversation->fID, 3)), 1);
+    EXPECT_EQ(fHolder.HasConversationEntry(conversation.Get()), 1);
+    EXPECT_EQ(fHolder.HasConversationEntry(nullptr), 0);
+    ASSERT_TRUE(fHolder.FindConversationEntry(conversation.Get()).has_value());
+    EXPECT_EQ(fHolder.FindConversationEntry(conversation.Get())->GetVisits(), 3u);
+    EXPECT_EQ(history->fBody.GetSize(), 4u) << "the body follows the list";
+}
 
 }  // namespace

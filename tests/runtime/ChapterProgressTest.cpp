@@ -343,7 +343,7 @@ TEST_P(EmailAddTest, AddsAnExistingAssetToTheRecordsMail)
     const EmailAddCase& row = GetParam();
     const int32_t id = row.stored ? kVaskelEmailAsset : kVaskelEmailAsset + 1;
     if (!row.record) fState->SetEmailId(0);
-    AddEmailToGameState(fHolder, id);
+    fHolder.AddEmail(id);
     EXPECT_EQ(Mail(), row.mail);
 }
 
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EmailAddTest,
 TEST_F(VaskelEmailStateTest, WithoutAStateRecordNothingIsAdded)
 {
     fHolder.Release();
-    AddEmailToGameState(fHolder, kVaskelEmailAsset);
+    fHolder.AddEmail(kVaskelEmailAsset);
     EXPECT_EQ(Mail(), std::vector<int32_t>{});
 }
 
