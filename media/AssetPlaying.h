@@ -10,6 +10,10 @@
 class DisplayElement;
 class KVAssetRef;
 
+// The game comes on discs 1 to kGameDiscCount.
+constexpr int32_t kGameDiscCount = 7;
+constexpr bool IsGameDisc(int64_t number) { return number >= 1 && number <= kGameDiscCount; }
+
 // The application's record of where media files lie: chosen at installation
 // (the location mode) and as discs change (the current disc and its root).
 struct MediaSettings {

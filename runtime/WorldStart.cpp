@@ -15,6 +15,7 @@
 #include "collections/List.h"
 #include "core/LayoutConstants.h"
 #include "core/ObjectRef.h"
+#include "media/AssetPlaying.h"
 #include "runtime/ActionIconObject.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/AssetPlayerObject.h"
@@ -99,6 +100,17 @@ void FileWorldRequest(int32_t code, bool reload, EventQueue& list, int32_t nodeI
     // gives the disc up.
     RuntimeObject* const reloadSource = reload ? CurrentRuntimeContext().fGameStateHolder : nullptr;
     SetDiscRequest(code, reloadSource, events, nodeId, locationId, viewPointId, viewId);
+}
+
+// The disc a start asks for: the one the state record was saved on, else the
+// one in use. The request's disc is what the game flow looks for and then
+// records as the disc in use, so it is never anything but a game disc.
+int32_t StartDisc(const KVGameState* state)
+{
+    const uint32_t saved = state != nullptr ? state->GetDisc() : 0;
+    if (IsGameDisc(saved)) return static_cast<int32_t>(saved);
+    const MediaSettings* const settings = CurrentRuntimeContext().fMediaSettings;
+    return settings != nullptr && IsGameDisc(settings->fDiscNumber) ? settings->fDiscNumber : 1;
 }
 
 // Hides the hint icon during a change of place.
@@ -292,9 +304,7 @@ void StartAtView(int32_t nodeId, int32_t locationId, int32_t viewPointId, int32_
     place.PostObjects(list, resumed ? state : nullptr);
     HideLiveHintIcon(queue);
     RestoreRuntimeState(list, resumed);
-    // The state record's activation mode doubles as the transition code.
-    const int32_t code = state != nullptr ? state->GetActivationMode() : 0;
-    FileWorldRequest(code, false, list, 0, 0, 0, 0);
+    FileWorldRequest(StartDisc(state), false, list, 0, 0, 0, 0);
 }
 
 void RestoreRuntimeState(EventQueue& list, bool resumed)

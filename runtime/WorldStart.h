@@ -9,12 +9,13 @@
 // (1) A game is resumed when the game-state holder holds a state record that
 //     names a node, location, view point and view; those ids then replace
 //     the ones asked for.
-//     A resumed game's view starts its movie at the saved time, and the
-//     request carries the record's activation mode as its transition code.
-// (2) The HoldEvent posted for a resumed start carries the marker 1 as its
+//     A resumed game's view starts its movie at the saved time.
+// (2) A start's request asks for the disc the record was saved on, else the
+//     disc in use: always a game disc.
+// (3) The HoldEvent posted for a resumed start carries the marker 1 as its
 //     object: the holder only compares it with null, nothing reads through it.
-// (3) An id that finds no object leaves that level without a runtime object.
-// (4) SwapDisc leaves its variable with the value it had before the call.
+// (4) An id that finds no object leaves that level without a runtime object.
+// (5) SwapDisc leaves its variable with the value it had before the call.
 
 #include <cstdint>
 

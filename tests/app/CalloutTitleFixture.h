@@ -12,6 +12,7 @@
 #include "game/CalloutTable.h"
 #include "runtime/GameControl.h"
 #include "runtime/RegisteredVariables.h"
+#include "app/GameFlow.h"
 #include "tests/app/AppFixture.h"
 
 class CalloutTitleFixture : public AppFixture {
@@ -25,7 +26,10 @@ protected:
         ASSERT_TRUE(StartUntil("PlayIntro"));
         fHost->Script().SetQuitWhenEmpty(false);
         StartDefaultGame(*fApplication->RunQueue());
+        // The game opens, and its opening files the place with a disc
+        // request that a later turn carries out.
         fApplication->OnIdle();
+        for (int turn = 0; turn < 4 && gPendingDiscRequest != nullptr; ++turn) fApplication->OnIdle();
         ASSERT_TRUE(fApplication->Database()->IsStateOpen());
     }
     void TearDown() override

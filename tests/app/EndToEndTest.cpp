@@ -9,6 +9,7 @@
 // script played into the application and from the program run on it (the
 // ctest kestro_end_to_end_on_the_test_title names its shots folder).
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,6 +186,8 @@ protected:
 
 TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLighthouse)
 {
+    // The title's opening is a callout.
+    const CalloutDispatchScope callouts;
     Install();
     Start();
     fHost->Script().SetQuitWhenEmpty(false);
@@ -402,6 +405,23 @@ protected:
         }
         return timers;
     }
+    // The inventory items the game state holds, and those live.
+    std::vector<int32_t> HeldInventory() const
+    {
+        List<int32_t> items;
+        fApplication->GameStateHolder()->GetInventoryItems(items);
+        std::vector<int32_t> ids;
+        for (uint32_t i = 0; i < items.Count(); ++i) ids.push_back(*items.RefAtIndex(i));
+        return ids;
+    }
+    std::vector<int32_t> LiveInventory() const
+    {
+        std::vector<int32_t> ids;
+        for (RuntimeObject* const item : fApplication->RuntimeObjects()->Snapshot(kInventoryItemKind)) {
+            if (item->GetDefinition() != nullptr) ids.push_back(item->GetObjectId());
+        }
+        return ids;
+    }
     std::string ShownPicture() const
     {
         RuntimeObject* const view = fApplication->RuntimeObjects()->FirstOfKind(kViewKind);
@@ -436,21 +456,39 @@ TEST_F(SaveAndLoadTest, AltSAndTheTypedNameSaveTheLighthouseIntoSlotZero)
     EXPECT_EQ(ShotHash("after-save"), kTurnedHash);
 }
 
-// Loading slot 0 after the walk puts back the lighthouse, the timer with
-// 9,000 ms left and the frame shown before saving. Disabled: the title's
-// opening turns to the pier with a plain Set View, so the loaded game comes
-// back on the pier instead of the saved place.
-TEST_F(SaveAndLoadTest, DISABLED_LoadingSlotZeroPutsBackTheViewAndTheTimeLeft)
+// Loading slot 0 puts back the lighthouse without the notebook, which the
+// saved game does not remember, the lantern in the inventory and the timer
+// with the 9,000 ms it had when saved, although it ran on after the save.
+TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
 {
     std::string error;
+    // The half second after the notebook went down, and then the load.
+    const auto lighthouse = std::find_if(fSteps.begin(), fSteps.end(), [](const kestro::host::InputStep& step) {
+        return step.kind == kestro::host::InputStep::Kind::Shot && step.name == "lighthouse";
+    });
     ASSERT_NE(AfterSave(), fSteps.end());
+    ASSERT_TRUE(lighthouse != fSteps.end() && lighthouse + 1 != fSteps.end());
+    const auto escape = lighthouse + 2;
     ASSERT_TRUE(Play(fSteps.begin(), AfterSave(), &error)) << error;
-    ASSERT_TRUE(Play(AfterSave(), fSteps.cend(), &error)) << error;
-    EXPECT_NE(ShotHash("walked"), kTurnedHash) << "the walk changes the view";
-    EXPECT_EQ(ShownPicture(), "lighthouse.pic");
+    const std::vector<int32_t> saved = HeldInventory();
+    ASSERT_EQ(saved.size(), 1u) << "the lantern";
+    ASSERT_TRUE(Play(AfterSave(), escape, &error)) << error;
     CurrentGameSession()->CaptureGameState(*fApplication->RunQueue());
-    EXPECT_EQ(HeldTimers(), (OneShotTimers{{8, 9000u, 0}}));
-    EXPECT_EQ(ShotHash("loaded"), kTurnedHash);
+    ASSERT_EQ(HeldTimers().size(), 1u);
+    EXPECT_LT(std::get<1>(HeldTimers()[0]), 8600u) << "the timer ran on after the save";
+
+    ASSERT_TRUE(Play(escape, fSteps.cend(), &error)) << error;
+    EXPECT_EQ(ShownPicture(), "lighthouse.pic");
+    EXPECT_THAT(LiveInventory(), testing::Contains(saved[0]));
+    CurrentGameSession()->CaptureGameState(*fApplication->RunQueue());
+    const auto timers = HeldTimers();
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(std::get<0>(timers[0]), 8);
+    // At most the 50 ms played since the load have run off.
+    EXPECT_LE(std::get<1>(timers[0]), 9000u);
+    EXPECT_GE(std::get<1>(timers[0]), 8950u);
+    EXPECT_EQ(ShotHash("loaded"), ShotHash("lighthouse"));
+    EXPECT_NE(ShotHash("loaded"), kTurnedHash);
 }
 
 // The program plays the script to the same frames: run here through the

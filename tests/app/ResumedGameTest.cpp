@@ -86,14 +86,13 @@ protected:
     std::vector<FlaggedEntry> fShownEvidence;
 };
 
-// The place of the saved game is filed with a hold on the queue, the
-// record's activation mode as transition code, and the view's movie to start
-// at its saved time.
+// The place of the saved game is filed with a hold on the queue, for the disc
+// the game was saved on, and the view's movie to start at its saved time.
 TEST_F(ResumedGameTest, ThePlaceComesBackWithTheViewMovieTime) {
     EventQueue& queue = *fApplication->RunQueue();
     ASSERT_GE(queue.Count(), 1u);
     EXPECT_EQ(queue.EventAt(0)->GetKind(), kHoldEvent);
-    EXPECT_EQ(gPendingDiscRequest->fDiscNumber, fState->GetActivationMode());
+    EXPECT_EQ(gPendingDiscRequest->fDiscNumber, static_cast<int32_t>(fState->GetDisc()));
     EXPECT_EQ(FiledIds(kNodeKind), std::vector<int32_t>{fState->GetNodeId()});
     EXPECT_EQ(FiledIds(kLocationKind), std::vector<int32_t>{fState->GetLocationId()});
     EXPECT_EQ(FiledIds(kViewPointKind), std::vector<int32_t>{fState->GetViewPointId()});

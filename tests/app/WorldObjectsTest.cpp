@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameFlow.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCharView.h"
@@ -17,6 +18,7 @@
 #include "content/KVTitle.h"
 #include "content/KVVariable.h"
 #include "content/ParentLookups.h"
+#include "game/CalloutTable.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/CarriedItem.h"
 #include "runtime/ExplorableAreaObject.h"
@@ -51,6 +53,9 @@ protected:
         }
         AppFixture::TearDown();
     }
+
+    // The title's opening is a callout.
+    const CalloutDispatchScope fCallouts;
 
     void StartTitle(const Edits& edits = {})
     {
@@ -94,6 +99,10 @@ protected:
     ASSERT_FALSE(title.IsNull());
     Queue().PostAttach(new TitleObject(dynamic_cast<KVTitle*>(title.Get())));
     fApplication->ProcessEventQueue();
+    // The opening files the place with a disc request, which a later turn
+    // carries out.
+    for (int turn = 0; turn < 4 && gPendingDiscRequest != nullptr; ++turn) fApplication->OnIdle();
+    ASSERT_EQ(gPendingDiscRequest, nullptr);
     }
 
     // The view whose first asset has the file, with its owners as the

@@ -22,6 +22,7 @@
 #include "content/KVNode.h"
 #include "content/KVVariable.h"
 #include "content/KVView.h"
+#include "media/AssetPlaying.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/EvidenceIconObject.h"
@@ -189,7 +190,7 @@ TEST_F(WorldStartTest, NewGameFilesItsPlaceAndTheIconsTheEnableTableAllows)
 
     EXPECT_TRUE(fWorld.fQueue.IsEmpty()) << "no resumed step posts anything";
     ASSERT_NE(gPendingDiscRequest, nullptr);
-    EXPECT_EQ(gPendingDiscRequest->fDiscNumber, 0);
+    EXPECT_EQ(gPendingDiscRequest->fDiscNumber, 1) << "no record and no disc in use: the first disc";
     EXPECT_EQ(gPendingDiscRequest->fReloadSource, nullptr);
     for (const int32_t id : gPendingDiscRequest->fStates) EXPECT_EQ(id, 0);
     std::vector<Filed> expected = PlaceEvents(fNode->fID, fLocation->fID, fViewPoint->fID, fView->fID);
@@ -207,6 +208,51 @@ TEST_F(WorldStartTest, IdsThatFindNothingLeaveTheirLevelEmpty)
     EXPECT_EQ(filed[0], (Filed{kActivationEvent, kLocationKind, fLocation->fID, 0}));
     EXPECT_EQ(filed[1], (Filed{kActivationEvent, kViewKind, fView->fID, 0}));
 }
+
+// The disc a start asks for is always a game disc: the record's (which holds
+// only game discs), else the one in use, else the first.
+struct StartDiscCase {
+    const char* name;
+    bool record;
+    uint32_t recordDisc;
+    int32_t inUse;
+    int32_t asked;
+};
+
+void PrintTo(const StartDiscCase& c, std::ostream* out) { *out << c.name; }
+
+class StartDiscTest : public WorldStartTest, public testing::WithParamInterface<StartDiscCase> {
+protected:
+    ~StartDiscTest() override
+    {
+        fHolder.SetDefinition(nullptr, 0);
+        fWorld.fContext.fMediaSettings = nullptr;
+    }
+    ObjectRef<KVGameState> fState{new KVGameState(), kAdoptRef};
+    MediaSettings fSettings;
+};
+
+TEST_P(StartDiscTest, AsksForAGameDisc)
+{
+    const StartDiscCase& c = GetParam();
+    if (c.record) {
+        fState->SetDisc(c.recordDisc);
+        fState->SetActivationMode(2);
+        fHolder.SetDefinition(fState.Get(), 0);
+    }
+    fSettings.fDiscNumber = c.inUse;
+    fWorld.fContext.fMediaSettings = &fSettings;
+    StartAtView(fNode->fID, fLocation->fID, fViewPoint->fID, fView->fID, fWorld.fQueue);
+    ASSERT_NE(gPendingDiscRequest, nullptr);
+    EXPECT_EQ(gPendingDiscRequest->fDiscNumber, c.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StartDiscTest,
+                         testing::Values(StartDiscCase{"RecordsDisc", true, 7, 2, 7},
+                                         StartDiscCase{"NoRecordTakesTheDiscInUse", false, 0, 5, 5},
+                                         StartDiscCase{"NoDiscInUse", false, 0, 0, 1},
+                                         StartDiscCase{"NoGameDiscInUse", false, 0, 8, 1}),
+                         [](const testing::TestParamInfo<StartDiscCase>& info) { return std::string(info.param.name); });
 
 // The objects a saved game names and its state record, held by the holder:
 // a place other than the start arguments, a looping player, a periodic timer,
@@ -290,10 +336,10 @@ protected:
     ObjectRef<KVGameState> fState{new KVGameState(), kAdoptRef};
 };
 
-// The saved place replaces the arguments; the request carries the record's
-// activation mode as its transition code, not its disc; the view starts its
+// The saved place replaces the arguments; the request asks for the disc the
+// record was saved on, whatever its activation mode; the view starts its
 // movie at the saved time.
-TEST_F(ResumedStartTest, TheSavedPlaceIsFiledWithTheRecordsTransitionCode)
+TEST_F(ResumedStartTest, TheSavedPlaceIsFiledForTheRecordsDisc)
 {
     Start();
 
@@ -301,7 +347,7 @@ TEST_F(ResumedStartTest, TheSavedPlaceIsFiledWithTheRecordsTransitionCode)
     ASSERT_EQ(fWorld.fQueue.EventAt(0)->GetKind(), kHoldEvent);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(static_cast<HoldEvent*>(fWorld.fQueue.EventAt(0))->HeldObject()), 1u);
     ASSERT_NE(gPendingDiscRequest, nullptr);
-    EXPECT_EQ(gPendingDiscRequest->fDiscNumber, 2);
+    EXPECT_EQ(gPendingDiscRequest->fDiscNumber, 3);
     EXPECT_EQ(gPendingDiscRequest->fReloadSource, nullptr);
     for (const int32_t id : gPendingDiscRequest->fStates) EXPECT_EQ(id, 0);
     const std::vector<Filed> filed = FiledEvents();

@@ -712,11 +712,16 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
         EXPECT_EQ(titleEvents[0]->GetEventType(), KVTrigger::kObjectActivation);
         const std::vector<ObjectRef<KVAction>> opens = Elements<KVAction>(titleEvents[0]->GetActionList()->Items());
         ASSERT_EQ(opens.size(), 1u);
-        ASSERT_EQ(opens[0]->GetActionKind(), KVAction::kSetView);
-        EXPECT_EQ(opens[0]->GetViewId(), pierNorth->fID);
-        EXPECT_EQ(opens[0]->GetViewPointId(), shows[1]->GetViewPointId());
-        EXPECT_EQ(opens[0]->GetLocationId(), shows[1]->GetLocationId());
-        EXPECT_EQ(opens[0]->GetNodeId(), shows[1]->GetNodeId());
+        // The opening starts the game at the pier through the start-view
+        // callout: node, location, view point and view, each a number.
+        ASSERT_EQ(opens[0]->GetActionKind(), KVAction::kCallout);
+        EXPECT_EQ(Text(opens[0]->GetFunctionName()), "SetStartView");
+        ASSERT_EQ(opens[0]->GetArgumentCount(), 4);
+        const std::vector<int32_t> start = {opens[0]->GetArgument(0).fData, opens[0]->GetArgument(1).fData,
+                                            opens[0]->GetArgument(2).fData, opens[0]->GetArgument(3).fData};
+        EXPECT_EQ(start, (std::vector<int32_t>{shows[1]->GetNodeId(), shows[1]->GetLocationId(),
+                                               shows[1]->GetViewPointId(), pierNorth->fID}));
+        for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(opens[0]->GetArgument(i).fKind, Operand::kInteger);
         EXPECT_EQ(titleEvents[1]->GetEventType(), KVTrigger::kTimerExpiration);
         const std::vector<ObjectRef<KVAction>> ticks = Elements<KVAction>(titleEvents[1]->GetActionList()->Items());
         ASSERT_EQ(ticks.size(), 1u);
@@ -780,6 +785,19 @@ TEST_F(TestTitleFilesTest, TheTestTitlesIdsLeadToObjectsOfTheirClasses) {
             named.push_back(Text(action->GetName()) + ": kind " + std::to_string(stands->GetActionKind()));
         }
         EXPECT_THAT(named, ::testing::ElementsAre("Go to the lighthouse: kind 4", "Show the notebook: kind 5"));
+    });
+}
+
+// The new-game template's game state names no place, so that a new game
+// starts where the title's opening puts it.
+TEST_F(TestTitleFilesTest, TheNewGameTemplateNamesNoPlace) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        ObjectRef<KVGameState> state = FirstOf<KVGameState>(database);
+        ASSERT_FALSE(state.IsNull());
+        EXPECT_EQ(state->GetNodeId(), 0);
+        EXPECT_EQ(state->GetLocationId(), 0);
+        EXPECT_EQ(state->GetViewPointId(), 0);
+        EXPECT_EQ(state->GetViewId(), 0);
     });
 }
 
@@ -899,7 +917,7 @@ TEST_F(TestTitleFilesTest, TheTestTitlesSavedStateNamesItsObjects) {
             classes.insert(record->GetTargetClass());
         }
         EXPECT_THAT(classes, ::testing::ElementsAre(39, 40, 41, 42, 43, 45, 49, 51, 53, 55, 71, 72, 73, 74, 75, 79));
-    });
+    }, kTestTitleSavedGameFile);
 }
 
 // The login layout lists the items the text entry names by their ids, in

@@ -38,13 +38,20 @@ inline const std::filesystem::path* WrittenTestTitle() {
 }
 
 // Puts the test title into folder and hands its database, open for reading
-// and current, to use. The engine's classes must be registered.
-inline void WithTestTitle(const std::filesystem::path& folder, const std::function<void(GameDatabase&)>& use) {
+// and current, to use, its saved state from stateFile. The engine's classes
+// must be registered.
+inline void WithTestTitle(const std::filesystem::path& folder, const std::function<void(GameDatabase&)>& use,
+                          const char* stateFile = kTestTitleStateFile) {
     const std::filesystem::path* const title = WrittenTestTitle();
     ASSERT_NE(title, nullptr);
     std::filesystem::create_directories(folder);
     std::filesystem::copy(*title, folder,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    // Another saved state (the saved game) opened in the template's place.
+    if (std::string(stateFile) != kTestTitleStateFile) {
+        std::filesystem::copy_file(folder / stateFile, folder / kTestTitleStateFile,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     HostDatabaseFolder mounted(folder);
     ASSERT_TRUE(mounted.Mounted());
     const int32_t failed = CNeoFailure::Try([&] {

@@ -6,6 +6,7 @@
 
 #include "content/GameDatabase.h"
 #include "content/KVAction.h"
+#include "content/KVGameState.h"
 #include "core/Path.h"
 #include "core/String.h"
 #include "host/PathProblems.h"
@@ -51,6 +52,34 @@ bool WriteSavedGame(const std::filesystem::path& folder, std::string& message) {
     return !error;
 }
 
+// The new-game template: the saved game's state record without its place,
+// so that a new game starts where the title's script puts it while the saved
+// game comes back at its own place.
+bool ClearTemplatePlace(const std::filesystem::path& folder, std::string& message) {
+    const int32_t failed = CNeoFailure::Try([&] {
+        const Path content(String(HostDatabaseFolder::WindowsPath(kTestTitleContentFile).c_str()));
+        GameDatabase database(content);
+        database.MakeCurrent();
+        if (!database.OpenFiles(content)) return;
+        ObjectSelection states = SelectClass(KVGameState::kClassId, &database);
+        ObjectRef<KVGameState> state(dynamic_cast<KVGameState*>(states.NextObject()), kAdoptRef);
+        if (!state.IsNull()) {
+            state->SetNodeId(0);
+            state->SetLocationId(0);
+            state->SetViewPointId(0);
+            state->SetViewId(0);
+            database.CommitState();
+        }
+        state = ObjectRef<KVGameState>();
+        database.Close();
+    });
+    if (failed != 0) {
+        message = (folder / kTestTitleStateFile).string() + ": the new-game template could not be written: " +
+                  DescribeFailure(failed);
+    }
+    return failed == 0;
+}
+
 // The description gives an action's record as the file holds it, each field
 // high byte first; in memory an action keeps its record in machine order.
 void RecordToMemoryOrder(CNeoPersist& object) {
@@ -74,6 +103,12 @@ bool CopyMedia(const std::filesystem::path& from, const std::filesystem::path& f
     }
     if (error) message = "cannot copy the media of " + from.string() + ": " + error.message();
     return !error;
+}
+
+// The title comes on no disc: the marker of a full installation tells the
+// program to find every file in the title's folder and to ask for no disc.
+bool WriteFullInstallMarker(const std::filesystem::path& folder, std::string& message) {
+    return WriteTitleFile(folder / kFullInstallMarker, std::string(), message);
 }
 
 }  // namespace
@@ -108,14 +143,14 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
         return failed;
     }
     if (!written) return CNeoFailure::kBadData;
-    if (!WriteSavedGame(folder, message)) return CNeoFailure::kBadData;
+    if (!WriteSavedGame(folder, message) || !ClearTemplatePlace(folder, message)) return CNeoFailure::kBadData;
     const bool media = mediaFrom != nullptr
                            ? CopyMedia(*mediaFrom, folder, message)
                            : WriteViewPictures(folder, message) && WriteViewMovie(folder, message) &&
                                  WriteNavBeep(folder, message) && WriteMenuMedia(folder, message) &&
                                  WritePanelMedia(folder, message) && WriteBinocularMedia(folder, message) &&
                                  WriteConversationMedia(folder, message);
-    return media ? 0 : CNeoFailure::kBadData;
+    return media && WriteFullInstallMarker(folder, message) ? 0 : CNeoFailure::kBadData;
 }
 
 int32_t MakeTestTitle(const std::filesystem::path& description, const std::filesystem::path& folder,

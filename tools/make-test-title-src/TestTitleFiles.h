@@ -20,6 +20,8 @@
 inline constexpr const char* kTestTitleContentFile = "Kestro.hdb";
 inline constexpr const char* kTestTitleStateFile = "Kestro.gam";
 inline constexpr const char* kTestTitleSavedGameFile = "Pier.gam";
+// An empty file that marks the title as installed in full.
+inline constexpr const char* kFullInstallMarker = "nav1.nmv";
 
 // Writes the plan's objects into folder/Kestro.hdb and folder/Kestro.gam,
 // the saved game, and the view pictures and movie, replacing them (the
