@@ -60,6 +60,8 @@ class File;
 class Host;
 }  // namespace kestro::host
 
+class MovieElement;
+
 class Application : public ApplicationBase, public NeoApp, private AssetPlayers {
 public:
     // What a step of start-up answers: go on, end quietly (another instance
@@ -126,6 +128,11 @@ public:
         fPreferencesFactory = std::move(factory);
     }
     void SetIntro(std::unique_ptr<IntroSequence> intro) { fIntro = std::move(intro); }
+    // Plays one movie over the game picture, centred on the screen, until it
+    // ends or a mouse button press stops it: 0 when the player aborted with
+    // Alt+X (or the program is closing), else 1; a movie that is not open
+    // counts as played.
+    int32_t PlayIntroMovie(MovieElement& movie);
     // Replaces the session that leaving a game asks (the game logic gives
     // one with its services) and installs it in place of the one replaced.
     void SetGameSession(std::unique_ptr<GameSession> session);

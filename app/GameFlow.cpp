@@ -11,6 +11,7 @@
 #include "runtime/MenuCornerButton.h"
 #include "runtime/RegisteredVariables.h"
 #include "runtime/GameControl.h"
+#include "media/MediaFileCache.h"
 #include "runtime/HintState.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeContext.h"
@@ -152,6 +153,8 @@ bool Application::OpenRequestedGame(const Path& path) {
     if (fEnabledTable != nullptr) fEnabledTable->Unload();
     fDatabase->CloseSavedStateStore();
     if (fScreenManager != nullptr) fScreenManager->ClearBackdrop();
+    // Each game opens its picture-flic files afresh.
+    ClearMediaFileCache();
     // The captions run only in a new game, from the start of their series.
     if (fCaptionText != nullptr) {
         fCaptionText->ResetTimers();
