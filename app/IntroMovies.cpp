@@ -115,7 +115,11 @@ int32_t Application::PlayIntroMovie(MovieElement& movie) {
             }
         }
         if (screen != nullptr) screen->RedrawAll();
-        WaitFor(kStepWaitMs);
+        if (fModalWait) {
+            fModalWait(kStepWaitMs);
+        } else {
+            WaitFor(kStepWaitMs);
+        }
     }
     movie.Close();
     if (screen != nullptr) {

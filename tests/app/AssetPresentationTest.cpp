@@ -24,6 +24,7 @@
 #include "media/MovieCache.h"
 #include "media/MovieElement.h"
 #include "media/PicFlicFile.h"
+#include "program/ScriptPlayer.h"
 #include "runtime/ClipObject.h"
 #include "runtime/CursorAssetIds.h"
 #include "tests/app/AppFixture.h"
@@ -560,6 +561,33 @@ TEST_F(IntroMoviesTest, AnIntroMovieRunsToItsEndUnlessStopped)
 
     MovieElement closed;
     EXPECT_EQ(fApplication->PlayIntroMovie(closed), 1);
+}
+
+TEST_F(IntroMoviesTest, AScriptedRunStopsTheIntroWhereItsInputSays)
+{
+    using kestro::host::InputStep;
+    AddIntroMovies(4);
+    fHost->Script().SetQuitWhenEmpty(false);
+    // Each movie runs 2 s: Alt+X comes during the third.
+    std::vector<InputStep> steps(3);
+    steps[0].kind = InputStep::Kind::Wait;
+    steps[0].milliseconds = 4500;
+    steps[1].kind = InputStep::Kind::Key;
+    steps[1].virtualKey = 'X';
+    steps[1].alt = true;
+    steps[2].kind = InputStep::Kind::Wait;
+    steps[2].milliseconds = 20;
+    ScriptPlayer player(*fApplication, *fHost, Installed());
+    player.Begin(steps);
+    fApplication->SetModalWait([&player](uint32_t milliseconds) { player.ModalWait(milliseconds); });
+    int plays = 0;
+    IntroMovies intro([&plays](Application& application, MovieElement& movie) {
+        ++plays;
+        return application.PlayIntroMovie(movie);
+    });
+    EXPECT_FALSE(intro.Play(*fApplication));
+    EXPECT_EQ(plays, 3);
+    fApplication->SetModalWait(nullptr);
 }
 
 }  // namespace
