@@ -8,10 +8,10 @@
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
+#include "media/MediaFileCache.h"
 #include "runtime/MenuCornerButton.h"
 #include "runtime/RegisteredVariables.h"
 #include "runtime/GameControl.h"
-#include "media/MediaFileCache.h"
 #include "runtime/HintState.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeContext.h"
@@ -96,7 +96,7 @@ void Application::EndKind(int32_t kind) { RefreshItemList(*fRuntimeObjects, kind
 
 bool Application::AnyLive(const std::vector<int32_t>& kinds) {
     for (const int32_t kind : kinds) {
-        if (!fRuntimeObjects->KindList(kind)->IsEmpty()) return true;
+        if (fRuntimeObjects->HasKind(kind)) return true;
     }
     return false;
 }

@@ -1,13 +1,13 @@
 #include "media/AssetPlaying.h"
 
+#include <string>
+#include <string_view>
+
 #include "content/AssetFormat.h"
 #include "content/KVAssetRef.h"
 #include "media/DisplayElement.h"
 #include "media/TextElement.h"
 #include "platform/FileAccess.h"
-
-#include <string>
-#include <string_view>
 
 namespace {
 

@@ -4,7 +4,12 @@
 
 #include "media/MovieElement.h"
 
-MovieCache::~MovieCache() { ReleaseUnused(); }
+MovieCache::~MovieCache() {
+    ReleaseUnused();
+    // A movie still in use belongs to a player that outlives the cache: it is
+    // left to that player rather than deleted under it.
+    for (Entry& entry : fEntries) static_cast<void>(entry.element.release());
+}
 
 MovieElement* MovieCache::Find(const Path& path, uint32_t* scale) {
     for (Entry& entry : fEntries) {

@@ -6,7 +6,8 @@
 //     so the next asset of that file finds the movie open.
 // (2) A user gives its element back with Release, never by deleting it.
 // (3) ReleaseUnused (and the destructor) close and delete only the elements
-//     that nobody uses; an element still used keeps its entry.
+//     that nobody uses; an element still used keeps its entry (the destructor
+//     leaves it undeleted).
 
 #include <cstdint>
 #include <memory>

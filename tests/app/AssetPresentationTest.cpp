@@ -413,6 +413,8 @@ TEST_F(AssetPresentationTest, TheThirdPlaceTakesOnlyNamesThatStayInTheFolder)
         Path path;
         EXPECT_EQ(MediaLocator::TryLocateByName(Settings(), &asset, path), entry.found);
         EXPECT_EQ(path.IsEmpty(), !entry.found);
+        // The file search ends at the same place.
+        EXPECT_TRUE(LocateAssetFile(Settings(), &asset, nullptr, nullptr).Equals(path));
     }
 }
 
