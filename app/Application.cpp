@@ -8,6 +8,8 @@
 #include "host/Host.h"
 #include "host/VirtualKeys.h"
 #include "host/WindowSystem.h"
+#include "app/IntroMovies.h"
+#include "media/AssetPlaying.h"
 #include "media/HotspotMovieElement.h"
 #include "media/TextListBox.h"
 #include "platform/Cursor.h"
@@ -77,7 +79,7 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     InstallGraphicsSurfaceKinds();
     SetDocumentExtension(String(".k"));
     fPreferencesFactory = [] { return std::make_unique<DefaultPreferences>(); };
-    fIntro = std::make_unique<NoIntro>();
+    fIntro = std::make_unique<IntroMovies>();
     BuildStartSteps();
     // The message boxes put back this application's cursor.
     fPreviousMessageCursor = InstallGameMessageCursor(Cursor());
@@ -196,6 +198,8 @@ bool Application::CreateManagers() {
     fMediaSettings->fBaseFolder = MakeBaseFolderPath();
     fRuntimeContext.fMediaSettings = fMediaSettings.get();
     fRuntimeContext.fAssetPlayers = this;
+    // Ringing and knocking sounds have captions that stand for them.
+    fRuntimeContext.fAssetCaption = [](int32_t assetId) { return SoundCaptionText(assetId); };
     fRuntimeContext.fEnabledTable = fEnabledTable.get();
     fManagersCreated = true;
     return fRuntimeObjects && fEnabledTable && fScreenManager && fDatabase && fPreferences && fTextLibrary && fStringLibrary &&
@@ -206,6 +210,7 @@ void Application::DeleteManagers() {
     fRuntimeContext.fRuntimeObjects = nullptr;
     fRuntimeContext.fMediaSettings = nullptr;
     fRuntimeContext.fAssetPlayers = nullptr;
+    fRuntimeContext.fAssetCaption = nullptr;
     fRuntimeContext.fEnabledTable = nullptr;
     fRuntimeContext.fScreenManager = nullptr;
     fRuntimeContext.fPreferences = nullptr;
@@ -288,16 +293,3 @@ const ResourceModule& Application::Strings() const {
     return fStringLibrary != nullptr ? *fStringLibrary : none;
 }
 
-SafeString Application::ReadTextFile(const KVAssetRef& asset, int32_t) {
-    SafeString text;
-    Path path;
-    if (fMediaSettings == nullptr || !MediaLocator::TryLocate(*fMediaSettings, &asset, path)) return text;
-    FileAccess file;
-    if (!file.Open(path, FileAccess::kRead)) return text;
-    const uint32_t size = file.Size();
-    std::string bytes(size, '\0');
-    uint32_t read = 0;
-    if (size != 0 && file.Read(bytes.data(), size, &read)) bytes.resize(read);
-    text = SafeString(bytes.c_str());
-    return text;
-}

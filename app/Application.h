@@ -60,6 +60,8 @@ class File;
 class Host;
 }  // namespace kestro::host
 
+class MovieElement;
+
 class Application : public ApplicationBase, public NeoApp, private AssetPlayers {
 public:
     // What a step of start-up answers: go on, end quietly (another instance
@@ -126,6 +128,11 @@ public:
         fPreferencesFactory = std::move(factory);
     }
     void SetIntro(std::unique_ptr<IntroSequence> intro) { fIntro = std::move(intro); }
+    // Plays one movie over the game picture, centred on the screen, until it
+    // ends or a mouse button press stops it: 0 when the player aborted with
+    // Alt+X (or the program is closing), else 1; a movie that is not open
+    // counts as played.
+    int32_t PlayIntroMovie(MovieElement& movie);
     // Replaces the session that leaving a game asks (the game logic gives
     // one with its services) and installs it in place of the one replaced.
     void SetGameSession(std::unique_ptr<GameSession> session);
@@ -192,6 +199,9 @@ public:
     uint32_t IdleWaitMs();
     // The one wait of every busy wait (Host::WaitFor).
     void WaitFor(uint32_t milliseconds);
+    // What a modal loop of start-up (the intro movies) waits with instead of
+    // WaitFor: a scripted run plays its input there. Empty for WaitFor.
+    void SetModalWait(std::function<void(uint32_t milliseconds)> wait) { fModalWait = std::move(wait); }
 
     // --- Hotspot changes of action-scene movies.
     // Notes a hotspot that came into view (entered) or went away.
@@ -348,6 +358,7 @@ private:
     std::function<std::unique_ptr<ContentGuard>()> fContentGuardFactory;
     std::unique_ptr<ContentGuard> fContentGuard;
     bool fWaitForEvents = false;
+    std::function<void(uint32_t milliseconds)> fModalWait;
     HotspotButtons fHotspotButtons;
     // The title object and the timers' end by default.
     GameFlowHooks fFlowHooks;

@@ -8,6 +8,7 @@
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
+#include "media/MediaFileCache.h"
 #include "runtime/MenuCornerButton.h"
 #include "runtime/RegisteredVariables.h"
 #include "runtime/GameControl.h"
@@ -95,7 +96,7 @@ void Application::EndKind(int32_t kind) { RefreshItemList(*fRuntimeObjects, kind
 
 bool Application::AnyLive(const std::vector<int32_t>& kinds) {
     for (const int32_t kind : kinds) {
-        if (!fRuntimeObjects->KindList(kind)->IsEmpty()) return true;
+        if (fRuntimeObjects->HasKind(kind)) return true;
     }
     return false;
 }
@@ -152,6 +153,8 @@ bool Application::OpenRequestedGame(const Path& path) {
     if (fEnabledTable != nullptr) fEnabledTable->Unload();
     fDatabase->CloseSavedStateStore();
     if (fScreenManager != nullptr) fScreenManager->ClearBackdrop();
+    // Each game opens its picture-flic files afresh.
+    ClearMediaFileCache();
     // The captions run only in a new game, from the start of their series.
     if (fCaptionText != nullptr) {
         fCaptionText->ResetTimers();

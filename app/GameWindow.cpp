@@ -6,6 +6,17 @@
 #include "media/ElementGroup.h"
 #include "screens/ScreenEvent.h"
 
+GameWindowClassParams::GameWindowClassParams(const SafeString& className) : AppWindowClass(className) {
+    // The icon is the main window's: "APPICON" when the program has one.
+    fClass.cursor = 0;
+    fClass.style = kStyle;
+    fClass.background = kBackground;
+}
+
+void GameWindow::GetClassParams(const SafeString& className, WindowClassParams& params) {
+    params = GameWindowClassParams(className);
+}
+
 GameWindow::GameWindow(Application& application, kestro::host::Display& display)
     : fApplication(application), fDisplay(display) {
     SetPointerSource([this] { return fLastPointer; });

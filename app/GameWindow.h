@@ -18,6 +18,18 @@
 
 class Application;
 
+// The game window's class: the main window's, with no cursor of its own (the
+// game draws its pointer), the program's "APPICON" or else the system's
+// application icon, byte-aligned with its own device context and double
+// clicks reported, and the window-frame colour behind it.
+class GameWindowClassParams : public AppWindowClass {
+public:
+    static constexpr uint32_t kStyle = 0x2028;
+    static constexpr uintptr_t kBackground = 7;
+
+    explicit GameWindowClassParams(const SafeString& className);
+};
+
 class GameWindow : public MainWindowBase {
 public:
     GameWindow(Application& application, kestro::host::Display& display);
@@ -33,6 +45,7 @@ public:
     void OnRButtonDown(HWND window, bool isDouble, int32_t x, int32_t y, uint32_t keys) override;
     void OnPaint(HWND window) override;
     int32_t OnQueryEndSession(HWND) override { return 1; }
+    void GetClassParams(const SafeString& className, WindowClassParams& params) override;
 
 private:
     // The window's point in game coordinates.

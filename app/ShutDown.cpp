@@ -12,6 +12,8 @@
 #include "host/FileSystem.h"
 #include "host/Host.h"
 #include "host/gdi/DeviceContext.h"
+#include "media/MediaFileCache.h"
+#include "media/MovieCache.h"
 #include "media/TextListBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
@@ -115,6 +117,9 @@ void Application::ReleaseStoredStatics() {
     PhoneResetKeptState();
     PhoneReleaseTones();
     PhoneReleaseFont();
+    // The shared movies and media files go before the media service does.
+    TheMovieCache().ReleaseUnused();
+    ClearMediaFileCache();
 }
 
 void Application::EndLiveObjects() {

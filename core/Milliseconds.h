@@ -148,6 +148,8 @@ public:
     static bool LessOrEqual(const ScaledTime& a, const ScaledTime& b);
     static bool GreaterOrEqual(const ScaledTime& a, const ScaledTime& b) { return LessOrEqual(b, a); }
     static bool Equal(const ScaledTime& a, const ScaledTime& b);
+    // The earlier of the two, compared across scales; a when they are equal.
+    static ScaledTime Min(const ScaledTime& a, const ScaledTime& b) { return Less(b, a) ? b : a; }
     static bool NotEqual(const ScaledTime& a, const ScaledTime& b) { return !Equal(a, b); }
     friend bool operator<(const ScaledTime& a, const ScaledTime& b) { return Less(a, b); }
     friend bool operator>(const ScaledTime& a, const ScaledTime& b) { return Less(b, a); }

@@ -160,6 +160,14 @@ public:
     Rect& Assign(const Rect& other);
     Rect& operator=(const Rect& other);
     Rect& ClearEdges();
+    // The four edges as given, not put in order.
+    Rect& Set(int32_t l, int32_t t, int32_t r, int32_t b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+        return *this;
+    }
 
     Rect& Offset(const Point& d);
     // The same size with the top-left corner at p.

@@ -1,7 +1,11 @@
 #include "media/AssetPlaying.h"
 
+#include <string>
+#include <string_view>
+
 #include "content/AssetFormat.h"
 #include "content/KVAssetRef.h"
+#include "media/DisplayElement.h"
 #include "media/TextElement.h"
 #include "platform/FileAccess.h"
 
@@ -71,6 +75,7 @@ SafeString& TextOfFormat(SafeString& text, uint32_t format, AssetPlayers& player
     AssetRect rect;
     if (format == AssetFormat::kStringColor || (format == AssetFormat::kText && asset.GetKind() == 4)) {
         asset.GetTextContent(text, color, rect);
+        text = NormalizeAssetText(text, 1);
     } else if (format == AssetFormat::kText && asset.GetKind() == 1) {
         text = players.ReadTextFile(asset, flag);
     }
@@ -88,6 +93,59 @@ bool MediaLocator::TryLocateAlt(const MediaSettings& settings, const KVAssetRef*
                                 uint32_t* first, uint32_t* second) {
     return Locate(true, settings, asset, path, first, second);
 }
+
+bool MediaLocator::TryLocateByName(const MediaSettings& settings, const KVAssetRef* asset, Path& path,
+                                   uint32_t* first, uint32_t* second) {
+    path = Path();
+    if (first != nullptr) *first = 0;
+    if (second != nullptr) *second = 0;
+    if (asset == nullptr) return false;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    const SafeString name = asset->GetFileName(&start, &end);
+    SafeString root;
+    root.AssignLeft(settings.fDiscRoot, kMaxRoot);
+    const SafeString* const folders[] = {&settings.fBaseFolder, &root};
+    for (const SafeString* folder : folders) {
+        Path found;
+        if (folder->IsEmpty() || !Join(*folder, name, found) || !FileExists(found)) continue;
+        path = found;
+        if (first != nullptr) *first = start;
+        if (second != nullptr) *second = end;
+        return true;
+    }
+    return false;
+}
+
+SafeString NormalizeAssetText(const String& text, int32_t mode) {
+    const std::string_view in(text.IsEmpty() ? "" : text.Text());
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '\t') {
+            out.append(4, ' ');
+        } else if (c == '\r' && mode == 1) {
+            const bool besideFeed = (i > 0 && in[i - 1] == '\n') || (i + 1 < in.size() && in[i + 1] == '\n');
+            if (!besideFeed) out.push_back('\n');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return SafeString(out.c_str());
+}
+
+SafeString SoundCaptionText(int32_t assetId) {
+    switch (assetId) {
+        case 52289:
+        case 67043: return SafeString("(Phone ringing)");
+        case 58626: return SafeString("(Cell phone ringing)");
+        case 75407: return SafeString("(Knocking)");
+        default: return SafeString();
+    }
+}
+
+bool HasSoundCaption(int32_t assetId) { return !SoundCaptionText(assetId).IsEmpty(); }
 
 SafeString ChosenAssetFile(const MediaSettings& settings, const KVAssetRef& asset) {
     const bool onThisDisc = asset.HasLanguage(settings.fDiscNumber) && !asset.HasCommonVersion();
@@ -135,7 +193,8 @@ DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, 
         break;
     case AssetFormat::kPicFlic:
         element = players.BuildPictureSequence(*asset);
-        built = kBuiltAnimation;
+        // A flic of one picture is built as a still.
+        built = element != nullptr && !element->HasTimeLine() ? kBuiltPicture : kBuiltAnimation;
         break;
     case AssetFormat::kPict:
         element = players.BuildPaintedFill(*asset);

@@ -24,6 +24,13 @@ struct MediaSettings {
     SafeString fDiscName;       // its volume name
     SafeString fDiscRoot;       // that disc's root folder
     SafeString fBaseFolder;     // the installation folder
+
+    int32_t CurrentDisc() const { return fDiscNumber; }
+    // Where the media lie in location mode 2: the installation folder.
+    SafeString& MediaFolder(SafeString& folder) const {
+        folder = fBaseFolder;
+        return folder;
+    }
 };
 
 // The asset's file for the disc in the drive: the one for that disc when the
@@ -80,6 +87,16 @@ DisplayElement* PlayAssetSimple(const MediaSettings& settings, AssetPlayers& pla
 SafeString& GetAssetText(SafeString& text, const MediaSettings& settings, AssetPlayers& players,
                          const KVAssetRef* asset, int32_t flag);
 
+// The text as it is shown: every tab becomes four spaces; with mode 1 a
+// carriage return next to a line feed is dropped and any other becomes a line
+// feed. Mode 0 changes only the tabs.
+SafeString NormalizeAssetText(const String& text, int32_t mode);
+
+// The caption that stands for a ringing or knocking sound of the asset, or
+// the empty text for an asset without one.
+SafeString SoundCaptionText(int32_t assetId);
+bool HasSoundCaption(int32_t assetId);
+
 // Where an asset's media file lies: in the installation folder or on the game
 // disc in the drive, decided by the location mode and the top bytes of the
 // asset's two location words (fNameAndLocales the first, fTriggersAndLocales
@@ -98,6 +115,10 @@ public:
     // The other of the two ways, in each case.
     static bool TryLocateAlt(const MediaSettings& settings, const KVAssetRef* asset, Path& path,
                              uint32_t* first = nullptr, uint32_t* second = nullptr);
+    // The third way: the asset's file name under the installation folder,
+    // else under the disc root, whichever holds the file.
+    static bool TryLocateByName(const MediaSettings& settings, const KVAssetRef* asset, Path& path,
+                                uint32_t* first = nullptr, uint32_t* second = nullptr);
 
     // The longest disc root taken, in characters.
     static constexpr uint32_t kMaxRoot = 260;

@@ -44,9 +44,16 @@ bool PictureSequenceElement::OpenRange(const String& path, uint32_t first, uint3
     if (first > kLargest || (last > kLargest && last != std::numeric_limits<uint32_t>::max())) return false;
     PicFlicFile file;
     if (!file.Reopen(Path(path), FileAccess::kRead)) return false;
+    const bool read = Load(file, first, last);
+    file.Close();
+    return read;
+}
+
+bool PictureSequenceElement::Load(PicFlicFile& file, uint32_t first, uint32_t last) {
+    constexpr uint32_t kLargest = uint32_t(std::numeric_limits<int32_t>::max());
+    if (first > kLargest || (last > kLargest && last != std::numeric_limits<uint32_t>::max())) return false;
     PictureSequence pictures;
     const bool read = file.ReadFrames(pictures, int32_t(first), int32_t(last));
-    file.Close();
     const bool plain = fPaint.Equals(Paint());
     for (size_t i = 0; i < pictures.pictures.size(); ++i) {
         Surface* picture = pictures.pictures[i].GetSurface();

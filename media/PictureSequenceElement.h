@@ -15,6 +15,8 @@
 #include "core/Paint.h"
 #include "media/StageElement.h"
 
+class PicFlicFile;
+
 class PictureSequenceElement : public StageElement {
 public:
     explicit PictureSequenceElement(const Paint& paint = Paint());
@@ -27,6 +29,8 @@ public:
     // Pictures first..last, last 0xFFFFFFFF meaning the last picture. False,
     // adding nothing, for a file that cannot be read or a range outside it.
     bool OpenRange(const String& path, uint32_t first, uint32_t last) override;
+    // As OpenRange, from a file already open for reading; the file stays open.
+    bool Load(PicFlicFile& file, uint32_t first, uint32_t last);
     // Deletes every child, then closes as any group does.
     void Close() override;
 

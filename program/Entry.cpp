@@ -37,8 +37,11 @@ constexpr const char* kProgramModuleName = "KestroProgram.dll";
 // What a run does between start-up and the game loop; false ends the program
 // with a failure.
 using BeforeLoop = std::function<bool(Application&)>;
+// What a run sets up on the application before it starts.
+using BeforeStart = std::function<void(Application&)>;
 
-int RunApplication(Host& host, bool waitForEvents, const BeforeLoop& beforeLoop = {}) {
+int RunApplication(Host& host, bool waitForEvents, const BeforeLoop& beforeLoop = {},
+                   const BeforeStart& beforeStart = {}) {
     FfmpegMediaService media;
     UseMediaService(&media);
     // Movies open by their game paths through the host's decoder and are
@@ -66,6 +69,7 @@ int RunApplication(Host& host, bool waitForEvents, const BeforeLoop& beforeLoop 
         UseContentMaintenance(application);
         application.SetPreferencesFactory([] { return std::make_unique<PlayerPreferences>(); });
         application.SetGameSession(std::make_unique<GameLogicSession>(application));
+        if (beforeStart) beforeStart(application);
         if (!beforeLoop) {
             exitCode = application.RunProgram(record);
         } else {
@@ -197,14 +201,24 @@ int KestroMain(int argc, char** argv) {
             host->Script().SetQuitWhenEmpty(true);
             exitCode = RunApplication(*host, false);
         } else {
-            exitCode = RunApplication(*host, false, [&](Application& application) {
-                ScriptPlayer player(application, *host, shots);
-                const bool played = player.Play(steps, &error);
-                // The loop then ends on the quit that the used-up script gives.
-                host->Script().SetQuitWhenEmpty(true);
-                if (!played) std::fprintf(stderr, "kestro: %s: %s\n", script.c_str(), error.c_str());
-                return played;
-            });
+            // The script starts with start-up: the intro movies take its
+            // first steps.
+            std::optional<ScriptPlayer> player;
+            const auto beforeStart = [&](Application& application) {
+                player.emplace(application, *host, shots);
+                player->Begin(steps);
+                application.SetModalWait([&player](uint32_t milliseconds) { player->ModalWait(milliseconds); });
+            };
+            exitCode = RunApplication(
+                *host, false,
+                [&](Application&) {
+                    const bool played = player->Play(steps, &error);
+                    // The loop then ends on the quit that the used-up script gives.
+                    host->Script().SetQuitWhenEmpty(true);
+                    if (!played) std::fprintf(stderr, "kestro: %s: %s\n", script.c_str(), error.c_str());
+                    return played;
+                },
+                beforeStart);
         }
         ReportBoxes(*host);
         return exitCode;

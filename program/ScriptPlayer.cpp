@@ -63,26 +63,61 @@ void ScriptPlayer::Input(const InputStep& step) {
     }
 }
 
+bool ScriptPlayer::Shot(const InputStep& step, std::string* error) {
+    const std::filesystem::path file = fShots / (step.name + ".png");
+    std::string why;
+    if (fHost.Screen().SavePng(file, &why)) return true;
+    if (error != nullptr) *error = "line " + std::to_string(step.line) + ": " + why;
+    return false;
+}
+
+void ScriptPlayer::ModalWait(uint32_t milliseconds) {
+    while (fSteps != nullptr && fNext < fSteps->size() && fModalError.empty()) {
+        const InputStep& step = (*fSteps)[fNext];
+        if (step.kind == InputStep::Kind::Wait) {
+            const uint32_t slice = std::min(step.milliseconds - fWaited, milliseconds);
+            fHost.Advance(slice);
+            fWaited += slice;
+            if (fWaited >= step.milliseconds) {
+                ++fNext;
+                fWaited = 0;
+            }
+            return;
+        }
+        if (step.kind == InputStep::Kind::Shot) {
+            Shot(step, &fModalError);
+        } else {
+            Input(step);
+        }
+        ++fNext;
+    }
+    fHost.Advance(milliseconds);
+}
+
 bool ScriptPlayer::Play(const std::vector<InputStep>& steps, std::string* error) {
+    if (!fModalError.empty()) {
+        if (error != nullptr) *error = fModalError;
+        return false;
+    }
+    // Start-up may have played the first steps of these.
+    const size_t first = fSteps == &steps ? fNext : 0;
+    uint32_t waited = fSteps == &steps ? fWaited : 0;
     Settle();
-    for (const InputStep& step : steps) {
+    for (size_t index = first; index < steps.size(); ++index) {
+        const InputStep& step = steps[index];
         if (fEnded) break;
         if (step.kind == InputStep::Kind::Wait) {
-            for (uint32_t left = step.milliseconds; left > 0 && !fEnded;) {
+            for (uint32_t left = step.milliseconds - waited; left > 0 && !fEnded;) {
                 const uint32_t slice = std::min(left, kSliceMs);
                 fHost.Advance(slice);
                 left -= slice;
                 Pass();
             }
+            waited = 0;
             Settle();
         } else if (step.kind == InputStep::Kind::Shot) {
             Settle();
-            const std::filesystem::path file = fShots / (step.name + ".png");
-            std::string why;
-            if (!fHost.Screen().SavePng(file, &why)) {
-                if (error != nullptr) *error = "line " + std::to_string(step.line) + ": " + why;
-                return false;
-            }
+            if (!Shot(step, error)) return false;
         } else {
             Input(step);
             Settle();

@@ -8,6 +8,10 @@
 // (2) A wait moves the manual clock in slices of at most kSliceMs, one pass
 //     after each, so timers fall due in order.
 // (3) Once the program has taken a quit, later steps are skipped.
+// (4) While start-up waits in a modal loop (the intro movies), ModalWait plays
+//     the steps in its place: input goes to the host, a wait moves the clock
+//     by at most what the loop waits for, and no pass runs. Play then goes on
+//     from the step (and the part of a wait) where start-up left the script.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,8 +34,13 @@ public:
     ScriptPlayer(Application& application, kestro::host::HeadlessHost& host, std::filesystem::path shots)
         : fApplication(application), fHost(host), fShots(std::move(shots)) {}
 
-    // Plays every step; false, with *error, when a shot cannot be written.
+    // Plays every step not yet played; false, with *error, when a shot cannot
+    // be written.
     bool Play(const std::vector<kestro::host::InputStep>& steps, std::string* error);
+    // The steps that ModalWait plays from; they must outlive the player.
+    void Begin(const std::vector<kestro::host::InputStep>& steps) { fSteps = &steps; }
+    // Plays steps as (4) says, or moves the clock once the script is used up.
+    void ModalWait(uint32_t milliseconds);
     // Runs passes as (1) says.
     void Settle();
     // Whether the program has taken its quit.
@@ -40,6 +49,7 @@ public:
 private:
     void Pass();
     void Input(const kestro::host::InputStep& step);
+    bool Shot(const kestro::host::InputStep& step, std::string* error);
 
     Application& fApplication;
     kestro::host::HeadlessHost& fHost;
@@ -48,4 +58,9 @@ private:
     int32_t fY = 0;
     bool fButtonDown = false;
     bool fEnded = false;
+    const std::vector<kestro::host::InputStep>* fSteps = nullptr;
+    // The next step to play, and how much of it (a wait) is played.
+    size_t fNext = 0;
+    uint32_t fWaited = 0;
+    std::string fModalError;
 };

@@ -6,6 +6,8 @@
 #include "content/KVAssetRefList.h"
 #include "media/AssetPlaying.h"
 #include "media/DisplayElement.h"
+#include "media/MovieCache.h"
+#include "media/MovieElement.h"
 #include "media/TextElement.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -87,8 +89,14 @@ void ClipObject::Stop(ScreenEvent& event, EventQueue& queue)
 void ClipObject::DeleteElement()
 {
     if (fElement == nullptr) return;
-    if (fElement->IsPlaying()) fElement->Stop();
-    delete fElement;
+    // A movie shared by the assets of its file stays with the cache.
+    auto* const movie = dynamic_cast<MovieElement*>(fElement);
+    if (movie != nullptr && TheMovieCache().Contains(movie)) {
+        TheMovieCache().Release(movie);
+    } else {
+        if (fElement->IsPlaying()) fElement->Stop();
+        delete fElement;
+    }
     fElement = nullptr;
 }
 

@@ -81,6 +81,11 @@ public:
     static bool OrderGreater(const RuntimeObject& a, const RuntimeObject& b) { return a.LayerKey() > b.LayerKey(); }
 
     CNeoPersist* Definition() const { return GetDefinition(); }
+    // The definition of the other object; null without one.
+    static CNeoPersist* DefinitionFor(const RuntimeObject* object)
+    {
+        return object != nullptr ? object->GetDefinition() : nullptr;
+    }
     bool IsShown() const { return fShown != 0; }
     bool IsActivated() const { return fActivated != 0; }
     bool IsSuspended() const { return fSuspended != 0; }

@@ -34,6 +34,8 @@ public:
     ObjectList* KindList(int32_t kind);
     // The first object of a kind, or null.
     RuntimeObject* FirstOfKind(int32_t kind);
+    // Whether any object of the kind (0 to 38, as KindList takes it) is live.
+    bool HasKind(int32_t kind) { return FirstOfKind(kind) != nullptr; }
     // A copy of a kind's list, for walks that post.
     std::vector<RuntimeObject*> Snapshot(int32_t kind);
 

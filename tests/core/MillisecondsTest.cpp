@@ -496,4 +496,13 @@ TEST_F(TimeSpanTest, EqualityAndAssignmentCoverAllFields) {
     EXPECT_TRUE(copy == running);
 }
 
+TEST(ScaledTimeTest, MinComparesAcrossScales) {
+    const ScaledTime half(600, 300);     // 500 ms
+    const ScaledTime longer(1000, 700);  // 700 ms
+    EXPECT_EQ(ScaledTime::Min(half, longer).Scale(), 600u);
+    EXPECT_EQ(ScaledTime::Min(longer, half).Scale(), 600u);
+    const ScaledTime same(1000, 500);
+    EXPECT_EQ(ScaledTime::Min(same, half).Scale(), 1000u);
+}
+
 }  // namespace

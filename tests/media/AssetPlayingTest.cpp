@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/KVAssetRef.h"
+#include "media/StageElement.h"
 #include "media/TextElement.h"
 #include "tests/core/FakeCoreEnvironment.h"
 #include "tests/media/MediaFixtures.h"
@@ -155,7 +156,11 @@ public:
     void ServiceAssetPlayers() override { calls.push_back("service"); }
     SoundVolume MusicVolume() override { return music; }
     DisplayElement* BuildFill(const KVAssetRef&) override { return Built("fill"); }
-    DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return Built("sequence"); }
+    // A sequence has a time line, as a flic of more than one picture does.
+    DisplayElement* BuildPictureSequence(const KVAssetRef&) override {
+        calls.push_back("sequence");
+        return fail ? nullptr : new StageElement();
+    }
     DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return Built("painted"); }
     DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime& start, const ScaledTime& end, bool* loop,
                                int32_t* movieResult) override {

@@ -106,3 +106,21 @@ TEST(RuntimeObjectTableTest, ContainsForgetsAnObjectOnceItIsReleased)
 }
 
 }  // namespace
+
+namespace KESTRO_UNITY_ID {
+
+TEST(RuntimeObjectTableTest, HasAKindOnlyWhileOneOfItsObjectsIsLive)
+{
+    RuntimeWorld world;
+    EXPECT_FALSE(world.fTable.HasKind(kNavKind));
+    RuntimeObject* const nav = world.Live(kNavKind, 1);
+    EXPECT_TRUE(world.fTable.HasKind(kNavKind));
+    EXPECT_FALSE(world.fTable.HasKind(kMainMenuKind));
+    EXPECT_EQ(RuntimeObject::DefinitionFor(nav), nav->Definition());
+    EXPECT_EQ(RuntimeObject::DefinitionFor(nullptr), nullptr);
+    world.fTable.Remove(nav);
+    EXPECT_FALSE(world.fTable.HasKind(kNavKind));
+    world.fTable.Add(nav);
+}
+
+}  // namespace
