@@ -18,6 +18,7 @@
 #include "runtime/AddressPages.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/DialogGraphics.h"
+#include "runtime/GameControl.h"
 #include "runtime/HintState.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
@@ -115,6 +116,7 @@ void Application::ReleaseStoredStatics() {
     PhoneResetKeptState();
     PhoneReleaseTones();
     PhoneReleaseFont();
+    if (fSession != nullptr) fSession->ReleaseStoredStatics();
 }
 
 void Application::EndLiveObjects() {
