@@ -488,10 +488,11 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                      : Text(variable->GetTypeName()) + " " +
                                            (isText ? Text(text) : std::to_string(value))));
         }
-        // The callout list's variables have fixed ids below the ones the
-        // store hands out, so they come first; the player's preferences as
-        // the script keeps them come last.
+        // The flow list's and the callout list's variables have fixed ids
+        // below the ones the store hands out, so they come first; the
+        // player's preferences as the script keeps them come last.
         EXPECT_THAT(variables, ::testing::ElementsAre(
+                                   "FlowDraw Integer 5", "FlowRange Integer 0", "FlowFadeBack Boolean 1",
                                    "CalloutDraw Integer 5", "CalloutRange Integer 0", "CalloutListed Integer 0",
                                    "CalloutSwapped Integer 0", "CalloutNode Integer 2",
                                    "CalloutNode2Condition Boolean 1", "CalloutNode2Count Integer 3",
