@@ -20,6 +20,7 @@
 #include "runtime/AddressPages.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/DialogGraphics.h"
+#include "runtime/GameControl.h"
 #include "runtime/HintState.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
@@ -117,6 +118,7 @@ void Application::ReleaseStoredStatics() {
     PhoneResetKeptState();
     PhoneReleaseTones();
     PhoneReleaseFont();
+    if (fSession != nullptr) fSession->ReleaseStoredStatics();
     // The shared movies and media files go before the media service does.
     TheMovieCache().ReleaseUnused();
     ClearMediaFileCache();

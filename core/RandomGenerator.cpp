@@ -1,12 +1,37 @@
 #include "core/RandomGenerator.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/Milliseconds.h"
 
+// --- ProgramSeeds ---
+
+namespace {
+
+std::optional<uint32_t>& InjectedSeed() {
+    static std::optional<uint32_t> seed;
+    return seed;
+}
+
+}  // namespace
+
+uint32_t ProgramSeeds::Next() {
+    std::optional<uint32_t>& injected = InjectedSeed();
+    if (!injected.has_value()) return RandomSeed::ClockNow();
+    const uint32_t seed = *injected;
+    RandomSeed sequence(seed);
+    injected = sequence.Step();
+    return seed;
+}
+
+void ProgramSeeds::Inject(uint32_t seed) { InjectedSeed() = seed; }
+
+void ProgramSeeds::UseClock() { InjectedSeed().reset(); }
+
 // --- RandomSeed ---
 
-RandomSeed::RandomSeed() : fSeed(ClockNow()) {}
+RandomSeed::RandomSeed() : fSeed(ProgramSeeds::Next()) {}
 
 RandomSeed::RandomSeed(uint32_t seed) : fSeed(seed) {}
 

@@ -4,8 +4,22 @@
 
 #include "core/EmptyBase.h"
 
+// Where the program's generators take their seeds when built without one: the
+// millisecond clock, or, once a seed is injected, the sequence that starts at
+// it (each generator built takes the next seed of it), so that the draws of a
+// run can be told in advance.
+class ProgramSeeds {
+public:
+    // The seed for the next generator built without one.
+    static uint32_t Next();
+    // Seeds every later generator from the sequence that starts at seed.
+    static void Inject(uint32_t seed);
+    // Seeds every later generator from the clock again.
+    static void UseClock();
+};
+
 // A linear congruential sequence of 32-bit seeds (seed x 1103515245 + 12345,
-// modulo 2^32), seeded from the millisecond clock unless given a seed.
+// modulo 2^32), seeded from the program's seeds unless given a seed.
 class RandomSeed : public EmptyBase {
 public:
     RandomSeed();
@@ -26,8 +40,9 @@ protected:
 };
 
 // Whole numbers drawn from the closed range low..high. The bounds are swapped
-// when given the wrong way round. Generators built within the same millisecond
-// with the same bounds draw the same numbers.
+// when given the wrong way round, so every range holds at least one number.
+// Without an injected seed, generators built within the same millisecond with
+// the same bounds draw the same numbers.
 class RandomGenerator : public RandomSeed {
 public:
     RandomGenerator(int32_t low, int32_t high);

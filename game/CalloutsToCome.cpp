@@ -8,8 +8,6 @@ namespace callouts {
 
 void AddrSelPDA(KVAction*, EventQueue*) {}
 void AddrSelected(KVAction*, EventQueue*) {}
-void BibleFlip(KVAction*, EventQueue*) {}
-void BibleInit(KVAction*, EventQueue*) {}
 void CreateAddrList(KVAction*, EventQueue*) {}
 void DeselectInv(KVAction*, EventQueue*) {}
 void DispEvIcons(KVAction*, EventQueue*) {}
@@ -25,7 +23,6 @@ void EnableAllNotes(KVAction*, EventQueue*) {}
 void EnableKitIcon(KVAction*, EventQueue*) {}
 void EnablePDANote(KVAction*, EventQueue*) {}
 void EvKitIconClick(KVAction*, EventQueue*) {}
-void FadeBack(KVAction*, EventQueue*) {}
 void ForwardObject(KVAction*, EventQueue*) {}
 void GetCurrEmail(KVAction*, EventQueue*) {}
 void GetPlayBones(KVAction*, EventQueue*) {}
@@ -71,7 +68,6 @@ void SmAttack(KVAction*, EventQueue*) {}
 void SmGoonShoots(KVAction*, EventQueue*) {}
 void SmIsQuelShot1(KVAction*, EventQueue*) {}
 void SmolGoonShot1(KVAction*, EventQueue*) {}
-void StartVideoText(KVAction*, EventQueue*) {}
 void SuicideNote(KVAction*, EventQueue*) {}
 void TakePhoto(KVAction*, EventQueue*) {}
 

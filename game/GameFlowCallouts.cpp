@@ -6,6 +6,7 @@
 #include <array>
 
 #include "content/KVVariable.h"
+#include "gadgets/BookViewer.h"
 #include "game/CalloutArguments.h"
 #include "game/Callouts.h"
 #include "runtime/CaptionText.h"
@@ -83,6 +84,16 @@ void IsoChamberStat(KVAction* action, EventQueue* queue) {
         variables[index] = held[index].Get();
     }
     IsoChamberStatBody(variables, *queue, action);
+}
+
+void BibleInit(KVAction* action, EventQueue* queue) {
+    if (action == nullptr) return;
+    BookViewer::Open(*queue);
+}
+
+void BibleFlip(KVAction* action, EventQueue* queue) {
+    if (action == nullptr) return;
+    BookViewer::Flip(DatumArgument(*action, 0), *queue);
 }
 
 void RollHdCredits(KVAction* action, EventQueue* queue) {

@@ -2,6 +2,7 @@
 #include "game/GameLogicSession.h"
 
 #include "app/Application.h"
+#include "gadgets/BookViewer.h"
 #include "game/GameStateCapture.h"
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGames.h"
@@ -25,3 +26,10 @@ bool GameLogicSession::LoadGameFile(const Path& path, EventQueue& queue) {
 }
 
 void GameLogicSession::PlaySavedSequence(EventQueue&) { PlayInterfaceSequence(kSavedSequence); }
+
+void GameLogicSession::LayoutClosed(int32_t layoutId)
+{
+    if (layoutId == BookViewer::kBookLayout) BookViewer::Close();
+}
+
+void GameLogicSession::ReleaseStoredStatics() { BookViewer::Close(); }

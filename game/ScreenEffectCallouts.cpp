@@ -1,6 +1,6 @@
-// The screen effect and media callouts: the fade to black, an asset played
-// at a point, the jump-cut pause, stopping timers, environment sounds and
-// playing assets, and the page-turn sound.
+// The screen effect and media callouts: the fade to black and back, an asset
+// played at a point, the text shown with a video, the jump-cut pause, stopping
+// timers, environment sounds and playing assets, and the page-turn sound.
 
 #include <optional>
 
@@ -9,6 +9,7 @@
 #include "game/CalloutArguments.h"
 #include "game/Callouts.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/CalloutServices.h"
 #include "runtime/FadeCallouts.h"
 #include "runtime/InterfaceCalloutBodies.h"
 #include "runtime/RuntimeContext.h"
@@ -23,6 +24,14 @@ void FadeToBlack(KVAction* action, EventQueue*) {
     ::FadeToBlack(EventParamArgument(*action, 0), action);
 }
 
+void FadeBack(KVAction* action, EventQueue* queue) {
+    if (action == nullptr) return;
+    const ObjectRef<KVVariable> shown = VariableArgument(*action, 0);
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    if (shown.IsNull() || table == nullptr) return;
+    table->SetItemsShown(shown->GetBoolean() != 0, *queue);
+}
+
 void PlayAssetAt(KVAction* action, EventQueue* queue) {
     if (action == nullptr) return;
     const ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(DatumArgument(*action, 0));
@@ -33,6 +42,21 @@ void PlayAssetAt(KVAction* action, EventQueue* queue) {
     const ActionHooks& hooks = CurrentActionHooks();
     if (!hooks.fMakeAssetPlayer) return;
     if (RuntimeObject* const player = hooks.fMakeAssetPlayer(*asset.Get(), false, point)) queue->PostAttach(player);
+}
+
+void StartVideoText(KVAction* action, EventQueue* queue) {
+    if (action == nullptr) return;
+    const ObjectRef<KVVariable> first = VariableArgument(*action, 1);
+    const ObjectRef<KVVariable> second = VariableArgument(*action, 2);
+    const ObjectRef<KVVariable> flag = VariableArgument(*action, 3);
+    if (first.IsNull() || second.IsNull() || flag.IsNull()) return;
+    int32_t firstValue = first->GetInteger();
+    int32_t secondValue = second->GetInteger();
+    if (const auto& run = CurrentCalloutServices().fRunVideoText) {
+        run(DatumArgument(*action, 0), firstValue, secondValue, flag->GetBoolean() != 0, *queue);
+    }
+    StoreIntegerIfChanged(*first.Get(), firstValue);
+    StoreIntegerIfChanged(*second.Get(), secondValue);
 }
 
 // The script hands the jump cut two Boolean variables; nothing depends on

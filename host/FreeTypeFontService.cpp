@@ -410,6 +410,9 @@ std::string FreeTypeFontService::MapFaceName(const std::string& faceName) {
         // The captions' typewriter face: no font file carries it, a machine
         // font stands in.
         {"Typist", "Liberation Mono"},
+        // The journal's and the notes' handwriting: a free serif face of ours
+        // stands in under that name.
+        {"BreviltHand", "DejaVu Serif"},
     };
     if (faceName.empty()) return kDefaultFace;
     for (const auto& [windows, here] : kWindowsFaces) {

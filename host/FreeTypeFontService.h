@@ -10,11 +10,13 @@ namespace kestro::host {
 // Fonts through FreeType, found by face name through fontconfig, measured at 96
 // pixels per inch, ascent and descent from the face's OS/2 "win" values.
 //
-// The game's face names stand for metric-compatible faces: "Arial" for
-// "Liberation Sans", "Courier New" for "Liberation Mono", "Times New Roman" for
-// "Liberation Serif", and the captions' "Typist" for "Liberation Mono"; the
-// empty name and the QuickDraw fonts give "Liberation Sans". The stock system font is Liberation Sans bold and the fixed system font
-// Liberation Mono, both of cell height 16. A handle reports the family of the
+// The game's face names stand for free faces: "Arial" for "Liberation Sans",
+// "Courier New" for "Liberation Mono", "Times New Roman" for "Liberation
+// Serif" (each metric-compatible), the captions' "Typist" for "Liberation
+// Mono" and the handwriting "BreviltHand" for "DejaVu Serif"; the empty name
+// and the QuickDraw fonts give "Liberation Sans". The stock system font is
+// Liberation Sans bold and the fixed system font Liberation Mono, both of cell
+// height 16. A handle reports the family of the
 // face actually chosen, so "Arial" comes back as "Liberation Sans".
 //
 // Font files added by the program are read by FreeType alone: they are matched
@@ -40,8 +42,8 @@ public:
     std::unique_ptr<FontHandle> CreateStockFont(StockFont font) override;
     std::string QuickDrawFontName(int16_t number) override;
 
-    // The face a Windows face name stands for here: the Liberation face for the
-    // four faces named above (case-blind), the default face for "", and
+    // The face a game face name stands for here: the free face for the five
+    // faces named above (case-blind), the default face for "", and
     // the name itself otherwise.
     static std::string MapFaceName(const std::string& faceName);
 

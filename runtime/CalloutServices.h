@@ -22,6 +22,10 @@ struct CalloutServices {
     std::function<void(const EventParamRef& argument, KVAction* action, EventQueue& queue)> fMSTextEntryKey;
     // A new main menu screen (kind 25); null makes none.
     std::function<RuntimeObject*()> fMakeMainMenu;
+    // Shows the text of the id with the running video; may change the two
+    // values.
+    std::function<void(int32_t textId, int32_t& first, int32_t& second, bool flag, EventQueue& queue)>
+        fRunVideoText;
 };
 
 // The installed services; never null.

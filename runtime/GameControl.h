@@ -72,6 +72,12 @@ public:
     // Before a return to the main menu: the view stage is cleared and the
     // live view stops.
     virtual void StopView() = 0;
+    // The interface layout of the id was taken down: the game's screen that
+    // it served lets go of what it holds.
+    virtual void LayoutClosed(int32_t) {}
+    // Before the stores close: the game logic lets go of every stored object
+    // its own statics hold.
+    virtual void ReleaseStoredStatics() {}
 };
 
 // Whether two paths name one file: the file system finds names without

@@ -13,6 +13,7 @@
 #include "content/KVInterfaceItem.h"
 #include "content/KVVariable.h"
 #include "runtime/CaptionText.h"
+#include "runtime/GameControl.h"
 #include "runtime/InterfaceItem.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -147,6 +148,7 @@ void InterfaceLayoutObject::OnDeactivate(ScreenEvent& event, EventQueue& queue)
         queue.PostDetach(*fMembers.RefAtPosition(p));
     }
     if (table != nullptr) ForEachItem(*table, 0, queue);
+    if (GameSession* const session = CurrentGameSession()) session->LayoutClosed(id);
 }
 
 void RekeyLayoutItem(InterfaceItem& item, uint32_t baseKey)

@@ -4,9 +4,10 @@
 // taking every icon and icon-like object off the screen, scrolling the e-mail
 // headers, ending the scrolling text window and the integer adapter of the
 // e-mail opening operation.
-// (1) Each random draw builds a generator of its own, seeded from the
-//     millisecond clock, and discards it: two draws within one millisecond
-//     over the same range give the same number.
+// (1) Each random draw builds a generator of its own from the program's seeds
+//     (ProgramSeeds) and discards it: without an injected seed, two draws
+//     within one millisecond over the same range give the same number.
+//     Bounds given the wrong way round are swapped, so no range is empty.
 // (2) A variable is written only when its value changes.
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/RandomGenerator.h"
 #include "tests/core/FakeCoreEnvironment.h"
@@ -146,6 +147,41 @@ TEST_F(RandomTest, ClockGeneratorKeepsItsSeedWhileTheClockReadsZero) {
     generator.SetSeed(0);
     EXPECT_EQ(generator.Next(), 5);
     EXPECT_EQ(generator.Next(), 4);
+}
+
+// --- The program's seeds ---
+
+class ProgramSeedsTest : public RandomTest {
+protected:
+    ~ProgramSeedsTest() override { ProgramSeeds::UseClock(); }
+};
+
+TEST_F(ProgramSeedsTest, AnInjectedSeedStartsTheSequenceThatLaterGeneratorsTakeInTurn) {
+    SetClock(777);
+    ProgramSeeds::Inject(0);
+    RandomGenerator first(0, 9);
+    RandomGenerator second(0, 9);
+    // The first takes the seed 0 itself, the second the next seed, 12345.
+    EXPECT_EQ(first.Next(), 5);
+    RandomGenerator fromNext(0, 9);
+    fromNext.SetSeed(12345);
+    EXPECT_EQ(second.Next(), fromNext.Next());
+
+    // Back on the clock, generators of one millisecond agree again.
+    ProgramSeeds::UseClock();
+    RandomGenerator fromClock(0, 9);
+    RandomGenerator reference(0, 9);
+    reference.SetSeed(777);
+    EXPECT_EQ(fromClock.Next(), reference.Next());
+}
+
+TEST_F(ProgramSeedsTest, InjectingTheSameSeedAgainRepeatsTheDraws) {
+    std::vector<int32_t> runs[2];
+    for (std::vector<int32_t>& run : runs) {
+        ProgramSeeds::Inject(4242);
+        for (int i = 0; i < 4; ++i) run.push_back(RandomGenerator(1, 100).Next());
+    }
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 }  // namespace

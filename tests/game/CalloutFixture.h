@@ -7,6 +7,7 @@
 
 #include "content/KVAction.h"
 #include "content/KVVariable.h"
+#include "gadgets/BookViewer.h"
 #include "game/CalloutTable.h"
 #include "runtime/AddressPages.h"
 #include "runtime/InterfaceLayoutObject.h"
@@ -35,6 +36,7 @@ protected:
         PhoneReleaseBook();
         PhoneResetKeptState();
         ReleaseJournalFont();
+        BookViewer::Close();
         RegisterCurrentInventoryVariable(nullptr);
         ReleaseRegisteredAssets();
         RegisteredAssets() = RegisteredAssetIds();

@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaceCase{"CourierNew", "Courier New", "Liberation Mono"},
                       FaceCase{"TimesNewRoman", "Times New Roman", "Liberation Serif"},
                       FaceCase{"TypistIsAMachineFont", "Typist", "Liberation Mono"},
+                      FaceCase{"HandwritingIsAFreeSerif", "BreviltHand", "DejaVu Serif"},
                       FaceCase{"EmptyIsTheDefault", "", "Liberation Sans"},
                       FaceCase{"LiberationByItsOwnName", "Liberation Serif", "Liberation Serif"},
                       FaceCase{"DejaVuFromTheSystem", "DejaVu Sans", "DejaVu Sans"}),

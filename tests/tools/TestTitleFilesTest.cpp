@@ -488,10 +488,11 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                      : Text(variable->GetTypeName()) + " " +
                                            (isText ? Text(text) : std::to_string(value))));
         }
-        // The callout list's variables have fixed ids below the ones the
-        // store hands out, so they come first; the player's preferences as
-        // the script keeps them come last.
+        // The flow list's and the callout list's variables have fixed ids
+        // below the ones the store hands out, so they come first; the
+        // player's preferences as the script keeps them come last.
         EXPECT_THAT(variables, ::testing::ElementsAre(
+                                   "FlowDraw Integer 5", "FlowRange Integer 0", "FlowFadeBack Boolean 1",
                                    "CalloutDraw Integer 5", "CalloutRange Integer 0", "CalloutListed Integer 0",
                                    "CalloutSwapped Integer 0", "CalloutNode Integer 2",
                                    "CalloutNode2Condition Boolean 1", "CalloutNode2Count Integer 3",
@@ -1449,6 +1450,48 @@ TEST_F(TestTitleFilesTest, TheHarbourMasterOffersTheTideTopicWithItsLineAndClips
         ASSERT_NE(sound, nullptr) << file << ": " << error;
         EXPECT_GE(sound->Duration() * 1000 / sound->TimeScale(), static_cast<int64_t>(end)) << file;
     }
+}
+
+// The book's layout holds its page items and buttons at the book viewer's
+// ids, the pages item lists three text pages, and the flow actions show the
+// book, open and turn it, draw with bounds the wrong way round and fade the
+// items back in.
+TEST_F(TestTitleFilesTest, TheBookAndTheFlowActionsAreAtTheirIds) {
+    WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
+        ObjectRef<KVIFaceLayout> book = FindContent<KVIFaceLayout>(60518, &database);
+        ASSERT_FALSE(book.IsNull());
+        EXPECT_THAT(Ids(book->Items()), ::testing::ElementsAre(80868, 80869, 80870, 80871));
+        ObjectRef<KVInterfaceItem> pages = FindContent<KVInterfaceItem>(80907, &database);
+        ASSERT_FALSE(pages.IsNull());
+        ObjectRef<KVAssetRefList> list =
+            FindContent<KVAssetRefList>(static_cast<int32_t>(pages->GetAssetListId()), &database);
+        ASSERT_FALSE(list.IsNull());
+        std::vector<std::string> texts;
+        for (const ObjectRef<KVAssetRef>& page : Elements<KVAssetRef>(list->Items())) {
+            EXPECT_EQ(page->GetFormat(), AssetFormat::kText);
+            SafeString text;
+            AssetColor colour;
+            AssetRect rect;
+            page->GetTextContent(text, colour, rect);
+            texts.push_back(Text(text));
+        }
+        EXPECT_THAT(texts, ::testing::ElementsAre("The first page.", "The second page.", "The third page."));
+
+        ObjectRef<KVActionList> flow = FindContent<KVActionList>(212, &database);
+        ASSERT_FALSE(flow.IsNull());
+        std::vector<std::string> steps;
+        for (const ObjectRef<KVAction>& action : Elements<KVAction>(flow->Items())) {
+            std::string step = action->GetActionKind() == KVAction::kCallout ? Text(action->GetFunctionName())
+                                                                               : "kind " + std::to_string(action->GetActionKind());
+            for (uint32_t index = 0; index < action->GetArgumentCount(); ++index) {
+                step += " " + std::to_string(action->GetArgument(index).GetData());
+            }
+            steps.push_back(step);
+        }
+        EXPECT_THAT(steps, ::testing::ElementsAre("kind 5", "BibleInit", "BibleFlip 0", "RandGen 214 -1",
+                                                  "RandGenRange 215 9 1", "FadeBack 216"));
+        EXPECT_FALSE(FindContent<KVTrigger>(213, &database).IsNull());
+    });
 }
 
 }  // namespace
