@@ -18,6 +18,7 @@
 #include "runtime/AddressPages.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/DialogGraphics.h"
+#include "runtime/GameControl.h"
 #include "runtime/HintState.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
@@ -103,6 +104,7 @@ void Application::ReleaseStoredStatics() {
     // Every static that holds a stored object, in one step before the stores
     // close: a store's close releases its loaded objects.
     if (fPreferences != nullptr) fPreferences->BindVariable(nullptr);
+    if (fSession != nullptr) fSession->ReleaseHeldObjects();
     TheRegisteredVariables().Release();
     ReleaseOptionsClickSound();
     ClearJournalEntries();

@@ -2,9 +2,11 @@
 #include "game/GameLogicSession.h"
 
 #include "app/Application.h"
+#include "game/BombCountdown.h"
 #include "game/GameStateCapture.h"
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGames.h"
+#include "game/ShootoutSequence.h"
 #include "runtime/InterfaceItemOperations.h"
 
 void GameLogicSession::CaptureGameState(EventQueue& queue)
@@ -25,3 +27,11 @@ bool GameLogicSession::LoadGameFile(const Path& path, EventQueue& queue) {
 }
 
 void GameLogicSession::PlaySavedSequence(EventQueue&) { PlayInterfaceSequence(kSavedSequence); }
+
+void GameLogicSession::ResetForNextGame() { ResetShootout(); }
+
+void GameLogicSession::ReleaseHeldObjects()
+{
+    ReleaseShootout();
+    ReleaseBombCountdown();
+}

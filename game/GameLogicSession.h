@@ -3,7 +3,8 @@
 // The running application's session with the game logic's services: what
 // leaving a game asks of the game layer (capturing the game state, saving
 // into a file, loading one after its check, the game's own save and load
-// screens and the sequence that follows a save) on top of what the
+// screens, the sequence that follows a save, and the scripted sequences'
+// state between games and at shut-down) on top of what the
 // application answers itself.
 
 #include "app/ApplicationSession.h"
@@ -21,4 +22,6 @@ public:
     void OpenLoadScreen(EventQueue& queue) override;
     bool LoadGameFile(const Path& path, EventQueue& queue) override;
     void PlaySavedSequence(EventQueue& queue) override;
+    void ResetForNextGame() override;
+    void ReleaseHeldObjects() override;
 };

@@ -72,6 +72,12 @@ public:
     // Before a return to the main menu: the view stage is cleared and the
     // live view stops.
     virtual void StopView() = 0;
+    // Before a requested game opens: the game logic clears what it kept of
+    // the game before.
+    virtual void ResetForNextGame() {}
+    // At shut-down, before the stores close: the game logic lets go of the
+    // stored objects it holds.
+    virtual void ReleaseHeldObjects() {}
 };
 
 // Whether two paths name one file: the file system finds names without
