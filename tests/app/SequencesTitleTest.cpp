@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,14 @@
 #include "content/KVTrigger.h"
 #include "content/KVVariable.h"
 #include "core/RandomGenerator.h"
+#include "game/GameLogicSession.h"
 #include "game/ShootoutSequence.h"
 #include "game/SuicideNote.h"
 #include "runtime/ClipObject.h"
 #include "runtime/InterfaceItem.h"
 #include "runtime/Triggers.h"
 #include "tests/app/CalloutTitleFixture.h"
+#include "tests/core/SeedSearch.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -37,6 +41,13 @@ constexpr int32_t kNoteActions = 120011;
 
 class SequencesTitleTest : public CalloutTitleFixture {
 protected:
+    // The game logic's session: a game's load clears the shoot-out, and
+    // shut-down lets go of what the sequences hold.
+    void SetUp() override
+    {
+        CalloutTitleFixture::SetUp();
+        fApplication->SetGameSession(std::make_unique<GameLogicSession>(*fApplication));
+    }
     void TearDown() override
     {
         ReleaseShootout();
@@ -70,14 +81,9 @@ protected:
     void NextDrawIs(int32_t low, int32_t high, int32_t wanted)
     {
         const uint32_t now = RandomSeed::ClockNow();
-        for (uint32_t later = 0; later < 10000; ++later) {
-            RandomGenerator generator(low, high);
-            generator.SetSeed(now + later);
-            if (generator.Next() != wanted) continue;
-            fHost->Advance(later);
-            return;
-        }
-        FAIL() << "no seed draws " << wanted;
+        const std::optional<uint32_t> seed = FirstSeedDrawing(now, low, high, wanted);
+        ASSERT_TRUE(seed.has_value()) << "no seed draws " << wanted;
+        fHost->Advance(*seed - now);
     }
 };
 
@@ -98,6 +104,24 @@ TEST_F(SequencesTitleTest, TheShootoutShowsTheGoonsUntilAllAreDown)
     EXPECT_EQ(LiveViewId(), shootout::kAllDownView);
     std::sort(downed.begin(), downed.end());
     EXPECT_EQ(downed, (std::vector<int32_t>{1, 2, 3})) << "each goon was on screen once";
+}
+
+TEST_F(SequencesTitleTest, ANewGameStartsTheGoonsOverFromTheirFirstViews)
+{
+    RunList(kShootoutStartActions);
+    const int32_t goon = CurrentGoon();
+    ASSERT_NE(goon, 0);
+    RunList(kGoonDownActions);
+    ASSERT_NE(CurrentGoon(), goon);
+
+    // The request waits until the live objects of the game left have ended.
+    StartDefaultGame(*fApplication->RunQueue());
+    for (int turn = 0; turn < 20 && CurrentGoon() != 0; ++turn) fApplication->OnIdle();
+    ASSERT_TRUE(fApplication->Database()->IsStateOpen());
+    EXPECT_EQ(CurrentGoon(), 0);
+    RunList(kShootoutStartActions);
+    EXPECT_EQ(LiveViewId(), shootout::GoonView(CurrentGoon(), 0));
+    EXPECT_EQ(CurrentGoon(), goon) << "the goon downed before stands again";
 }
 
 // The bomb's timer runs for three minutes; the display is lined up after

@@ -6,16 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "app/Preferences.h"
 #include "content/KVAssetRef.h"
-#include "core/RandomGenerator.h"
 #include "game/BombCountdown.h"
 #include "game/ShootoutSequence.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/AssetPlayerObject.h"
 #include "tests/core/FakeCoreEnvironment.h"
+#include "tests/core/SeedSearch.h"
 #include "tests/game/CalloutFixture.h"
 
 namespace KESTRO_UNITY_ID {
@@ -54,14 +55,9 @@ protected:
     // wanted.
     void NextDrawIs(int32_t low, int32_t high, int32_t wanted)
     {
-        for (uint32_t seed = 1; seed < 10000; ++seed) {
-            RandomGenerator generator(low, high);
-            generator.SetSeed(seed);
-            if (generator.Next() != wanted) continue;
-            fEnvironment.Manual().SetMicroseconds(uint64_t{seed} * 1000);
-            return;
-        }
-        FAIL() << "no seed draws " << wanted;
+        const std::optional<uint32_t> seed = FirstSeedDrawing(1, low, high, wanted);
+        ASSERT_TRUE(seed.has_value()) << "no seed draws " << wanted;
+        fEnvironment.Manual().SetMicroseconds(uint64_t{*seed} * 1000);
     }
 
     // Takes what was posted off the queue; the objects posted for their
