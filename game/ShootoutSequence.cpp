@@ -138,7 +138,9 @@ void NextShootoutView(EventQueue& queue)
 void RollGoonShot(KVVariable& hit, const KVVariable& stage, int32_t timerId, EventQueue& queue)
 {
     const int32_t reached = stage.GetInteger();
-    const int32_t threshold = reached == 2 ? HitThreshold(1, Difficulty()) : reached == 3 ? HitThreshold(2, Difficulty()) : 0;
+    const int32_t threshold = reached == 2   ? HitThreshold(1, Difficulty())
+                              : reached == 3 ? HitThreshold(2, Difficulty())
+                                             : 0;
     const bool hits = DrawHits(threshold);
     callouts::StoreBooleanIfChanged(hit, hits ? 1 : 0);
     if (!hits) PostTimerStop(timerId, queue);
