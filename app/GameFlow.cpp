@@ -145,6 +145,7 @@ void Application::GameFlowStep() {
 }
 
 bool Application::OpenRequestedGame(const Path& path) {
+    if (fSession != nullptr) fSession->ResetForNextGame();
     // The saved-state store's objects go before it closes; the hints go too.
     ClearHints(fEventQueue);
     fGameStateHolder.Release();

@@ -352,7 +352,6 @@ void KVAssetRef::RewriteFile(uint8_t kind, const SafeString& name, uint32_t star
         AppendMilliseconds(versionStart);
         AppendMilliseconds(versionEnd);
     }
-    MarkChanged();
 }
 
 void KVAssetRef::WriteFileHead(uint8_t kind, const SafeString& name, uint32_t start, uint32_t end)
@@ -369,9 +368,16 @@ void KVAssetRef::WriteFileHead(uint8_t kind, const SafeString& name, uint32_t st
 void KVAssetRef::SetFile(const String& name)
 {
     RewriteFile(1, SafeString(name), 0, 0, false, 0, SafeString(), 0, 0);
+    MarkChanged();
 }
 
 void KVAssetRef::SetFileClip(const String& name, uint32_t start, uint32_t end)
+{
+    RewriteFile(3, SafeString(name), start, end, false, 0, SafeString(), 0, 0);
+    MarkChanged();
+}
+
+void KVAssetRef::SetFileClipInMemory(const String& name, uint32_t start, uint32_t end)
 {
     RewriteFile(3, SafeString(name), start, end, false, 0, SafeString(), 0, 0);
 }
@@ -383,6 +389,7 @@ void KVAssetRef::AddVersion(uint32_t index, const String& name, uint32_t start, 
     const SafeString oldName = IsFileBased() ? GetFileName(&oldStart, &oldEnd) : SafeString();
     const uint8_t kind = IsFileBased() ? GetKind() : 1;
     RewriteFile(kind, oldName, oldStart, oldEnd, true, index, name, start, end);
+    MarkChanged();
 }
 
 void KVAssetRef::RemoveVersions()

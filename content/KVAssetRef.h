@@ -173,6 +173,10 @@ public:
     SafeString FindVersion(int32_t index, uint32_t* start = nullptr, uint32_t* end = nullptr) const;
     void SetFile(const String& name);
     void SetFileClip(const String& name, uint32_t start, uint32_t end);
+    // As SetFileClip, but the asset is not marked changed: for a store the
+    // program only reads, the clip lasts while a reference keeps this copy
+    // loaded and never reaches the file.
+    void SetFileClipInMemory(const String& name, uint32_t start, uint32_t end);
     void AddVersion(uint32_t index, const String& name, uint32_t start, uint32_t end);
     void RemoveVersions();
 

@@ -13,8 +13,6 @@ void DeselectInv(KVAction*, EventQueue*) {}
 void DispEvIcons(KVAction*, EventQueue*) {}
 void DisplayAddrs(KVAction*, EventQueue*) {}
 void DisplayInBox(KVAction*, EventQueue*) {}
-void DoSmolShootout(KVAction*, EventQueue*) {}
-void DrawGunTolve(KVAction*, EventQueue*) {}
 void EmailDelete(KVAction*, EventQueue*) {}
 void EmailFlushMess(KVAction*, EventQueue*) {}
 void EmailInit(KVAction*, EventQueue*) {}
@@ -25,9 +23,6 @@ void EnablePDANote(KVAction*, EventQueue*) {}
 void EvKitIconClick(KVAction*, EventQueue*) {}
 void ForwardObject(KVAction*, EventQueue*) {}
 void GetCurrEmail(KVAction*, EventQueue*) {}
-void GetPlayBones(KVAction*, EventQueue*) {}
-void GetPlayCancer(KVAction*, EventQueue*) {}
-void GetPlayFBIShot(KVAction*, EventQueue*) {}
 void INGClear(KVAction*, EventQueue*) {}
 void INGDestroy(KVAction*, EventQueue*) {}
 void INGDisplayCook(KVAction*, EventQueue*) {}
@@ -35,7 +30,6 @@ void INGInit(KVAction*, EventQueue*) {}
 void INGKeyPressed(KVAction*, EventQueue*) {}
 void INGSearch(KVAction*, EventQueue*) {}
 void InitAddrList(KVAction*, EventQueue*) {}
-void InitSmShootout(KVAction*, EventQueue*) {}
 void MainScroll(KVAction*, EventQueue*) {}
 void MarkEmailRead(KVAction*, EventQueue*) {}
 void MediaDestroy(KVAction*, EventQueue*) {}
@@ -58,17 +52,10 @@ void PhotoForward(KVAction*, EventQueue*) {}
 void PhotoInit(KVAction*, EventQueue*) {}
 void PhotoScroll(KVAction*, EventQueue*) {}
 void PreloadEmIcon(KVAction*, EventQueue*) {}
-void PrepBombTime(KVAction*, EventQueue*) {}
-void QuellmarSleeps(KVAction*, EventQueue*) {}
 void RollOnEvKit(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
 void SelectInv(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}
-void SmAttack(KVAction*, EventQueue*) {}
-void SmGoonShoots(KVAction*, EventQueue*) {}
-void SmIsQuelShot1(KVAction*, EventQueue*) {}
-void SmolGoonShot1(KVAction*, EventQueue*) {}
-void SuicideNote(KVAction*, EventQueue*) {}
 void TakePhoto(KVAction*, EventQueue*) {}
 
 }  // namespace callouts

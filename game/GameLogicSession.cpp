@@ -3,9 +3,11 @@
 
 #include "app/Application.h"
 #include "gadgets/BookViewer.h"
+#include "game/BombCountdown.h"
 #include "game/GameStateCapture.h"
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGames.h"
+#include "game/ShootoutSequence.h"
 #include "runtime/InterfaceItemOperations.h"
 
 void GameLogicSession::CaptureGameState(EventQueue& queue)
@@ -32,4 +34,11 @@ void GameLogicSession::LayoutClosed(int32_t layoutId)
     if (layoutId == BookViewer::kBookLayout) BookViewer::Close();
 }
 
-void GameLogicSession::ReleaseStoredStatics() { BookViewer::Close(); }
+void GameLogicSession::ResetForNextGame() { ResetShootout(); }
+
+void GameLogicSession::ReleaseStoredStatics()
+{
+    BookViewer::Close();
+    ReleaseShootout();
+    ReleaseBombCountdown();
+}

@@ -3,9 +3,10 @@
 // The running application's session with the game logic's services: what
 // leaving a game asks of the game layer (capturing the game state, saving
 // into a file, loading one after its check, the game's own save and load
-// screens and the sequence that follows a save), the closing of the game's
-// screens with their layouts and the release of what the game's statics hold,
-// on top of what the application answers itself.
+// screens, the sequence that follows a save, and the scripted sequences'
+// state between games), the closing of the game's screens with their
+// layouts and the release of what the game's statics hold, on top of what
+// the application answers itself.
 
 #include "app/ApplicationSession.h"
 
@@ -23,5 +24,6 @@ public:
     bool LoadGameFile(const Path& path, EventQueue& queue) override;
     void PlaySavedSequence(EventQueue& queue) override;
     void LayoutClosed(int32_t layoutId) override;
+    void ResetForNextGame() override;
     void ReleaseStoredStatics() override;
 };

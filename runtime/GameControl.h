@@ -78,6 +78,9 @@ public:
     // Before the stores close: the game logic lets go of every stored object
     // its own statics hold.
     virtual void ReleaseStoredStatics() {}
+    // Before a requested game opens: the game logic clears what it kept of
+    // the game before.
+    virtual void ResetForNextGame() {}
 };
 
 // Whether two paths name one file: the file system finds names without

@@ -43,11 +43,24 @@ void StopAllTimers(EventQueue& queue)
 {
     TimerHandOver* const handOver = ScriptTimerHandOver();
     if (handOver == nullptr) return;
-    for (const int32_t handle : handOver->ScriptTimerHandles()) {
-        auto* const runner = new ActionRunner();
-        runner->SetTimerAction(handOver->ScriptTimerId(handle), kStopTimerVerb, Milliseconds(0), false);
-        queue.PostAttach(runner);
-    }
+    for (const int32_t handle : handOver->ScriptTimerHandles()) PostTimerStop(handOver->ScriptTimerId(handle), queue);
+}
+
+void PostTimerStop(int32_t id, EventQueue& queue)
+{
+    auto* const runner = new ActionRunner();
+    runner->SetTimerAction(id, kStopTimerVerb, Milliseconds(0), false);
+    queue.PostAttach(runner);
+}
+
+std::optional<Milliseconds> ScriptTimerTimeLeft(int32_t id)
+{
+    const TimerHandOver* const handOver = ScriptTimerHandOver();
+    if (handOver == nullptr) return std::nullopt;
+    const int32_t handle = handOver->FindScriptTimer(id);
+    const Timer* const timer = handle != 0 ? handOver->ScriptTimer(handle) : nullptr;
+    if (timer == nullptr) return std::nullopt;
+    return timer->Remaining();
 }
 
 void DeleteAllScriptTimers()

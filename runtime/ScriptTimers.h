@@ -10,6 +10,9 @@
 //     after the time it had left when paused.
 
 #include <cstdint>
+#include <optional>
+
+#include "core/Milliseconds.h"
 
 class ActionRunner;
 class EventQueue;
@@ -19,6 +22,11 @@ class ScreenEvent;
 void RunTimerAction(ActionRunner& runner, ScreenEvent& event, EventQueue& queue);
 // Posts, for every script timer in start order, a runner that stops it.
 void StopAllTimers(EventQueue& queue);
+// Posts a runner of a transient action that stops the timer of the id.
+void PostTimerStop(int32_t id, EventQueue& queue);
+// The time left until the first script timer of the id (in start order)
+// expires, 0 once that moment is past; nothing when no timer has the id.
+std::optional<Milliseconds> ScriptTimerTimeLeft(int32_t id);
 // Deletes every script timer at once and drops their expiries that wait.
 void DeleteAllScriptTimers();
 // Flag 1 pauses every running script timer, keeping its remaining time; 0

@@ -199,6 +199,49 @@ INSTANTIATE_TEST_SUITE_P(
                               [](KVAssetRef& a) { a.SetTextContent(SafeString("Hello"), {1, 2, 3, 0}, {4, 5, 6, 7}); }}),
     [](const testing::TestParamInfo<StoredAssetSetterCase>& info) { return std::string(info.param.name); });
 
+// A clip set in memory changes the loaded asset only, as the game does on
+// its content, which it opens for reading: the asset stays clean, a purge
+// keeps the held copy with its clip, and the store and its file keep the
+// asset as it was.
+using AssetMemoryClipTest = WorldFixture;
+
+TEST_F(AssetMemoryClipTest, AClipSetInMemoryIsNeverWritten)
+{
+    ObjectRef<KVAssetRef> asset = Add(new KVAssetRef());
+    asset->SetFile(SafeString("count.mov"));
+    const int32_t id = asset->fID;
+    asset = ObjectRef<KVAssetRef>();
+    fDatabase->CommitContent();
+    fDatabase = std::make_unique<GameDatabase>(Path(String(kContentPath)));
+    ASSERT_TRUE(fDatabase->OpenContent(GameDatabase::kModeRead));
+    fDatabase->MakeCurrent();
+
+    ObjectRef<KVAssetRef> held = Find<KVAssetRef>(id);
+    ASSERT_FALSE(held.IsNull());
+    held->SetFileClipInMemory(held->GetFileName(), 60000, 240000);
+    EXPECT_EQ(held->Dirty(), CNeoPersist::kClean);
+    EXPECT_FALSE(Content().IsDirty());
+    fDatabase->Purge();
+    ObjectRef<KVAssetRef> again = Find<KVAssetRef>(id);
+    ASSERT_FALSE(again.IsNull());
+    uint32_t start = 0;
+    uint32_t end = 0;
+    EXPECT_EQ(Text(again->GetFileName(&start, &end)), "count.mov");
+    EXPECT_EQ(again->GetKind(), 3);
+    EXPECT_EQ(start, 60000u);
+    EXPECT_EQ(end, 240000u);
+
+    held = ObjectRef<KVAssetRef>();
+    again = ObjectRef<KVAssetRef>();
+    fDatabase->CommitContent();
+    fDatabase.reset();
+    Open();
+    ObjectRef<KVAssetRef> back = Find<KVAssetRef>(id);
+    ASSERT_FALSE(back.IsNull());
+    EXPECT_EQ(back->GetKind(), 1);
+    EXPECT_EQ(Text(back->GetFileName()), "count.mov");
+}
+
 TEST(KVAssetRefDescriptor, FieldsWrittenReadBackInOrder)
 {
     KVAssetRef asset;

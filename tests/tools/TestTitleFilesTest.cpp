@@ -317,8 +317,15 @@ TEST_F(TestTitleFilesTest, TheTestTitleIsWalkedFromTheTitleToEveryView) {
                                                "view Gallery /  direction 10", "node Office",
                                                "location Desk flag 0", "view point Chair at 100,380",
                                                "view West /  direction 7", "view Desk /  direction 10",
-                                               "view Window /  direction 10"));
-    EXPECT_EQ(views, 6);
+                                               "view Window /  direction 10", "node Alley",
+                                               "location Alley flag 0", "view point Alley at 320,240",
+                                               "view East /  direction 3", "view East /  direction 3",
+                                               "view East /  direction 3", "view East /  direction 3",
+                                               "view East /  direction 3", "view East /  direction 3",
+                                               "view East /  direction 3", "view East /  direction 3",
+                                               "view East /  direction 3", "view East /  direction 3",
+                                               "view East /  direction 3"));
+    EXPECT_EQ(views, 17);
     // Views named by a direction have no KVName of their own.
     EXPECT_THAT(kvNames, ::testing::Contains("Lighthouse"));
     EXPECT_THAT(kvNames, ::testing::Not(::testing::Contains("North")));
@@ -513,7 +520,8 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                    "PrefVolumeDialog Integer 80", "PrefVolumeEffect Integer 70",
                                    "PrefVolumeGame Integer 60", "PrefVolumeMusic Integer 40",
                                    "PrefAutoSetResolution Character 78", "PrefHighQualityVideo Boolean 1",
-                                   "PrefLiveEnvironments Boolean 0"));
+                                   "PrefLiveEnvironments Boolean 0", "Goon1Down Boolean 1", "Goon2Down Boolean 1",
+                                   "Goon3Down Boolean 1"));
     });
 }
 
