@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameFlow.h"
 #include "content/KVAssetRef.h"
 #include "content/KVInterfaceItem.h"
 #include "content/KVTrigger.h"
@@ -116,7 +117,12 @@ TEST_F(SequencesTitleTest, ANewGameStartsTheGoonsOverFromTheirFirstViews)
 
     // The request waits until the live objects of the game left have ended.
     StartDefaultGame(*fApplication->RunQueue());
-    for (int turn = 0; turn < 20 && CurrentGoon() != 0; ++turn) fApplication->OnIdle();
+    // The new game's opening then files its place with a disc request.
+    for (int turn = 0; turn < 20 && (CurrentGoon() != 0 || gPendingFlowRequest != nullptr ||
+                                     gPendingDiscRequest != nullptr);
+         ++turn) {
+        fApplication->OnIdle();
+    }
     ASSERT_TRUE(fApplication->Database()->IsStateOpen());
     EXPECT_EQ(CurrentGoon(), 0);
     RunList(kShootoutStartActions);
