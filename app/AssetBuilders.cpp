@@ -3,6 +3,7 @@
 // element of one asset format from the asset's located media (or its colour
 // and rectangle), sets it up from the player's preferences and starts it;
 // null when the media cannot be opened.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -197,7 +198,11 @@ SafeString ReadTextFileAsset(const MediaSettings& settings, const KVAssetRef& as
     if (!OpenAssetFile(settings, asset, file)) return SafeString();
     const uint32_t size = file.Size();
     // A text this large is no text of the game: it is refused, not read.
-    if (size > kMaxTextAssetBytes) return SafeString();
+    if (size > kMaxTextAssetBytes) {
+        std::fprintf(stderr, "kestro: text file %s of %u bytes is larger than %u bytes, read as empty\n",
+                     asset.GetFileName().Text(), size, kMaxTextAssetBytes);
+        return SafeString();
+    }
     std::string bytes(size, '\0');
     uint32_t read = 0;
     if (size != 0 && file.Read(bytes.data(), size, &read)) bytes.resize(read);
