@@ -456,23 +456,26 @@ TEST_F(SaveAndLoadTest, AltSAndTheTypedNameSaveTheLighthouseIntoSlotZero)
     EXPECT_EQ(ShotHash("after-save"), kTurnedHash);
 }
 
-// Loading slot 0 puts back the lighthouse without the notebook, which the
-// saved game does not remember, the lantern in the inventory and the timer
-// with the 9,000 ms it had when saved, although it ran on after the save.
+// Loading slot 0 after the walk back to the pier puts back the lighthouse
+// without the notebook, which the saved game does not remember, the lantern
+// in the inventory and the timer with the 9,000 ms it had when saved,
+// although it ran on after the save.
 TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
 {
     std::string error;
-    // The half second after the notebook went down, and then the load.
-    const auto lighthouse = std::find_if(fSteps.begin(), fSteps.end(), [](const kestro::host::InputStep& step) {
-        return step.kind == kestro::host::InputStep::Kind::Shot && step.name == "lighthouse";
+    // The walk back to the pier, and then the load.
+    const auto walked = std::find_if(fSteps.begin(), fSteps.end(), [](const kestro::host::InputStep& step) {
+        return step.kind == kestro::host::InputStep::Kind::Shot && step.name == "walked";
     });
     ASSERT_NE(AfterSave(), fSteps.end());
-    ASSERT_TRUE(lighthouse != fSteps.end() && lighthouse + 1 != fSteps.end());
-    const auto escape = lighthouse + 2;
+    ASSERT_NE(walked, fSteps.end());
+    const auto escape = walked + 1;
     ASSERT_TRUE(Play(fSteps.begin(), AfterSave(), &error)) << error;
     const std::vector<int32_t> saved = HeldInventory();
     ASSERT_EQ(saved.size(), 1u) << "the lantern";
     ASSERT_TRUE(Play(AfterSave(), escape, &error)) << error;
+    EXPECT_EQ(ShownPicture(), "pier-north.pic");
+    EXPECT_NE(ShotHash("walked"), ShotHash("lighthouse"));
     CurrentGameSession()->CaptureGameState(*fApplication->RunQueue());
     ASSERT_EQ(HeldTimers().size(), 1u);
     EXPECT_LT(std::get<1>(HeldTimers()[0]), 8600u) << "the timer ran on after the save";
