@@ -77,7 +77,7 @@ std::vector<RuntimeObject*> InventoryItems(int32_t all)
 }
 
 // The panel a gadget opens.
-RuntimeObject* MakeGadgetPanel(Gadget gadget, int32_t mode)
+RectangleObject* MakeGadgetPanel(Gadget gadget, int32_t mode)
 {
     switch (gadget) {
     case Gadget::kBinoculars:
@@ -132,7 +132,11 @@ void GadgetClick(Gadget gadget, int32_t value, EventQueue& queue)
     PutBackHeldObject(0, queue);
     CloseOpenPanel(queue);
     SetCurrentInventoryValue(value);
-    if (CurrentInventoryChanged()) queue.PostAttach(MakeGadgetPanel(gadget, mode));
+    if (CurrentInventoryChanged()) {
+        RectangleObject* const panel = MakeGadgetPanel(gadget, mode);
+        panel->SetHandValue(value);
+        queue.PostAttach(panel);
+    }
     if (gadget == Gadget::kFlashlight || gadget == Gadget::kNightVision) GadgetReaction(value, queue);
 }
 
