@@ -319,16 +319,51 @@ TEST_F(GadgetTest, PutAllAwayClosesThePanelHidesTheBarAndItsItems)
     EXPECT_EQ(GetHeldIcon(), nullptr);
 }
 
-TEST_F(GadgetTest, PutAllAway14WithNothingShownPausesTheSoundsAndHoldsThem)
+// Value 14 over media shown on screen sets variable 5277 and drops the item
+// in hand without closing the panel; with nothing shown it pauses the
+// background sounds until the layouts are gone, and puts everything away.
+struct PutAwayCase {
+    const char* name;
+    bool somethingShown;
+    bool flagSet;
+    bool panelCloses;
+    bool holdsSounds;
+};
+
+class PutAway14Test : public GadgetTest, public testing::WithParamInterface<PutAwayCase> {};
+
+TEST_P(PutAway14Test, ShownMediaDecideWhatThePutAwayDoes)
 {
+    const PutAwayCase& c = GetParam();
     LoadEnabled(true);
     InventoryValue(0, 8);
+    ObjectRef<KVVariable> flag(new KVVariable(), kAdoptRef);
+    flag->fID = kPutAwayShownVariableId;
+    flag->SetBoolean(0);
+    fDatabase->StateStore().AddObject(flag.Get(), 1, 0);
+    ObjectRef<KVInventory> icon = Add(new KVInventory());
+    SetHeldIcon(icon.Get(), fWorld->fQueue);
+    TakePosted();
+    OpenPanel(1);
+    FakeObject* const player = fWorld->Make(kAssetPlayerKind, 91);
+    if (c.somethingShown) player->fCompanionBounds = Rect(20, 90, 620, 330);
+    fWorld->fTable.Add(player);
     EventHolds holds;
     fWorld->fContext.fEventHolds = &holds;
+
     PutAllAway(kPutAwayShownValue, fWorld->fQueue);
-    EXPECT_TRUE(holds.IsHoldSwitchOn());
-    TakePosted();
+
+    EXPECT_EQ(flag->GetInteger() != 0, c.flagSet);
+    EXPECT_EQ(GetHeldIcon(), nullptr);
+    EXPECT_EQ(TakePosted().fDetachedKinds,
+              c.panelCloses ? std::vector<int32_t>{kRectangleKind} : std::vector<int32_t>{});
+    EXPECT_EQ(holds.IsHoldSwitchOn(), c.holdsSounds);
     fWorld->fContext.fEventHolds = nullptr;
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, PutAway14Test,
+                         testing::Values(PutAwayCase{"SomethingShown", true, true, false, false},
+                                         PutAwayCase{"NothingShown", false, false, true, true}),
+                         [](const testing::TestParamInfo<PutAwayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace KESTRO_UNITY_ID
