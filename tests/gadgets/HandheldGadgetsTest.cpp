@@ -15,14 +15,17 @@
 
 #include "app/Preferences.h"
 #include "app/TimerHandOver.h"
+#include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
 #include "content/KVCharView.h"
 #include "content/KVConversation.h"
 #include "content/KVEnabled.h"
 #include "content/KVIcons.h"
+#include "content/KVTrigger.h"
 #include "content/KVVariable.h"
 #include "gadgets/ViewfinderPanel.h"
+#include "runtime/ActionRunner.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CharacterObject.h"
 #include "runtime/FlashlightPanel.h"
@@ -87,6 +90,8 @@ protected:
         ObjectRef<KVConversation> fConversation;
         ObjectRef<KVAssetRef> fSlot2;
         ObjectRef<KVAssetRef> fSlot3;
+        // What a click on the character runs.
+        ObjectRef<KVAction> fClickAction;
     };
 
     void MakeCharacter(Character& character)
@@ -103,8 +108,17 @@ protected:
         character.fConversation->SetCounted(0);
         ObjectRef<KVConversationList> list = Add(new KVConversationList());
         list->Items().Add(*character.fConversation.Get());
+        character.fClickAction = Add(new KVAction());
+        ObjectRef<KVActionList> actions = Add(new KVActionList());
+        actions->Items().Add(*character.fClickAction.Get());
+        ObjectRef<KVTrigger> click = Add(new KVTrigger());
+        click->SetEventType(KVTrigger::kMouseClick);
+        click->SetActionListId(actions->fID);
+        ObjectRef<KVTriggerList> triggers = Add(new KVTriggerList());
+        triggers->Items().Add(*click.Get());
         character.fView = Add(new KVCharView());
         character.fView->SetConversationListId(static_cast<uint32_t>(list->fID));
+        character.fView->SetTriggerListId(static_cast<uint32_t>(triggers->fID));
         character.fView->SetBounds(IdRect(Rect(100, 200, 140, 260), 0));
     }
 
@@ -193,6 +207,14 @@ protected:
         if (dynamic_cast<FlashlightPanel*>(&object) != nullptr) return "flashlight";
         if (dynamic_cast<GunPanel*>(&object) != nullptr) return "gun";
         if (dynamic_cast<NightVisionPanel*>(&object) != nullptr) return "night vision";
+        if (auto* const runner = dynamic_cast<ActionRunner*>(&object)) {
+            for (size_t index = 0; index < fCharacters.size(); ++index) {
+                if (runner->GetAction() == fCharacters[index].fClickAction.Get()) {
+                    return "character " + std::to_string(index + 1) + " clicked";
+                }
+            }
+            return "runner";
+        }
         if (auto* const player = dynamic_cast<AssetPlayerObject*>(&object)) {
             for (size_t index = 0; index < fCharacters.size(); ++index) {
                 const std::string who = "character " + std::to_string(index + 1);
@@ -317,6 +339,20 @@ TEST_F(GadgetTest, PutAllAwayClosesThePanelHidesTheBarAndItsItems)
     EXPECT_EQ(posted.fHiddenKinds,
               (std::vector<int32_t>{kRectangleKind, kLowerGadgetPanelKind, kInventoryItemKind}));
     EXPECT_EQ(GetHeldIcon(), nullptr);
+}
+
+// A click on an armed viewfinder over two overlapping characters fires only
+// the first one's Mouse Click triggers and starts the first one's second
+// reaction; with nothing in view it takes no photo.
+TEST_F(GadgetTest, AViewfinderClickPassesToTheFirstCharacterUnderIt)
+{
+    LoadEnabled(true);
+    CharactersInView();
+    ViewfinderPanel panel(1);
+    MouseDownEvent click(&panel, Point(320, 200));
+    ShootViewfinder(panel, click, fWorld->fQueue);
+    EXPECT_EQ(TakePosted().fActivated, (Texts{"character 1 clicked", "character 1 slot 2"}));
+    EXPECT_EQ(std::string(panel.CounterText().GetText().Text()), "24") << "no photo without a view";
 }
 
 // Value 14 over media shown on screen sets variable 5277 and drops the item
