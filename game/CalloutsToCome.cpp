@@ -37,13 +37,7 @@ void MediaInit(KVAction*, EventQueue*) {}
 void MediaSearch(KVAction*, EventQueue*) {}
 void NoteFlipDay(KVAction*, EventQueue*) {}
 void NotePadInit(KVAction*, EventQueue*) {}
-void OnBinocClick(KVAction*, EventQueue*) {}
-void OnCameraClick(KVAction*, EventQueue*) {}
-void OnFLightClick(KVAction*, EventQueue*) {}
-void OnGunClick(KVAction*, EventQueue*) {}
-void OnIntInvClick(KVAction*, EventQueue*) {}
 void OnInvClick(KVAction*, EventQueue*) {}
-void OnNVisionClick(KVAction*, EventQueue*) {}
 void PhotoClose(KVAction*, EventQueue*) {}
 void PhotoDelete(KVAction*, EventQueue*) {}
 void PhotoDownload(KVAction*, EventQueue*) {}
@@ -56,6 +50,5 @@ void RollOnEvKit(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
 void SelectInv(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}
-void TakePhoto(KVAction*, EventQueue*) {}
 
 }  // namespace callouts

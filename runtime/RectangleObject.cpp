@@ -15,7 +15,9 @@ constexpr uint32_t kPanelMediaTurnMilliseconds = 10;
 void RectangleObject::OnDeactivate(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject::OnDeactivate(event, queue);
-    if (CurrentInventoryVariable() != nullptr) SetCurrentInventoryValue(CachedInventoryValue());
+    if (CurrentInventoryVariable() == nullptr) return;
+    if (fHandValue && GetCurrentInventoryValue() != *fHandValue) return;
+    SetCurrentInventoryValue(CachedInventoryValue());
 }
 
 void StopPanelMedia(RuntimeObject* panel, int32_t noWait)

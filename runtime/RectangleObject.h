@@ -4,7 +4,9 @@
 // base of the screen panels, which the hit test asks for its hit mode and
 // area, and the plain rectangle that the hit test never takes.
 // (1) Every deactivation of a rectangle object puts the cached
-//     current-inventory value back into the current-inventory variable.
+//     current-inventory value back into the current-inventory variable,
+//     except for a panel opened for an item in hand once another item has
+//     been put in hand: that item stays.
 
 #include <cstdint>
 #include <optional>
@@ -25,9 +27,13 @@ public:
 
     Rect Bounds() const { return fBounds; }
     void SetBounds(const Rect& bounds) { fBounds = bounds; }
+    // The panel shows the item of that current-inventory value in hand.
+    void SetHandValue(int32_t value) { fHandValue = value; }
+    std::optional<int32_t> HandValue() const { return fHandValue; }
 
 private:
     Rect fBounds;
+    std::optional<int32_t> fHandValue;
 };
 
 // Restarts the media of a screen panel (its media element is stopped, rewound

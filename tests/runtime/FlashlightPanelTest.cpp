@@ -237,6 +237,8 @@ TEST_F(FlashlightPanelTest, TheCalloutMapsItsArgumentsToTheProperties)
         {2, 'O', 'B', {1, 1, 0}},
         {1, 'F', 'D', {0, 0, 2}},
         {0, 'o', 'M', {0, 0, 1}},
+        {2, 'O', 'D', {1, 1, 2}},
+        {0, 'Q', 'Z', {0, 0, 1}},
     };
     for (const PropsCase& row : cases) {
         SetFLightProps(row.fMode, row.fLamp, row.fShade, fWorld->fQueue);
