@@ -37,6 +37,13 @@ void PostRemoval(PhotoObject* item, EventQueue& queue)
     if (item != nullptr) queue.PostDetach(item);
 }
 
+void PostRemovalOfEveryPhoto(EventQueue& queue)
+{
+    if (RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects) {
+        for (RuntimeObject* const photo : table->Snapshot(kPhotoKind)) queue.PostDetach(photo);
+    }
+}
+
 }  // namespace
 
 BitFlags CopyLiveItemFlags(int32_t itemId)
@@ -125,9 +132,7 @@ void PhotoAlbum::ShowEnlargedItems(bool enlarged)
 void PhotoAlbum::RemoveAllPhotos(EventQueue& queue)
 {
     State& album = Album();
-    if (RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects) {
-        for (RuntimeObject* const photo : table->Snapshot(kPhotoKind)) queue.PostDetach(photo);
-    }
+    PostRemovalOfEveryPhoto(queue);
     album.fPage.clear();
     // The enlarged photo is one of the photos removed: it is forgotten with
     // them, so that nothing later removes it a second time.
@@ -187,9 +192,7 @@ void PhotoAlbum::Open(EventQueue& queue)
 void PhotoAlbum::Close(EventQueue& queue)
 {
     State& album = Album();
-    if (RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects) {
-        for (RuntimeObject* const photo : table->Snapshot(kPhotoKind)) queue.PostDetach(photo);
-    }
+    PostRemovalOfEveryPhoto(queue);
     album.fPage.clear();
     album.fEnlarged = nullptr;
 }
