@@ -294,6 +294,10 @@ void GameDatabase::PurgeSavedState(const int32_t* limit) {
     if (fStateStore.IsOpen()) fStateStore.Purge(limit != nullptr ? limit : &everything);
 }
 
+void GameDatabase::RemoveSavedStateObject(CNeoPersist* object) {
+    if (object != nullptr && fStateStore.IsOpen()) fStateStore.RemoveObject(object, 0);
+}
+
 // --- GameDatabase: paired operations ----------------------------------------
 
 void GameDatabase::Commit(bool header) {

@@ -149,6 +149,9 @@ public:
     // Lets the saved-state store free memory up to *limit bytes (all it can
     // when none is given); nothing while it is closed.
     void PurgeSavedState(const int32_t* limit = nullptr);
+    // Takes the object out of the saved-state store for good; nothing while
+    // the store is closed. Counted references to it stay valid.
+    void RemoveSavedStateObject(CNeoPersist* object);
 
     // --- Paired operations: both stores, or the one named. A closed store is
     // left out. Failures of the object database pass on through its failure

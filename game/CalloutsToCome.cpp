@@ -12,7 +12,6 @@ void CreateAddrList(KVAction*, EventQueue*) {}
 void DeselectInv(KVAction*, EventQueue*) {}
 void DispEvIcons(KVAction*, EventQueue*) {}
 void DisplayAddrs(KVAction*, EventQueue*) {}
-void DisplayInBox(KVAction*, EventQueue*) {}
 void EmailDelete(KVAction*, EventQueue*) {}
 void EmailFlushMess(KVAction*, EventQueue*) {}
 void EmailInit(KVAction*, EventQueue*) {}
@@ -30,7 +29,6 @@ void INGInit(KVAction*, EventQueue*) {}
 void INGKeyPressed(KVAction*, EventQueue*) {}
 void INGSearch(KVAction*, EventQueue*) {}
 void InitAddrList(KVAction*, EventQueue*) {}
-void MainScroll(KVAction*, EventQueue*) {}
 void MarkEmailRead(KVAction*, EventQueue*) {}
 void MediaDestroy(KVAction*, EventQueue*) {}
 void MediaInit(KVAction*, EventQueue*) {}
@@ -38,13 +36,6 @@ void MediaSearch(KVAction*, EventQueue*) {}
 void NoteFlipDay(KVAction*, EventQueue*) {}
 void NotePadInit(KVAction*, EventQueue*) {}
 void OnInvClick(KVAction*, EventQueue*) {}
-void PhotoClose(KVAction*, EventQueue*) {}
-void PhotoDelete(KVAction*, EventQueue*) {}
-void PhotoDownload(KVAction*, EventQueue*) {}
-void PhotoEnlarge(KVAction*, EventQueue*) {}
-void PhotoForward(KVAction*, EventQueue*) {}
-void PhotoInit(KVAction*, EventQueue*) {}
-void PhotoScroll(KVAction*, EventQueue*) {}
 void PreloadEmIcon(KVAction*, EventQueue*) {}
 void RollOnEvKit(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}

@@ -1,9 +1,11 @@
 // The interface item and text callouts: the layout exceptions, the screen
 // tint, the layout shown as a view, item texts and places, the scrolling text, the dialog box
-// and taking every icon off the screen.
+// and taking every icon off the screen, the e-mail in-box and the main scrolling list.
 
 #include "game/CalloutArguments.h"
 #include "game/Callouts.h"
+#include "media/TextListBox.h"
+#include "runtime/CalloutServices.h"
 #include "runtime/ChapterCallouts.h"
 #include "runtime/ConversationBox.h"
 #include "runtime/InterfaceCalloutBodies.h"
@@ -90,6 +92,19 @@ void RelocateIFacID(KVAction* action, EventQueue* queue) {
 void NukeAllIcons(KVAction* action, EventQueue* queue) {
     if (action == nullptr) return;
     ::NukeAllIcons(*queue);
+}
+
+void DisplayInBox(KVAction* action, EventQueue* queue) {
+    if (action == nullptr) return;
+    const ObjectRef<KVVariable> mail = VariableArgument(*action, 0);
+    if (mail.IsNull()) return;
+    // The variable is only read: it keeps its value and stays unmarked.
+    if (const auto& show = CurrentCalloutServices().fShowEmailHeadersAt) show(mail->GetInteger(), *queue);
+}
+
+void MainScroll(KVAction* action, EventQueue*) {
+    if (action == nullptr) return;
+    TextListBox::ScrollCommand(DatumArgument(*action, 0));
 }
 
 }  // namespace callouts

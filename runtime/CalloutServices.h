@@ -16,6 +16,9 @@ class RuntimeObject;
 struct CalloutServices {
     // Scrolls the e-mail header list by the direction code.
     std::function<void(int32_t direction, EventQueue& queue)> fScrollEmailHeaders;
+    // Shows the e-mail in-box list where the mail of the id can be reached;
+    // 0 shows its last page.
+    std::function<void(int32_t mailId, EventQueue& queue)> fShowEmailHeadersAt;
     // The e-mail opening operation: may change value with the parameter.
     std::function<void(int32_t& value, int32_t parameter, EventQueue& queue)> fInitEmailRead;
     // The key operation of the MS text-entry screen.

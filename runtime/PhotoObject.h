@@ -6,19 +6,20 @@
 // (1) The layer word is the object's state: the show value last applied in
 //     the photo layer, 0 while the picture is not in it; the photo layer acts
 //     only when a new value differs from it.
-// (2) The photo is pointed at, never counted: the photo code keeps it alive.
+// (2) The photo is held by a counted reference, given back when the object
+//     goes: a photo taken out of its store stays whole while it is shown.
 // (3) The photo's layer key is its flags' value.
 
 #include <cstdint>
 #include <optional>
 
+#include "content/KVPhoto.h"
 #include "core/BitFlags.h"
+#include "core/ObjectRef.h"
 #include "core/Rect.h"
 #include "core/SurfaceRef.h"
 #include "media/FillElement.h"
 #include "runtime/RuntimeObject.h"
-
-class KVPhoto;
 
 class PhotoObject : public RuntimeObject {
 public:
@@ -41,8 +42,8 @@ public:
 
     FillElement& Picture() { return fPicture; }
     void SetPicture(const FillElement& source) { fPicture = source; }
-    KVPhoto* Photo() const { return fPhoto; }
-    void SetPhoto(KVPhoto* photo) { fPhoto = photo; }
+    KVPhoto* Photo() const { return fPhoto.Get(); }
+    void SetPhoto(KVPhoto* photo) { fPhoto = ObjectRef<KVPhoto>(photo); }
     BitFlags Flags() const { return fFlags; }
     void SetFlags(const BitFlags& flags) { fFlags = flags; }
     int32_t LayerWord() const { return GetState(); }
@@ -54,7 +55,7 @@ private:
     void ShowInPhotoLayer(int32_t show);
 
     FillElement fPicture;
-    KVPhoto* fPhoto = nullptr;
+    ObjectRef<KVPhoto> fPhoto;
     BitFlags fFlags;
     Point fPosition;
 };

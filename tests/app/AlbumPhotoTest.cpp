@@ -1,13 +1,17 @@
 // The test title's album photo on screen: drawn from its own picture with
 // the application's photo imaging, it enters the photo layer at its
-// position, shows on the window, and leaves again.
+// position, shows on the window, and leaves again; the album opened on the
+// test title shows it in its first slot.
 
 #include <gtest/gtest.h>
 
 #include "content/KVPhoto.h"
 #include "core/LayoutConstants.h"
+#include "gadgets/PhotoAlbum.h"
 #include "media/FillElement.h"
 #include "runtime/PhotoObject.h"
+#include "runtime/RuntimeKinds.h"
+#include "runtime/RuntimeObjectTable.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
 
@@ -72,6 +76,29 @@ TEST_F(AlbumPhotoTest, TheAlbumPhotoEntersThePhotoLayerAndShows)
     Show(photo, 0);
     EXPECT_FALSE(layer.Contains(&photo->Picture()));
     EXPECT_NE(ShownAt(Point(140, 150)), inside);
+}
+
+TEST_F(AlbumPhotoTest, TheOpenedAlbumShowsThePhotoInTheFirstSlotsFrame)
+{
+    PhotoAlbum::Open(*fApplication->RunQueue());
+    fApplication->ProcessEventQueue();
+    ASSERT_EQ(PhotoAlbum::Page().size(), 1u);
+    PhotoObject* const thumbnail = PhotoAlbum::Page()[0];
+    ASSERT_NE(thumbnail, nullptr);
+    // The first slot's frame lies at (180, 100).
+    EXPECT_EQ(thumbnail->Position(), Point(180, 100));
+    ElementList& layer = fApplication->ScreenManager()->LayerOf(::ScreenManager::Layer::kPhoto);
+    EXPECT_TRUE(layer.Contains(&thumbnail->Picture()));
+    fApplication->ScreenManager()->DrawArea(kLayoutScreen, kLayoutScreen, false);
+    const uint32_t inside = ShownAt(Point(220, 130));
+    EXPECT_GT(inside >> 16, 0x80u);
+    EXPECT_LT((inside >> 8) & 0xFF, 0x40u);
+    EXPECT_NE(ShownAt(Point(175, 130)), inside);
+
+    PhotoAlbum::Close(*fApplication->RunQueue());
+    fApplication->ProcessEventQueue();
+    EXPECT_TRUE(PhotoAlbum::Page().empty());
+    EXPECT_TRUE(fApplication->RuntimeObjects()->Snapshot(kPhotoKind).empty());
 }
 
 }  // namespace

@@ -188,6 +188,24 @@ TEST_F(CalloutFixture, InitEmailReadHandsTheItemOverAndStoresOnlyAnotherMail)
     EXPECT_EQ(items, (std::vector<int32_t>{3050, 3050}));
 }
 
+TEST_F(CalloutFixture, DisplayInBoxShowsTheInBoxAtTheMailOfItsVariableAndLeavesTheVariable)
+{
+    std::vector<int32_t> shownAt;
+    CalloutServices services = CurrentCalloutServices();
+    services.fShowEmailHeadersAt = [&shownAt](int32_t mailId, EventQueue&) { shownAt.push_back(mailId); };
+    const CalloutServicesScope scope(services);
+    for (const int32_t mail : {0, 4711}) {
+        ObjectRef<KVVariable> email = Variable(mail);
+        ObjectRef<KVAction> action = Callout("DisplayInBox", {Var(email)});
+        DispatchCallout(action.Get(), &fWorld.fQueue);
+        EXPECT_EQ(email->GetInteger(), mail);
+        EXPECT_EQ(email->Dirty(), 0) << "mail " << mail;
+    }
+    ObjectRef<KVAction> noVariable = Callout("DisplayInBox", {Int(99999)});
+    DispatchCallout(noVariable.Get(), &fWorld.fQueue);
+    EXPECT_EQ(shownAt, (std::vector<int32_t>{0, 4711}));
+}
+
 // --- The current-inventory variable.
 
 TEST_F(CalloutFixture, RegCurrInvVarTakesTheInitialValueAndRegistersTheFirstVariable)
