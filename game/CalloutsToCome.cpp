@@ -9,8 +9,6 @@ namespace callouts {
 void AddrSelPDA(KVAction*, EventQueue*) {}
 void AddrSelected(KVAction*, EventQueue*) {}
 void CreateAddrList(KVAction*, EventQueue*) {}
-void DeselectInv(KVAction*, EventQueue*) {}
-void DispEvIcons(KVAction*, EventQueue*) {}
 void DisplayAddrs(KVAction*, EventQueue*) {}
 void DisplayInBox(KVAction*, EventQueue*) {}
 void EmailDelete(KVAction*, EventQueue*) {}
@@ -18,9 +16,7 @@ void EmailFlushMess(KVAction*, EventQueue*) {}
 void EmailInit(KVAction*, EventQueue*) {}
 void EmailSend(KVAction*, EventQueue*) {}
 void EnableAllNotes(KVAction*, EventQueue*) {}
-void EnableKitIcon(KVAction*, EventQueue*) {}
 void EnablePDANote(KVAction*, EventQueue*) {}
-void EvKitIconClick(KVAction*, EventQueue*) {}
 void ForwardObject(KVAction*, EventQueue*) {}
 void GetCurrEmail(KVAction*, EventQueue*) {}
 void INGClear(KVAction*, EventQueue*) {}
@@ -52,9 +48,7 @@ void PhotoForward(KVAction*, EventQueue*) {}
 void PhotoInit(KVAction*, EventQueue*) {}
 void PhotoScroll(KVAction*, EventQueue*) {}
 void PreloadEmIcon(KVAction*, EventQueue*) {}
-void RollOnEvKit(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
-void SelectInv(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}
 void TakePhoto(KVAction*, EventQueue*) {}
 
