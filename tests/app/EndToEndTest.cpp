@@ -457,7 +457,8 @@ TEST_F(SaveAndLoadTest, AltSAndTheTypedNameSaveTheLighthouseIntoSlotZero)
 }
 
 // Loading slot 0 puts back the lighthouse without the notebook, which the
-// saved game does not remember, the lantern in the inventory and the timer
+// saved game does not remember, the key and the lantern in the inventory
+// (the lantern joins the inventory bar when the lighthouse enables it) and the timer
 // with the 9,000 ms it had when saved, although it ran on after the save.
 TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
 {
@@ -471,7 +472,7 @@ TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
     const auto escape = lighthouse + 2;
     ASSERT_TRUE(Play(fSteps.begin(), AfterSave(), &error)) << error;
     const std::vector<int32_t> saved = HeldInventory();
-    ASSERT_EQ(saved.size(), 1u) << "the lantern";
+    ASSERT_EQ(saved.size(), 2u) << "the key and the lantern";
     ASSERT_TRUE(Play(AfterSave(), escape, &error)) << error;
     CurrentGameSession()->CaptureGameState(*fApplication->RunQueue());
     ASSERT_EQ(HeldTimers().size(), 1u);
@@ -479,7 +480,7 @@ TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
 
     ASSERT_TRUE(Play(escape, fSteps.cend(), &error)) << error;
     EXPECT_EQ(ShownPicture(), "lighthouse.pic");
-    EXPECT_THAT(LiveInventory(), testing::Contains(saved[0]));
+    for (const int32_t id : saved) EXPECT_THAT(LiveInventory(), testing::Contains(id));
     CurrentGameSession()->CaptureGameState(*fApplication->RunQueue());
     const auto timers = HeldTimers();
     ASSERT_EQ(timers.size(), 1u);
