@@ -9,6 +9,7 @@
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
 #include "media/MediaFileCache.h"
+#include "runtime/IconBars.h"
 #include "runtime/MenuCornerButton.h"
 #include "runtime/RegisteredVariables.h"
 #include "runtime/GameControl.h"
@@ -175,6 +176,8 @@ bool Application::OpenRequestedGame(const Path& path) {
     if (fPreferences != nullptr) fPreferences->PushToScript(Preferences::kChanged);
     // The strip at the top right brings the main menu back during play.
     fEventQueue.PostAttach(new MenuCornerButton());
+    // The idea bar along the top and the inventory bar along the bottom.
+    PostIconBars(fEventQueue);
     if (RuntimeObject* const menu = fRuntimeObjects->FirstOfKind25()) {
         fEventQueue.PostShowState(0, menu);
         fEventQueue.PostDetach(menu);

@@ -9,15 +9,6 @@
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/RuntimeObject.h"
 
-namespace {
-
-// The queue's storage shrinks back to this once the turn leaves it far
-// emptier than it grew.
-constexpr uint32_t kQueueRoom = 100;
-constexpr uint32_t kQueueShrinkAbove = 200;
-
-}  // namespace
-
 void Application::FlushPendingInput() { fEventQueue.TakeAll(fPendingInput); }
 
 void Application::QueueInput(ScreenEvent* event) { fPendingInput.Append(event); }
@@ -57,7 +48,7 @@ void Application::ProcessEventQueue() {
         if (!more) break;
     }
     fEventQueue.ToLast();
-    if (fEventQueue.Size() > kQueueShrinkAbove && fEventQueue.Count() < kQueueRoom) fEventQueue.SetCapacity(kQueueRoom);
+    TrimEventQueue(fEventQueue);
     StartPendingPlayers();
     if (fEventHolds.IsHoldSwitchOn() && fRuntimeObjects != nullptr && fRuntimeObjects->GetKind30List()->IsEmpty()) {
         fEventHolds.SetHoldSwitch(false);

@@ -9,17 +9,13 @@ namespace callouts {
 void AddrSelPDA(KVAction*, EventQueue*) {}
 void AddrSelected(KVAction*, EventQueue*) {}
 void CreateAddrList(KVAction*, EventQueue*) {}
-void DeselectInv(KVAction*, EventQueue*) {}
-void DispEvIcons(KVAction*, EventQueue*) {}
 void DisplayAddrs(KVAction*, EventQueue*) {}
 void EmailDelete(KVAction*, EventQueue*) {}
 void EmailFlushMess(KVAction*, EventQueue*) {}
 void EmailInit(KVAction*, EventQueue*) {}
 void EmailSend(KVAction*, EventQueue*) {}
 void EnableAllNotes(KVAction*, EventQueue*) {}
-void EnableKitIcon(KVAction*, EventQueue*) {}
 void EnablePDANote(KVAction*, EventQueue*) {}
-void EvKitIconClick(KVAction*, EventQueue*) {}
 void ForwardObject(KVAction*, EventQueue*) {}
 void GetCurrEmail(KVAction*, EventQueue*) {}
 void INGClear(KVAction*, EventQueue*) {}
@@ -37,9 +33,7 @@ void NoteFlipDay(KVAction*, EventQueue*) {}
 void NotePadInit(KVAction*, EventQueue*) {}
 void OnInvClick(KVAction*, EventQueue*) {}
 void PreloadEmIcon(KVAction*, EventQueue*) {}
-void RollOnEvKit(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
-void SelectInv(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}
 
 }  // namespace callouts

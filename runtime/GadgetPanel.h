@@ -8,6 +8,7 @@
 // (2) Hiding every item leaves the carried item's source in view.
 
 #include <cstdint>
+#include <optional>
 
 #include "core/Rect.h"
 #include "runtime/RuntimeObject.h"
@@ -28,11 +29,16 @@ public:
     // The runtime kind of the items the panel presents.
     virtual int32_t ItemKind() const = 0;
     virtual Rect Area() const { return fBounds; }
+    std::optional<Rect> HitArea() const override { return Area(); }
     // The item told of rolls into and out of the area; null for none.
     virtual RuntimeObject* RollTarget() = 0;
 
     void SetBounds(const Rect& rect) { fBounds = rect; }
     int32_t OwnerValue() const { return fOwnerValue; }
+    // The owner value as the pinned flag of a bar: a pinned bar keeps its
+    // state across rolls.
+    int32_t IsPinned() const { return fOwnerValue; }
+    void SetPinned(int32_t pinned) { fOwnerValue = pinned; }
     // Whether the roll crosses the area's edge: rolling out to a point
     // outside it, or rolling in from one outside it; never with a nonzero
     // owner value.

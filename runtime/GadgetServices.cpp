@@ -4,6 +4,9 @@
 #include "content/KVCharView.h"
 #include "runtime/CharacterObject.h"
 #include "runtime/ConversationBox.h"
+#include "runtime/EvidenceKit.h"
+#include "runtime/GadgetPanel.h"
+#include "runtime/Inventory.h"
 
 namespace {
 
@@ -47,3 +50,20 @@ void GadgetServices::ShowIdeaIcons(EventQueue& queue, RuntimeObject& character)
         ::ShowIdeaIcons(queue, *charView);
     }
 }
+
+void GadgetServices::ReturnHeldObject(RuntimeObject& inventory, EventQueue& queue)
+{
+    Inventory::ReturnHeldObject(dynamic_cast<GadgetPanel*>(&inventory), queue);
+}
+
+void GadgetServices::ShowHeldObjects(RuntimeObject& /*inventory*/, bool shown, EventQueue& queue)
+{
+    ::ShowHeldObjects(shown, queue);
+}
+
+void GadgetServices::ShowEvidenceDetail(bool shown, const Rect& rect, EventQueue& queue)
+{
+    EvidenceKit::ShowDetail(shown ? 1 : 0, rect, queue);
+}
+
+void GadgetServices::SelectInv(int32_t iconId, EventQueue& queue, int32_t /*flag*/) { Inventory::Select(iconId, queue); }

@@ -23,13 +23,13 @@ public:
     GadgetServices& operator=(const GadgetServices&) = delete;
 
     // Takes the held icon back into the inventory panel's row.
-    virtual void ReturnHeldObject(RuntimeObject& /*inventory*/, EventQueue& /*queue*/) {}
+    virtual void ReturnHeldObject(RuntimeObject& inventory, EventQueue& queue);
     // Shows (true) or hides every live inventory item.
-    virtual void ShowHeldObjects(RuntimeObject& /*inventory*/, bool /*shown*/, EventQueue& /*queue*/) {}
+    virtual void ShowHeldObjects(RuntimeObject& inventory, bool shown, EventQueue& queue);
     // Forgets the inventory panel's current item.
     virtual void ClearCurrentItem(RuntimeObject& /*inventory*/) {}
     // Shows (true) the evidence kit's detail over the rectangle, or hides it.
-    virtual void ShowEvidenceDetail(bool /*shown*/, const Rect& /*rect*/, EventQueue& /*queue*/) {}
+    virtual void ShowEvidenceDetail(bool shown, const Rect& rect, EventQueue& queue);
     // Closes the live conversation box, when one lives.
     virtual void CloseConversationBox(EventQueue& /*queue*/) {}
     // Closes the evidence kit's list object (kind 19).
@@ -47,7 +47,7 @@ public:
     virtual void GiveIdeaIcon(RuntimeObject& character, RuntimeObject& icon, EventQueue& queue);
     // Selects the inventory icon of that id as the item in use (the SelectInv
     // callout's body), so that it is drawn afresh.
-    virtual void SelectInv(int32_t /*iconId*/, EventQueue& /*queue*/, int32_t /*flag*/) {}
+    virtual void SelectInv(int32_t iconId, EventQueue& queue, int32_t flag);
 };
 
 // The installed services, or ones that do nothing; never null.

@@ -48,3 +48,10 @@ void EventQueue::PostDetachAndHide(RuntimeObject* object)
     PostDetach(object);
     PostHide(object);
 }
+
+void TrimEventQueue(EventQueue& queue)
+{
+    constexpr uint32_t kRoom = 100;
+    constexpr uint32_t kShrinkAbove = 200;
+    if (queue.Size() > kShrinkAbove && queue.Count() < kRoom) queue.SetCapacity(kRoom);
+}

@@ -80,3 +80,8 @@ private:
         return word != nullptr ? reinterpret_cast<ScreenEvent*>(*word) : nullptr;
     }
 };
+
+// Cuts the queue's storage back to room for 100 entries when it holds room
+// for more than 200 and fewer than 100 are queued, keeping the queued entries
+// and the cursor.
+void TrimEventQueue(EventQueue& queue);

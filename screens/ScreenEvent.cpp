@@ -2,7 +2,9 @@
 #include "screens/ScreenEvent.h"
 
 #include "content/EventArgs.h"
-#include "runtime/RuntimeObject.h"
+#include "runtime/CarriedItem.h"
+#include "runtime/RuntimeContext.h"
+#include "runtime/RuntimeObjectTable.h"
 
 GameRequest* gPendingFlowRequest = nullptr;
 DiscRequest* gPendingDiscRequest = nullptr;
@@ -38,6 +40,15 @@ void PointerEvent::MakeEventArgs(EventArgs& out) const
     out = EventArgs();
     SetArg(out, 0, fPoint.x);
     SetArg(out, 1, fPoint.y);
+}
+
+void RollEvent::MakeEventArgs(EventArgs& out) const
+{
+    PointerEvent::MakeEventArgs(out);
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    const auto* const carried = table != nullptr ? static_cast<CarriedItem*>(table->FirstOfKind11()) : nullptr;
+    SetArg(out, 2, carried != nullptr ? 1 : 0);
+    SetObjectArgs(out, carried != nullptr ? carried->SourceObject() : nullptr, 3);
 }
 
 void MouseUpEvent::MakeEventArgs(EventArgs& out) const { ScreenEvent::MakeEventArgs(out); }

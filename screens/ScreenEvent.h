@@ -122,6 +122,9 @@ public:
     // The point's coordinates as values 0 and 1.
     void MakeEventArgs(EventArgs& out) const override;
 
+protected:
+    void SetPoint(const Point& point) { fPoint = point; }
+
 private:
     Point fPoint;
     Point fPrevious;
@@ -150,11 +153,18 @@ public:
     void MakeEventArgs(EventArgs& out) const override;
 };
 
+// The pointer leaving (enter flag 0) or entering its target.
 class RollEvent : public PointerKindEvent<kRollEvent> {
 public:
     RollEvent(RuntimeObject* target, const Point& previous, const Point& point, int32_t enter)
         : PointerKindEvent(target, point, previous), fEnter(enter) {}
     int32_t GetEnterFlag() const { return fEnter; }
+    void SetEntering(int32_t value) { fEnter = value; }
+    void SetPointerPosition(const Point& point) { SetPoint(point); }
+    // The pointer's coordinates as values 0 and 1, then whether an item is
+    // carried and the class id and object id of the object it came from
+    // (zeros without one).
+    void MakeEventArgs(EventArgs& out) const override;
 
 private:
     int32_t fEnter;

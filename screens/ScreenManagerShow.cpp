@@ -10,6 +10,7 @@
 #include "media/Graphic.h"
 #include "media/TextElement.h"
 #include "platform/Timer.h"
+#include "runtime/GadgetPanel.h"
 #include "runtime/IconObject.h"
 #include "runtime/RectangleObject.h"
 #include "runtime/RuntimeContext.h"
@@ -169,8 +170,8 @@ void ScreenManager::ShowKind18Item(IconObject& item, int32_t show)
     if (fViewMode == kDirect && hit.top >= 1 && hit.top <= kComposedItemTopLimit) SetViewMode(kComposited);
     RuntimeObjectTable* const objects = Objects();
     if (show != 0 && objects != nullptr) {
-        if (auto* const kit = dynamic_cast<RectangleObject*>(objects->FirstOfKind(kEvidenceKitPanelKind))) {
-            Rect area = kit->Bounds();
+        if (auto* const kit = dynamic_cast<GadgetPanel*>(objects->FirstOfKind(kEvidenceKitPanelKind))) {
+            Rect area = kit->Area();
             area.top = hit.top - kEvidenceKitLift;
             kit->SetBounds(area);
         }

@@ -457,8 +457,9 @@ TEST_F(SaveAndLoadTest, AltSAndTheTypedNameSaveTheLighthouseIntoSlotZero)
 }
 
 // Loading slot 0 after the walk back to the pier puts back the lighthouse
-// without the notebook, which the saved game does not remember, the lantern
-// in the inventory and the timer with the 9,000 ms it had when saved,
+// without the notebook, which the saved game does not remember, the key and
+// the lantern in the inventory (the lantern joins the inventory bar when the
+// lighthouse enables it) and the timer with the 9,000 ms it had when saved,
 // although it ran on after the save.
 TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
 {
@@ -472,7 +473,7 @@ TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
     const auto escape = walked + 1;
     ASSERT_TRUE(Play(fSteps.begin(), AfterSave(), &error)) << error;
     const std::vector<int32_t> saved = HeldInventory();
-    ASSERT_EQ(saved.size(), 1u) << "the lantern";
+    ASSERT_EQ(saved.size(), 2u) << "the key and the lantern";
     ASSERT_TRUE(Play(AfterSave(), escape, &error)) << error;
     EXPECT_EQ(ShownPicture(), "pier-north.pic");
     EXPECT_NE(ShotHash("walked"), ShotHash("lighthouse"));
@@ -482,7 +483,7 @@ TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
 
     ASSERT_TRUE(Play(escape, fSteps.cend(), &error)) << error;
     EXPECT_EQ(ShownPicture(), "lighthouse.pic");
-    EXPECT_THAT(LiveInventory(), testing::Contains(saved[0]));
+    for (const int32_t id : saved) EXPECT_THAT(LiveInventory(), testing::Contains(id));
     CurrentGameSession()->CaptureGameState(*fApplication->RunQueue());
     const auto timers = HeldTimers();
     ASSERT_EQ(timers.size(), 1u);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "content/EventArgs.h"
+#include "runtime/CarriedItem.h"
 #include "screens/EventHolds.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -167,5 +168,62 @@ TEST(ScreenEventTest, EachKindHandsItsOwnArguments)
     EXPECT_EQ(ArgsOf(ActivationEvent(&source)), (std::vector<int32_t>{0, 77}));
     EXPECT_TRUE(ArgsOf(CommandEvent(4, &source)).empty());
 }
+
+TEST(ScreenEventTest, RollsHandThePointerAndTheCarriedItemsSource)
+{
+    RuntimeWorld world;
+    FakeObject source(world.fTrace, kInventoryItemKind, 501);
+    RollEvent roll(nullptr, Point(1, 2), Point(30, 40), 1);
+    EXPECT_EQ(ArgsOf(roll), (std::vector<int32_t>{30, 40, 0, 0, 0}));
+
+    CarriedItem carried(&source, Point());
+    world.fTable.Add(&carried);
+    roll.SetEntering(0);
+    roll.SetPointerPosition(Point(-5, 7));
+    EXPECT_EQ(ArgsOf(roll), (std::vector<int32_t>{-5, 7, 1, 0, 501}));
+    EXPECT_EQ(roll.GetEnterFlag(), 0);
+
+    CarriedItem empty;
+    world.fTable.Remove(&carried);
+    world.fTable.Add(&empty);
+    EXPECT_EQ(ArgsOf(roll), (std::vector<int32_t>{-5, 7, 1, 0, 0}));
+    world.fTable.Remove(&empty);
+}
+
+struct TrimCase {
+    uint32_t fGrownTo;
+    uint32_t fQueued;
+    uint32_t fRoomAfter;
+};
+
+class TrimEventQueueTest : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimEventQueueTest, ShrinksOnlyAFarEmptierQueueKeepingEntriesAndCursor)
+{
+    const TrimCase& c = GetParam();
+    EventQueue queue;
+    for (uint32_t index = 0; index < c.fGrownTo; ++index) queue.Append(new CommandEvent(static_cast<int32_t>(index), nullptr));
+    queue.SetCapacity(c.fGrownTo);
+    while (queue.Count() > c.fQueued) {
+        queue.ToLast();
+        delete queue.CurrentEvent();
+        queue.RemoveCurrentMoveNext();
+    }
+    queue.ToFirst();
+    queue.ToNext();
+    const std::vector<int32_t> before = Values(queue);
+
+    TrimEventQueue(queue);
+
+    EXPECT_EQ(queue.Size(), c.fRoomAfter);
+    EXPECT_EQ(Values(queue), before);
+    ASSERT_TRUE(queue.HasCurrent());
+    EXPECT_EQ(queue.CurrentEvent()->Value(), 1);
+    queue.DeleteAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, TrimEventQueueTest,
+                         ::testing::Values(TrimCase{250, 100, 250}, TrimCase{250, 99, 100}, TrimCase{250, 2, 100},
+                                           TrimCase{200, 50, 200}, TrimCase{201, 50, 100}));
 
 }  // namespace

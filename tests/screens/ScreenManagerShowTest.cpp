@@ -29,6 +29,7 @@
 #include "media/TextListBox.h"
 #include "platform/PlatformHost.h"
 #include "platform/Window.h"
+#include "runtime/IconBars.h"
 #include "runtime/IconObject.h"
 #include "runtime/RectangleObject.h"
 #include "runtime/RuntimeContext.h"
@@ -70,11 +71,11 @@ public:
     std::optional<Point> fStripOrigin;
 };
 
-// The evidence kit's panel: a rectangle the hit test takes in its band step.
-class FakeKit : public RectangleObject {
+// The evidence kit's strip, over the whole lower part of the screen.
+class FakeKit : public EvidenceKitPanel {
 public:
-    int32_t GetKind() const override { return kEvidenceKitPanelKind; }
-    int32_t HitMode() const override { return 7; }
+    FakeKit() : EvidenceKitPanel(Rect(), 0) {}
+    Rect Bounds() const { return Area(); }
 };
 
 // A picture that lasts as long as it is told.
