@@ -23,6 +23,7 @@
 #include "runtime/FlashlightPanel.h"
 #include "runtime/InterfaceItemOperations.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/RectangleObject.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeKinds.h"
@@ -138,6 +139,19 @@ void GadgetClick(Gadget gadget, int32_t value, EventQueue& queue)
         queue.PostAttach(panel);
     }
     if (gadget == Gadget::kFlashlight || gadget == Gadget::kNightVision) GadgetReaction(value, queue);
+}
+
+void SwitchInventoryItem(int32_t value, EventQueue& queue)
+{
+    if (value == GetCurrentInventoryValue()) return;
+    PutBackHeldObject(0, queue);
+    CloseOpenPanel(queue);
+    SetCurrentInventoryValue(value);
+    if (CurrentInventoryChanged()) {
+        auto* const marker = new PlainRectangleObject();
+        marker->SetHandValue(value);
+        queue.PostAttach(marker);
+    }
 }
 
 int32_t GadgetReactionSlot(int32_t value)

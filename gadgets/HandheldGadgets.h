@@ -43,6 +43,10 @@ inline constexpr int32_t kPutAwayShownSequenceId = 75688;
 
 // The common click of a gadget's icon with the gadget's inventory value.
 void GadgetClick(Gadget gadget, int32_t value, EventQueue& queue);
+// The inventory's own click with an inventory value: like a gadget's click,
+// with a plain rectangle in place of a gadget's panel. Nothing when the
+// value is the current one.
+void SwitchInventoryItem(int32_t value, EventQueue& queue);
 // The reaction slot of an inventory value: 2 for 2 and 8, 3 for 13, -1 for
 // any other value.
 int32_t GadgetReactionSlot(int32_t value);

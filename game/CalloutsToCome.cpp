@@ -31,7 +31,6 @@ void MediaInit(KVAction*, EventQueue*) {}
 void MediaSearch(KVAction*, EventQueue*) {}
 void NoteFlipDay(KVAction*, EventQueue*) {}
 void NotePadInit(KVAction*, EventQueue*) {}
-void OnInvClick(KVAction*, EventQueue*) {}
 void PreloadEmIcon(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}

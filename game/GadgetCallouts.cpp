@@ -36,6 +36,14 @@ void OnIntInvClick(KVAction* action, EventQueue* queue)
     PutAllAway(value->GetInteger(), *queue);
 }
 
+void OnInvClick(KVAction* action, EventQueue* queue)
+{
+    if (action == nullptr || queue == nullptr) return;
+    const ObjectRef<KVVariable> value = VariableArgument(*action, 0);
+    if (value.IsNull()) return;
+    SwitchInventoryItem(value->GetInteger(), *queue);
+}
+
 void TakePhoto(KVAction* action, EventQueue*)
 {
     if (action == nullptr) return;

@@ -207,6 +207,7 @@ protected:
         if (dynamic_cast<FlashlightPanel*>(&object) != nullptr) return "flashlight";
         if (dynamic_cast<GunPanel*>(&object) != nullptr) return "gun";
         if (dynamic_cast<NightVisionPanel*>(&object) != nullptr) return "night vision";
+        if (dynamic_cast<PlainRectangleObject*>(&object) != nullptr) return "plain rectangle";
         if (auto* const runner = dynamic_cast<ActionRunner*>(&object)) {
             for (size_t index = 0; index < fCharacters.size(); ++index) {
                 if (runner->GetAction() == fCharacters[index].fClickAction.Get()) {
@@ -312,6 +313,34 @@ TEST(GadgetReactionSlotTest, TwoAndEightUseSlot2ThirteenSlot3)
     EXPECT_EQ(GadgetReactionSlot(13), 3);
     EXPECT_EQ(GadgetReactionSlot(4), -1);
     EXPECT_EQ(GadgetReactionSlot(0), -1);
+}
+
+// The inventory's own click: the open panel goes, the value is stored, and a
+// plain rectangle stands for a value other than the default; the current
+// value changes nothing, and no character reacts.
+TEST_F(GadgetTest, TheInventorysClickSwitchesTheValueBehindAPlainRectangle)
+{
+    LoadEnabled(true);
+    CharactersInView();
+    InventoryValue(0, 5);
+    OpenPanel(1);
+
+    SwitchInventoryItem(5, fWorld->fQueue);
+    Posted posted = TakePosted();
+    EXPECT_EQ(posted.fActivated, std::vector<std::string>{});
+    EXPECT_EQ(posted.fDetachedKinds, std::vector<int32_t>{});
+
+    SwitchInventoryItem(2, fWorld->fQueue);
+    posted = TakePosted();
+    EXPECT_EQ(posted.fActivated, std::vector<std::string>{"plain rectangle"});
+    EXPECT_EQ(posted.fDetachedKinds, std::vector<int32_t>{kRectangleKind});
+    EXPECT_EQ(GetCurrentInventoryValue(), 2);
+    EXPECT_EQ(ReactionsAfter(kGadgetReactionDelayMs), std::vector<std::string>{});
+
+    SwitchInventoryItem(0, fWorld->fQueue);
+    posted = TakePosted();
+    EXPECT_EQ(posted.fActivated, std::vector<std::string>{}) << "the default value needs no rectangle";
+    EXPECT_EQ(GetCurrentInventoryValue(), 0);
 }
 
 TEST_F(GadgetTest, AReactionWithoutCharactersSchedulesNothing)
