@@ -25,6 +25,7 @@ protected:
         Start();
         ASSERT_TRUE(StartUntil("PlayIntro"));
         fHost->Script().SetQuitWhenEmpty(false);
+        BeforeTheGameStarts();
         StartDefaultGame(*fApplication->RunQueue());
         // The game opens, and its opening files the place with a disc
         // request that a later turn carries out.
@@ -42,6 +43,9 @@ protected:
         AppFixture::TearDown();
         fCallouts.reset();
     }
+
+    // What a test sets up after start-up, before the game starts.
+    virtual void BeforeTheGameStarts() {}
 
     std::unique_ptr<CalloutDispatchScope> fCallouts;
 };

@@ -14,32 +14,10 @@
 
 namespace KESTRO_UNITY_ID {
 
-class IconBarsTitleTest : public AppFixture, public testing::WithParamInterface<char> {
+class IconBarsTitleTest : public CalloutTitleFixture, public testing::WithParamInterface<char> {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        fCallouts = std::make_unique<CalloutDispatchScope>();
-        Install();
-        Start();
-        ASSERT_TRUE(StartUntil("PlayIntro"));
-        fHost->Script().SetQuitWhenEmpty(false);
-        fApplication->Settings()->SetInventory(GetParam());
-        StartDefaultGame(*fApplication->RunQueue());
-        fApplication->OnIdle();
-        for (int turn = 0; turn < 4 && gPendingDiscRequest != nullptr; ++turn) fApplication->OnIdle();
-        ASSERT_TRUE(fApplication->Database()->IsStateOpen());
-    }
-    void TearDown() override
-    {
-        TheRegisteredVariables().Release();
-        if (fApplication != nullptr && fApplication->RuntimeObjects() != nullptr) {
-            DestroyLiveObjects();
-            Finish();
-        }
-        AppFixture::TearDown();
-        fCallouts.reset();
-    }
+    void BeforeTheGameStarts() override { fApplication->Settings()->SetInventory(GetParam()); }
+
     // Moves the pointer from one point to another and runs the queue.
     void MovePointer(const Point& from, const Point& to)
     {
@@ -51,8 +29,6 @@ protected:
     {
         return dynamic_cast<GadgetPanel*>(fApplication->RuntimeObjects()->FirstOfKind(kind));
     }
-
-    std::unique_ptr<CalloutDispatchScope> fCallouts;
 };
 
 TEST_P(IconBarsTitleTest, TheInventoryBarFollowsRollsInHAndStaysInV)
