@@ -48,6 +48,11 @@ TextEntryState& CurrentTextEntry();
 // the key was applied, 0 without a trigger or for a refused key.
 int32_t FilterTypedKey(const EventParamRef& argument, const KVAction* action, SafeString& text, uint32_t maximum);
 
+// The program's one case rule (Windows-1252): texts equal when they are
+// equal once upper-cased, and the text lower-cased in place.
+bool SameTextNoCase(const String& a, const String& b);
+void LowerCaseText(SafeString& text);
+
 // The body of LoginInit: 'C' opens the login screen, 'P' the password book;
 // other letters do nothing.
 void InitTextEntryScreen(char screen, EventQueue& queue);

@@ -32,6 +32,10 @@ public:
         EXPECT_EQ(colour, fAssetColour);
         EXPECT_EQ(word3, 1);
     }
+    void ShowTextInReadout(int32_t assetId, EventQueue&, const Color&, const Font&) override
+    {
+        fCalls.push_back("readout " + std::to_string(assetId));
+    }
     void PlaceItem(int32_t itemId, const Point& point, EventQueue&) override
     {
         fCalls.push_back("place " + std::to_string(itemId) + " " + std::to_string(point.x) + "," +
