@@ -2,19 +2,16 @@
 // typed word among the record items' keywords.
 #include "gadgets/MediaSearchScreen.h"
 
-#include "content/EventArgs.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/PendingEmailQueue.h"
 #include "runtime/TextEntry.h"
 #include "runtime/TextEntryServices.h"
-#include "runtime/Triggers.h"
 #include "screens/EventQueue.h"
 
 namespace {
 
-constexpr int32_t kReturnKey = 13;
 constexpr int32_t kScreenFontSize = 14;
 
 }  // namespace
@@ -56,16 +53,9 @@ void MediaSearchScreen::Init(EventQueue& queue)
 
 void MediaSearchScreen::KeyPress(const EventParamRef& argument, const KVAction* action, EventQueue& queue)
 {
-    KVTrigger* const trigger = action != nullptr ? action->GetTrigger() : nullptr;
-    if (trigger == nullptr) return;
-    TextEntryServices& services = CurrentTextEntryServices();
-    if (GetTriggerEventValue(argument, trigger) == kReturnKey) {
-        services.RunActionList(kReturnTrigger, kReturnList, queue);
-        return;
-    }
     State& screen = Screen();
-    FilterTypedKey(argument, action, screen.fSearchText, kLongestText);
-    services.ShowText(kEntryItem, screen.fSearchText, queue, ScreenColour(), ScreenFont(), 0, 1, 0);
+    if (!EntryKey(argument, action, screen.fSearchText, kLongestText, kReturnTrigger, kReturnList, queue)) return;
+    CurrentTextEntryServices().ShowText(kEntryItem, screen.fSearchText, queue, ScreenColour(), ScreenFont(), 0, 1, 0);
     PlaceCaret(queue);
 }
 
@@ -114,11 +104,7 @@ void MediaSearchScreen::Find(EventQueue& queue)
 
 void MediaSearchScreen::PlaceCaret(EventQueue& queue)
 {
-    const SafeString& text = Screen().fSearchText;
-    if (text.Length() > kLongestText) return;
-    TextEntryServices& services = CurrentTextEntryServices();
-    const int32_t width = services.TextWidth(text, ScreenFont());
-    services.PlaceItem(kCaretItem, Point(kCaretLeft + width, kCaretTop), queue);
+    PlaceEntryCaret(Screen().fSearchText, kLongestText, ScreenFont(), kCaretItem, Point(kCaretLeft, kCaretTop), queue);
 }
 
 bool MatchKeywordAssets(const String& text, const std::vector<ObjectRef<KVAssetRef>>& assets)

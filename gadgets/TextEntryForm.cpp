@@ -2,7 +2,6 @@
 // record it shows and the attachments that record forwards.
 #include "gadgets/TextEntryForm.h"
 
-#include "content/EventArgs.h"
 #include "content/GameDatabase.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
@@ -15,24 +14,22 @@
 #include "runtime/SubliminalMessages.h"
 #include "runtime/TextEntry.h"
 #include "runtime/TextEntryServices.h"
-#include "runtime/Triggers.h"
 
 namespace {
 
-constexpr int32_t kReturnKey = 13;
 constexpr int32_t kFormFontSize = 14;
 constexpr int32_t kCodeMessageFontSize = 16;
 constexpr uint32_t kCodeMessageColour = 6;
-constexpr uint8_t kTextAssetKind = 4;
+constexpr uint8_t kValueTextKind = 4;
 
-Font CourierNew(int32_t size)
+Font FormFontOfSize(int32_t size)
 {
     Font font;
     font.SetKind(Font::kCourierNewKind, size, false, false, 0);
     return font;
 }
 
-ObjectRef<KVVariable> Variable(int32_t id) { return FindContent<KVVariable>(id); }
+ObjectRef<KVVariable> FormVariable(int32_t id) { return FindContent<KVVariable>(id); }
 
 // The last count characters of text, or all of a shorter one.
 SafeString LastCharacters(const String& text, uint32_t count)
@@ -98,7 +95,7 @@ TextEntryForm::State& TextEntryForm::Form()
 const Font& TextEntryForm::FormFont()
 {
     std::optional<Font>& font = Form().fFont;
-    if (!font.has_value()) font.emplace(CourierNew(kFormFontSize));
+    if (!font.has_value()) font.emplace(FormFontOfSize(kFormFontSize));
     return *font;
 }
 
@@ -113,7 +110,7 @@ void TextEntryForm::ResetKeptState() { Form() = State(); }
 
 void TextEntryForm::ShowEmptyText(int32_t itemId, EventQueue& queue)
 {
-    CurrentTextEntryServices().ShowText(itemId, SafeString(""), queue, FormColour(), CourierNew(0), 0, 1, 0);
+    CurrentTextEntryServices().ShowText(itemId, SafeString(""), queue, FormColour(), FormFontOfSize(0), 0, 1, 0);
 }
 
 void TextEntryForm::ShowMessage(int32_t textAsset, EventQueue& queue, const Color& colour, const Font& font)
@@ -139,16 +136,9 @@ void TextEntryForm::Init(EventQueue& queue)
 
 void TextEntryForm::KeyPress(const EventParamRef& argument, const KVAction* action, EventQueue& queue)
 {
-    KVTrigger* const trigger = action != nullptr ? action->GetTrigger() : nullptr;
-    if (trigger == nullptr) return;
-    TextEntryServices& services = CurrentTextEntryServices();
-    if (GetTriggerEventValue(argument, trigger) == kReturnKey) {
-        services.RunActionList(kReturnTrigger, kReturnList, queue);
-        return;
-    }
     State& form = Form();
-    FilterTypedKey(argument, action, form.fEntry, kLongestEntry);
-    services.ShowText(kEntryItem, form.fEntry, queue, FormColour(), FormFont(), 0, 1, 0);
+    if (!EntryKey(argument, action, form.fEntry, kLongestEntry, kReturnTrigger, kReturnList, queue)) return;
+    CurrentTextEntryServices().ShowText(kEntryItem, form.fEntry, queue, FormColour(), FormFont(), 0, 1, 0);
     PlaceCaret(queue);
 }
 
@@ -198,7 +188,7 @@ void TextEntryForm::ShowRecord(size_t index, EventQueue& queue)
     for (size_t field = 0; field < kValueItems.size() && field < values.size(); ++field) {
         KVAssetRef* const value = values[field].Get();
         // Only text assets are shown in a value field.
-        if (value == nullptr || value->GetKind() != kTextAssetKind) continue;
+        if (value == nullptr || value->GetKind() != kValueTextKind) continue;
         services.ShowAsset(kValueItems[field], value, queue, FormColour(), FormFont(), 0, 1, 0);
     }
     for (const int32_t label : kLabelItems) services.EnableItem(label, true, queue);
@@ -224,9 +214,9 @@ bool TextEntryForm::SearchCode(char letter, EventQueue& queue)
     if (letter == kFirstCodeLetter && first.has_value() && SameTextNoCase(form.fEntry, *first)) {
         Clear(queue);
         ShowMessage(kFirstCodeMessage, queue, Color::FromStandard(kCodeMessageColour),
-                    CourierNew(kCodeMessageFontSize));
+                    FormFontOfSize(kCodeMessageFontSize));
         NotePad::EnableNote(kFirstCodeNote);
-        ObjectRef<KVVariable> found = Variable(kFirstCodeVariable);
+        ObjectRef<KVVariable> found = FormVariable(kFirstCodeVariable);
         if (found.IsNull()) return false;
         if (found->GetBoolean() == 0) {
             SetSublimVarB(SublimVarBValue() + kFirstCodeParanoia);
@@ -253,7 +243,7 @@ std::optional<bool> TextEntryForm::SearchName(char letter, bool& locked, EventQu
         services.CollectAssets(names, kRecords[index].fNameListItem);
         if (!MatchKeywordAssets(Form().fEntry, names)) continue;
         if (index == static_cast<size_t>(kLockedRow)) {
-            ObjectRef<KVVariable> unlocked = Variable(kUnlockVariable);
+            ObjectRef<KVVariable> unlocked = FormVariable(kUnlockVariable);
             if (unlocked.IsNull()) return std::nullopt;
             if (unlocked->GetBoolean() == 0) {
                 locked = true;
@@ -288,7 +278,7 @@ bool TextEntryForm::SearchPhone(EventQueue& queue)
         } else {
             ShowMessage(kSpecialCallMessage, queue);
             services.RunActionList(kSpecialCallTrigger, kSpecialCallList, queue);
-            if (ObjectRef<KVVariable> called = Variable(kSpecialCallVariable); !called.IsNull()) {
+            if (ObjectRef<KVVariable> called = FormVariable(kSpecialCallVariable); !called.IsNull()) {
                 called->SetBoolean(1);
             }
         }
@@ -333,10 +323,10 @@ void TextEntryForm::Search(char& mode, char& letter, EventQueue& queue)
 
 void TextEntryForm::DisplayCook(EventQueue& queue)
 {
-    ObjectRef<KVVariable> cook = Variable(kCookVariable);
+    ObjectRef<KVVariable> cook = FormVariable(kCookVariable);
     if (cook.IsNull()) return;
     if (cook->GetBoolean() != 0) {
-        ShowMessage(kCookMessage, queue, Color::FromStandard(kCodeMessageColour), CourierNew(kCodeMessageFontSize));
+        ShowMessage(kCookMessage, queue, Color::FromStandard(kCodeMessageColour), FormFontOfSize(kCodeMessageFontSize));
         return;
     }
     ShowRecord(static_cast<size_t>(kCookRow), queue);
@@ -368,11 +358,7 @@ void TextEntryForm::AttachRecordAssets(const std::vector<int32_t>&, EventQueue*)
 
 void TextEntryForm::PlaceCaret(EventQueue& queue)
 {
-    const SafeString& entry = Form().fEntry;
-    if (entry.Length() > kLongestEntry) return;
-    TextEntryServices& services = CurrentTextEntryServices();
-    const int32_t width = services.TextWidth(entry, FormFont());
-    services.PlaceItem(kCaretItem, Point(kCaretLeft + width, kCaretTop), queue);
+    PlaceEntryCaret(Form().fEntry, kLongestEntry, FormFont(), kCaretItem, Point(kCaretLeft, kCaretTop), queue);
 }
 
 void TextEntryForm::StripPhonePunctuation(SafeString& text)

@@ -266,6 +266,28 @@ TextEntryState& CurrentTextEntry()
     return state;
 }
 
+bool EntryKey(const EventParamRef& argument, const KVAction* action, SafeString& text, uint32_t longest,
+              int32_t returnTrigger, int32_t returnList, EventQueue& queue)
+{
+    KVTrigger* const trigger = action != nullptr ? action->GetTrigger() : nullptr;
+    if (trigger == nullptr) return false;
+    if (GetTriggerEventValue(argument, trigger) == kReturnKey) {
+        CurrentTextEntryServices().RunActionList(returnTrigger, returnList, queue);
+        return false;
+    }
+    FilterTypedKey(argument, action, text, longest);
+    return true;
+}
+
+void PlaceEntryCaret(const String& text, uint32_t longest, const Font& font, int32_t caretItem, const Point& origin,
+                     EventQueue& queue)
+{
+    if (text.Length() > longest) return;
+    TextEntryServices& services = CurrentTextEntryServices();
+    const int32_t width = services.TextWidth(text, font);
+    services.PlaceItem(caretItem, Point(origin.x + width, origin.y), queue);
+}
+
 bool SameTextNoCase(const String& a, const String& b) { return UpperCased(a).Equals(UpperCased(b)); }
 
 void LowerCaseText(SafeString& text)

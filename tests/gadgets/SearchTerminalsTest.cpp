@@ -29,37 +29,20 @@
 #include "screens/ScreenEvent.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/core/FakeCoreEnvironment.h"
+#include "tests/runtime/RecordingTextEntryServices.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
 namespace KESTRO_UNITY_ID {
 
 using runtime_fixtures::RuntimeWorld;
-
-const EventParamRef kKeyArgument(1);
+using text_entry_fixtures::kKeyArgument;
+using text_entry_fixtures::TypedKey;
 
 std::string Upper(std::string text)
 {
     for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return text;
 }
-
-// An action running for a trigger whose event carries one key.
-class TypedKey {
-public:
-    explicit TypedKey(int32_t key)
-    {
-        EventArgs args;
-        args.Set(kKeyArgument, key);
-        fTrigger->SetEventArgs(args);
-        fAction->SetTrigger(fTrigger.Get());
-    }
-    ~TypedKey() { fAction->SetTrigger(nullptr); }
-    const KVAction* Action() const { return fAction.Get(); }
-
-private:
-    ObjectRef<KVTrigger> fTrigger{new KVTrigger(), kAdoptRef};
-    ObjectRef<KVAction> fAction{new KVAction(), kAdoptRef};
-};
 
 // One asset of an item's list: its id and its text.
 struct FakeAsset {
