@@ -38,6 +38,10 @@ inline void StoreBooleanIfChanged(KVVariable& variable, int32_t value) {
     if (variable.GetBoolean() != value) variable.SetBoolean(value);
 }
 
+inline void StoreCharacterIfChanged(KVVariable& variable, char value) {
+    if (variable.GetCharacter() != static_cast<int8_t>(value)) variable.SetCharacter(static_cast<int8_t>(value));
+}
+
 // Lets change edit a copy of the variable's text and stores the copy only
 // when it differs from the text read.
 template <class Change>

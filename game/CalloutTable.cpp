@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "content/KVAction.h"
+#include "gadgets/MediaSearchScreen.h"
 #include "game/Callouts.h"
 #include "objectdb/base/FailureFrame.h"
 #include "runtime/ActionRunner.h"
@@ -274,9 +275,17 @@ void DispatchCalloutIn(std::span<const CalloutEntry> entries, KVAction* action, 
     }
 }
 
-CalloutDispatchScope::CalloutDispatchScope() : fHooks(WithCalloutDispatch(CurrentActionHooks())) {}
+CalloutDispatchScope::CalloutDispatchScope()
+    : fHooks(WithCalloutDispatch(CurrentActionHooks())), fServices(WithGameScreens(CurrentCalloutServices())) {}
 
 ActionHooks CalloutDispatchScope::WithCalloutDispatch(ActionHooks hooks) {
     hooks.fDispatchCallout = [](KVAction& action, EventQueue& queue) { DispatchCallout(&action, &queue); };
     return hooks;
+}
+
+CalloutServices CalloutDispatchScope::WithGameScreens(CalloutServices services) {
+    services.fMSTextEntryKey = [](const EventParamRef& argument, KVAction* action, EventQueue& queue) {
+        MediaSearchScreen::KeyPress(argument, action, queue);
+    };
+    return services;
 }

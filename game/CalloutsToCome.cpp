@@ -18,17 +18,8 @@ void EnableAllNotes(KVAction*, EventQueue*) {}
 void EnablePDANote(KVAction*, EventQueue*) {}
 void ForwardObject(KVAction*, EventQueue*) {}
 void GetCurrEmail(KVAction*, EventQueue*) {}
-void INGClear(KVAction*, EventQueue*) {}
-void INGDestroy(KVAction*, EventQueue*) {}
-void INGDisplayCook(KVAction*, EventQueue*) {}
-void INGInit(KVAction*, EventQueue*) {}
-void INGKeyPressed(KVAction*, EventQueue*) {}
-void INGSearch(KVAction*, EventQueue*) {}
 void InitAddrList(KVAction*, EventQueue*) {}
 void MarkEmailRead(KVAction*, EventQueue*) {}
-void MediaDestroy(KVAction*, EventQueue*) {}
-void MediaInit(KVAction*, EventQueue*) {}
-void MediaSearch(KVAction*, EventQueue*) {}
 void NoteFlipDay(KVAction*, EventQueue*) {}
 void NotePadInit(KVAction*, EventQueue*) {}
 void PreloadEmIcon(KVAction*, EventQueue*) {}

@@ -3,6 +3,8 @@
 
 #include "app/Application.h"
 #include "gadgets/BookViewer.h"
+#include "gadgets/MediaSearchScreen.h"
+#include "gadgets/TextEntryForm.h"
 #include "game/BombCountdown.h"
 #include "game/GameStateCapture.h"
 #include "game/SaveLoadScreen.h"
@@ -39,6 +41,10 @@ void GameLogicSession::ResetForNextGame() { ResetShootout(); }
 void GameLogicSession::ReleaseStoredStatics()
 {
     BookViewer::Close();
+    // The search terminals' fonts go with the host's font service; their
+    // texts and the record shown last stay for the run.
+    TextEntryForm::Release();
+    MediaSearchScreen::Release();
     ReleaseShootout();
     ReleaseBombCountdown();
 }

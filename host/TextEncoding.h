@@ -29,5 +29,8 @@ std::optional<std::string> Utf8ToWindows1252Exactly(std::string_view text);
 // the accented Latin-1 letters and the letter pairs of 0x8A-0x9F. Other bytes,
 // and letters with no upper case here (0xDF, 0xB5), are returned unchanged.
 uint8_t Windows1252UpperCase(uint8_t byte);
+// Its partner: the lower-case letter of each upper-case letter that
+// Windows1252UpperCase produces; other bytes are returned unchanged.
+uint8_t Windows1252LowerCase(uint8_t byte);
 
 }  // namespace kestro::host

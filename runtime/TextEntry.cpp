@@ -147,8 +147,6 @@ SafeString UpperCased(const String& text)
     return upper;
 }
 
-bool SameNoCase(const String& a, const String& b) { return UpperCased(a).Equals(UpperCased(b)); }
-
 const FieldRow& Row(TextField field) { return kFields[static_cast<size_t>(field)]; }
 
 Point OriginOf(TextField field) { return Point(Row(field).fOriginX, Row(field).fOriginY); }
@@ -244,7 +242,8 @@ void LookupKey(const EventParamRef& key, EventQueue& queue, const KVAction* acti
             std::vector<ObjectRef<KVAssetRef>> words;
             services.CollectAssets(words, kLookupWordsItem);
             for (size_t position = 0; position < words.size(); ++position) {
-                if (words[position].IsNull() || !SameNoCase(services.TextOf(*words[position].Get()), state.fLookup)) {
+                if (words[position].IsNull()
+                    || !SameTextNoCase(services.TextOf(*words[position].Get()), state.fLookup)) {
                     continue;
                 }
                 row = LookupRowAt(position);
@@ -265,6 +264,38 @@ TextEntryState& CurrentTextEntry()
 {
     static TextEntryState state;
     return state;
+}
+
+bool EntryKey(const EventParamRef& argument, const KVAction* action, SafeString& text, uint32_t longest,
+              int32_t returnTrigger, int32_t returnList, EventQueue& queue)
+{
+    KVTrigger* const trigger = action != nullptr ? action->GetTrigger() : nullptr;
+    if (trigger == nullptr) return false;
+    if (GetTriggerEventValue(argument, trigger) == kReturnKey) {
+        CurrentTextEntryServices().RunActionList(returnTrigger, returnList, queue);
+        return false;
+    }
+    FilterTypedKey(argument, action, text, longest);
+    return true;
+}
+
+void PlaceEntryCaret(const String& text, uint32_t longest, const Font& font, int32_t caretItem, const Point& origin,
+                     EventQueue& queue)
+{
+    if (text.Length() > longest) return;
+    TextEntryServices& services = CurrentTextEntryServices();
+    const int32_t width = services.TextWidth(text, font);
+    services.PlaceItem(caretItem, Point(origin.x + width, origin.y), queue);
+}
+
+bool SameTextNoCase(const String& a, const String& b) { return UpperCased(a).Equals(UpperCased(b)); }
+
+void LowerCaseText(SafeString& text)
+{
+    for (uint32_t index = 0; index < text.Length(); ++index) {
+        const auto byte = static_cast<uint8_t>(*text.CharPtr(index));
+        text.SetCharAt(index, static_cast<char>(kestro::host::Windows1252LowerCase(byte)));
+    }
 }
 
 int32_t FilterTypedKey(const EventParamRef& argument, const KVAction* action, SafeString& text, uint32_t maximum)
@@ -363,7 +394,7 @@ void CheckPasswordBook(KVVariable* result, EventQueue& queue)
     const std::optional<SafeString> password = services.AssetText(kBookPasswordAsset);
     if (!name.has_value() || !password.has_value()) return;
     const TextEntryState& state = CurrentTextEntry();
-    if (SameNoCase(state.fName, *name) && SameNoCase(state.fPassword, *password) && result != nullptr) {
+    if (SameTextNoCase(state.fName, *name) && SameTextNoCase(state.fPassword, *password) && result != nullptr) {
         result->SetBoolean(1);
     }
     attempts->Increment(nullptr);
@@ -381,8 +412,8 @@ void CheckLogin(KVVariable* result, EventQueue& queue)
     const std::optional<SafeString> password = services.AssetText(kLoginPasswordAsset);
     if (!name.has_value() || !password.has_value()) return;
     const TextEntryState& state = CurrentTextEntry();
-    const bool rightName = SameNoCase(state.fName, *name);
-    if (rightName && SameNoCase(state.fPassword, *password)) {
+    const bool rightName = SameTextNoCase(state.fName, *name);
+    if (rightName && SameTextNoCase(state.fPassword, *password)) {
         if (result != nullptr) result->SetBoolean(1);
         failures->SetInteger(0);
         EntryExtras& extras = Extras();
@@ -418,7 +449,8 @@ void CheckLogin(KVVariable* result, EventQueue& queue)
     int32_t item = static_cast<uint32_t>(failures->GetInteger()) > kLoginFailuresBeforeLock ? kLoginLockedItem
                                                                                               : kWrongEntryItem;
     for (const AlternativeLogin& login : kAlternativeLogins) {
-        if (SameNoCase(state.fName, textOf(login.fName)) && SameNoCase(state.fPassword, textOf(login.fPassword))) {
+        if (SameTextNoCase(state.fName, textOf(login.fName))
+            && SameTextNoCase(state.fPassword, textOf(login.fPassword))) {
             item = login.fItem;
             break;
         }

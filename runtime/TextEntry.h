@@ -20,6 +20,7 @@
 
 class EventParamRef;
 class EventQueue;
+class Font;
 class KVAction;
 class KVAssetRef;
 class KVVariable;
@@ -47,6 +48,22 @@ TextEntryState& CurrentTextEntry();
 // set, upper-cased. At maximum or more only deletion is taken. Answers 1 when
 // the key was applied, 0 without a trigger or for a refused key.
 int32_t FilterTypedKey(const EventParamRef& argument, const KVAction* action, SafeString& text, uint32_t maximum);
+
+// The key of a one-line entry, read as FilterTypedKey reads it: the return
+// key runs (trigger, list) and answers false, as does an action without a
+// trigger; any other key edits text by FilterTypedKey up to longest and
+// answers true, the entry to be shown again.
+bool EntryKey(const EventParamRef& argument, const KVAction* action, SafeString& text, uint32_t longest,
+              int32_t returnTrigger, int32_t returnList, EventQueue& queue);
+// Moves the caret item behind text laid out in font, from origin; a text
+// longer than longest moves nothing.
+void PlaceEntryCaret(const String& text, uint32_t longest, const Font& font, int32_t caretItem, const Point& origin,
+                     EventQueue& queue);
+
+// The program's one case rule (Windows-1252): texts equal when they are
+// equal once upper-cased, and the text lower-cased in place.
+bool SameTextNoCase(const String& a, const String& b);
+void LowerCaseText(SafeString& text);
 
 // The body of LoginInit: 'C' opens the login screen, 'P' the password book;
 // other letters do nothing.

@@ -28,6 +28,10 @@ public:
     {
         ShowFetchedAssetInItem(itemId, asset, queue, colour, font, word1, word2, word3);
     }
+    void ShowTextInReadout(int32_t assetId, EventQueue& queue, const Color& colour, const Font& font) override
+    {
+        ShowAssetTextInScrollPanel(assetId, queue, colour, font);
+    }
     void PlaceItem(int32_t itemId, const Point& point, EventQueue& queue) override
     {
         PlaceItemBesideHotspot(itemId, point, queue);

@@ -1,10 +1,11 @@
 #pragma once
 
 // What the text entries and the journal ask of the interface items, the
-// script and the assets: showing a text or an asset in an item, moving an
-// item, switching it on or off, running an action list, collecting an item's
-// assets and reading an asset's text. The game's own services reach the live
-// interface items and the content; a test installs a recording fake.
+// script and the assets: showing a text or an asset in an item or in the main
+// scrolling text list, moving an item, switching it on or off, running an
+// action list, collecting an item's assets and reading an asset's text. The
+// game's own services reach the live interface items and the content; a test
+// installs a recording fake.
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     // Shows the asset in the live interface item of the id.
     virtual void ShowAsset(int32_t itemId, KVAssetRef* asset, EventQueue& queue, const Color& colour,
                            const Font& font, int32_t word1, int32_t word2, int32_t word3) = 0;
+    // Shows the text of the asset of the id (a single space for 0) in the
+    // main scrolling text list while a held list object is live.
+    virtual void ShowTextInReadout(int32_t assetId, EventQueue& queue, const Color& colour, const Font& font) = 0;
     // Moves the live item of the id so that its top-left corner is point.
     virtual void PlaceItem(int32_t itemId, const Point& point, EventQueue& queue) = 0;
     // Posts a runner that switches the item on or off.

@@ -71,5 +71,25 @@ TEST(Windows1252UpperCaseTest, FoldsTheLetterPairsOnly) {
     }
 }
 
+// The lower case undoes the upper case of every letter, and folds nothing else.
+TEST(Windows1252LowerCaseTest, IsThePartnerOfTheUpperCase) {
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = static_cast<uint8_t>(value);
+        const uint8_t upper = Windows1252UpperCase(byte);
+        const uint8_t lower = Windows1252LowerCase(byte);
+        if (upper != byte) {
+            EXPECT_EQ(Windows1252LowerCase(upper), byte) << "byte " << value;
+        } else if (lower != byte) {
+            EXPECT_EQ(Windows1252UpperCase(lower), byte) << "byte " << value;
+        }
+    }
+    EXPECT_EQ(Windows1252LowerCase('Q'), 'q');
+    EXPECT_EQ(Windows1252LowerCase(0xC9), 0xE9);
+    EXPECT_EQ(Windows1252LowerCase(0x9F), 0xFF);
+    EXPECT_EQ(Windows1252LowerCase(0xD7), 0xD7);
+    EXPECT_EQ(Windows1252LowerCase(0xDF), 0xDF);
+    EXPECT_EQ(Windows1252LowerCase('['), '[');
+}
+
 }  // namespace
 }  // namespace kestro::host

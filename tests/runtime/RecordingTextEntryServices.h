@@ -1,7 +1,8 @@
 #pragma once
 
 // A recording stand-in for the text-entry services: the items shown, placed
-// and switched, the action lists run, and the assets and texts it is given.
+// and switched, the action lists run, and the assets and texts it is given;
+// and an action running for a typed key.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "content/EventArgs.h"
+#include "content/KVAction.h"
 #include "content/KVAssetRef.h"
+#include "content/KVTrigger.h"
 #include "core/Color.h"
 #include "core/Font.h"
 #include "runtime/JournalPages.h"
@@ -31,6 +35,10 @@ public:
         fCalls.push_back("asset " + std::to_string(itemId) + " " + fAssetNames[asset]);
         EXPECT_EQ(colour, fAssetColour);
         EXPECT_EQ(word3, 1);
+    }
+    void ShowTextInReadout(int32_t assetId, EventQueue&, const Color&, const Font&) override
+    {
+        fCalls.push_back("readout " + std::to_string(assetId));
     }
     void PlaceItem(int32_t itemId, const Point& point, EventQueue&) override
     {
@@ -100,5 +108,28 @@ public:
 };
 
 using Calls = std::vector<std::string>;
+
+// The event argument that carries the typed key.
+inline const EventParamRef kKeyArgument(1);
+
+// An action running for a trigger whose event carries one key.
+class TypedKey {
+public:
+    explicit TypedKey(int32_t key)
+    {
+        EventArgs args;
+        args.Set(kKeyArgument, key);
+        fTrigger->SetEventArgs(args);
+        fAction->SetTrigger(fTrigger.Get());
+    }
+    ~TypedKey() { fAction->SetTrigger(nullptr); }
+    TypedKey(const TypedKey&) = delete;
+    TypedKey& operator=(const TypedKey&) = delete;
+    const KVAction* Action() const { return fAction.Get(); }
+
+private:
+    ObjectRef<KVTrigger> fTrigger{new KVTrigger(), kAdoptRef};
+    ObjectRef<KVAction> fAction{new KVAction(), kAdoptRef};
+};
 
 }  // namespace text_entry_fixtures

@@ -38,26 +38,8 @@ using text_entry_fixtures::RecordingServices;
 
 using namespace runtime_fixtures;
 
-// The event argument that carries the typed key.
-const EventParamRef kKeyArgument(1);
-
-// An action running for a trigger whose event carries one key.
-class TypedKey {
-public:
-    explicit TypedKey(int32_t key)
-    {
-        EventArgs args;
-        args.Set(kKeyArgument, key);
-        fTrigger->SetEventArgs(args);
-        fAction->SetTrigger(fTrigger.Get());
-    }
-    ~TypedKey() { fAction->SetTrigger(nullptr); }
-    const KVAction* Action() const { return fAction.Get(); }
-
-private:
-    ObjectRef<KVTrigger> fTrigger{new KVTrigger(), kAdoptRef};
-    ObjectRef<KVAction> fAction{new KVAction(), kAdoptRef};
-};
+using text_entry_fixtures::kKeyArgument;
+using text_entry_fixtures::TypedKey;
 
 // --- The key filter.
 

@@ -506,7 +506,7 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                    "CalloutNode2Done Boolean 0", "ChapterNode Integer 4", "Node4Condition Boolean 1", "Node4Done Boolean 0",
                                    "ViewState Integer 7", "Initial Character -23", "Visits Integer -5",
                                    "DoorOpen Boolean 1", "Note String Meet at the pier", "Snapshot blob of 6 bytes",
-                                   "InboxMessage Integer 0", "LoginRememberName Boolean 0", "ThreeQuarterTimers Boolean 0",
+                                   "InboxMessage Integer 0", "IngCodeFound Boolean 0", "LoginRememberName Boolean 0", "ThreeQuarterTimers Boolean 0",
                                    "LoginFailures Integer 0",
                                    "SaveVersion Integer 9", "TimerTicks Integer 0", "SpecialView Integer 0",
                                    "Pref3DSound Boolean 1", "PrefVeyrance Boolean 1", "PrefAutoRewind Boolean 0",
