@@ -14,8 +14,6 @@ void EmailDelete(KVAction*, EventQueue*) {}
 void EmailFlushMess(KVAction*, EventQueue*) {}
 void EmailInit(KVAction*, EventQueue*) {}
 void EmailSend(KVAction*, EventQueue*) {}
-void EnableAllNotes(KVAction*, EventQueue*) {}
-void EnablePDANote(KVAction*, EventQueue*) {}
 void ForwardObject(KVAction*, EventQueue*) {}
 void GetCurrEmail(KVAction*, EventQueue*) {}
 void INGClear(KVAction*, EventQueue*) {}
@@ -29,8 +27,6 @@ void MarkEmailRead(KVAction*, EventQueue*) {}
 void MediaDestroy(KVAction*, EventQueue*) {}
 void MediaInit(KVAction*, EventQueue*) {}
 void MediaSearch(KVAction*, EventQueue*) {}
-void NoteFlipDay(KVAction*, EventQueue*) {}
-void NotePadInit(KVAction*, EventQueue*) {}
 void PreloadEmIcon(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "gadgets/BookViewer.h"
+#include "gadgets/NotePad.h"
 #include "game/BombCountdown.h"
 #include "game/GameStateCapture.h"
 #include "game/SaveLoadScreen.h"
@@ -39,6 +40,7 @@ void GameLogicSession::ResetForNextGame() { ResetShootout(); }
 void GameLogicSession::ReleaseStoredStatics()
 {
     BookViewer::Close();
+    NotePad::Release();
     ReleaseShootout();
     ReleaseBombCountdown();
 }
