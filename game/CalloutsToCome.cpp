@@ -14,14 +14,10 @@ void EmailDelete(KVAction*, EventQueue*) {}
 void EmailFlushMess(KVAction*, EventQueue*) {}
 void EmailInit(KVAction*, EventQueue*) {}
 void EmailSend(KVAction*, EventQueue*) {}
-void EnableAllNotes(KVAction*, EventQueue*) {}
-void EnablePDANote(KVAction*, EventQueue*) {}
 void ForwardObject(KVAction*, EventQueue*) {}
 void GetCurrEmail(KVAction*, EventQueue*) {}
 void InitAddrList(KVAction*, EventQueue*) {}
 void MarkEmailRead(KVAction*, EventQueue*) {}
-void NoteFlipDay(KVAction*, EventQueue*) {}
-void NotePadInit(KVAction*, EventQueue*) {}
 void PreloadEmIcon(KVAction*, EventQueue*) {}
 void ScrollAddrs(KVAction*, EventQueue*) {}
 void SendEmail(KVAction*, EventQueue*) {}

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "gadgets/BookViewer.h"
 #include "gadgets/MediaSearchScreen.h"
+#include "gadgets/NotePad.h"
 #include "gadgets/TextEntryForm.h"
 #include "game/BombCountdown.h"
 #include "game/GameStateCapture.h"
@@ -45,6 +46,7 @@ void GameLogicSession::ReleaseStoredStatics()
     // texts and the record shown last stay for the run.
     TextEntryForm::Release();
     MediaSearchScreen::Release();
+    NotePad::Release();
     ReleaseShootout();
     ReleaseBombCountdown();
 }

@@ -323,3 +323,4 @@ void PhoneResetKeptState()
 bool PhoneNameShown() { return gNameShown == 1; }
 int32_t PhoneBookIndex() { return gPhoneBookIndex; }
 int32_t PhoneBookCount() { return gPhoneBookCount; }
+size_t PhoneBookNamesHeld() { return gPhoneBook.size(); }

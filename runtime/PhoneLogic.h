@@ -12,6 +12,7 @@
 // (3) A pressed button's item is switched off 100 ms after the press, by the
 //     idle turn, through a wait record.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/Color.h"
@@ -23,6 +24,8 @@ class KVAction;
 
 inline constexpr int32_t kPhoneDisplayItemId = 39513;
 inline constexpr int32_t kPhoneBookItemId = 45309;
+// Releasing the button on this object puts the handset away.
+inline constexpr int32_t kPhoneHangUpObjectId = 15297;
 // The number dialled longest: a digit more is not taken.
 inline constexpr uint32_t kPhoneNumberLength = 13;
 inline constexpr Color kPhoneTextColour{27, 48, 15};
@@ -55,7 +58,8 @@ void PhoneReleaseBook();
 void PhoneResetKeptState();
 
 // What the other operations read: whether a name is shown, the book's
-// index and its count when it was filled.
+// index and its count when it was filled; and the names held now.
 bool PhoneNameShown();
 int32_t PhoneBookIndex();
 int32_t PhoneBookCount();
+size_t PhoneBookNamesHeld();

@@ -13,6 +13,7 @@
 #include "runtime/CarriedItem.h"
 #include "runtime/GameStateHolder.h"
 #include "runtime/IconObject.h"
+#include "runtime/PhoneLogic.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/Triggers.h"
@@ -97,6 +98,10 @@ void RuntimeObject::OnDeactivate(ScreenEvent&, EventQueue& queue)
 void RuntimeObject::OnMouseUp(ScreenEvent&, EventQueue& queue)
 {
     if (CarriedItem* const carried = LiveCarriedItem()) queue.PostDetach(carried);
+    if (GetObjectId() == kPhoneHangUpObjectId) {
+        PhoneReleaseBook();
+        PhoneReleaseTones();
+    }
 }
 
 void RuntimeObject::OnDrag(ScreenEvent& event, EventQueue& queue)

@@ -8,6 +8,7 @@
 #include "content/KVAction.h"
 #include "content/KVVariable.h"
 #include "gadgets/BookViewer.h"
+#include "gadgets/NotePad.h"
 #include "game/CalloutTable.h"
 #include "runtime/AddressPages.h"
 #include "runtime/InterfaceLayoutObject.h"
@@ -37,6 +38,7 @@ protected:
         PhoneResetKeptState();
         ReleaseJournalFont();
         BookViewer::Close();
+        NotePad::Release();
         RegisterCurrentInventoryVariable(nullptr);
         ReleaseRegisteredAssets();
         RegisteredAssets() = RegisteredAssetIds();
