@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "content/KVAction.h"
+#include "gadgets/EmailHeaders.h"
 #include "game/Callouts.h"
 #include "objectdb/base/FailureFrame.h"
 #include "runtime/ActionRunner.h"
@@ -274,7 +275,18 @@ void DispatchCalloutIn(std::span<const CalloutEntry> entries, KVAction* action, 
     }
 }
 
-CalloutDispatchScope::CalloutDispatchScope() : fHooks(WithCalloutDispatch(CurrentActionHooks())) {}
+CalloutDispatchScope::CalloutDispatchScope()
+    : fHooks(WithCalloutDispatch(CurrentActionHooks())), fServices(WithMailScreens(CurrentCalloutServices())) {}
+
+CalloutServices CalloutDispatchScope::WithMailScreens(CalloutServices services) {
+    services.fScrollEmailHeaders = [](int32_t command, EventQueue& queue) { EmailHeaders::Scroll(command, queue); };
+    services.fShowEmailHeadersAt = [](int32_t mailId, EventQueue& queue) { EmailHeaders::ShowAt(mailId, queue); };
+    // The mail's id is only read: the variable keeps its value.
+    services.fInitEmailRead = [](int32_t& mailId, int32_t itemId, EventQueue& queue) {
+        EmailView::ShowMessage(itemId, mailId, queue);
+    };
+    return services;
+}
 
 ActionHooks CalloutDispatchScope::WithCalloutDispatch(ActionHooks hooks) {
     hooks.fDispatchCallout = [](KVAction& action, EventQueue& queue) { DispatchCallout(&action, &queue); };

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "runtime/ActionRunner.h"
+#include "runtime/CalloutServices.h"
 
 
 using CalloutFunction = void (*)(KVAction* action, EventQueue* queue);
@@ -37,15 +38,18 @@ void DispatchCallout(KVAction* action, EventQueue* queue);
 // As DispatchCallout, over the given sorted entries.
 void DispatchCalloutIn(std::span<const CalloutEntry> entries, KVAction* action, EventQueue* queue);
 
-// Makes kind-6 actions dispatch their callouts by name for as long as it
-// lives; the hooks installed before come back afterwards. An application
-// made while it lives keeps the dispatch in the hooks it installs.
+// Makes kind-6 actions dispatch their callouts by name, and gives the
+// runtime's mail callouts the mail header list and reading view, for as long
+// as it lives; the hooks and services installed before come back afterwards.
+// An application made while it lives keeps both in what it installs.
 class CalloutDispatchScope {
 public:
     CalloutDispatchScope();
 
 private:
     static ActionHooks WithCalloutDispatch(ActionHooks hooks);
+    static CalloutServices WithMailScreens(CalloutServices services);
 
     ActionHooksScope fHooks;
+    CalloutServicesScope fServices;
 };

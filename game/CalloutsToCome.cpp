@@ -6,33 +6,18 @@
 
 namespace callouts {
 
-void AddrSelPDA(KVAction*, EventQueue*) {}
-void AddrSelected(KVAction*, EventQueue*) {}
-void CreateAddrList(KVAction*, EventQueue*) {}
-void DisplayAddrs(KVAction*, EventQueue*) {}
-void EmailDelete(KVAction*, EventQueue*) {}
-void EmailFlushMess(KVAction*, EventQueue*) {}
-void EmailInit(KVAction*, EventQueue*) {}
-void EmailSend(KVAction*, EventQueue*) {}
 void EnableAllNotes(KVAction*, EventQueue*) {}
 void EnablePDANote(KVAction*, EventQueue*) {}
-void ForwardObject(KVAction*, EventQueue*) {}
-void GetCurrEmail(KVAction*, EventQueue*) {}
 void INGClear(KVAction*, EventQueue*) {}
 void INGDestroy(KVAction*, EventQueue*) {}
 void INGDisplayCook(KVAction*, EventQueue*) {}
 void INGInit(KVAction*, EventQueue*) {}
 void INGKeyPressed(KVAction*, EventQueue*) {}
 void INGSearch(KVAction*, EventQueue*) {}
-void InitAddrList(KVAction*, EventQueue*) {}
-void MarkEmailRead(KVAction*, EventQueue*) {}
 void MediaDestroy(KVAction*, EventQueue*) {}
 void MediaInit(KVAction*, EventQueue*) {}
 void MediaSearch(KVAction*, EventQueue*) {}
 void NoteFlipDay(KVAction*, EventQueue*) {}
 void NotePadInit(KVAction*, EventQueue*) {}
-void PreloadEmIcon(KVAction*, EventQueue*) {}
-void ScrollAddrs(KVAction*, EventQueue*) {}
-void SendEmail(KVAction*, EventQueue*) {}
 
 }  // namespace callouts

@@ -2,6 +2,7 @@
 #include "game/GameLogicSession.h"
 
 #include "app/Application.h"
+#include "gadgets/AddressView.h"
 #include "gadgets/BookViewer.h"
 #include "game/BombCountdown.h"
 #include "game/GameStateCapture.h"
@@ -32,6 +33,7 @@ void GameLogicSession::PlaySavedSequence(EventQueue&) { PlayInterfaceSequence(kS
 void GameLogicSession::LayoutClosed(int32_t layoutId)
 {
     if (layoutId == BookViewer::kBookLayout) BookViewer::Close();
+    if (layoutId == kAddressLayout || layoutId == kTerminalAddressLayout) AddressView::ReleaseAll();
 }
 
 void GameLogicSession::ResetForNextGame() { ResetShootout(); }
@@ -39,6 +41,8 @@ void GameLogicSession::ResetForNextGame() { ResetShootout(); }
 void GameLogicSession::ReleaseStoredStatics()
 {
     BookViewer::Close();
+    AddressView::ReleaseAll();
+    AddressView::ReleaseFont();
     ReleaseShootout();
     ReleaseBombCountdown();
 }
