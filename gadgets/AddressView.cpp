@@ -156,7 +156,9 @@ void AddressView::ShowPage(EventQueue& queue)
         if (!marks.empty() && entry.fMarked != 0) services.EnableItem(marks[row], true, queue);
         ShowTextAsset(rows[row], entry.fAsset.Get(), queue);
     }
-    for (; row < rows.size(); ++row) services.ShowText(rows[row], SafeString(""), queue, ListColour(), ListFont(), 0, 1, 0);
+    for (; row < rows.size(); ++row) {
+        services.ShowText(rows[row], SafeString(""), queue, ListColour(), ListFont(), 0, 1, 0);
+    }
 }
 
 void AddressView::Display(char mode, EventQueue& queue)

@@ -210,8 +210,9 @@ void EmailHeaders::MarkReadAtRow(int32_t row)
     const int64_t index = int64_t{list.fScroll} + row;
     if (row < 0 || index >= static_cast<int64_t>(list.fHeaders.size())) return;
     EmailHeader& header = list.fHeaders[static_cast<size_t>(index)];
-    if (header.fRead != 0) return;
-    if (GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder) holder->AddEmailRead(header.fId);
+    GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder;
+    if (header.fRead != 0 || holder == nullptr || holder->Definition() == nullptr) return;
+    holder->AddEmailRead(header.fId);
     header.fRead = 1;
 }
 

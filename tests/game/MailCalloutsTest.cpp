@@ -370,6 +370,11 @@ TEST_F(MailFixture, MarkEmailReadRecordsAnUnreadMailOnce)
     const Calls calls = fServices.Take();
     ASSERT_GE(calls.size(), 9u);
     EXPECT_EQ(calls[8], "show 38255");
+
+    // Without a game state nothing is recorded, and the header stays unread.
+    fWorld.fContext.fGameStateHolder = nullptr;
+    Run("MarkEmailRead", {Int(0)});
+    EXPECT_EQ(EmailHeaders::Headers()[1].fRead, 0);
 }
 
 TEST_F(MailFixture, GetCurrEmailStoresTheMailAtTheRowOrZeroPastTheEnd)
