@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "content/KVAction.h"
+#include "gadgets/EmailHeaders.h"
 #include "gadgets/MediaSearchScreen.h"
 #include "game/Callouts.h"
 #include "objectdb/base/FailureFrame.h"
@@ -284,6 +285,12 @@ ActionHooks CalloutDispatchScope::WithCalloutDispatch(ActionHooks hooks) {
 }
 
 CalloutServices CalloutDispatchScope::WithGameScreens(CalloutServices services) {
+    services.fScrollEmailHeaders = [](int32_t command, EventQueue& queue) { EmailHeaders::Scroll(command, queue); };
+    services.fShowEmailHeadersAt = [](int32_t mailId, EventQueue& queue) { EmailHeaders::ShowAt(mailId, queue); };
+    // The mail's id is only read: the variable keeps its value.
+    services.fInitEmailRead = [](int32_t& mailId, int32_t itemId, EventQueue& queue) {
+        EmailView::ShowMessage(itemId, mailId, queue);
+    };
     services.fMSTextEntryKey = [](const EventParamRef& argument, KVAction* action, EventQueue& queue) {
         MediaSearchScreen::KeyPress(argument, action, queue);
     };

@@ -2,6 +2,7 @@
 #include "game/GameLogicSession.h"
 
 #include "app/Application.h"
+#include "gadgets/AddressView.h"
 #include "gadgets/BookViewer.h"
 #include "gadgets/MediaSearchScreen.h"
 #include "gadgets/NotePad.h"
@@ -35,6 +36,7 @@ void GameLogicSession::PlaySavedSequence(EventQueue&) { PlayInterfaceSequence(kS
 void GameLogicSession::LayoutClosed(int32_t layoutId)
 {
     if (layoutId == BookViewer::kBookLayout) BookViewer::Close();
+    if (layoutId == kAddressLayout || layoutId == kTerminalAddressLayout) AddressView::ReleaseAll();
 }
 
 void GameLogicSession::ResetForNextGame() { ResetShootout(); }
@@ -47,6 +49,8 @@ void GameLogicSession::ReleaseStoredStatics()
     TextEntryForm::Release();
     MediaSearchScreen::Release();
     NotePad::Release();
+    AddressView::ReleaseAll();
+    AddressView::ReleaseFont();
     ReleaseShootout();
     ReleaseBombCountdown();
 }

@@ -14,6 +14,9 @@ class GameLogicSession : public ApplicationSession {
 public:
     // The interface sequence played after every save of a leave.
     static constexpr int32_t kSavedSequence = 89487;
+    // The two layouts whose closing releases the address book.
+    static constexpr int32_t kAddressLayout = 15171;
+    static constexpr int32_t kTerminalAddressLayout = 32817;
 
     using ApplicationSession::ApplicationSession;
 

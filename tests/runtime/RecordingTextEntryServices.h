@@ -34,7 +34,7 @@ public:
     {
         fCalls.push_back("asset " + std::to_string(itemId) + " " + fAssetNames[asset]);
         EXPECT_EQ(colour, fAssetColour);
-        EXPECT_EQ(word3, 1);
+        EXPECT_EQ(word3, fAssetWord3);
     }
     void ShowTextInReadout(int32_t assetId, EventQueue&, const Color&, const Font&) override
     {
@@ -105,6 +105,7 @@ public:
     // What the code under test must ask for.
     int32_t fEntriesItem = kJournalEntriesItem;
     Color fAssetColour = Color(0, 0, 0);
+    int32_t fAssetWord3 = 1;
 };
 
 using Calls = std::vector<std::string>;
