@@ -118,7 +118,7 @@ void Application::GameFlowStep() {
     if (fCaptionText != nullptr) fCaptionText->SetActive(0);
     if (fSecondCaptionText != nullptr) fSecondCaptionText->SetActive(0);
     EndKind(kAssetPlayerKind);
-    EndKind(kTimedElementKind);
+    EndKind(kKitZoomPanelKind);
     if (!fEventQueue.IsEmpty()) return;
     if (AnyLive(kWaitedKinds) || (code == GameRequest::kQuit && AnyLive(kQuitKinds))) {
         TearDownForRequest(code);
