@@ -2,7 +2,8 @@
 // the frames of its flic at its rectangle in the timed layer and leaves once
 // their time is up; a pause steps a shown panel's frames and only a running
 // panel is paused; the redraw keeps a running stage at its start; a show
-// that finds the stage stopped fills it afresh.
+// that finds the stage stopped fills it afresh; a hide leaves the stage
+// listing none of the frames its media deletes.
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,18 @@ TEST_F(KitZoomPanelTest, AShowThatFindsTheStageStoppedFillsItAfresh)
     fApplication->RunQueue()->PostShowState(1, panel);
     fApplication->ProcessEventQueue();
     EXPECT_EQ(panel->Element().Count(), 3) << "no frame is listed twice";
+}
+
+TEST_F(KitZoomPanelTest, AHideLeavesTheStageListingNoFrameOfTheMedia)
+{
+    KitZoomPanel* const panel = ShowPanel();
+    ASSERT_NE(panel->Media(), nullptr);
+    fApplication->RunQueue()->PostHide(panel);
+    fApplication->ProcessEventQueue();
+    ASSERT_TRUE(IsLive(panel));
+    EXPECT_EQ(panel->Media(), nullptr) << "the panel let go of its media";
+    EXPECT_EQ(panel->Element().Count(), 0);
+    EXPECT_FALSE(panel->IsRunning());
 }
 
 }  // namespace
