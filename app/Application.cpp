@@ -151,6 +151,10 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
 
 Application::~Application() {
     StopTypingTimer();
+    // What waits for a timer or a disc may hold stored objects: it goes while
+    // the stores are open.
+    fTimerHandOver.DropWaitRecords();
+    ClearDiscRequest();
     // Whatever ExitInstance left: the stores close before the objects they hold.
     fGameStateHolder.Release();
     DeleteManagers();
@@ -164,7 +168,6 @@ Application::~Application() {
     if (&CurrentRuntimeContext() == &fRuntimeContext) InstallRuntimeContext(nullptr);
     if (CurrentGameSession() == fSession.get()) InstallGameSession(nullptr);
     ResetGameControl();
-    ClearDiscRequest();
     if (gTheApplication == this) gTheApplication = nullptr;
 }
 

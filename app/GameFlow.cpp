@@ -75,10 +75,12 @@ int32_t RequestDisc(MediaSettings& settings, int32_t disc, int32_t wait) {
 }
 
 void SetDiscRequest(int32_t disc, RuntimeObject* reloadSource, const std::vector<ScreenEvent*>& events,
-                    int32_t value1, int32_t value2, int32_t value3, int32_t value4) {
+                    int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+                    const std::vector<RuntimeObject*>& madeObjects) {
     ClearDiscRequest();
     auto* const request = new DiscRequest(disc, reloadSource);
     request->fHeldEvents = events;
+    request->fMadeObjects = madeObjects;
     request->fStates[0] = value1;
     request->fStates[1] = value2;
     request->fStates[2] = value3;
@@ -116,7 +118,7 @@ void Application::GameFlowStep() {
     if (fCaptionText != nullptr) fCaptionText->SetActive(0);
     if (fSecondCaptionText != nullptr) fSecondCaptionText->SetActive(0);
     EndKind(kAssetPlayerKind);
-    EndKind(kTimedElementKind);
+    EndKind(kKitZoomPanelKind);
     if (!fEventQueue.IsEmpty()) return;
     if (AnyLive(kWaitedKinds) || (code == GameRequest::kQuit && AnyLive(kQuitKinds))) {
         TearDownForRequest(code);
@@ -236,6 +238,7 @@ void Application::DiscChangeStep() {
     if (answer == kDiscPresent) {
         for (ScreenEvent* const held : request->fHeldEvents) fEventQueue.Append(held);
         request->fHeldEvents.clear();
+        request->fMadeObjects.clear();
         fEventQueue.Post(new HoldEvent(nullptr));
     } else if (answer == kDiscGiveUp) {
         fEventQueue.Post(new HoldEvent(nullptr));

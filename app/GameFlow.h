@@ -49,8 +49,10 @@ enum DiscAnswer : int32_t { kDiscPresent = 2, kDiscGiveUp = 3, kDiscQuit = 4 };
 // the others record the disc at once. The disc found is recorded.
 int32_t RequestDisc(MediaSettings& settings, int32_t disc, int32_t wait);
 
-// Files a disc request; the events are the request's from now on. An earlier
+// Files a disc request; the events are the request's from now on, and so
+// are the objects made for them until the events are queued. An earlier
 // waiting request is replaced.
 void SetDiscRequest(int32_t disc, RuntimeObject* reloadSource, const std::vector<ScreenEvent*>& events,
-                    int32_t value1, int32_t value2, int32_t value3, int32_t value4);
+                    int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+                    const std::vector<RuntimeObject*>& madeObjects = {});
 void ClearDiscRequest();

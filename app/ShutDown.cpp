@@ -150,6 +150,10 @@ void Application::EndLiveObjects() {
         queue->DeleteAll();
     }
     for (RuntimeObject* const object : ending) object->Destroy();
+    // So do the objects made for events that still wait for a timer or a
+    // disc.
+    fTimerHandOver.DropWaitRecords();
+    ClearDiscRequest();
 }
 
 void Application::WriteFinalReport() {

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "runtime/RuntimeKinds.h"
+#include "runtime/RuntimeObject.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenEvent.h"
@@ -28,6 +29,7 @@ WaitRecord::~WaitRecord() {
     if (fEvents) {
         for (ScreenEvent* event : *fEvents) delete event;
     }
+    for (RuntimeObject* object : fMadeObjects) object->Destroy();
 }
 
 TimerHandOver::TimerHandOver() { gNewest.store(this, std::memory_order_release); }
@@ -115,6 +117,14 @@ void TimerHandOver::DiscardTimerExpiry(int32_t id) {
     fExpiries.RemoveIf([this, id](int32_t handle) { return ExpiryId(handle) == id; });
 }
 
+void TimerHandOver::DropWaitRecords() {
+    // The timers end first, so no callback names a record being deleted.
+    for (auto& record : fOwnedRecords) record->fObject.reset();
+    fWaitRecords.RemoveAll();
+    fWaits.TakeAll();
+    fOwnedRecords.clear();
+}
+
 void TimerHandOver::PostPlayerDone(RuntimeObjectTable* table, EventQueue& queue) {
     for (const int32_t handle : fPlayersDone.TakeAll()) {
         RuntimeObject* const player = fPlayers.Resolve(handle);
@@ -133,6 +143,8 @@ void TimerHandOver::ServiceWaitTable(EventQueue& queue) {
         if (record->fEvents) {
             for (ScreenEvent* event : *record->fEvents) queue.Append(event);
             record->fEvents.reset();
+            // The queue's activations bring them to life from here on.
+            record->fMadeObjects.clear();
             if (record->fTimer != nullptr) chained.push_back(record->fTimer);
         }
     }

@@ -38,11 +38,15 @@ struct WaitRecord {
     std::optional<std::vector<ScreenEvent*>> fEvents;
     // Started once every record of the turn was taken; not owned.
     Timer* fTimer = nullptr;
+    // Objects made for the events and not yet live: the record's until the
+    // idle turn appends its events, which then bring them to life.
+    std::vector<RuntimeObject*> fMadeObjects;
 
     WaitRecord() = default;
     WaitRecord(const WaitRecord&) = delete;
     WaitRecord& operator=(const WaitRecord&) = delete;
-    // Events never appended go with the record.
+    // Events never appended go with the record, and so do the objects they
+    // would have brought to life.
     ~WaitRecord();
 };
 
@@ -77,6 +81,10 @@ public:
     void ForgetPlayer(int32_t handle);
     // Drops the expiries of timer id that wait.
     void DiscardTimerExpiry(int32_t id);
+    // Stops every waiting record's timer and deletes the records, with their
+    // events and the objects made for them; before the stores close at
+    // shut-down, as those objects hold stored objects.
+    void DropWaitRecords();
     // Whether anything was handed over that the idle turn has not taken.
     bool HasWaiting() {
         return fExpiries.Count() != 0 || fWaits.Count() != 0 || fPlayersDone.Count() != 0 ||

@@ -37,6 +37,13 @@ public:
         if (Slot* const slot = const_cast<Slot*>(Find(handle))) slot->fObject = nullptr;
     }
 
+    // Forgets every object. The generations stay, so no handle given out
+    // before resolves again.
+    void RemoveAll()
+    {
+        for (Slot& slot : fSlots) slot.fObject = nullptr;
+    }
+
 private:
     static constexpr uint32_t kSlotBits = 16;
     static constexpr uint32_t kSlotCount = (1u << kSlotBits) - 1;

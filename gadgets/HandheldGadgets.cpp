@@ -185,6 +185,9 @@ void GadgetReaction(int32_t value, EventQueue& queue)
     record->fObject = std::make_unique<Timer>(Milliseconds(kGadgetReactionDelayMs), false);
     record->fEvents.emplace();
     record->fEvents->push_back(new ActivationEvent(player));
+    // The record ends the player when the reaction never comes: refused here,
+    // or still waiting at shut-down.
+    record->fMadeObjects.push_back(player);
     Timer* const timer = record->fObject.get();
     const int32_t handle = handOver->AddWaitRecord(std::move(record));
     if (handle == 0) return;

@@ -111,12 +111,15 @@ public:
     // open element has an empty frame.
     void UpdatePositionalSound(int32_t force);
 
+protected:
+    // Asks the held media, once, to build and play its element; Hide gives
+    // the request back.
+    void RequestPlay(ScreenEvent& event, EventQueue& queue);
+
 private:
     // Takes back the done callback this player set, when it is still the
     // element's, and forgets the player's handle.
     void ClearCompletionCallback();
-    // Asks the held media, once, to build and play its element.
-    void RequestPlay(ScreenEvent& event, EventQueue& queue);
     // Clears the done callback and drops the media count.
     void LetGoOfMedia();
 

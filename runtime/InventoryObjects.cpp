@@ -128,11 +128,15 @@ void ShowInOpenedPanelLater(RuntimeObject& object, RuntimeObject& panel, EventQu
         ShowInPanelNow(object, queue);
         return;
     }
+    WaitRecord* const held = showing.get();
     const int32_t handle = handOver->AddWaitRecord(std::move(showing));
     if (handle == 0) {
         ShowInPanelNow(object, queue);
         return;
     }
+    // Taken, the record ends the item when its show never comes (it still
+    // waits at shut-down).
+    held->fMadeObjects.push_back(&object);
     // A timer that cannot run hands the record over at once.
     if (!showTimer->Start()) handOver->RegisterWaitObject(handle);
 }

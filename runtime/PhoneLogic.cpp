@@ -150,13 +150,11 @@ void ReleasePhoneButtonLater(int32_t itemId)
     record->fObject = std::make_unique<Timer>(Milliseconds(kPhoneReleaseDelay), false);
     record->fEvents.emplace();
     record->fEvents->push_back(new ActivationEvent(runner));
+    // A refused record, or one still waiting at shut-down, ends the runner.
+    record->fMadeObjects.push_back(runner);
     Timer* const timer = record->fObject.get();
     const int32_t handle = handOver->AddWaitRecord(std::move(record));
-    if (handle == 0) {
-        // The record went with its event; the runner was never posted.
-        runner->Destroy();
-        return;
-    }
+    if (handle == 0) return;
     // A timer that cannot run hands the record over at once.
     if (!timer->Start()) handOver->RegisterWaitObject(handle);
 }

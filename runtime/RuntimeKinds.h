@@ -43,7 +43,7 @@ enum RuntimeKind : int32_t {
     kHintIconKind = 34,
     kTextObjectKind = 35,
     kCaptionTextObjectKind = 36,
-    kTimedElementKind = 37,
+    kKitZoomPanelKind = 37,
     kFlashTextKind = 38,
 };
 

@@ -189,7 +189,7 @@ void SuspendRuntimeObjects(RuntimeObjectTable& table, int32_t flag, EventQueue& 
     SuspendScriptTimers(flag);
     for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
         if (kind == kCursorObjectKind || kind == kMainMenuKind || kind == kAssetPlayerKind
-            || kind == kTimedElementKind) {
+            || kind == kKitZoomPanelKind) {
             continue;
         }
         for (RuntimeObject* object : table.Snapshot(kind)) queue.PostPause(flag, object);
@@ -197,7 +197,7 @@ void SuspendRuntimeObjects(RuntimeObjectTable& table, int32_t flag, EventQueue& 
     for (RuntimeObject* player : table.Snapshot(kAssetPlayerKind)) {
         if (flag != 0 || player->IsSuspended()) queue.PostPause(flag, player);
     }
-    for (RuntimeObject* element : table.Snapshot(kTimedElementKind)) {
+    for (RuntimeObject* element : table.Snapshot(kKitZoomPanelKind)) {
         if (flag != 0 ? element->IsRunning() : element->IsSuspended()) queue.PostPause(flag, element);
     }
 }

@@ -87,19 +87,22 @@ bool NamesWholePlace(const KVGameState& state)
 }
 
 // Hands the events of list to a new pending disc request (the list is empty
-// afterwards).
+// afterwards), with the objects the list's activations made.
 void FileWorldRequest(int32_t code, bool reload, EventQueue& list, int32_t nodeId, int32_t locationId,
                       int32_t viewPointId, int32_t viewId)
 {
     std::vector<ScreenEvent*> events;
+    std::vector<RuntimeObject*> made;
     while (!list.IsEmpty()) {
-        events.push_back(list.EventAt(0));
+        ScreenEvent* const event = list.EventAt(0);
+        if (event->GetKind() == kActivationEvent && event->GetTarget() != nullptr) made.push_back(event->GetTarget());
+        events.push_back(event);
         list.RemoveAtIndex(0);
     }
     // A restart after a disc change reloads the saved game when the player
     // gives the disc up.
     RuntimeObject* const reloadSource = reload ? CurrentRuntimeContext().fGameStateHolder : nullptr;
-    SetDiscRequest(code, reloadSource, events, nodeId, locationId, viewPointId, viewId);
+    SetDiscRequest(code, reloadSource, events, nodeId, locationId, viewPointId, viewId, made);
 }
 
 // The disc a start asks for: the one the state record was saved on, else the

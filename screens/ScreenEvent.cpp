@@ -90,4 +90,5 @@ DiscRequest::DiscRequest(int32_t discNumber, RuntimeObject* reloadSource)
 DiscRequest::~DiscRequest()
 {
     for (ScreenEvent* event : fHeldEvents) delete event;
+    for (RuntimeObject* object : fMadeObjects) object->Destroy();
 }

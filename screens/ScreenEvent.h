@@ -267,6 +267,10 @@ public:
     int32_t fDiscNumber;
     // Events held back until the disc is in; the request owns them.
     std::vector<ScreenEvent*> fHeldEvents;
+    // Objects made for the held events and not yet live: the request's until
+    // the events are queued, which brings them to life; a request that goes
+    // with its events ends them.
+    std::vector<RuntimeObject*> fMadeObjects;
     RuntimeObject* fReloadSource;
     int32_t fStates[4] = {0, 0, 0, 0};
 };

@@ -18,44 +18,20 @@
 #include "app/GameWindow.h"
 #include "app/IntroMovies.h"
 #include "content/KVAssetRef.h"
-#include "graphics/PictureSurface.h"
-#include "host/quickdraw/PictWriter.h"
 #include "media/MediaFileCache.h"
 #include "media/MovieCache.h"
 #include "media/MovieElement.h"
-#include "media/PicFlicFile.h"
 #include "program/ScriptPlayer.h"
 #include "runtime/ClipObject.h"
 #include "runtime/CursorAssetIds.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/InstalledMedia.h"
 #include "tests/media/FakeMovie.h"
 
 namespace KESTRO_UNITY_ID {
 
 using media_test::FakeMovies;
 using media_test::FakeMovieSpec;
-
-// A file asset of the install folder (the common version alone), its clip
-// from start to end milliseconds.
-std::unique_ptr<KVAssetRef> InstalledAsset(const std::string& name, uint32_t start = 0, uint32_t end = 0)
-{
-    auto asset = std::make_unique<KVAssetRef>();
-    asset->SetFileClip(String(name.c_str()), start, end);
-    asset->RemoveVersions();
-    asset->AddVersion(0, String(name.c_str()), start, end);
-    asset->SetCommonVersion(true);
-    return asset;
-}
-
-// A picture of width x height painted in one colour.
-SurfaceRef SolidPicture(int32_t width, int32_t height)
-{
-    kestro::host::PictWriter writer({0, 0, width, height});
-    writer.PaintRect({0, 0, width, height}, kestro::host::MakeQuad(200, 40, 40));
-    auto* picture = new kestro::host::Picture;
-    picture->bytes = writer.Finish();
-    return SurfaceRef(new PictureSurface(picture, 0, 1));
-}
 
 class AssetPresentationTest : public AppFixture {
 protected:
@@ -94,17 +70,7 @@ protected:
         spec.duration = 1200;
         fMovies.Add(GamePath(asset), spec);
     }
-    void WriteFlic(const KVAssetRef& asset, size_t frames)
-    {
-        PictureSequence sequence;
-        for (size_t i = 0; i < frames; ++i) {
-            sequence.pictures.push_back(SolidPicture(8, 6));
-            sequence.times.push_back(Milliseconds(100));
-        }
-        PicFlicFile file;
-        ASSERT_TRUE(file.Reopen(Path(String(GamePath(asset).c_str())), FileAccess::kCreate));
-        ASSERT_TRUE(file.WriteAll(sequence));
-    }
+    void WriteFlic(const KVAssetRef& asset, size_t frames) { ASSERT_TRUE(WriteFlicFile(GamePath(asset), frames)); }
     void WriteHostFile(const std::string& name, const std::string& bytes)
     {
         std::ofstream(Installed() / name, std::ios::binary) << bytes;

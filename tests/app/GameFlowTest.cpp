@@ -199,18 +199,24 @@ class DiscChangeTest : public GameFlowTest, public testing::WithParamInterface<D
 
 // The prompt's answer decides: 2 gives the held events back to the queue; 3
 // reloads the saved game or goes back to the main menu; 4 stores the quit
-// values in the game-state holder and quits. The request goes in each case.
+// values in the game-state holder and quits. The request goes in each case,
+// ending the object made for its events unless they were delivered.
 TEST_P(DiscChangeTest, ActsOnThePromptsAnswer) {
     const DiscCase& c = GetParam();
     FakeObject* const target = Live(kNavKind, 5);
+    auto* const made = new FakeObject(fTrace, kViewKind, 6);
     fDiscAnswer = c.answer;
     SetInventoryShownValue(0);
-    SetDiscRequest(3, c.reloadSource ? target : nullptr, {new CommandEvent(42, target)}, 11, 12, 13, 14);
+    SetDiscRequest(3, c.reloadSource ? target : nullptr, {new CommandEvent(42, target), new ActivationEvent(made)}, 11,
+                   12, 13, 14, {made});
     fApplication->OnIdle();
     EXPECT_EQ(fPrompted, std::vector<int32_t>{3});
     EXPECT_EQ(gPendingDiscRequest, nullptr);
     const bool delivered = std::find(fTrace.begin(), fTrace.end(), Call{"command 42", kNavKind, 5}) != fTrace.end();
     EXPECT_EQ(delivered, c.heldDelivered);
+    const bool registered = std::find(fTrace.begin(), fTrace.end(), Call{"registered", kViewKind, 6}) != fTrace.end();
+    EXPECT_EQ(registered, c.heldDelivered);
+    EXPECT_EQ(Destroyed(kViewKind, 6), !c.heldDelivered) << "the request ends what it made and never delivered";
     EXPECT_EQ(InventoryShownValue(), c.answer == kDiscQuit ? 0 : 1) << "play goes on with the inventory shown";
     EXPECT_EQ(gPendingFlowRequest != nullptr ? gPendingFlowRequest->Value() : -1, c.requestCode);
     if (c.requestCode == GameRequest::kOpenSavedGame) {

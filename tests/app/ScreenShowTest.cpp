@@ -23,7 +23,7 @@ public:
 // A timed element that owns its picture.
 class TimedObject : public RuntimeObject {
 public:
-    int32_t GetKind() const override { return kTimedElementKind; }
+    int32_t GetKind() const override { return kKitZoomPanelKind; }
     DisplayElement* GetElementOwner() override { return &fPicture; }
     std::optional<Point> Position() const override { return Point(50, 60); }
     void OnCommand(ScreenEvent& event, EventQueue&) override
@@ -102,11 +102,11 @@ TEST_F(ScreenShowTest, ATimedElementLeavesThroughTheIdleTurnWhenItsTimeIsUp)
     DisplayElement* const picture = &timed->fPicture;
     EXPECT_TRUE(layer.Contains(picture));
     fApplication->OnIdle();
-    EXPECT_TRUE(IsLive(timed, kTimedElementKind));
+    EXPECT_TRUE(IsLive(timed, kKitZoomPanelKind));
     fApplication->WaitFor(40);
     fApplication->OnIdle();
     EXPECT_FALSE(layer.Contains(picture));
-    EXPECT_FALSE(IsLive(timed, kTimedElementKind));
+    EXPECT_FALSE(IsLive(timed, kKitZoomPanelKind));
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "app/GameFlow.h"
+#include "app/TimerHandOver.h"
 #include "content/KVGameState.h"
 #include "objectdb/base/FailureFrame.h"
+#include "platform/Timer.h"
 #include "tests/app/AppFixture.h"
+#include "tests/runtime/RuntimeFixtures.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -45,6 +49,29 @@ TEST_F(ShutDownTest, ChangedPreferencesAreSavedOnce) {
         EXPECT_EQ(RunProgram(), 0);
         EXPECT_EQ(fPreferences.saves, saves) << mode;
     }
+}
+
+// An object made for events that still wait for a timer or for a disc ends
+// with the shut-down, once: no later turn will ever bring it to life.
+TEST_F(ShutDownTest, ObjectsMadeForWaitingEventsEndOnce) {
+    using namespace runtime_fixtures;
+    Install();
+    Start();
+    ASSERT_TRUE(StartUntil("PlayIntro"));
+    Trace trace;
+    auto* const timed = new FakeObject(trace, kAssetPlayerKind, 1);
+    auto record = std::make_unique<WaitRecord>();
+    record->fObject = std::make_unique<Timer>(Milliseconds(2000), false);
+    record->fEvents.emplace();
+    record->fEvents->push_back(new ActivationEvent(timed));
+    record->fMadeObjects.push_back(timed);
+    ASSERT_NE(fApplication->HandOvers().AddWaitRecord(std::move(record)), 0);
+    auto* const held = new FakeObject(trace, kViewKind, 2);
+    SetDiscRequest(1, nullptr, {new ActivationEvent(held)}, 0, 0, 0, 0, {held});
+
+    Finish();
+    EXPECT_EQ(trace, (Trace{{"destroyed", kAssetPlayerKind, 1}, {"destroyed", kViewKind, 2}}));
+    EXPECT_EQ(gPendingDiscRequest, nullptr);
 }
 
 struct LanguageCase {

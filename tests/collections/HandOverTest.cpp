@@ -95,4 +95,19 @@ TEST(HandleTableTest, AHandleOutlivesItsObjectWithoutReachingTheNextInItsSlot)
     for (const int32_t bad : {0, -1, reused + 1, INT32_MIN}) EXPECT_EQ(handles.Resolve(bad), nullptr) << bad;
 }
 
+TEST(HandleTableTest, RemovingEveryObjectLeavesNoOldHandleToReachANewOne)
+{
+    int objects[3] = {1, 2, 3};
+    HandleTable<int> handles;
+    const int32_t first = handles.Add(&objects[0]);
+    const int32_t second = handles.Add(&objects[1]);
+    handles.RemoveAll();
+    EXPECT_EQ(handles.Resolve(first), nullptr);
+    EXPECT_EQ(handles.Resolve(second), nullptr);
+    const int32_t next = handles.Add(&objects[2]);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(handles.Resolve(first), nullptr);
+    EXPECT_EQ(handles.Resolve(next), &objects[2]);
+}
+
 }  // namespace

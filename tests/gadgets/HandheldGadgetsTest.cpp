@@ -343,6 +343,20 @@ TEST_F(GadgetTest, TheInventorysClickSwitchesTheValueBehindAPlainRectangle)
     EXPECT_EQ(GetCurrentInventoryValue(), 0);
 }
 
+TEST_F(GadgetTest, AReactionStillWaitingWhenTheRecordsAreDroppedEndsItsPlayer)
+{
+    LoadEnabled(true);
+    CharactersInView();
+    KVAssetRef* const asset = fCharacters[0].fSlot2.Get();
+    const uint16_t held = asset->fRefCnt;
+
+    GadgetReaction(8, fWorld->fQueue);
+    EXPECT_EQ(asset->fRefCnt, held + 1) << "the waiting player holds its asset";
+    fHandOver.DropWaitRecords();
+    EXPECT_EQ(asset->fRefCnt, held) << "the player went with its record";
+    EXPECT_EQ(ReactionsAfter(kGadgetReactionDelayMs), Texts{}) << "a dropped reaction never comes";
+}
+
 TEST_F(GadgetTest, AReactionWithoutCharactersSchedulesNothing)
 {
     LoadEnabled(true);

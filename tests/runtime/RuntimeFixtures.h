@@ -5,11 +5,11 @@
 // table and the dispatcher.
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "objectdb/objects/Persist.h"
+#include "app/GameFlow.h"
 #include "runtime/CarriedItem.h"
 #include "runtime/IconObject.h"
 #include "runtime/RuntimeContext.h"
@@ -203,18 +203,8 @@ inline RuntimeObject* FiledObject(int32_t kind, size_t index = 0)
     return nullptr;
 }
 
-// Deletes the pending disc request and ends the objects it would have
+// Deletes the pending disc request, which ends the objects it would have
 // brought to life.
-inline void DropDiscRequest()
-{
-    if (gPendingDiscRequest == nullptr) return;
-    std::set<RuntimeObject*> made;
-    for (ScreenEvent* const event : gPendingDiscRequest->fHeldEvents) {
-        if (event->GetKind() == kActivationEvent && event->GetTarget() != nullptr) made.insert(event->GetTarget());
-    }
-    delete gPendingDiscRequest;
-    gPendingDiscRequest = nullptr;
-    for (RuntimeObject* const object : made) object->Destroy();
-}
+inline void DropDiscRequest() { ClearDiscRequest(); }
 
 }  // namespace runtime_fixtures

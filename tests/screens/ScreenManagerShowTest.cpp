@@ -91,7 +91,7 @@ public:
 class FakeTimed : public RuntimeObject {
 public:
     explicit FakeTimed(DisplayElement& element) : fElement(element) {}
-    int32_t GetKind() const override { return kTimedElementKind; }
+    int32_t GetKind() const override { return kKitZoomPanelKind; }
     DisplayElement* GetElementOwner() override { return &fElement; }
     std::optional<Point> Position() const override { return Point(100, 120); }
 

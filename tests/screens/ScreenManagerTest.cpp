@@ -224,7 +224,7 @@ TEST_F(ScreenManagerTest, EachKindIsShownInItsOwnLayer)
         {kActionIconKind, L::kKind14},   {kEmotionIconKind, L::kKind15},     {kInventoryItemKind, L::kKind16},
         {kEvidenceIconKind, L::kKind18}, {kCursorObjectKind, L::kCursor},    {kPhotoKind, L::kPhoto},
         {kHintIconKind, L::kKind34},     {kTextObjectKind, L::kText},        {kCaptionTextObjectKind, L::kText},
-        {kFlashTextKind, L::kText},      {kCharacterKind, std::nullopt},     {kTimedElementKind, std::nullopt},
+        {kFlashTextKind, L::kText},      {kCharacterKind, std::nullopt},     {kKitZoomPanelKind, std::nullopt},
         {kLowerGadgetPanelKind, std::nullopt},
     };
     for (const KindLayerCase& c : cases) {
