@@ -11,14 +11,13 @@
 #include "content/KVAssetRef.h"
 #include "content/KVVariable.h"
 #include "core/RandomGenerator.h"
-#include "game/GameLogicSession.h"
 #include "gadgets/BookViewer.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/ClipObject.h"
 #include "runtime/InterfaceItem.h"
 #include "runtime/InterfaceItemOperations.h"
 #include "runtime/Triggers.h"
-#include "tests/app/CalloutTitleFixture.h"
+#include "tests/app/GameLogicTitleFixture.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -28,18 +27,12 @@ constexpr int32_t kFlowTrigger = 213;
 constexpr int32_t kDrawVariable = 214;
 constexpr int32_t kRangeVariable = 215;
 
-class BookTitleTest : public CalloutTitleFixture {
+class BookTitleTest : public GameLogicTitleFixture {
 protected:
-    void SetUp() override
-    {
-        CalloutTitleFixture::SetUp();
-        if (HasFatalFailure()) return;
-        fApplication->SetGameSession(std::make_unique<GameLogicSession>(*fApplication));
-    }
     void TearDown() override
     {
         ProgramSeeds::UseClock();
-        CalloutTitleFixture::TearDown();
+        GameLogicTitleFixture::TearDown();
     }
 
     // The text of the asset the live item of the id shows; "(none)" when it

@@ -16,13 +16,12 @@
 #include "content/KVSavedStateRecords.h"
 #include "gadgets/AddressView.h"
 #include "gadgets/EmailHeaders.h"
-#include "game/GameLogicSession.h"
 #include "objectdb/base/FailureFrame.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/ClipObject.h"
 #include "runtime/InterfaceItem.h"
 #include "runtime/InterfaceItemOperations.h"
-#include "tests/app/CalloutTitleFixture.h"
+#include "tests/app/GameLogicTitleFixture.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -30,19 +29,13 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kFirstTRow = 40423;
 
-class MailTitleTest : public CalloutTitleFixture {
+class MailTitleTest : public GameLogicTitleFixture {
 protected:
-    void SetUp() override
-    {
-        CalloutTitleFixture::SetUp();
-        if (HasFatalFailure()) return;
-        fApplication->SetGameSession(std::make_unique<GameLogicSession>(*fApplication));
-    }
     void TearDown() override
     {
         AddressView::ReleaseAll();
         AddressView::ReleaseFont();
-        CalloutTitleFixture::TearDown();
+        GameLogicTitleFixture::TearDown();
     }
 
     EventQueue& Queue() { return *fApplication->RunQueue(); }

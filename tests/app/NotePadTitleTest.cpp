@@ -12,29 +12,22 @@
 
 #include "content/KVAction.h"
 #include "game/CalloutTable.h"
-#include "game/GameLogicSession.h"
 #include "gadgets/NotePad.h"
 #include "media/TextListBox.h"
 #include "runtime/RuntimeKinds.h"
 #include "runtime/RuntimeObjectTable.h"
-#include "tests/app/CalloutTitleFixture.h"
+#include "tests/app/GameLogicTitleFixture.h"
 
 namespace KESTRO_UNITY_ID {
 
 using Lines = std::vector<std::string>;
 
-class NotePadTitleTest : public CalloutTitleFixture {
+class NotePadTitleTest : public GameLogicTitleFixture {
 protected:
-    void SetUp() override
-    {
-        CalloutTitleFixture::SetUp();
-        if (HasFatalFailure()) return;
-        fApplication->SetGameSession(std::make_unique<GameLogicSession>(*fApplication));
-    }
     void TearDown() override
     {
         NotePad::Release();
-        CalloutTitleFixture::TearDown();
+        GameLogicTitleFixture::TearDown();
     }
 
     // Runs the callout with integer arguments, then the queue.

@@ -18,13 +18,12 @@
 #include "content/KVTrigger.h"
 #include "content/KVVariable.h"
 #include "core/RandomGenerator.h"
-#include "game/GameLogicSession.h"
 #include "game/ShootoutSequence.h"
 #include "game/SuicideNote.h"
 #include "runtime/ClipObject.h"
 #include "runtime/InterfaceItem.h"
 #include "runtime/Triggers.h"
-#include "tests/app/CalloutTitleFixture.h"
+#include "tests/app/GameLogicTitleFixture.h"
 #include "tests/core/SeedSearch.h"
 
 namespace KESTRO_UNITY_ID {
@@ -40,19 +39,12 @@ constexpr int32_t kBombTimerActions = 120009;
 constexpr int32_t kBombDisplayActions = 120010;
 constexpr int32_t kNoteActions = 120011;
 
-class SequencesTitleTest : public CalloutTitleFixture {
+class SequencesTitleTest : public GameLogicTitleFixture {
 protected:
-    // The game logic's session: a game's load clears the shoot-out, and
-    // shut-down lets go of what the sequences hold.
-    void SetUp() override
-    {
-        CalloutTitleFixture::SetUp();
-        fApplication->SetGameSession(std::make_unique<GameLogicSession>(*fApplication));
-    }
     void TearDown() override
     {
         ReleaseShootout();
-        CalloutTitleFixture::TearDown();
+        GameLogicTitleFixture::TearDown();
     }
 
     void RunList(int32_t actionListId)
