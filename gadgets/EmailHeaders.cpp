@@ -188,6 +188,8 @@ void EmailHeaders::ShowAt(int32_t mailId, EventQueue& queue)
     } else if (KVGameState* const state = CurrentGameState()) {
         ObjectRef<KVEmail> received = state->GetEmail();
         if (!received.IsNull() && received->Items().Count() > kRowsPerPage) {
+            // The page starts at the mail, wherever the list stood before.
+            list.fScroll = 0;
             IdList& ids = received->Items();
             for (uint32_t i = 0; i < ids.Count() && *ids.RefAtIndex(i) != mailId; ++i) ++list.fScroll;
         }

@@ -181,6 +181,29 @@ void NotePad::Init(EventQueue& queue)
     }
     if (thirteenAndFourteen->GetBoolean() != 0) std::swap(order[13], order[14]);
 
+    // The readable pages are counted before the page shows, so that a game
+    // with fewer readable days than the one before opens on its own last
+    // readable page, not on a day the player has not reached.
+    bool dayMissing = false;
+    const std::optional<std::vector<int32_t>> notes = CollectedNotes();
+    if (notes.has_value()) {
+        pad.fPageCount = 0;
+        for (const int32_t day : order) {
+            const std::optional<std::vector<int32_t>> dayNotes = DayNotes(day);
+            // A day the content lacks ends the count as it stands.
+            if (!dayNotes.has_value()) {
+                dayMissing = true;
+                break;
+            }
+            const bool readable = std::any_of(dayNotes->begin(), dayNotes->end(),
+                                              [&](int32_t note) { return IsCollected(*notes, note); });
+            if (!readable) break;
+            ++pad.fPageCount;
+        }
+    }
+    if (pad.fPageCount == 0 && !dayMissing) pad.fPageCount = 1;
+    if (pad.fPageCount > 0 && pad.fCurrentPage >= pad.fPageCount) pad.fCurrentPage = pad.fPageCount - 1;
+
     ShowAssetTextInItemArea(kListItem, 0, queue, NoteColour(), NoteFont());
     FillPage();
     UpdateKeyNoteItem();
@@ -188,21 +211,6 @@ void NotePad::Init(EventQueue& queue)
         ShowAssetInObject(kPageNumberObject, String::FromULong(static_cast<uint32_t>(pad.fCurrentPage + 1)), *run,
                           NoteColour(), NoteFont(), 0, 1, 0);
     }
-
-    const std::optional<std::vector<int32_t>> notes = CollectedNotes();
-    if (notes.has_value()) {
-        pad.fPageCount = 0;
-        for (const int32_t day : order) {
-            const std::optional<std::vector<int32_t>> dayNotes = DayNotes(day);
-            // A day the content lacks ends the count as it stands.
-            if (!dayNotes.has_value()) return;
-            const bool readable = std::any_of(dayNotes->begin(), dayNotes->end(),
-                                              [&](int32_t note) { return IsCollected(*notes, note); });
-            if (!readable) break;
-            ++pad.fPageCount;
-        }
-    }
-    if (pad.fPageCount == 0) pad.fPageCount = 1;
 }
 
 void NotePad::FlipDay(int32_t direction)
@@ -274,9 +282,11 @@ void NotePad::EnableNote(int32_t noteId)
     std::vector<ObjectRef<KVAssetRef>> assets;
     CollectItemAssets(assets, kDayItems[static_cast<size_t>(pad.fDayOrder[static_cast<size_t>(pad.fPageCount)])]);
     for (const ObjectRef<KVAssetRef>& asset : assets) {
-        // A day that lists the note twice still makes one page readable:
-        // the count never passes the days there are.
-        if (!asset.IsNull() && asset->fID == noteId && pad.fPageCount < kDayCount) ++pad.fPageCount;
+        // A day that lists the note twice still makes one page readable.
+        if (!asset.IsNull() && asset->fID == noteId) {
+            ++pad.fPageCount;
+            break;
+        }
     }
 }
 

@@ -196,6 +196,15 @@ INSTANTIATE_TEST_SUITE_P(Mails, HeaderShowAtTest,
                                          ShowAtCase{"FewMailsStayAtTheTop", 8, 6, 0}),
                          [](const testing::TestParamInfo<ShowAtCase>& info) { return std::string(info.param.name); });
 
+TEST_F(MailFixture, APageAtAMailStartsAtTheMailWhereverTheListStood)
+{
+    const Ids ids = Mails(12);
+    Run("DisplayInBox", {Var(Variable(0))});
+    ASSERT_EQ(EmailHeaders::ScrollPosition(), 4U);
+    Run("DisplayInBox", {Var(Variable(ids[2]))});
+    EXPECT_EQ(EmailHeaders::ScrollPosition(), 2U);
+}
+
 TEST_F(MailFixture, TheRowsShowTheHeadersWithTheirReadMarksAndThenEmptyRows)
 {
     const Ids ids = Mails(2);

@@ -392,6 +392,29 @@ TEST_F(NotePadTest, ALastDayListingItsNoteTwiceMakesOnePageReadable)
     EXPECT_EQ(NotePad::CurrentPage(), last);
 }
 
+TEST_F(NotePadTest, ADayListingItsNoteTwiceMakesOnlyThatDayReadable)
+{
+    ObjectRef<KVAssetRefList> list = fItems[NotePad::kDayItems[3]]->GetAssetRefList();
+    list->Items().Add(*Find<KVAssetRef>(OwnNote(3)).Get());
+    for (int32_t day = 1; day <= 2; ++day) Collect(OwnNote(day));
+    ASSERT_EQ(NotePad::PageCount(), 3);
+    Collect(OwnNote(3));
+    EXPECT_EQ(NotePad::PageCount(), 4) << "day 4 has none of its notes collected";
+}
+
+// A game with fewer readable days than the one the pad showed before opens
+// on its own last readable page.
+TEST_F(NotePadTest, AGameWithFewerReadableDaysOpensOnItsLastReadablePage)
+{
+    OpenAtPage(10);
+    fNotes->Items().RemoveAll();
+    for (int32_t day = 0; day <= 1; ++day) Collect(OwnNote(day));
+    Open();
+    EXPECT_EQ(NotePad::PageCount(), 2);
+    EXPECT_EQ(NotePad::CurrentPage(), 1);
+    EXPECT_EQ(Page(), (Ids{OwnNote(1)}));
+}
+
 struct KeyNoteCase {
     const char* fLabel;
     int32_t fPage;
