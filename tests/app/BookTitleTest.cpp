@@ -18,6 +18,7 @@
 #include "runtime/InterfaceItemOperations.h"
 #include "runtime/Triggers.h"
 #include "tests/app/GameLogicTitleFixture.h"
+#include "tests/app/TitleTexts.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -35,21 +36,6 @@ protected:
         GameLogicTitleFixture::TearDown();
     }
 
-    // The text of the asset the live item of the id shows; "(none)" when it
-    // shows none and "(gone)" when the item is not live.
-    std::string Shown(int32_t itemId)
-    {
-        InterfaceItem* const item = FindInterfaceItem(itemId);
-        if (item == nullptr) return "(gone)";
-        if (item->Media() == nullptr) return "(none)";
-        auto* const asset = dynamic_cast<KVAssetRef*>(item->Media()->GetDefinition());
-        if (asset == nullptr) return "(none)";
-        SafeString text;
-        AssetColor colour{};
-        AssetRect rect{};
-        asset->GetTextContent(text, colour, rect);
-        return std::string(text.CharPtr(0), text.Length());
-    }
     int32_t Integer(int32_t id)
     {
         ObjectRef<KVVariable> variable = FindContent<KVVariable>(id);
@@ -67,10 +53,10 @@ TEST_F(BookTitleTest, TheFlowActionsOpenAndTurnTheBookAndDrawWithinTheSwappedBou
     EXPECT_EQ(BookViewer::PageCount(), 3u);
     EXPECT_EQ(BookViewer::Spread(), 2);
     // The third page on the left; the right page keeps the second.
-    EXPECT_EQ(Shown(BookViewer::kLeftPage), "The third page.");
-    EXPECT_EQ(Shown(BookViewer::kRightPage), "The second page.");
-    EXPECT_NE(Shown(BookViewer::kPreviousButton), "(gone)") << "shown again by the turn";
-    EXPECT_NE(Shown(BookViewer::kNextButton), "(gone)");
+    EXPECT_EQ(ItemShownText(BookViewer::kLeftPage), "The third page.");
+    EXPECT_EQ(ItemShownText(BookViewer::kRightPage), "The second page.");
+    EXPECT_NE(ItemShownText(BookViewer::kPreviousButton), "(gone)") << "shown again by the turn";
+    EXPECT_NE(ItemShownText(BookViewer::kNextButton), "(gone)");
 
     const int32_t drawn = Integer(kDrawVariable);
     EXPECT_TRUE(drawn == -1 || drawn == 0) << drawn;

@@ -22,6 +22,7 @@
 #include "runtime/InterfaceItem.h"
 #include "runtime/InterfaceItemOperations.h"
 #include "tests/app/GameLogicTitleFixture.h"
+#include "tests/app/TitleTexts.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -59,20 +60,6 @@ protected:
         fApplication->ProcessEventQueue();
     }
 
-    // The text of the asset the live item of the id shows.
-    std::string Shown(int32_t itemId)
-    {
-        InterfaceItem* const item = FindInterfaceItem(itemId);
-        if (item == nullptr) return "(gone)";
-        if (item->Media() == nullptr) return "(none)";
-        auto* const asset = dynamic_cast<KVAssetRef*>(item->Media()->GetDefinition());
-        if (asset == nullptr) return "(none)";
-        SafeString text;
-        AssetColor colour{};
-        AssetRect rect{};
-        asset->GetTextContent(text, colour, rect);
-        return std::string(text.CharPtr(0), text.Length());
-    }
 };
 
 TEST_F(MailTitleTest, TheBookListsTheRecipientsAndTheAddressLayoutsClosingReleasesIt)
@@ -85,7 +72,7 @@ TEST_F(MailTitleTest, TheBookListsTheRecipientsAndTheAddressLayoutsClosingReleas
     Layout(GameLogicSession::kAddressLayout, 0);
     AddressView::Display('T', Queue());
     fApplication->ProcessEventQueue();
-    EXPECT_EQ(Shown(kFirstTRow), "Harbour master");
+    EXPECT_EQ(ItemShownText(kFirstTRow), "Harbour master");
 
     Layout(GameLogicSession::kAddressLayout, 1);
     EXPECT_TRUE(AddressView::Master().empty());

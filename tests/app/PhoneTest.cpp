@@ -39,6 +39,7 @@
 #include "screens/EnabledTable.h"
 #include "screens/ScreenEvent.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/TitleTexts.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -525,28 +526,7 @@ struct EmailCase {
     std::vector<std::string> fPending;
 };
 
-class PendingEmailTest : public PhoneTest, public testing::WithParamInterface<EmailCase> {
-protected:
-    // The texts of the open game's pending e-mail.
-    std::vector<std::string> PendingTexts()
-    {
-        std::vector<std::string> texts;
-        KVGameState* const state = fApplication->GameStateHolder()->Definition();
-        if (state == nullptr) return texts;
-        ObjectRef<KVEmailPending> pending = state->GetEmailPending();
-        if (pending.IsNull()) return texts;
-        IdList& ids = pending->Items();
-        for (Position p = ids.FirstPosition(); p != ids.EndPosition(); p = ids.NextPosition(p)) {
-            ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(*ids.RefAtPosition(p));
-            SafeString text;
-            AssetColor color;
-            AssetRect rect;
-            if (!asset.IsNull()) asset->GetTextContent(text, color, rect);
-            texts.emplace_back(text.Text());
-        }
-        return texts;
-    }
-};
+class PendingEmailTest : public PhoneTest, public testing::WithParamInterface<EmailCase> {};
 
 TEST_P(PendingEmailTest, QueuesTheChosenAnswersOfTheOpenItem)
 {
@@ -556,13 +536,13 @@ TEST_P(PendingEmailTest, QueuesTheChosenAnswersOfTheOpenItem)
     ASSERT_EQ(CNeoFailure::Try([&] { database.StateStore().Close(false); }), 0);
     fs::copy_file(User() / "Kestro.gam", User() / "Other.gam");
     ASSERT_TRUE(fApplication->OpenSavedGame(Path(String("U:\\Other.gam"))));
-    ASSERT_EQ(PendingTexts(), (std::vector<std::string>{"Storm warning"}));
+    ASSERT_EQ(PendingEmailTexts(*fApplication), (std::vector<std::string>{"Storm warning"}));
 
     SetCurrentForwardedObject(GetParam().fCurrentItem);
     QueueEmailsForSelection(GetParam().fPositions);
     std::vector<std::string> expected{"Storm warning"};
     expected.insert(expected.end(), GetParam().fPending.begin(), GetParam().fPending.end());
-    EXPECT_EQ(PendingTexts(), expected);
+    EXPECT_EQ(PendingEmailTexts(*fApplication), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

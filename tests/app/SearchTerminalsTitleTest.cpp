@@ -24,6 +24,7 @@
 #include "runtime/GameStateHolder.h"
 #include "runtime/PendingEmailQueue.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/TitleTexts.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -79,29 +80,6 @@ protected:
         action->SetTrigger(nullptr);
     }
 
-    // The texts of the open game's pending e-mail.
-    std::vector<std::string> PendingTexts()
-    {
-        std::vector<std::string> texts;
-        KVGameState* const state = fApplication->GameStateHolder()->Definition();
-        if (state == nullptr) return texts;
-        ObjectRef<KVEmailPending> pending = state->GetEmailPending();
-        if (pending.IsNull()) return texts;
-        IdList& ids = pending->Items();
-        for (Position p = ids.FirstPosition(); p != ids.EndPosition(); p = ids.NextPosition(p)) {
-            texts.push_back(TextOf(*ids.RefAtPosition(p)));
-        }
-        return texts;
-    }
-    static std::string TextOf(int32_t assetId)
-    {
-        ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(assetId);
-        SafeString text;
-        AssetColor color;
-        AssetRect rect;
-        if (!asset.IsNull()) asset->GetTextContent(text, color, rect);
-        return text.Text() != nullptr ? text.Text() : "";
-    }
 
     bool fStarted = false;
 };
@@ -112,7 +90,7 @@ TEST_F(SearchTerminalsTitleTest, AKeywordInAnyCaseFindsTheFirstMediaRecordFiledU
         SetCurrentForwardedObject(0);
         Type(word, [&](KVAction* action) { MediaSearchScreen::KeyPress(kKeyArgument, action, Queue()); });
         MediaSearchScreen::Search(Queue());
-        EXPECT_EQ(TextOf(CurrentForwardedObject()), "Lighthouse log, 1921") << word;
+        EXPECT_EQ(AssetTextOf(CurrentForwardedObject()), "Lighthouse log, 1921") << word;
     }
     Type("lighthouse log, 1921", [&](KVAction* action) { MediaSearchScreen::KeyPress(kKeyArgument, action, Queue()); });
     MediaSearchScreen::Search(Queue());
@@ -121,7 +99,7 @@ TEST_F(SearchTerminalsTitleTest, AKeywordInAnyCaseFindsTheFirstMediaRecordFiledU
 
 TEST_F(SearchTerminalsTitleTest, APersonFoundByNameForwardsTheRecordsAttachments)
 {
-    const std::vector<std::string> before = PendingTexts();
+    const std::vector<std::string> before = PendingEmailTexts(*fApplication);
     Type("The Harbourmaster", [&](KVAction* action) { TextEntryForm::KeyPress(kKeyArgument, action, Queue()); });
     char mode = 'N';
     char letter = 'P';
@@ -132,7 +110,7 @@ TEST_F(SearchTerminalsTitleTest, APersonFoundByNameForwardsTheRecordsAttachments
     TextEntryForm::AttachRecordAssets({5}, &Queue());
     std::vector<std::string> expected = before;
     expected.insert(expected.end(), {"Ledger page", "Crew list"});
-    EXPECT_EQ(PendingTexts(), expected) << "every attachment, whichever recipients were chosen";
+    EXPECT_EQ(PendingEmailTexts(*fApplication), expected) << "every attachment, whichever recipients were chosen";
 }
 
 TEST_F(SearchTerminalsTitleTest, TheCodeSearchComparesTheCodeWithoutPunctuationOrCase)
