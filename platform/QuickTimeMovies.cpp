@@ -309,7 +309,13 @@ void QtMovie::SetRate(int32_t rate)
     if (changed) RestartSound();
 }
 
-void QtMovie::Start() { SetRate(fPreferredRate); }
+// Starting a movie makes it active again: a movie made inactive while it was
+// still keeps its last picture until it is started.
+void QtMovie::Start()
+{
+    fActive = true;
+    SetRate(fPreferredRate);
+}
 
 void QtMovie::GetSelection(uint32_t& start, uint32_t& duration) const
 {

@@ -163,17 +163,13 @@ RuntimeObject* MainMenuScreen::Show(ScreenEvent& event, EventQueue& queue)
     // Elements of an earlier showing leave their layers before they go.
     fBackLayer.RemoveAll();
     fOverlayLayer.RemoveAll();
+    const bool framed = fFrame.SurfaceOf()->IsValid();
     for (const Row& row : rows) {
         delete row.fMember;
         row.fMember = BuildMenuAsset(row.fAsset);
-        if (row.fMember != nullptr && row.fArea != nullptr) row.fMember->SetBounds(*row.fArea);
+        if (row.fMember != nullptr && row.fArea != nullptr && framed) PutIntoFrame(*row.fMember, *row.fArea);
     }
-    // The pictures lie over the frame, in the order of the rows: the layer
-    // draws its first entry beneath the others.
-    for (DisplayElement* element : {fButtonMovie, fTitle, fCentrePicture, fLeftPicture}) {
-        if (element != nullptr) fBackLayer.Add(element, Point());
-    }
-    if (fFrame.SurfaceOf()->IsValid()) fBackLayer.Add(&fFrame, kScreenArea.TopLeft());
+    if (framed) fBackLayer.Add(&fFrame, kScreenArea.TopLeft());
     delete fResumeOverlay;
     fResumeOverlay = nullptr;
     if (IsResumeAvailable()) {
@@ -181,6 +177,21 @@ RuntimeObject* MainMenuScreen::Show(ScreenEvent& event, EventQueue& queue)
         if (IsResumeAvailable()) PlaceResumeOverlay(true);
     }
     return shown;
+}
+
+// The menu is one picture, the frame: a movie draws its frames into it at its
+// area, and the frame tells the screen what each one changed; a still
+// picture is drawn into it once. Later rows draw over earlier ones where
+// their areas meet, as the centre and the title lie over the left picture.
+void MainMenuScreen::PutIntoFrame(DisplayElement& element, const Rect& area)
+{
+    if (element.SetTargetElement(&fFrame)) {
+        element.SetBounds(area);
+        element.Invalidate();
+        return;
+    }
+    element.DrawIntoElement(&fFrame, element.GetBounds(), area, RegionHolder());
+    fFrame.InvalidateRect(area);
 }
 
 void MainMenuScreen::OnCommand(ScreenEvent& event, EventQueue&)
@@ -231,6 +242,11 @@ bool MainMenuScreen::PlaySegment(int32_t from, int32_t to)
         fButtonMovie->SetTime(MenuTime(fButtonMovie, from));
         fButtonMovie->Invalidate();
         fButtonMovie->Task(Milliseconds(0));
+        // A movie whose segment has ended draws its new frame without telling
+        // the screen, which would keep showing the lit button.
+        if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) {
+            screen->RootElement().InvalidateRect(kButtonColumn);
+        }
         return true;
     }
     fButtonMovie->SetSelection(MenuTime(fButtonMovie, from), MenuTime(fButtonMovie, to - kSegmentEndMargin));
@@ -253,9 +269,10 @@ void MainMenuScreen::OnMouseMove(ScreenEvent& event, EventQueue&)
     if (button >= 0) {
         started = PlaySegment(kButtons[button].fRollover, kButtons[button].fHighlight);
         fButtonHover = 1;
-    } else if (kTitleArea.Contains(point)) {
-        fTitleHover = 1;
     } else {
+        // Off the buttons the column shows its idle frame, also with the
+        // pointer on the title: a button left lit would look hovered.
+        fTitleHover = kTitleArea.Contains(point) ? 1 : 0;
         PlaySegment(kIdleFrame, kIdleFrame);
     }
     if (button < 0 && IsResumeAvailable()) PlaceResumeOverlay(true);

@@ -162,6 +162,8 @@ private:
     static void OpenLayout(int32_t layoutId, EventQueue& queue);
     // Puts the resume overlay into its layer (true) or takes it out.
     void PlaceResumeOverlay(bool shown);
+    // Has the element show in the frame at the area.
+    void PutIntoFrame(DisplayElement& element, const Rect& area);
 
     DisplayElement* fLeftPicture = nullptr;
     DisplayElement* fCentrePicture = nullptr;

@@ -109,6 +109,8 @@ void ScreenManager::ShowMainMenu(MainMenuScreen& menu, int32_t show)
             left->SetActive(false);
         }
         if (title != nullptr) {
+            // Its builder started it; it plays only while hovered.
+            title->Stop();
             title->GoToStart();
             StepAndDeactivateMenuElement(title);
         }

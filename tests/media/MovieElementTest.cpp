@@ -521,6 +521,21 @@ TEST_F(MovieTest, AMovieOnAnElementDrawsIntoItsSurface)
     EXPECT_FALSE(refused.IsOpen());
 }
 
+// A movie made inactive draws nothing while its time moves; starting it
+// makes it active again, so that it draws the frame of the time it stands at.
+TEST_F(MovieTest, StartingAnInactiveMovieDrawsItAgain)
+{
+    FillElement screen(media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0)));
+    MovieElement movie;
+    ASSERT_TRUE(movie.OpenOnElement("clip.mov", &screen));
+    movie.Task(Milliseconds(0));
+    movie.SetActive(false);
+    movie.SetTime(T(180));  // the second frame
+    movie.Task(Milliseconds(0));
+    movie.Play(1);
+    EXPECT_EQ(media_test::PixelAt(*screen.SurfaceOf(), Point(0, 0)), Color(40, 0x80, 0x10));
+}
+
 TEST_F(MovieTest, AnInvalidRegionIsDrawnAgainAndNothingElse)
 {
     FillElement screen(media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0)));

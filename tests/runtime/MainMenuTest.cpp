@@ -25,7 +25,8 @@ using game_control_fixtures::RecordingSession;
 using Lines = std::vector<std::string>;
 
 // A menu element that notes its time-line calls, times in milliseconds, under
-// the id of its asset; it plays until stopped.
+// the id of its asset; it plays until stopped and, as a movie does, draws
+// into the element it is given as its target.
 class MenuElement : public FillElement {
 public:
     static constexpr int32_t kScale = 600;
@@ -73,6 +74,11 @@ public:
         fBounds = bounds;
         return true;
     }
+    bool SetTargetElement(DisplayElement* element) override
+    {
+        fTarget = element;
+        return true;
+    }
     // The played segment reached its end.
     void Finish()
     {
@@ -81,6 +87,7 @@ public:
 
     bool fPlaying = false;
     Rect fBounds;
+    DisplayElement* fTarget = nullptr;
     DoneCallback fCallback = nullptr;
 
 private:
@@ -204,36 +211,45 @@ INSTANTIATE_TEST_SUITE_P(Points, MenuButtonAtTest,
                                          ButtonPointCase{Point(637, 420), false, 6},
                                          ButtonPointCase{Point(600, 421), false, -1}));
 
-// Showing builds the five elements in their areas; the menu asks for itself
-// to be presented once it is shown.
+// Showing builds the five elements, each drawing into the menu's frame at its
+// area (the sound nowhere); the frame alone stands in the back layer. The menu
+// asks for itself to be presented once it is shown.
 TEST_F(MainMenuTest, ShowingBuildsTheMediaInTheirAreasAndAsksToBePresented)
 {
     MainMenuScreen* const menu = LiveMenu();
     ASSERT_NE(fButtonMovie, nullptr);
-    EXPECT_EQ(fButtonMovie->fBounds, MainMenuScreen::kButtonColumn);
-    EXPECT_EQ(static_cast<MenuElement*>(menu->LeftPicture())->fBounds, MainMenuScreen::kLeftArea);
-    EXPECT_EQ(static_cast<MenuElement*>(menu->CentrePicture())->fBounds, MainMenuScreen::kCentreArea);
-    EXPECT_EQ(static_cast<MenuElement*>(menu->Title())->fBounds, MainMenuScreen::kTitleArea);
-    EXPECT_NE(menu->GetMenuSound(), nullptr);
-    EXPECT_TRUE(menu->BackLayer().Contains(fButtonMovie));
-    EXPECT_FALSE(menu->BackLayer().Contains(menu->GetMenuSound()));
+    const struct {
+        DisplayElement* element;
+        Rect area;
+    } kPlaced[] = {{menu->LeftPicture(), MainMenuScreen::kLeftArea},
+                   {menu->CentrePicture(), MainMenuScreen::kCentreArea},
+                   {menu->Title(), MainMenuScreen::kTitleArea},
+                   {fButtonMovie, MainMenuScreen::kButtonColumn}};
+    for (const auto& placed : kPlaced) {
+        const auto* const element = static_cast<const MenuElement*>(placed.element);
+        EXPECT_EQ(element->fBounds, placed.area);
+        EXPECT_EQ(element->fTarget, &menu->Frame());
+    }
+    ASSERT_NE(menu->GetMenuSound(), nullptr);
+    EXPECT_EQ(static_cast<MenuElement*>(menu->GetMenuSound())->fTarget, nullptr);
+    EXPECT_EQ(menu->BackLayer().ElementCount(), 1u);
+    EXPECT_TRUE(menu->BackLayer().Contains(&menu->Frame()));
     EXPECT_EQ(menu->GetState(), 1) << "the command event presents the menu";
     EXPECT_EQ(menu->ResumeOverlay(), nullptr) << "no game waits behind the menu";
     EXPECT_EQ(menu->ButtonIntroEnd().Count(), 5000u * MenuElement::kScale / 1000);
 }
 
-// Showing again replaces the media: each new element stands in its layer
-// once, and none of the first showing is left there.
+// Showing again replaces the media: the new elements draw into the frame,
+// which stands in its layer once, and the overlay holds one resume overlay.
 TEST_F(MainMenuTest, ShowingAgainReplacesTheMediaInTheLayers)
 {
     SetResumeAvailable(1);
     MainMenuScreen* const menu = LiveMenu();
-    const uint32_t layered = menu->BackLayer().ElementCount();
     fWorld.fQueue.PostShow(menu);
     fWorld.Pump();
-    EXPECT_EQ(menu->BackLayer().ElementCount(), layered);
+    EXPECT_EQ(menu->BackLayer().ElementCount(), 1u);
     for (DisplayElement* element : {menu->LeftPicture(), menu->CentrePicture(), menu->Title(), menu->ButtonMovie()}) {
-        EXPECT_TRUE(menu->BackLayer().Contains(element));
+        EXPECT_EQ(static_cast<MenuElement*>(element)->fTarget, &menu->Frame());
     }
     EXPECT_EQ(menu->OverlayLayer().ElementCount(), 1u);
     EXPECT_TRUE(menu->OverlayLayer().Contains(menu->ResumeOverlay()));
@@ -276,6 +292,24 @@ TEST_F(MainMenuTest, RolloverPlaysTheButtonSegmentOnceAndLeavingShowsTheIdleFram
     EXPECT_EQ(fTrace, (Lines{"49587 stop", "49587 whole", "49587 at 5000"}));
 }
 
+// A segment that has played to its end leaves its button lit; moving off the
+// buttons shows the idle frame again, also when the pointer goes onto the
+// title.
+TEST_F(MainMenuTest, ALitButtonGoesDarkWhenThePointerMovesOntoTheTitle)
+{
+    MainMenuScreen* const menu = LiveMenu();
+    ASSERT_NE(fButtonMovie, nullptr);
+    Move(*menu, Point(472, 78));
+    Move(*menu, Point(600, 100));
+    fButtonMovie->Finish();
+    fButtonMovie->fPlaying = false;
+    fTrace.clear();
+    Move(*menu, Point(200, 30));
+    EXPECT_TRUE(menu->TitleHovered());
+    EXPECT_EQ(menu->TargetTime(), MainMenuScreen::kIdleFrame);
+    EXPECT_EQ(fTrace, (Lines{"49587 stop", "49587 whole", "49587 at 5000", "49589 play"}));
+}
+
 TEST_F(MainMenuTest, TheTitlePlaysWhileHoveredAndRewindsWhenLeft)
 {
     MainMenuScreen* const menu = LiveMenu();
@@ -283,11 +317,12 @@ TEST_F(MainMenuTest, TheTitlePlaysWhileHoveredAndRewindsWhenLeft)
     Move(*menu, Point(57, 0));
     EXPECT_TRUE(menu->TitleHovered());
     Move(*menu, Point(408, 59));
-    EXPECT_EQ(fTrace, (Lines{"49589 play"}));
+    EXPECT_EQ(fTrace, (Lines{"49587 stop", "49587 whole", "49587 at 5000", "49589 play"}))
+        << "the buttons show their idle frame while the title plays";
     fTrace.clear();
     Move(*menu, Point(409, 59));
     EXPECT_FALSE(menu->TitleHovered());
-    EXPECT_EQ(fTrace, (Lines{"49587 stop", "49587 whole", "49587 at 5000", "49589 stop", "49589 rewind"}));
+    EXPECT_EQ(fTrace, (Lines{"49589 stop", "49589 rewind"}));
 }
 
 // With a game paused behind the menu, the overlay gives way to button 4's

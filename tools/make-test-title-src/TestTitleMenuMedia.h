@@ -2,8 +2,9 @@
 
 // The media of the test title's main menu, in the sizes of the menu's areas:
 // a striped left picture and resume overlay, a still centre movie long enough
-// for the intro, a title movie, a button-column movie whose colour turns
-// through every button's times, a background sound and the click sound.
+// for the intro and a title movie, each framed inside its edges, a
+// button-column movie that draws the seven buttons and lights each one over
+// its rollover segment, a background sound and the click sound.
 
 #include <filesystem>
 #include <string>
