@@ -87,9 +87,6 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fGameStateHolder = &fGameStateHolder;
     fRuntimeContext.fTimerHandOver = &fTimerHandOver;
     fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
-    fRuntimeContext.fScreenOrigin = [this] {
-        return Point(static_cast<int32_t>(ScreenOriginX()), static_cast<int32_t>(ScreenOriginY()));
-    };
     fRuntimeContext.fEventHolds = &fEventHolds;
     fRuntimeContext.fRunQueue = &fEventQueue;
     fRuntimeContext.fPhotoImaging = &fPhotoImaging;
@@ -235,18 +232,7 @@ void Application::DispatchEvent(ScreenEvent& event) {
     if (fRuntimeObjects) fDispatcher.DispatchEvent(event, *fRuntimeObjects, fEventQueue);
 }
 
-Point Application::PointerPosition() const {
-    Point position = CursorScreenPosition();
-    position.x -= static_cast<int32_t>(fScreenOriginX);
-    position.y -= static_cast<int32_t>(fScreenOriginY);
-    return position;
-}
-
-Rect Application::ToScreen(const Rect& rect) const {
-    Rect moved = rect;
-    moved.Offset(Point(static_cast<int32_t>(fScreenOriginX), static_cast<int32_t>(fScreenOriginY)));
-    return moved;
-}
+Point Application::PointerPosition() const { return CursorScreenPosition(); }
 
 int Application::Run() { return RunIdleMessageLoop(); }
 

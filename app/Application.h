@@ -221,9 +221,8 @@ public:
     uint32_t ScreenOriginX() const { return fScreenOriginX; }
     uint32_t ScreenOriginY() const { return fScreenOriginY; }
     String SavedGameExtension() const { return DocumentExtension(); }
-    // The pointer in game coordinates: the cursor's position less the origin.
+    // The pointer in game coordinates: the host reports it in the frame's.
     Point PointerPosition() const;
-    Rect ToScreen(const Rect& rect) const;
     int32_t FirstRun() const { return fFirstRun; }
     void SetFirstRun(int32_t value) { fFirstRun = value; }
     void SetWriteFinalReport(int32_t value) { fWriteFinalReport = value; }

@@ -159,14 +159,13 @@ void ConfigureMovieElement(MovieElement& element, uint32_t format, const Prefere
     }
 }
 
-void PlaceMovie(MovieElement& element, bool range, const Point& origin, DisplayElement** backdrop,
-                bool* backdropOwned) {
+void PlaceMovie(MovieElement& element, bool range, DisplayElement** backdrop, bool* backdropOwned) {
     const Rect frame = element.GetBounds();
     if (!range && IsFullScreen(frame)) {
         const int32_t width = frame.right - frame.left;
         const int32_t height = frame.bottom - frame.top;
-        const int32_t left = (kScreenWidth - width) / 2 + origin.x;
-        const int32_t top = (kScreenHeight - height) / 2 + origin.y;
+        const int32_t left = (kScreenWidth - width) / 2;
+        const int32_t top = (kScreenHeight - height) / 2;
         element.SetBounds(Rect(left, top, left + width, top + height));
         if (backdrop != nullptr) *backdrop = nullptr;
         return;
@@ -314,8 +313,7 @@ DisplayElement* Application::BuildMovie(const KVAssetRef& asset, const ScaledTim
     const bool range = asset.GetFlag6();
     const Rect frame = element->GetBounds();
     if (frame.right > frame.left && frame.bottom > frame.top) {
-        PlaceMovie(*element, range, Point(static_cast<int32_t>(fScreenOriginX), static_cast<int32_t>(fScreenOriginY)),
-                   nullptr, nullptr);
+        PlaceMovie(*element, range, nullptr, nullptr);
     }
     ScaledTime from(Milliseconds(fromMs), scale);
     ScaledTime to(Milliseconds(toMs), scale);

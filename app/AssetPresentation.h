@@ -46,12 +46,11 @@ Paint AssetPaint(const KVAssetRef& asset, const Preferences* preferences);
 
 // Quality, volume by format and captions from the player's preferences.
 void ConfigureMovieElement(MovieElement& element, uint32_t format, const Preferences* preferences, int32_t rootDepth);
-// A full-screen movie (at least 600 by 400, no range flag) is centred on the
-// 640 by 480 screen at the origin and the backdrop slot emptied; any other
-// gets a backdrop of its frame's size made when the slot holds none, and
-// draws into the backdrop there is.
-void PlaceMovie(MovieElement& element, bool range, const Point& origin, DisplayElement** backdrop,
-                bool* backdropOwned);
+// A full-screen movie (at least 600 by 400, no range flag) is centred in the
+// 640 by 480 game frame and the backdrop slot emptied; any other gets a
+// backdrop of its frame's size made when the slot holds none, and draws into
+// the backdrop there is.
+void PlaceMovie(MovieElement& element, bool range, DisplayElement** backdrop, bool* backdropOwned);
 // Preloads (load set) or releases the movie's play range, or all of it.
 void PrepareMovieRange(bool load, MovieElement& element);
 

@@ -60,6 +60,9 @@ bool Application::SetUpDisplayMode() {
     if (MainWindow() != nullptr) MainWindow()->MoveTo(Rect(0, 0, width, height), true);
     fScreenOriginX = width > game.width ? static_cast<uint32_t>(width - game.width) >> 1 : 0;
     fScreenOriginY = height > game.height ? static_cast<uint32_t>(height - game.height) >> 1 : 0;
+    // The one place the origin is applied: where the frame reaches the screen.
+    fHost.GetDisplay().PlaceFrame(kestro::host::FramePlacement{width, height, static_cast<int32_t>(fScreenOriginX),
+                                                               static_cast<int32_t>(fScreenOriginY)});
 
     ::Screen::ForgetDepth();
     const int32_t depth = fScreen.GetDepth();

@@ -24,11 +24,6 @@ GameWindow::GameWindow(Application& application, kestro::host::Display& display)
 
 GameWindow::~GameWindow() { SetPointerSource(PointerSource()); }
 
-Point GameWindow::ToGame(int32_t x, int32_t y) const {
-    return Point(x - static_cast<int32_t>(fApplication.ScreenOriginX()),
-                 y - static_cast<int32_t>(fApplication.ScreenOriginY()));
-}
-
 void GameWindow::OnKey(HWND, uint32_t key, bool down, uint32_t, uint32_t) {
     if (down) fApplication.HandleKey(static_cast<int32_t>(key), 0);
 }
@@ -42,7 +37,7 @@ void GameWindow::OnChar(HWND, uint32_t ch, uint32_t) { fApplication.HandleKey(0,
 void GameWindow::OnImeChar(HWND, uint32_t ch, uint32_t) { fApplication.HandleKey(0, static_cast<int32_t>(ch)); }
 
 void GameWindow::OnMouseMove(HWND, int32_t x, int32_t y, uint32_t keys) {
-    const Point point = ToGame(x, y);
+    const Point point = Point(x, y);
     if (point == fLastPointer) return;
     if ((keys & kestro::host::kModLeftButton) != 0) {
         fApplication.QueueInput(new DragEvent(point, fLastPointer));
@@ -53,15 +48,15 @@ void GameWindow::OnMouseMove(HWND, int32_t x, int32_t y, uint32_t keys) {
 }
 
 void GameWindow::OnLButtonDown(HWND, bool, int32_t x, int32_t y, uint32_t) {
-    fApplication.QueueInput(new MouseDownEvent(nullptr, ToGame(x, y)));
+    fApplication.QueueInput(new MouseDownEvent(nullptr, Point(x, y)));
 }
 
 void GameWindow::OnLButtonUp(HWND, int32_t x, int32_t y, uint32_t) {
-    fApplication.QueueInput(new MouseUpEvent(nullptr, ToGame(x, y)));
+    fApplication.QueueInput(new MouseUpEvent(nullptr, Point(x, y)));
 }
 
 void GameWindow::OnRButtonDown(HWND, bool, int32_t x, int32_t y, uint32_t) {
-    fApplication.QueueInput(new DoubleClickEvent(nullptr, ToGame(x, y)));
+    fApplication.QueueInput(new DoubleClickEvent(nullptr, Point(x, y)));
 }
 
 void GameWindow::OnPaint(HWND window) {

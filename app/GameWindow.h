@@ -4,6 +4,10 @@
 // the composed screen into the display's frame and shows it,
 // and which turns the host's pointer and key input into
 // events on the application's pending input, in game coordinates.
+// The window's client area is the 640x480 frame: the display alone places
+// the frame on the screen (Application::SetUpDisplayMode tells it where) and
+// gives pointer positions back in the frame's coordinates, so no point here
+// is moved by the screen origin.
 // (1) A move is a drag when the message says the left button is down: after a
 //     release outside the window no move is taken for a drag.
 // (2) A move to the position of the last reported one reports nothing.
@@ -48,9 +52,6 @@ public:
     void GetClassParams(const SafeString& className, WindowClassParams& params) override;
 
 private:
-    // The window's point in game coordinates.
-    Point ToGame(int32_t x, int32_t y) const;
-
     Application& fApplication;
     kestro::host::Display& fDisplay;
     Point fLastPointer;

@@ -79,8 +79,7 @@ int32_t Application::PlayIntroMovie(MovieElement& movie) {
     const Rect bounds = movie.GetBounds();
     const int32_t width = bounds.right - bounds.left;
     const int32_t height = bounds.bottom - bounds.top;
-    const Point place((kScreenWidth - width) / 2 + static_cast<int32_t>(fScreenOriginX),
-                      (kScreenHeight - height) / 2 + static_cast<int32_t>(fScreenOriginY));
+    const Point place((kScreenWidth - width) / 2, (kScreenHeight - height) / 2);
     ::ScreenManager* const screen = fScreenManager.get();
     if (screen != nullptr) screen->RootElement().AddToLayers(&movie, place);
     movie.Play(1);

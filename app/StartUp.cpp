@@ -160,9 +160,6 @@ void Application::BuildStartSteps() {
          [](Application& app) {
              ::ScreenManager& screen = *app.ScreenManager();
              ScreenManagerHooks hooks;
-             hooks.fOrigin = [&app] {
-                 return Point(static_cast<int32_t>(app.ScreenOriginX()), static_cast<int32_t>(app.ScreenOriginY()));
-             };
              hooks.fServiceAssetPlayers = [&app](int32_t) { app.Players().ServiceAssetPlayers(); };
              hooks.fTransitionsOn = [&app] { return app.Settings()->TransitionsOn(); };
              hooks.fLiveEnvironmentsOn = [&app] { return app.Settings()->LiveEnvironmentsOn(); };

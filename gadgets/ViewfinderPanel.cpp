@@ -211,8 +211,7 @@ Rect ViewfinderPanel::Frame()
 {
     const Rect stage = Stage()->GetBounds();
     if (stage.IsEmpty()) return Bounds();
-    Rect frame = stage;
-    return frame.Offset(-CurrentRuntimeContext().ScreenOrigin());
+    return stage;
 }
 
 void ViewfinderPanel::SwitchShutterAssets(ScreenEvent& event, EventQueue& queue)

@@ -37,6 +37,23 @@ constexpr uint32_t TintedPixel(uint32_t pixel, uint32_t tint) {
     return channel(16) | channel(8) | channel(0);
 }
 
+// Where the frame stands: on a screen of this size, its top-left corner at
+// (x, y). The display mode set-up decides it; the display alone applies it,
+// so that no code above the host moves a point by the screen origin.
+struct FramePlacement {
+    int32_t screenWidth = kFrameWidth;
+    int32_t screenHeight = kFrameHeight;
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const FramePlacement&) const = default;
+};
+
+// The part of an output of outputWidth x outputHeight pixels the frame
+// covers when the placement's screen fills that output, scaled to fit with
+// its aspect kept and centred (black around). Empty for an empty output or
+// screen.
+PixelRect FrameOnOutput(const FramePlacement& placement, int32_t outputWidth, int32_t outputHeight);
+
 // A pointer image: 32-bit pixels 0xAARRGGBB, straight alpha, rows top to bottom.
 struct CursorImage {
     int32_t width = 0;
@@ -65,10 +82,12 @@ public:
     virtual void ShowCursor(bool visible) = 0;
     virtual bool IsCursorVisible() const = 0;
 
-    // Fullscreen scales the frame to the screen, keeping its aspect ratio;
-    // pointer positions still arrive in frame coordinates.
-    virtual void SetFullscreen(bool fullscreen) = 0;
-    virtual bool IsFullscreen() const = 0;
+    // Shows the frame on the placement's screen from now on, that screen
+    // filling the display's whole output (see FrameOnOutput). A display
+    // that runs in a window of the frame's size keeps it so. Pointer
+    // positions keep arriving in the frame's coordinates.
+    virtual void PlaceFrame(const FramePlacement& placement) = 0;
+    virtual FramePlacement Placement() const = 0;
 };
 
 }  // namespace kestro::host

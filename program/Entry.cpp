@@ -153,34 +153,69 @@ void ReportBoxes(HeadlessHost& host) {
 }
 
 constexpr const char* kUsage =
-    "usage: kestro [--headless [--script FILE --shots DIR]] [--install FOLDER] [--disc [LABEL=]FOLDER]...\n"
+    "usage: kestro [--window | --headless [--screen WxH] [--script FILE --shots DIR]] [--install FOLDER]\n"
+    "              [--disc [LABEL=]FOLDER]...\n"
+    "  --window                 play in a 640x480 window, as on a screen of that size, instead of\n"
+    "                           over the whole screen\n"
     "  --headless               run without a window, on the headless host\n"
+    "  --screen WxH             headless: the size of the screen the game finds (default 640x480)\n"
     "  --script FILE            headless: play the input lines of FILE (wait MS, move X Y, press,\n"
     "                           release, key NAME, shot NAME) on the test clock, then end\n"
-    "  --shots DIR              where each shot NAME writes NAME.png\n"
+    "  --shots DIR              where each shot NAME writes NAME.png (the 640x480 game frame)\n"
     "  --install FOLDER         the game's install folder (default: the program's folder)\n"
     "  --disc [LABEL=]FOLDER    a game disc, once for each (LABEL defaults to the folder's name)\n"
     "  --help, --version\n";
+
+// "WxH" as a screen size the game can run on: each side from 1 to 16384
+// pixels, nothing else in the text.
+bool ParseScreenSize(const std::string& text, int32_t& width, int32_t& height) {
+    constexpr int32_t kLargest = 16384;
+    const size_t by = text.find('x');
+    if (by == std::string::npos) return false;
+    const auto side = [](const std::string& digits, int32_t& value) {
+        if (digits.empty() || digits.size() > 5) return false;
+        value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        return value >= 1 && value <= kLargest;
+    };
+    return side(text.substr(0, by), width) && side(text.substr(by + 1), height);
+}
 
 }  // namespace
 
 int KestroMain(int argc, char** argv) {
     std::vector<ProgramOption> options = HostPaths::Options();
     options.push_back({"headless", false});
+    options.push_back({"window", false});
+    options.push_back({"screen", true});
     options.push_back({"script", true});
     options.push_back({"shots", true});
     CommandLine line("kestro", kUsage, options);
     if (!line.Read(argc, argv)) return line.ExitCode();
     if (!line.Operands().empty()) return line.UsageError("takes no operands, not " + line.Operands()[0]);
     bool headless = false;
+    bool windowed = false;
     std::string script;
     std::string shots;
+    std::string screen;
     for (const GivenOption& option : line.Options()) {
         headless = headless || option.name == "headless";
+        windowed = windowed || option.name == "window";
         if (option.name == "script") script = option.value;
         if (option.name == "shots") shots = option.value;
+        if (option.name == "screen") screen = option.value;
     }
+    if (headless && windowed) return line.UsageError("--window and --headless exclude each other");
     if (!script.empty() && !headless) return line.UsageError("--script is for --headless runs");
+    if (!screen.empty() && !headless) return line.UsageError("--screen is for --headless runs");
+    int32_t screenWidth = kFrameWidth;
+    int32_t screenHeight = kFrameHeight;
+    if (!screen.empty() && !ParseScreenSize(screen, screenWidth, screenHeight)) {
+        return line.UsageError("--screen takes a size such as 1024x768, not " + screen);
+    }
     if (script.empty() != shots.empty()) return line.UsageError("--script and --shots go together");
     HostPaths paths = HostPaths::Defaults();
     std::string error;
@@ -196,6 +231,7 @@ int KestroMain(int argc, char** argv) {
         if (host == nullptr) return line.Failure(error);
         if (!FindTitle(*host, paths, &error)) return line.Failure(error);
         DescribeDrives(*host);
+        host->TestMachine().SetScreen(screenWidth, screenHeight, host->TestMachine().Screen().Depth());
         int exitCode = 0;
         if (script.empty()) {
             host->Script().SetQuitWhenEmpty(true);
@@ -223,7 +259,7 @@ int KestroMain(int argc, char** argv) {
         ReportBoxes(*host);
         return exitCode;
     }
-    auto host = SdlHost::Create(paths, &error);
+    auto host = SdlHost::Create(paths, &error, windowed);
     if (host == nullptr) return line.Failure(error);
     if (!FindTitle(*host, paths, &error)) return line.Failure(error);
     return RunApplication(*host, true);

@@ -25,7 +25,7 @@ void CarriedItem::OnActivate(ScreenEvent& event, EventQueue& queue)
     RuntimeObject::OnActivate(event, queue);
     ElementGroup* const group = CarriedIdeaGroup(fSource);
     if (group == nullptr) return;
-    group->MoveTo(fOffset + CurrentRuntimeContext().ScreenOrigin());
+    group->MoveTo(fOffset);
     ItemPart::SetEnabled(*group, 1);
 }
 

@@ -123,9 +123,7 @@ void CursorObject::OnCommand(ScreenEvent& event, EventQueue& queue)
         // Only the first frame stands here: from then on the drawn pointer's
         // stage is placed by the pointer source in every frame the screen
         // composes (StageElement::Follow).
-        const Point origin = screen != nullptr ? screen->Origin() : Point();
-        const Point& hot = cursor->GetHotPoint();
-        fStage.MoveTo(Point(hot.x + origin.x, hot.y + origin.y));
+        fStage.MoveTo(cursor->GetHotPoint());
     }
     if (screen != nullptr) {
         screen->ShowPointer(*this, &fStage, event.Value());

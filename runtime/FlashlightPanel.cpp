@@ -189,7 +189,7 @@ int32_t FlashlightPanel::Refresh()
     ShadePicture(*element, kBeamGreyLight);
     const Rect frame = element->GetBounds();
     SetFrameBounds(frame);
-    SetStagePoint(frame.Center() + kLayoutInset.TopLeft() + CurrentRuntimeContext().ScreenOrigin());
+    SetStagePoint(frame.Center() + kLayoutInset.TopLeft());
     const uint8_t grey = EffectGrey(level);
     element->TouchSurface();
     SetShadeEffect(std::make_unique<Graphic>(MediaMember()->GetBounds(), Color(grey, grey, grey)));

@@ -85,13 +85,10 @@ public:
     std::function<SafeString(int32_t assetId)> fAssetCaption;
     // The player's preferences; none in a test that does not give them.
     Preferences* fPreferences = nullptr;
-    // Where the game area starts on the screen; (0, 0) when empty.
-    std::function<Point()> fScreenOrigin;
     // What photos are drawn with; none in a test that does not give it.
     PhotoImaging* fPhotoImaging = nullptr;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
-    Point ScreenOrigin() const { return fScreenOrigin ? fScreenOrigin() : Point(); }
 };
 
 // The installed context, or an empty one; never null.

@@ -78,7 +78,7 @@ int32_t ScreenPanel::FollowMedia()
     fFrame.SetFill(picture);
     const Rect frame = element->GetBounds();
     fFrame.SetBounds(frame);
-    SetStagePoint(frame.Center() + kLayoutInset.TopLeft() + CurrentRuntimeContext().ScreenOrigin());
+    SetStagePoint(frame.Center() + kLayoutInset.TopLeft());
     return 1;
 }
 

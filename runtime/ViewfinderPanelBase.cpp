@@ -29,6 +29,6 @@ void ViewfinderPanelBase::OnCommand(ScreenEvent& event, EventQueue& queue)
     if (element == nullptr) return;
     fStage.AddElement(element, 0, Point(0, 0));
     fStage.SetClipRect(kLayoutInset);
-    fStage.MoveTo(element->GetBounds().Center() + CurrentRuntimeContext().ScreenOrigin());
+    fStage.MoveTo(element->GetBounds().Center());
     fStage.SetAllDurations(0);
 }

@@ -167,7 +167,7 @@ int32_t BinocularPanel::Refresh()
         ScalePicture(*element);
         const Rect frame = element->GetBounds();
         SetFrameBounds(frame);
-        SetStagePoint(frame.Center() + kLayoutInset.TopLeft() + CurrentRuntimeContext().ScreenOrigin());
+        SetStagePoint(frame.Center() + kLayoutInset.TopLeft());
         return 1;
     }
     const int32_t followed = FollowMedia();

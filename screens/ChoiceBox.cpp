@@ -141,8 +141,6 @@ int32_t ChoiceBox::Run(int32_t a, int32_t b, int32_t c) {
 int32_t ChoiceBox::WaitForClick() {
     kestro::host::WindowSystem* const system = WindowSystemInUse();
     if (system == nullptr) return -1;
-    ScreenManager* const screen = ChoiceScreen();
-    const Point origin = screen != nullptr ? screen->Origin() : Point();
     for (;;) {
         kestro::host::QueuedMessage message;
         if (system->PeekMessage(message, true, wm::kMouseMove, wm::kMButtonDblClk)) {
@@ -152,8 +150,8 @@ int32_t ChoiceBox::WaitForClick() {
             }
             if (message.message == wm::kLButtonDown) {
                 const uintptr_t packed = static_cast<uintptr_t>(message.lParam);
-                const Point point(static_cast<int16_t>(kestro::host::LowWord(packed)) - origin.x,
-                                  static_cast<int16_t>(kestro::host::HighWord(packed)) - origin.y);
+                const Point point(static_cast<int16_t>(kestro::host::LowWord(packed)),
+                                  static_cast<int16_t>(kestro::host::HighWord(packed)));
                 if (const int32_t hit = ButtonAt(point); hit >= 0) return hit;
             }
         } else if (system->PeekMessage(message, true, wm::kPaint, wm::kClose)) {

@@ -165,7 +165,6 @@ SavedGamePromptBox::Step SavedGamePromptBox::WaitForAnswer() {
     kestro::host::WindowSystem* const system = WindowSystemInUse();
     if (system == nullptr) return Step::kCancelled;
     ScreenManager* const screen = PromptScreen();
-    const Point origin = screen != nullptr ? screen->Origin() : Point();
     for (;;) {
         kestro::host::QueuedMessage message;
         Step step = Step::kWaiting;
@@ -175,8 +174,8 @@ SavedGamePromptBox::Step SavedGamePromptBox::WaitForAnswer() {
         } else if (TakePromptInput(*system, message, wm::kMouseMove, wm::kMButtonDblClk)) {
             if (message.message == wm::kLButtonDown || message.message == wm::kLButtonDblClk) {
                 const uintptr_t packed = static_cast<uintptr_t>(message.lParam);
-                step = Click(Point(static_cast<int16_t>(kestro::host::LowWord(packed)) - origin.x,
-                                   static_cast<int16_t>(kestro::host::HighWord(packed)) - origin.y));
+                step = Click(Point(static_cast<int16_t>(kestro::host::LowWord(packed)),
+                                   static_cast<int16_t>(kestro::host::HighWord(packed))));
             }
         } else if (system->PeekMessage(message, true, wm::kPaint, wm::kClose)) {
             if (message.message == wm::kQuit) {

@@ -35,7 +35,6 @@ ScreenManager::ScreenManager()
 
 ScreenManager::~ScreenManager() = default;
 
-Point ScreenManager::Origin() const { return fHooks.fOrigin ? fHooks.fOrigin() : Point(); }
 
 RuntimeObjectTable* ScreenManager::Objects() const { return CurrentRuntimeContext().fRuntimeObjects; }
 
@@ -238,8 +237,6 @@ void ScreenManager::RedrawAll()
 
 bool ScreenManager::DrawArea(const Rect& source, const Rect& destination, bool clear)
 {
-    Rect onWindow = destination;
-    onWindow.Offset(Origin());
     if (fTarget == nullptr) {
         // Nothing to copy to: the picture is still composed and, with the
         // clear flag, the dirty areas are spent.
@@ -247,7 +244,7 @@ bool ScreenManager::DrawArea(const Rect& source, const Rect& destination, bool c
         if (clear) fCompositor.ClearDirty();
         return composed;
     }
-    return fCompositor.ComposeAndDraw(*fTarget, source, onWindow, clear);
+    return fCompositor.ComposeAndDraw(*fTarget, source, destination, clear);
 }
 
 void ScreenManager::Repaint(const Rect& windowArea)
@@ -255,15 +252,9 @@ void ScreenManager::Repaint(const Rect& windowArea)
     if (!fCompositor.IsOpen() || fTarget == nullptr) return;
     fCompositor.Invalidate();
     if (!fCompositor.Compose()) return;
-    const Point origin = Origin();
-    Rect screenOnWindow = kLayoutScreen;
-    screenOnWindow.Offset(origin);
-    const Rect destination = Rect::Overlap(windowArea, screenOnWindow);
-    Rect back = windowArea;
-    back.Offset(Point(-origin.x, -origin.y));
-    const Rect source = Rect::Overlap(kLayoutScreen, back);
-    if (source.IsEmpty()) return;
-    fCompositor.DrawTo(*fTarget, source, destination, RegionHolder(), false);
+    const Rect area = Rect::Overlap(windowArea, kLayoutScreen);
+    if (area.IsEmpty()) return;
+    fCompositor.DrawTo(*fTarget, area, area, RegionHolder(), false);
 }
 
 // --- Debug and bottom layers.
@@ -316,9 +307,7 @@ void ScreenManager::IncludeRect()
 void ScreenManager::ExcludeWindowArea()
 {
     if (fTarget == nullptr) return;
-    Rect area = fTarget->ClientRect();
-    const Point origin = Origin();
-    area.Offset(Point(-origin.x, -origin.y));
+    const Rect area = fTarget->ClientRect();
     if (!area.IsEmpty()) fCompositor.SetExcluded(area);
 }
 

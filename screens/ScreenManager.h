@@ -107,11 +107,10 @@ bool IntroPlayed();
 void SetIntroPlayed(bool played);
 
 // What the screen manager reads of the application; each member may be left
-// empty (origin (0, 0), captions off, no pending work, no players,
+// empty (captions off, no pending work, no players,
 // transitions and live environments on, no
 // wait, no strings, no application cursor).
 struct ScreenManagerHooks {
-    std::function<Point()> fOrigin;
     std::function<bool()> fCaptionsOn;
     std::function<bool()> fWorkPending;
     std::function<void(int32_t)> fServiceAssetPlayers;
@@ -248,8 +247,6 @@ public:
 
     void SetHooks(ScreenManagerHooks hooks) { fHooks = std::move(hooks); }
     ScreenManagerHooks& Hooks() { return fHooks; }
-    // Where the game area's corner lies in the window.
-    Point Origin() const;
 
     // --- Start-up and shut-down.
     // Binds the screen to the window: the compositor, the cursor layer, the
@@ -521,7 +518,6 @@ private:
     bool TransitionsOn() const { return !fHooks.fTransitionsOn || fHooks.fTransitionsOn(); }
     bool LiveEnvironmentsOn() const { return !fHooks.fLiveEnvironmentsOn || fHooks.fLiveEnvironmentsOn(); }
     void ShowInventory(bool shown);
-    Rect GameFrameOf(DisplayElement& element) const;
     // Gives the caption text element its font, colour and unlimited width.
     void PrepareCaptionText();
     // The caption text centred in the caption area, in the clear layer.

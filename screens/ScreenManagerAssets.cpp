@@ -106,7 +106,6 @@ void ScreenManager::ClearCaptionBand()
     if (fViewMode == kDirect && fTarget != nullptr) {
         Rect onWindow = inStage;
         onWindow.Offset(kViewCorner);
-        onWindow.Offset(Origin());
         WindowDcSurface window(*fTarget, 1);
         window.FillRect(Color::FromStandard(kCaptionBandColour), onWindow, RegionHolder());
     }
@@ -123,7 +122,6 @@ void ScreenManager::ApplyCaptionSetting(bool captionsOn, EventQueue& queue)
         const Rect frame = fDirectMovie->GetBounds();
         Rect placed(kViewCorner.x, kViewCorner.y, kViewCorner.x + static_cast<int32_t>(frame.Width()),
                     kViewCorner.y + static_cast<int32_t>(frame.Height()));
-        placed.Offset(Origin());
         fDirectMovie->SetBounds(placed);
     }
     PlaceStrips();
@@ -173,7 +171,7 @@ void ScreenManager::ShowAssetPlayer(AssetPlayerObject& player, int32_t show)
         }
         if (plain) {
             IncludeRect();
-            fCompositor.InvalidateRect(GameFrameOf(*element));
+            fCompositor.InvalidateRect(element->GetBounds());
             ShowInventory(true);
             SetIdeaIconsShown(1);
             int32_t boxState = 0;
@@ -214,7 +212,7 @@ void ScreenManager::ShowAssetPlayer(AssetPlayerObject& player, int32_t show)
             ConversationBoxParts* box = LiveConversationBox(objects, boxState);
             if (box != nullptr && boxState != 0) ShowConversationBox(*box, 0);
             DrawAreaAtOnce(kLayoutScreen, true);
-            ExcludeRect(GameFrameOf(*element));
+            ExcludeRect(element->GetBounds());
         }
         fCompositor.RemoveLayer(&fCarriedLayer);
         if (player.HasPosition()) {

@@ -83,7 +83,6 @@ void ScreenManager::SetViewMode(int32_t mode)
             }
             if (!frame.IsEmpty()) ExcludeRect(frame);
             fViewLayer.RemoveAll();
-            frame.Offset(Origin());
             fDirectMovie->SetBounds(frame);
             fDirectMovie->SetTargetWindow(fTarget);
         }

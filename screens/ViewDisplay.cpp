@@ -97,15 +97,6 @@ bool ScreenManager::PlaysDirect(const Kind4Object& view) const
     return media->Element() != nullptr && media->Element() == fDirectMovie && fViewMode == kDirect;
 }
 
-Rect ScreenManager::GameFrameOf(DisplayElement& element) const
-{
-    // A direct element's frame lies in the window, moved by the origin.
-    Rect frame = element.GetBounds();
-    const Point origin = Origin();
-    frame.Offset(Point(-origin.x, -origin.y));
-    return frame;
-}
-
 void ScreenManager::ShowInventory(bool shown) { SetInventoryShown(shown ? 1 : 0, nullptr); }
 
 void ScreenManager::ShowView(Kind4Object& view, int32_t show)
@@ -120,7 +111,7 @@ void ScreenManager::ShowView(Kind4Object& view, int32_t show)
     if (show == 0) {
         if (direct && element != nullptr) {
             IncludeRect();
-            fCompositor.InvalidateRect(GameFrameOf(*element));
+            fCompositor.InvalidateRect(element->GetBounds());
             ShowInventory(true);
         }
         return;
@@ -130,7 +121,7 @@ void ScreenManager::ShowView(Kind4Object& view, int32_t show)
     if (direct) {
         ShowInventory(false);
         DrawArea(kLayoutScreen, kLayoutScreen, true);
-        ExcludeRect(GameFrameOf(*element));
+        ExcludeRect(element->GetBounds());
     }
 
     const int32_t type = view.TransitionType();

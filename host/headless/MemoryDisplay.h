@@ -21,8 +21,9 @@ public:
     void SetCursorImage(const CursorImage& image) override { fCursor = image; }
     void ShowCursor(bool visible) override { fCursorVisible = visible; }
     bool IsCursorVisible() const override { return fCursorVisible; }
-    void SetFullscreen(bool fullscreen) override { fFullscreen = fullscreen; }
-    bool IsFullscreen() const override { return fFullscreen; }
+    // The frame is kept as it is: a headless screen's shots are the frame.
+    void PlaceFrame(const FramePlacement& placement) override { fPlacement = placement; }
+    FramePlacement Placement() const override { return fPlacement; }
 
     // The screen as the player would see it: only presented pixels reach it,
     // under the tint.
@@ -45,7 +46,7 @@ private:
     std::string fCaption;
     CursorImage fCursor;
     bool fCursorVisible = true;
-    bool fFullscreen = false;
+    FramePlacement fPlacement;
 };
 
 }  // namespace kestro::host

@@ -1,15 +1,19 @@
 #include "host/sdl/SdlDisplay.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/TextEncoding.h"
 
 namespace kestro::host {
 
-std::unique_ptr<SdlDisplay> SdlDisplay::Create(std::string* error) {
+std::unique_ptr<SdlDisplay> SdlDisplay::Create(bool windowed, std::string* error) {
     std::unique_ptr<SdlDisplay> display(new SdlDisplay());
     auto fail = [&](const char* what) {
         if (error != nullptr) *error = std::string(what) + ": " + SDL_GetError();
         return nullptr;
     };
+    display->fWindowed = windowed;
     display->fWindow = SDL_CreateWindow("Kestro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kFrameWidth, kFrameHeight, SDL_WINDOW_SHOWN);
     if (display->fWindow == nullptr) return fail("cannot create the window");
@@ -18,14 +22,13 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Create(std::string* error) {
         display->fRenderer = SDL_CreateRenderer(display->fWindow, -1, SDL_RENDERER_SOFTWARE);
     }
     if (display->fRenderer == nullptr) return fail("cannot create a renderer");
-    if (SDL_RenderSetLogicalSize(display->fRenderer, kFrameWidth, kFrameHeight) != 0) {
-        return fail("cannot scale the frame");
-    }
     display->fTexture = SDL_CreateTexture(display->fRenderer, SDL_PIXELFORMAT_RGB888,
                                           SDL_TEXTUREACCESS_STREAMING, kFrameWidth, kFrameHeight);
     if (display->fTexture == nullptr) return fail("cannot create the frame texture");
     display->fPixels.assign(kFrameWidth * kFrameHeight, 0);
     display->fFrame.pixels = display->fPixels.data();
+    // Whatever the window's memory held before is never seen.
+    display->Present(display->fFrame.Bounds());
     return display;
 }
 
@@ -43,12 +46,88 @@ void SdlDisplay::Present(const PixelRect& dirty) {
         SDL_UpdateTexture(fTexture, &area, fFrame.pixels + r.top * fFrame.pitch + r.left,
                           fFrame.pitch * static_cast<int>(sizeof(uint32_t)));
     }
-    // The whole texture is drawn each time: the window's back buffer does not keep
-    // what was shown before.
+    ShowFrame();
+}
+
+void SdlDisplay::ShowFrame() {
+    // The whole output is drawn each time: the window's back buffer does not
+    // keep what was shown before.
     SDL_SetRenderDrawColor(fRenderer, 0, 0, 0, 255);
     SDL_RenderClear(fRenderer);
-    SDL_RenderCopy(fRenderer, fTexture, nullptr, nullptr);
+    const PixelRect area = FrameArea();
+    if (!area.IsEmpty()) {
+        const SDL_Rect to{area.left, area.top, area.Width(), area.Height()};
+        SDL_RenderCopy(fRenderer, fTexture, nullptr, &to);
+    }
     SDL_RenderPresent(fRenderer);
+}
+
+PixelRect SdlDisplay::FrameArea() const {
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(fRenderer, &width, &height) != 0) return {};
+    return FrameOnOutput(fWindowed ? FramePlacement{} : fPlacement, width, height);
+}
+
+void SdlDisplay::OutputScale(double& x, double& y) const {
+    x = 1.0;
+    y = 1.0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetWindowSize(fWindow, &windowWidth, &windowHeight);
+    if (SDL_GetRendererOutputSize(fRenderer, &outputWidth, &outputHeight) != 0) return;
+    if (windowWidth > 0) x = static_cast<double>(outputWidth) / windowWidth;
+    if (windowHeight > 0) y = static_cast<double>(outputHeight) / windowHeight;
+}
+
+void SdlDisplay::WindowToFrame(int32_t windowX, int32_t windowY, int32_t& frameX, int32_t& frameY) const {
+    const PixelRect area = FrameArea();
+    if (area.IsEmpty()) {
+        frameX = std::clamp(windowX, 0, kFrameWidth - 1);
+        frameY = std::clamp(windowY, 0, kFrameHeight - 1);
+        return;
+    }
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    OutputScale(scaleX, scaleY);
+    const double x = (windowX * scaleX - area.left) * kFrameWidth / area.Width();
+    const double y = (windowY * scaleY - area.top) * kFrameHeight / area.Height();
+    frameX = std::clamp(static_cast<int32_t>(std::floor(x)), 0, kFrameWidth - 1);
+    frameY = std::clamp(static_cast<int32_t>(std::floor(y)), 0, kFrameHeight - 1);
+}
+
+void SdlDisplay::FrameToWindow(int32_t frameX, int32_t frameY, int32_t& windowX, int32_t& windowY) const {
+    const PixelRect area = FrameArea();
+    if (area.IsEmpty()) {
+        windowX = frameX;
+        windowY = frameY;
+        return;
+    }
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    OutputScale(scaleX, scaleY);
+    // The middle of the frame's pixel, so that mapping back gives the pixel.
+    const double x = area.left + (frameX + 0.5) * area.Width() / kFrameWidth;
+    const double y = area.top + (frameY + 0.5) * area.Height() / kFrameHeight;
+    windowX = static_cast<int32_t>(x / scaleX);
+    windowY = static_cast<int32_t>(y / scaleY);
+}
+
+void SdlDisplay::PlaceFrame(const FramePlacement& placement) {
+    fPlacement = placement;
+    if (!fWindowed) {
+        const int index = SDL_GetWindowDisplayIndex(fWindow);
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) == 0) {
+            SDL_SetWindowBordered(fWindow, SDL_FALSE);
+            SDL_SetWindowPosition(fWindow, bounds.x, bounds.y);
+            SDL_SetWindowSize(fWindow, bounds.w, bounds.h);
+            SDL_RaiseWindow(fWindow);
+        }
+    }
+    ShowFrame();
 }
 
 void SdlDisplay::SetTint(uint32_t tint) {
@@ -85,12 +164,6 @@ void SdlDisplay::SetCursorImage(const CursorImage& image) {
 void SdlDisplay::ShowCursor(bool visible) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     fCursorVisible = visible;
-}
-
-void SdlDisplay::SetFullscreen(bool fullscreen) {
-    if (SDL_SetWindowFullscreen(fWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-        fFullscreen = fullscreen;
-    }
 }
 
 }  // namespace kestro::host

@@ -10,11 +10,21 @@
 
 namespace kestro::host {
 
-// The game's frame in an SDL window. The renderer's logical size is the frame's,
-// so SDL scales with the aspect ratio kept and maps pointer positions back.
+// The game's frame in an SDL window.
+// (1) The window opens the frame's size and black: nothing but black is shown
+//     before the program presents its first frame, which starts black too.
+// (2) Windowed, the window stays the frame's size and shows it one to one.
+//     Otherwise, once the frame is placed, the window covers the whole
+//     display, without a border, at the display's own resolution (which is
+//     never changed), and shows the placement's screen scaled to fit it.
+// (3) The window is made to cover the display by its position and size
+//     rather than by asking a window manager for full screen: without one,
+//     that request is never carried out, while SDL takes it as done.
+// (4) Pointer positions map back through the same scale and origin: what
+//     the event source hands on is in the frame's coordinates.
 class SdlDisplay : public Display {
 public:
-    static std::unique_ptr<SdlDisplay> Create(std::string* error);
+    static std::unique_ptr<SdlDisplay> Create(bool windowed, std::string* error);
     ~SdlDisplay() override;
 
     Frame& GetFrame() override { return fFrame; }
@@ -25,14 +35,28 @@ public:
     void SetCursorImage(const CursorImage& image) override;
     void ShowCursor(bool visible) override;
     bool IsCursorVisible() const override { return fCursorVisible; }
-    void SetFullscreen(bool fullscreen) override;
-    bool IsFullscreen() const override { return fFullscreen; }
+    void PlaceFrame(const FramePlacement& placement) override;
+    FramePlacement Placement() const override { return fPlacement; }
+
+    bool IsWindowed() const { return fWindowed; }
+    // The frame's point under a point of the window (SDL's window
+    // coordinates), kept inside the frame: points in the black around it go
+    // to its nearest edge.
+    void WindowToFrame(int32_t windowX, int32_t windowY, int32_t& frameX, int32_t& frameY) const;
+    // The window's point over a point of the frame.
+    void FrameToWindow(int32_t frameX, int32_t frameY, int32_t& windowX, int32_t& windowY) const;
 
     SDL_Window* Window() const { return fWindow; }
     SDL_Renderer* Renderer() const { return fRenderer; }
 
 private:
     SdlDisplay() = default;
+
+    // Where the frame lies in the renderer's output, in its pixels.
+    PixelRect FrameArea() const;
+    // The renderer's output pixels per window coordinate, across and down.
+    void OutputScale(double& x, double& y) const;
+    void ShowFrame();
 
     SDL_Window* fWindow = nullptr;
     SDL_Renderer* fRenderer = nullptr;
@@ -41,7 +65,8 @@ private:
     std::vector<uint32_t> fPixels;
     Frame fFrame;
     bool fCursorVisible = true;
-    bool fFullscreen = false;
+    bool fWindowed = false;
+    FramePlacement fPlacement;
     uint32_t fTint = kNoTint;
 };
 

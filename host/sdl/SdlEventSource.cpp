@@ -5,6 +5,7 @@
 #include "host/Display.h"
 #include "host/TextEncoding.h"
 #include "host/VirtualKeys.h"
+#include "host/sdl/SdlDisplay.h"
 #include "host/sdl/SdlKeyMap.h"
 
 namespace kestro::host {
@@ -38,10 +39,6 @@ MouseButton ButtonOf(uint8_t button) {
     }
 }
 
-// Positions in the letterbox bars of a scaled window lie outside the frame.
-int32_t ClampX(int32_t x) { return std::clamp(x, 0, kFrameWidth - 1); }
-int32_t ClampY(int32_t y) { return std::clamp(y, 0, kFrameHeight - 1); }
-
 // Keys whose press is also delivered as a control character.
 uint8_t ControlCharacterOf(uint16_t virtualKey) {
     switch (virtualKey) {
@@ -55,14 +52,22 @@ uint8_t ControlCharacterOf(uint16_t virtualKey) {
 
 }  // namespace
 
+void SdlEventSource::ToFrame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const {
+    if (fDisplay != nullptr) {
+        fDisplay->WindowToFrame(windowX, windowY, x, y);
+        return;
+    }
+    x = std::clamp(windowX, 0, kFrameWidth - 1);
+    y = std::clamp(windowY, 0, kFrameHeight - 1);
+}
+
 void SdlEventSource::Translate(const SDL_Event& sdl) {
     HostEvent event;
     event.timeMs = sdl.common.timestamp;
     switch (sdl.type) {
         case SDL_MOUSEMOTION:
             event.type = HostEventType::MouseMove;
-            event.x = ClampX(sdl.motion.x);
-            event.y = ClampY(sdl.motion.y);
+            ToFrame(sdl.motion.x, sdl.motion.y, event.x, event.y);
             event.modifiers = fButtons | KeyModifiers();
             fQueue.push_back(event);
             break;
@@ -82,8 +87,7 @@ void SdlEventSource::Translate(const SDL_Event& sdl) {
                 fButtons &= ~ButtonFlag(sdl.button.button);
                 event.type = HostEventType::MouseUp;
             }
-            event.x = ClampX(sdl.button.x);
-            event.y = ClampY(sdl.button.y);
+            ToFrame(sdl.button.x, sdl.button.y, event.x, event.y);
             event.modifiers = fButtons | KeyModifiers();
             fQueue.push_back(event);
             break;

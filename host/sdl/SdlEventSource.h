@@ -11,8 +11,14 @@ namespace kestro::host {
 
 // Turns SDL's events into ours. One SDL event may give several of ours (typed
 // text gives a character event each), so they wait in a queue.
+class SdlDisplay;
+
 class SdlEventSource : public EventSource {
 public:
+    // Pointer positions are mapped into the frame through the display that
+    // shows it; without one, window and frame are taken to coincide.
+    explicit SdlEventSource(const SdlDisplay* display = nullptr) : fDisplay(display) {}
+
     bool Poll(HostEvent& event) override;
     bool Wait(HostEvent& event, uint32_t timeoutMs) override;
     void PointerPosition(int32_t& x, int32_t& y) const override;
@@ -27,7 +33,10 @@ public:
 
 private:
     bool Take(HostEvent& event);
+    // The frame's point under a point of the window.
+    void ToFrame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const;
 
+    const SdlDisplay* fDisplay = nullptr;
     std::deque<HostEvent> fQueue;
     InputState fInput;
     uint32_t fButtons = 0;  // kModLeftButton etc. as the button events left them

@@ -73,7 +73,7 @@ SdlHost::~SdlHost() {
     if (fSdlStarted) SDL_Quit();
 }
 
-std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* error) {
+std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* error, bool windowed) {
     // The folders first: a path the user gave that can't be used is told
     // whether or not there is a display.
     std::unique_ptr<SdlHost> host(new SdlHost());
@@ -104,9 +104,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* er
         if (error != nullptr) *error = NoDisplay();
         return nullptr;
     }
-    host->fDisplay = SdlDisplay::Create(error);
+    host->fDisplay = SdlDisplay::Create(windowed, error);
     if (host->fDisplay == nullptr) return nullptr;
-    host->fEvents = std::make_unique<SdlEventSource>();
+    host->fEvents = std::make_unique<SdlEventSource>(host->fDisplay.get());
     host->fDialogs = std::make_unique<SdlDialogs>(host->fDisplay->Window());
     host->fTimers = std::make_unique<ThreadTimerService>();
     host->fMachine = std::make_unique<SdlMachine>(*host->fDisplay, *host->fEvents, *host->fFiles);

@@ -26,8 +26,10 @@ public:
     // of paths cannot be used. Only one may exist at a time. Without a display
     // (no DISPLAY or WAYLAND_DISPLAY, or only a driver that shows nothing) it
     // fails with one line that names --headless, unless SDL_VIDEODRIVER asks
-    // for a driver by name.
-    static std::unique_ptr<SdlHost> Create(const HostPaths& paths, std::string* error = nullptr);
+    // for a driver by name. Windowed, the game runs in a window of its frame's
+    // size, as on a screen of that size; otherwise over the whole display.
+    static std::unique_ptr<SdlHost> Create(const HostPaths& paths, std::string* error = nullptr,
+                                           bool windowed = false);
     ~SdlHost() override;
 
     Clock& GetClock() override;

@@ -133,9 +133,9 @@ bool SdlMachine::SetPointerPosition(int32_t x, int32_t y) {
     const PixelRect limit = ClipRect();
     x = std::clamp(x, limit.left, limit.right - 1);
     y = std::clamp(y, limit.top, limit.bottom - 1);
-    int windowX = 0;
-    int windowY = 0;
-    SDL_RenderLogicalToWindow(fDisplay.Renderer(), static_cast<float>(x), static_cast<float>(y), &windowX, &windowY);
+    int32_t windowX = 0;
+    int32_t windowY = 0;
+    fDisplay.FrameToWindow(x, y, windowX, windowY);
     SDL_WarpMouseInWindow(fDisplay.Window(), windowX, windowY);
     return true;
 }
@@ -153,15 +153,13 @@ void SdlMachine::ClipPointer(const PixelRect* rect) {
         return;
     }
     fClip = rect->Intersect(frame);
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    SDL_RenderLogicalToWindow(fDisplay.Renderer(), static_cast<float>(fClip.left), static_cast<float>(fClip.top),
-                              &left, &top);
-    SDL_RenderLogicalToWindow(fDisplay.Renderer(), static_cast<float>(fClip.right),
-                              static_cast<float>(fClip.bottom), &right, &bottom);
-    const SDL_Rect area{left, top, std::max(right - left, 1), std::max(bottom - top, 1)};
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    fDisplay.FrameToWindow(fClip.left, fClip.top, left, top);
+    fDisplay.FrameToWindow(fClip.right - 1, fClip.bottom - 1, right, bottom);
+    const SDL_Rect area{left, top, std::max(right - left + 1, 1), std::max(bottom - top + 1, 1)};
     SDL_SetWindowMouseRect(fDisplay.Window(), &area);
 }
 
@@ -212,9 +210,25 @@ bool SdlMachine::SetAcceleration(const PointerAcceleration& values) {
 
 // --- Screen ---
 
-int32_t SdlMachine::Width() const { return kFrameWidth; }
+// The desktop as it is; the frame's size in a window or when the desktop
+// cannot be read.
+DisplayMode SdlMachine::Desktop() const {
+    DisplayMode desktop{kFrameWidth, kFrameHeight, 0};
+    if (fDisplay.IsWindowed()) return desktop;
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(fDisplay.Window());
+    if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        desktop.width = mode.w;
+        desktop.height = mode.h;
+    }
+    return desktop;
+}
 
-int32_t SdlMachine::Height() const { return kFrameHeight; }
+// The screen the game sees: the frame's size once the game took a mode of
+// that size, else the desktop.
+int32_t SdlMachine::Width() const { return fFrameSized ? kFrameWidth : Desktop().width; }
+
+int32_t SdlMachine::Height() const { return fFrameSized ? kFrameHeight : Desktop().height; }
 
 int32_t SdlMachine::Depth() const {
     if (fModeDepth != 0) return fModeDepth;
@@ -231,32 +245,40 @@ bool SdlMachine::OpenDisplay() {
 }
 
 void SdlMachine::CloseDisplay() {
-    if (fDisplayOpen && fDisplay.IsFullscreen()) fDisplay.SetFullscreen(false);
     fDisplayOpen = false;
     fModeDepth = 0;
+    fFrameSized = false;
 }
 
-bool SdlMachine::SetCooperation(bool exclusive) {
-    if (!fDisplayOpen) return false;
-    if (exclusive) fDisplay.SetFullscreen(true);
-    return true;
-}
+// The desktop's resolution is never changed: the display shows the game's
+// screen over the whole of it, whatever the game asks for.
+bool SdlMachine::SetCooperation(bool) { return fDisplayOpen; }
 
+// The frame's size, and the desktop's own, at every depth the frame can be
+// shown at.
 std::vector<DisplayMode> SdlMachine::DisplayModes() const {
     std::vector<DisplayMode> modes;
-    for (int32_t depth : kFrameDepths) modes.push_back(DisplayMode{kFrameWidth, kFrameHeight, depth});
+    const DisplayMode desktop = Desktop();
+    for (int32_t depth : kFrameDepths) {
+        modes.push_back(DisplayMode{kFrameWidth, kFrameHeight, depth});
+        if (desktop.width != kFrameWidth || desktop.height != kFrameHeight) {
+            modes.push_back(DisplayMode{desktop.width, desktop.height, depth});
+        }
+    }
     return modes;
 }
 
+// A mode of the frame's size makes the game's screen the frame's size, shown
+// scaled over the desktop; the desktop's own size leaves it as it is. The
+// depth is recorded and answered from then on: frames are converted when
+// shown.
 bool SdlMachine::SetDisplayMode(const DisplayMode& mode) {
-    if (!fDisplayOpen || mode.width != kFrameWidth || mode.height != kFrameHeight) return false;
-    for (int32_t depth : kFrameDepths) {
-        if (depth == mode.depth) {
-            fModeDepth = depth;
-            return true;
-        }
-    }
-    return false;
+    if (!fDisplayOpen) return false;
+    const std::vector<DisplayMode> modes = DisplayModes();
+    if (std::find(modes.begin(), modes.end(), mode) == modes.end()) return false;
+    fModeDepth = mode.depth;
+    fFrameSized = mode.width == kFrameWidth && mode.height == kFrameHeight;
+    return true;
 }
 
 int32_t SdlMachine::CreatePrimarySurface() { return fDisplayOpen ? Depth() : 0; }

@@ -81,6 +81,8 @@ private:
 
     SDL_Cursor* CursorOf(CursorHandle handle);
     static SDL_Cursor* MakeCursor(const CursorImage& image);
+    // The desktop's size (depth 0); the frame's in a window.
+    DisplayMode Desktop() const;
 
     SdlDisplay& fDisplay;
     SdlEventSource& fEvents;
@@ -102,6 +104,7 @@ private:
 
     bool fDisplayOpen = false;
     int32_t fModeDepth = 0;  // 0 until the program sets a mode: the desktop's depth
+    bool fFrameSized = false;  // the program took a mode of the frame's size
 };
 
 }  // namespace kestro::host

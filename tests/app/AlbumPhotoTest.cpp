@@ -38,9 +38,7 @@ protected:
 
     uint32_t ShownAt(const Point& game)
     {
-        return fHost->Screen().GetFrame().At(game.x + static_cast<int32_t>(fApplication->ScreenOriginX()),
-                                             game.y + static_cast<int32_t>(fApplication->ScreenOriginY())) &
-               0xFFFFFF;
+        return fHost->Screen().GetFrame().At(game.x, game.y) & 0xFFFFFF;
     }
     void Show(PhotoObject* photo, int32_t value)
     {

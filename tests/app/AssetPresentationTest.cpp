@@ -265,24 +265,24 @@ TEST_F(AssetPresentationTest, TheVolumeFollowsTheFormatsPreference)
     }
 }
 
-TEST_F(AssetPresentationTest, AFullScreenMovieIsCentredAtTheOriginAndASmallOneGetsABackdrop)
+TEST_F(AssetPresentationTest, AFullScreenMovieIsCentredInTheFrameAndASmallOneGetsABackdrop)
 {
     auto full = InstalledAsset("full.mov");
     auto small = InstalledAsset("small.mov");
-    AddMovie(*full, 640, 480);
+    AddMovie(*full, 600, 400);
     AddMovie(*small, 320, 240);
 
     MovieElement fullMovie;
     ASSERT_TRUE(fullMovie.Open(String(GamePath(*full).c_str())));
     DisplayElement* backdrop = nullptr;
     bool owned = false;
-    PlaceMovie(fullMovie, false, Point(10, 20), &backdrop, &owned);
-    EXPECT_EQ(fullMovie.GetBounds(), Rect(10, 20, 650, 500));
+    PlaceMovie(fullMovie, false, &backdrop, &owned);
+    EXPECT_EQ(fullMovie.GetBounds(), Rect(20, 40, 620, 440));
     EXPECT_EQ(backdrop, nullptr);
 
     MovieElement smallMovie;
     ASSERT_TRUE(smallMovie.Open(String(GamePath(*small).c_str())));
-    PlaceMovie(smallMovie, false, Point(10, 20), &backdrop, &owned);
+    PlaceMovie(smallMovie, false, &backdrop, &owned);
     ASSERT_NE(backdrop, nullptr);
     EXPECT_TRUE(owned);
     EXPECT_EQ(backdrop->GetBounds(), smallMovie.GetBounds());
@@ -293,8 +293,8 @@ TEST_F(AssetPresentationTest, AFullScreenMovieIsCentredAtTheOriginAndASmallOneGe
     backdrop = nullptr;
     MovieElement ranged;
     ASSERT_TRUE(ranged.Open(String(GamePath(*full).c_str())));
-    PlaceMovie(ranged, true, Point(10, 20), nullptr, nullptr);
-    EXPECT_EQ(ranged.GetBounds(), Rect(0, 0, 640, 480));
+    PlaceMovie(ranged, true, nullptr, nullptr);
+    EXPECT_EQ(ranged.GetBounds(), Rect(0, 0, 600, 400));
 }
 
 TEST_F(AssetPresentationTest, ARangeThatStartsWhereItEndsPlaysOneUnit)

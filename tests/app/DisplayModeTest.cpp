@@ -23,7 +23,7 @@ class DisplayModeTest : public AppFixture, public testing::WithParamInterface<Mo
 
 // The two preferences over the screen's size and depth: the question asked
 // (one for both), the mode the screen is left in, and where the game picture
-// lies on it.
+// lies on it, as the display is told.
 TEST_P(DisplayModeTest, FollowsThePreferences) {
     const ModeCase& c = GetParam();
     Install();
@@ -39,6 +39,10 @@ TEST_P(DisplayModeTest, FollowsThePreferences) {
     EXPECT_EQ((kestro::host::DisplayMode{screen.Width(), screen.Height(), screen.Depth()}), c.after);
     EXPECT_EQ(fApplication->ScreenOriginX(), c.originX);
     EXPECT_EQ(fApplication->ScreenOriginY(), c.originY);
+    // The display is told where the frame stands on that screen.
+    EXPECT_EQ(fHost->GetDisplay().Placement(),
+              (kestro::host::FramePlacement{c.after.width, c.after.height, static_cast<int32_t>(c.originX),
+                                            static_cast<int32_t>(c.originY)}));
     Finish();
 }
 

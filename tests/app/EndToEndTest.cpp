@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +34,7 @@
 #include "game/PlayerPreferences.h"
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGameFiles.h"
+#include "host/MovieSource.h"
 #include "host/PngFile.h"
 #include "host/quickdraw/PictReader.h"
 #include "host/raster/PixelBuffer.h"
@@ -40,6 +43,7 @@
 #include "program/Entry.h"
 #include "program/ScriptPlayer.h"
 #include "runtime/ExplorableAreaObject.h"
+#include "runtime/MainMenuScreen.h"
 #include "runtime/GameStateHolder.h"
 #include "runtime/ScriptTimers.h"
 #include "runtime/TopicItem.h"
@@ -63,81 +67,130 @@ constexpr int32_t kMasterY = 230;
 constexpr int32_t kTopicX = 80;
 constexpr int32_t kTopicY = 311;
 
-// The frames, pinned: a 64-bit FNV-1a hash of every pixel's red, green and
-// blue bytes, row by row. The talking frame shows the conversation box's
-// marker and the tide topic's line over the pier; the turned frame also
-// shows the notebook that the bollard's click opens: its caption strip's
-// text under the view.
-constexpr uint64_t kOpenedHash = 5575512540851105573ull;
-constexpr uint64_t kTalkingHash = 10063344916720944444ull;
-// The pier given back is the frame it opened on.
-constexpr uint64_t kListenedHash = kOpenedHash;
-constexpr uint64_t kTurnedHash = 15367177416511416274ull;
+// A picture as drawn alone: its colour at each of its points.
+using PictureAlone = std::function<uint32_t(int32_t x, int32_t y)>;
 
-uint64_t PixelHash(const kestro::host::RgbImage& image)
+// A picture file of the title (a PICT with its 512-byte header) drawn alone.
+PictureAlone PictFileAlone(const std::string& bytes, int32_t width, int32_t height)
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (const uint32_t pixel : image.pixels) {
-        for (const int shift : {16, 8, 0}) {
-            hash ^= (pixel >> shift) & 0xFF;
-            hash *= 1099511628211ull;
-        }
-    }
-    return hash;
+    auto drawn = std::make_shared<kestro::host::PixelBuffer>();
+    EXPECT_TRUE(drawn->Allocate(width, height, 17));
+    const auto* const data = reinterpret_cast<const uint8_t*>(bytes.data());
+    EXPECT_TRUE(kestro::host::DrawPict(kestro::host::PictFileData(std::span<const uint8_t>(data, bytes.size())),
+                                       *drawn, drawn->Bounds()));
+    return [drawn](int32_t x, int32_t y) { return drawn->GetColor(x, y) & 0xFFFFFF; };
 }
 
-// How many pixels of the view band differ from the picture drawn alone.
-int64_t BandDifferences(const kestro::host::RgbImage& frame, const char* pictureName)
+// The frame a movie of the title shows at a time, drawn alone.
+PictureAlone MovieFrameAlone(const fs::path& file, uint32_t milliseconds)
 {
-    const std::string file = ViewPictureFile(
-        *std::find_if(kViewPictures.begin(), kViewPictures.end(),
-                      [pictureName](const ViewPicture& picture) { return std::string(picture.fName) == pictureName; }));
-    const auto* const bytes = reinterpret_cast<const uint8_t*>(file.data());
-    kestro::host::PixelBuffer alone;
-    EXPECT_TRUE(alone.Allocate(kViewPictureWidth, kViewPictureHeight, 17));
-    EXPECT_TRUE(kestro::host::DrawPict(kestro::host::PictFileData(std::span<const uint8_t>(bytes, file.size())),
-                                       alone, alone.Bounds()));
+    auto drawn = std::make_shared<kestro::host::PixelBuffer>();
+    std::string error;
+    const auto movie = kestro::host::OpenMovieSource(file, &error);
+    EXPECT_NE(movie, nullptr) << file << ": " << error;
+    if (movie == nullptr || !drawn->Allocate(movie->Width(), movie->Height(), 17)) {
+        return [](int32_t, int32_t) { return 0xFFFFFFFFu; };
+    }
+    EXPECT_TRUE(movie->FrameAt(int64_t{milliseconds} * movie->TimeScale() / 1000, *drawn)) << file;
+    return [drawn](int32_t x, int32_t y) { return drawn->GetColor(x, y) & 0xFFFFFF; };
+}
+
+// How many pixels of the frame's area differ from the picture drawn alone
+// there (its top-left corner at the area's), leaving out the parts that
+// other pictures cover.
+int64_t AreaDifferences(const kestro::host::RgbImage& frame, const Rect& area, const PictureAlone& alone,
+                        std::initializer_list<Rect> covered = {})
+{
     int64_t differences = 0;
-    for (int32_t y = 0; y < kViewPictureHeight; ++y) {
-        for (int32_t x = 0; x < kViewPictureWidth; ++x) {
-            const size_t at = static_cast<size_t>(y + kViewCorner.y) * static_cast<size_t>(frame.width) +
-                              static_cast<size_t>(x + kViewCorner.x);
-            if ((alone.GetColor(x, y) & 0xFFFFFF) != (frame.pixels[at] & 0xFFFFFF)) ++differences;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        for (int32_t x = area.left; x < area.right; ++x) {
+            const Point point(x, y);
+            if (std::any_of(covered.begin(), covered.end(), [&point](const Rect& r) { return r.Contains(point); })) {
+                continue;
+            }
+            const uint32_t shown = frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
+                                                static_cast<size_t>(x)] &
+                                   0xFFFFFF;
+            if (shown != alone(x - area.left, y - area.top)) ++differences;
         }
     }
     return differences;
 }
 
-// A shot of the script: its name, the view picture in its band, whether the
-// band shows that picture alone, and its pinned frame.
+// How many pixels of the view band differ from the picture drawn alone.
+int64_t BandDifferences(const kestro::host::RgbImage& frame, const char* pictureName)
+{
+    const ViewPicture& picture = *std::find_if(kViewPictures.begin(), kViewPictures.end(), [pictureName](const ViewPicture& p) {
+        return std::string(p.fName) == pictureName;
+    });
+    const Rect band(kViewCorner.x, kViewCorner.y, kViewCorner.x + kViewPictureWidth, kViewCorner.y + kViewPictureHeight);
+    return AreaDifferences(frame, band, PictFileAlone(ViewPictureFile(picture), kViewPictureWidth, kViewPictureHeight));
+}
+
+// The main menu's pictures where the menu puts them: the left picture where
+// the centre and the title leave it showing, the centre, the title at its
+// start, and the button column at a time of its movie (the idle frame, or a
+// time inside a button's rollover segment, which lights that button).
+void CheckMenu(const kestro::host::RgbImage& frame, const fs::path& title, uint32_t buttonTime, const char* shot)
+{
+    const std::string left = ReadHostFile(title / "menu-left.pic");
+    ASSERT_FALSE(left.empty()) << title;
+    EXPECT_EQ(AreaDifferences(frame, MainMenuScreen::kLeftArea, PictFileAlone(left, 472, 480),
+                              {MainMenuScreen::kCentreArea, MainMenuScreen::kTitleArea}),
+              0)
+        << shot << ": the left picture";
+    EXPECT_EQ(AreaDifferences(frame, MainMenuScreen::kCentreArea, MovieFrameAlone(title / "menu-centre.mov", 0)), 0)
+        << shot << ": the centre picture";
+    EXPECT_EQ(AreaDifferences(frame, MainMenuScreen::kTitleArea, MovieFrameAlone(title / "menu-title.mov", 0)), 0)
+        << shot << ": the title";
+    EXPECT_EQ(AreaDifferences(frame, MainMenuScreen::kButtonColumn,
+                              MovieFrameAlone(title / "menu-buttons.mov", buttonTime)),
+              0)
+        << shot << ": the button column at " << buttonTime << " ms";
+}
+
+// A shot of the script: its name, the view picture in its band (none for
+// the menu), and whether the band shows that picture alone.
 struct Shot {
     const char* fName;
     const char* fPicture;
     bool fBandAlone;
-    uint64_t fHash;
 };
 
-// The shots: the pier on opening, with the box open over it, given back
-// after the topic, and the lighthouse after the click.
-void CheckShots(const fs::path& shots)
+// The shots: the menu as it opens, the New game button lit under the
+// pointer, the pier on opening, with the box open over it, given back after
+// the topic, and the lighthouse after the click; title is the folder of the
+// title the run played.
+void CheckShots(const fs::path& shots, const fs::path& title)
 {
-    const Shot kShots[] = {{"opened", "pier-north.pic", true, kOpenedHash},
-                           {"talking", "pier-north.pic", false, kTalkingHash},
-                           {"listened", "pier-north.pic", true, kListenedHash},
-                           {"turned", "lighthouse.pic", true, kTurnedHash}};
+    const Shot kShots[] = {{"menu", nullptr, false},
+                           {"hover", nullptr, false},
+                           {"opened", "pier-north.pic", true},
+                           {"talking", "pier-north.pic", false},
+                           {"listened", "pier-north.pic", true},
+                           {"turned", "lighthouse.pic", true}};
     for (const Shot& shot : kShots) {
         const auto frame = kestro::host::ReadPng(shots / (std::string(shot.fName) + ".png"));
         ASSERT_TRUE(frame.has_value()) << shots << " " << shot.fName;
         ASSERT_EQ(frame->width, 640) << shot.fName;
         ASSERT_EQ(frame->height, 480) << shot.fName;
+        if (shot.fPicture == nullptr) continue;
         const int64_t differences = BandDifferences(*frame, shot.fPicture);
         if (shot.fBandAlone) {
             EXPECT_EQ(differences, 0) << shot.fName;
         } else {
             EXPECT_GT(differences, 0) << shot.fName;
         }
-        EXPECT_EQ(PixelHash(*frame), shot.fHash) << shot.fName;
     }
+    const auto menu = kestro::host::ReadPng(shots / "menu.png");
+    const auto hover = kestro::host::ReadPng(shots / "hover.png");
+    ASSERT_TRUE(menu.has_value() && hover.has_value());
+    CheckMenu(*menu, title, MainMenuScreen::kIdleFrame, "menu");
+    CheckMenu(*hover, title, MainMenuScreen::kButtons[0].fRollover, "hover");
+    EXPECT_GT(AreaDifferences(*hover, MainMenuScreen::kButtonColumn,
+                              MovieFrameAlone(title / "menu-buttons.mov", MainMenuScreen::kIdleFrame)),
+              0)
+        << "the lit button differs from the idle frame";
 }
 
 // One delivery: the event's kind and the kind and object id of the object
@@ -180,6 +233,28 @@ protected:
         AppFixture::TearDown();
     }
     fs::path Shots() const { return fRoot / "shots"; }
+    // Runs the program on the end-to-end script, on a screen of the size
+    // given (none: the headless default), and checks its shots.
+    void PlayAt(const char* screen)
+    {
+        Install();
+        setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
+        std::vector<std::string> arguments = {"kestro", "--headless", "--install", Installed().string(), "--script",
+                                              kEndToEndScript, "--shots", Shots().string()};
+        if (screen != nullptr) {
+            arguments.emplace_back("--screen");
+            arguments.emplace_back(screen);
+        }
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const int code = KestroMain(static_cast<int>(arguments.size()), argv.data());
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        ASSERT_EQ(code, 0);
+        CheckShots(Shots(), Installed());
+    }
 
     MovieOpener fPreviousOpener = nullptr;
 };
@@ -324,8 +399,8 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     EXPECT_EQ(GetEventParamName(0, KVTrigger::kMouseClick).Text(), std::string("XCoord"));
     EXPECT_EQ(GetEventParamName(1, KVTrigger::kMouseClick).Text(), std::string("YCoord"));
     const EventArgs& args = bollardClick->GetEventArgs();
-    EXPECT_EQ(args.GetValue(EventParamRef(0)), kPressX - static_cast<int32_t>(fApplication->ScreenOriginX()));
-    EXPECT_EQ(args.GetValue(EventParamRef(1)), kPressY - static_cast<int32_t>(fApplication->ScreenOriginY()));
+    EXPECT_EQ(args.GetValue(EventParamRef(0)), kPressX);
+    EXPECT_EQ(args.GetValue(EventParamRef(1)), kPressY);
     // Only the view changed: the lighthouse stands in the table beside the
     // same node, location and view point, and it has no explorable.
     EXPECT_NE(lighthouseId, pierId);
@@ -339,7 +414,7 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     bollardClick = ObjectRef<KVTrigger>();
     fApplication->SetDispatchObserver({});
 
-    CheckShots(Shots());
+    CheckShots(Shots(), Installed());
     fApplication->ExitInstance();
     fApplication->Shutdown();
 }
@@ -428,10 +503,17 @@ protected:
         const auto* const shown = view != nullptr ? dynamic_cast<KVView*>(view->GetDefinition()) : nullptr;
         return shown != nullptr ? shown->GetFirstAsset()->GetFileName().Text() : "";
     }
-    uint64_t ShotHash(const char* name) const
+    std::vector<uint32_t> ShotPixels(const char* name) const
     {
         const auto frame = kestro::host::ReadPng(Shots() / (std::string(name) + ".png"));
-        return frame.has_value() ? PixelHash(*frame) : 0;
+        EXPECT_TRUE(frame.has_value()) << name;
+        return frame.has_value() ? frame->pixels : std::vector<uint32_t>();
+    }
+    int64_t ShotBandDifferences(const char* name, const char* picture) const
+    {
+        const auto frame = kestro::host::ReadPng(Shots() / (std::string(name) + ".png"));
+        EXPECT_TRUE(frame.has_value()) << name;
+        return frame.has_value() ? BandDifferences(*frame, picture) : -1;
     }
 
     const CalloutDispatchScope fCallouts;
@@ -452,8 +534,8 @@ TEST_F(SaveAndLoadTest, AltSAndTheTypedNameSaveTheLighthouseIntoSlotZero)
     EXPECT_EQ(CheckSavedGameFile("U:\\SAVE.k"), SavedGameCheck::kPlayable);
     EXPECT_EQ(HeldTimers(), (OneShotTimers{{8, 9000u, 0}}));
     EXPECT_EQ(ShownPicture(), "lighthouse.pic");
-    EXPECT_EQ(ShotHash("saved"), kTurnedHash);
-    EXPECT_EQ(ShotHash("after-save"), kTurnedHash);
+    EXPECT_EQ(ShotBandDifferences("saved", "lighthouse.pic"), 0);
+    EXPECT_EQ(ShotPixels("after-save"), ShotPixels("saved")) << "the save gives the same frame back";
 }
 
 // Loading slot 0 after the walk back to the pier puts back the lighthouse
@@ -476,7 +558,7 @@ TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
     ASSERT_EQ(saved.size(), 2u) << "the key and the lantern";
     ASSERT_TRUE(Play(AfterSave(), escape, &error)) << error;
     EXPECT_EQ(ShownPicture(), "pier-north.pic");
-    EXPECT_NE(ShotHash("walked"), ShotHash("lighthouse"));
+    EXPECT_EQ(ShotBandDifferences("walked", "pier-north.pic"), 0);
     CurrentGameSession()->CaptureGameState(*fApplication->RunQueue());
     ASSERT_EQ(HeldTimers().size(), 1u);
     EXPECT_LT(std::get<1>(HeldTimers()[0]), 8600u) << "the timer ran on after the save";
@@ -491,31 +573,31 @@ TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
     // At most the 50 ms played since the load have run off.
     EXPECT_LE(std::get<1>(timers[0]), 9000u);
     EXPECT_GE(std::get<1>(timers[0]), 8950u);
-    EXPECT_EQ(ShotHash("loaded"), ShotHash("lighthouse"));
-    EXPECT_NE(ShotHash("loaded"), kTurnedHash);
+    EXPECT_EQ(ShotBandDifferences("loaded", "lighthouse.pic"), 0);
+    EXPECT_EQ(ShotPixels("loaded"), ShotPixels("lighthouse"));
+    EXPECT_NE(ShotPixels("loaded"), ShotPixels("saved")) << "the notebook is not put back";
 }
 
 // The program plays the script to the same frames: run here through the
 // program's entry, or checked where the ctest's run of the program put them.
+// On a larger screen the game's frame is the same, and a click at a game
+// point does the same: the display alone puts the frame at the screen's
+// origin.
 TEST_F(EndToEndTest, TheProgramPlaysTheScriptToTheSameFrames)
 {
     if (const char* const given = std::getenv("KESTRO_END_TO_END_SHOTS")) {
-        CheckShots(given);
+        // The ctest wrote the title beside the shots.
+        CheckShots(given, fs::path(given).parent_path() / "title");
         return;
     }
-    Install();
-    setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
-    std::vector<std::string> arguments = {"kestro", "--headless", "--install", Installed().string(), "--script",
-                                          kEndToEndScript, "--shots", Shots().string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int code = KestroMain(static_cast<int>(arguments.size()), argv.data());
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
-    ASSERT_EQ(code, 0);
-    CheckShots(Shots());
+    PlayAt(nullptr);
 }
+
+class ScreenSizeEndToEndTest : public EndToEndTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ScreenSizeEndToEndTest, TheFramesAndClicksAreTheSameOnAnyScreen) { PlayAt(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenSizeEndToEndTest, testing::Values("800x600", "1024x768"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

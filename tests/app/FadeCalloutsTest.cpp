@@ -83,9 +83,7 @@ protected:
     uint32_t ViewCentre()
     {
         const Point centre(320, 210);
-        return fHost->Screen().GetFrame().At(centre.x + static_cast<int32_t>(fApplication->ScreenOriginX()),
-                                             centre.y + static_cast<int32_t>(fApplication->ScreenOriginY())) &
-               0xFFFFFF;
+        return fHost->Screen().GetFrame().At(centre.x, centre.y) & 0xFFFFFF;
     }
 
     RestingPlayer* fPlayer = nullptr;

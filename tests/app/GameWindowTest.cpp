@@ -1,6 +1,7 @@
 // The host's input through the game window, the idle turn's queue and the
-// dispatcher onto recording objects, on a screen larger than the game so that
-// window and game coordinates differ.
+// dispatcher onto recording objects, on a screen larger than the game: the
+// host reports points in the frame's coordinates, which are the game's, and
+// the display is told where the frame stands on the screen.
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@ using kestro::host::MouseButton;
 const Rect kLeftBox(100, 100, 200, 200);
 const Rect kRightBox(300, 100, 400, 200);
 // Where the game's picture lies on the 800 by 600 screen.
-constexpr int32_t kOriginX = 80;
-constexpr int32_t kOriginY = 60;
+const kestro::host::FramePlacement kPlaced{800, 600, 80, 60};
 constexpr uint32_t kLeft = kestro::host::kModLeftButton;
 
 class GameWindowTest : public AppFixture {
@@ -34,7 +34,7 @@ protected:
         fHost->Script().SetQuitWhenEmpty(false);
         fHost->TestMachine().SetScreen(800, 600, 16);
         ASSERT_TRUE(StartUntil("SetUpDisplayMode"));
-        ASSERT_EQ(fApplication->ScreenOriginX(), static_cast<uint32_t>(kOriginX));
+        ASSERT_EQ(fHost->GetDisplay().Placement(), kPlaced);
         fText = Live(kTextObjectKind, 8, std::nullopt);
         fApplication->RuntimeObjects()->SetFocusObject(fText);
         Live(kExplorableAreaKind, 1, kLeftBox);
@@ -54,8 +54,8 @@ protected:
     void Pointer(HostEventType type, int32_t x, int32_t y, uint32_t buttons, MouseButton button = MouseButton::None) {
         HostEvent event;
         event.type = type;
-        event.x = x + kOriginX;
-        event.y = y + kOriginY;
+        event.x = x;
+        event.y = y;
         event.button = button;
         event.modifiers = buttons;
         fHost->Script().Push(event);

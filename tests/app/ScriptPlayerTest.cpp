@@ -88,6 +88,30 @@ TEST_F(ScriptPlayerTest, ABadLineNamesItsNumberAndEndsWithTwo) {
     EXPECT_FALSE(fs::exists(fRoot / "data" / "kestro" / "Kestro.gam")) << "nothing starts";
 }
 
+// The screen options are refused where they mean nothing, and a size must be
+// a size: bad usage, exit 2, one usage line naming what was wrong.
+TEST_F(ScriptPlayerTest, ScreenOptionsThatMeanNothingAreBadUsage) {
+    Install();
+    const struct {
+        std::vector<std::string> arguments;
+        const char* named;
+    } kCases[] = {
+        {{"--headless", "--window"}, "--window and --headless"},
+        {{"--screen", "800x600"}, "--screen is for --headless"},
+        {{"--headless", "--screen", "800"}, "not 800"},
+        {{"--headless", "--screen", "0x600"}, "not 0x600"},
+        {{"--headless", "--screen", "800x600x"}, "not 800x600x"},
+        {{"--headless", "--screen", "99999x600"}, "not 99999x600"},
+    };
+    for (const auto& c : kCases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--install", Installed().string()});
+        std::string errors;
+        EXPECT_EQ(Run(arguments, &errors), 2) << c.named;
+        EXPECT_NE(errors.find(c.named), std::string::npos) << errors;
+    }
+}
+
 TEST_F(ScriptPlayerTest, WithoutATitleOneLineNamesWhatWasLookedForWhere) {
     std::string errors;
     EXPECT_EQ(Run({"--headless", "--install", Installed().string()}, &errors), 1);

@@ -124,9 +124,7 @@ protected:
 
     uint32_t At(const Point& game)
     {
-        return fHost->Screen().GetFrame().At(game.x + static_cast<int32_t>(fApplication->ScreenOriginX()),
-                                             game.y + static_cast<int32_t>(fApplication->ScreenOriginY())) &
-               0xFFFFFF;
+        return fHost->Screen().GetFrame().At(game.x, game.y) & 0xFFFFFF;
     }
     Stripes Shown()
     {

@@ -16,6 +16,7 @@
 #include "host/ResourceLibrary.h"
 #include "host/VirtualKeys.h"
 #include "host/headless/HeadlessHost.h"
+#include "host/sdl/SdlEventSource.h"
 #include "host/sdl/SdlHost.h"
 #include "tests/TempFolder.h"
 
@@ -288,6 +289,42 @@ TEST_F(HostBackendsTest, SdlHostOpensItsWindowPresentsAndDeliversQuit) {
     EXPECT_GT(host->GetClock().Microseconds(), 0u);
 }
 
+// Over the whole display the window shows the game's screen at the
+// display's own size and the frame at its origin there; a point of the
+// window reaches the game as the frame's point under it. In a window the
+// frame stays one to one whatever the game's screen is.
+TEST_F(HostBackendsTest, SdlHostMapsWindowPointsThroughTheFramesPlacement) {
+    paths.settingsFile.clear();
+    for (const bool windowed : {false, true}) {
+        std::string error;
+        auto host = SdlHost::Create(paths, &error, windowed);
+        ASSERT_NE(host, nullptr) << error;
+        ScreenControl& screen = host->GetMachine().Screen();
+        const int32_t width = screen.Width();
+        const int32_t height = screen.Height();
+        if (windowed) {
+            EXPECT_EQ(width, 640);
+            EXPECT_EQ(height, 480);
+        }
+        const FramePlacement placed{width, height, (width - 640) / 2, (height - 480) / 2};
+        host->GetDisplay().PlaceFrame(placed);
+        EXPECT_EQ(host->GetDisplay().Placement(), placed);
+        SDL_PumpEvents();
+        SDL_Event motion;
+        SDL_zero(motion);
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = placed.x + 10;
+        motion.motion.y = placed.y + 20;
+        auto& events = static_cast<SdlEventSource&>(host->GetEvents());
+        events.Translate(motion);
+        HostEvent event;
+        ASSERT_TRUE(events.Poll(event));
+        EXPECT_EQ(event.type, HostEventType::MouseMove);
+        EXPECT_EQ(event.x, 10) << (windowed ? "windowed" : "over the display");
+        EXPECT_EQ(event.y, 20);
+    }
+}
+
 // Without a display the real backend must not start a window nobody sees: it
 // fails at once with one line that points at --headless, whether the display
 // variables are missing or empty.
@@ -383,15 +420,21 @@ TEST_F(HostBackendsTest, SdlHostMachineQueuesKeysMakesCursorsAndTakesTheScreen) 
     EXPECT_EQ(cursors.ShowCursor(true), 0);
     EXPECT_TRUE(host->GetDisplay().IsCursorVisible());
 
+    // The game takes the frame's size or the desktop's own at a depth of its
+    // choice; the desktop's resolution stays as it is either way.
     ScreenControl& screen = machine.Screen();
+    const DisplayMode desktop{screen.Width(), screen.Height(), 16};
     ASSERT_TRUE(screen.OpenDisplay());
     ASSERT_TRUE(screen.SetCooperation(true));
     EXPECT_TRUE(screen.SetDisplayMode(DisplayMode{640, 480, 16}));
-    EXPECT_FALSE(screen.SetDisplayMode(DisplayMode{800, 600, 16}));
+    EXPECT_EQ(screen.Width(), 640);
+    EXPECT_EQ(screen.Height(), 480);
+    EXPECT_FALSE(screen.SetDisplayMode(DisplayMode{desktop.width + 1, desktop.height, 16}));
+    EXPECT_TRUE(screen.SetDisplayMode(desktop));
+    EXPECT_EQ(screen.Width(), desktop.width);
     EXPECT_EQ(screen.Depth(), 16);
     EXPECT_EQ(screen.CreatePrimarySurface(), 16);
     screen.CloseDisplay();
-    EXPECT_FALSE(host->GetDisplay().IsFullscreen());
 }
 
 }  // namespace

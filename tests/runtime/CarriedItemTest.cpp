@@ -33,7 +33,6 @@ TEST_P(CarriedItemTest, OnlyAnIdeaIconFollowsTheHandWhileTheItemLives)
 {
     const CarryCase& param = GetParam();
     RuntimeWorld world;
-    world.fContext.fScreenOrigin = [] { return Point(40, 30); };
     auto* const icon = new GroupedIcon(world.fTrace, param.fSourceKind);
     icon->fStage.MoveTo(Point(7, 9));
     if (param.fSourceKind >= 0) {
@@ -46,7 +45,7 @@ TEST_P(CarriedItemTest, OnlyAnIdeaIconFollowsTheHandWhileTheItemLives)
     world.Pump();
 
     ASSERT_EQ(world.fTable.FirstOfKind11(), carried);
-    EXPECT_EQ(icon->fStage.Position(), param.fFollows ? Point(52, 35) : Point(7, 9));
+    EXPECT_EQ(icon->fStage.Position(), param.fFollows ? Point(12, 5) : Point(7, 9));
     EXPECT_EQ(icon->fStage.EnabledWord(), param.fFollows ? 1 : 0);
 
     world.fQueue.PostDetach(carried);

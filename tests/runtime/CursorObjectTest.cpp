@@ -29,8 +29,6 @@ namespace KESTRO_UNITY_ID {
 using kestro::host::HeadlessMachine;
 using namespace runtime_fixtures;
 
-const Point kOrigin(80, 60);
-
 // One frame of an animated pointer: its time and its place in the animation.
 struct Frame {
     uint32_t time;
@@ -68,7 +66,6 @@ protected:
         fMachine.AddProgramCursor(kAlternatePointerId);
         fScreen = std::make_unique<ScreenManager>();
         ScreenManagerHooks hooks;
-        hooks.fOrigin = [] { return kOrigin; };
         hooks.fApplicationCursor = &fApplicationCursor;
         fScreen->SetHooks(std::move(hooks));
         fWorld = std::make_unique<RuntimeWorld>();
@@ -195,7 +192,7 @@ TEST_F(CursorObjectTest, TheStageFollowsThePointerByTheCursorsHotPoint)
     CursorObject* const drawn = Shown(StoredCursor("arrow.pic", Point(5, 7))->fID);
     ASSERT_NE(drawn, nullptr);
     StageElement& stage = drawn->Stage();
-    EXPECT_EQ(stage.Position(), Point(5 + kOrigin.x, 7 + kOrigin.y)) << "placed before the first frame";
+    EXPECT_EQ(stage.Position(), Point(5, 7)) << "placed before the first frame";
     EXPECT_TRUE(stage.FollowsPointer());
     EXPECT_EQ(stage.HotSpot(), Point(5, 7));
     EXPECT_TRUE(stage.Follow(Milliseconds(0), Point(200, 150)));

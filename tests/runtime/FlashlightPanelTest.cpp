@@ -187,7 +187,7 @@ TEST_F(FlashlightPanelTest, PictureModeShadesThePictureAndDrawsTheStageThroughOn
     ASSERT_NE(panel->ShadeEffect(), nullptr);
     EXPECT_EQ(panel->ShadeEffect()->Blend().BlendColor(), Color(220, 220, 220)) << "level 4";
     EXPECT_EQ(PanelLayer().PresenterOf(panel->MediaMember()), panel->ShadeEffect());
-    EXPECT_EQ(panel->MediaMember()->Position(), Point(20 + 20 + kOrigin.x, 10 + 90 + kOrigin.y));
+    EXPECT_EQ(panel->MediaMember()->Position(), Point(20 + 20, 10 + 90));
 
     fPreferences.SetFlashlightBrightness('B');
     Post(new CommandEvent(1, panel));

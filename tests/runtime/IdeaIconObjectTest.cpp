@@ -79,7 +79,6 @@ protected:
 
 TEST_F(IdeaIconTest, AClickPicksTheIconUpAtThePointAndItFollowsTheHand)
 {
-    fWorld.fContext.fScreenOrigin = [] { return Point(100, 50); };
     fWorld.fQueue.PostMouseDown(Point(30, 20), nullptr);
     fWorld.Pump();
 
@@ -87,7 +86,7 @@ TEST_F(IdeaIconTest, AClickPicksTheIconUpAtThePointAndItFollowsTheHand)
     ASSERT_NE(carried, nullptr);
     EXPECT_EQ(carried->SourceObject(), fIcon);
     EXPECT_EQ(carried->Offset(), Point(30, 20));
-    EXPECT_EQ(fIcon->Group().Position(), Point(130, 70));
+    EXPECT_EQ(fIcon->Group().Position(), Point(30, 20));
     EXPECT_EQ(fIcon->Group().EnabledWord(), 1);
     EXPECT_EQ(fIcon->GetContainer(), nullptr);
     FakeObject* const panel = fWorld.Live(kUpperGadgetPanelKind, 13);

@@ -70,8 +70,6 @@ public:
 
 class PanelTest : public WorldFixture {
 protected:
-    static inline const Point kOrigin{7, 3};
-
     PanelTest()
     {
         InstallGraphicsSurfaceKinds();
@@ -83,7 +81,6 @@ protected:
         fPreferences.SetFlashlightBeam('X');
         fPreferences.SetFlashlightBrightness('M');
         fWorld->fContext.fPreferences = &fPreferences;
-        fWorld->fContext.fScreenOrigin = [] { return kOrigin; };
     }
     ~PanelTest() override
     {

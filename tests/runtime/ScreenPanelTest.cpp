@@ -124,7 +124,7 @@ TEST_F(ScreenPanelTest, FollowingThePictureFramesItAndCentresTheStageOnIt)
     TestPanel* const panel = Shown(1, StoredAsset("beam.pic"));
     EXPECT_EQ(panel->Refresh(), 1);
     EXPECT_EQ(panel->FramedElement().GetFill().Kind(), Paint::kUnpreparedPattern);
-    EXPECT_EQ(panel->MediaMember()->Position(), Point(30 + 20 + kOrigin.x, 15 + 90 + kOrigin.y));
+    EXPECT_EQ(panel->MediaMember()->Position(), Point(30 + 20, 15 + 90));
     panel->Refresh();
     EXPECT_EQ(panel->MediaMember()->Count(), 1) << "the frame is held once";
 }
@@ -209,7 +209,7 @@ TEST_F(ViewfinderPanelTest, ACommandPutsThePictureIntoTheStageHeldToTheViewBand)
     EXPECT_EQ(panel->Stage()->EntryAt(0)->fElement, panel->MediaElement());
     EXPECT_EQ(panel->Stage()->EntryAt(0)->fPosition, Point(0, 0));
     EXPECT_EQ(panel->Stage()->ClipRect(), kLayoutInset);
-    EXPECT_EQ(panel->Stage()->Position(), Point(50 + kOrigin.x, 25 + kOrigin.y));
+    EXPECT_EQ(panel->Stage()->Position(), Point(50, 25));
 
     Post(new HideEvent(panel));
     EXPECT_EQ(panel->Stage()->Count(), 0) << "the stage lets go of the element that hiding deletes";

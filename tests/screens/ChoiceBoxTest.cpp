@@ -34,9 +34,6 @@ using kestro::host::WindowHandle;
 using kestro::host::WindowSystem;
 namespace wm = kestro::host::wm;
 
-// Where the game area lies in the window.
-const Point kOrigin(80, 60);
-
 std::vector<uint32_t> gWindowSaw;
 // What the main window does once it painted.
 std::function<void()> gAfterPaint;
@@ -74,7 +71,6 @@ protected:
         gWindowSaw.clear();
         fPreviousWindows = UseWindowSystem(&fSystem);
         ScreenManagerHooks hooks;
-        hooks.fOrigin = [] { return kOrigin; };
         fScreen.SetHooks(std::move(hooks));
         fContext.fScreenManager = &fScreen;
     }
@@ -113,8 +109,8 @@ protected:
         HostEvent press;
         press.type = HostEventType::MouseDown;
         press.button = kestro::host::MouseButton::Left;
-        press.x = at.x + kOrigin.x;
-        press.y = at.y + kOrigin.y;
+        press.x = at.x;
+        press.y = at.y;
         fEvents.Push(press);
     }
     void Push(HostEventType type)
@@ -207,8 +203,8 @@ TEST_F(ChoiceBoxTest, AClickBetweenButtonsDoesNothingAndKeysAreLeftWaiting)
     ClickInBox(box, 226 + 5, ChoiceBox::kButtonTop + 40);      // below the third
     HostEvent move;
     move.type = HostEventType::MouseMove;
-    move.x = 226 + 5 + 120 + kOrigin.x;
-    move.y = 140 + ChoiceBox::kButtonTop + 5 + kOrigin.y;
+    move.x = 226 + 5 + 120;
+    move.y = 140 + ChoiceBox::kButtonTop + 5;
     fEvents.Push(move);
     ClickInBox(box, 226 + 5, ChoiceBox::kButtonTop + 5);
     EXPECT_EQ(box.Run(2, 3, 4), 4);

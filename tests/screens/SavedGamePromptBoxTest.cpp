@@ -125,9 +125,6 @@ TEST_F(SavedGamePromptKeysTest, AClickChoosesAGameAndASecondClickAnswersIt) {
     EXPECT_EQ(box.Click(Point(box.BoxPosition().x + 2, LineMiddle(box, 4).y)), Step::kWaiting);  // left of the text
 }
 
-// Where the game area lies in the window.
-const Point kPromptOrigin(80, 60);
-
 intptr_t PromptMainProcedure(kestro::host::WindowSystem& system, kestro::host::WindowHandle window, uint32_t message,
                              uintptr_t wParam, intptr_t lParam) {
     return kestro::host::WindowSystem::DefaultProcedure(system, window, message, wParam, lParam);
@@ -147,9 +144,6 @@ protected:
         creation.height = 600;
         fSystem.CreateWindowEx(creation);
         fPreviousWindows = UseWindowSystem(&fSystem);
-        ScreenManagerHooks hooks;
-        hooks.fOrigin = [] { return kPromptOrigin; };
-        fScreen.SetHooks(std::move(hooks));
         fContext.fScreenManager = &fScreen;
     }
     ~SavedGamePromptRunTest() override {
@@ -176,8 +170,8 @@ protected:
         HostEvent press;
         press.type = HostEventType::MouseDown;
         press.button = kestro::host::MouseButton::Left;
-        press.x = inGame.x + kPromptOrigin.x;
-        press.y = inGame.y + kPromptOrigin.y;
+        press.x = inGame.x;
+        press.y = inGame.y;
         fEvents.Push(press);
     }
 

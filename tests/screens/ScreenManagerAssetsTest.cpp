@@ -41,8 +41,6 @@ namespace KESTRO_UNITY_ID {
 
 using media_test::MakeWorld;
 
-constexpr int32_t kWindowOriginX = 10;
-constexpr int32_t kWindowOriginY = 10;
 const Color kPaintRed(255, 0, 0);
 
 uint32_t RgbOf(const Color& c) { return (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue; }
@@ -162,7 +160,6 @@ protected:
         spec.fFrame = Rect(0, 0, 800, 600);
         ASSERT_EQ(fWindow.Create(spec), 1);
         ScreenManagerHooks hooks;
-        hooks.fOrigin = [] { return Point(kWindowOriginX, kWindowOriginY); };
         hooks.fCaptionsOn = [this] { return fCaptions; };
         hooks.fEffectsSilent = [this] { return fSilent; };
         hooks.fInventoryMode = [this] { return fInventoryMode; };
@@ -212,14 +209,12 @@ protected:
     // Paints a game-area rectangle of the window red, past the compositor.
     void PaintWindow(const Rect& area)
     {
-        Rect onWindow = area;
-        onWindow.Offset(Point(kWindowOriginX, kWindowOriginY));
         WindowDcSurface surface(fWindow, 1);
-        surface.FillRect(kPaintRed, onWindow, RegionHolder());
+        surface.FillRect(kPaintRed, area, RegionHolder());
     }
     uint32_t WindowAt(int32_t x, int32_t y)
     {
-        return fDisplay.GetFrame().At(x + kWindowOriginX, y + kWindowOriginY) & 0xFFFFFF;
+        return fDisplay.GetFrame().At(x, y) & 0xFFFFFF;
     }
     uint32_t StageAt(int32_t x, int32_t y) { return RgbOf(media_test::PixelAt(*ViewStage().SurfaceOf(), Point(x, y))); }
     // The values of the queued command events for the object, in order.
@@ -420,7 +415,7 @@ TEST_F(ScreenManagerAssetsTest, TheCaptionBandIsPaintedInTheStage)
 }
 
 // While the view is drawn directly the band is painted in the window too,
-// at (20, 330, 620, 350) moved by the origin; a composited view leaves the
+// at (20, 330, 620, 350); a composited view leaves the
 // window to the compositor.
 TEST_F(ScreenManagerAssetsTest, ADirectViewHasTheBandPaintedInTheWindow)
 {
@@ -456,8 +451,8 @@ TEST_F(ScreenManagerAssetsTest, TheCaptionSettingLaysTheScreenOut)
     fCaptions = true;
     fScreen.ApplyCaptionSetting(true, fQueue);
     EXPECT_EQ(ViewStage().GetBounds(), Rect(0, 0, 600, 260));
-    EXPECT_EQ(movie.GetBounds(), Rect(20 + kWindowOriginX, 90 + kWindowOriginY, 620 + kWindowOriginX,
-                                      330 + kWindowOriginY));
+    EXPECT_EQ(movie.GetBounds(), Rect(20, 90, 620,
+                                      330));
     EXPECT_EQ(fScreen.Strip(5).fOrigin.y, 422);
     EXPECT_EQ(WindowAt(20, 340), RgbOf(Color::FromStandard(18)));
 

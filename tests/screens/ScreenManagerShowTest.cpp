@@ -46,8 +46,6 @@ namespace KESTRO_UNITY_ID {
 using kestro::host::HeadlessMachine;
 using media_test::MakeWorld;
 
-constexpr int32_t kOriginX = 80;
-constexpr int32_t kOriginY = 60;
 const Color kRed(255, 0, 0);
 const Color kGreen(0, 255, 0);
 const Color kYellow(255, 255, 0);
@@ -233,7 +231,6 @@ protected:
         spec.fFrame = Rect(0, 0, 800, 600);
         ASSERT_EQ(fWindow.Create(spec), 1);
         ScreenManagerHooks hooks;
-        hooks.fOrigin = [] { return Point(kOriginX, kOriginY); };
         hooks.fCaptionsOn = [this] { return fCaptions; };
         hooks.fRolloverTextOn = [this] { return fRollover; };
         hooks.fWait = [this](uint32_t milliseconds) { Wait(milliseconds); };
@@ -287,7 +284,7 @@ protected:
         return false;
     }
     // A game point as the window shows it.
-    uint32_t At(int32_t x, int32_t y) { return fDisplay.GetFrame().At(x + kOriginX, y + kOriginY) & 0xFFFFFF; }
+    uint32_t At(int32_t x, int32_t y) { return fDisplay.GetFrame().At(x, y) & 0xFFFFFF; }
     uint32_t Background() { return Rgb(Color::FromStandard(18)); }
 
     FakeCoreEnvironment fEnvironment;

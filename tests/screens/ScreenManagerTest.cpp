@@ -37,8 +37,6 @@ namespace KESTRO_UNITY_ID {
 using kestro::host::HeadlessMachine;
 using media_test::MakeWorld;
 
-constexpr int32_t kOriginX = 80;
-constexpr int32_t kOriginY = 60;
 const Color kRed(255, 0, 0);
 const Color kGreen(0, 255, 0);
 const Color kBlue(0, 0, 255);
@@ -112,7 +110,6 @@ protected:
         ASSERT_TRUE(fStrings.Load("Messages.dll"));
         fScreen = std::make_unique<ScreenManager>();
         ScreenManagerHooks hooks;
-        hooks.fOrigin = [] { return Point(kOriginX, kOriginY); };
         hooks.fStrings = &fStrings;
         hooks.fApplicationCursor = &fApplicationCursor;
         fScreen->SetHooks(std::move(hooks));
@@ -140,7 +137,7 @@ protected:
     }
     // A game point as the window shows it; the frame holds game points up
     // to (559, 419).
-    uint32_t At(int32_t x, int32_t y) { return fDisplay.GetFrame().At(x + kOriginX, y + kOriginY) & 0xFFFFFF; }
+    uint32_t At(int32_t x, int32_t y) { return fDisplay.GetFrame().At(x, y) & 0xFFFFFF; }
     uint32_t Background() { return Rgb(Color::FromStandard(18)); }
     void PlaceIn(ScreenManager::Layer layer, DisplayElement& element, const Point& at)
     {
@@ -261,7 +258,9 @@ TEST_F(ScreenManagerTest, TheCursorLayerLiesOverEveryOtherAndStaysWhenEmpty)
     EXPECT_TRUE(fScreen->RootElement().HasLayer(&fScreen->LayerOf(ScreenManager::Layer::kCursor)));
 }
 
-TEST_F(ScreenManagerTest, TheGamePictureLandsAtTheScreenOrigin)
+// The window is the game's frame: a game point is the frame's same point,
+// wherever the display shows the frame on the screen.
+TEST_F(ScreenManagerTest, TheGamePictureFillsTheFrameFromItsCorner)
 {
     Attach();
     FillElement& corner = Picture(Rect(0, 0, 2, 2), kBlue);
@@ -269,12 +268,10 @@ TEST_F(ScreenManagerTest, TheGamePictureLandsAtTheScreenOrigin)
     kestro::host::Frame& frame = fDisplay.GetFrame();
     std::fill(frame.pixels, frame.pixels + size_t(frame.pitch) * frame.height, kUntouched);
     fScreen->RedrawAll();
-    EXPECT_EQ(frame.At(80, 60) & 0xFFFFFF, Rgb(kBlue));
-    EXPECT_EQ(frame.At(81, 61) & 0xFFFFFF, Rgb(kBlue));
-    EXPECT_EQ(frame.At(79, 60), kUntouched) << "left of the game picture";
-    EXPECT_EQ(frame.At(80, 59), kUntouched) << "above the game picture";
-    EXPECT_EQ(frame.At(82, 62) & 0xFFFFFF, Background());
-    EXPECT_EQ(frame.At(639, 479) & 0xFFFFFF, Background()) << "game point (559, 419)";
+    EXPECT_EQ(frame.At(0, 0) & 0xFFFFFF, Rgb(kBlue));
+    EXPECT_EQ(frame.At(1, 1) & 0xFFFFFF, Rgb(kBlue));
+    EXPECT_EQ(frame.At(2, 2) & 0xFFFFFF, Background());
+    EXPECT_EQ(frame.At(639, 479) & 0xFFFFFF, Background()) << "the frame's last pixel is the game's";
 }
 
 TEST_F(ScreenManagerTest, APartialRepaintEqualsThatRegionOfTheFullFrame)
@@ -575,7 +572,7 @@ TEST_P(DirectMovieTest, TheMoviesRectangleIsKeptOutOfCompositionUntilTheViewIsCo
     // The movie's pixels in the window stand for what it draws there.
     kestro::host::Frame& frame = fDisplay.GetFrame();
     const Point inside(c.excluded.left + 1, c.excluded.top + 1);
-    frame.At(inside.x + kOriginX, inside.y + kOriginY) = Rgb(kBlue);
+    frame.At(inside.x, inside.y) = Rgb(kBlue);
     PlaceIn(ScreenManager::Layer::kKind18, Picture(Rect(0, 0, 640, 480), kRed), Point(0, 0));
     fScreen->RedrawAll();
     EXPECT_EQ(At(inside.x, inside.y), Rgb(kBlue));
