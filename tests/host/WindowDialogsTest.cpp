@@ -344,7 +344,9 @@ TEST_P(BoxLayoutTest, TheBoxAndAllItDrawsLieInsideTheFrame) {
     EXPECT_GT(InkIn(shown, {layout.text.left, layout.text.bottom - lineHeight, layout.text.right, layout.text.bottom}, kBoxFace),
               0u);
     EXPECT_GT(InkIn(shown, layout.title, 0x0A246A), 0u);
-    if (c.icon != DialogIcon::None) EXPECT_GT(InkIn(shown, layout.icon, kBoxFace), 0u);
+    if (c.icon != DialogIcon::None) {
+        EXPECT_GT(InkIn(shown, layout.icon, kBoxFace), 0u);
+    }
     for (const PixelRect& button : layout.buttons) {
         const PixelRect label{button.left + 6, button.top + 6, button.right - 6, button.bottom - 6};
         EXPECT_GT(InkIn(shown, label, kBoxFace), 0u);
@@ -411,8 +413,11 @@ TEST_P(FrameRestoreTest, ThePictureComesBackExactlyAndLooksTheSameAroundTheBox) 
         for (int32_t x = 0; x < kFrameWidth; ++x) {
             const size_t at = static_cast<size_t>(y * kFrameWidth + x);
             const bool inBox = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
-            if (inBox) changedInside += shown[at] != screenBefore[at];
-            else ASSERT_EQ(shown[at], screenBefore[at]) << "around the box at " << x << "," << y;
+            if (inBox) {
+                changedInside += shown[at] != screenBefore[at];
+            } else {
+                ASSERT_EQ(shown[at], screenBefore[at]) << "around the box at " << x << "," << y;
+            }
         }
     }
     EXPECT_GT(changedInside, static_cast<size_t>(box.Width() * box.Height() / 2));
