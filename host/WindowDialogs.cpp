@@ -319,7 +319,7 @@ DialogLayout WindowDialogs::LayOut(const Request& request, const std::vector<But
     const int32_t textHeight = lineHeight * static_cast<int32_t>(layout.lines.size());
     const int32_t contentHeight = std::max(hasIcon ? kIconSize : 0, textHeight);
 
-    int32_t inner = std::max({iconSpace + textWidth, buttonsWidth, fTitle->Width(request.caption) + 8});
+    const int32_t inner = std::max({iconSpace + textWidth, buttonsWidth, fTitle->Width(request.caption) + 8});
     const int32_t width = std::clamp(inner + 2 * kBorder + 2 * kPadding, kMinBoxWidth, maxWidth);
     const int32_t height = fixedHeight + contentHeight;
     const int32_t left = (frame.width - width) / 2;

@@ -56,6 +56,10 @@ struct ButtonLabel {
 // set has one, OK alone, No for Yes and No, Abort for Abort, Retry and Ignore.
 DialogResult EscapeResult(DialogButtons buttons);
 
+// Keys: Enter and Space press the focused button (the first until the focus
+// moves), Escape the escape button; Tab, Shift+Tab, Left and Right move the
+// focus round the buttons; a marked letter, with Alt or without, presses its
+// button. A left press and release on the same button presses it.
 class WindowDialogs : public Dialogs {
 public:
     WindowDialogs(Display& display, EventSource& events, FontService& fonts);
