@@ -17,9 +17,13 @@ public:
     kestro::host::DialogResult ShowMessage(std::string_view caption, std::string_view text,
                                            kestro::host::DialogButtons buttons,
                                            kestro::host::DialogIcon) override {
-        std::fprintf(stderr, "kestro: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                     static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "%s\n", kestro::host::DialogMessageLine(caption, text).c_str());
         return kestro::host::ScriptedDialogs::FirstButton(buttons);
+    }
+    std::optional<size_t> ShowChoice(std::string_view caption, std::string_view text,
+                                     const std::vector<std::string>& buttons) override {
+        std::fprintf(stderr, "%s\n", kestro::host::DialogMessageLine(caption, text).c_str());
+        return Dialogs::ShowChoice(caption, text, buttons);
     }
 };
 

@@ -24,6 +24,10 @@ struct FilePrompt {
     std::string proposedName;
 };
 
+// A message as one line of standard error, in UTF-8: "kestro: caption: text",
+// its line breaks shown as spaces. For a box that cannot be shown.
+std::string DialogMessageLine(std::string_view caption, std::string_view text);
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -52,6 +56,11 @@ public:
         if (buttons.empty()) return std::nullopt;
         return size_t{0};
     }
+    // True once the player asked to end the program (closed its window) while
+    // a box of this backend was up, until a later box finds that request
+    // taken by the program. The request itself still reaches the program's
+    // events; a question that would otherwise be asked again stops on it.
+    virtual bool CloseRequested() const { return false; }
     bool AskYesNo(std::string_view caption, std::string_view question) {
         return ShowMessage(caption, question, DialogButtons::YesNo, DialogIcon::Question) ==
                DialogResult::Yes;

@@ -13,6 +13,9 @@ public:
     virtual bool Poll(HostEvent& event) = 0;
     // Waits up to timeoutMs for an event; false when none came.
     virtual bool Wait(HostEvent& event, uint32_t timeoutMs) = 0;
+    // Puts an event taken back in front of those waiting: the next Poll or
+    // Wait takes it again. For a reader that took an event meant for another.
+    virtual void PutBack(const HostEvent& event) = 0;
     // Pointer and modifier state as of the last event taken.
     virtual void PointerPosition(int32_t& x, int32_t& y) const = 0;
     // True while the key (a virtual-key code) is held down.

@@ -76,7 +76,7 @@ bool GameConfigurationDialogProc(int32_t control, Preferences& preferences, int3
     return false;
 }
 
-void GameConfigurationDialog(Preferences& preferences, int32_t language, const GameConfigurationTexts& texts) {
+bool GameConfigurationDialog(Preferences& preferences, int32_t language, const GameConfigurationTexts& texts) {
     kestro::host::Dialogs& dialogs = GetCoreEnvironment().Dialogs();
     const std::vector<std::string> buttons = {texts.high.Text(), texts.low.Text()};
     static constexpr int32_t kControls[] = {kHighPresetButton, kLowPresetButton};
@@ -86,6 +86,7 @@ void GameConfigurationDialog(Preferences& preferences, int32_t language, const G
         // Closing the question without a button (Escape) is a command of no
         // preset button: it stays open.
         const int32_t control = chosen.has_value() && *chosen < std::size(kControls) ? kControls[*chosen] : IDCANCEL;
-        if (GameConfigurationDialogProc(control, preferences, language)) return;
+        if (GameConfigurationDialogProc(control, preferences, language)) return true;
+        if (!chosen.has_value() && dialogs.CloseRequested()) return false;
     }
 }

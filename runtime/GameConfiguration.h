@@ -4,7 +4,9 @@
 // Best Performance, and the question that asks for one on the first run.
 // (1) A preset sets only the preferences it names; the others keep their
 //     values.
-// (2) The question stays open until one of its two buttons is pressed.
+// (2) The question stays open until one of its two buttons is pressed, or
+//     until the player asks the program to end while it is up: then no
+//     preset is chosen, and the question comes again on the next run.
 
 #include <cstdint>
 
@@ -35,5 +37,6 @@ GameConfigurationTexts LoadGameConfigurationTexts(const ResourceModule& strings)
 // A command of the question: the high or the low button applies its preset
 // and answers true, which ends the question; any other control answers false.
 bool GameConfigurationDialogProc(int32_t control, Preferences& preferences, int32_t language);
-// Asks through the host's dialogs until a preset was chosen.
-void GameConfigurationDialog(Preferences& preferences, int32_t language, const GameConfigurationTexts& texts);
+// Asks through the host's dialogs until a preset was chosen (true), or the
+// player asked to end the program (false, no preset applied).
+bool GameConfigurationDialog(Preferences& preferences, int32_t language, const GameConfigurationTexts& texts);

@@ -208,8 +208,9 @@ void BindPreferences(const PreferenceVariables& variables) {
         if (const Application* const application = TheApplication()) {
             texts = LoadGameConfigurationTexts(application->Strings());
         }
-        GameConfigurationDialog(*preferences, CurrentLanguage(), texts);
-        preferences->SavePreferences();
+        // Unanswered (the program is ending), nothing is stored, so the
+        // next run asks again.
+        if (GameConfigurationDialog(*preferences, CurrentLanguage(), texts)) preferences->SavePreferences();
     } else if (mode == Preferences::kChanged) {
         WritePreferencesToVariables(*preferences, variables);
     }

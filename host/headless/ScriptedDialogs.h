@@ -46,6 +46,10 @@ public:
     void QueueChoice(std::optional<size_t> answer) { fChoices.push_back(answer); }
     const std::vector<ChoiceShown>& ChoiceLog() const { return fChoiceLog; }
 
+    // Stands for the player closing the window while a box was up.
+    void SetCloseRequested(bool requested) { fCloseRequested = requested; }
+    bool CloseRequested() const override { return fCloseRequested; }
+
     bool AnswersFilePrompts() const override { return true; }
     std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
 
@@ -64,6 +68,7 @@ private:
     std::vector<Shown> fLog;
     std::deque<std::optional<std::string>> fFileNames;
     std::vector<PromptShown> fPromptLog;
+    bool fCloseRequested = false;
 };
 
 }  // namespace kestro::host

@@ -18,6 +18,7 @@ public:
     bool Poll(HostEvent& event) override;
     // Never blocks: there is nobody to send an event while the test waits.
     bool Wait(HostEvent& event, uint32_t timeoutMs) override;
+    void PutBack(const HostEvent& event) override { fPending.push_front(event); }
     void PointerPosition(int32_t& x, int32_t& y) const override;
     bool IsKeyDown(uint16_t virtualKey) const override { return fInput.IsKeyDown(virtualKey); }
 

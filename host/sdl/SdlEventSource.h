@@ -21,6 +21,7 @@ public:
 
     bool Poll(HostEvent& event) override;
     bool Wait(HostEvent& event, uint32_t timeoutMs) override;
+    void PutBack(const HostEvent& event) override { fQueue.push_front(event); }
     void PointerPosition(int32_t& x, int32_t& y) const override;
     bool IsKeyDown(uint16_t virtualKey) const override { return fInput.IsKeyDown(virtualKey); }
 

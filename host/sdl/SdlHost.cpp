@@ -13,9 +13,9 @@
 #include "host/MountedFileSystem.h"
 #include "host/SystemClock.h"
 #include "host/ThreadTimerService.h"
+#include "host/WindowDialogs.h"
 #include "host/headless/ClockAudioSink.h"
 #include "host/sdl/SdlAudioMixer.h"
-#include "host/sdl/SdlDialogs.h"
 #include "host/sdl/SdlDisplay.h"
 #include "host/sdl/SdlEventSource.h"
 #include "host/sdl/SdlMachine.h"
@@ -107,7 +107,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* er
     host->fDisplay = SdlDisplay::Create(windowed, error);
     if (host->fDisplay == nullptr) return nullptr;
     host->fEvents = std::make_unique<SdlEventSource>(host->fDisplay.get());
-    host->fDialogs = std::make_unique<SdlDialogs>(host->fDisplay->Window());
+    host->fDialogs = std::make_unique<WindowDialogs>(*host->fDisplay, *host->fEvents, *host->fFonts);
     host->fTimers = std::make_unique<ThreadTimerService>();
     host->fMachine = std::make_unique<SdlMachine>(*host->fDisplay, *host->fEvents, *host->fFiles);
     // A machine without sound still plays movies, silently and at their pace.

@@ -9,7 +9,7 @@ namespace kestro::host {
 
 class SdlDisplay;
 class SdlEventSource;
-class SdlDialogs;
+class WindowDialogs;
 class SystemClock;
 class ThreadTimerService;
 class MountedFileSystem;
@@ -19,7 +19,7 @@ class SdlMachine;
 
 // The host of the real program: an SDL window and its input, the machine's
 // clock, timers on their own thread, settings in the user's config folder,
-// fonts through FreeType.
+// fonts through FreeType, and message boxes drawn inside the window.
 class SdlHost : public Host {
 public:
     // nullptr, with *error, when SDL or the window cannot be started or a folder
@@ -57,7 +57,7 @@ private:
     std::unique_ptr<FileSettingsStore> fSettings;
     std::unique_ptr<SdlDisplay> fDisplay;
     std::unique_ptr<SdlEventSource> fEvents;
-    std::unique_ptr<SdlDialogs> fDialogs;
+    std::unique_ptr<WindowDialogs> fDialogs;
     std::unique_ptr<FreeTypeFontService> fFonts;
     std::unique_ptr<SdlMachine> fMachine;
     std::unique_ptr<AudioMixer> fAudio;

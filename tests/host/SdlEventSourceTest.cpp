@@ -117,5 +117,21 @@ TEST(SdlEventSourceTest, WindowEventsMapToTheirKinds) {
     EXPECT_EQ(events[3].type, HostEventType::Close);
 }
 
+TEST(SdlEventSourceTest, AnEventPutBackIsTakenBeforeThoseWaiting) {
+    SdlEventSource source;
+    source.Translate(KeyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN));
+    HostEvent first;
+    ASSERT_TRUE(source.Poll(first));
+    HostEvent close;
+    close.type = HostEventType::Close;
+    source.PutBack(close);
+    source.PutBack(first);
+    auto events = Drain(source);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, HostEventType::KeyDown);
+    EXPECT_EQ(events[1].type, HostEventType::Close);
+    EXPECT_EQ(events[2].type, HostEventType::Char) << "the key's character still follows";
+}
+
 }  // namespace
 }  // namespace kestro::host

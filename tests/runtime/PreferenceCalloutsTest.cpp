@@ -442,6 +442,18 @@ TEST_F(PreferenceCalloutsTest, TheFirstRunTakesTheVariablesAsksOnceUntilAPresetA
     EXPECT_FALSE(read.Transitions());
 }
 
+TEST_F(PreferenceCalloutsTest, TheFirstRunQuestionClosedWithTheWindowChoosesAndStoresNothing) {
+    kestro::host::ScriptedDialogs& dialogs = fHost.Environment().Scripted();
+    dialogs.QueueChoice(std::nullopt);
+    dialogs.SetCloseRequested(true);
+    fVariables[13].SetCharacter('A');  // Auto Set Depth, neither preset's
+    fPreferences.PushToScript(Preferences::kAtStartUp);
+    BindPreferences(Variables());
+    EXPECT_EQ(dialogs.ChoiceLog().size(), 1u) << "the question came again after the window was closed";
+    EXPECT_EQ(fPreferences.AutoSetDepth(), 'A');
+    EXPECT_FALSE(DefaultPreferences().ProductKeyExists()) << "the next run must ask again";
+}
+
 struct FirstRunLanguageCase {
     const char* name;
     int32_t language;
