@@ -121,9 +121,13 @@ void SdlDisplay::PlaceFrame(const FramePlacement& placement) {
         const int index = SDL_GetWindowDisplayIndex(fWindow);
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) == 0) {
+            // Both ways: by position and size for a server without a window
+            // manager, and as a full-screen window for one with a manager,
+            // which would otherwise keep room for the window's title.
             SDL_SetWindowBordered(fWindow, SDL_FALSE);
             SDL_SetWindowPosition(fWindow, bounds.x, bounds.y);
             SDL_SetWindowSize(fWindow, bounds.w, bounds.h);
+            SDL_SetWindowFullscreen(fWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
             SDL_RaiseWindow(fWindow);
         }
     }

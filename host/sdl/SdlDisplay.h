@@ -17,9 +17,10 @@ namespace kestro::host {
 //     Otherwise, once the frame is placed, the window covers the whole
 //     display, without a border, at the display's own resolution (which is
 //     never changed), and shows the placement's screen scaled to fit it.
-// (3) The window is made to cover the display by its position and size
-//     rather than by asking a window manager for full screen: without one,
-//     that request is never carried out, while SDL takes it as done.
+// (3) The window is made to cover the display by its position and size, and
+//     then asked to be full screen: without a window manager only the first
+//     is carried out (while SDL takes the second as done), and with one the
+//     first alone leaves room for the window's title.
 // (4) Pointer positions map back through the same scale and origin: what
 //     the event source hands on is in the frame's coordinates.
 class SdlDisplay : public Display {
