@@ -11,8 +11,15 @@ namespace kestro::host {
 
 // Turns SDL's events into ours. One SDL event may give several of ours (typed
 // text gives a character event each), so they wait in a queue.
+// (1) A wake (Wake, from any thread) ends the Wait under way, or the next
+//     one when none is under way: a wake is never lost, though it may end
+//     one wait more than needed.
+// (2) At most one wake waits in SDL's queue at a time, however often timers
+//     fire while the main thread is busy.
 class SdlEventSource : public EventSource {
 public:
+    SdlEventSource();
+
     bool Poll(HostEvent& event) override;
     bool Wait(HostEvent& event, uint32_t timeoutMs) override;
     void PointerPosition(int32_t& x, int32_t& y) const override;
@@ -25,12 +32,22 @@ public:
     // waiting.
     void Queue(const HostEvent& event) { fQueue.push_back(event); }
 
+    // Any thread: ends the main thread's wait for input (a timer stored a
+    // word the game loop must pick up). Needs SDL's events started.
+    void Wake();
+    // The same as a ThreadTimerService fired hook; user is the source.
+    static void WakeSource(void* user) { static_cast<SdlEventSource*>(user)->Wake(); }
+    // The SDL event type of a wake.
+    uint32_t WakeEventType() const { return fWakeType; }
+
 private:
     bool Take(HostEvent& event);
 
     std::deque<HostEvent> fQueue;
     InputState fInput;
     uint32_t fButtons = 0;  // kModLeftButton etc. as the button events left them
+    uint32_t fWakeType;     // (uint32_t)-1 when SDL had no event type left
+    bool fWoken = false;    // a wake was taken since the last Wait ended
 };
 
 }  // namespace kestro::host

@@ -67,9 +67,10 @@ SdlHost::~SdlHost() {
     fAudio.reset();
     fMachine.reset();
     fDialogs.reset();
+    // The timers wake the event source: they stop first.
+    fTimers.reset();
     fEvents.reset();
     fDisplay.reset();
-    fTimers.reset();
     if (fSdlStarted) SDL_Quit();
 }
 
@@ -109,6 +110,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* er
     host->fEvents = std::make_unique<SdlEventSource>();
     host->fDialogs = std::make_unique<SdlDialogs>(host->fDisplay->Window());
     host->fTimers = std::make_unique<ThreadTimerService>();
+    host->fTimers->SetFiredHook(&SdlEventSource::WakeSource, host->fEvents.get());
     host->fMachine = std::make_unique<SdlMachine>(*host->fDisplay, *host->fEvents, *host->fFiles);
     // A machine without sound still plays movies, silently and at their pace.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) host->fAudio = SdlAudioMixer::Open();

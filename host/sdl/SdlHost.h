@@ -20,6 +20,8 @@ class SdlMachine;
 // The host of the real program: an SDL window and its input, the machine's
 // clock, timers on their own thread, settings in the user's config folder,
 // fonts through FreeType.
+// (1) A timer that fires wakes the event source's wait, so a game loop that
+//     waits for input learns of the timer's word at once.
 class SdlHost : public Host {
 public:
     // nullptr, with *error, when SDL or the window cannot be started or a folder
