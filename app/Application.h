@@ -193,10 +193,15 @@ public:
     // Drops the waiting expiries of script timer id (the timer was stopped).
     void DiscardTimerExpiry(int32_t id) { fTimerHandOver.DiscardTimerExpiry(id); }
     // How long a pass may wait for input after its idle turn: 0 while
-    // something is due, at most a short look-again time while events are
-    // held or media is live, else until the next timer (the timer service's
-    // kNoExpiry while none runs).
+    // something is due (input, a request, a timer's hand-over, an event the
+    // input turn would take), at most one frame while media plays or a
+    // change waits to be drawn, else until the next timer (the timer
+    // service's kNoExpiry while none runs). Events held back wait for
+    // something else that is due, never for time alone.
     uint32_t IdleWaitMs();
+    // The longest wait while media plays or a change waits to be drawn: the
+    // turns step the frames and draw.
+    static constexpr uint32_t kFrameWaitMs = 10;
     // The one wait of every busy wait (Host::WaitFor).
     void WaitFor(uint32_t milliseconds);
     // What a modal loop of start-up (the intro movies) waits with instead of
@@ -297,6 +302,14 @@ private:
     void QuitFromKeyboard();
     void UpdateCaptionTexts();
     void EndTurn();
+    // What the input turn does with a queued event now: deletes it unread,
+    // leaves it queued (held back), or hands it on.
+    enum class QueuedEventFate { kDrop, kLeave, kDeliver };
+    QueuedEventFate FateOf(ScreenEvent& event);
+    // Whether the input turn would take any queued event now.
+    bool HasEventToTake();
+    // Whether media plays that the turns step, or a player waits to start.
+    bool MediaNeedsFrames();
     char ActionSceneDifficulty() const;
     // The live hotspot button made from a record of the same hotspot and times.
     RuntimeObject* HotspotButtonFor(const HotspotRecord& record);

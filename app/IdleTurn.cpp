@@ -7,21 +7,16 @@
 //     (each followed by one more input turn), or the redraw; a disc change
 //     goes first.
 // (4) On a screen, a pass with nothing due waits for input until the next
-//     timer falls due; headless it never waits.
+//     timer falls due, and a timer that fires ends the wait (the host wakes
+//     it); while media plays it waits one frame at most. Headless it never
+//     waits.
 #include <algorithm>
 
 #include "app/Application.h"
 #include "host/Host.h"
 #include "host/WindowSystem.h"
+#include "runtime/ClipObject.h"
 #include "screens/TypedDateLine.h"
-
-namespace {
-
-// How soon a pass looks again while events are held or media is live: they
-// tell no time at which they become due.
-constexpr uint32_t kLookAgainMs = 10;
-
-}  // namespace
 
 void Application::OnIdle() {
     NeoApp::Idle();
@@ -71,15 +66,30 @@ void Application::RedrawScreen() {
 
 uint32_t Application::IdleWaitMs() {
     if (!fPendingInput.IsEmpty() || gPendingDiscRequest != nullptr || gPendingFlowRequest != nullptr ||
-        fTimerHandOver.HasWaiting()) {
+        fTimerHandOver.HasWaiting() || HasEventToTake()) {
         return 0;
     }
     const uint32_t toTimer = fHost.GetTimers().MillisecondsToNextExpiry();
-    // Live asset players and media objects are stepped by the turns
-    // themselves, so they count as due soon.
-    const bool mediaLive = fRuntimeObjects != nullptr &&
-                           (!fRuntimeObjects->GetKind27List()->IsEmpty() || !fRuntimeObjects->GetKind28List()->IsEmpty());
-    return mediaLive || !fEventQueue.IsEmpty() ? std::min(toTimer, kLookAgainMs) : toTimer;
+    // A change made after the turn's redraw (the players are stepped once
+    // more behind it) is drawn by the next turn, one frame on at the latest.
+    const bool redraw = fScreenManager != nullptr && fScreenManager->HasRedrawPending();
+    return MediaNeedsFrames() || redraw ? std::min(toTimer, kFrameWaitMs) : toTimer;
+}
+
+bool Application::MediaNeedsFrames() {
+    if (fRuntimeObjects != nullptr) {
+        for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
+            RuntimeObjectTable::ObjectList& list = *fRuntimeObjects->KindList(kind);
+            for (Position p = list.FirstPosition(); p != list.EndPosition(); p = list.NextPosition(p)) {
+                RuntimeObject* const object = *list.RefAtPosition(p);
+                if (object->IsRunning() || object->StartPending()) return true;
+                // A shared media object answers for the element it plays.
+                auto* const clip = kind == kMediaObjectKind ? dynamic_cast<ClipObject*>(object) : nullptr;
+                if (clip != nullptr && clip->IsPlaying()) return true;
+            }
+        }
+    }
+    return fScreenManager != nullptr && fScreenManager->HasPlayingElement();
 }
 
 void Application::WaitFor(uint32_t milliseconds) { fHost.WaitFor(milliseconds); }

@@ -13,26 +13,41 @@ void Application::FlushPendingInput() { fEventQueue.TakeAll(fPendingInput); }
 
 void Application::QueueInput(ScreenEvent* event) { fPendingInput.Append(event); }
 
+Application::QueuedEventFate Application::FateOf(ScreenEvent& event) {
+    RuntimeObject* const target = event.GetTarget();
+    const int32_t kind = event.GetKind();
+    // A handled event's target may be destroyed: nothing of it is read.
+    const bool gone = event.IsHandled() ||
+                      (target != nullptr && kind != kActivationEvent && kind != kShowEvent &&
+                       (fRuntimeObjects == nullptr || !fRuntimeObjects->Contains(target)));
+    const bool playerCommand =
+        !gone && target != nullptr && kind == kCommandEvent && target->GetKind() == kAssetPlayerKind;
+    if (gone || (playerCommand && gPendingFlowRequest != nullptr)) return QueuedEventFate::kDrop;
+    if (fEventHolds.IsHeld(event) || (playerCommand && target->IsSuspended())) return QueuedEventFate::kLeave;
+    return QueuedEventFate::kDeliver;
+}
+
+bool Application::HasEventToTake() {
+    for (uint32_t index = 0; index < fEventQueue.Count(); ++index) {
+        ScreenEvent* const event = fEventQueue.EventAt(static_cast<int32_t>(index));
+        if (event != nullptr && FateOf(*event) != QueuedEventFate::kLeave) return true;
+    }
+    return false;
+}
+
 void Application::ProcessEventQueue() {
     if (fEventQueue.IsEmpty()) return;
     fEventQueue.ToFirst();
     while (fEventQueue.HasCurrent()) {
         ServiceAssetPlayers();
         ScreenEvent* const event = fEventQueue.CurrentEvent();
-        RuntimeObject* const target = event->GetTarget();
-        const int32_t kind = event->GetKind();
-        // A handled event's target may be destroyed: nothing of it is read.
-        const bool gone = event->IsHandled() ||
-                          (target != nullptr && kind != kActivationEvent && kind != kShowEvent &&
-                           (fRuntimeObjects == nullptr || !fRuntimeObjects->Contains(target)));
-        const bool playerCommand =
-            !gone && target != nullptr && kind == kCommandEvent && target->GetKind() == kAssetPlayerKind;
-        if (gone || (playerCommand && gPendingFlowRequest != nullptr)) {
+        const QueuedEventFate fate = FateOf(*event);
+        if (fate == QueuedEventFate::kDrop) {
             fEventQueue.RemoveCurrentMoveNext();
             delete event;
             continue;
         }
-        if (fEventHolds.IsHeld(*event) || (playerCommand && target->IsSuspended())) {
+        if (fate == QueuedEventFate::kLeave) {
             fEventQueue.ToNext();
             continue;
         }

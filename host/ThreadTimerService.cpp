@@ -51,6 +51,16 @@ bool ThreadTimerService::Kill(TimerId id) {
     return removed;
 }
 
+void ThreadTimerService::SetFiredHook(FiredHook hook, void* user) {
+    std::unique_lock lock(fMutex);
+    fFiredHook = hook;
+    fFiredUser = user;
+    // Only a call under way may hold the old hook: later ones take the new.
+    if (fRunning == 0 || std::this_thread::get_id() == fThread.get_id()) return;
+    const uint64_t ended = fCallsEnded;
+    fFinished.wait(lock, [&] { return fCallsEnded != ended; });
+}
+
 uint32_t ThreadTimerService::MillisecondsToNextExpiry() const {
     std::lock_guard lock(fMutex);
     uint32_t next = kNoExpiry;
@@ -89,10 +99,14 @@ void ThreadTimerService::Run() {
             fTimers.erase(next);
         }
         fRunning = id;
+        const FiredHook hook = fFiredHook;
+        void* const hookUser = fFiredUser;
         lock.unlock();
         entry.callback(entry.userValue);
+        if (hook != nullptr) hook(hookUser);
         lock.lock();
         fRunning = 0;
+        ++fCallsEnded;
         fFinished.notify_all();
     }
 }

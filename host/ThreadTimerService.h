@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -28,6 +29,13 @@ public:
     uint32_t MaxPeriod() const override { return 1000000; }
     uint32_t MillisecondsToNextExpiry() const override;
 
+    // Called on the timer thread after each callback has returned, so that a
+    // thread waiting for input learns at once that a timer stored its word.
+    // Once SetFiredHook returns, the hook it replaced is not running and
+    // never runs again.
+    using FiredHook = void (*)(void* user);
+    void SetFiredHook(FiredHook hook, void* user);
+
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
     struct Entry {
@@ -46,7 +54,10 @@ private:
     std::condition_variable fFinished;  // a callback returned
     std::map<TimerId, Entry> fTimers;
     TimerId fLastId = 0;
-    TimerId fRunning = 0;               // the timer whose callback is under way, 0 for none
+    TimerId fRunning = 0;               // the timer whose callback (and hook) is under way, 0 for none
+    uint64_t fCallsEnded = 0;           // callbacks (with their hooks) that have returned
+    FiredHook fFiredHook = nullptr;
+    void* fFiredUser = nullptr;
     bool fStopping = false;
     std::thread fThread;                // last: started once the members above exist
 };

@@ -182,6 +182,17 @@ bool CompositeElement::Compose()
     return true;
 }
 
+bool CompositeElement::HasAreaToCompose()
+{
+    if (fLayers.IsEmpty()) return false;
+    RegionHolder area = fDirtyRegion;
+    ForEachLayer([&](SurfacePeer& layer) { layer.CollectDirty(area); });
+    if (!fRedrawLimit.CoversNothing()) area.Intersect(fRedrawLimit);
+    if (!fExcluded.CoversNothing()) area.Subtract(fExcluded);
+    area.IntersectRect(GetBounds());
+    return !area.CoversNothing();
+}
+
 void CompositeElement::DrawDirtyArea()
 {
     std::vector<SurfacePeer*> layers;

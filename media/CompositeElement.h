@@ -77,6 +77,10 @@ public:
     // Repaints the dirty area into the surface; false when there was nothing
     // to repaint. The dirty area stays until it is copied out with clearing.
     bool Compose();
+    // Whether Compose would repaint now: a dirty area (the layers' too) that
+    // the redraw limit, the excluded area and the bounds leave something of.
+    // Nothing changes.
+    bool HasAreaToCompose();
     bool DrawTo(Window& window, const Rect& source, const Rect& destination, const RegionHolder& clip,
                 bool clear);
     bool ComposeAndDraw(Window& window, const Rect& source, const Rect& destination, bool clear);

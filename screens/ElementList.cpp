@@ -153,6 +153,15 @@ void ElementList::Tick(Milliseconds now)
     }
 }
 
+bool ElementList::HasPlayingElement()
+{
+    for (auto p = fEntries.FirstPosition(); p != 0; p = fEntries.NextPosition(p)) {
+        const ElementEntry* entry = fEntries.RefAtPosition(p);
+        if (entry != nullptr && entry->fElement != nullptr && entry->fElement->IsPlaying()) return true;
+    }
+    return false;
+}
+
 int32_t ElementList::DrawAll(SurfaceRef& target, const RegionHolder& clip)
 {
     const bool clipped = !clip.IsEmpty();

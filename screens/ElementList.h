@@ -43,6 +43,8 @@ public:
     uint32_t ElementCount() override { return fEntries.Count(); }
     uint32_t SizeInKilobytes() override;
     void Tick(Milliseconds now) override;
+    // Whether an entry's element is playing: the layer's ticks then move it.
+    bool HasPlayingElement();
     int32_t DrawAll(SurfaceRef& target, const RegionHolder& clip) override;
 
     // Places element at position, presented by graphic when one is given, as

@@ -206,6 +206,21 @@ void ScreenManager::RemoveStandardLayers()
     }
 }
 
+bool ScreenManager::HasPlayingElement()
+{
+    if (fDirectMovie != nullptr && fDirectMovie->IsPlaying()) return true;
+    for (int32_t layer = 0; layer <= static_cast<int32_t>(Layer::kDebug); ++layer) {
+        ElementList& list = LayerOf(static_cast<Layer>(layer));
+        if (fCompositor.HasLayer(&list) && list.HasPlayingElement()) return true;
+    }
+    for (const HolderLayerEntry& holder : fHolderLayers) {
+        if (holder.fLayer != nullptr && fCompositor.HasLayer(holder.fLayer.get()) && holder.fLayer->HasPlayingElement()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ScreenManager::ReattachLayers()
 {
     const bool added = fCompositor.AddLayer(&fCursorLayer, kCursorLayerKey);

@@ -308,6 +308,12 @@ public:
     bool NeedsComposition();
     // Whether NeedsComposition found the view needs no redraw before a switch.
     bool SkipsRedraw() const { return fSkipRedraw; }
+    // Whether an element the composition ticks is playing (the direct movie
+    // too): the screen then changes with time alone.
+    bool HasPlayingElement();
+    // Whether a change waits to be drawn: a redraw would repaint some of the
+    // screen.
+    bool HasRedrawPending() { return fCompositor.HasAreaToCompose(); }
     // The movie that may draw straight into the window, or null.
     void SetDirectMovie(DisplayElement* movie) { fDirectMovie = movie; }
     DisplayElement* DirectMovie() const { return fDirectMovie; }

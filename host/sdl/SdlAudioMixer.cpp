@@ -24,7 +24,7 @@ std::unique_ptr<SdlAudioMixer> SdlAudioMixer::Open() {
     mixer->fSampleRate = have.freq;
     // A channel holds about half a second, many device buffers.
     mixer->fChannelFrames = size_t(std::max(have.freq / 2, int(have.samples) * 4));
-    SDL_PauseAudioDevice(device, 0);
+    // The device stays paused until a channel opens: silence is not mixed.
     return mixer;
 }
 
@@ -36,14 +36,18 @@ std::shared_ptr<AudioChannel> SdlAudioMixer::OpenChannel() {
     auto channel = std::make_shared<AudioChannel>(fChannelFrames);
     SDL_LockAudioDevice(fDevice);
     fChannels.push_back(channel);
+    const bool first = fChannels.size() == 1;
     SDL_UnlockAudioDevice(fDevice);
+    if (first) SDL_PauseAudioDevice(fDevice, 0);
     return channel;
 }
 
 void SdlAudioMixer::CloseChannel(const std::shared_ptr<AudioChannel>& channel) {
     SDL_LockAudioDevice(fDevice);
     std::erase(fChannels, channel);
+    const bool none = fChannels.empty();
     SDL_UnlockAudioDevice(fDevice);
+    if (none) SDL_PauseAudioDevice(fDevice, 1);
 }
 
 void SdlAudioMixer::Callback(void* user, uint8_t* stream, int length) {

@@ -10,7 +10,8 @@ namespace kestro::host {
 
 // Channels mixed into the SDL audio device, stereo 16-bit. The device's
 // callback only reads the channels' rings; the channel list changes with the
-// device locked.
+// device locked. The device runs only while a channel is open, so a game
+// that plays nothing mixes nothing.
 class SdlAudioMixer : public AudioMixer {
 public:
     // nullptr when no device can be opened (the caller then plays into a

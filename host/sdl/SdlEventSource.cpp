@@ -52,6 +52,18 @@ uint8_t ControlCharacterOf(uint16_t virtualKey) {
 
 }  // namespace
 
+SdlEventSource::SdlEventSource(const SdlDisplay* display) : fDisplay(display), fWakeType(SDL_RegisterEvents(1)) {}
+
+void SdlEventSource::Wake() {
+    if (fWakeType == static_cast<uint32_t>(-1)) return;
+    // One waiting wake ends the wait; more would only fill SDL's queue.
+    if (SDL_HasEvent(fWakeType) == SDL_TRUE) return;
+    SDL_Event wake;
+    SDL_zero(wake);
+    wake.type = fWakeType;
+    SDL_PushEvent(&wake);
+}
+
 void SdlEventSource::ToFrame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const {
     if (fDisplay != nullptr) {
         fDisplay->WindowToFrame(windowX, windowY, x, y);
@@ -62,6 +74,10 @@ void SdlEventSource::ToFrame(int32_t windowX, int32_t windowY, int32_t& x, int32
 }
 
 void SdlEventSource::Translate(const SDL_Event& sdl) {
+    if (sdl.type == fWakeType && fWakeType != static_cast<uint32_t>(-1)) {
+        fWoken = true;
+        return;
+    }
     HostEvent event;
     event.timeMs = sdl.common.timestamp;
     switch (sdl.type) {
@@ -163,11 +179,20 @@ bool SdlEventSource::Poll(HostEvent& event) {
 
 bool SdlEventSource::Wait(HostEvent& event, uint32_t timeoutMs) {
     if (Poll(event)) return true;
+    // A wake taken by an earlier look (a peek before this wait) still ends
+    // this wait: the word it stands for may not have been picked up yet.
+    if (fWoken) {
+        fWoken = false;
+        return false;
+    }
     SDL_Event sdl;
     if (SDL_WaitEventTimeout(&sdl, static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX))) != 0) {
         Translate(sdl);
         if (sdl.type == SDL_DROPFILE) SDL_free(sdl.drop.file);
     }
+    // A wake that ended this wait is spent; one taken by the look below ends
+    // the next.
+    fWoken = false;
     return Poll(event);
 }
 

@@ -13,11 +13,16 @@ namespace kestro::host {
 // text gives a character event each), so they wait in a queue.
 class SdlDisplay;
 
+// (1) A wake (Wake, from any thread) ends the Wait under way, or the next
+//     one when none is under way: a wake is never lost, though it may end
+//     one wait more than needed.
+// (2) At most one wake waits in SDL's queue at a time, however often timers
+//     fire while the main thread is busy.
 class SdlEventSource : public EventSource {
 public:
     // Pointer positions are mapped into the frame through the display that
     // shows it; without one, window and frame are taken to coincide.
-    explicit SdlEventSource(const SdlDisplay* display = nullptr) : fDisplay(display) {}
+    explicit SdlEventSource(const SdlDisplay* display = nullptr);
 
     bool Poll(HostEvent& event) override;
     bool Wait(HostEvent& event, uint32_t timeoutMs) override;
@@ -32,6 +37,14 @@ public:
     // waiting.
     void Queue(const HostEvent& event) { fQueue.push_back(event); }
 
+    // Any thread: ends the main thread's wait for input (a timer stored a
+    // word the game loop must pick up). Needs SDL's events started.
+    void Wake();
+    // The same as a ThreadTimerService fired hook; user is the source.
+    static void WakeSource(void* user) { static_cast<SdlEventSource*>(user)->Wake(); }
+    // The SDL event type of a wake.
+    uint32_t WakeEventType() const { return fWakeType; }
+
 private:
     bool Take(HostEvent& event);
     // The frame's point under a point of the window.
@@ -41,6 +54,8 @@ private:
     std::deque<HostEvent> fQueue;
     InputState fInput;
     uint32_t fButtons = 0;  // kModLeftButton etc. as the button events left them
+    uint32_t fWakeType;     // (uint32_t)-1 when SDL had no event type left
+    bool fWoken = false;    // a wake was taken since the last Wait ended
 };
 
 }  // namespace kestro::host

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "host/ThreadTimerService.h"
 #include "host/WindowDialogs.h"
 #include "host/headless/ClockAudioSink.h"
+#include "host/sdl/AlsaMessages.h"
 #include "host/sdl/SdlAudioMixer.h"
 #include "host/sdl/SdlDisplay.h"
 #include "host/sdl/SdlEventSource.h"
@@ -67,9 +69,10 @@ SdlHost::~SdlHost() {
     fAudio.reset();
     fMachine.reset();
     fDialogs.reset();
+    // The timers wake the event source: they stop first.
+    fTimers.reset();
     fEvents.reset();
     fDisplay.reset();
-    fTimers.reset();
     if (fSdlStarted) SDL_Quit();
 }
 
@@ -109,11 +112,24 @@ std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* er
     host->fEvents = std::make_unique<SdlEventSource>(host->fDisplay.get());
     host->fDialogs = std::make_unique<WindowDialogs>(*host->fDisplay, *host->fEvents, *host->fFonts);
     host->fTimers = std::make_unique<ThreadTimerService>();
+    host->fTimers->SetFiredHook(&SdlEventSource::WakeSource, host->fEvents.get());
     host->fMachine = std::make_unique<SdlMachine>(*host->fDisplay, *host->fEvents, *host->fFiles);
-    // A machine without sound still plays movies, silently and at their pace.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) host->fAudio = SdlAudioMixer::Open();
-    if (host->fAudio == nullptr) host->fAudio = std::make_unique<ClockAudioSink>(*host->fClock);
+    host->StartSound();
     return host;
+}
+
+void SdlHost::StartSound() {
+    fAlsaMessages = AlsaMessages::Silence();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        fAudio = SdlAudioMixer::Open();
+        // Audio that plays nowhere keeps no threads of its own running.
+        if (fAudio == nullptr) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    fSoundDevice = fAudio != nullptr;
+    if (fSoundDevice) return;
+    // A machine without sound still plays movies, silently and at their pace.
+    std::fprintf(stderr, "kestro: %s\n", kNoSound);
+    fAudio = std::make_unique<ClockAudioSink>(*fClock);
 }
 
 Clock& SdlHost::GetClock() { return *fClock; }

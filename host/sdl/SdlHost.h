@@ -16,12 +16,21 @@ class MountedFileSystem;
 class FileSettingsStore;
 class FreeTypeFontService;
 class SdlMachine;
+class AlsaMessages;
 
 // The host of the real program: an SDL window and its input, the machine's
 // clock, timers on their own thread, settings in the user's config folder,
 // fonts through FreeType, and message boxes drawn inside the window.
+// (1) A timer that fires wakes the event source's wait, so a game loop that
+//     waits for input learns of the timer's word at once.
+// (2) Without a sound device the program plays silently at the right pace:
+//     one line on stderr says so, and the audio libraries' own messages are
+//     kept off it.
 class SdlHost : public Host {
 public:
+    // What stderr is told when no sound device opens.
+    static constexpr const char* kNoSound = "no sound device could be opened; playing without sound";
+
     // nullptr, with *error, when SDL or the window cannot be started or a folder
     // of paths cannot be used. Only one may exist at a time. Without a display
     // (no DISPLAY or WAYLAND_DISPLAY, or only a driver that shows nothing) it
@@ -46,11 +55,18 @@ public:
 
     // A warning about the settings file, when it was damaged and set aside.
     std::string SettingsWarning() const;
+    // Whether sound plays on a device (else it goes unheard, at its pace).
+    bool HasSoundDevice() const { return fSoundDevice; }
 
 private:
     SdlHost();
+    // Opens the sound device, or plays into a clock when none opens.
+    void StartSound();
 
     bool fSdlStarted = false;
+    bool fSoundDevice = false;
+    // Held until SDL has ended, which may still reach ALSA on its way out.
+    std::unique_ptr<AlsaMessages> fAlsaMessages;
     std::unique_ptr<SystemClock> fClock;
     std::unique_ptr<ThreadTimerService> fTimers;
     std::unique_ptr<MountedFileSystem> fFiles;

@@ -390,12 +390,29 @@ struct WaitCase {
     WaitKind fWait;
 };
 
+// A live object whose media runs, or waits to start, as the test says.
+class MediaFake : public TimedFake {
+public:
+    MediaFake(Trace& trace, int32_t kind, int32_t id, bool running, bool startPending)
+        : TimedFake(trace, kind, id), fRunning(running), fStartPending(startPending) {}
+    bool IsRunning() const override { return fRunning; }
+    bool StartPending() const override { return fStartPending; }
+
+private:
+    bool fRunning;
+    bool fStartPending;
+};
+
 class IdleWaitTest : public IdleTurnTest, public testing::WithParamInterface<WaitCase> {
 public:
     using IdleTurnTest::Live;
     using IdleTurnTest::StartScriptTimer;
     Application& App() { return *fApplication; }
     kestro::host::HeadlessHost& Host() { return *fHost; }
+    void LiveMedia(bool running, bool startPending) {
+        fApplication->RunQueue()->PostAttach(new MediaFake(fTrace, kAssetPlayerKind, 1, running, startPending));
+        fApplication->ProcessEventQueue();
+    }
 };
 
 TEST_P(IdleWaitTest, APassWaitsOnlyWhenNothingIsDue) {
@@ -436,8 +453,26 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  WaitKind::kNone},
         WaitCase{"AQueuedEvent", [](IdleWaitTest& t) { t.App().RunQueue()->Append(new KeyPressEvent('a', 0)); },
-                 WaitKind::kSoon},
-        WaitCase{"ALiveAssetPlayer", [](IdleWaitTest& t) { t.Live(kAssetPlayerKind, 1); }, WaitKind::kSoon}),
+                 WaitKind::kNone},
+        // What holds an event back is lifted by something else that is due.
+        WaitCase{"OnlyAHeldEvent",
+                 [](IdleWaitTest& t) {
+                     t.App().Holds().BlockEvent(kKeyPressEvent, 0);
+                     t.App().RunQueue()->Append(new KeyPressEvent('a', 0));
+                 },
+                 WaitKind::kUntilTheTimer},
+        WaitCase{"AHeldEventAndOneToTake",
+                 [](IdleWaitTest& t) {
+                     t.App().Holds().BlockEvent(kKeyPressEvent, 0);
+                     t.App().RunQueue()->Append(new KeyPressEvent('a', 0));
+                     t.App().RunQueue()->Append(new KeyPressAltEvent('b', nullptr));
+                 },
+                 WaitKind::kNone},
+        WaitCase{"APlayingAssetPlayer", [](IdleWaitTest& t) { t.LiveMedia(true, false); }, WaitKind::kSoon},
+        WaitCase{"APlayerWaitingToStart", [](IdleWaitTest& t) { t.LiveMedia(false, true); }, WaitKind::kSoon},
+        // A player whose media stopped steps nothing.
+        WaitCase{"AnAssetPlayerAtRest", [](IdleWaitTest& t) { t.LiveMedia(false, false); },
+                 WaitKind::kUntilTheTimer}),
     [](const testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.fName); });
 
 TEST_F(IdleTurnTest, WithoutTimersOnlyInputEndsTheWait) {

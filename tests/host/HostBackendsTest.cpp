@@ -325,6 +325,43 @@ TEST_F(HostBackendsTest, SdlHostMapsWindowPointsThroughTheFramesPlacement) {
     }
 }
 
+// What stderr shows while the real backend starts its sound on an audio
+// driver: one line of ours when no device opens, never the audio library's
+// own messages, and nothing when a device opens. ALSA without a sound card
+// would print a screenful; with a card it opens like the silent driver.
+struct SoundCase {
+    const char* fName;
+    const char* fDriver;
+    std::optional<bool> fOpens;  // unset: as the machine has a card or not
+};
+
+class SdlHostSoundTest : public HostBackendsTest, public testing::WithParamInterface<SoundCase> {};
+
+TEST_P(SdlHostSoundTest, SaysOnceInItsOwnWordsWhenItPlaysWithoutSound) {
+    const SoundCase& c = GetParam();
+    ScopedEnvironment driver("SDL_AUDIODRIVER", c.fDriver);
+    paths.settingsFile.clear();
+    std::string error;
+    testing::internal::CaptureStderr();
+    auto host = SdlHost::Create(paths, &error);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_NE(host, nullptr) << error;
+    if (c.fOpens.has_value()) {
+        EXPECT_EQ(host->HasSoundDevice(), *c.fOpens);
+    }
+    EXPECT_EQ(printed, host->HasSoundDevice() ? "" : std::string("kestro: ") + SdlHost::kNoSound + "\n");
+    // Silent or not, the mixer takes channels.
+    AudioMixer& audio = host->GetAudio();
+    EXPECT_GT(audio.SampleRate(), 0);
+    audio.CloseChannel(audio.OpenChannel());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, SdlHostSoundTest,
+    testing::Values(SoundCase{"SilentDriver", "dummy", true}, SoundCase{"NoSuchDriver", "no-such-driver", false},
+                    SoundCase{"Alsa", "alsa", std::nullopt}),
+    [](const testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.fName); });
+
 // Without a display the real backend must not start a window nobody sees: it
 // fails at once with one line that points at --headless, whether the display
 // variables are missing or empty.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "host/ThreadTimerService.h"
 #include "host/VirtualKeys.h"
 
 namespace kestro::host {
@@ -131,6 +133,70 @@ TEST(SdlEventSourceTest, AnEventPutBackIsTakenBeforeThoseWaiting) {
     EXPECT_EQ(events[0].type, HostEventType::KeyDown);
     EXPECT_EQ(events[1].type, HostEventType::Close);
     EXPECT_EQ(events[2].type, HostEventType::Char) << "the key's character still follows";
+}
+
+// Waits that only a wake can end: one that a wake fails to end outlasts the
+// suite's time limit, so a lost wake fails the run instead of passing late.
+constexpr uint32_t kUnendingWaitMs = 3600000;
+
+// SDL's event queue, which wakes travel through, without a window.
+class SdlWakeTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+    int WakesQueued(const SdlEventSource& source) {
+        SDL_PumpEvents();
+        SDL_Event events[8];
+        return SDL_PeepEvents(events, 8, SDL_PEEKEVENT, source.WakeEventType(), source.WakeEventType());
+    }
+};
+
+std::atomic<int> gStored{0};
+void StoreWord(uintptr_t) { gStored.store(1); }
+
+TEST_F(SdlWakeTest, ATimerThatFiresEndsTheWaitUnderWayAfterStoringItsWord) {
+    gStored = 0;
+    SdlEventSource source;
+    ThreadTimerService timers;
+    timers.SetFiredHook(&SdlEventSource::WakeSource, &source);
+    ASSERT_NE(timers.Start(20, 1, false, StoreWord, 0), 0u);
+    HostEvent event;
+    EXPECT_FALSE(source.Wait(event, kUnendingWaitMs)) << "a wake is no input";
+    EXPECT_EQ(gStored.load(), 1) << "the word is stored before the wait ends";
+}
+
+// The loop looks for input (taking the wake with it) and only then waits:
+// the wake it took still ends that wait.
+TEST_F(SdlWakeTest, AWakeTakenByALookBeforeTheWaitStillEndsIt) {
+    SdlEventSource source;
+    source.Wake();
+    HostEvent event;
+    EXPECT_FALSE(source.Poll(event));
+    EXPECT_EQ(WakesQueued(source), 0);
+    EXPECT_FALSE(source.Wait(event, kUnendingWaitMs));
+}
+
+TEST_F(SdlWakeTest, WakesWhileNoOneLooksWaitInTheQueueAsOne) {
+    SdlEventSource source;
+    for (int fired = 0; fired < 5; ++fired) source.Wake();
+    EXPECT_EQ(WakesQueued(source), 1);
+    HostEvent event;
+    EXPECT_FALSE(source.Poll(event));
+    EXPECT_EQ(WakesQueued(source), 0);
+    source.Wake();
+    EXPECT_EQ(WakesQueued(source), 1) << "a wake taken makes room for the next";
+}
+
+// A wake among input ends a wait as the input does, and the input is given.
+TEST_F(SdlWakeTest, InputQueuedWithAWakeIsStillDelivered) {
+    SdlEventSource source;
+    source.Wake();
+    SDL_Event key = KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A);
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    HostEvent event;
+    ASSERT_TRUE(source.Wait(event, kUnendingWaitMs));
+    EXPECT_EQ(event.type, HostEventType::KeyDown);
 }
 
 }  // namespace

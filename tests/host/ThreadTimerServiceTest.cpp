@@ -77,6 +77,51 @@ TEST(ThreadTimerServiceTest, DestroyingTheServiceStopsItsTimers) {
     EXPECT_EQ(gTicks.load(), after);
 }
 
+// The fired hook notes how many callbacks had run when it was called.
+std::atomic<int> gHookCalls{0};
+std::atomic<bool> gHookBeforeItsCallback{false};
+std::atomic<bool> gInsideHook{false};
+
+void NoteHook(void*) {
+    if (gTicks.load() <= gHookCalls.load()) gHookBeforeItsCallback.store(true);
+    gHookCalls.fetch_add(1);
+}
+
+void SlowHook(void*) {
+    gInsideHook.store(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gInsideHook.store(false);
+}
+
+TEST(ThreadTimerServiceTest, TheFiredHookFollowsEachCallbackUntilItIsTakenAway) {
+    gTicks = 0;
+    gHookCalls = 0;
+    gHookBeforeItsCallback = false;
+    ThreadTimerService timers;
+    timers.SetFiredHook(NoteHook, nullptr);
+    const TimerId id = timers.Start(2, 1, true, Count, 0);
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(WaitFor([] { return gHookCalls.load() >= 3; }));
+    EXPECT_FALSE(gHookBeforeItsCallback.load()) << "a hook ran before its callback";
+    timers.SetFiredHook(nullptr, nullptr);
+    const int hooks = gHookCalls.load();
+    const int ticks = gTicks.load();
+    EXPECT_TRUE(WaitFor([ticks] { return gTicks.load() >= ticks + 3; })) << "the timer goes on";
+    EXPECT_EQ(gHookCalls.load(), hooks) << "no hook after it was taken away";
+    timers.Kill(id);
+}
+
+TEST(ThreadTimerServiceTest, TakingTheHookAwayWaitsForAHookUnderWay) {
+    gInsideHook = false;
+    ThreadTimerService timers;
+    timers.SetFiredHook(SlowHook, nullptr);
+    const TimerId id = timers.Start(1, 1, true, Count, 0);
+    ASSERT_TRUE(WaitFor([] { return gInsideHook.load(); }));
+    timers.SetFiredHook(nullptr, nullptr);
+    EXPECT_FALSE(gInsideHook.load()) << "the hook was taken away while it still ran";
+    timers.Kill(id);
+}
+
 TEST(ThreadTimerServiceTest, NextExpiryIsTheEarliestLiveTimer) {
     ThreadTimerService timers;
     EXPECT_EQ(timers.MillisecondsToNextExpiry(), TimerService::kNoExpiry);

@@ -108,6 +108,21 @@ TEST_F(CompositeElementTest, OnlyTheDirtyAreaIsRepainted)
     EXPECT_EQ(PixelRows(s.Pixels()), "FF0000 00FF00 00FF00 FF0000 FF0000\n");
 }
 
+// What a layer's element marks dirty waits to be composed until the area is
+// copied out; the question leaves it dirty.
+TEST_F(CompositeElementTest, AChangeInALayerWaitsToBeComposedUntilCopiedOut)
+{
+    OneLayerScreen s(Rect(0, 0, 5, 1), MakeWorld(Rect(0, 0, 5, 1), kRed), Point(0, 0));
+    EXPECT_FALSE(s.screen.HasAreaToCompose());
+    s.element.InvalidateRect(Rect(1, 0, 3, 1));
+    EXPECT_TRUE(s.screen.HasAreaToCompose());
+    EXPECT_TRUE(s.screen.HasAreaToCompose()) << "asking is no composing";
+    EXPECT_TRUE(s.screen.Compose());
+    EXPECT_TRUE(s.screen.HasAreaToCompose()) << "composed, not yet copied out";
+    s.screen.ClearDirty();
+    EXPECT_FALSE(s.screen.HasAreaToCompose());
+}
+
 struct RegionCase {
     const char* name;
     Rect dirty;
@@ -134,6 +149,8 @@ TEST_P(CompositeRegionTest, RedrawLimitExclusionAndBackgroundHoles)
     if (!c.limit.IsEmpty()) screen.SetRedrawLimit(c.limit);
     if (!c.excluded.IsEmpty()) screen.SetExcluded(c.excluded);
     if (!c.noBackground.IsEmpty()) screen.SetNoBackground(c.noBackground);
+    // Asking first changes nothing of what composing then does.
+    EXPECT_EQ(screen.HasAreaToCompose(), c.composes);
     EXPECT_EQ(screen.Compose(), c.composes);
     EXPECT_EQ(PixelRows(*screen.SurfaceOf()), std::string(c.rows) + "\n");
 }

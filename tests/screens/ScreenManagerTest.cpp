@@ -315,6 +315,70 @@ TEST_F(ScreenManagerTest, RedrawPreparesOnlyActivatedObjectsThatAreNotSuspended)
     EXPECT_EQ(other.fPrepared, 0) << "kind 9 has no media to prepare";
 }
 
+// --- Changes with time.
+
+// A picture that says it plays, or not, as the test sets.
+class PlayingPicture : public FillElement {
+public:
+    using FillElement::FillElement;
+    bool IsPlaying() override { return fPlaying; }
+    bool fPlaying = false;
+};
+
+struct PlayingCase {
+    const char* name;
+    bool playing;
+    bool synced;  // the layer was given its place in the composition
+    bool direct;  // the element is the direct movie instead
+    bool changes;
+};
+
+class PlayingElementTest : public ScreenManagerTest, public testing::WithParamInterface<PlayingCase> {};
+
+TEST_P(PlayingElementTest, OnlyAnElementPlayingWhereTheScreenShowsItChangesTheScreenWithTime)
+{
+    const PlayingCase& c = GetParam();
+    Attach();
+    EXPECT_FALSE(fScreen->HasPlayingElement());
+    PlayingPicture element(MakeWorld(Rect(0, 0, 20, 20), kRed));
+    element.fPlaying = c.playing;
+    if (c.direct) {
+        fScreen->SetDirectMovie(&element);
+    } else {
+        fScreen->LayerOf(ScreenManager::Layer::kPanel).Add(&element, Point(10, 10));
+        if (c.synced) fScreen->SyncLayers();
+    }
+    EXPECT_EQ(fScreen->HasPlayingElement(), c.changes);
+    fScreen->SetDirectMovie(nullptr);
+    fScreen->LayerOf(ScreenManager::Layer::kPanel).RemoveElement(&element);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, PlayingElementTest,
+    testing::Values(PlayingCase{"PlayingInAComposedLayer", true, true, false, true},
+                    PlayingCase{"StillInAComposedLayer", false, true, false, false},
+                    PlayingCase{"PlayingInALayerNotComposed", true, false, false, false},
+                    PlayingCase{"ThePlayingDirectMovie", true, false, true, true},
+                    PlayingCase{"AStoppedDirectMovie", false, false, true, false}),
+    [](const testing::TestParamInfo<PlayingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenManagerTest, AChangeWaitsToBeDrawnUntilTheNextRedraw)
+{
+    Attach();
+    fScreen->RedrawAll();
+    EXPECT_FALSE(fScreen->HasRedrawPending());
+    FillElement& picture = Picture(Rect(0, 0, 20, 20), kRed);
+    PlaceIn(ScreenManager::Layer::kPanel, picture, Point(300, 340));
+    EXPECT_TRUE(fScreen->HasRedrawPending());
+    fScreen->RedrawAll();
+    EXPECT_FALSE(fScreen->HasRedrawPending());
+    EXPECT_EQ(At(305, 345), Rgb(kRed));
+    picture.InvalidateRect(Rect(0, 0, 5, 5));
+    EXPECT_TRUE(fScreen->HasRedrawPending()) << "a change of an element shown";
+    fScreen->RedrawAll();
+    EXPECT_FALSE(fScreen->HasRedrawPending());
+}
+
 // --- Binding.
 
 struct AttachCase {
