@@ -294,10 +294,6 @@ protected:
             if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         ASSERT_FALSE(id.empty()) << run << ": no window came; see " << (fRoot.Path() / (run + ".log"));
-        // The first run's question, drawn in the window: its first choice.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        ASSERT_EQ(std::system(X("xdotool windowfocus --sync " + id + " key Return").c_str()), 0);
-
         PixelRect area;
         if (windowed) {
             // Where the window's inside lies on the screen, a manager's frame
@@ -312,7 +308,25 @@ protected:
                       2)
                 << *geometry;
             area = PixelRect{x, y, x + kestro::host::kFrameWidth, y + kestro::host::kFrameHeight};
-        } else {
+        }
+        // The first run's question, drawn in the window over black: nothing
+        // the window's memory held before shows around it.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (windowed) {
+            const auto screen = Capture();
+            ASSERT_TRUE(screen.has_value());
+            int64_t lit = 0;
+            for (const int32_t row : {0, 1, 39, 440, 478, 479}) {
+                for (int32_t x = area.left; x < area.right; ++x) {
+                    const size_t at = static_cast<size_t>(area.top + row) * static_cast<size_t>(screen->width) + x;
+                    if ((screen->pixels[at] & 0xFFFFFF) != 0) ++lit;
+                }
+            }
+            EXPECT_EQ(lit, 0) << run << ": the window shows only black and the question before the menu";
+        }
+        // Its first choice.
+        ASSERT_EQ(std::system(X("xdotool windowfocus --sync " + id + " key Return").c_str()), 0);
+        if (!windowed) {
             // The first choice asks for a 640x480 mode: that screen fills
             // the display.
             area = kestro::host::FrameOnOutput(kestro::host::FramePlacement{}, kScreenWidth, kScreenHeight);
