@@ -339,10 +339,11 @@ void ScrollListGroup::Tick(Milliseconds)
 
 int32_t ScrollListGroup::DrawAll(SurfaceRef& target, const RegionHolder& clip)
 {
-    // The lists of a group stand in one place (the conversation box's two
-    // topic lists each on a background at the box's corner), so no other
-    // list is drawn beneath the current one: a see-through background shows
-    // what lies under the group, never another list's background.
-    if (TextListBox* const current = CurrentList()) current->Draw(target, clip);
+    TextListBox* current = CurrentList();
+    if (current == nullptr) return 1;
+    ForEachList([&](TextListBox& list) {
+        if (&list != current) list.Background().Draw(target, clip);
+    });
+    current->Draw(target, clip);
     return 1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// A screen layer of scrolling text lists, of which only one, the current
-// list, is drawn; the others stay in it undrawn. It routes the keyboard and
+// A screen layer of scrolling text lists, of which one, the current list, is
+// drawn whole and the others only by their frames. It routes the keyboard and
 // the pointer to the current list and repeats a held scroll arrow or track:
 // one scroll at the press, the first repeat 500 ms later, then a step every
 // idle turn until the press ends.

@@ -258,39 +258,26 @@ INSTANTIATE_TEST_SUITE_P(
                     RepeatCase{"Thumb", Point(205, 27), TextListBox::kThumb, 0}),
     [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
 
-// The list that is not current is drawn not at all, neither its lines nor
-// its frame: here the other list's frame stands below the shown one's, and
-// its place keeps the target's colour until that list is current.
-TEST_F(ScrollListGroupTest, OnlyTheCurrentListIsDrawn)
+TEST_F(ScrollListGroupTest, OnlyTheCurrentListIsDrawnWholeTheOthersByTheirFrames)
 {
     auto shown = MakeList(0);
     auto other = MakeList();
-    other->SetBackground(ElementEntry(&fFrame, Point(0, 40)));
-    other->SetRowsRect(Rect(0, 40, 100, 60));
     ScrollListGroup group(other.get());
     group.AddAtHead(shown.get());
     EXPECT_EQ(group.ElementCount(), 8u) << "six lines and two frames";
 
-    const auto green = [](SurfaceRef& target, const Rect& area) {
-        for (int32_t y = area.top; y < area.bottom; ++y) {
-            for (int32_t x = area.left; x < area.right; ++x) {
-                if (!(PixelAt(target, Point(x, y)) == kGreen)) return false;
-            }
-        }
-        return true;
-    };
     SurfaceRef target = MakeWorld(Rect(0, 0, 220, 70), kGreen);
     group.DrawAll(target, RegionHolder());
-    EXPECT_EQ(PixelAt(target, Point(50, 10)), kRed) << "the shown list's frame";
-    EXPECT_TRUE(green(target, Rect(0, 40, 100, 60))) << "nothing of the other list";
-
+    for (int32_t y = 0; y < 20; ++y) {
+        for (int32_t x = 0; x < 100; ++x) {
+            ASSERT_EQ(PixelAt(target, Point(x, y)), kRed) << "no line of the other list at " << x << "," << y;
+        }
+    }
     group.SelectLast();
-    SurfaceRef again = MakeWorld(Rect(0, 0, 220, 70), kGreen);
-    group.DrawAll(again, RegionHolder());
-    EXPECT_TRUE(green(again, Rect(0, 0, 100, 20))) << "nothing of the list no longer current";
+    group.DrawAll(target, RegionHolder());
     bool lineDrawn = false;
-    for (int32_t x = 0; x < 100 && !lineDrawn; ++x) lineDrawn = !(PixelAt(again, Point(x, 42)) == kRed);
-    EXPECT_TRUE(lineDrawn) << "the current list's first line on its frame";
+    for (int32_t x = 0; x < 100 && !lineDrawn; ++x) lineDrawn = !(PixelAt(target, Point(x, 2)) == kRed);
+    EXPECT_TRUE(lineDrawn);
 }
 
 }  // namespace
