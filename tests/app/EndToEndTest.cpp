@@ -184,8 +184,10 @@ bool Between(uint32_t shown, uint32_t a, uint32_t b)
 // The harbour master's box as the talking shot shows it, where the game put
 // it: the marker (which stands 109 pixels right of the box's corner, on its
 // top edge) holds its picture; every other pixel of the box is the new
-// topics' background blended by its own alpha over what lay beneath (the
-// view picture alone in the band, below it what the opened shot shows), but
+// topics' background blended by its own alpha over the raised topics'
+// background (the list group draws the other list's background beneath the
+// current list), blended in turn over what lay beneath (the view picture
+// alone in the band, below it what the opened shot shows), but
 // in the box's rows, where the topic's line is written: there, pixels of the
 // text colour and edge pixels between it and the background. The text colour
 // shows nowhere outside the box.
@@ -193,6 +195,7 @@ void CheckConversationBox(const kestro::host::RgbImage& frame, const fs::path& s
                           const char* viewPicture)
 {
     const DialogPicture& background = kDialogPictures[0];
+    const DialogPicture& otherBackground = kDialogPictures[1];
     const DialogPicture& marker = kDialogPictures[6];
     const std::string markerBytes = ReadHostFile(title / marker.fName);
     ASSERT_FALSE(markerBytes.empty()) << title;
@@ -225,7 +228,11 @@ void CheckConversationBox(const kestro::host::RgbImage& frame, const fs::path& s
             if (markerArea.Contains(point)) continue;
             const uint32_t beneath =
                 band.Contains(point) ? viewAlone(x - band.left, y - band.top) : ShownAt(*opened, x, y);
-            const uint32_t expected = OverByAlpha(DialogPicturePixel(background, x - origin.x, y - origin.y), beneath);
+            // The other list's background lies beneath the current list's.
+            const uint32_t underneath =
+                OverByAlpha(DialogPicturePixel(otherBackground, x - origin.x, y - origin.y), beneath);
+            const uint32_t expected =
+                OverByAlpha(DialogPicturePixel(background, x - origin.x, y - origin.y), underneath);
             const uint32_t shown = ShownAt(frame, x, y);
             if (shown == expected) continue;
             if (rows.Contains(point) && Between(shown, expected, text)) {
