@@ -25,7 +25,8 @@ namespace {
 
 constexpr int64_t kMaxPixels = int64_t{1} << 25;
 constexpr int64_t kMaxRegionWork = int64_t{1} << 26;
-// A colour whose top byte is set marks a pixel that draws nothing.
+// In an image without alpha, a colour whose top byte is set marks a pixel
+// that draws nothing.
 constexpr Quad kUnmapped = 0xFF000000u;
 
 // A big-endian cursor over the picture. The first fault is kept; reads after
@@ -208,6 +209,9 @@ struct Image {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<Quad> pixels;
+    // Direct pixels of four components: every pixel draws, its extra byte
+    // being its alpha, so no pixel is marked unmapped.
+    bool alpha = false;
 };
 
 struct Pattern {
@@ -651,11 +655,15 @@ std::shared_ptr<Image> Parser::ReadPixels(Cursor& in, const MapHead& head, bool 
             }
         }
     }
+    // The fourth component of 32-bit pixels is alpha: the plane before red
+    // when packed by planes, the byte before red when stored as they are.
+    const bool alpha = direct && depth == 32 && head.cmpCount == 4 && (storage == 0 || storage == 3);
     if (!Budget(int64_t{width} * height)) return nullptr;
     auto image = std::make_shared<Image>();
     image->width = width;
     image->height = height;
     image->pixels.assign(size_t(width) * size_t(height), kUnmapped);
+    image->alpha = alpha;
     const size_t rowLength = storage == 3 ? size_t(components) * size_t(width)
                              : storage == 4 ? size_t(width) * 3
                                             : size_t(head.rowBytes);
@@ -688,12 +696,13 @@ std::shared_ptr<Image> Parser::ReadPixels(Cursor& in, const MapHead& head, bool 
         for (int32_t x = 0; x < width; ++x) {
             if (storage == 3) {
                 const size_t plane = size_t(components - 3) * size_t(width);
-                out[x] = MakeQuad(row[plane + x], row[plane + width + x], row[plane + 2 * size_t(width) + x]);
+                out[x] = MakeQuad(row[plane + x], row[plane + width + x], row[plane + 2 * size_t(width) + x],
+                                  alpha ? row[x] : 0);
             } else if (storage == 4) {
                 out[x] = MakeQuad(row[3 * size_t(x)], row[3 * size_t(x) + 1], row[3 * size_t(x) + 2]);
             } else if (depth == 32) {
                 const uint8_t* p = row.data() + 4 * size_t(x);
-                out[x] = MakeQuad(p[1], p[2], p[3]);
+                out[x] = MakeQuad(p[1], p[2], p[3], alpha ? p[0] : 0);
             } else if (depth == 16) {
                 out[x] = From555(row.data() + 2 * size_t(x));
             } else {
@@ -876,7 +885,7 @@ void Render(const DrawStep& step, const Sampling& s, const PixelRegion* destClip
                         step.source.left + int32_t(int64_t{px - r.left} * step.source.Width() / r.Width());
                     if (sx < 0 || sx >= image->width) break;
                     const Quad q = image->pixels[size_t(sy) * size_t(image->width) + size_t(sx)];
-                    if ((q & kUnmapped) == 0) dest.SetColor(dx, dy, q);
+                    if (image->alpha || (q & kUnmapped) == 0) dest.SetColor(dx, dy, q);
                     break;
                 }
             }

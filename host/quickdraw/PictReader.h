@@ -44,7 +44,9 @@ std::optional<PictInfo> ReadPictInfo(std::span<const uint8_t> picture, std::stri
 // rectangles and regions, all limited by the picture's clip regions and masks;
 // lines, shapes and text are read and passed over. Every transfer mode draws
 // as a copy. Indexed pixels with no colour table entry leave their
-// destination pixel as it was. Only pixels of destination inside clip (when
+// destination pixel as it was. Direct 32-bit pixels of four components bring
+// their alpha into the extra byte of the pixels they draw; everything else
+// draws an extra byte of 0. Only pixels of destination inside clip (when
 // given, in the destination's coordinates) are drawn.
 bool DrawPict(std::span<const uint8_t> picture, PixelBuffer& destination, const PixelRect& destRect,
               const PixelRegion* clip = nullptr, std::string* error = nullptr);

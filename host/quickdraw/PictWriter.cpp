@@ -60,7 +60,8 @@ bool PictWriter::PaintRect(const PixelRect& rect, Quad colour) {
     return true;
 }
 
-bool PictWriter::CopyBits(const PixelBuffer& source, const PixelRect& sourceRect, const PixelRect& destRect) {
+bool PictWriter::CopyBits(const PixelBuffer& source, const PixelRect& sourceRect, const PixelRect& destRect,
+                          Components components) {
     if (source.IsEmpty() || sourceRect.IsEmpty() || sourceRect.Intersect(source.Bounds()) != sourceRect ||
         !Fits16(sourceRect) || !Fits16(destRect)) {
         return false;
@@ -69,6 +70,9 @@ bool PictWriter::CopyBits(const PixelBuffer& source, const PixelRect& sourceRect
     const uint32_t layout = source.Layout();
     const bool indexed = layout >= 1 && layout <= 4 && !source.Palette().empty();
     const int32_t depth = indexed ? source.Depth() : 32;
+    const bool alpha = !indexed && components == Components::kColourAndAlpha;
+    const bool ownAlpha = source.Depth() == 32;
+    const uint32_t planes = alpha ? 4 : 3;
     int64_t rowBytes = (int64_t{width} * depth + 7) / 8;
     rowBytes += rowBytes % 2;
     if (rowBytes > kMaxRowBytes) return false;
@@ -84,7 +88,7 @@ bool PictWriter::CopyBits(const PixelBuffer& source, const PixelRect& sourceRect
     U32(k72Dpi);
     U16(indexed ? 0 : 16);     // pixel type: indexed or direct
     U16(uint32_t(depth));      // pixel size
-    U16(indexed ? 1 : 3);      // components
+    U16(indexed ? 1 : planes);  // components
     U16(indexed ? uint32_t(depth) : 8);
     U32(0);                    // plane bytes
     U32(0);                    // colour table handle
@@ -121,17 +125,21 @@ bool PictWriter::CopyBits(const PixelBuffer& source, const PixelRect& sourceRect
         } else if (rowBytes < 8) {
             for (int32_t x = 0; x < width; ++x) {
                 const Quad q = source.GetColor(sourceRect.left + x, y);
+                if (alpha) row[4 * size_t(x)] = ownAlpha ? QuadExtra(q) : 255;
                 row[4 * size_t(x) + 1] = QuadRed(q);
                 row[4 * size_t(x) + 2] = QuadGreen(q);
                 row[4 * size_t(x) + 3] = QuadBlue(q);
             }
         } else {
-            row.resize(3 * size_t(width));
+            // One plane after another: alpha (when written), red, green, blue.
+            row.resize(planes * size_t(width));
+            const size_t red = alpha ? size_t(width) : 0;
             for (int32_t x = 0; x < width; ++x) {
                 const Quad q = source.GetColor(sourceRect.left + x, y);
-                row[size_t(x)] = QuadRed(q);
-                row[size_t(width) + size_t(x)] = QuadGreen(q);
-                row[2 * size_t(width) + size_t(x)] = QuadBlue(q);
+                if (alpha) row[size_t(x)] = ownAlpha ? QuadExtra(q) : 255;
+                row[red + size_t(x)] = QuadRed(q);
+                row[red + size_t(width) + size_t(x)] = QuadGreen(q);
+                row[red + 2 * size_t(width) + size_t(x)] = QuadBlue(q);
             }
         }
         if (rowBytes < 8) {

@@ -17,14 +17,20 @@ public:
     // Frames whose edges do not fit QuickDraw's 16-bit coordinates are cut to them.
     explicit PictWriter(const PixelRect& frame);
 
+    // What direct pixels hold: red, green and blue, or alpha besides.
+    enum class Components { kColour, kColourAndAlpha };
+
     // A solid rectangle of one colour (pattern copy with a solid pen).
     bool PaintRect(const PixelRect& rect, Quad colour);
     // Pixels of sourceRect (inside the buffer) copied to destRect of the
     // picture: indexed buffers as packed indexed pixels with their colour
-    // table, all others as packed 32-bit direct pixels of three components.
-    // False, with nothing recorded, for a rectangle outside the buffer, a
-    // coordinate QuickDraw cannot hold or rows too long for a pixel map.
-    bool CopyBits(const PixelBuffer& source, const PixelRect& sourceRect, const PixelRect& destRect);
+    // table, all others as packed 32-bit direct pixels of three components,
+    // or with kColourAndAlpha of four, alpha first: the extra byte of a
+    // 32-bit buffer, full (255) for buffers without one. False, with nothing
+    // recorded, for a rectangle outside the buffer, a coordinate QuickDraw
+    // cannot hold or rows too long for a pixel map.
+    bool CopyBits(const PixelBuffer& source, const PixelRect& sourceRect, const PixelRect& destRect,
+                  Components components = Components::kColour);
     // A compressed image (QuickTime's compressed-picture record): the data of
     // one width by height image in the codec named by four characters ("jpeg",
     // "raw "), of the depth given, drawn onto destRect. False, with nothing

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "content/EventArgs.h"
+#include "core/LayoutConstants.h"
 #include "content/KVConversation.h"
 #include "content/KVGameState.h"
 #include "content/KVSavedStateRecords.h"
@@ -49,6 +50,7 @@
 #include "runtime/TopicItem.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
+#include "tools/make-test-title-src/TestTitleConversationMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -127,6 +129,130 @@ int64_t BandDifferences(const kestro::host::RgbImage& frame, const char* picture
     return AreaDifferences(frame, band, PictFileAlone(ViewPictureFile(picture), kViewPictureWidth, kViewPictureHeight));
 }
 
+// A frame's pixel, without its top byte.
+uint32_t ShownAt(const kestro::host::RgbImage& frame, int32_t x, int32_t y)
+{
+    return frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)] &
+           0xFFFFFF;
+}
+
+// Where the frame shows the picture alone, its top-left corner; none when
+// it shows it nowhere.
+std::optional<Point> FindPicture(const kestro::host::RgbImage& frame, const PictureAlone& alone, int32_t width,
+                                 int32_t height)
+{
+    for (int32_t top = 0; top + height <= frame.height; ++top) {
+        for (int32_t left = 0; left + width <= frame.width; ++left) {
+            bool same = true;
+            for (int32_t y = 0; same && y < height; ++y) {
+                for (int32_t x = 0; same && x < width; ++x) same = ShownAt(frame, left + x, top + y) == alone(x, y);
+            }
+            if (same) return Point(left, top);
+        }
+    }
+    return std::nullopt;
+}
+
+// The straight-alpha rule the box's backgrounds are drawn by: each colour
+// byte of the picture over the one beneath by the picture's alpha a, as
+// (s * a + d * (255 - a)) >> 8, where a of 0 keeps d and 255 takes s.
+uint32_t OverByAlpha(kestro::host::Quad over, uint32_t under)
+{
+    const uint32_t a = kestro::host::QuadExtra(over);
+    if (a == 0) return under & 0xFFFFFF;
+    if (a == 255) return over & 0xFFFFFF;
+    uint32_t mixed = 0;
+    for (const int shift : {0, 8, 16}) {
+        mixed |= ((((over >> shift) & 0xFF) * a + ((under >> shift) & 0xFF) * (255 - a)) >> 8) << shift;
+    }
+    return mixed;
+}
+
+// Whether each colour byte of shown lies between those of a and b (one
+// either side for rounding): an edge pixel of text in colour b drawn over a.
+bool Between(uint32_t shown, uint32_t a, uint32_t b)
+{
+    for (const int shift : {0, 8, 16}) {
+        const int32_t s = static_cast<int32_t>((shown >> shift) & 0xFF);
+        const int32_t x = static_cast<int32_t>((a >> shift) & 0xFF);
+        const int32_t y = static_cast<int32_t>((b >> shift) & 0xFF);
+        if (s < std::min(x, y) - 1 || s > std::max(x, y) + 1) return false;
+    }
+    return true;
+}
+
+// The harbour master's box as the talking shot shows it, where the game put
+// it: the marker (which stands 109 pixels right of the box's corner, on its
+// top edge) holds its picture; every other pixel of the box is the new
+// topics' background blended by its own alpha over the raised topics'
+// background (the list group draws the other list's background beneath the
+// current list), blended in turn over what lay beneath (the view picture
+// alone in the band, below it what the opened shot shows), but
+// in the box's rows, where the topic's line is written: there, pixels of the
+// text colour and edge pixels between it and the background. The text colour
+// shows nowhere outside the box.
+void CheckConversationBox(const kestro::host::RgbImage& frame, const fs::path& shots, const fs::path& title,
+                          const char* viewPicture)
+{
+    const DialogPicture& background = kDialogPictures[0];
+    const DialogPicture& otherBackground = kDialogPictures[1];
+    const DialogPicture& marker = kDialogPictures[6];
+    const std::string markerBytes = ReadHostFile(title / marker.fName);
+    ASSERT_FALSE(markerBytes.empty()) << title;
+    const std::optional<Point> markerAt =
+        FindPicture(frame, PictFileAlone(markerBytes, marker.fWidth, marker.fHeight), marker.fWidth, marker.fHeight);
+    ASSERT_TRUE(markerAt.has_value()) << "the box's marker";
+    const Point origin(markerAt->x - 109, markerAt->y);
+    EXPECT_EQ(origin.y, 285) << "the box's top";
+    const Rect box(origin.x, origin.y, origin.x + background.fWidth, origin.y + background.fHeight);
+    ASSERT_TRUE(box.left >= 0 && box.right <= frame.width && box.bottom <= frame.height) << box.left;
+    const Rect markerArea(markerAt->x, markerAt->y, markerAt->x + marker.fWidth, markerAt->y + marker.fHeight);
+    Rect rows = kBoxArea;
+    rows.Offset(origin);
+
+    const auto opened = kestro::host::ReadPng(shots / "opened.png");
+    ASSERT_TRUE(opened.has_value());
+    const ViewPicture& view =
+        *std::find_if(kViewPictures.begin(), kViewPictures.end(),
+                      [viewPicture](const ViewPicture& p) { return std::string(p.fName) == viewPicture; });
+    const PictureAlone viewAlone = PictFileAlone(ViewPictureFile(view), kViewPictureWidth, kViewPictureHeight);
+    const Rect band(kViewCorner.x, kViewCorner.y, kViewCorner.x + kViewPictureWidth,
+                    kViewCorner.y + kViewPictureHeight);
+    const uint32_t text = kestro::host::MakeQuad(kBoxTextGrey.red, kBoxTextGrey.green, kBoxTextGrey.blue);
+
+    int64_t wrong = 0;
+    int64_t textPixels = 0;
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+        for (int32_t x = box.left; x < box.right; ++x) {
+            const Point point(x, y);
+            if (markerArea.Contains(point)) continue;
+            const uint32_t beneath =
+                band.Contains(point) ? viewAlone(x - band.left, y - band.top) : ShownAt(*opened, x, y);
+            // The other list's background lies beneath the current list's.
+            const uint32_t underneath =
+                OverByAlpha(DialogPicturePixel(otherBackground, x - origin.x, y - origin.y), beneath);
+            const uint32_t expected =
+                OverByAlpha(DialogPicturePixel(background, x - origin.x, y - origin.y), underneath);
+            const uint32_t shown = ShownAt(frame, x, y);
+            if (shown == expected) continue;
+            if (rows.Contains(point) && Between(shown, expected, text)) {
+                if (shown == text) ++textPixels;
+                continue;
+            }
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels of the box that are neither its background over the view nor the topic's text";
+    EXPECT_GT(textPixels, 0) << "the topic's line";
+    int64_t textOutside = 0;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        for (int32_t x = 0; x < frame.width; ++x) {
+            if (!box.Contains(Point(x, y)) && ShownAt(frame, x, y) == text) ++textOutside;
+        }
+    }
+    EXPECT_EQ(textOutside, 0) << "pixels of the text colour outside the box";
+}
+
 // The main menu's pictures where the menu puts them: the left picture where
 // the centre and the title leave it showing, the centre, the title at its
 // start, and the button column at a time of its movie (the idle frame, or a
@@ -150,7 +276,8 @@ void CheckMenu(const kestro::host::RgbImage& frame, const fs::path& title, uint3
 }
 
 // A shot of the script: its name, the view picture in its band (none for
-// the menu), and whether the band shows that picture alone.
+// the menu), and whether the band shows that picture alone (else the
+// harbour master's box stands over it).
 struct Shot {
     const char* fName;
     const char* fPicture;
@@ -158,9 +285,10 @@ struct Shot {
 };
 
 // The shots: the menu as it opens, the New game button lit under the
-// pointer, the pier on opening, with the box open over it, given back after
-// the topic, and the lighthouse after the click; title is the folder of the
-// title the run played.
+// pointer, the pier on opening, with the box open over it (its content
+// checked where the game put it), given back after the topic, and the
+// lighthouse after the click; title is the folder of the title the run
+// played.
 void CheckShots(const fs::path& shots, const fs::path& title)
 {
     const Shot kShots[] = {{"menu", nullptr, false},
@@ -179,7 +307,7 @@ void CheckShots(const fs::path& shots, const fs::path& title)
         if (shot.fBandAlone) {
             EXPECT_EQ(differences, 0) << shot.fName;
         } else {
-            EXPECT_GT(differences, 0) << shot.fName;
+            CheckConversationBox(*frame, shots, title, shot.fPicture);
         }
     }
     const auto menu = kestro::host::ReadPng(shots / "menu.png");

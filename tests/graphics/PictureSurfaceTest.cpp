@@ -341,6 +341,41 @@ TEST_F(PictFileTest, AGraphicsWorldLoadsAPictureFileIntoAWorldOfItsSize) {
     EXPECT_EQ(world.LoadFile(String("C:\\MISSING.PCT")), 0);
 }
 
+// A picture of pixels with alpha, as the box backgrounds of content are: the
+// world it loads into keeps the alpha, so that the blend paint draws it by
+// that alpha over what is beneath: alpha 0 leaves the grey, 255 takes the
+// colour, 160 mixes them as (s * 160 + d * 95) >> 8.
+TEST_F(PictFileTest, AWorldLoadedFromAPictureWithAlphaBlendsByThatAlpha) {
+    constexpr uint8_t kAlphas[] = {0, 160, 255};
+    {
+        kestro::host::PixelBuffer pixels;
+        ASSERT_TRUE(pixels.Allocate(3, 2, 17));
+        for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < 3; ++x) pixels.SetColor(x, y, MakeQuad(250, 10, 130, kAlphas[x]));
+        }
+        kestro::host::PictWriter writer({0, 0, 3, 2});
+        ASSERT_TRUE(writer.CopyBits(pixels, pixels.Bounds(), {0, 0, 3, 2},
+                                    kestro::host::PictWriter::Components::kColourAndAlpha));
+        PictureSurface surface(new PictureData{writer.Finish()}, 0, 1);
+        FileAccess file;
+        ASSERT_TRUE(file.Open(P("C:\\ALPHA.PCT"), FileAccess::kCreate));
+        ASSERT_TRUE(surface.SaveWithHeader(file, nullptr));
+    }
+    GWorldSurface world;
+    ASSERT_EQ(world.LoadFile(String("C:\\ALPHA.PCT")), 1);
+    EXPECT_EQ(world.HasAlpha(), 1);
+    GWorldSurface beneath;
+    ASSERT_EQ(beneath.Create(Rect(0, 0, 3, 2), PixelDepth(32), PixelFormat(0), 0), 1);
+    ASSERT_EQ(beneath.FillRect(Color(100, 100, 100), Rect(0, 0, 3, 2), RegionHolder()), 1);
+    ASSERT_EQ(world.CopyToGWorld(beneath, Rect(0, 0, 3, 2), Rect(0, 0, 3, 2), RegionHolder(), Paint(true)), 1);
+    const Quad expected[] = {MakeQuad(100, 100, 100), MakeQuad((250 * 160 + 100 * 95) >> 8, (10 * 160 + 100 * 95) >> 8,
+                                                                (130 * 160 + 100 * 95) >> 8),
+                             MakeQuad(250, 10, 130)};
+    for (int32_t y = 0; y < 2; ++y) {
+        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(At(beneath, x, y), expected[x]) << x << "," << y;
+    }
+}
+
 // Too short to hold a size word and a frame after the header: nothing is read
 // past the file's end and no picture comes back.
 class PictFileShortTest : public PictFileTest, public ::testing::WithParamInterface<size_t> {};

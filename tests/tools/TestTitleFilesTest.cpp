@@ -1392,7 +1392,8 @@ TEST_F(TestTitleFilesTest, TheBinocularsAndTheGalleryTwinsAreAtTheirIds) {
 // The conversation box's seven dialog graphics are at the ids start-up loads
 // them by, each a picture beside the title; the box's background is wide
 // enough for its close button and scroll bar, and the two backgrounds are of
-// one size.
+// one size and read with their alpha: solid on their edge, see-through
+// inside.
 TEST_F(TestTitleFilesTest, TheDialogGraphicsAreAtTheIdsStartUpLoads) {
     std::vector<int32_t> ids;
     WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
@@ -1409,6 +1410,21 @@ TEST_F(TestTitleFilesTest, TheDialogGraphicsAreAtTheIdsStartUpLoads) {
         const PanelPictureCase c{picture.fAssetId, picture.fName, picture.fWidth, picture.fHeight,
                                  {picture.fStripes.begin(), picture.fStripes.end()}, true};
         ExpectStripedPicture(Bytes(picture.fName), c);
+        if (!picture.fTranslucent) continue;
+        PictureConversion conversion;
+        ASSERT_EQ(conversion.Read(Bytes(picture.fName)), std::nullopt) << picture.fName;
+        const kestro::host::PixelBuffer& canvas = *conversion.Canvas();
+        const int32_t right = picture.fWidth - 1;
+        const int32_t bottom = picture.fHeight - 1;
+        for (const Point& edge : {Point(0, 0), Point(kDialogEdge - 1, 60), Point(right, bottom), Point(90, bottom)}) {
+            EXPECT_EQ(kestro::host::QuadExtra(canvas.GetColor(edge.x, edge.y)), kDialogEdgeAlpha)
+                << picture.fName << " at " << edge.x << "," << edge.y;
+        }
+        for (const Point& inside : {Point(kDialogEdge, kDialogEdge), Point(right / 2, bottom / 2),
+                                    Point(right - kDialogEdge, bottom - kDialogEdge)}) {
+            EXPECT_EQ(kestro::host::QuadExtra(canvas.GetColor(inside.x, inside.y)), kDialogInsideAlpha)
+                << picture.fName << " at " << inside.x << "," << inside.y;
+        }
     }
     const DialogPicture& background = kDialogPictures[0];
     const DialogPicture& track = kDialogPictures[2];

@@ -4,7 +4,8 @@
 //     its frame is the one stored after the size word;
 //   - a picture that does not read leaves its destination as it was;
 //   - what a picture drew, recorded by the writer and read back, draws the
-//     same pixels again.
+//     same pixels again; recorded with alpha, the same pixels with the same
+//     extra bytes.
 // A broken rule aborts, so that the fuzzer keeps the input.
 
 #include <cstddef>
@@ -35,10 +36,10 @@ PixelBuffer Canvas() {
     return canvas;
 }
 
-bool SamePixels(const PixelBuffer& a, const PixelBuffer& b) {
+bool SamePixels(const PixelBuffer& a, const PixelBuffer& b, Quad compared = 0xffffff) {
     for (int32_t y = 0; y < kSide; ++y)
         for (int32_t x = 0; x < kSide; ++x)
-            if ((a.GetColor(x, y) & 0xffffff) != (b.GetColor(x, y) & 0xffffff)) return false;
+            if ((a.GetColor(x, y) & compared) != (b.GetColor(x, y) & compared)) return false;
     return true;
 }
 
@@ -68,5 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PixelBuffer again = Canvas();
     Check(DrawPict(recorded, again, {0, 0, kSide, kSide}));
     Check(SamePixels(again, canvas));
+
+    PictWriter withAlpha({0, 0, kSide, kSide});
+    Check(withAlpha.CopyBits(canvas, {0, 0, kSide, kSide}, {0, 0, kSide, kSide},
+                             PictWriter::Components::kColourAndAlpha));
+    PixelBuffer alphaAgain = Canvas();
+    Check(DrawPict(withAlpha.Finish(), alphaAgain, {0, 0, kSide, kSide}));
+    Check(SamePixels(alphaAgain, canvas, 0xffffffff));
     return 0;
 }

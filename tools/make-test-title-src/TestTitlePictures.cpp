@@ -20,7 +20,10 @@ std::string StripedPictureFile(int32_t width, int32_t height, std::span<const ke
         const int32_t left = static_cast<int32_t>(i) * stripe;
         writer.PaintRect({left, 0, left + stripe, height}, stripes[i]);
     }
-    const std::vector<uint8_t> data = writer.Finish();
+    return PictureFile(writer.Finish());
+}
+
+std::string PictureFile(std::span<const uint8_t> data) {
     std::string file(kHeaderSize, '\0');
     file.append(data.begin(), data.end());
     return file;

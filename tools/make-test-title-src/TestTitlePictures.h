@@ -35,6 +35,8 @@ inline constexpr std::array<ViewPicture, 2> kViewPictures{{
 
 // The picture file's bytes.
 std::string ViewPictureFile(const ViewPicture& picture);
+// A picture file of the picture data: the header that readers skip, then the data.
+std::string PictureFile(std::span<const uint8_t> data);
 // The bytes of a picture file of the size, upright stripes of equal width,
 // left to right.
 std::string StripedPictureFile(int32_t width, int32_t height, std::span<const kestro::host::Quad> stripes);

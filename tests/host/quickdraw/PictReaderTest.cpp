@@ -325,6 +325,134 @@ INSTANTIATE_TEST_SUITE_P(
                     WriterCase{"direct_300_wide", 18, 300, 2, 24}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Pixels whose extra bytes run through 0, 85, 170 and 255 besides their colours.
+PixelBuffer SampleWithAlpha(uint32_t layout, int32_t width, int32_t height) {
+    PixelBuffer buffer = Sample(layout, width, height);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const Quad q = buffer.GetColor(x, y);
+            buffer.SetColor(x, y, MakeQuad(QuadRed(q), QuadGreen(q), QuadBlue(q), uint8_t((x + y) * 85)));
+        }
+    }
+    return buffer;
+}
+
+enum class AlphaFrom { kSource, kFull, kNone };
+
+struct AlphaWriterCase {
+    const char* name;
+    uint32_t layout;
+    int32_t width;
+    int32_t height;
+    int32_t depth;      // what the picture says of its image
+    AlphaFrom alpha;    // what the drawn pixels' extra bytes hold
+};
+
+class PictWriterAlphaRoundTrip : public testing::TestWithParam<AlphaWriterCase> {};
+
+// Asked for alpha, the writer records four components, alpha first, and the
+// reader draws each pixel's alpha into its extra byte: a 32-bit source's own,
+// full for a source without one. Indexed sources stay indexed, without alpha.
+TEST_P(PictWriterAlphaRoundTrip, KeepsEachPixelsAlpha) {
+    const AlphaWriterCase& c = GetParam();
+    const PixelBuffer source = SampleWithAlpha(c.layout, c.width, c.height);
+    const PixelRect frame{0, 0, c.width, c.height};
+    PictWriter writer(frame);
+    ASSERT_TRUE(writer.CopyBits(source, frame, frame, PictWriter::Components::kColourAndAlpha));
+    const Bytes picture = writer.Finish();
+    const auto info = ReadPictInfo(picture);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->imageDepth, c.depth);
+
+    PixelBuffer canvas = Canvas(c.width, c.height);
+    std::string error;
+    ASSERT_TRUE(DrawPict(picture, canvas, frame, nullptr, &error)) << error;
+    for (int32_t y = 0; y < c.height; ++y) {
+        for (int32_t x = 0; x < c.width; ++x) {
+            const Quad q = source.GetColor(x, y);
+            const uint8_t alpha = c.alpha == AlphaFrom::kSource ? QuadExtra(q) : c.alpha == AlphaFrom::kFull ? 255 : 0;
+            ASSERT_EQ(canvas.GetColor(x, y), MakeQuad(QuadRed(q), QuadGreen(q), QuadBlue(q), alpha)) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buffers, PictWriterAlphaRoundTrip,
+    testing::Values(AlphaWriterCase{"one_pixel_wide_rows_stored_as_they_are", 17, 1, 5, 32, AlphaFrom::kSource},
+                    AlphaWriterCase{"planes_17_wide", 17, 17, 4, 32, AlphaFrom::kSource},
+                    AlphaWriterCase{"extra_byte_first", 15, 9, 3, 32, AlphaFrom::kSource},
+                    AlphaWriterCase{"planes_of_rows_over_250_bytes", 18, 70, 3, 32, AlphaFrom::kSource},
+                    AlphaWriterCase{"from_24_bit_opaque", 14, 17, 3, 32, AlphaFrom::kFull},
+                    AlphaWriterCase{"from_16_bit_opaque", 10, 5, 2, 32, AlphaFrom::kFull},
+                    AlphaWriterCase{"indexed_without_alpha", 4, 17, 3, 8, AlphaFrom::kNone}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Direct pixels written by hand: a fourth component is alpha, drawn into the
+// extra byte even where it is 0; three components draw an extra byte of 0,
+// whatever the byte before red holds.
+struct DirectAlphaCase {
+    const char* name;
+    std::function<Bytes()> make;
+    std::vector<Quad> expected;  // left to right, extra byte included
+};
+
+class PictDirectAlpha : public testing::TestWithParam<DirectAlphaCase> {};
+
+TEST_P(PictDirectAlpha, DrawsTheAlphaOfFourComponentsOnly) {
+    const DirectAlphaCase& c = GetParam();
+    const int32_t width = int32_t(c.expected.size());
+    PixelBuffer canvas;
+    ASSERT_TRUE(canvas.Allocate(width, 1, 17));
+    for (int32_t x = 0; x < width; ++x) canvas.SetColor(x, 0, MakeQuad(128, 128, 128, 0x33));
+    std::string error;
+    ASSERT_TRUE(DrawPict(c.make(), canvas, {0, 0, width, 1}, nullptr, &error)) << error;
+    std::vector<Quad> drawn;
+    for (int32_t x = 0; x < width; ++x) drawn.push_back(canvas.GetColor(x, 0));
+    EXPECT_EQ(drawn, c.expected);
+}
+
+// A one-row direct pixel map of four 32-bit pixels.
+PictBytes& DirectRow(PictBytes& p, uint32_t packType, uint32_t components) {
+    return p.Op(0x9a).U32(0xff).U16(0x8000 | 16).Rect({0, 0, 4, 1}).PixMapFields(packType, 16, 32, components)
+        .Rect({0, 0, 4, 1}).Rect({0, 0, 4, 1}).U16(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixels, PictDirectAlpha,
+    testing::Values(
+        DirectAlphaCase{"four_packed_planes",
+                        [] {
+                            PictBytes p(2, {0, 0, 4, 1});
+                            DirectRow(p, 4, 4).U8(17).U8(0x0f)
+                                .Raw({0, 80, 160, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255});
+                            return p.End();
+                        },
+                        {MakeQuad(255, 0, 0, 0), MakeQuad(0, 255, 0, 80), MakeQuad(0, 0, 255, 160),
+                         MakeQuad(255, 255, 255, 255)}},
+        DirectAlphaCase{"four_components_unpacked",
+                        [] {
+                            PictBytes p(2, {0, 0, 4, 1});
+                            DirectRow(p, 1, 4).Raw({0, 255, 0, 0, 80, 0, 255, 0, 160, 0, 0, 255, 255, 9, 9, 9});
+                            return p.End();
+                        },
+                        {MakeQuad(255, 0, 0, 0), MakeQuad(0, 255, 0, 80), MakeQuad(0, 0, 255, 160),
+                         MakeQuad(9, 9, 9, 255)}},
+        DirectAlphaCase{"three_packed_planes",
+                        [] {
+                            PictBytes p(2, {0, 0, 4, 1});
+                            DirectRow(p, 4, 3).U8(13).U8(0x0b).Raw({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255});
+                            return p.End();
+                        },
+                        {MakeQuad(255, 0, 0), MakeQuad(0, 255, 0), MakeQuad(0, 0, 255), MakeQuad(255, 255, 255)}},
+        DirectAlphaCase{"three_components_unpacked",
+                        [] {
+                            PictBytes p(2, {0, 0, 4, 1});
+                            DirectRow(p, 1, 3).Raw({77, 255, 0, 0, 77, 0, 255, 0, 77, 0, 0, 255, 77, 9, 9, 9});
+                            return p.End();
+                        },
+                        {MakeQuad(255, 0, 0), MakeQuad(0, 255, 0), MakeQuad(0, 0, 255), MakeQuad(9, 9, 9)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PictWriterTest, SubRectanglesLandWhereTheyAreSentAndPaintFillsItsRectangle) {
     const PixelBuffer source = Sample(4, 20, 10);
     PictWriter writer({0, 0, 20, 12});
