@@ -31,6 +31,10 @@ public:
     // waiting.
     void Queue(const HostEvent& event) { fQueue.push_back(event); }
 
+    // What the last key pressed lets through of the text that follows it:
+    // all of it, none (a command key), or only a character the key composed.
+    enum class TextAfterKey { All, None, Composed };
+
 private:
     bool Take(HostEvent& event);
     // The frame's point under a point of the window.
@@ -40,6 +44,8 @@ private:
     std::deque<HostEvent> fQueue;
     InputState fInput;
     uint32_t fButtons = 0;  // kModLeftButton etc. as the button events left them
+    TextAfterKey fTextAfterKey = TextAfterKey::All;
+    SDL_Keycode fLastKey = SDLK_UNKNOWN;
 };
 
 }  // namespace kestro::host
