@@ -114,19 +114,20 @@ void SdlEventSource::Translate(const SDL_Event& sdl) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            event.virtualKey = VirtualKeyFromSdl(sdl.key.keysym.sym, sdl.key.keysym.scancode);
-            if (event.virtualKey == 0) break;
-            event.type = sdl.type == SDL_KEYDOWN ? HostEventType::KeyDown : HostEventType::KeyUp;
-            event.isRepeat = sdl.key.repeat != 0;
-            event.modifiers = HostModifiers(sdl.key.keysym.mod);
-            fQueue.push_back(event);
-            // The text a key types comes between its press and its release.
+            // The text a key types comes between its press and its release,
+            // also for a key that has no virtual key.
             if (sdl.type == SDL_KEYDOWN) {
                 fTextAfterKey = TextAllowedAfter(sdl.key.keysym);
                 fLastKey = sdl.key.keysym.sym;
             } else if (sdl.key.keysym.sym == fLastKey) {
                 fTextAfterKey = TextAfterKey::All;
             }
+            event.virtualKey = VirtualKeyFromSdl(sdl.key.keysym.sym, sdl.key.keysym.scancode);
+            if (event.virtualKey == 0) break;
+            event.type = sdl.type == SDL_KEYDOWN ? HostEventType::KeyDown : HostEventType::KeyUp;
+            event.isRepeat = sdl.key.repeat != 0;
+            event.modifiers = HostModifiers(sdl.key.keysym.mod);
+            fQueue.push_back(event);
             uint8_t control = ControlCharacterOf(event.virtualKey);
             if (sdl.type == SDL_KEYDOWN && control != 0 && fTextAfterKey == TextAfterKey::All) {
                 HostEvent character;
