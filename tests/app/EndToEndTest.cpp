@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "content/EventArgs.h"
-#include "core/Color.h"
-#include "core/Font.h"
-#include "core/SurfaceRef.h"
 #include "content/KVConversation.h"
 #include "content/KVGameState.h"
 #include "content/KVSavedStateRecords.h"
 #include "content/KVTrigger.h"
 #include "content/KVView.h"
+#include "core/Color.h"
+#include "core/Font.h"
+#include "core/SurfaceRef.h"
 #include "game/CalloutTable.h"
 #include "game/GameLogicSession.h"
 #include "game/PlayerPreferences.h"
