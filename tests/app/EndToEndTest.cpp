@@ -281,7 +281,9 @@ void CheckSlotScreen(const kestro::host::RgbImage& frame, const fs::path& title,
         const bool caretHere = shot.fCaret && slot == shot.fSelected;
         EXPECT_EQ(AreaDifferences(frame, box, text, {caretHere ? caret : Rect()}), 0)
             << shot.fName << ": slot " << slot << " shows \"" << name << "\"";
-        if (caretHere) EXPECT_EQ(AreaDifferences(frame, caret, Filled(kCaretColour)), 0) << shot.fName << ": the caret";
+        if (caretHere) {
+            EXPECT_EQ(AreaDifferences(frame, caret, Filled(kCaretColour)), 0) << shot.fName << ": the caret";
+        }
     }
 }
 
