@@ -304,6 +304,8 @@ void SaveLoadScreen::FinishClosing(EventQueue& queue) {
         CloseLayout(kSaveLayout, queue);
         CloseLayout(kLoadLayout, queue);
         SuspendEverything(0, queue);
+        // Play resumes where the main menu took the view's layers away.
+        if (GameSession* const session = CurrentGameSession()) session->SyncLayers();
     }
     if (fQuitAfter) SetPendingRequestFromValue(queue, GameRequest::kQuit);
     if (fDefaultGameAfter) {

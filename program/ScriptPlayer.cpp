@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "host/HostEvent.h"
+#include "host/WindowSystem.h"
 #include "host/headless/HeadlessHost.h"
 
 using kestro::host::HostEvent;
@@ -15,9 +16,15 @@ void ScriptPlayer::Pass() {
     if (!fEnded && fApplication.RunOnePass()) fEnded = true;
 }
 
+bool ScriptPlayer::MessageWaits() {
+    kestro::host::WindowSystem* const windows = fApplication.Windows();
+    kestro::host::QueuedMessage message;
+    return windows != nullptr && windows->PeekMessage(message, false);
+}
+
 void ScriptPlayer::Settle() {
     for (int pass = 0; pass < kSettlePasses && !fEnded; ++pass) {
-        if (fHost.Script().Pending() == 0 && fApplication.IdleWaitMs() != 0) break;
+        if (fHost.Script().Pending() == 0 && !MessageWaits() && fApplication.IdleWaitMs() != 0) break;
         Pass();
     }
 }

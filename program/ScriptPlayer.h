@@ -4,7 +4,9 @@
 // goes to the host's scripted input, the clock moves only by the waits, and
 // each shot writes the frame as the player would see it into a PNG file.
 // (1) Between steps the application runs passes until the input given is
-//     taken and nothing more is due (at most kSettlePasses of them).
+//     taken, every message it became is handled (a pass takes one message,
+//     and a key becomes three: its press, its character and its release)
+//     and nothing more is due (at most kSettlePasses of them).
 // (2) A wait moves the manual clock in slices of at most kSliceMs, one pass
 //     after each, so timers fall due in order.
 // (3) Once the program has taken a quit, later steps are skipped.
@@ -48,6 +50,8 @@ public:
 
 private:
     void Pass();
+    // Whether a message waits in the window system for a pass to take.
+    bool MessageWaits();
     void Input(const kestro::host::InputStep& step);
     bool Shot(const kestro::host::InputStep& step, std::string* error);
 

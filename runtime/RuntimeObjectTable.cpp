@@ -103,7 +103,9 @@ RuntimeObject* RuntimeObjectTable::FindKind28ByDefinition(const CNeoPersist* obj
 {
     if (object == nullptr) return nullptr;
     for (RuntimeObject* media : Snapshot(kMediaObjectKind)) {
-        if (media->GetDefinition() != nullptr && media->GetObjectId() == object->fID) return media;
+        const CNeoPersist* const definition = media->GetDefinition();
+        if (definition == nullptr) continue;
+        if (object->fID == 0 ? definition == object : media->GetObjectId() == object->fID) return media;
     }
     return nullptr;
 }

@@ -85,6 +85,9 @@ public:
     RuntimeObject* FindAssetPlayerById(int32_t id);
     RuntimeObject* FindAssetPlayerFor(const CNeoPersist* object);
     RuntimeObject* FindInterfaceItemById(int32_t id);
+    // The shared media object of the object's id; an object of id 0, which
+    // is made on the spot and never stored (a text shown in an item), shares
+    // only its own.
     RuntimeObject* FindKind28ByDefinition(const CNeoPersist* object);
     RuntimeObject* FindCursorObject(const CNeoPersist* object);
     // The first cursor object without a definition (or with object id 0).

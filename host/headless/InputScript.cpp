@@ -18,9 +18,11 @@ struct NamedKey {
     uint8_t character;
 };
 
-constexpr std::array<NamedKey, 7> kNamedKeys{{
+constexpr std::array<NamedKey, 9> kNamedKeys{{
     {"escape", vk::kEscape, 27},
     {"return", vk::kReturn, '\r'},
+    {"backspace", vk::kBack, 0x08},
+    {"tab", vk::kTab, '\t'},
     {"space", vk::kSpace, ' '},
     {"left", vk::kLeft, 0},
     {"right", vk::kRight, 0},
@@ -108,8 +110,6 @@ std::optional<InputStep> ReadStep(const std::vector<std::string_view>& words, st
             why = "no key is named " + std::string(words[1]);
             return std::nullopt;
         }
-        // A key pressed with Alt held types nothing.
-        if (step.alt) step.character = 0;
     } else if (verb == "shot") {
         if (!expect(1)) return std::nullopt;
         step.kind = InputStep::Kind::Shot;

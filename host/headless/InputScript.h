@@ -3,7 +3,8 @@
 // The text of a headless run's input script, read into steps. One step a
 // line: "wait MS", "move X Y", "press", "release", "key NAME" and
 // "shot NAME" (a key NAME may be "Alt+NAME": the key pressed with Alt held,
-// typing nothing); blank lines and lines that start with '#' are skipped.
+// sent with its character as a keyboard sends it, for the backend to drop);
+// blank lines and lines that start with '#' are skipped.
 // (1) The script comes from outside: every number is checked against its
 //     range, and a line that is not exactly one of the forms is refused with
 //     its line number.
@@ -26,7 +27,7 @@ struct InputStep {
     int32_t x = 0;              // Move, in frame coordinates
     int32_t y = 0;
     uint16_t virtualKey = 0;    // Key
-    uint8_t character = 0;      // Key: the character it types, 0 for none
+    uint8_t character = 0;      // Key: the character it sends, 0 for none
     bool alt = false;           // Key: pressed with Alt held
     std::string name;           // Shot
 };
@@ -40,9 +41,9 @@ public:
     // The steps of the text; nullopt with error "line N: ..." for the first
     // bad line.
     static std::optional<std::vector<InputStep>> Parse(std::string_view text, std::string* error = nullptr);
-    // The virtual key of a key name (Escape, Return, Space, Left, Right, Up,
-    // Down, a letter or a digit; names are case-blind), and the character it
-    // types, if any; false for any other name.
+    // The virtual key of a key name (Escape, Return, Backspace, Tab, Space,
+    // Left, Right, Up, Down, a letter or a digit; names are case-blind), and
+    // the character it types, if any; false for any other name.
     static bool KeyByName(std::string_view name, uint16_t& virtualKey, uint8_t& character);
     static bool IsPlainFileName(std::string_view name);
 };

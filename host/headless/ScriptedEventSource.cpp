@@ -2,14 +2,28 @@
 
 namespace kestro::host {
 
+namespace {
+
+constexpr uint32_t kCommandModifiers = kModAlt | kModControl;
+
+}  // namespace
+
 bool ScriptedEventSource::Poll(HostEvent& event) {
-    if (fPending.empty()) {
-        if (!fQuitWhenEmpty) return false;
-        event = HostEvent{};
-        event.type = HostEventType::Quit;
-    } else {
+    for (;;) {
+        if (fPending.empty()) {
+            if (!fQuitWhenEmpty) return false;
+            event = HostEvent{};
+            event.type = HostEventType::Quit;
+            break;
+        }
         event = std::move(fPending.front());
         fPending.pop_front();
+        if (event.type == HostEventType::KeyDown) {
+            fCommandKey = (event.modifiers & kCommandModifiers) != 0 ? event.virtualKey : 0;
+        } else if (event.type == HostEventType::KeyUp && event.virtualKey == fCommandKey) {
+            fCommandKey = 0;
+        }
+        if (event.type != HostEventType::Char || fCommandKey == 0) break;
     }
     if (event.timeMs == 0) event.timeMs = static_cast<uint32_t>(fClock.Milliseconds());
     fInput.Apply(event);

@@ -11,6 +11,10 @@ namespace kestro::host {
 
 // Events a test queues in advance, handed out in order. An event queued with no
 // time is stamped with the clock when it is taken.
+// (1) As a keyboard does, a test may queue the character a key types with
+//     the key; while a key pressed with Alt or Ctrl is down, the characters
+//     queued are dropped, as the windowed backend drops them: such a key is
+//     a command and types nothing.
 class ScriptedEventSource : public EventSource {
 public:
     explicit ScriptedEventSource(const Clock& clock) : fClock(clock) {}
@@ -33,6 +37,8 @@ private:
     std::deque<HostEvent> fPending;
     InputState fInput;
     bool fQuitWhenEmpty = false;
+    // The command key that is down, 0 for none.
+    uint16_t fCommandKey = 0;
 };
 
 }  // namespace kestro::host

@@ -1,6 +1,7 @@
 #include "host/sdl/SdlEventSource.h"
 
 #include <algorithm>
+#include <string>
 
 #include "host/Display.h"
 #include "host/TextEncoding.h"
@@ -12,14 +13,15 @@ namespace kestro::host {
 
 namespace {
 
-uint32_t KeyModifiers() {
-    SDL_Keymod mod = SDL_GetModState();
+uint32_t HostModifiers(uint16_t mod) {
     uint32_t flags = 0;
     if (mod & KMOD_SHIFT) flags |= kModShift;
     if (mod & KMOD_CTRL) flags |= kModControl;
     if (mod & KMOD_ALT) flags |= kModAlt;
     return flags;
 }
+
+uint32_t KeyModifiers() { return HostModifiers(static_cast<uint16_t>(SDL_GetModState())); }
 
 uint32_t ButtonFlag(uint8_t button) {
     switch (button) {
@@ -48,6 +50,24 @@ uint8_t ControlCharacterOf(uint16_t virtualKey) {
         case vk::kEscape: return 0x1B;
         default: return 0;
     }
+}
+
+// What a key pressed with these modifiers lets through of the text it types:
+// nothing with Ctrl or Left Alt held, whose keys are commands; with Right Alt
+// alone (or the mode switch), which is AltGr on the layouts that compose
+// characters with it, only a character that differs from the key's own.
+SdlEventSource::TextAfterKey TextAllowedAfter(const SDL_Keysym& key) {
+    if ((key.mod & (KMOD_CTRL | KMOD_LALT)) != 0) return SdlEventSource::TextAfterKey::None;
+    if ((key.mod & (KMOD_RALT | KMOD_MODE)) != 0) return SdlEventSource::TextAfterKey::Composed;
+    return SdlEventSource::TextAfterKey::All;
+}
+
+// Whether the text is the key's own character in either case: what the
+// layout types under a Right Alt that is plain Alt, not AltGr.
+bool IsKeysOwnCharacter(const std::string& text, SDL_Keycode key) {
+    if (text.size() != 1 || key <= 0 || (key & SDLK_SCANCODE_MASK) != 0) return false;
+    const uint8_t own = CodePointToWindows1252(static_cast<char32_t>(key));
+    return Windows1252UpperCase(static_cast<uint8_t>(text[0])) == Windows1252UpperCase(own);
 }
 
 }  // namespace
@@ -110,14 +130,22 @@ void SdlEventSource::Translate(const SDL_Event& sdl) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            // The text a key types comes between its press and its release,
+            // also for a key that has no virtual key.
+            if (sdl.type == SDL_KEYDOWN) {
+                fTextAfterKey = TextAllowedAfter(sdl.key.keysym);
+                fLastKey = sdl.key.keysym.sym;
+            } else if (sdl.key.keysym.sym == fLastKey) {
+                fTextAfterKey = TextAfterKey::All;
+            }
             event.virtualKey = VirtualKeyFromSdl(sdl.key.keysym.sym, sdl.key.keysym.scancode);
             if (event.virtualKey == 0) break;
             event.type = sdl.type == SDL_KEYDOWN ? HostEventType::KeyDown : HostEventType::KeyUp;
             event.isRepeat = sdl.key.repeat != 0;
-            event.modifiers = KeyModifiers();
+            event.modifiers = HostModifiers(sdl.key.keysym.mod);
             fQueue.push_back(event);
             uint8_t control = ControlCharacterOf(event.virtualKey);
-            if (sdl.type == SDL_KEYDOWN && control != 0) {
+            if (sdl.type == SDL_KEYDOWN && control != 0 && fTextAfterKey == TextAfterKey::All) {
                 HostEvent character;
                 character.type = HostEventType::Char;
                 character.timeMs = event.timeMs;
@@ -127,13 +155,19 @@ void SdlEventSource::Translate(const SDL_Event& sdl) {
             }
             break;
         }
-        case SDL_TEXTINPUT:
-            for (char c : Utf8ToWindows1252(sdl.text.text)) {
+        case SDL_TEXTINPUT: {
+            // SDL sends the text a key types besides the key itself, also when
+            // the key was pressed with Alt or Ctrl as a command.
+            const std::string text = Utf8ToWindows1252(sdl.text.text);
+            if (fTextAfterKey == TextAfterKey::None) break;
+            if (fTextAfterKey == TextAfterKey::Composed && IsKeysOwnCharacter(text, fLastKey)) break;
+            for (char c : text) {
                 event.type = HostEventType::Char;
                 event.character = static_cast<uint8_t>(c);
                 fQueue.push_back(event);
             }
             break;
+        }
         case SDL_WINDOWEVENT:
             switch (sdl.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: event.type = HostEventType::FocusGained; break;

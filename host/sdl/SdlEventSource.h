@@ -44,6 +44,9 @@ public:
     static void WakeSource(void* user) { static_cast<SdlEventSource*>(user)->Wake(); }
     // The SDL event type of a wake.
     uint32_t WakeEventType() const { return fWakeType; }
+    // What the last key pressed lets through of the text that follows it:
+    // all of it, none (a command key), or only a character the key composed.
+    enum class TextAfterKey { All, None, Composed };
 
 private:
     bool Take(HostEvent& event);
@@ -56,6 +59,8 @@ private:
     uint32_t fButtons = 0;  // kModLeftButton etc. as the button events left them
     uint32_t fWakeType;     // (uint32_t)-1 when SDL had no event type left
     bool fWoken = false;    // a wake was taken since the last Wait ended
+    TextAfterKey fTextAfterKey = TextAfterKey::All;
+    SDL_Keycode fLastKey = SDLK_UNKNOWN;
 };
 
 }  // namespace kestro::host

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,15 +31,20 @@
 #include "content/KVSavedStateRecords.h"
 #include "content/KVTrigger.h"
 #include "content/KVView.h"
+#include "core/Color.h"
+#include "core/Font.h"
+#include "core/SurfaceRef.h"
 #include "game/CalloutTable.h"
 #include "game/GameLogicSession.h"
 #include "game/PlayerPreferences.h"
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGameFiles.h"
+#include "graphics/PixelReader.h"
 #include "host/MovieSource.h"
 #include "host/PngFile.h"
 #include "host/quickdraw/PictReader.h"
 #include "host/raster/PixelBuffer.h"
+#include "media/TextElement.h"
 #include "media/TextListBox.h"
 #include "platform/QuickTimeMovies.h"
 #include "program/Entry.h"
@@ -52,6 +58,7 @@
 #include "tests/app/AppFixture.h"
 #include "tools/make-test-title-src/TestTitleConversationMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
+#include "tools/make-test-title-src/TestTitleSaveScreenMedia.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -319,6 +326,93 @@ void CheckShots(const fs::path& shots, const fs::path& title)
                               MovieFrameAlone(title / "menu-buttons.mov", MainMenuScreen::kIdleFrame)),
               0)
         << "the lit button differs from the idle frame";
+}
+
+// The save and load screens' items on the test title, in the frame: slot 0's
+// text and marker; each next slot's lie kSlotRowSpacing lower. The caret
+// stands at the end of the typed text, two pixels wide.
+const Rect kFirstSlotText(200, 164, 460, 186);
+const Rect kFirstSlotMarker(194, 164, 198, 186);
+constexpr int32_t kCaretTop = 166;
+constexpr int32_t kCaretBottom = 184;
+
+Rect Moved(const Rect& rect, int32_t dx, int32_t dy)
+{
+    return Rect(rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy);
+}
+
+Rect SlotText(int32_t slot) { return Moved(kFirstSlotText, 0, slot * kSlotRowSpacing); }
+Rect SlotMarker(int32_t slot) { return Moved(kFirstSlotMarker, 0, slot * kSlotRowSpacing); }
+
+Rect FromPixelRect(const kestro::host::PixelRect& rect) { return Rect(rect.left, rect.top, rect.right, rect.bottom); }
+
+// A slot text drawn alone as the screens draw it (white, the slot font, left,
+// over the slot's rectangle) on the slot row's colour; its width in *width.
+PictureAlone SlotTextAlone(const std::string& text, kestro::host::Quad row, int32_t* width)
+{
+    auto world = std::make_shared<SurfaceRef>();
+    const Rect bounds(0, 0, kFirstSlotText.Width(), kFirstSlotText.Height());
+    EXPECT_EQ(world->DrawWithMode(bounds, 1, PixelDepth(32), PixelFormat(), 0, 0), 1);
+    world->FillAll(Color(kestro::host::QuadRed(row), kestro::host::QuadGreen(row), kestro::host::QuadBlue(row)));
+    Font font;
+    font.SetKind(Font::kCourierNewKind, 18, false, false, 0);
+    TextElement element;
+    element.SetTextAndFont(String(text.c_str()), font);
+    *width = text.empty() ? 0 : static_cast<int32_t>(element.GetBounds().Width());
+    element.SetColor(Color::FromStandard(0));
+    element.SetAlignment(TextElement::kLeft);
+    element.SetWrapWidth(static_cast<uint32_t>(2 * bounds.Width()));
+    element.SetFrame(bounds);
+    element.SetTextRect(bounds);
+    EXPECT_TRUE(text.empty() || element.Draw(*world, Rect(), Rect(), RegionHolder()));
+    return [world](int32_t x, int32_t y) { return PixelReader(*world).GetPixel(Point(x, y)).ToRGB24() & 0xFFFFFF; };
+}
+
+// A rectangle of one colour.
+PictureAlone Filled(kestro::host::Quad colour)
+{
+    return [colour](int32_t, int32_t) { return colour & 0xFFFFFFu; };
+}
+
+// What a save or load screen shows: its picture over its area, each slot's
+// name in its slot text's rectangle as drawn alone, the marker at the
+// selected slot and, on the save screen, the caret at the end of the typed
+// text in the selected slot.
+struct SlotScreenShot {
+    const char* fName;
+    const SlotScreenPicture& fPicture;
+    std::array<std::string, 3> fSlotNames;
+    int32_t fSelected;
+    bool fCaret;
+};
+
+void CheckSlotScreen(const kestro::host::RgbImage& frame, const fs::path& title, const SlotScreenShot& shot)
+{
+    const Rect area = FromPixelRect(kSlotScreenArea);
+    const std::string picture = ReadHostFile(title / shot.fPicture.fName);
+    ASSERT_FALSE(picture.empty()) << title / shot.fPicture.fName;
+    const Rect marker = SlotMarker(shot.fSelected);
+    const Rect selected = SlotText(shot.fSelected);
+    EXPECT_EQ(AreaDifferences(frame, area, PictFileAlone(picture, area.Width(), area.Height()),
+                              {selected, SlotText((shot.fSelected + 1) % 3), SlotText((shot.fSelected + 2) % 3),
+                               marker}),
+              0)
+        << shot.fName << ": the screen's picture";
+    EXPECT_EQ(AreaDifferences(frame, marker, Filled(kMarkerColour)), 0) << shot.fName << ": the marker";
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        int32_t width = 0;
+        const std::string& name = shot.fSlotNames[static_cast<size_t>(slot)];
+        const PictureAlone text = SlotTextAlone(name, shot.fPicture.fRow, &width);
+        const Rect box = SlotText(slot);
+        const Rect caret(box.left + width, kCaretTop + slot * kSlotRowSpacing, box.left + width + 2,
+                         kCaretBottom + slot * kSlotRowSpacing);
+        const bool caretHere = shot.fCaret && slot == shot.fSelected;
+        EXPECT_EQ(AreaDifferences(frame, box, text, {caretHere ? caret : Rect()}), 0)
+            << shot.fName << ": slot " << slot << " shows \"" << name << "\"";
+        if (caretHere) {
+            EXPECT_EQ(AreaDifferences(frame, caret, Filled(kCaretColour)), 0) << shot.fName << ": the caret";
+        }
+    }
 }
 
 // One delivery: the event's kind and the kind and object id of the object
@@ -666,6 +760,28 @@ TEST_F(SaveAndLoadTest, AltSAndTheTypedNameSaveTheLighthouseIntoSlotZero)
     EXPECT_EQ(ShotPixels("after-save"), ShotPixels("saved")) << "the save gives the same frame back";
 }
 
+// The save screen opened by Alt+S shows its empty slots with the marker and
+// the caret at slot 0, and each key typed changes the name in the very next
+// frame: A, then AB, then A again after Backspace; Alt+S itself types
+// nothing.
+TEST_F(SaveAndLoadTest, TheSaveScreenShowsTheNameAsItIsTypedKeyByKey)
+{
+    std::string error;
+    ASSERT_NE(AfterSave(), fSteps.end());
+    ASSERT_TRUE(Play(fSteps.begin(), AfterSave(), &error)) << error;
+    const SlotScreenPicture& save = kSlotScreenPictures[0];
+    const SlotScreenShot kShots[] = {{"save-screen", save, {"", "", ""}, 0, true},
+                                     {"typed-a", save, {"A", "", ""}, 0, true},
+                                     {"typed-ab", save, {"AB", "", ""}, 0, true},
+                                     {"typed-a-again", save, {"A", "", ""}, 0, true},
+                                     {"typed-save", save, {"SAVE", "", ""}, 0, true}};
+    for (const SlotScreenShot& shot : kShots) {
+        const auto frame = kestro::host::ReadPng(Shots() / (std::string(shot.fName) + ".png"));
+        ASSERT_TRUE(frame.has_value()) << shot.fName;
+        CheckSlotScreen(*frame, Installed(), shot);
+    }
+}
+
 // Loading slot 0 after the walk back to the pier puts back the lighthouse
 // without the notebook, which the saved game does not remember, the key and
 // the lantern in the inventory (the lantern joins the inventory bar when the
@@ -701,6 +817,11 @@ TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
     // At most the 50 ms played since the load have run off.
     EXPECT_LE(std::get<1>(timers[0]), 9000u);
     EXPECT_GE(std::get<1>(timers[0]), 8950u);
+    // The load screen showed the slot saved into, selected, and the others
+    // empty.
+    const auto loadScreen = kestro::host::ReadPng(Shots() / "load-screen.png");
+    ASSERT_TRUE(loadScreen.has_value());
+    CheckSlotScreen(*loadScreen, Installed(), {"load-screen", kSlotScreenPictures[1], {"SAVE", "", ""}, 0, false});
     EXPECT_EQ(ShotBandDifferences("loaded", "lighthouse.pic"), 0);
     EXPECT_EQ(ShotPixels("loaded"), ShotPixels("lighthouse"));
     EXPECT_NE(ShotPixels("loaded"), ShotPixels("saved")) << "the notebook is not put back";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
@@ -314,5 +315,45 @@ TEST_F(SaveLoadScreenTest, ASaveBeforeQuittingFilesTheQuitAndOneBeforeANewGameTh
     EXPECT_EQ(gPendingFlowRequest->Value(), GameRequest::kOpenSavedGame);
     EXPECT_TRUE(Path::SameAs(CurrentGamePath(), game_control_fixtures::kTemplateCopy));
 }
+
+// A screen opened over the main menu (a save from the menu, the load screen)
+// gives play back when it closes, with the view's layers the menu took away;
+// one opened from play (Alt+S) leaves the layers as they are.
+struct ResumeCase {
+    const char* name;
+    bool load;
+    int32_t openType;  // save mode
+    std::string typed;
+    int32_t key;
+    bool synced;
+};
+
+class SaveLoadScreenResumeTest : public SaveLoadScreenTest, public testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(SaveLoadScreenResumeTest, PlayResumesWithTheViewsLayersOnlyOverTheMenu) {
+    const ResumeCase& c = GetParam();
+    fServices.fNames = {"GAME", "", ""};
+    fServices.fSavedGames.insert("U:\\GAME.k");
+    if (c.load) {
+        fScreen.OpenLoadScreen(fQueue);
+    } else {
+        fScreen.OpenSaveScreen(fQueue, c.openType);
+    }
+    fScreen.Init(fQueue);
+    Press(kDown);
+    Type(c.typed);
+    Press(c.key);
+    EXPECT_FALSE(fScreen.IsOpen());
+    EXPECT_EQ(std::count(fSession.fCalls.begin(), fSession.fCalls.end(), "sync"), c.synced ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closing, SaveLoadScreenResumeTest,
+    testing::Values(ResumeCase{"SavedFromTheMenu", false, static_cast<int32_t>(LeaveKind::kSave), "B", kReturn, true},
+                    ResumeCase{"SaveFromTheMenuCancelled", false, static_cast<int32_t>(LeaveKind::kSave), "", kEscape,
+                               true},
+                    ResumeCase{"LoadScreenLeft", true, 0, "", kEscape, true},
+                    ResumeCase{"SavedFromPlay", false, SaveLoadScreen::kPlayerSave, "B", kReturn, false}),
+    [](const testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

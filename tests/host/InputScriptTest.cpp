@@ -63,8 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"Down", "key Down", Kind::Key, 0, 0, 0, vk::kDown, 0, ""},
                     GoodLine{"Letter", "key q", Kind::Key, 0, 0, 0, vk::kA + 16, 'q', ""},
                     GoodLine{"Digit", "key 7", Kind::Key, 0, 0, 0, vk::k0 + 7, '7', ""},
-                    GoodLine{"AltLetterTypesNothing", "key Alt+s", Kind::Key, 0, 0, 0, vk::kA + 18, 0, "", true},
-                    GoodLine{"AltAnyCaseNamedKey", "key ALT+Return", Kind::Key, 0, 0, 0, vk::kReturn, 0, "", true},
+                    GoodLine{"Backspace", "key Backspace", Kind::Key, 0, 0, 0, vk::kBack, 0x08, ""},
+                    GoodLine{"Tab", "key tab", Kind::Key, 0, 0, 0, vk::kTab, '\t', ""},
+                    // The backend, not the script, drops what a key pressed with Alt sends.
+                    GoodLine{"AltLetterSendsItsCharacter", "key Alt+s", Kind::Key, 0, 0, 0, vk::kA + 18, 's', "", true},
+                    GoodLine{"AltAnyCaseNamedKey", "key ALT+Return", Kind::Key, 0, 0, 0, vk::kReturn, '\r', "", true},
                     GoodLine{"Shot", "shot after-click_2.v1", Kind::Shot, 0, 0, 0, 0, 0, "after-click_2.v1"}),
     [](const testing::TestParamInfo<GoodLine>& info) { return std::string(info.param.name); });
 

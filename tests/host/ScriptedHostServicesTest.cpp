@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host/VirtualKeys.h"
 #include "host/headless/ManualClock.h"
 #include "host/headless/ScriptedDialogs.h"
@@ -71,6 +74,54 @@ TEST(ScriptedEventSourceTest, KeyStateFollowsPressesReleasesAndFocusLoss) {
     events.Poll(e);
     EXPECT_FALSE(events.IsKeyDown(vk::kShift));
 }
+
+HostEvent Typed(uint8_t character) {
+    HostEvent e;
+    e.type = HostEventType::Char;
+    e.character = character;
+    return e;
+}
+
+// A key queued with the character it sends: pressed with Alt or Ctrl, the
+// character never comes; once the key is up, characters come again.
+struct CommandKeyCase {
+    const char* fName;
+    uint32_t fModifiers;
+    bool fTypes;
+};
+
+class CommandKeyTest : public testing::TestWithParam<CommandKeyCase> {};
+
+TEST_P(CommandKeyTest, AKeyPressedAsACommandTypesNothing) {
+    ManualClock clock;
+    ScriptedEventSource events(clock);
+    HostEvent down = Key(HostEventType::KeyDown, vk::kA + ('S' - 'A'));
+    down.modifiers = GetParam().fModifiers;
+    HostEvent up = down;
+    up.type = HostEventType::KeyUp;
+    events.Push(down);
+    events.Push(Typed('s'));
+    events.Push(up);
+    events.Push(Key(HostEventType::KeyDown, vk::kA));
+    events.Push(Typed('a'));
+    std::vector<HostEvent> taken;
+    for (HostEvent e; events.Poll(e);) taken.push_back(e);
+    std::vector<uint8_t> typed;
+    for (const HostEvent& e : taken) {
+        if (e.type == HostEventType::Char) typed.push_back(e.character);
+    }
+    const std::vector<uint8_t> expected = GetParam().fTypes ? std::vector<uint8_t>{'s', 'a'} : std::vector<uint8_t>{'a'};
+    EXPECT_EQ(typed, expected);
+    EXPECT_EQ(taken.front().type, HostEventType::KeyDown) << "the key itself still comes";
+    EXPECT_EQ(taken.front().modifiers, GetParam().fModifiers);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptedEventSourceTest, CommandKeyTest,
+                         testing::Values(CommandKeyCase{"Plain", 0, true}, CommandKeyCase{"Shifted", kModShift, true},
+                                         CommandKeyCase{"Alt", kModAlt, false},
+                                         CommandKeyCase{"ShiftAndAlt", kModShift | kModAlt, false},
+                                         CommandKeyCase{"Control", kModControl, false}),
+                         [](const testing::TestParamInfo<CommandKeyCase>& info) { return std::string(info.param.fName); });
 
 TEST(ScriptedDialogsTest, AnswersFromTheScriptThenWithTheFirstButtonAndLogsEach) {
     ScriptedDialogs dialogs;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/ThreadTimerService.h"
@@ -100,6 +101,69 @@ TEST(SdlEventSourceTest, TypedTextArrivesAsWindows1252Characters) {
     EXPECT_EQ(events[0].character, 0xE9);
     EXPECT_EQ(events[1].character, 0x80);
 }
+
+SDL_Event TextEvent(const char* utf8) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, utf8);
+    return e;
+}
+
+// A key pressed with modifiers and the text SDL sends with it, and the
+// characters that come through.
+struct TypedKeyCase {
+    const char* fName;
+    Uint16 fModifiers;
+    SDL_Keycode fKey;
+    SDL_Scancode fScancode;
+    const char* fText;
+    std::vector<uint8_t> fTyped;
+};
+
+class TypedKeyTest : public testing::TestWithParam<TypedKeyCase> {};
+
+TEST_P(TypedKeyTest, OnlyKeysThatAreNoCommandsTypeTheirText) {
+    const TypedKeyCase& c = GetParam();
+    SdlEventSource source;
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, c.fKey, c.fScancode);
+    down.key.keysym.mod = c.fModifiers;
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    source.Translate(down);
+    source.Translate(TextEvent(c.fText));
+    source.Translate(up);
+    // Text that comes after the key is up, as from an input method, is typed
+    // whatever the key was.
+    source.Translate(TextEvent("x"));
+    std::vector<uint8_t> typed;
+    bool altFlagged = false;
+    for (const HostEvent& event : Drain(source)) {
+        if (event.type == HostEventType::Char) typed.push_back(event.character);
+        if (event.type == HostEventType::KeyDown) altFlagged = (event.modifiers & kModAlt) != 0;
+    }
+    std::vector<uint8_t> expected = c.fTyped;
+    expected.push_back('x');
+    EXPECT_EQ(typed, expected);
+    EXPECT_EQ(altFlagged, (c.fModifiers & KMOD_ALT) != 0) << "the key's own press keeps its Alt";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypedKeyTest,
+    testing::Values(TypedKeyCase{"Plain", KMOD_NONE, SDLK_s, SDL_SCANCODE_S, "s", {'s'}},
+                    TypedKeyCase{"Shifted", KMOD_LSHIFT, SDLK_s, SDL_SCANCODE_S, "S", {'S'}},
+                    TypedKeyCase{"LeftAlt", KMOD_LALT, SDLK_s, SDL_SCANCODE_S, "s", {}},
+                    TypedKeyCase{"ShiftAndAlt", KMOD_LALT | KMOD_LSHIFT, SDLK_i, SDL_SCANCODE_I, "I", {}},
+                    TypedKeyCase{"Control", KMOD_LCTRL, SDLK_s, SDL_SCANCODE_S, "s", {}},
+                    TypedKeyCase{"AltDigit", KMOD_LALT, SDLK_5, SDL_SCANCODE_5, "5", {}},
+                    TypedKeyCase{"RightAltAsAlt", KMOD_RALT, SDLK_s, SDL_SCANCODE_S, "s", {}},
+                    TypedKeyCase{"RightAltAsAltShifted", KMOD_RALT | KMOD_RSHIFT, SDLK_s, SDL_SCANCODE_S, "S", {}},
+                    TypedKeyCase{"AltGrComposes", KMOD_RALT, SDLK_q, SDL_SCANCODE_Q, "@", {'@'}},
+                    TypedKeyCase{"ModeSwitchComposes", KMOD_MODE, SDLK_e, SDL_SCANCODE_E, "\xE2\x82\xAC", {0x80}},
+                    TypedKeyCase{"ControlWithAltGr", KMOD_LCTRL | KMOD_RALT, SDLK_q, SDL_SCANCODE_Q, "@", {}},
+                    TypedKeyCase{"Backspace", KMOD_NONE, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, "", {0x08}},
+                    TypedKeyCase{"AltBackspace", KMOD_LALT, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, "", {}}),
+    [](const testing::TestParamInfo<TypedKeyCase>& info) { return std::string(info.param.fName); });
 
 TEST(SdlEventSourceTest, WindowEventsMapToTheirKinds) {
     SdlEventSource source;

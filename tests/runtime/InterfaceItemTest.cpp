@@ -304,6 +304,21 @@ TEST_F(InterfaceItemTest, TheSameAssetTwiceKeepsTheMedia)
     EXPECT_TRUE(fWorld.fTable.FindKind28ByDefinition(fText.Get()) == nullptr);
 }
 
+// Texts shown one after another, as a name is typed, each come up as they
+// stand: the media of the text before, whose end is still queued, is never
+// taken for the next, although neither text is a stored object.
+TEST_F(InterfaceItemTest, EachTextShownAfterAnotherShowsItself)
+{
+    InterfaceItem* const item = LiveItem(fItem.Get());
+    for (const char* const typed : {"A", "AB", "ABC", "AB"}) {
+        item->ShowText(String(typed), fWorld.fQueue, kShowColour, Font(), 0, 1, 0);
+        fWorld.Pump();
+        EXPECT_EQ(ShownText(*item), typed);
+        ASSERT_NE(item->Media(), nullptr);
+        EXPECT_EQ(std::string(item->Media()->ElementText().Text()), typed) << "the element built shows it";
+    }
+}
+
 // A held list in click mode 1 posts the runner that takes layout 32821 down
 // before the one that shows layout 40509; in click mode 0 a click posts
 // nothing. Activation asks for its show at once.

@@ -66,6 +66,7 @@
 #include "tools/make-test-title-src/TestTitleConversationMedia.h"
 #include "tools/make-test-title-src/TestTitleFiles.h"
 #include "tools/make-test-title-src/TestTitlePanelMedia.h"
+#include "tools/make-test-title-src/TestTitleSaveScreenMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -959,25 +960,45 @@ TEST_F(TestTitleFilesTest, TheLoginLayoutHoldsTheTextEntrysItems) {
     });
 }
 
-// The save and load screens list their items by the ids the screen names;
-// the first item of each takes the focus and sets the screen up when
-// activated, and hands it the key of every key press.
+// The save and load screens list their background first, then their items
+// by the ids the screen names, and last the keys item, which takes the focus
+// and sets the screen up when activated, once the items before it are up,
+// and hands the screen the key of every key press. The background, the caret
+// and the markers show their pictures, the background beneath the slot texts
+// and those beneath the caret and the marker.
 TEST_F(TestTitleFilesTest, TheSaveAndLoadScreensHoldTheirItemsAndCallouts) {
     struct ScreenRow {
         int32_t layout;
-        std::vector<int32_t> items;  // after the keys item
+        const char* background;      // its picture file
+        std::vector<int32_t> items;  // between the background and the keys item
+        int32_t marker;
     };
-    const ScreenRow rows[] = {{82537, {82556, 82557, 82558, 82561, 83314}}, {82634, {82826, 82827, 82828, 83320}}};
+    const ScreenRow rows[] = {{82537, "save-screen.pic", {82556, 82557, 82558, 82561, 83314}, 83314},
+                              {82634, "load-screen.pic", {82826, 82827, 82828, 83320}, 83320}};
+    const auto pictureOf = [](GameDatabase& database, const KVInterfaceItem& item) {
+        ObjectRef<KVAssetRefList> art = item.GetAssetRefList(&database);
+        if (art.IsNull()) return std::string();
+        const std::vector<ObjectRef<KVAssetRef>> assets = Elements<KVAssetRef>(art->Items());
+        return assets.size() == 1 ? Text(assets[0]->FindVersion(0)) : std::string();
+    };
     WithTestTitle(fFolder / "out", [&](GameDatabase& database) {
         for (const ScreenRow& row : rows) {
             ObjectRef<KVIFaceLayout> layout = FindContent<KVIFaceLayout>(row.layout, &database);
             ASSERT_FALSE(layout.IsNull()) << row.layout;
             const std::vector<ObjectRef<KVInterfaceItem>> items = Elements<KVInterfaceItem>(layout->Items());
-            ASSERT_EQ(items.size(), row.items.size() + 1) << row.layout;
+            ASSERT_EQ(items.size(), row.items.size() + 2) << row.layout;
             std::vector<int32_t> ids;
-            for (size_t i = 1; i < items.size(); ++i) ids.push_back(items[i]->fID);
+            for (size_t i = 1; i + 1 < items.size(); ++i) ids.push_back(items[i]->fID);
             EXPECT_EQ(ids, row.items) << row.layout;
-            ObjectRef<KVTriggerList> triggers = items[0]->GetTriggerList(&database);
+            const KVInterfaceItem& background = *items.front().Get();
+            EXPECT_EQ(pictureOf(database, background), row.background);
+            const KVInterfaceItem& slot = *items[1].Get();
+            EXPECT_GT(background.GetDepth().Value(), slot.GetDepth().Value()) << "the background lies deeper";
+            ObjectRef<KVInterfaceItem> marker = FindContent<KVInterfaceItem>(row.marker, &database);
+            ASSERT_FALSE(marker.IsNull());
+            EXPECT_EQ(pictureOf(database, *marker.Get()), "slot-marker.pic");
+            EXPECT_LT(marker->GetDepth().Value(), slot.GetDepth().Value()) << "the marker lies above";
+            ObjectRef<KVTriggerList> triggers = items.back()->GetTriggerList(&database);
             ASSERT_FALSE(triggers.IsNull()) << row.layout;
             std::vector<std::pair<int32_t, std::string>> calls;
             for (const ObjectRef<KVTrigger>& trigger : Elements<KVTrigger>(triggers->Items())) {
@@ -992,12 +1013,31 @@ TEST_F(TestTitleFilesTest, TheSaveAndLoadScreensHoldTheirItemsAndCallouts) {
                                                       Call{KVTrigger::kObjectActivation, "SaveLoadInit"},
                                                       Call{KVTrigger::kKeyPress, "SaveKeyPress"}));
         }
+        ObjectRef<KVInterfaceItem> caret = FindContent<KVInterfaceItem>(82561, &database);
+        ASSERT_FALSE(caret.IsNull());
+        EXPECT_EQ(pictureOf(database, *caret.Get()), kCaretPictureName);
         EXPECT_FALSE(FindContent<KVAssetRef>(67518, &database).IsNull());
         // The layouts a saved game remembers as open, given after objects the
         // title writer numbers from a fixed id below them.
         for (const int32_t remembered : {57082, 58553, 72504, 84328, 84370})
             EXPECT_FALSE(FindContent<KVIFaceLayout>(remembered, &database).IsNull()) << remembered;
     });
+    // The pictures are written at the sizes of their items.
+    struct Picture {
+        std::string file;
+        int32_t width;
+        int32_t height;
+    };
+    const Picture pictures[] = {{"save-screen.pic", kSlotScreenArea.Width(), kSlotScreenArea.Height()},
+                                {"load-screen.pic", kSlotScreenArea.Width(), kSlotScreenArea.Height()},
+                                {kCaretPictureName, kCaretPictureWidth, kCaretPictureHeight},
+                                {kMarkerPictureName, kMarkerPictureWidth, kMarkerPictureHeight}};
+    for (const Picture& picture : pictures) {
+        PictureConversion conversion;
+        ASSERT_EQ(conversion.Read(Bytes(picture.file.c_str())), std::nullopt) << picture.file;
+        EXPECT_EQ(conversion.Canvas()->Width(), picture.width) << picture.file;
+        EXPECT_EQ(conversion.Canvas()->Height(), picture.height) << picture.file;
+    }
 }
 
 // The options layout holds the volume sliders' level items, row by row at
