@@ -12,6 +12,7 @@
 #include "media/AssetPlaying.h"
 #include "media/HotspotMovieElement.h"
 #include "media/TextListBox.h"
+#include "objectdb/base/FailureFrame.h"
 #include "platform/Cursor.h"
 #include "platform/FileAccess.h"
 #include "runtime/ActionIconObject.h"
@@ -263,7 +264,12 @@ bool Application::RunOnePass(int* exitCode) {
         if (exitCode != nullptr) *exitCode = fQuitCode;
         return true;
     }
-    OnIdle();
+    // A file's bytes that can't be read end the turn here, not the program.
+    if (CNeoFailure::Try([this] { OnIdle(); }) != 0) {
+        RecoverFromFailure();
+    } else if (fRecovering && gPendingFlowRequest == nullptr) {
+        fRecovering = false;
+    }
     return false;
 }
 

@@ -262,6 +262,14 @@ public:
     bool OpenDatabases();
     bool OpenGameDatabase();
     bool OpenSavedGame(const Path& path);
+    // A database failure that reached start-up or the game loop: the message
+    // that the game's files could not be read, naming the content file.
+    void ReportDatabaseFailure();
+    // After a database failure in an idle turn: a game in play goes back to
+    // the main menu; with no game open, or when the way back fails too, the
+    // run ends with a failure. The message is shown for the first failure
+    // of the run only.
+    void RecoverFromFailure();
     // Copies the saved game over the working copy through a synced
     // temporary beside it; on failure the working copy is as it was and no
     // temporary is left.
@@ -393,6 +401,9 @@ private:
     ::Cursor* fPreviousMessageCursor = nullptr;
     bool fQuitTaken = false;
     int fQuitCode = 0;
+    // Set by RecoverFromFailure until the main menu is back.
+    bool fRecovering = false;
+    bool fFailureTold = false;
 
     // What start-up reached, for shut-down to undo.
     std::unique_ptr<kestro::host::File> fInstanceLock;

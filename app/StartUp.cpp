@@ -14,6 +14,7 @@
 #include "host/gdi/DeviceContext.h"
 #include "host/Machine.h"
 #include "media/TextListBox.h"
+#include "objectdb/base/FailureFrame.h"
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/FileAccess.h"
@@ -237,7 +238,13 @@ int Application::InitInstance() {
     fEndedAt.clear();
     fStartFailed = false;
     for (const StartStep& step : fStartSteps) {
-        const StepResult result = step.run(*this);
+        // The steps after the databases opened read them; bytes that can't
+        // be read end start-up with the message that names the file.
+        StepResult result = StepResult::kFail;
+        if (CNeoFailure::Try([&] { result = step.run(*this); }) != 0) {
+            ReportDatabaseFailure();
+            result = StepResult::kFail;
+        }
         if (result != StepResult::kContinue || step.name == fStopAfter) {
             fEndedAt = step.name;
             fStartFailed = result == StepResult::kFail;
