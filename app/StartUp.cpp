@@ -34,6 +34,8 @@ using StepResult = Application::StepResult;
 constexpr const char* kStringLibraryName = "KestroE.dll";
 constexpr const char* kTextLibraryName = "KestroT.dll";
 constexpr const char* kLockFileName = "Kestro.lock";
+// Told before the string library is loaded.
+constexpr const char* kAlreadyRunning = "Kestro is already running.";
 
 // The window message is needed before the string library can be loaded; the
 // program module has no text for it.
@@ -66,7 +68,13 @@ bool HasMediaKind(const KVCursor& cursor) {
 void Application::BuildStartSteps() {
     fStartSteps = {
         {"FindRunningInstance",
-         [](Application& app) { return app.TakeInstanceLock() ? StepResult::kContinue : StepResult::kEnd; }},
+         [](Application& app) {
+             if (app.TakeInstanceLock()) return StepResult::kContinue;
+             // The player who started the game again is told why nothing
+             // more comes; the running game is left as it is.
+             ShowGameMessage(String(kAlreadyRunning), MB_OK);
+             return StepResult::kFail;
+         }},
         {"MakeProgramFolderCurrent",
          [](Application& app) {
              // A folder that can't be made current leaves the current one.

@@ -9,6 +9,7 @@
 #include "content/KVEnabled.h"
 #include "content/ReferenceMaintenance.h"
 #include "host/FileSystem.h"
+#include "objectdb/base/FailureFrame.h"
 #include "program/ContentMaintenanceGuard.h"
 #include "reports/ContentMaintenance.h"
 #include "runtime/GameControl.h"
@@ -164,6 +165,21 @@ std::function<void(const fs::path&)> Without(const char* name) {
     return [name](const fs::path& installed) { fs::remove(installed / name); };
 }
 
+// A file of the install folder cut to the length.
+std::function<void(const fs::path&)> CutTo(const char* name, uintmax_t length) {
+    return [name, length](const fs::path& installed) { fs::resize_file(installed / name, length); };
+}
+
+// The content file replaced by a database file that holds no title.
+void ForeignContent(const fs::path& installed) {
+    fs::copy_file(installed / "Kestro.gam", installed / "Kestro.hdb", fs::copy_options::overwrite_existing);
+}
+
+constexpr const char* kDamagedContent =
+    "The file Kestro.hdb could not be opened: it is missing or damaged. Please reinstall Kestro.";
+constexpr const char* kDamagedNewGame =
+    "The file Kestro.gam could not be opened: it is missing or damaged. Please reinstall Kestro.";
+
 const kestro::host::SystemVersion kWin32s{kestro::host::SystemPlatform::Win32s, 3, 10};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,6 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
                     kUndoAll},
         FailureCase{"NoNewGame", Without("Kestro.gam"), nullptr, {},
                     "The file Kestro.gam could not be opened: it is missing or damaged. Please reinstall Kestro.", 1, "OpenDatabases",
+                    kUndoAll},
+        FailureCase{"EmptyContent", CutTo("Kestro.hdb", 0), nullptr, {}, kDamagedContent, 1, "OpenDatabases", kUndoAll},
+        FailureCase{"ContentCutShort", CutTo("Kestro.hdb", 20000), nullptr, {}, kDamagedContent, 1, "OpenDatabases",
+                    kUndoAll},
+        FailureCase{"ContentCutNearItsEnd", CutTo("Kestro.hdb", 50000), nullptr, {}, kDamagedContent, 1,
+                    "OpenDatabases", kUndoAll},
+        FailureCase{"ForeignContent", ForeignContent, nullptr, {}, kDamagedContent, 1, "OpenDatabases", kUndoAll},
+        FailureCase{"EmptyNewGame", CutTo("Kestro.gam", 0), nullptr, {}, kDamagedNewGame, 1, "OpenDatabases",
+                    kUndoAll},
+        FailureCase{"NewGameCutShort", CutTo("Kestro.gam", 4000), nullptr, {}, kDamagedNewGame, 1, "OpenDatabases",
                     kUndoAll},
         FailureCase{"TitleVersion8", nullptr, nullptr, {{"fRevision = 9", "fRevision = 8"}},
                     "The game files are out of date. Please reinstall Kestro.", 1, "OpenDatabases", kUndoAll},
@@ -204,8 +230,23 @@ INSTANTIATE_TEST_SUITE_P(
                     1, "SetUpDisplayMode", kUndoAll}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-// A second instance finds the first one's lock: it ends quietly and leaves
-// the first one's working copy alone.
+// A step after the databases opened that meets bytes it can't read ends
+// start-up there with the message that names the content file, and shut-down
+// still undoes everything.
+TEST_F(StartUpTest, ADatabaseFailureInAStepEndsStartUpWithItsMessage) {
+    Install();
+    Start();
+    ASSERT_TRUE(fApplication->ReplaceStartStep("ChooseLanguage", [](Application&) -> Application::StepResult {
+        CNeoFailure::FailBadData();
+    }));
+    EXPECT_EQ(RunProgram(), 1);
+    EXPECT_EQ(fApplication->EndedAtStep(), "ChooseLanguage");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kDamagedContent});
+    EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
+}
+
+// A second instance finds the first one's lock: it says so, fails and
+// leaves the first one's working copy alone.
 TEST_F(StartUpTest, ASecondInstanceLeavesTheFirstAlone) {
     Install();
     Start();
@@ -214,9 +255,9 @@ TEST_F(StartUpTest, ASecondInstanceLeavesTheFirstAlone) {
         fHost->GetFiles().Open("U:\\Kestro.lock", kestro::host::FileMode::OpenAlways);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->Lock(kestro::host::FileLock::Exclusive), kestro::host::FileError::None);
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(), 1);
     EXPECT_EQ(fApplication->EndedAtStep(), "FindRunningInstance");
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Kestro is already running."});
     EXPECT_TRUE(fApplication->UndoneSteps().empty());
     EXPECT_EQ(ReadHostFile(User() / "Temp.gam"), "the running game");
 }
