@@ -284,7 +284,9 @@ bool Application::RunUntil(const std::function<bool()>& condition, int passLimit
 String Application::UserFolder() { return String(std::string(1, kestro::host::kUserDataDrive).append(":\\").c_str()); }
 
 const ResourceModule& Application::Strings() const {
-    static const ResourceModule none;
-    return fStringLibrary != nullptr ? *fStringLibrary : none;
+    if (fStringLibrary != nullptr) return *fStringLibrary;
+    // Before the string library, the program's own module of this run.
+    fProgramStrings.UseProgram();
+    return fProgramStrings;
 }
 

@@ -261,7 +261,9 @@ public:
     void TemplateGamePath(Path& out) const;
     bool OpenDatabases();
     bool OpenGameDatabase();
-    bool OpenSavedGame(const Path& path);
+    // Its messages name the file shown, when given: the saved game the
+    // player chose rather than the working copy made of it.
+    bool OpenSavedGame(const Path& path, const String& shownName = String(""));
     // A database failure that reached start-up or the game loop: the message
     // that the game's files could not be read, naming the content file.
     void ReportDatabaseFailure();
@@ -404,6 +406,8 @@ private:
     // Set by RecoverFromFailure until the main menu is back.
     bool fRecovering = false;
     bool fFailureTold = false;
+    // What Strings() answers while there is no string library.
+    mutable ResourceModule fProgramStrings;
 
     // What start-up reached, for shut-down to undo.
     std::unique_ptr<kestro::host::File> fInstanceLock;

@@ -152,9 +152,9 @@ bool Application::OpenGameDatabase() {
     return true;
 }
 
-bool Application::OpenSavedGame(const Path& path) {
+bool Application::OpenSavedGame(const Path& path, const String& shownName) {
     fDatabase->SetStatePath(path);
-    const String name = path.FileName();
+    const String name = shownName.IsEmpty() ? path.FileName() : shownName;
     if (!FileOpensWithBytes(path, FileAccess::kReadWrite) || !fDatabase->OpenState(GameDatabase::kModeReadWrite) ||
         !fDatabase->PrepareSavedStateStore()) {
         ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, name);

@@ -174,7 +174,7 @@ bool Application::OpenRequestedGame(const Path& path) {
         return false;
     }
     // The game always runs on the working copy; its open shows its own message.
-    if (!OpenSavedGame(temp)) return false;
+    if (!OpenSavedGame(temp, path.FileName())) return false;
     TheRegisteredVariables().Resolve();
     if (fPreferences != nullptr) fPreferences->PushToScript(Preferences::kChanged);
     // The strip at the top right brings the main menu back during play.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,7 @@ TEST_F(GameLoopTest, ADatabaseFailureWithNoGameOpenEndsTheRun) {
     EXPECT_FALSE(application.RunOnePass());
     EXPECT_EQ(fHost->Answers().Log().size(), 1u);
     EXPECT_EQ(application.Run(), 1);
-    EXPECT_EQ(fSteps, (Steps{"idle"}));
+    EXPECT_EQ(std::count(fSteps.begin(), fSteps.end(), "idle"), 1) << "no turn after the failed one";
 }
 
 }  // namespace

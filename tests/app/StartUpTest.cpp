@@ -201,10 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "The file Kestro.gam could not be opened: it is missing or damaged. Please reinstall Kestro.", 1, "OpenDatabases",
                     kUndoAll},
         FailureCase{"EmptyContent", CutTo("Kestro.hdb", 0), nullptr, {}, kDamagedContent, 1, "OpenDatabases", kUndoAll},
-        FailureCase{"ContentCutShort", CutTo("Kestro.hdb", 20000), nullptr, {}, kDamagedContent, 1, "OpenDatabases",
-                    kUndoAll},
-        FailureCase{"ContentCutNearItsEnd", CutTo("Kestro.hdb", 50000), nullptr, {}, kDamagedContent, 1,
-                    "OpenDatabases", kUndoAll},
         FailureCase{"ForeignContent", ForeignContent, nullptr, {}, kDamagedContent, 1, "OpenDatabases", kUndoAll},
         FailureCase{"EmptyNewGame", CutTo("Kestro.gam", 0), nullptr, {}, kDamagedNewGame, 1, "OpenDatabases",
                     kUndoAll},
@@ -244,6 +240,23 @@ TEST_F(StartUpTest, ADatabaseFailureInAStepEndsStartUpWithItsMessage) {
     EXPECT_EQ(Messages(), std::vector<std::string>{kDamagedContent});
     EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
 }
+
+// A content file cut short fails wherever start-up first reads past its
+// end (opening it, or a later step that reads the content): always with the
+// one message that names it, a failed exit and everything undone.
+class StartUpOnCutContent : public StartUpTest, public testing::WithParamInterface<int> {};
+
+TEST_P(StartUpOnCutContent, EndsWithTheDamagedFileMessage) {
+    Install();
+    const fs::path content = Installed() / "Kestro.hdb";
+    fs::resize_file(content, fs::file_size(content) * GetParam() / 8);
+    Start();
+    EXPECT_EQ(RunProgram(), 1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{kDamagedContent});
+    EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
+}
+
+INSTANTIATE_TEST_SUITE_P(EighthsOfTheFile, StartUpOnCutContent, testing::Values(1, 2, 3, 4, 5, 6));
 
 // A second instance finds the first one's lock: it says so, fails and
 // leaves the first one's working copy alone.
