@@ -12,7 +12,8 @@
 #
 # By default every 8th case of each set runs (32 runs); KESTRO_DAMAGE_SWEEP=full
 # runs all 256. KESTRO_DAMAGE_JOBS sets how many runs go at once (default 2),
-# KESTRO_DAMAGE_SEED the seed of the flipped positions (default 66).
+# KESTRO_DAMAGE_SEED the seed of the flipped positions (default 66) and
+# KESTRO_DAMAGE_LIMIT the seconds a run may take (default 60).
 set -u
 if [ "${1:-}" = "--run" ]; then
   # One case: --run KESTRO TITLE SCRIPT WORK FILE KIND VALUE
@@ -30,7 +31,7 @@ if [ "${1:-}" = "--run" ]; then
     printf "\\$(printf '%03o' $((255 - byte)))" |
       dd of="$run/$file" bs=1 seek="$value" conv=notrunc 2> /dev/null
   fi
-  XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config" timeout -k 5 "${KESTRO_DAMAGE_LIMIT:-120}" \
+  XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config" timeout -k 5 "${KESTRO_DAMAGE_LIMIT:-60}" \
     "$kestro" --headless --install "$run" --script "$script" --shots "$run/shots" \
     > "$run/out" 2> "$run/err" < /dev/null
   code=$?
