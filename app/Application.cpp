@@ -12,6 +12,7 @@
 #include "media/AssetPlaying.h"
 #include "media/HotspotMovieElement.h"
 #include "media/TextListBox.h"
+#include "objectdb/base/FailureFrame.h"
 #include "platform/Cursor.h"
 #include "platform/FileAccess.h"
 #include "runtime/ActionIconObject.h"
@@ -263,7 +264,12 @@ bool Application::RunOnePass(int* exitCode) {
         if (exitCode != nullptr) *exitCode = fQuitCode;
         return true;
     }
-    OnIdle();
+    // A file's bytes that can't be read end the turn here, not the program.
+    if (CNeoFailure::Try([this] { OnIdle(); }) != 0) {
+        RecoverFromFailure();
+    } else if (fRecovering && gPendingFlowRequest == nullptr) {
+        fRecovering = false;
+    }
     return false;
 }
 
@@ -278,7 +284,9 @@ bool Application::RunUntil(const std::function<bool()>& condition, int passLimit
 String Application::UserFolder() { return String(std::string(1, kestro::host::kUserDataDrive).append(":\\").c_str()); }
 
 const ResourceModule& Application::Strings() const {
-    static const ResourceModule none;
-    return fStringLibrary != nullptr ? *fStringLibrary : none;
+    if (fStringLibrary != nullptr) return *fStringLibrary;
+    // Before the string library, the program's own module of this run.
+    fProgramStrings.UseProgram();
+    return fProgramStrings;
 }
 

@@ -261,7 +261,17 @@ public:
     void TemplateGamePath(Path& out) const;
     bool OpenDatabases();
     bool OpenGameDatabase();
-    bool OpenSavedGame(const Path& path);
+    // Its messages name the file shown, when given: the saved game the
+    // player chose rather than the working copy made of it.
+    bool OpenSavedGame(const Path& path, const String& shownName = String(""));
+    // A database failure that reached start-up or the game loop: the message
+    // that the game's files could not be read, naming the content file.
+    void ReportDatabaseFailure();
+    // After a database failure in an idle turn: a game in play goes back to
+    // the main menu; with no game open, or when the way back fails too, the
+    // run ends with a failure. The message is shown for the first failure
+    // of the run only.
+    void RecoverFromFailure();
     // Copies the saved game over the working copy through a synced
     // temporary beside it; on failure the working copy is as it was and no
     // temporary is left.
@@ -393,6 +403,11 @@ private:
     ::Cursor* fPreviousMessageCursor = nullptr;
     bool fQuitTaken = false;
     int fQuitCode = 0;
+    // Set by RecoverFromFailure until the main menu is back.
+    bool fRecovering = false;
+    bool fFailureTold = false;
+    // What Strings() answers while there is no string library.
+    mutable ResourceModule fProgramStrings;
 
     // What start-up reached, for shut-down to undo.
     std::unique_ptr<kestro::host::File> fInstanceLock;

@@ -60,6 +60,26 @@ bool FileOpens(const Path& path, int32_t mode) {
     return true;
 }
 
+namespace {
+
+// A database file of no bytes opens as a new, empty store: it is damaged,
+// not a file of some older version.
+bool FileOpensWithBytes(const Path& path, int32_t mode) {
+    FileAccess file;
+    if (!file.Open(path, mode)) return false;
+    const bool empty = file.Size() == 0;
+    file.Close();
+    return !empty;
+}
+
+bool HoldsTitle(GameDatabase& database) {
+    ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
+    ObjectRef<CNeoPersist> first(titles.NextObject(), kAdoptRef);
+    return dynamic_cast<const KVTitle*>(first.Get()) != nullptr;
+}
+
+}  // namespace
+
 bool TitleIsCurrent(GameDatabase& database) {
     ObjectSelection titles = SelectClass(KVTitle::kClassId, &database);
     ObjectRef<CNeoPersist> first(titles.NextObject(), kAdoptRef);
@@ -82,14 +102,32 @@ bool Application::OpenDatabases() {
     GetSavedGamePath(saved);
     Path installed;
     TemplateGamePath(installed);
-    if (!CopyFile(saved, installed)) {
+    if (!FileOpensWithBytes(installed, FileAccess::kRead) || !CopyFile(saved, installed)) {
         ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, installed.FileName());
         return false;
     }
     if (!OpenSavedGame(saved)) return false;
-    bool current = false;
-    const int32_t failed = CNeoFailure::Try([&] { current = TitleIsCurrent(*fDatabase) && SavedGameIsCurrent(*fDatabase); });
-    if (failed == 0 && current) {
+    // A content file without a title is damaged or another program's; one
+    // whose title or saved game is too old is out of date. Unreadable bytes
+    // name the file they were read from.
+    Path content;
+    ContentPath(content);
+    bool titled = false;
+    bool titleCurrent = false;
+    if (CNeoFailure::Try([&] {
+            titled = HoldsTitle(*fDatabase);
+            titleCurrent = titled && TitleIsCurrent(*fDatabase);
+        }) != 0 ||
+        !titled) {
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, content.FileName());
+        return false;
+    }
+    bool saveCurrent = false;
+    if (CNeoFailure::Try([&] { saveCurrent = SavedGameIsCurrent(*fDatabase); }) != 0) {
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, installed.FileName());
+        return false;
+    }
+    if (titleCurrent && saveCurrent) {
         PersistentMemoryBudget = kOpenBudget;
         return true;
     }
@@ -104,29 +142,29 @@ bool Application::OpenGameDatabase() {
     const String name = path.FileName();
     // The installed content is read only: an old format is brought up to
     // date in memory, never in the file.
-    if (!FileOpens(path, FileAccess::kRead) || !fDatabase->OpenContent(GameDatabase::kModeRead)) {
+    if (!FileOpensWithBytes(path, FileAccess::kRead) || !fDatabase->OpenContent(GameDatabase::kModeRead) ||
+        !fDatabase->PrepareContentStore()) {
         ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, name);
         return false;
     }
-    fDatabase->PrepareContentStore();
     SetCurrentDatabase(*fDatabase);
     if (fContentGuardFactory) fContentGuard = fContentGuardFactory();
     return true;
 }
 
-bool Application::OpenSavedGame(const Path& path) {
+bool Application::OpenSavedGame(const Path& path, const String& shownName) {
     fDatabase->SetStatePath(path);
-    const String name = path.FileName();
-    if (!FileOpens(path, FileAccess::kReadWrite) || !fDatabase->OpenState(GameDatabase::kModeReadWrite)) {
+    const String name = shownName.IsEmpty() ? path.FileName() : shownName;
+    if (!FileOpensWithBytes(path, FileAccess::kReadWrite) || !fDatabase->OpenState(GameDatabase::kModeReadWrite) ||
+        !fDatabase->PrepareSavedStateStore()) {
         ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, name);
         return false;
     }
-    fDatabase->PrepareSavedStateStore();
-    SetCurrentDatabase(*fDatabase);
-    if (fEnabledTable != nullptr && !fEnabledTable->IsLoaded()) fEnabledTable->Load(fDatabase.get());
     Path saved;
     GetSavedGamePath(saved);
     const int32_t failed = CNeoFailure::Try([&] {
+        SetCurrentDatabase(*fDatabase);
+        if (fEnabledTable != nullptr && !fEnabledTable->IsLoaded()) fEnabledTable->Load(fDatabase.get());
         if (Path::SameAs(path, saved)) return;
         GameDatabase& database = *fDatabase;
         ObjectSelection states = SelectClass(KVGameState::kClassId, &database);

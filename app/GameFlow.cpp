@@ -5,6 +5,7 @@
 #include "app/MessageNumbers.h"
 #include "content/KVTitle.h"
 #include "core/MessageBox.h"
+#include "host/CommandLine.h"
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
@@ -173,7 +174,7 @@ bool Application::OpenRequestedGame(const Path& path) {
         return false;
     }
     // The game always runs on the working copy; its open shows its own message.
-    if (!OpenSavedGame(temp)) return false;
+    if (!OpenSavedGame(temp, path.FileName())) return false;
     TheRegisteredVariables().Resolve();
     if (fPreferences != nullptr) fPreferences->PushToScript(Preferences::kChanged);
     // The strip at the top right brings the main menu back during play.
@@ -197,6 +198,28 @@ bool Application::OpenRequestedGame(const Path& path) {
         if (RuntimeObject* const object = fFlowHooks.fMakeTitleObject(*title)) fEventQueue.PostAttach(object);
     }
     return true;
+}
+
+void Application::ReportDatabaseFailure() {
+    Path content;
+    ContentPath(content);
+    ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, content.FileName());
+}
+
+void Application::RecoverFromFailure() {
+    // The damaged file is named once a run: a later failure, on the way back
+    // or after it, comes from the same file.
+    if (!fFailureTold) ReportDatabaseFailure();
+    fFailureTold = true;
+    if (fRecovering || !IsGameOpen()) {
+        fQuitTaken = true;
+        fQuitCode = kestro::host::kExitFailed;
+        return;
+    }
+    fRecovering = true;
+    SetGameOpen(0);
+    SetGameStarted(0);
+    SetPendingRequestFromValue(fEventQueue, GameRequest::kMainMenu);
 }
 
 void Application::TearDownForRequest(int32_t code) {

@@ -14,6 +14,7 @@
 #include "host/gdi/DeviceContext.h"
 #include "host/Machine.h"
 #include "media/TextListBox.h"
+#include "objectdb/base/FailureFrame.h"
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/FileAccess.h"
@@ -33,6 +34,8 @@ using StepResult = Application::StepResult;
 constexpr const char* kStringLibraryName = "KestroE.dll";
 constexpr const char* kTextLibraryName = "KestroT.dll";
 constexpr const char* kLockFileName = "Kestro.lock";
+// Told before the string library is loaded.
+constexpr const char* kAlreadyRunning = "Kestro is already running.";
 
 // The window message is needed before the string library can be loaded; the
 // program module has no text for it.
@@ -65,7 +68,13 @@ bool HasMediaKind(const KVCursor& cursor) {
 void Application::BuildStartSteps() {
     fStartSteps = {
         {"FindRunningInstance",
-         [](Application& app) { return app.TakeInstanceLock() ? StepResult::kContinue : StepResult::kEnd; }},
+         [](Application& app) {
+             if (app.TakeInstanceLock()) return StepResult::kContinue;
+             // The player who started the game again is told why nothing
+             // more comes; the running game is left as it is.
+             ShowGameMessage(String(kAlreadyRunning), MB_OK);
+             return StepResult::kFail;
+         }},
         {"MakeProgramFolderCurrent",
          [](Application& app) {
              // A folder that can't be made current leaves the current one.
@@ -237,7 +246,13 @@ int Application::InitInstance() {
     fEndedAt.clear();
     fStartFailed = false;
     for (const StartStep& step : fStartSteps) {
-        const StepResult result = step.run(*this);
+        // The steps after the databases opened read them; bytes that can't
+        // be read end start-up with the message that names the file.
+        StepResult result = StepResult::kFail;
+        if (CNeoFailure::Try([&] { result = step.run(*this); }) != 0) {
+            ReportDatabaseFailure();
+            result = StepResult::kFail;
+        }
         if (result != StepResult::kContinue || step.name == fStopAfter) {
             fEndedAt = step.name;
             fStartFailed = result == StepResult::kFail;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -149,16 +150,24 @@ bool MountHostFolders(MountedFileSystem& files, const HostPaths& paths, std::str
         }
         ++letter;
     }
-    if (!paths.userDataFolder.empty()) {
+    // The program writes in its own folders: one that can't be made or
+    // written is told with the reason (permission, a read-only file system).
+    auto unwritable = [&](const char* what, const std::filesystem::path& folder) -> std::optional<std::string> {
         std::error_code ec;
-        std::filesystem::create_directories(paths.userDataFolder, ec);
+        std::filesystem::create_directories(folder, ec);
+        if (const auto problem = OutputFolderProblem(folder)) {
+            return "cannot use the " + std::string(what) + " " + folder.string() + ": " + *problem;
+        }
+        return std::nullopt;
+    };
+    if (!paths.userDataFolder.empty()) {
+        if (auto problem = unwritable("data folder", paths.userDataFolder)) return fail(*problem);
         if (!files.Mount(DriveInfo{kUserDataDrive, DriveType::Fixed, "USERDATA", paths.userDataFolder})) {
             return unusable("data folder", paths.userDataFolder);
         }
     }
     if (!paths.windowsFolder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(paths.windowsFolder, ec);
+        if (auto problem = unwritable("Windows folder", paths.windowsFolder)) return fail(*problem);
         if (!files.Mount(
                 DriveInfo{kWindowsDrive, DriveType::Fixed, "WINDOWS", paths.windowsFolder})) {
             return unusable("Windows folder", paths.windowsFolder);

@@ -81,7 +81,14 @@ std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* er
     // whether or not there is a display.
     std::unique_ptr<SdlHost> host(new SdlHost());
     host->fFiles = std::make_unique<MountedFileSystem>();
-    if (!MountHostFolders(*host->fFiles, paths, error)) return nullptr;
+    std::string folderError;
+    if (!MountHostFolders(*host->fFiles, paths, &folderError)) {
+        // Told in a box too when a window can be shown: a player who started
+        // the game from a menu sees no standard error.
+        ShowInABox(folderError, windowed);
+        if (error != nullptr) *error = folderError;
+        return nullptr;
+    }
 
     const bool driverChosen = IsSet("SDL_VIDEODRIVER");
     if (!driverChosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
@@ -116,6 +123,24 @@ std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* er
     host->fMachine = std::make_unique<SdlMachine>(*host->fDisplay, *host->fEvents, *host->fFiles);
     host->StartSound();
     return host;
+}
+
+void SdlHost::ShowInABox(const std::string& text, bool windowed) {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        SDL_Quit();
+        return;
+    }
+    if (!IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+        std::string ignored;
+        if (std::unique_ptr<SdlDisplay> display = SdlDisplay::Create(windowed, &ignored)) {
+            SdlEventSource events(display.get());
+            FreeTypeFontService fonts;
+            WindowDialogs dialogs(*display, events, fonts);
+            dialogs.ShowMessage("Kestro", text, DialogButtons::Ok, DialogIcon::Error);
+        }
+    }
+    SDL_Quit();
 }
 
 void SdlHost::StartSound() {

@@ -62,6 +62,9 @@ private:
     SdlHost();
     // Opens the sound device, or plays into a clock when none opens.
     void StartSound();
+    // Shows the text in a box of a window opened for it, where a display
+    // that shows windows answers; else nothing.
+    static void ShowInABox(const std::string& text, bool windowed);
 
     bool fSdlStarted = false;
     bool fSoundDevice = false;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +147,47 @@ TEST_F(GameFlowTest, AFailedCopyStartsNothingAndGoesBackToTheMainMenu) {
     EXPECT_EQ(TurnsUntilServed(5), 1);
     EXPECT_TRUE(IsLive(kMainMenuKind));
 }
+
+// A saved game whose bytes are damaged opens nothing either: message 15
+// names the saved game chosen (not the working copy made of it), and the
+// player goes back to the main menu.
+struct DamagedSave {
+    const char* name;
+    std::function<void(const fs::path& installed, const fs::path& save)> make;
+};
+
+void PrintTo(const DamagedSave& c, std::ostream* out) { *out << c.name; }
+
+class GameFlowDamagedSave : public GameFlowTest, public testing::WithParamInterface<DamagedSave> {};
+
+TEST_P(GameFlowDamagedSave, TellsTheSavedGameAndGoesBackToTheMainMenu) {
+    GetParam().make(Installed(), User() / "Bad.k");
+    SetGameOpen(1);
+    SetGameStarted(1);
+    SetCurrentGameAndRequestLoad(UserPath("Bad.k"), *fApplication->RunQueue());
+    fApplication->OnIdle();
+    EXPECT_FALSE(IsLive(kTitleKind));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("Bad.k could not be opened"), std::string::npos) << Messages()[0];
+    ASSERT_NE(gPendingFlowRequest, nullptr);
+    EXPECT_EQ(gPendingFlowRequest->Value(), GameRequest::kMainMenu);
+    EXPECT_EQ(TurnsUntilServed(5), 1);
+    EXPECT_TRUE(IsLive(kMainMenuKind));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameFlowDamagedSave,
+    testing::Values(DamagedSave{"Empty", [](const fs::path&, const fs::path& save) { std::ofstream{save}; }},
+                    DamagedSave{"CutShort",
+                                [](const fs::path& installed, const fs::path& save) {
+                                    fs::copy_file(installed / "Kestro.gam", save);
+                                    fs::resize_file(save, fs::file_size(save) / 3);
+                                }},
+                    DamagedSave{"NotADatabase",
+                                [](const fs::path&, const fs::path& save) {
+                                    std::ofstream{save} << std::string(4096, 'x');
+                                }}),
+    [](const testing::TestParamInfo<DamagedSave>& info) { return std::string(info.param.name); });
 
 // A quit waits for the main menu and the cursor objects as well, ends them
 // after the others, and then closes the main window, which ends the loop.

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/HostEvent.h"
+#include "objectdb/base/FailureFrame.h"
 #include "platform/Window.h"
+#include "runtime/GameControl.h"
 #include "tests/app/AppFixture.h"
 
 namespace KESTRO_UNITY_ID {
@@ -37,8 +40,14 @@ public:
     NotingApplication(kestro::host::Host& host, Steps& steps) : Application(host), fSteps(steps) {}
     void OnIdle() override {
         fSteps.push_back("idle");
+        // A turn that meets bytes it can't read.
+        if (fFailures > 0) {
+            --fFailures;
+            CNeoFailure::FailBadData();
+        }
         Application::OnIdle();
     }
+    int fFailures = 0;
     using ApplicationBase::OpenMainWindow;
 
 private:
@@ -111,6 +120,37 @@ TEST_F(GameLoopTest, RunUntilStopsWhenTheConditionHoldsOrThePassesAreSpent) {
     EXPECT_EQ(fSteps, (Steps{"press 1", "idle", "press 2", "idle"}));
     EXPECT_FALSE(fApplication->RunUntil(secondPressed, 4));
     EXPECT_EQ(fSteps, (Steps{"press 1", "idle", "press 2", "idle", "paint", "idle", "idle", "idle", "idle"}));
+}
+
+// A database failure in a turn of play is told once and takes the player
+// back to the main menu; a failure with no game open, or on the way back,
+// ends the loop with a failure.
+TEST_F(GameLoopTest, ADatabaseFailureGoesBackToTheMenuOrEndsTheRun) {
+    auto& application = static_cast<NotingApplication&>(*fApplication);
+    SetGameOpen(1);
+    application.fFailures = 1;
+    EXPECT_FALSE(application.RunOnePass());
+    EXPECT_EQ(fHost->Answers().Log().size(), 1u);
+    EXPECT_FALSE(IsGameOpen());
+    ASSERT_NE(gPendingFlowRequest, nullptr);
+    EXPECT_EQ(gPendingFlowRequest->Value(), GameRequest::kMainMenu);
+
+    application.fFailures = 1;
+    int code = 0;
+    EXPECT_FALSE(application.RunOnePass(&code));
+    EXPECT_TRUE(application.RunOnePass(&code));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(fHost->Answers().Log().size(), 1u) << "the damaged file is named once";
+    ClearFlowRequest();
+}
+
+TEST_F(GameLoopTest, ADatabaseFailureWithNoGameOpenEndsTheRun) {
+    auto& application = static_cast<NotingApplication&>(*fApplication);
+    application.fFailures = 1;
+    EXPECT_FALSE(application.RunOnePass());
+    EXPECT_EQ(fHost->Answers().Log().size(), 1u);
+    EXPECT_EQ(application.Run(), 1);
+    EXPECT_EQ(std::count(fSteps.begin(), fSteps.end(), "idle"), 1) << "no turn after the failed one";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "content/KVEnabled.h"
 #include "content/ReferenceMaintenance.h"
 #include "host/FileSystem.h"
+#include "objectdb/base/FailureFrame.h"
 #include "program/ContentMaintenanceGuard.h"
 #include "reports/ContentMaintenance.h"
 #include "runtime/GameControl.h"
@@ -164,6 +165,21 @@ std::function<void(const fs::path&)> Without(const char* name) {
     return [name](const fs::path& installed) { fs::remove(installed / name); };
 }
 
+// A file of the install folder cut to the length.
+std::function<void(const fs::path&)> CutTo(const char* name, uintmax_t length) {
+    return [name, length](const fs::path& installed) { fs::resize_file(installed / name, length); };
+}
+
+// The content file replaced by a database file that holds no title.
+void ForeignContent(const fs::path& installed) {
+    fs::copy_file(installed / "Kestro.gam", installed / "Kestro.hdb", fs::copy_options::overwrite_existing);
+}
+
+constexpr const char* kDamagedContent =
+    "The file Kestro.hdb could not be opened: it is missing or damaged. Please reinstall Kestro.";
+constexpr const char* kDamagedNewGame =
+    "The file Kestro.gam could not be opened: it is missing or damaged. Please reinstall Kestro.";
+
 const kestro::host::SystemVersion kWin32s{kestro::host::SystemPlatform::Win32s, 3, 10};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,16 +189,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error opening required file KestroE.dll. Please reinstall Kestro.", 1, "OpenStringLibrary",
                     kUndoBeforeDatabases},
         FailureCase{"NoTextLibrary", Without("KestroT.dll"), nullptr, {},
-                    "The file KestroT.dll could not be opened. Please reinstall Kestro.", 1, "OpenTextLibrary",
+                    "The file KestroT.dll could not be opened: it is missing or damaged. Please reinstall Kestro.", 1, "OpenTextLibrary",
                     kUndoBeforeDatabases},
         FailureCase{"NoMovies", nullptr, [](kestro::host::HeadlessHost&) { UseMediaService(nullptr); }, {},
                     "The movie player could not be started. Please reinstall Kestro.", 1, "StartQuickTime",
                     kUndoBeforeDatabases},
         FailureCase{"NoContent", Without("Kestro.hdb"), nullptr, {},
-                    "The file Kestro.hdb could not be opened. Please reinstall Kestro.", 1, "OpenDatabases",
+                    "The file Kestro.hdb could not be opened: it is missing or damaged. Please reinstall Kestro.", 1, "OpenDatabases",
                     kUndoAll},
         FailureCase{"NoNewGame", Without("Kestro.gam"), nullptr, {},
-                    "The file Kestro.gam could not be opened. Please reinstall Kestro.", 1, "OpenDatabases",
+                    "The file Kestro.gam could not be opened: it is missing or damaged. Please reinstall Kestro.", 1, "OpenDatabases",
+                    kUndoAll},
+        FailureCase{"EmptyContent", CutTo("Kestro.hdb", 0), nullptr, {}, kDamagedContent, 1, "OpenDatabases", kUndoAll},
+        FailureCase{"ForeignContent", ForeignContent, nullptr, {}, kDamagedContent, 1, "OpenDatabases", kUndoAll},
+        FailureCase{"EmptyNewGame", CutTo("Kestro.gam", 0), nullptr, {}, kDamagedNewGame, 1, "OpenDatabases",
+                    kUndoAll},
+        FailureCase{"NewGameCutShort", CutTo("Kestro.gam", 4000), nullptr, {}, kDamagedNewGame, 1, "OpenDatabases",
                     kUndoAll},
         FailureCase{"TitleVersion8", nullptr, nullptr, {{"fRevision = 9", "fRevision = 8"}},
                     "The game files are out of date. Please reinstall Kestro.", 1, "OpenDatabases", kUndoAll},
@@ -204,8 +226,40 @@ INSTANTIATE_TEST_SUITE_P(
                     1, "SetUpDisplayMode", kUndoAll}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-// A second instance finds the first one's lock: it ends quietly and leaves
-// the first one's working copy alone.
+// A step after the databases opened that meets bytes it can't read ends
+// start-up there with the message that names the content file, and shut-down
+// still undoes everything.
+TEST_F(StartUpTest, ADatabaseFailureInAStepEndsStartUpWithItsMessage) {
+    Install();
+    Start();
+    ASSERT_TRUE(fApplication->ReplaceStartStep("ChooseLanguage", [](Application&) -> Application::StepResult {
+        CNeoFailure::FailBadData();
+    }));
+    EXPECT_EQ(RunProgram(), 1);
+    EXPECT_EQ(fApplication->EndedAtStep(), "ChooseLanguage");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kDamagedContent});
+    EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
+}
+
+// A content file cut short fails wherever start-up first reads past its
+// end (opening it, or a later step that reads the content): always with the
+// one message that names it, a failed exit and everything undone.
+class StartUpOnCutContent : public StartUpTest, public testing::WithParamInterface<int> {};
+
+TEST_P(StartUpOnCutContent, EndsWithTheDamagedFileMessage) {
+    Install();
+    const fs::path content = Installed() / "Kestro.hdb";
+    fs::resize_file(content, fs::file_size(content) * GetParam() / 8);
+    Start();
+    EXPECT_EQ(RunProgram(), 1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{kDamagedContent});
+    EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
+}
+
+INSTANTIATE_TEST_SUITE_P(EighthsOfTheFile, StartUpOnCutContent, testing::Values(1, 2, 3, 4, 5, 6));
+
+// A second instance finds the first one's lock: it says so, fails and
+// leaves the first one's working copy alone.
 TEST_F(StartUpTest, ASecondInstanceLeavesTheFirstAlone) {
     Install();
     Start();
@@ -214,9 +268,9 @@ TEST_F(StartUpTest, ASecondInstanceLeavesTheFirstAlone) {
         fHost->GetFiles().Open("U:\\Kestro.lock", kestro::host::FileMode::OpenAlways);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->Lock(kestro::host::FileLock::Exclusive), kestro::host::FileError::None);
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(), 1);
     EXPECT_EQ(fApplication->EndedAtStep(), "FindRunningInstance");
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Kestro is already running."});
     EXPECT_TRUE(fApplication->UndoneSteps().empty());
     EXPECT_EQ(ReadHostFile(User() / "Temp.gam"), "the running game");
 }

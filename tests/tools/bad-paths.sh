@@ -38,6 +38,21 @@ if [ "$(id -u)" -eq 0 ]; then
     as_user="skip"
   fi
 fi
+# The user switched to may not reach the build (one under a private home
+# folder): the programs then run from copies in the work folder, kestro with
+# its resources beside it.
+if [ -n "$as_user" ] && [ "$as_user" != skip ] && ! $as_user test -x "$kestro"; then
+  mkdir "$work/bin"
+  for program in "$db" "$picture" "$movie" "$title" "$kestro"; do
+    cp "$program" "$work/bin/" || { echo "cannot copy $program"; exit 1; }
+  done
+  for resource in "$(dirname "$kestro")"/*.dll; do
+    [ -e "$resource" ] && cp "$resource" "$work/bin/"
+  done
+  db="$work/bin/$(basename "$db")" picture="$work/bin/$(basename "$picture")"
+  movie="$work/bin/$(basename "$movie")" title="$work/bin/$(basename "$title")"
+  kestro="$work/bin/$(basename "$kestro")"
+fi
 
 failures=0
 fail() {
@@ -115,7 +130,7 @@ while IFS='|' read -r name reason; do
   [ "$name" = "device" ] && path=/dev/null
   check "$path" "$reason" "$title" "$path"
   check "$path" "$reason" "$kestro" --headless --install "$path"
-  check "$path" "$reason" "$kestro" --headless --disc "$path"
+  check "$path" "$reason" "$kestro" --headless --install "$work/folder" --disc "$path"
 done <<'TABLE'
 file|is a file, not a folder
 empty|is a file, not a folder
@@ -127,8 +142,18 @@ TABLE
 for row in "missing|no such folder" "locked|permission denied"; do
   path="$work/${row%%|*}"
   check "$path" "${row#*|}" "$kestro" --headless --install "$path"
-  check "$path" "${row#*|}" "$kestro" --headless --disc "$path"
+  check "$path" "${row#*|}" "$kestro" --headless --install "$work/folder" --disc "$path"
 done
+# kestro's own folders must take its files: a data folder it may not make or
+# write is refused with the reason. The data folder is kestro's under
+# XDG_DATA_HOME.
+mkdir "$work/no-write" "$work/no-write-below" "$work/no-write-below/kestro"
+chmod 555 "$work/no-write" "$work/no-write-below/kestro"
+for home in no-write no-write-below; do
+  export XDG_DATA_HOME="$work/$home"
+  check "$work/$home/kestro" "permission denied" "$kestro" --headless --install "$work/folder"
+done
+export XDG_DATA_HOME="$work/data"
 check "$work/locked/title" "permission denied" "$title" "$work/locked/title"
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
