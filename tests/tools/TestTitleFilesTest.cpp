@@ -598,16 +598,28 @@ TEST_F(TestTitleFilesTest, TheDumpShowsEveryActionRecordAsTheFileHoldsIt) {
     EXPECT_GE(withRecord, 8u);
 }
 
-// Nothing of the clock or of the run but the header's database id reaches
-// the files.
+// Nothing of the clock or of the run reaches the files, the databases'
+// headers included: two runs, seconds apart, write the same bytes.
 TEST_F(TestTitleFilesTest, TheTestTitleIsWrittenTheSameEachTime) {
     std::string message;
+    const auto written = [this] {
+        std::map<std::string, std::vector<uint8_t>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(fFolder / "out")) {
+            const std::string name = entry.path().filename().string();
+            files[name] = Bytes(name.c_str());
+        }
+        return files;
+    };
     ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
-    const std::vector<uint8_t> content = BytesBesidesTheClock(kTestTitleContentFile);
-    const std::vector<uint8_t> state = BytesBesidesTheClock(kTestTitleStateFile);
+    const auto first = written();
     ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
-    EXPECT_TRUE(BytesBesidesTheClock(kTestTitleContentFile) == content);
-    EXPECT_TRUE(BytesBesidesTheClock(kTestTitleStateFile) == state);
+    const auto second = written();
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& [name, bytes] : first) {
+        const auto again = second.find(name);
+        ASSERT_NE(again, second.end()) << name;
+        EXPECT_TRUE(again->second == bytes) << name;
+    }
 }
 
 // Links, hot spots, the character view and what it offers, the explorable,
