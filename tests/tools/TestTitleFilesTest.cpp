@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,7 @@
 #include "tests/tools/DumpTestSupport.h"
 #include "tests/tools/HarbourRecord.h"
 #include "tests/tools/TestTitleSupport.h"
+#include "tools/kestro-db-src/CheckCommand.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/kestro-picture-src/PictureConversion.h"
 #include "tools/make-test-title-src/TestTitleBinocularMedia.h"
@@ -147,6 +149,30 @@ TEST_F(TestTitleFilesTest, BothFilesHoldTogetherAndTheContentHoldsTheDescription
     ASSERT_EQ(failure, 0);
     EXPECT_EQ(state.fDataVersion, 5u);
     for (const DumpClass& dumped : state.fClasses) EXPECT_THAT(dumped.fObjects, ::testing::IsEmpty()) << dumped.fClassId;
+}
+
+// The check of kestro-db warns of a descriptor that goes on after its last
+// field, and of nothing else: the file still holds together.
+TEST_F(TestTitleFilesTest, TheCheckWarnsOfBytesAfterADescriptorsLastField) {
+    const std::string assets =
+        "[KVAssetRef note]\n"
+        "fID = 4242\n"
+        "fDescriptor = \"\\x0210Forgive me\\x010\\x010\\x010\\x010\\x010\\x010\\x03280\\x0214\"\n"
+        "fFlags = 4\n"
+        "[KVAssetRef box]\n"
+        "fID = 4243\n"
+        "fDescriptor = \"\\x010\\x010\\x010\\x010\\x010\\x03280\\x0214\"\n"
+        "fFlags = 5\n";
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(Description("assets.ini", assets), fFolder / "out", message, WrittenTestTitle()), 0)
+        << message;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCheckCommand((fFolder / "out" / kTestTitleContentFile).string(), out, err, &DescriptorTailWarnings),
+              kToolDone)
+        << err.str();
+    EXPECT_EQ(out.str(), "warning: asset 4242: 3 bytes after the descriptor's last field\n");
+    EXPECT_THAT(err.str(), ::testing::HasSubstr("holds together, 1 warning(s)"));
 }
 
 // Whatever was there before, the files come out as the description alone
