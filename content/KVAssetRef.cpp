@@ -615,3 +615,43 @@ uint32_t KVAssetRef::FindCategoryId() const
     const ObjectRef<KVAssetCategory> category = FindCategory(CurrentGameDatabase());
     return category.IsNull() ? 0 : static_cast<uint32_t>(category->fID);
 }
+
+uint32_t KVAssetRef::BytesAfterLastField() const
+{
+    uint32_t pos = 0;
+    switch (GetKind()) {
+        case 0:
+            ReadLongNumber(pos);
+            ReadULongNumber(pos);
+            break;
+        case 4:
+            ReadLongText(pos);
+            ReadColor(pos);
+            ReadRect(pos);
+            break;
+        case 5:
+            ReadColor(pos);
+            ReadRect(pos);
+            break;
+        default:
+            return 0;
+    }
+    const size_t size = View(fDescriptor).size();
+    return pos < size ? static_cast<uint32_t>(size - pos) : 0;
+}
+
+std::vector<std::string> DescriptorTailWarnings(ObjectDatabase& database)
+{
+    std::vector<std::string> warnings;
+    ObjectSelection assets(KVAssetRef::kClassId, &database, nullptr);
+    while (CNeoPersist* const next = assets.NextObject()) {
+        const ObjectRef<CNeoPersist> held(next, kAdoptRef);
+        const auto* const asset = dynamic_cast<const KVAssetRef*>(next);
+        const uint32_t extra = asset != nullptr ? asset->BytesAfterLastField() : 0;
+        if (extra != 0) {
+            warnings.push_back("asset " + std::to_string(asset->fID) + ": " + std::to_string(extra) +
+                               (extra == 1 ? " byte" : " bytes") + " after the descriptor's last field");
+        }
+    }
+    return warnings;
+}

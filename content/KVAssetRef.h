@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/StoredField.h"
 #include "content/GameDatabase.h"
@@ -218,6 +220,13 @@ public:
         GetTextContent(text, color, rect);
     }
 
+    // How many descriptor bytes follow the last field of the kind's layout:
+    // a resource's two numbers, a text's long text, colour and box, a
+    // colour's colour and box. Nothing reads such bytes. A file or clip ends
+    // in version entries, which run to the end, and kinds 2, 6 and 7 have no
+    // layout: 0 for them.
+    uint32_t BytesAfterLastField() const;
+
     SafeString fDescriptor;
     uint32_t fNameAndLocales = 0;
     uint32_t fTriggersAndLocales = 0;
@@ -241,3 +250,11 @@ private:
 
     static uint32_t KeepMarks(uint32_t word, uint32_t id) { return (word & ~kIdMask) | (id & kIdMask); }
 };
+
+class ObjectDatabase;
+
+// A line for each asset of the database whose descriptor holds bytes after
+// its last field ("asset 62868: 3 bytes after the descriptor's last field"),
+// in the order of the assets' ids. Failures of the database pass to the
+// caller's failure frame.
+std::vector<std::string> DescriptorTailWarnings(ObjectDatabase& database);

@@ -108,13 +108,18 @@ bool PlayerPreferences::ReadPreferences() {
 bool PlayerPreferences::SavePreferences() {
     DefaultPreferences::SavePreferences();
     Settings store(String(""), String(kPublisher));
+    store.WriteText(String(kSection), String(kExeFullPathName), fExeFullPath);
+    SaveGameSaveNames();
+    return true;
+}
+
+void PlayerPreferences::SaveGameSaveNames() const {
+    Settings store(String(""), String(kPublisher));
     const String section(kSection);
-    store.WriteText(section, String(kExeFullPathName), fExeFullPath);
     store.WriteNumber(section, String(kPreviousGameName), fPreviousGame);
     for (int32_t i = 0; i < kSaveSlotCount; ++i) {
         store.WriteText(section, SlotValueName(i), fGameSaveNames[static_cast<size_t>(i)]);
     }
-    return true;
 }
 
 bool PlayerPreferences::PushPreferences(int32_t mode) {

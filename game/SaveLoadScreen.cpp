@@ -85,7 +85,10 @@ SafeString SaveLoadScreenServices::SlotName(int32_t slot) {
 }
 
 void SaveLoadScreenServices::SetSlotName(int32_t slot, const String& name) {
-    if (PlayerPreferences* const preferences = GamePreferences()) preferences->SetGameSaveName(slot, name);
+    if (PlayerPreferences* const preferences = GamePreferences()) {
+        preferences->SetGameSaveName(slot, name);
+        preferences->SaveGameSaveNames();
+    }
 }
 
 bool SaveLoadScreenServices::IsSavedGameFile(const std::string& path) {

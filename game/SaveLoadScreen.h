@@ -33,7 +33,7 @@ class SaveLoadScreenServices {
 public:
     virtual ~SaveLoadScreenServices() = default;
     // The slot names kept in the player's preferences; setting one makes its
-    // slot the previous game.
+    // slot the previous game and writes both to the settings at once.
     virtual SafeString SlotName(int32_t slot);
     virtual void SetSlotName(int32_t slot, const String& name);
     // Whether the file is a database of the saved-game format.

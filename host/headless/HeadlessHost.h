@@ -18,9 +18,10 @@
 namespace kestro::host {
 
 // The host for tests and for runs without a screen: time moves only when told,
-// input comes from a script, frames stay in memory, settings are never written
-// to disk and message boxes are answered from a script. Files are real, under
-// the folders given, and so are fonts: the machine's, through FreeType.
+// input comes from a script, frames stay in memory and message boxes are
+// answered from a script. Files are real, under the folders given, and so are
+// fonts: the machine's, through FreeType. The settings are kept in the file
+// the paths name, as on a screen, or in memory when they name none.
 class HeadlessHost : public Host {
 public:
     // Fails (nullptr and *error) when a folder of paths cannot be mounted.
@@ -31,7 +32,7 @@ public:
     Display& GetDisplay() override { return fDisplay; }
     EventSource& GetEvents() override { return fEvents; }
     FileSystem& GetFiles() override { return fFiles; }
-    SettingsStore& GetSettings() override { return fSettings; }
+    SettingsStore& GetSettings() override { return *fSettings; }
     Dialogs& GetDialogs() override { return fDialogs; }
     FontService& GetFonts() override { return fFonts; }
     Machine& GetMachine() override { return fMachine; }
@@ -58,7 +59,7 @@ private:
     ScriptedEventSource fEvents;
     MemoryDisplay fDisplay;
     MountedFileSystem fFiles;
-    FileSettingsStore fSettings;
+    std::unique_ptr<FileSettingsStore> fSettings;
     ScriptedDialogs fDialogs;
     FreeTypeFontService fFonts;
     HeadlessMachine fMachine{&fEvents};  // after the events it queues keys into

@@ -40,6 +40,7 @@
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGameFiles.h"
 #include "graphics/PixelReader.h"
+#include "platform/Settings.h"
 #include "host/MovieSource.h"
 #include "host/PngFile.h"
 #include "host/quickdraw/PictReader.h"
@@ -758,6 +759,10 @@ TEST_F(SaveAndLoadTest, AltSAndTheTypedNameSaveTheLighthouseIntoSlotZero)
     EXPECT_EQ(ShownPicture(), "lighthouse.pic");
     EXPECT_EQ(ShotBandDifferences("saved", "lighthouse.pic"), 0);
     EXPECT_EQ(ShotPixels("after-save"), ShotPixels("saved")) << "the save gives the same frame back";
+    // The slot's name is in the settings already, not only at exit.
+    const Settings stored(String(""), String(PlayerPreferences::kPublisher));
+    const String section(PlayerPreferences::kSection);
+    EXPECT_EQ(std::string(stored.ReadText(section, String("Game Save Name0")).Text()), "SAVE");
 }
 
 // The save screen opened by Alt+S shows its empty slots with the marker and
@@ -840,6 +845,28 @@ TEST_F(EndToEndTest, TheProgramPlaysTheScriptToTheSameFrames)
         return;
     }
     PlayAt(nullptr);
+}
+
+// A save outlives a run that never reaches its exit. The ctest
+// kestro_save_outlives_a_kill kills the program right after it saved into
+// slot 0 (tests/app/save-then-killed.script), lets a second run open the
+// load screen from the main menu and load the slot
+// (tests/app/load-after-kill.script), and names the folder of both here: the
+// load screen lists the save, selected, and the lighthouse comes back.
+TEST_F(EndToEndTest, ASaveOutlivesAKilledRun)
+{
+    const char* const given = std::getenv("KESTRO_KILLED_SAVE_RUN");
+    if (given == nullptr) GTEST_SKIP() << "the ctest kestro_save_outlives_a_kill runs the program for this test";
+    const fs::path work(given);
+    // The slot texts are drawn alone on a host of their own.
+    Install();
+    Start();
+    const auto loadScreen = kestro::host::ReadPng(work / "shots" / "load-screen.png");
+    ASSERT_TRUE(loadScreen.has_value());
+    CheckSlotScreen(*loadScreen, work / "title", {"load-screen", kSlotScreenPictures[1], {"SAVE", "", ""}, 0, false});
+    const auto loaded = kestro::host::ReadPng(work / "shots" / "loaded.png");
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(BandDifferences(*loaded, "lighthouse.pic"), 0);
 }
 
 class ScreenSizeEndToEndTest : public EndToEndTest, public testing::WithParamInterface<const char*> {};

@@ -536,6 +536,72 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"KindSeven", [](KVAssetRef& a) { a.SetKind(7); }, 31, 5, 31}),
     [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
+// Bytes after the last field of a kind's layout are counted; the written
+// layouts have none, and a file's version entries run to the end.
+struct TailCase {
+    const char* name;
+    void (*make)(KVAssetRef&);
+    uint32_t after;
+};
+
+class DescriptorTailTest : public testing::TestWithParam<TailCase> {};
+
+TEST_P(DescriptorTailTest, CountsWhatFollowsTheLastField)
+{
+    KVAssetRef asset;
+    GetParam().make(asset);
+    EXPECT_EQ(asset.BytesAfterLastField(), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DescriptorTailTest,
+    testing::Values(
+        TailCase{"Text", [](KVAssetRef& a) { a.SetTextContent(SafeString("Forgive me"), {}, {0, 0, 280, 14}); }, 0},
+        TailCase{"TextWithANumberMore",
+                 [](KVAssetRef& a) {
+                     a.SetTextContent(SafeString("Forgive me"), {}, {0, 0, 0, 280});
+                     a.AppendULongNumber(14);
+                 },
+                 3},
+        TailCase{"TextWithAByteMore",
+                 [](KVAssetRef& a) {
+                     a.SetTextContent(SafeString("hi"), {}, {});
+                     a.AppendByte(7);
+                 },
+                 1},
+        TailCase{"TextCutShort",
+                 [](KVAssetRef& a) {
+                     a.SetKind(4);
+                     SetDescriptor(a, Token("12") + "short");
+                 },
+                 0},
+        TailCase{"ColorRectWithATokenMore",
+                 [](KVAssetRef& a) {
+                     a.SetColorRect({}, {});
+                     a.AppendToken(SafeString("xy"));
+                 },
+                 3},
+        TailCase{"ResourceWithANumberMore",
+                 [](KVAssetRef& a) {
+                     a.SetResource(128, 0x50494354u /* PICT */);
+                     a.AppendULongNumber(7);
+                 },
+                 2},
+        TailCase{"FileWithVersions",
+                 [](KVAssetRef& a) {
+                     a.SetLocale(2, true);
+                     a.SetFile(SafeString("talk.wav"));
+                     a.AddVersion(2, SafeString("talk-fr.wav"), 0, 0);
+                 },
+                 0},
+        TailCase{"KindSeven",
+                 [](KVAssetRef& a) {
+                     a.SetKind(7);
+                     a.AppendToken(SafeString("anything"));
+                 },
+                 0}),
+    [](const testing::TestParamInfo<TailCase>& info) { return info.param.name; });
+
 TEST(AssetFormatTables, ExtensionsAndNames)
 {
     struct Case {

@@ -116,6 +116,23 @@ TEST_F(PlayerPreferencesStoreTest, ASaveWritesThirtyValuesThatAReadGivesBack) {
     EXPECT_EQ(std::string(read.PreviousGameSaveName().Text()), "Lighthouse");
 }
 
+// The save screen's names reach the settings by themselves: the other
+// preferences stay as stored until the preferences are saved as a whole.
+TEST_F(PlayerPreferencesStoreTest, TheSlotNamesAreSavedWithoutTheOtherPreferences) {
+    Store("Volume Dialog", 40);
+    PlayerPreferences changed;
+    changed.SetDialogVolume(SoundVolume(12));
+    changed.SetGameSaveName(0, String("Harbour"));
+    changed.SetGameSaveName(1, String("Pier"));
+    changed.SaveGameSaveNames();
+
+    PlayerPreferences read;
+    read.ReadPreferences();
+    EXPECT_EQ(std::string(read.GameSaveName(0).Text()), "Harbour");
+    EXPECT_EQ(std::string(read.PreviousGameSaveName().Text()), "Pier");
+    EXPECT_EQ(read.DialogVolume().Level(), 40);
+}
+
 struct StoredVolumeCase {
     int32_t stored;
     int32_t level;

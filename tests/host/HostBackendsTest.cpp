@@ -53,6 +53,29 @@ TEST_F(HostBackendsTest, HeadlessHostMountsTheFoldersAsDrives) {
     EXPECT_TRUE(host->GetFiles().IsDirectory("d:\\movies"));
 }
 
+// A headless run keeps its settings in the file the paths name, so the next
+// run reads them; without a file they last as long as the host.
+TEST_F(HostBackendsTest, HeadlessSettingsLiveInTheFileThePathsName) {
+    const SettingsValue previous = SettingsValue::Number(2);
+    for (const bool onDisk : {true, false}) {
+        SCOPED_TRACE(onDisk ? "a settings file" : "no settings file");
+        paths.settingsFile = onDisk ? root / "config" / "settings.ini" : std::filesystem::path();
+        {
+            auto host = HeadlessHost::Create(paths);
+            ASSERT_NE(host, nullptr);
+            ASSERT_TRUE(host->GetSettings().CreateKey(SettingsRoot::CurrentUser, "Software\\Kestro"));
+            ASSERT_TRUE(host->GetSettings().SetValue(SettingsRoot::CurrentUser, "Software\\Kestro", "Previous Game",
+                                                     previous));
+        }
+        auto next = HeadlessHost::Create(paths);
+        ASSERT_NE(next, nullptr);
+        const auto read = next->GetSettings().QueryValue(SettingsRoot::CurrentUser, "Software\\Kestro", "Previous Game");
+        EXPECT_EQ(read, onDisk ? std::optional<SettingsValue>(previous) : std::nullopt);
+        EXPECT_EQ(std::filesystem::exists(root / "config" / "settings.ini"), onDisk);
+        std::filesystem::remove_all(root / "config");
+    }
+}
+
 TEST_F(HostBackendsTest, WindowsFolderIsMadeWithItsSystemFolderAndTheDesktopOnlyMounted) {
     paths.windowsFolder = root / "windows";  // made by the host
     paths.desktopFolder = root / "desktop";

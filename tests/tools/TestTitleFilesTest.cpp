@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,7 @@
 #include "tests/tools/DumpTestSupport.h"
 #include "tests/tools/HarbourRecord.h"
 #include "tests/tools/TestTitleSupport.h"
+#include "tools/kestro-db-src/CheckCommand.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/kestro-picture-src/PictureConversion.h"
 #include "tools/make-test-title-src/TestTitleBinocularMedia.h"
@@ -147,6 +149,30 @@ TEST_F(TestTitleFilesTest, BothFilesHoldTogetherAndTheContentHoldsTheDescription
     ASSERT_EQ(failure, 0);
     EXPECT_EQ(state.fDataVersion, 5u);
     for (const DumpClass& dumped : state.fClasses) EXPECT_THAT(dumped.fObjects, ::testing::IsEmpty()) << dumped.fClassId;
+}
+
+// The check of kestro-db warns of a descriptor that goes on after its last
+// field, and of nothing else: the file still holds together.
+TEST_F(TestTitleFilesTest, TheCheckWarnsOfBytesAfterADescriptorsLastField) {
+    const std::string assets =
+        "[KVAssetRef note]\n"
+        "fID = 4242\n"
+        "fDescriptor = \"\\x0210Forgive me\\x010\\x010\\x010\\x010\\x010\\x010\\x03280\\x0214\"\n"
+        "fFlags = 4\n"
+        "[KVAssetRef box]\n"
+        "fID = 4243\n"
+        "fDescriptor = \"\\x010\\x010\\x010\\x010\\x010\\x03280\\x0214\"\n"
+        "fFlags = 5\n";
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(Description("assets.ini", assets), fFolder / "out", message, WrittenTestTitle()), 0)
+        << message;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCheckCommand((fFolder / "out" / kTestTitleContentFile).string(), out, err, &DescriptorTailWarnings),
+              kToolDone)
+        << err.str();
+    EXPECT_EQ(out.str(), "warning: asset 4242: 3 bytes after the descriptor's last field\n");
+    EXPECT_THAT(err.str(), ::testing::HasSubstr("holds together, 1 warning(s)"));
 }
 
 // Whatever was there before, the files come out as the description alone
@@ -598,16 +624,28 @@ TEST_F(TestTitleFilesTest, TheDumpShowsEveryActionRecordAsTheFileHoldsIt) {
     EXPECT_GE(withRecord, 8u);
 }
 
-// Nothing of the clock or of the run but the header's database id reaches
-// the files.
+// Nothing of the clock or of the run reaches the files, the databases'
+// headers included: two runs, seconds apart, write the same bytes.
 TEST_F(TestTitleFilesTest, TheTestTitleIsWrittenTheSameEachTime) {
     std::string message;
+    const auto written = [this] {
+        std::map<std::string, std::vector<uint8_t>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(fFolder / "out")) {
+            const std::string name = entry.path().filename().string();
+            files[name] = Bytes(name.c_str());
+        }
+        return files;
+    };
     ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
-    const std::vector<uint8_t> content = BytesBesidesTheClock(kTestTitleContentFile);
-    const std::vector<uint8_t> state = BytesBesidesTheClock(kTestTitleStateFile);
+    const auto first = written();
     ASSERT_EQ(MakeTestTitle(kTestTitleDescription, fFolder / "out", message), 0) << message;
-    EXPECT_TRUE(BytesBesidesTheClock(kTestTitleContentFile) == content);
-    EXPECT_TRUE(BytesBesidesTheClock(kTestTitleStateFile) == state);
+    const auto second = written();
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& [name, bytes] : first) {
+        const auto again = second.find(name);
+        ASSERT_NE(again, second.end()) << name;
+        EXPECT_TRUE(again->second == bytes) << name;
+    }
 }
 
 // Links, hot spots, the character view and what it offers, the explorable,

@@ -6,24 +6,42 @@
 
 #include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/file/MemoryFile.h"
+#include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/kestro-db-src/DatabaseSnapshot.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
 
-int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& err) {
+int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& err,
+                    const ContentCheck& contentCheck) {
     DatabaseSnapshot snapshot;
     if (const auto problem = ReadDatabaseSnapshot(path, snapshot)) {
         err << "kestro-db: " << path << ": " << *problem << "\n";
         return kToolFailed;
     }
     if (const auto note = JournalNote(snapshot.fJournal, path)) err << "note: " << *note << "\n";
+    // The content check reads the bytes through the database: only those of
+    // a file that holds together.
+    std::vector<uint8_t> bytes;
+    if (contentCheck) bytes = snapshot.fBytes;
     MemoryFile file(std::make_shared<MemoryFileData>(std::move(snapshot.fBytes)), false);
     DatabaseCheck check(file);
     check.SetLayout(&SampleRecordLayout);
     const std::vector<std::string>& violations = check.Run();
+    std::vector<std::string> contentWarnings;
+    if (contentCheck && violations.empty()) {
+        int16_t openCode = 0;
+        const int32_t failed = WithDatabaseBytes(std::move(bytes), openCode, [&](CNeoObjectStore& store) {
+            contentWarnings = contentCheck(store);
+        });
+        if (openCode != 0 || failed != 0) {
+            err << "note: the objects could not be read for the content check: "
+                << DescribeFailure(openCode != 0 ? openCode : failed) << "\n";
+        }
+    }
     for (const std::string& note : check.Notes()) err << "note: " << note << "\n";
     for (const std::string& violation : violations) out << violation << "\n";
     for (const std::string& warning : check.Warnings()) out << "warning: " << warning << "\n";
-    const size_t warnings = check.Warnings().size();
+    for (const std::string& warning : contentWarnings) out << "warning: " << warning << "\n";
+    const size_t warnings = check.Warnings().size() + contentWarnings.size();
     const std::string warned = warnings != 0 ? ", " + std::to_string(warnings) + " warning(s)" : "";
     if (!violations.empty()) {
         err << path << ": " << violations.size() << " violation(s)" << warned << "\n";

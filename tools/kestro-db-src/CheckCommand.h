@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/CommandLine.h"
+
+class CNeoObjectStore;
 
 // kestro-db's exit codes, those of every program (host/CommandLine.h).
 enum DatabaseToolExit : int {
@@ -21,4 +25,9 @@ enum DatabaseToolExit : int {
 // kToolDone when the file holds together, with warnings or without,
 // kToolViolations when it does not, kToolFailed with one line on err when
 // the file cannot be read.
-int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& err);
+// A file that holds together is then opened through the database and given
+// to contentCheck, when there is one, for warnings about what its objects
+// hold (the game's classes judge their own records there).
+using ContentCheck = std::function<std::vector<std::string>(CNeoObjectStore&)>;
+int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& err,
+                    const ContentCheck& contentCheck = nullptr);

@@ -3,7 +3,9 @@
 //   kestro-db dump FILE     the header, the classes and the objects as JSON,
 //                           with the fields of the engine's records
 //   kestro-db check FILE    the consistency check; exit 1 with violations
-//                           (warnings alone leave it 0)
+//                           (warnings alone leave it 0); with the engine's
+//                           classes it also warns of assets whose descriptor
+//                           holds bytes after its last field
 //   kestro-db sample FILE   writes a sample database
 //   kestro-db recover FILE  rolls back a commit cut short: the journal beside
 //                           the file is played back and removed
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "content/EngineClasses.h"
+#include "content/KVAssetRef.h"
 #include "host/CommandLine.h"
 #include "objectdb/base/NeoApp.h"
 #include "tools/kestro-db-src/CheckCommand.h"
@@ -80,6 +83,8 @@ int main(int argc, char** argv) {
     std::string failure;
     if (!databaseOnly && !RegisterPersistentClasses(&failure)) return line.Failure(failure);
     if (command == "dump") return Dump(line, path);
-    if (command == "check") return RunCheckCommand(path, std::cout, std::cerr);
+    if (command == "check") {
+        return RunCheckCommand(path, std::cout, std::cerr, databaseOnly ? ContentCheck() : &DescriptorTailWarnings);
+    }
     return Sample(line, path);
 }

@@ -1,7 +1,9 @@
 #include "tools/make-test-title-src/TestTitleFiles.h"
 
+#include <cstdint>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "content/GameDatabase.h"
@@ -21,6 +23,11 @@
 #include "tools/make-test-title-src/TitleDescription.h"
 
 namespace {
+
+// A new database takes its id from the clock; the title's are fixed, so that
+// the files come out the same on every run.
+constexpr uint32_t kContentDatabaseId = 0x4B484442;  // "KHDB"
+constexpr uint32_t kStateDatabaseId = 0x4B47414D;    // "KGAM"
 
 // The folder, without either file: the game database makes both.
 bool FreshFiles(const std::filesystem::path& folder, std::string& message) {
@@ -130,6 +137,11 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
         if (!database.OpenFiles(content)) {
             message = "cannot create " + (folder / kTestTitleContentFile).string() + " with its saved-state file";
             return;
+        }
+        for (auto [store, id] : {std::pair{&database.ContentStore(), kContentDatabaseId},
+                                 std::pair{&database.StateStore(), kStateDatabaseId}}) {
+            store->fDatabaseID = id;
+            store->fHeaderChanged = 1;
         }
         std::vector<int32_t> ids;
         written = AddTitleObjects(
