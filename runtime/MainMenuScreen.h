@@ -50,6 +50,9 @@ struct MainMenuServices {
     // Plays an interface sequence to its end. Empty plays it through
     // PlayInterfaceSequence.
     std::function<void(int32_t assetId)> fPlaySequence;
+    // Whether the title holds the interface layout. Empty looks it up in
+    // the content database.
+    std::function<bool(int32_t layoutId)> fHasLayout;
 };
 
 // The installed services; never null.
@@ -159,7 +162,7 @@ private:
     void LoadGame(EventQueue& queue);
     void ResumeGame(EventQueue& queue);
     // Detaches a live menu and opens the interface layout.
-    static void OpenLayout(int32_t layoutId, EventQueue& queue);
+    static bool OpenLayout(int32_t layoutId, EventQueue& queue);
     // Puts the resume overlay into its layer (true) or takes it out.
     void PlaceResumeOverlay(bool shown);
     // Has the element show in the frame at the area.

@@ -140,6 +140,7 @@ protected:
             return element;
         };
         services.fPlaySequence = [this](int32_t assetId) { fCalls.push_back("sequence " + std::to_string(assetId)); };
+        services.fHasLayout = [this](int32_t layoutId) { return layoutId != fMissingLayout; };
         return services;
     }
 
@@ -177,6 +178,7 @@ protected:
     MenuElement* fButtonMovie = nullptr;
     MenuElement* fTitle = nullptr;
     int32_t fMissingAsset = 0;
+    int32_t fMissingLayout = 0;
     bool fShift = false;
     bool fPromptLoads = false;
     SafeString fPreviousName;
@@ -470,6 +472,25 @@ TEST_F(MainMenuTest, TheLayoutButtonsDetachTheMenuAndAttachARunner)
     ASSERT_NE(fWorld.fQueue.EventAt(2)->GetTarget(), nullptr);
     EXPECT_EQ(fWorld.fQueue.EventAt(2)->GetTarget()->GetKind(), kActionRunnerKind);
     delete fWorld.fQueue.EventAt(2)->GetTarget();
+}
+
+// A layout button whose layout the title lacks leaves the menu live and
+// answering: nothing is detached or attached, and the menu is not busy.
+TEST_F(MainMenuTest, ALayoutTheTitleLacksLeavesTheMenuUp)
+{
+    for (const auto& [layout, point] : {std::pair{MainMenuScreen::kOptionsLayout, Point(472, 275)},
+                                        std::pair{MainMenuScreen::kSecondLayout, Point(472, 330)}}) {
+        fMissingLayout = layout;
+        MainMenuScreen* const menu = LiveMenu();
+        Click(*menu, point);
+        EXPECT_TRUE(fWorld.QueuedKinds().empty()) << layout;
+        EXPECT_FALSE(menu->IsBusy()) << layout;
+        fWorld.Pump();
+        EXPECT_TRUE(fWorld.fTable.Contains(menu)) << layout;
+        fWorld.fQueue.PostShowState(0, menu);
+        fWorld.fQueue.PostDetach(menu);
+        fWorld.Pump();
+    }
 }
 
 // The corner button pauses the game, marks it resumable and posts the menu
