@@ -336,7 +336,7 @@ void MainMenuScreen::RunButton(int32_t index, EventQueue& queue)
             LoadGame(queue);
             break;
         case kSaveGameButton:
-            LeaveGame(LeaveKind::kSave, queue, shift);
+            if (shift || TitleHasLayout(kSaveScreenLayout)) LeaveGame(LeaveKind::kSave, queue, shift);
             fBusy = 0;
             break;
         case kResumeButton:
@@ -376,6 +376,9 @@ void MainMenuScreen::LoadGame(EventQueue& queue)
     SetResumeAvailable(0);
     if (services.fShiftHeld && services.fShiftHeld()) {
         if (!services.fLoadFromPrompt || !services.fLoadFromPrompt(queue)) fBusy = 0;
+    } else if (!TitleHasLayout(kLoadScreenLayout)) {
+        fBusy = 0;
+        return;
     } else if (services.fOpenLoadScreen) {
         services.fOpenLoadScreen(queue);
     }
@@ -419,18 +422,23 @@ void MainMenuScreen::ResumeGame(EventQueue& queue)
     SyncMenuLayers();
 }
 
-bool MainMenuScreen::OpenLayout(int32_t layoutId, EventQueue& queue)
+// A layout the title lacks would leave nothing on the screen once the menu
+// is gone: the menu stays, and the log says why nothing opened.
+bool MainMenuScreen::TitleHasLayout(int32_t layoutId)
 {
-    // A layout the title lacks would leave nothing on the screen once the
-    // menu is gone: the menu stays, and the log says why nothing opened.
     const MainMenuServices& services = CurrentMainMenuServices();
     const bool present = services.fHasLayout ? services.fHasLayout(layoutId)
                                              : !FindContent<KVIFaceLayout>(layoutId).IsNull();
     if (!present) {
         std::fprintf(stderr, "kestro: the main menu's interface layout %d is not in the title; the menu stays\n",
                      static_cast<int>(layoutId));
-        return false;
     }
+    return present;
+}
+
+bool MainMenuScreen::OpenLayout(int32_t layoutId, EventQueue& queue)
+{
+    if (!TitleHasLayout(layoutId)) return false;
     if (RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects) {
         if (RuntimeObject* const menu = table->FirstOfKind25()) {
             queue.PostShowState(0, menu);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -474,17 +476,28 @@ TEST_F(MainMenuTest, TheLayoutButtonsDetachTheMenuAndAttachARunner)
     delete fWorld.fQueue.EventAt(2)->GetTarget();
 }
 
-// A layout button whose layout the title lacks leaves the menu live and
-// answering: nothing is detached or attached, and the menu is not busy.
+// A button whose layout the title lacks (Options, the sixth button, and Load
+// and Save for the game's own screens) leaves the menu live and answering:
+// nothing is detached, attached or opened, no game is left, and the menu is
+// not busy.
 TEST_F(MainMenuTest, ALayoutTheTitleLacksLeavesTheMenuUp)
 {
+    SetGameOpen(1);
+    SetGameStarted(1);
     for (const auto& [layout, point] : {std::pair{MainMenuScreen::kOptionsLayout, Point(472, 275)},
-                                        std::pair{MainMenuScreen::kSecondLayout, Point(472, 330)}}) {
+                                        std::pair{MainMenuScreen::kSecondLayout, Point(472, 330)},
+                                        std::pair{MainMenuScreen::kLoadScreenLayout, Point(472, 126)},
+                                        std::pair{MainMenuScreen::kSaveScreenLayout, Point(472, 175)}}) {
         fMissingLayout = layout;
         MainMenuScreen* const menu = LiveMenu();
+        fCalls.clear();
+        fSession.fCalls.clear();
         Click(*menu, point);
         EXPECT_TRUE(fWorld.QueuedKinds().empty()) << layout;
         EXPECT_FALSE(menu->IsBusy()) << layout;
+        EXPECT_EQ(std::count(fCalls.begin(), fCalls.end(), "load screen"), 0) << layout;
+        EXPECT_TRUE(fSession.fCalls.empty()) << layout;
+        EXPECT_TRUE(IsGameOpen()) << layout;
         fWorld.Pump();
         EXPECT_TRUE(fWorld.fTable.Contains(menu)) << layout;
         fWorld.fQueue.PostShowState(0, menu);
