@@ -9,10 +9,12 @@
 #include "host/FileSystem.h"
 #include "objectdb/file/FileStream.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/CalloutServices.h"
 #include "runtime/GameControl.h"
 #include "runtime/InterfaceItemOperations.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObject.h"
+#include "runtime/RuntimeKinds.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/TextEntry.h"
 #include "runtime/TextEntryServices.h"
@@ -36,8 +38,6 @@ constexpr int32_t kMarkerX = 194;
 constexpr int32_t kMarkerY = 164;
 constexpr int32_t kSlotSpacing = 58;
 
-// The kind of the main menu's runtime object, and of a node's.
-constexpr int32_t kMainMenuKind = 25;
 
 // Slot texts are laid out as plain text: no word breaks, one line, left.
 constexpr int32_t kTextLayout1 = 0;
@@ -61,14 +61,16 @@ void OpenLayout(int32_t layout, int32_t verb, EventQueue& queue) {
     queue.PostAttach(runner);
 }
 
-// The main menu goes off the screen while a save screen shows.
-void TakeMenuAway(EventQueue& queue) {
+// The main menu goes off the screen while a save screen shows; true when
+// there was one.
+bool TakeMenuAway(EventQueue& queue) {
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
-    if (table == nullptr) return;
-    if (RuntimeObject* const menu = table->FirstOfKind(kMainMenuKind)) {
-        queue.PostShowState(0, menu);
-        queue.PostDetach(menu);
-    }
+    if (table == nullptr) return false;
+    RuntimeObject* const menu = table->FirstOfKind(kMainMenuKind);
+    if (menu == nullptr) return false;
+    queue.PostShowState(0, menu);
+    queue.PostDetach(menu);
+    return true;
 }
 
 void SuspendEverything(int32_t flag, EventQueue& queue) {
@@ -110,7 +112,7 @@ void SaveLoadScreen::OpenSaveScreen(EventQueue& queue, int32_t type) {
     fResumeOnClose = type != kPlayerSave && type != kSaveBeforeNewGame && type != kSaveBeforeQuit;
     fDefaultGameAfter = type == kSaveBeforeNewGame;
     fQuitAfter = type == kSaveBeforeQuit;
-    if (type != kPlayerSave) TakeMenuAway(queue);
+    fOverMenu = type != kPlayerSave && TakeMenuAway(queue);
     SuspendEverything(1, queue);
     OpenLayout(kSaveLayout, 0, queue);
 }
@@ -122,7 +124,7 @@ void SaveLoadScreen::OpenLoadScreen(EventQueue& queue) {
     fQuitAfter = false;
     SuspendEverything(1, queue);
     OpenLayout(kLoadLayout, 0, queue);
-    TakeMenuAway(queue);
+    fOverMenu = TakeMenuAway(queue);
 }
 
 const Font& SaveLoadScreen::SlotFont() {
@@ -306,9 +308,7 @@ void SaveLoadScreen::FinishClosing(EventQueue& queue) {
     if (fResumeOnClose) {
         CloseLayout(kSaveLayout, queue);
         CloseLayout(kLoadLayout, queue);
-        SuspendEverything(0, queue);
-        // Play resumes where the main menu took the view's layers away.
-        if (GameSession* const session = CurrentGameSession()) session->SyncLayers();
+        Resume(queue);
     }
     if (fQuitAfter) SetPendingRequestFromValue(queue, GameRequest::kQuit);
     if (fDefaultGameAfter) {
@@ -317,6 +317,22 @@ void SaveLoadScreen::FinishClosing(EventQueue& queue) {
     }
     if (!fQuitAfter && !fResumeOnClose) SuspendEverything(0, queue);
     SetOpen(false);
+}
+
+void SaveLoadScreen::Resume(EventQueue& queue) {
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    const bool gameBehind = table != nullptr && table->FirstOfKind(kNodeKind) != nullptr;
+    if (gameBehind && !fOverMenu) {
+        SuspendEverything(0, queue);
+        if (GameSession* const session = CurrentGameSession()) session->SyncLayers();
+        return;
+    }
+    // Back to the menu, the game behind it still paused and resumable from
+    // there; with no game behind, the menu is the only way on.
+    if (gameBehind) SetResumeAvailable(1);
+    if (table != nullptr && table->FirstOfKind(kMainMenuKind) != nullptr) return;
+    const auto& makeMenu = CurrentCalloutServices().fMakeMainMenu;
+    if (RuntimeObject* const menu = makeMenu ? makeMenu() : nullptr) queue.PostAttach(menu);
 }
 
 void SaveLoadScreen::SetOpen(bool open) {

@@ -97,12 +97,16 @@ private:
     void CommitSave(EventQueue& queue);
     void CloseLayout(int32_t layout, EventQueue& queue);
     void FinishClosing(EventQueue& queue);
+    // Gives back what the screen was opened over: play, or the main menu.
+    void Resume(EventQueue& queue);
     // The open flag, which the keyboard also reads as the name-entry flag.
     void SetOpen(bool open);
 
     SaveLoadScreenServices& fServices;
     bool fLoadMode = false;
     bool fResumeOnClose = false;
+    // The screen was opened over the main menu, which closing brings back.
+    bool fOverMenu = false;
     bool fDefaultGameAfter = false;
     bool fQuitAfter = false;
     bool fOpen = false;

@@ -3,6 +3,8 @@
 // other subsystems through.
 #include "runtime/ActionRunner.h"
 
+#include <cstdio>
+
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
@@ -124,7 +126,12 @@ void ActionRunner::RunAssetAction(KVAction& action, EventQueue& queue)
 void ActionRunner::RunInterfaceAction(KVAction& action, EventQueue& queue)
 {
     ObjectRef<KVIFaceLayout> layout = action.GetInterfaceLayout();
-    if (layout.IsNull()) return;
+    if (layout.IsNull()) {
+        // Nothing changes on the screen: the player stays where he is.
+        std::fprintf(stderr, "kestro: interface layout %d is not in the title; nothing opened or closed\n",
+                     static_cast<int>(action.GetInterfaceLayoutId()));
+        return;
+    }
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
     if (table == nullptr) return;
     ActionHooks& hooks = CurrentActionHooks();

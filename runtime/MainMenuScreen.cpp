@@ -1,8 +1,11 @@
 // The main menu screen: its media, rollovers and button actions.
 #include "runtime/MainMenuScreen.h"
 
+#include <cstdio>
+
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
+#include "content/KVIFaceLayout.h"
 #include "core/Color.h"
 #include "core/PixelFormat.h"
 #include "media/AssetPlaying.h"
@@ -333,7 +336,7 @@ void MainMenuScreen::RunButton(int32_t index, EventQueue& queue)
             LoadGame(queue);
             break;
         case kSaveGameButton:
-            LeaveGame(LeaveKind::kSave, queue, shift);
+            if (shift || TitleHasLayout(kSaveScreenLayout)) LeaveGame(LeaveKind::kSave, queue, shift);
             fBusy = 0;
             break;
         case kResumeButton:
@@ -341,10 +344,10 @@ void MainMenuScreen::RunButton(int32_t index, EventQueue& queue)
             break;
         case kOptionsButton:
             if (services.fPushPreferences) services.fPushPreferences(kOptionsPushMode);
-            OpenLayout(kOptionsLayout, queue);
+            if (!OpenLayout(kOptionsLayout, queue)) fBusy = 0;
             break;
         case kSecondLayoutButton:
-            OpenLayout(kSecondLayout, queue);
+            if (!OpenLayout(kSecondLayout, queue)) fBusy = 0;
             break;
         case kQuitButton:
             LeaveGame(LeaveKind::kQuit, queue, false);
@@ -373,6 +376,9 @@ void MainMenuScreen::LoadGame(EventQueue& queue)
     SetResumeAvailable(0);
     if (services.fShiftHeld && services.fShiftHeld()) {
         if (!services.fLoadFromPrompt || !services.fLoadFromPrompt(queue)) fBusy = 0;
+    } else if (!TitleHasLayout(kLoadScreenLayout)) {
+        fBusy = 0;
+        return;
     } else if (services.fOpenLoadScreen) {
         services.fOpenLoadScreen(queue);
     }
@@ -416,8 +422,23 @@ void MainMenuScreen::ResumeGame(EventQueue& queue)
     SyncMenuLayers();
 }
 
-void MainMenuScreen::OpenLayout(int32_t layoutId, EventQueue& queue)
+// A layout the title lacks would leave nothing on the screen once the menu
+// is gone: the menu stays, and the log says why nothing opened.
+bool MainMenuScreen::TitleHasLayout(int32_t layoutId)
 {
+    const MainMenuServices& services = CurrentMainMenuServices();
+    const bool present = services.fHasLayout ? services.fHasLayout(layoutId)
+                                             : !FindContent<KVIFaceLayout>(layoutId).IsNull();
+    if (!present) {
+        std::fprintf(stderr, "kestro: the main menu's interface layout %d is not in the title; the menu stays\n",
+                     static_cast<int>(layoutId));
+    }
+    return present;
+}
+
+bool MainMenuScreen::OpenLayout(int32_t layoutId, EventQueue& queue)
+{
+    if (!TitleHasLayout(layoutId)) return false;
     if (RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects) {
         if (RuntimeObject* const menu = table->FirstOfKind25()) {
             queue.PostShowState(0, menu);
@@ -427,6 +448,7 @@ void MainMenuScreen::OpenLayout(int32_t layoutId, EventQueue& queue)
     auto* const runner = new ActionRunner();
     runner->SetInterfaceAction(layoutId, 0);
     queue.PostAttach(runner);
+    return true;
 }
 
 ScaledTime MainMenuScreen::LeftIntroEnd() const { return MenuTime(fLeftPicture, kLeftIntroEnd); }

@@ -50,6 +50,9 @@ struct MainMenuServices {
     // Plays an interface sequence to its end. Empty plays it through
     // PlayInterfaceSequence.
     std::function<void(int32_t assetId)> fPlaySequence;
+    // Whether the title holds the interface layout. Empty looks it up in
+    // the content database.
+    std::function<bool(int32_t layoutId)> fHasLayout;
 };
 
 // The installed services; never null.
@@ -96,6 +99,10 @@ public:
     static constexpr int32_t kClickSequenceAsset = 67518;
     static constexpr int32_t kOptionsLayout = 49738;
     static constexpr int32_t kSecondLayout = 50460;
+    // The game's own save and load screens, which the Save and Load buttons
+    // open without Shift.
+    static constexpr int32_t kSaveScreenLayout = 82537;
+    static constexpr int32_t kLoadScreenLayout = 82634;
     static const Rect kScreenArea;
     static const Rect kLeftArea;
     static const Rect kCentreArea;
@@ -159,7 +166,9 @@ private:
     void LoadGame(EventQueue& queue);
     void ResumeGame(EventQueue& queue);
     // Detaches a live menu and opens the interface layout.
-    static void OpenLayout(int32_t layoutId, EventQueue& queue);
+    static bool OpenLayout(int32_t layoutId, EventQueue& queue);
+    // Whether the title holds the layout; when not, the log says so.
+    static bool TitleHasLayout(int32_t layoutId);
     // Puts the resume overlay into its layer (true) or takes it out.
     void PlaceResumeOverlay(bool shown);
     // Has the element show in the frame at the area.

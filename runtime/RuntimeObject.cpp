@@ -48,8 +48,9 @@ bool ActivationFires(int32_t kind)
     const GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder;
     if (holder == nullptr) return true;
     // The place source decides only while a saved game is put back (the
-    // restore's marker in hand); in play every activation fires.
-    if (holder->Definition() != nullptr && holder->ObjectInHand() == nullptr) return true;
+    // restore's marker in hand); in play, and before any game (the menu's
+    // screens), every activation fires.
+    if (holder->ObjectInHand() == nullptr) return true;
     switch (holder->GetPlaceSource()) {
     case 0:
         return true;

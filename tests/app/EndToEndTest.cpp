@@ -58,6 +58,7 @@
 #include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
 #include "tools/make-test-title-src/TestTitleConversationMedia.h"
+#include "tools/make-test-title-src/TestTitleMenuMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
 #include "tools/make-test-title-src/TestTitleSaveScreenMedia.h"
 
@@ -265,8 +266,15 @@ void CheckConversationBox(const kestro::host::RgbImage& frame, const fs::path& s
 // the centre and the title leave it showing, the centre, the title at its
 // start, and the button column at a time of its movie (the idle frame, or a
 // time inside a button's rollover segment, which lights that button).
-void CheckMenu(const kestro::host::RgbImage& frame, const fs::path& title, uint32_t buttonTime, const char* shot)
+void CheckMenu(const kestro::host::RgbImage& frame, const fs::path& title, uint32_t buttonTime, const char* shot,
+               bool resumeOverlay = false)
 {
+    const Rect overlay(MainMenuScreen::kResumeOverlayOrigin.x, MainMenuScreen::kResumeOverlayOrigin.y,
+                       MainMenuScreen::kResumeOverlayOrigin.x + 168, MainMenuScreen::kResumeOverlayOrigin.y + 58);
+    if (resumeOverlay) {
+        EXPECT_EQ(AreaDifferences(frame, overlay, PictFileAlone(ReadHostFile(title / "menu-resume.pic"), 168, 58)), 0)
+            << shot << ": the resume overlay";
+    }
     const std::string left = ReadHostFile(title / "menu-left.pic");
     ASSERT_FALSE(left.empty()) << title;
     EXPECT_EQ(AreaDifferences(frame, MainMenuScreen::kLeftArea, PictFileAlone(left, 472, 480),
@@ -278,7 +286,7 @@ void CheckMenu(const kestro::host::RgbImage& frame, const fs::path& title, uint3
     EXPECT_EQ(AreaDifferences(frame, MainMenuScreen::kTitleArea, MovieFrameAlone(title / "menu-title.mov", 0)), 0)
         << shot << ": the title";
     EXPECT_EQ(AreaDifferences(frame, MainMenuScreen::kButtonColumn,
-                              MovieFrameAlone(title / "menu-buttons.mov", buttonTime)),
+                              MovieFrameAlone(title / "menu-buttons.mov", buttonTime), {resumeOverlay ? overlay : Rect()}),
               0)
         << shot << ": the button column at " << buttonTime << " ms";
 }
@@ -830,6 +838,221 @@ TEST_F(SaveAndLoadTest, LoadingSlotZeroPutsBackTheViewTheItemAndTheTimeLeft)
     EXPECT_EQ(ShotBandDifferences("loaded", "lighthouse.pic"), 0);
     EXPECT_EQ(ShotPixels("loaded"), ShotPixels("lighthouse"));
     EXPECT_NE(ShotPixels("loaded"), ShotPixels("saved")) << "the notebook is not put back";
+}
+
+// The player's roads from the main menu, after the save of the save and load
+// run: each road is a script of its own, played into the application.
+class MenuRoadsTest : public SaveAndLoadTest {
+protected:
+    // Plays the save and load run up to and with the save into slot 0.
+    void Save()
+    {
+        std::string error;
+        ASSERT_NE(AfterSave(), fSteps.end());
+        ASSERT_TRUE(Play(fSteps.begin(), AfterSave(), &error)) << error;
+    }
+    // Ends the run and starts a second one over the same data folder, with
+    // the settings the first one left: a restart of the program.
+    void Restart()
+    {
+        fPlayer.reset();
+        fApplication->ExitInstance();
+        fApplication->Shutdown();
+        kestro::host::FileSettingsStore kept;
+        CopySettings(fHost->GetSettings(), kept);
+        fApplication.reset();
+        Start();
+        CopySettings(kept, fHost->GetSettings());
+        fHost->Script().SetQuitWhenEmpty(false);
+        fApplication->SetPreferencesFactory([] { return std::make_unique<PlayerPreferences>(); });
+        fApplication->SetGameSession(std::make_unique<GameLogicSession>(*fApplication));
+        ASSERT_NE(fApplication->Setup(Record()), 0);
+        ASSERT_NE(fApplication->InitInstance(), 0) << fApplication->EndedAtStep();
+        fPlayer.emplace(*fApplication, *fHost, Shots());
+    }
+    // Plays the lines of a script.
+    void PlayLines(const std::string& lines)
+    {
+        std::string error;
+        const auto steps = kestro::host::InputScript::Parse(lines, &error);
+        ASSERT_TRUE(steps.has_value()) << error;
+        ASSERT_TRUE(fPlayer->Play(*steps, &error)) << error;
+    }
+    std::optional<kestro::host::RgbImage> ShotImage(const char* name) const
+    {
+        auto frame = kestro::host::ReadPng(Shots() / (std::string(name) + ".png"));
+        EXPECT_TRUE(frame.has_value()) << name;
+        return frame;
+    }
+    static void CopySettings(const kestro::host::SettingsStore& from, kestro::host::SettingsStore& to)
+    {
+        for (const auto root : {kestro::host::SettingsRoot::CurrentUser, kestro::host::SettingsRoot::LocalMachine}) {
+            CopyKey(from, to, root, "");
+        }
+    }
+    static void CopyKey(const kestro::host::SettingsStore& from, kestro::host::SettingsStore& to,
+                        kestro::host::SettingsRoot root, const std::string& key)
+    {
+        if (!key.empty()) to.CreateKey(root, key);
+        for (const std::string& name : from.ValueNames(root, key)) {
+            if (const auto value = from.QueryValue(root, key, name)) to.SetValue(root, key, name, *value);
+        }
+        for (const std::string& sub : from.SubKeys(root, key)) CopyKey(from, to, root, key.empty() ? sub : key + "\\" + sub);
+    }
+};
+
+// Where the main menu's buttons are clicked.
+constexpr const char* kClickLoadGame = "move 500 140\npress\nrelease\nwait 50\n";
+
+// After a restart, Load Game on the start-up menu shows the slot saved in
+// the first run, and Return loads it: the lighthouse is back.
+TEST_F(MenuRoadsTest, LoadGameFromTheStartUpMenuAfterARestartLoadsTheSave)
+{
+    Save();
+    Restart();
+    PlayLines(std::string(kClickLoadGame) + "shot load-screen\nkey Return\nwait 50\nshot loaded\n");
+    const auto loadScreen = ShotImage("load-screen");
+    ASSERT_TRUE(loadScreen.has_value());
+    CheckSlotScreen(*loadScreen, Installed(), {"load-screen", kSlotScreenPictures[1], {"SAVE", "", ""}, 0, false});
+    EXPECT_EQ(ShownPicture(), "lighthouse.pic");
+    EXPECT_EQ(ShotBandDifferences("loaded", "lighthouse.pic"), 0);
+}
+
+// Escape on the load screen opened from the start-up menu gives the menu
+// back, and its buttons work: Load Game opens the load screen again.
+TEST_F(MenuRoadsTest, CancellingTheLoadScreenOfTheStartUpMenuGivesTheMenuBack)
+{
+    Save();
+    Restart();
+    PlayLines(std::string(kClickLoadGame) + "key Escape\nwait 50\nmove 10 470\nwait 50\nshot cancelled\n" +
+              kClickLoadGame + "shot again\n");
+    const auto cancelled = ShotImage("cancelled");
+    ASSERT_TRUE(cancelled.has_value());
+    CheckMenu(*cancelled, Installed(), MainMenuScreen::kIdleFrame, "cancelled");
+    const auto again = ShotImage("again");
+    ASSERT_TRUE(again.has_value());
+    CheckSlotScreen(*again, Installed(), {"again", kSlotScreenPictures[1], {"SAVE", "", ""}, 0, false});
+}
+
+// The menu's two screens, each opened by its button and left by Escape or
+// by a click on its back button: the screen's picture over the frame with
+// the back button's picture on it, then the menu again, whose buttons work.
+struct ScreenRoad {
+    const char* fName;
+    size_t fScreen;  // in kMenuScreens
+    int32_t fButtonY;
+    bool fEscape;    // else a click on the back button
+};
+
+class MenuScreensTest : public MenuRoadsTest, public testing::WithParamInterface<ScreenRoad> {};
+
+TEST_P(MenuScreensTest, TheScreenShowsAndLeadsBackToTheMenu)
+{
+    const ScreenRoad& road = GetParam();
+    const MenuScreenMedia& screen = kMenuScreens[road.fScreen];
+    const Rect back(screen.fBack.left, screen.fBack.top, screen.fBack.right, screen.fBack.bottom);
+    const Point backCentre = back.Center();
+    const std::string leave = road.fEscape ? "key Escape\n"
+                                           : "move " + std::to_string(backCentre.x) + " " +
+                                                 std::to_string(backCentre.y) + "\npress\nrelease\n";
+    PlayLines("move 500 " + std::to_string(road.fButtonY) + "\npress\nrelease\nwait 100\nshot screen\n" + leave +
+              "wait 100\nmove 10 470\nwait 50\nshot back\n" + kClickLoadGame + "shot load-screen\n");
+    const auto shown = ShotImage("screen");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(AreaDifferences(*shown, MainMenuScreen::kScreenArea,
+                              PictFileAlone(ReadHostFile(Installed() / screen.fPicture), 640, 480), {back}),
+              0)
+        << "the screen's picture";
+    EXPECT_EQ(AreaDifferences(*shown, back,
+                              PictFileAlone(ReadHostFile(Installed() / screen.fBackPicture), back.Width(),
+                                            back.Height())),
+              0)
+        << "the back button";
+    const auto menu = ShotImage("back");
+    ASSERT_TRUE(menu.has_value());
+    CheckMenu(*menu, Installed(), MainMenuScreen::kIdleFrame, "back");
+    const auto loadScreen = ShotImage("load-screen");
+    ASSERT_TRUE(loadScreen.has_value());
+    CheckSlotScreen(*loadScreen, Installed(), {"load-screen", kSlotScreenPictures[1], {"", "", ""}, 0, false});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuScreensTest,
+                         testing::Values(ScreenRoad{"OptionsLeftByEscape", 0, 290, true},
+                                         ScreenRoad{"OptionsLeftByTheBackButton", 0, 290, false},
+                                         ScreenRoad{"SecondScreenLeftByEscape", 1, 345, true},
+                                         ScreenRoad{"SecondScreenLeftByTheBackButton", 1, 345, false}),
+                         [](const testing::TestParamInfo<ScreenRoad>& info) { return std::string(info.param.fName); });
+
+// Save Game on the menu over the game: the save screen takes the name into
+// the next slot, and the menu comes back, offering to resume; Resume gives
+// the lighthouse back.
+TEST_F(MenuRoadsTest, SaveGameOnTheMenuSavesAndGivesTheMenuBack)
+{
+    Save();
+    PlayLines("move 600 10\npress\nrelease\nwait 50\nmove 500 190\npress\nrelease\nwait 50\n"
+              "key Down\nkey T\nkey W\nkey O\nkey Return\nwait 50\nmove 10 470\nwait 50\nshot menu-again\n"
+              "move 500 240\npress\nrelease\nwait 50\nshot resumed\n");
+    EXPECT_EQ(CheckSavedGameFile("U:\\TWO.k"), SavedGameCheck::kPlayable);
+    const auto menu = ShotImage("menu-again");
+    ASSERT_TRUE(menu.has_value());
+    CheckMenu(*menu, Installed(), MainMenuScreen::kIdleFrame, "menu-again", true);
+    EXPECT_EQ(ShownPicture(), "lighthouse.pic");
+    EXPECT_EQ(ShotBandDifferences("resumed", "lighthouse.pic"), 0);
+}
+
+// New game on the menu over an open game asks whether to save it first;
+// whatever the answer, the new game starts on the pier: No starts it at
+// once; Yes saves a saved game in place, and a new game (never saved) on
+// the save screen, whose Return saves it under the typed name.
+struct NewGameRoad {
+    const char* fName;
+    bool fSavedBefore;          // the game was saved (Alt+S) before
+    kestro::host::DialogResult fAnswer;
+    const char* fSaveScreen;    // lines played on the save screen
+    const char* fSavedAs;       // the saved game it writes, or null
+};
+
+class NewGameOverAGameTest : public MenuRoadsTest, public testing::WithParamInterface<NewGameRoad> {};
+
+TEST_P(NewGameOverAGameTest, TheNewGameStartsOnThePier)
+{
+    const NewGameRoad& road = GetParam();
+    if (road.fSavedBefore) {
+        Save();
+    } else {
+        PlayLines("move 500 95\npress\nrelease\nwait 500\nmove 450 320\npress\nrelease\nwait 500\n");
+        ASSERT_EQ(ShownPicture(), "lighthouse.pic");
+    }
+    fHost->Answers().QueueAnswer(road.fAnswer);
+    PlayLines(std::string("move 600 10\npress\nrelease\nwait 50\nmove 500 95\npress\nrelease\nwait 100\n") +
+              road.fSaveScreen + "wait 500\nshot new-game\n");
+    EXPECT_THAT(Messages(), testing::Contains(testing::HasSubstr("Save the game")));
+    if (road.fSavedAs != nullptr) EXPECT_EQ(CheckSavedGameFile(road.fSavedAs), SavedGameCheck::kPlayable);
+    EXPECT_EQ(ShownPicture(), "pier-north.pic");
+    EXPECT_EQ(ShotBandDifferences("new-game", "pier-north.pic"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NewGameOverAGameTest,
+    testing::Values(NewGameRoad{"NotSaved", true, kestro::host::DialogResult::No, "", nullptr},
+                    NewGameRoad{"SavedInPlace", true, kestro::host::DialogResult::Yes, "", "U:\\SAVE.k"},
+                    NewGameRoad{"SavedOnTheSaveScreen", false, kestro::host::DialogResult::Yes,
+                                "key N\nkey E\nkey W\nkey Return\nwait 100\n", "U:\\NEW.k"},
+                    NewGameRoad{"SaveScreenLeft", false, kestro::host::DialogResult::Yes, "key Escape\nwait 100\n",
+                                nullptr}),
+    [](const testing::TestParamInfo<NewGameRoad>& info) { return std::string(info.param.fName); });
+
+// Escape on the main menu leaves it as it was, and its buttons answer.
+TEST_F(MenuRoadsTest, EscapeOnTheMenuKeepsTheMenu)
+{
+    PlayLines(std::string("move 10 470\nwait 50\nkey Escape\nwait 100\nshot escaped\n") + kClickLoadGame +
+              "shot load-screen\n");
+    const auto menu = ShotImage("escaped");
+    ASSERT_TRUE(menu.has_value());
+    CheckMenu(*menu, Installed(), MainMenuScreen::kIdleFrame, "escaped");
+    const auto loadScreen = ShotImage("load-screen");
+    ASSERT_TRUE(loadScreen.has_value());
+    CheckSlotScreen(*loadScreen, Installed(), {"load-screen", kSlotScreenPictures[1], {"", "", ""}, 0, false});
 }
 
 // The program plays the script to the same frames: run here through the

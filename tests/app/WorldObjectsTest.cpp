@@ -71,7 +71,14 @@ protected:
             const int32_t kind = target->GetKind();
             if (event.GetKind() == kActivationEvent && kind >= kNodeKind && kind <= kViewKind) fMade.push_back(kind);
             if (event.GetKind() == kDeactivationEvent && kind >= kNodeKind && kind <= kViewKind) fEnded.push_back(kind);
-            if (event.GetKind() == kActivationEvent && kind == kActionRunnerKind) ++fRunners;
+            if (event.GetKind() == kActivationEvent && kind == kActionRunnerKind) {
+                ++fRunners;
+                const auto* const runner = dynamic_cast<const ActionRunner*>(target);
+                if (runner != nullptr && runner->GetAction() != nullptr &&
+                    runner->GetAction()->GetActionKind() == KVAction::kSetView) {
+                    ++fSetViews;
+                }
+            }
         });
     }
     void Forget()
@@ -80,6 +87,7 @@ protected:
         fMade.clear();
         fEnded.clear();
         fRunners = 0;
+        fSetViews = 0;
     }
     RuntimeObjectTable& Table() { return *fApplication->RuntimeObjects(); }
     EventQueue& Queue() { return *fApplication->RunQueue(); }
@@ -152,6 +160,8 @@ protected:
     std::vector<int32_t> fMade;
     std::vector<int32_t> fEnded;
     int fRunners = 0;
+    // The runners of Set View actions among them.
+    int fSetViews = 0;
 };
 
 bool operator==(const Place& a, const Place& b)
@@ -222,8 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 {kNodeKind, kLocationKind, kViewPointKind, kViewKind}}),
     [](const testing::TestParamInfo<SetViewCase>& info) { return std::string(info.param.name); });
 
-// Two calls in one turn post two runners, which run in posting order: the
-// second view is the one that stays, with the owners GoToView found for it.
+// Two calls in one turn post two Set View runners, which run in posting
+// order: the second view is the one that stays, with the owners GoToView
+// found for it. (The lighthouse's arrival runs its own actions on the way.)
 TEST_F(WorldObjectsTest, GoToViewTwiceInOneTurnRunsBothInOrder)
 {
     StartTitle();
@@ -235,7 +246,7 @@ TEST_F(WorldObjectsTest, GoToViewTwiceInOneTurnRunsBothInOrder)
     GoToView(lighthouse.view, Queue());
     GoToView(office.view, Queue());
     fApplication->ProcessEventQueue();
-    EXPECT_EQ(fRunners, 2);
+    EXPECT_EQ(fSetViews, 2);
     EXPECT_EQ(Live(), office);
     // The lighthouse came up and went again before the office's levels.
     EXPECT_EQ(fMade, (std::vector<int32_t>{kViewKind, kNodeKind, kLocationKind, kViewPointKind, kViewKind}));

@@ -16,7 +16,10 @@
 #include "runtime/GameControl.h"
 #include "screens/EventQueue.h"
 #include "tests/game/SaveScreenSupport.h"
+#include "runtime/CalloutServices.h"
+#include "runtime/RuntimeKinds.h"
 #include "tests/runtime/RecordingSession.h"
+#include "tests/runtime/RuntimeFixtures.h"
 #include "tests/runtime/RecordingTextEntryServices.h"
 
 namespace KESTRO_UNITY_ID {
@@ -316,44 +319,78 @@ TEST_F(SaveLoadScreenTest, ASaveBeforeQuittingFilesTheQuitAndOneBeforeANewGameTh
     EXPECT_TRUE(Path::SameAs(CurrentGamePath(), game_control_fixtures::kTemplateCopy));
 }
 
-// A screen opened over the main menu (a save from the menu, the load screen)
-// gives play back when it closes, with the view's layers the menu took away;
-// one opened from play (Alt+S) leaves the layers as they are.
+// Closing gives back what the screen was opened over. Over the main menu
+// (a save from the menu, the menu's Load Game) the menu comes back, offering
+// to resume the game paused behind it when there is one, and with no game
+// behind it too; from play (Alt+S, or a load screen opened in play) play
+// goes on, the load screen's resume bringing back the view's layers.
 struct ResumeCase {
     const char* name;
+    bool overMenu;     // a main menu is live when the screen opens
+    bool gameBehind;   // a node is live
     bool load;
     int32_t openType;  // save mode
     std::string typed;
     int32_t key;
-    bool synced;
+    bool menuBack;     // a new main menu is posted
+    bool resumable;    // the menu offers to resume
+    bool synced;       // the view's layers are brought back
 };
 
-class SaveLoadScreenResumeTest : public SaveLoadScreenTest, public testing::WithParamInterface<ResumeCase> {};
+class SaveLoadScreenResumeTest : public SaveLoadScreenTest, public testing::WithParamInterface<ResumeCase> {
+protected:
+    SaveLoadScreenResumeTest() : fMenuScope(MenuMaker()) {}
+    CalloutServices MenuMaker() {
+        CalloutServices services;
+        services.fMakeMainMenu = [this]() -> RuntimeObject* {
+            ++fMenusMade;
+            return fWorld.Make(kMainMenuKind, 0);
+        };
+        return services;
+    }
+    runtime_fixtures::RuntimeWorld fWorld;
+    CalloutServicesScope fMenuScope;
+    int fMenusMade = 0;
+};
 
-TEST_P(SaveLoadScreenResumeTest, PlayResumesWithTheViewsLayersOnlyOverTheMenu) {
+TEST_P(SaveLoadScreenResumeTest, ClosingGivesBackTheMenuOrPlay) {
     const ResumeCase& c = GetParam();
+    if (c.overMenu) fWorld.Live(kMainMenuKind, 0);
+    if (c.gameBehind) fWorld.Live(kNodeKind, 7);
     fServices.fNames = {"GAME", "", ""};
     fServices.fSavedGames.insert("U:\\GAME.k");
+    EventQueue& queue = fWorld.fQueue;
     if (c.load) {
-        fScreen.OpenLoadScreen(fQueue);
+        fScreen.OpenLoadScreen(queue);
     } else {
-        fScreen.OpenSaveScreen(fQueue, c.openType);
+        fScreen.OpenSaveScreen(queue, c.openType);
     }
-    fScreen.Init(fQueue);
-    Press(kDown);
-    Type(c.typed);
-    Press(c.key);
+    fWorld.Pump();
+    EXPECT_EQ(fWorld.fTable.FirstOfKind(kMainMenuKind), nullptr) << "the screen takes the menu away";
+    fScreen.Init(queue);
+    PressScreenKey(fScreen, kDown, queue);
+    for (const char typed : c.typed) PressScreenKey(fScreen, static_cast<unsigned char>(typed), queue);
+    PressScreenKey(fScreen, c.key, queue);
+    fWorld.Pump();
     EXPECT_FALSE(fScreen.IsOpen());
+    EXPECT_EQ(fMenusMade, c.menuBack ? 1 : 0);
+    EXPECT_EQ(fWorld.fTable.FirstOfKind(kMainMenuKind) != nullptr, c.menuBack);
+    EXPECT_EQ(IsResumeAvailable(), c.resumable);
     EXPECT_EQ(std::count(fSession.fCalls.begin(), fSession.fCalls.end(), "sync"), c.synced ? 1 : 0);
 }
 
+constexpr int32_t kMenuSave = static_cast<int32_t>(LeaveKind::kSave);
+
 INSTANTIATE_TEST_SUITE_P(
     Closing, SaveLoadScreenResumeTest,
-    testing::Values(ResumeCase{"SavedFromTheMenu", false, static_cast<int32_t>(LeaveKind::kSave), "B", kReturn, true},
-                    ResumeCase{"SaveFromTheMenuCancelled", false, static_cast<int32_t>(LeaveKind::kSave), "", kEscape,
-                               true},
-                    ResumeCase{"LoadScreenLeft", true, 0, "", kEscape, true},
-                    ResumeCase{"SavedFromPlay", false, SaveLoadScreen::kPlayerSave, "B", kReturn, false}),
+    testing::Values(
+        ResumeCase{"LoadLeftOverTheStartUpMenu", true, false, true, 0, "", kEscape, true, false, false},
+        ResumeCase{"LoadLeftOverTheMenuOverAGame", true, true, true, 0, "", kEscape, true, true, false},
+        ResumeCase{"SavedFromTheMenu", true, true, false, kMenuSave, "B", kReturn, true, true, false},
+        ResumeCase{"SaveFromTheMenuCancelled", true, true, false, kMenuSave, "", kEscape, true, true, false},
+        ResumeCase{"LoadLeftInPlay", false, true, true, 0, "", kEscape, false, false, true},
+        ResumeCase{"SavedFromPlay", false, true, false, SaveLoadScreen::kPlayerSave, "B", kReturn, false, false,
+                   false}),
     [](const testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

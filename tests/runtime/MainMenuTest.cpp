@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -140,6 +142,7 @@ protected:
             return element;
         };
         services.fPlaySequence = [this](int32_t assetId) { fCalls.push_back("sequence " + std::to_string(assetId)); };
+        services.fHasLayout = [this](int32_t layoutId) { return layoutId != fMissingLayout; };
         return services;
     }
 
@@ -177,6 +180,7 @@ protected:
     MenuElement* fButtonMovie = nullptr;
     MenuElement* fTitle = nullptr;
     int32_t fMissingAsset = 0;
+    int32_t fMissingLayout = 0;
     bool fShift = false;
     bool fPromptLoads = false;
     SafeString fPreviousName;
@@ -470,6 +474,36 @@ TEST_F(MainMenuTest, TheLayoutButtonsDetachTheMenuAndAttachARunner)
     ASSERT_NE(fWorld.fQueue.EventAt(2)->GetTarget(), nullptr);
     EXPECT_EQ(fWorld.fQueue.EventAt(2)->GetTarget()->GetKind(), kActionRunnerKind);
     delete fWorld.fQueue.EventAt(2)->GetTarget();
+}
+
+// A button whose layout the title lacks (Options, the sixth button, and Load
+// and Save for the game's own screens) leaves the menu live and answering:
+// nothing is detached, attached or opened, no game is left, and the menu is
+// not busy.
+TEST_F(MainMenuTest, ALayoutTheTitleLacksLeavesTheMenuUp)
+{
+    SetGameOpen(1);
+    SetGameStarted(1);
+    for (const auto& [layout, point] : {std::pair{MainMenuScreen::kOptionsLayout, Point(472, 275)},
+                                        std::pair{MainMenuScreen::kSecondLayout, Point(472, 330)},
+                                        std::pair{MainMenuScreen::kLoadScreenLayout, Point(472, 126)},
+                                        std::pair{MainMenuScreen::kSaveScreenLayout, Point(472, 175)}}) {
+        fMissingLayout = layout;
+        MainMenuScreen* const menu = LiveMenu();
+        fCalls.clear();
+        fSession.fCalls.clear();
+        Click(*menu, point);
+        EXPECT_TRUE(fWorld.QueuedKinds().empty()) << layout;
+        EXPECT_FALSE(menu->IsBusy()) << layout;
+        EXPECT_EQ(std::count(fCalls.begin(), fCalls.end(), "load screen"), 0) << layout;
+        EXPECT_TRUE(fSession.fCalls.empty()) << layout;
+        EXPECT_TRUE(IsGameOpen()) << layout;
+        fWorld.Pump();
+        EXPECT_TRUE(fWorld.fTable.Contains(menu)) << layout;
+        fWorld.fQueue.PostShowState(0, menu);
+        fWorld.fQueue.PostDetach(menu);
+        fWorld.Pump();
+    }
 }
 
 // The corner button pauses the game, marks it resumable and posts the menu

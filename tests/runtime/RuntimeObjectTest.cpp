@@ -113,7 +113,10 @@ TEST(TriggeredObjectTest, TheGameStatesModeDecidesWhichActivationsFireWhileAGame
     const Case cases[] = {
         {0, true, kInterfaceItemKind, true},  {2, true, kInterfaceItemKind, false}, {2, true, kNavKind, true},
         {2, true, kViewKind, true},           {2, true, kExplorableAreaKind, true}, {1, true, kNavKind, false},
-        {3, true, kNavKind, false},           {std::nullopt, false, kNavKind, false},
+        {3, true, kNavKind, false},           {std::nullopt, true, kNavKind, false},
+        // Before any game (the main menu's screens) nothing is put back: the
+        // load screen's items set it up when they are activated.
+        {std::nullopt, false, kInterfaceItemKind, true},
         // In play, after a capture left the live place's source, activations fire.
         {1, false, kInterfaceItemKind, true}, {2, false, kInterfaceItemKind, true},
     };

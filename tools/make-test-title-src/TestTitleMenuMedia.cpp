@@ -49,8 +49,22 @@ std::string ButtonColumnArguments() {
 
 }  // namespace
 
+std::string MenuScreenPictureFile(const MenuScreenMedia& screen) {
+    return StripedPictureFile(640, 480, screen.fStripes);
+}
+
+std::string MenuScreenBackFile(const MenuScreenMedia& screen) {
+    return StripedPictureFile(screen.fBack.Width(), screen.fBack.Height(), screen.fBackStripes);
+}
+
 bool WriteMenuMedia(const std::filesystem::path& folder, std::string& message) {
     using kestro::host::MakeQuad;
+    for (const MenuScreenMedia& screen : kMenuScreens) {
+        if (!WriteTitleFile(folder / screen.fPicture, MenuScreenPictureFile(screen), message) ||
+            !WriteTitleFile(folder / screen.fBackPicture, MenuScreenBackFile(screen), message)) {
+            return false;
+        }
+    }
     const std::array left{MakeQuad(30, 30, 70), MakeQuad(60, 30, 90)};
     const std::array resume{MakeQuad(220, 180, 60)};
     return WriteTitleFile(folder / "menu-left.pic", StripedPictureFile(472, 480, left), message) &&
