@@ -174,7 +174,9 @@ public:
     // click at the corner; and how long after it the picture shows.
     enum class Cure { Time, Escape, Corner, Never, QuitOnEscape };
 
-    FakeGame(Cure cure, uint64_t delayMs) : fCure(cure), fDelayMs(delayMs), fFrame(FilledFrame(0x000000)) {
+    // still: the screen starts as a grey picture rather than black.
+    FakeGame(Cure cure, uint64_t delayMs, bool still = false)
+        : fCure(cure), fDelayMs(delayMs), fFrame(FilledFrame(still ? 0x808080 : 0x000000)) {
         if (cure == Cure::Time) fLitAt = delayMs;
     }
 
@@ -268,6 +270,60 @@ INSTANTIATE_TEST_SUITE_P(
                     // A program that quits leaves no black screen behind.
                     WayOutCase{"TheProgramQuits", Cure::QuitOnEscape, 0, false, true, false, 0, 0, 0}),
     [](const testing::TestParamInfo<WayOutCase>& info) { return std::string(info.param.name); });
+
+// A picture that no event changes gets the way out after kStillEvents
+// events, not before; it is a fault only when Escape and the corner button
+// do not change it either.
+struct StillCase {
+    const char* name;
+    FakeGame::Cure cure;
+    bool fault;
+    bool corners;
+};
+
+class StillScreenTest : public testing::TestWithParam<StillCase> {};
+
+TEST_P(StillScreenTest, GetsTheWayOutAfterItsEvents) {
+    const StillCase& c = GetParam();
+    FakeGame game(c.cure, 50, true);
+    RunChecks checks(game, FakeGame::kCornerX, FakeGame::kCornerY);
+    // The first look takes the frame; each later one is an event without a
+    // change.
+    for (uint32_t event = 0; event < RunChecks::kStillEvents; ++event) {
+        checks.Starting(InputStep());
+        ASSERT_FALSE(checks.Check());
+        ASSERT_TRUE(game.fPlayed.empty()) << "event " << event;
+    }
+    checks.Starting(InputStep());
+    const std::optional<std::string> fault = checks.Check();
+    EXPECT_EQ(fault.has_value(), c.fault) << fault.value_or("");
+    if (fault) EXPECT_NE(fault->find("no input changed"), std::string::npos) << *fault;
+    EXPECT_EQ(game.fPlayed.front(), "key Escape");
+    EXPECT_EQ(std::find(game.fPlayed.begin(), game.fPlayed.end(), "press") != game.fPlayed.end(), c.corners);
+    EXPECT_EQ(checks.LeftStills(), c.fault ? 0 : 1);
+    // Black screens are counted apart.
+    EXPECT_EQ(checks.EscapedBlacks() + checks.CorneredBlacks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunChecks, StillScreenTest,
+                         testing::Values(StillCase{"EscapeChangesIt", Cure::Escape, false, false},
+                                         StillCase{"TheCornerButtonChangesIt", Cure::Corner, false, true},
+                                         StillCase{"NothingChangesIt", Cure::Never, true, true}),
+                         [](const testing::TestParamInfo<StillCase>& info) { return std::string(info.param.name); });
+
+// A frame that changes now and then never needs the way out.
+TEST(RunChecks, AScreenThatChangesNeedsNoWayOut) {
+    FakeGame game(Cure::Never, 0, true);
+    RunChecks checks(game, FakeGame::kCornerX, FakeGame::kCornerY);
+    for (uint32_t event = 0; event < 3 * RunChecks::kStillEvents; ++event) {
+        // One sampled pixel changes.
+        const size_t sampled = static_cast<size_t>(RunChecks::kSampleStep / 2) * (kFrameWidth + 1);
+        if (event % (RunChecks::kStillEvents - 1) == 0) game.fFrame[sampled] ^= 0xFFFFFF;
+        checks.Starting(InputStep());
+        ASSERT_FALSE(checks.Check());
+    }
+    EXPECT_TRUE(game.fPlayed.empty());
+}
 
 TEST(RunChecks, APictureNeedsNoWayOut) {
     FakeGame game(Cure::Time, 0);

@@ -132,7 +132,25 @@ void OnFatalSignal(int signal) {
 void OnSanitizerReport() { WriteWhere("a sanitizer report, above"); }
 #endif
 
+// A step that spins without moving the game's clock is a hang the game
+// time cannot see: each step must be played within kStepWallSeconds of real
+// time (a step takes milliseconds, sanitized).
+constexpr unsigned kStepWallSeconds = 120;
+
+void OnAlarm(int) {
+    WriteWhere("a hang: a step has taken more than 120 s of real time");
+    std::_Exit(kExitFailed);
+}
+
+// Starts the real-time limit of the step about to be played.
+void StepStarts() { ::alarm(kStepWallSeconds); }
+
 void WatchForDeath() {
+    struct sigaction alarmAction {};
+    alarmAction.sa_handler = &OnAlarm;
+    sigemptyset(&alarmAction.sa_mask);
+    ::sigaction(SIGALRM, &alarmAction, nullptr);
+
     struct sigaction action {};
     action.sa_handler = &OnFatalSignal;
     action.sa_flags = SA_RESETHAND;
@@ -151,6 +169,9 @@ void WatchForDeath() {
 class ScriptWriter {
 public:
     bool Open(const fs::path& file, std::string* error) {
+        if (fOut.is_open()) fOut.close();
+        fOut.clear();
+        fLine = 0;
         fOut.open(file, std::ios::binary | std::ios::trunc);
         if (!fOut) *error = file.string() + ": cannot be written";
         return static_cast<bool>(fOut);
@@ -200,6 +221,7 @@ public:
         fWriter.Step(step);
         gProgress.line = fWriter.LineNumber();
         std::string error;
+        StepStarts();
         fPlayer.PlayStep(step, &error);
     }
     bool Ended() const override { return fPlayer.Ended(); }
@@ -308,6 +330,7 @@ LaunchResult RandomRun::Launch(size_t from) {
         return result;
     }
     gProgress.launch = fLaunch;
+    StepStarts();
     gProgress.event = fScript.eventOf[from];
     std::snprintf(gProgress.script, sizeof gProgress.script, "%s", fScriptFile.c_str());
     fWriter.Comment("random-run --seed " + std::to_string(fOptions.seed) + ": launch " + std::to_string(fLaunch) +
@@ -335,6 +358,7 @@ LaunchResult RandomRun::Launch(size_t from) {
             size_t last = next;
             while (last < fSteps.size() && fSteps[last].kind != InputStep::Kind::Wait) ++last;
             WriteThrough(last);
+            StepStarts();
             fPlayer->ModalWait(milliseconds);
         });
     };
@@ -355,15 +379,19 @@ LaunchResult RandomRun::Launch(size_t from) {
             WriteThrough(index);
             fChecks->Starting(fSteps[index]);
             std::string error;
+            StepStarts();
             if (!fPlayer->PlayNext(&error)) fault = error;
             TellBoxes(host);
-            if (!fault) fault = fChecks->Check();
+            // A black screen is looked at between events, not in the middle
+            // of a click or a drag; a hang after every step.
+            const bool eventEnds = fPlayer->Done() || fScript.eventOf[fFrom + fPlayer->Next()] != event;
+            if (!fault) fault = eventEnds ? fChecks->Check() : fChecks->Stalled();
             TellBoxes(host);
         }
         result.played = fPlayer->Next();
         result.ended = fPlayer->Ended();
         if (fault) {
-            const std::string name = "fault-" + std::to_string(gProgress.event);
+            const std::string name = "fault-" + std::to_string(fLaunch) + "-" + std::to_string(gProgress.event);
             std::string frame;
             if (host.Screen().SavePng(fOptions.out / (name + ".png"), &error)) {
                 frame = "; the frame is " + (fOptions.out / (name + ".png")).string();
@@ -508,6 +536,7 @@ int main(int argc, char** argv) {
     const RandomScript script = RandomInput(options.seed).Events(options.events);
     RandomRun run(options, script);
     const int faults = run.Play();
+    ::alarm(0);
     std::printf("random-run: seed %" PRIu64 ": %u events in %u launches, %d fault%s\n", options.seed, options.events,
                 run.Launches(), faults, faults == 1 ? "" : "s");
     if (faults != 0) {
