@@ -1,7 +1,8 @@
 // random-run: plays random input, drawn from a seed, into the game on a
 // title from start-up, headless on the manual clock, and fails on what a
-// player must never meet: an abort or a sanitizer report, a hang, or a black
-// screen that Escape and the menu corner button do not leave (RunChecks).
+// player must never meet: an abort or a sanitizer report, a hang, a black
+// screen or a screen that no input changes, which Escape and the menu corner
+// button do not leave (RunChecks), or a message box without a word in it.
 // (1) The seed is printed first; the same seed over the same title plays the
 //     same run again.
 // (2) Each start of the game (a launch) writes the steps it played, those of
@@ -20,6 +21,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -263,8 +265,9 @@ private:
     // launch began with) that are not written yet.
     void WriteThrough(size_t index);
     void Report(const std::string& what, const std::string& frame);
-    // Prints the boxes shown since the last call, each with its event.
-    void TellBoxes(HeadlessHost& host);
+    // Prints the boxes shown since the last call, each with its event; a box
+    // without a word in it (a message missing from the library) is a fault.
+    std::optional<std::string> TellBoxes(HeadlessHost& host);
 
     const RunOptions& fOptions;
     const RandomScript& fScript;
@@ -296,16 +299,21 @@ void RandomRun::WriteThrough(size_t index) {
     gProgress.line = fWriter.LineNumber();
 }
 
-void RandomRun::TellBoxes(HeadlessHost& host) {
+std::optional<std::string> RandomRun::TellBoxes(HeadlessHost& host) {
+    std::optional<std::string> fault;
     const auto& log = host.Answers().Log();
     for (; fBoxesTold < log.size(); ++fBoxesTold) {
         std::string text = log[fBoxesTold].text;
+        bool words = false;
         for (char& c : text) {
             if (c == '\n' || c == '\r') c = ' ';
+            words = words || std::isgraph(static_cast<unsigned char>(c)) != 0;
         }
         std::printf("random-run: event %u: a box: %s\n", gProgress.event, text.c_str());
+        if (!words && !fault) fault = "a message box with no text";
         fBoxes.push_back(text);
     }
+    return fault;
 }
 
 void RandomRun::Report(const std::string& what, const std::string& frame) {
@@ -381,12 +389,12 @@ LaunchResult RandomRun::Launch(size_t from) {
             std::string error;
             StepStarts();
             if (!fPlayer->PlayNext(&error)) fault = error;
-            TellBoxes(host);
+            if (std::optional<std::string> empty = TellBoxes(host); empty && !fault) fault = empty;
             // A black screen is looked at between events, not in the middle
             // of a click or a drag; a hang after every step.
             const bool eventEnds = fPlayer->Done() || fScript.eventOf[fFrom + fPlayer->Next()] != event;
             if (!fault) fault = eventEnds ? fChecks->Check() : fChecks->Stalled();
-            TellBoxes(host);
+            if (std::optional<std::string> empty = TellBoxes(host); empty && !fault) fault = empty;
         }
         result.played = fPlayer->Next();
         result.ended = fPlayer->Ended();
