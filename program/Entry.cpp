@@ -186,6 +186,35 @@ bool ParseScreenSize(const std::string& text, int32_t& width, int32_t& height) {
 
 }  // namespace
 
+int RunHeadless(const HostPaths& paths, const HeadlessRun& run, std::string* error) {
+    auto host = HeadlessHost::Create(paths, error);
+    if (host == nullptr || !FindTitle(*host, paths, error)) return kExitFailed;
+    DescribeDrives(*host);
+    host->TestMachine().SetScreen(run.screenWidth, run.screenHeight, host->TestMachine().Screen().Depth());
+    int exitCode = 0;
+    if (!run.beforeLoop) {
+        host->Script().SetQuitWhenEmpty(true);
+        exitCode = RunApplication(*host, false, {}, [&](Application& application) {
+            if (run.beforeStart) run.beforeStart(application, *host);
+        });
+    } else {
+        exitCode = RunApplication(
+            *host, false,
+            [&](Application& application) {
+                const bool played = run.beforeLoop(application, *host);
+                // The loop then ends on the quit that the used-up input gives.
+                host->Script().SetQuitWhenEmpty(true);
+                return played;
+            },
+            [&](Application& application) {
+                if (run.beforeStart) run.beforeStart(application, *host);
+            });
+    }
+    if (run.reportBoxes) ReportBoxes(*host);
+    if (run.afterRun) run.afterRun(*host);
+    return exitCode;
+}
+
 int KestroMain(int argc, char** argv) {
     std::vector<ProgramOption> options = HostPaths::Options();
     options.push_back({"headless", false});
@@ -227,36 +256,27 @@ int KestroMain(int argc, char** argv) {
     }
 
     if (headless) {
-        auto host = HeadlessHost::Create(paths, &error);
-        if (host == nullptr) return line.Failure(error);
-        if (!FindTitle(*host, paths, &error)) return line.Failure(error);
-        DescribeDrives(*host);
-        host->TestMachine().SetScreen(screenWidth, screenHeight, host->TestMachine().Screen().Depth());
-        int exitCode = 0;
-        if (script.empty()) {
-            host->Script().SetQuitWhenEmpty(true);
-            exitCode = RunApplication(*host, false);
-        } else {
-            // The script starts with start-up: the intro movies take its
-            // first steps.
-            std::optional<ScriptPlayer> player;
-            const auto beforeStart = [&](Application& application) {
-                player.emplace(application, *host, shots);
+        HeadlessRun run;
+        run.screenWidth = screenWidth;
+        run.screenHeight = screenHeight;
+        // The script starts with start-up: the intro movies take its first
+        // steps.
+        std::optional<ScriptPlayer> player;
+        if (!script.empty()) {
+            run.beforeStart = [&](Application& application, HeadlessHost& host) {
+                player.emplace(application, host, shots);
                 player->Begin(steps);
                 application.SetModalWait([&player](uint32_t milliseconds) { player->ModalWait(milliseconds); });
             };
-            exitCode = RunApplication(
-                *host, false,
-                [&](Application&) {
-                    const bool played = player->Play(steps, &error);
-                    // The loop then ends on the quit that the used-up script gives.
-                    host->Script().SetQuitWhenEmpty(true);
-                    if (!played) std::fprintf(stderr, "kestro: %s: %s\n", script.c_str(), error.c_str());
-                    return played;
-                },
-                beforeStart);
+            run.beforeLoop = [&](Application&, HeadlessHost&) {
+                std::string why;
+                const bool played = player->Play(steps, &why);
+                if (!played) std::fprintf(stderr, "kestro: %s: %s\n", script.c_str(), why.c_str());
+                return played;
+            };
         }
-        ReportBoxes(*host);
+        const int exitCode = RunHeadless(paths, run, &error);
+        if (!error.empty()) return line.Failure(error);
         return exitCode;
     }
     auto host = SdlHost::Create(paths, &error, windowed);

@@ -101,34 +101,56 @@ void ScriptPlayer::ModalWait(uint32_t milliseconds) {
     fHost.Advance(milliseconds);
 }
 
+void ScriptPlayer::Begin(const std::vector<InputStep>& steps) {
+    fSteps = &steps;
+    fNext = 0;
+    fWaited = 0;
+}
+
+bool ScriptPlayer::Run(const InputStep& step, uint32_t waited, std::string* error) {
+    if (fEnded) return true;
+    if (step.kind == InputStep::Kind::Wait) {
+        for (uint32_t left = step.milliseconds - std::min(waited, step.milliseconds); left > 0 && !fEnded;) {
+            const uint32_t slice = std::min(left, kSliceMs);
+            fHost.Advance(slice);
+            left -= slice;
+            Pass();
+        }
+        Settle();
+    } else if (step.kind == InputStep::Kind::Shot) {
+        Settle();
+        if (!Shot(step, error)) return false;
+    } else {
+        Input(step);
+        Settle();
+    }
+    return true;
+}
+
+bool ScriptPlayer::PlayNext(std::string* error) {
+    if (Done()) return true;
+    const InputStep& step = (*fSteps)[fNext];
+    const uint32_t waited = fWaited;
+    ++fNext;
+    fWaited = 0;
+    return Run(step, waited, error);
+}
+
+bool ScriptPlayer::PlayStep(const InputStep& step, std::string* error) { return Run(step, 0, error); }
+
 bool ScriptPlayer::Play(const std::vector<InputStep>& steps, std::string* error) {
     if (!fModalError.empty()) {
         if (error != nullptr) *error = fModalError;
         return false;
     }
     // Start-up may have played the first steps of these.
-    const size_t first = fSteps == &steps ? fNext : 0;
-    uint32_t waited = fSteps == &steps ? fWaited : 0;
+    if (fSteps != &steps) Begin(steps);
     Settle();
-    for (size_t index = first; index < steps.size(); ++index) {
-        const InputStep& step = steps[index];
-        if (fEnded) break;
-        if (step.kind == InputStep::Kind::Wait) {
-            for (uint32_t left = step.milliseconds - waited; left > 0 && !fEnded;) {
-                const uint32_t slice = std::min(left, kSliceMs);
-                fHost.Advance(slice);
-                left -= slice;
-                Pass();
-            }
-            waited = 0;
-            Settle();
-        } else if (step.kind == InputStep::Kind::Shot) {
-            Settle();
-            if (!Shot(step, error)) return false;
-        } else {
-            Input(step);
-            Settle();
-        }
-    }
-    return true;
+    bool played = true;
+    while (played && !Done()) played = PlayNext(error);
+    // Later steps may be another list at the same place.
+    fSteps = nullptr;
+    fNext = 0;
+    fWaited = 0;
+    return played;
 }

@@ -14,6 +14,9 @@
 //     the steps in its place: input goes to the host, a wait moves the clock
 //     by at most what the loop waits for, and no pass runs. Play then goes on
 //     from the step (and the part of a wait) where start-up left the script.
+// (5) A driver that watches the game between steps plays them one at a time
+//     (PlayNext), and steps of its own among them (PlayStep), each played as
+//     Play plays it.
 
 #include <cstdint>
 #include <filesystem>
@@ -39,8 +42,19 @@ public:
     // Plays every step not yet played; false, with *error, when a shot cannot
     // be written.
     bool Play(const std::vector<kestro::host::InputStep>& steps, std::string* error);
-    // The steps that ModalWait plays from; they must outlive the player.
-    void Begin(const std::vector<kestro::host::InputStep>& steps) { fSteps = &steps; }
+    // The steps that ModalWait and PlayNext play from, from the first; they
+    // must outlive the player, or the next Begin.
+    void Begin(const std::vector<kestro::host::InputStep>& steps);
+    // Plays the next step of those begun (the rest of it, when start-up
+    // played a part of its wait); false, with *error, when a shot cannot be
+    // written.
+    bool PlayNext(std::string* error);
+    // Plays a step that is not one of those begun.
+    bool PlayStep(const kestro::host::InputStep& step, std::string* error);
+    // Whether every step begun is played, or the program has ended.
+    bool Done() const { return fEnded || fSteps == nullptr || fNext >= fSteps->size(); }
+    // The index of the next step of those begun.
+    size_t Next() const { return fNext; }
     // Plays steps as (4) says, or moves the clock once the script is used up.
     void ModalWait(uint32_t milliseconds);
     // Runs passes as (1) says.
@@ -54,6 +68,9 @@ private:
     bool MessageWaits();
     void Input(const kestro::host::InputStep& step);
     bool Shot(const kestro::host::InputStep& step, std::string* error);
+    // Plays a step as Play does, the first waited milliseconds of a wait
+    // already played.
+    bool Run(const kestro::host::InputStep& step, uint32_t waited, std::string* error);
 
     Application& fApplication;
     kestro::host::HeadlessHost& fHost;

@@ -173,6 +173,41 @@ bool InputScript::KeyByName(std::string_view name, uint16_t& virtualKey, uint8_t
     return false;
 }
 
+std::string InputScript::Text(const InputStep& step) {
+    switch (step.kind) {
+        case InputStep::Kind::Wait:
+            return "wait " + std::to_string(step.milliseconds);
+        case InputStep::Kind::Move:
+            return "move " + std::to_string(step.x) + " " + std::to_string(step.y);
+        case InputStep::Kind::Press:
+            return "press";
+        case InputStep::Kind::Release:
+            return "release";
+        case InputStep::Kind::Shot:
+            return "shot " + step.name;
+        case InputStep::Kind::Key:
+            break;
+    }
+    std::string name;
+    for (const NamedKey& key : kNamedKeys) {
+        if (key.virtualKey == step.virtualKey && key.character == step.character) {
+            name = key.name;
+            name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        }
+    }
+    // A letter or a digit is named by the character it types, which keeps
+    // its case.
+    uint16_t virtualKey = 0;
+    uint8_t character = 0;
+    const char typed = static_cast<char>(step.character);
+    if (name.empty() && KeyByName(std::string_view(&typed, 1), virtualKey, character) &&
+        virtualKey == step.virtualKey) {
+        name.assign(1, typed);
+    }
+    if (name.empty()) return {};
+    return std::string("key ") + (step.alt ? "Alt+" : "") + name;
+}
+
 bool InputScript::IsPlainFileName(std::string_view name) {
     if (name.empty() || name.size() > kMaxShotName || name.front() == '.' || name.find("..") != std::string_view::npos) {
         return false;

@@ -10,6 +10,8 @@
 //     its line number.
 // (2) A shot's name is a plain file name (letters, digits, '-', '_' and '.',
 //     not starting with '.'), so a shot never lands outside its folder.
+// (3) Text writes a step back as the line that reads as the same step, so a
+//     script made by a program can be played again from its file.
 
 #include <cstdint>
 #include <optional>
@@ -46,6 +48,9 @@ public:
     // the character it types, if any; false for any other name.
     static bool KeyByName(std::string_view name, uint16_t& virtualKey, uint8_t& character);
     static bool IsPlainFileName(std::string_view name);
+    // The line of a step, without its line break; empty for a key that no
+    // name gives.
+    static std::string Text(const InputStep& step);
 };
 
 }  // namespace kestro::host

@@ -1,5 +1,6 @@
-// The headless input script: each good line becomes its step, and each bad
-// line is refused with its line number.
+// The headless input script: each good line becomes its step, each step
+// is written back as a line that reads as the same step, and each bad line
+// is refused with its line number.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,46 @@ TEST_P(GoodLineTest, BecomesItsStep) {
     EXPECT_EQ(step.character, c.character);
     EXPECT_EQ(step.name, c.shot);
     EXPECT_EQ(step.alt, c.alt);
+}
+
+// A program that writes scripts (the random run) relies on it: the step's
+// line reads back as the same step.
+TEST_P(GoodLineTest, IsWrittenBackAsALineOfTheSameStep) {
+    const auto steps = InputScript::Parse(GetParam().text);
+    ASSERT_TRUE(steps.has_value() && steps->size() == 1u);
+    const InputStep& step = steps->front();
+    const std::string text = InputScript::Text(step);
+    std::string error;
+    const auto again = InputScript::Parse(text, &error);
+    ASSERT_TRUE(again.has_value() && again->size() == 1u) << text << ": " << error;
+    const InputStep& read = again->front();
+    EXPECT_EQ(read.kind, step.kind) << text;
+    EXPECT_EQ(read.milliseconds, step.milliseconds) << text;
+    EXPECT_EQ(read.x, step.x) << text;
+    EXPECT_EQ(read.y, step.y) << text;
+    EXPECT_EQ(read.virtualKey, step.virtualKey) << text;
+    EXPECT_EQ(read.character, step.character) << text;
+    EXPECT_EQ(read.name, step.name) << text;
+    EXPECT_EQ(read.alt, step.alt) << text;
+}
+
+// A letter keeps the case it types, which a case-blind name would lose; a
+// key that no name gives has no line.
+TEST(InputScriptText, KeepsALettersCaseAndHasNoLineForAKeyWithoutAName) {
+    InputStep upper;
+    upper.kind = InputStep::Kind::Key;
+    upper.virtualKey = vk::kA + 16;
+    upper.character = 'Q';
+    EXPECT_EQ(InputScript::Text(upper), "key Q");
+    upper.alt = true;
+    EXPECT_EQ(InputScript::Text(upper), "key Alt+Q");
+    InputStep unnamed;
+    unnamed.kind = InputStep::Kind::Key;
+    unnamed.virtualKey = 124;  // F13
+    EXPECT_EQ(InputScript::Text(unnamed), "");
+    unnamed.virtualKey = vk::kA;
+    unnamed.character = 'b';  // the character of another key
+    EXPECT_EQ(InputScript::Text(unnamed), "");
 }
 
 using Kind = InputStep::Kind;

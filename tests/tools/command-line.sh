@@ -4,7 +4,7 @@
 # usage prints "PROGRAM: REASON" and the usage on stderr and exits 2; values
 # are taken as "--option=value" too, and "--" ends the options.
 #
-#   command-line.sh VERSION KESTRO-DB KESTRO-PICTURE KESTRO-MOVIE MAKE-TEST-TITLE KESTRO
+#   command-line.sh VERSION KESTRO-DB KESTRO-PICTURE KESTRO-MOVIE MAKE-TEST-TITLE KESTRO RANDOM-RUN
 set -u
 version="$1"
 shift
