@@ -235,7 +235,9 @@ int32_t SdlMachine::Depth() const {
     SDL_DisplayMode mode;
     const int index = SDL_GetWindowDisplayIndex(fDisplay.Window());
     if (index < 0 || SDL_GetDesktopDisplayMode(index, &mode) != 0) return 32;
-    const int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    // A pixel's depth is the room it takes: true colour kept in 32-bit words
+    // (24 bits of colour) is a 32-bit display, as 15-bit colour is a 16-bit one.
+    const int bits = 8 * static_cast<int>(SDL_BYTESPERPIXEL(mode.format));
     return bits > 0 ? bits : 32;
 }
 

@@ -312,6 +312,21 @@ TEST_F(HostBackendsTest, SdlHostOpensItsWindowPresentsAndDeliversQuit) {
     EXPECT_GT(host->GetClock().Microseconds(), 0u);
 }
 
+// SDL's desktop formats hold true colour in 32-bit words with 24 bits of
+// colour (the dummy and offscreen drivers as X servers do): the game must see
+// a 32-bit display, or a high-colour preference warns about the depth on
+// every display there is.
+TEST_F(HostBackendsTest, SdlHostCallsATrueColourDesktopThirtyTwoBits) {
+    paths.settingsFile.clear();
+    std::string error;
+    auto host = SdlHost::Create(paths, &error);
+    ASSERT_NE(host, nullptr) << error;
+    SDL_DisplayMode desktop;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_BYTESPERPIXEL(desktop.format), 4) << SDL_GetPixelFormatName(desktop.format);
+    EXPECT_EQ(host->GetMachine().Screen().Depth(), 32);
+}
+
 // Over the whole display the window shows the game's screen at the
 // display's own size and the frame at its origin there; a point of the
 // window reaches the game as the frame's point under it. In a window the
