@@ -1,8 +1,12 @@
 // The save and load screen and the game's own services behind it.
 #include "game/SaveLoadScreen.h"
 
+#include <cstdio>
+
 #include "app/MessageNumbers.h"
+#include "content/GameDatabase.h"
 #include "content/KVAction.h"
+#include "content/KVIFaceLayout.h"
 #include "core/Color.h"
 #include "game/PlayerPreferences.h"
 #include "game/SavedGameFiles.h"
@@ -107,7 +111,20 @@ LoadOutcome SaveLoadScreenServices::LoadGame(const Path& path, EventQueue& queue
 
 void SaveLoadScreenServices::DeleteFile(const std::string& path) { DatabaseFileSystem().Delete(path); }
 
+bool SaveLoadScreenServices::HasLayout(int32_t layout) { return !FindContent<KVIFaceLayout>(layout).IsNull(); }
+
+// A screen the title lacks would leave the player before an empty screen
+// with nothing to close: nothing opens, play or the menu stays as it is, and
+// the log says why.
+bool SaveLoadScreen::TitleHasLayout(int32_t layout) {
+    if (fServices.HasLayout(layout)) return true;
+    std::fprintf(stderr, "kestro: the %s screen's interface layout %d is not in the title; nothing opens\n",
+                 layout == kLoadLayout ? "load" : "save", static_cast<int>(layout));
+    return false;
+}
+
 void SaveLoadScreen::OpenSaveScreen(EventQueue& queue, int32_t type) {
+    if (!TitleHasLayout(kSaveLayout)) return;
     fLoadMode = false;
     fResumeOnClose = type != kPlayerSave && type != kSaveBeforeNewGame && type != kSaveBeforeQuit;
     fDefaultGameAfter = type == kSaveBeforeNewGame;
@@ -118,6 +135,7 @@ void SaveLoadScreen::OpenSaveScreen(EventQueue& queue, int32_t type) {
 }
 
 void SaveLoadScreen::OpenLoadScreen(EventQueue& queue) {
+    if (!TitleHasLayout(kLoadLayout)) return;
     fLoadMode = true;
     fResumeOnClose = true;
     fDefaultGameAfter = false;

@@ -43,6 +43,8 @@ public:
     virtual bool SaveGame(const String& name, EventQueue& queue);
     virtual LoadOutcome LoadGame(const Path& path, EventQueue& queue);
     virtual void DeleteFile(const std::string& path);
+    // Whether the title holds the interface layout.
+    virtual bool HasLayout(int32_t layout);
 };
 
 class SaveLoadScreen {
@@ -85,6 +87,7 @@ public:
     const SafeString& SlotNameShown(int32_t slot) const { return fSlotNames[static_cast<size_t>(slot)]; }
 
 private:
+    bool TitleHasLayout(int32_t layout);
     const std::array<int32_t, kSlotCount>& SlotTexts() const { return fLoadMode ? kLoadSlotTexts : kSaveSlotTexts; }
     const Font& SlotFont();
     void ShowSlotText(int32_t slot, const String& text, EventQueue& queue);

@@ -58,9 +58,11 @@ public:
         return fLoadOutcome;
     }
     void DeleteFile(const std::string& path) override { fCalls.push_back("delete " + path); }
+    bool HasLayout(int32_t layout) override { return layout != fMissingLayout; }
 
     Names fNames;
     std::set<std::string> fSavedGames;
+    int32_t fMissingLayout = 0;
     bool fSaveWorks = true;
     LoadOutcome fLoadOutcome = LoadOutcome::kStarted;
     Strings fChecked;
@@ -392,5 +394,33 @@ INSTANTIATE_TEST_SUITE_P(
         ResumeCase{"SavedFromPlay", false, true, false, SaveLoadScreen::kPlayerSave, "B", kReturn, false, false,
                    false}),
     [](const testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
+
+// A screen the title lacks opens nothing: the menu or play it was asked
+// from stays as it was, nothing suspended, so the player is never left
+// before an empty screen.
+TEST_F(SaveLoadScreenResumeTest, AScreenTheTitleLacksLeavesTheMenuOrPlayAsItWas) {
+    struct Case {
+        bool load;
+        bool overMenu;
+    };
+    for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(c.load ? "load" : "save") + (c.overMenu ? " over the menu" : " in play"));
+        runtime_fixtures::RuntimeWorld world;
+        if (c.overMenu) world.Live(kMainMenuKind, 0);
+        world.Live(kNodeKind, 7);
+        fServices.fMissingLayout = c.load ? SaveLoadScreen::kLoadLayout : SaveLoadScreen::kSaveLayout;
+        fSession.fCalls.clear();
+        if (c.load) {
+            fScreen.OpenLoadScreen(world.fQueue);
+        } else {
+            fScreen.OpenSaveScreen(world.fQueue, c.overMenu ? kMenuSave : SaveLoadScreen::kPlayerSave);
+        }
+        world.Pump();
+        EXPECT_FALSE(fScreen.IsOpen());
+        EXPECT_EQ(world.fTable.FirstOfKind(kMainMenuKind) != nullptr, c.overMenu);
+        EXPECT_TRUE(fSession.fCalls.empty()) << fSession.fCalls.front();
+        EXPECT_EQ(world.fTable.FirstOfKind(kActionRunnerKind), nullptr);
+    }
+}
 
 }  // namespace
