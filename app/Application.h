@@ -57,6 +57,7 @@ class GameSession;
 
 namespace kestro::host {
 class File;
+enum class FileError;
 class Host;
 }  // namespace kestro::host
 
@@ -323,7 +324,12 @@ private:
     char ActionSceneDifficulty() const;
     // The live hotspot button made from a record of the same hotspot and times.
     RuntimeObject* HotspotButtonFor(const HotspotRecord& record);
-    bool TakeInstanceLock();
+    // Takes the one-instance lock: None when this instance holds it, InUse
+    // when another instance does, else why the lock file could not be had.
+    kestro::host::FileError TakeInstanceLock();
+    static std::string InstanceLockPath();
+    // The message for a lock that could not be taken for error (not InUse).
+    std::string LockFailureText(kestro::host::FileError error) const;
     // The game-flow step's pieces (app/GameFlow.cpp).
     void EndKind(int32_t kind);
     bool AnyLive(const std::vector<int32_t>& kinds);
