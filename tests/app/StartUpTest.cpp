@@ -298,13 +298,13 @@ TEST_P(StartUpWithUnusableLock, EndsTellingWhyAndTouchesNoFile) {
     const auto before = Contents(User());
     EXPECT_EQ(RunProgram(), 1);
     EXPECT_EQ(fApplication->EndedAtStep(), "FindRunningInstance");
+    EXPECT_TRUE(fApplication->UndoneSteps().empty());
+    EXPECT_EQ(Contents(User()), before);
+    EXPECT_TRUE(fs::exists(User() / "Kestro.lock"));
     const std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find((User() / "Kestro.lock").string()), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
-    EXPECT_TRUE(fApplication->UndoneSteps().empty());
-    EXPECT_EQ(Contents(User()), before);
-    EXPECT_TRUE(fs::exists(User() / "Kestro.lock"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

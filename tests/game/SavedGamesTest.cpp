@@ -306,7 +306,7 @@ TEST_F(SavedGamesTest, AFolderSyncFailureAfterTheRenameStillSaves) {
     SetDatabaseFileSystem(previous);
     EXPECT_TRUE(saved);
     EXPECT_TRUE(fSession.fTold.empty()) << "told " << fSession.fTold.size() << " message(s)";
-    EXPECT_EQ(std::string(CurrentGamePath().Text().Text()), "U:\\NEW.k");
+    EXPECT_TRUE(Path::SameAs(CurrentGamePath(), Path(String("U:\\NEW.k"))));
     EXPECT_EQ(files.fTargetSyncs, 2) << "the sync is tried once more";
     EXPECT_NE(log.find("NEW.k is in place"), std::string::npos) << log;
     std::ifstream saveFile(root / "u/NEW.k", std::ios::binary);
