@@ -8,7 +8,8 @@
 // (2) Shut-down undoes only what start-up reached: fonts it added, the font
 //     smoothing it read, managers it made, the databases it opened, and the
 //     working copy and lock of the instance it became. A program that found
-//     another instance running leaves that instance's files alone.
+//     another instance running, or could not take the lock at all, leaves
+//     every file of the user's folder alone.
 // (3) Installed files are never written: the content file is opened for
 //     reading only; the saved games, the working copy and the instance lock
 //     live in the user's data folder.
