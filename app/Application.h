@@ -8,7 +8,8 @@
 // (2) Shut-down undoes only what start-up reached: fonts it added, the font
 //     smoothing it read, managers it made, the databases it opened, and the
 //     working copy and lock of the instance it became. A program that found
-//     another instance running leaves that instance's files alone.
+//     another instance running, or could not take the lock at all, leaves
+//     every file of the user's folder alone.
 // (3) Installed files are never written: the content file is opened for
 //     reading only; the saved games, the working copy and the instance lock
 //     live in the user's data folder.
@@ -57,6 +58,7 @@ class GameSession;
 
 namespace kestro::host {
 class File;
+enum class FileError;
 class Host;
 }  // namespace kestro::host
 
@@ -323,7 +325,12 @@ private:
     char ActionSceneDifficulty() const;
     // The live hotspot button made from a record of the same hotspot and times.
     RuntimeObject* HotspotButtonFor(const HotspotRecord& record);
-    bool TakeInstanceLock();
+    // Takes the one-instance lock: None when this instance holds it, InUse
+    // when another instance does, else why the lock file could not be had.
+    kestro::host::FileError TakeInstanceLock();
+    static std::string InstanceLockPath();
+    // The message for a lock that could not be taken for error (not InUse).
+    std::string LockFailureText(kestro::host::FileError error) const;
     // The game-flow step's pieces (app/GameFlow.cpp).
     void EndKind(int32_t kind);
     bool AnyLive(const std::vector<int32_t>& kinds);

@@ -13,6 +13,7 @@
 #include "host/Host.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/Machine.h"
+#include "host/TextEncoding.h"
 #include "media/TextListBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/Cursor.h"
@@ -36,6 +37,10 @@ constexpr const char* kTextLibraryName = "KestroT.dll";
 constexpr const char* kLockFileName = "Kestro.lock";
 // Told before the string library is loaded.
 constexpr const char* kAlreadyRunning = "Kestro is already running.";
+// Formatted with the lock file and why it could not be taken.
+constexpr const char* kLockFailure =
+    "Kestro cannot start: its lock file %s could not be taken (%s). Without it a second Kestro could spoil the "
+    "game in progress.";
 
 // The window message is needed before the string library can be loaded; the
 // program module has no text for it.
@@ -69,10 +74,18 @@ void Application::BuildStartSteps() {
     fStartSteps = {
         {"FindRunningInstance",
          [](Application& app) {
-             if (app.TakeInstanceLock()) return StepResult::kContinue;
+             const kestro::host::FileError error = app.TakeInstanceLock();
+             if (error == kestro::host::FileError::None) return StepResult::kContinue;
              // The player who started the game again is told why nothing
              // more comes; the running game is left as it is.
-             ShowGameMessage(String(kAlreadyRunning), MB_OK);
+             if (error == kestro::host::FileError::InUse) {
+                 ShowGameMessage(String(kAlreadyRunning), MB_OK);
+                 return StepResult::kFail;
+             }
+             // Without the lock nothing keeps another instance off the working
+             // copy, so the game does not start and touches none of the
+             // player's files; the player is told what stands in the way.
+             ShowGameMessage(String(app.LockFailureText(error).c_str()), MB_OK);
              return StepResult::kFail;
          }},
         {"MakeProgramFolderCurrent",
@@ -262,16 +275,27 @@ int Application::InitInstance() {
     return 1;
 }
 
-bool Application::TakeInstanceLock() {
+std::string Application::InstanceLockPath() { return std::string(UserFolder().Text()) + kLockFileName; }
+
+kestro::host::FileError Application::TakeInstanceLock() {
     using kestro::host::FileError;
-    const std::string path = std::string(UserFolder().Text()) + kLockFileName;
     FileError error = FileError::None;
-    std::unique_ptr<kestro::host::File> lock = fHost.GetFiles().Open(path, kestro::host::FileMode::OpenAlways, &error);
-    // Without a lock file to hold, the instance runs unguarded rather than not at all.
-    if (lock == nullptr) return true;
-    if (lock->Lock(kestro::host::FileLock::Exclusive) == FileError::InUse) return false;
-    fInstanceLock = std::move(lock);
-    return true;
+    std::unique_ptr<kestro::host::File> lock =
+        fHost.GetFiles().Open(InstanceLockPath(), kestro::host::FileMode::OpenAlways, &error);
+    if (lock == nullptr) return error != FileError::None ? error : FileError::IoError;
+    error = lock->Lock(kestro::host::FileLock::Exclusive);
+    if (error == FileError::None) fInstanceLock = std::move(lock);
+    return error;
+}
+
+std::string Application::LockFailureText(kestro::host::FileError error) const {
+    const std::string path = InstanceLockPath();
+    // The player finds the file by its place on this machine, not by the
+    // game's drive letter; game texts are Windows-1252, host paths UTF-8.
+    const std::string host = kestro::host::Utf8ToWindows1252(fHost.GetFiles().Resolve(path, false).string());
+    String text("");
+    text.Format(kLockFailure, (host.empty() ? path : host).c_str(), kestro::host::FileErrorText(error));
+    return text.Text();
 }
 
 void Application::ReleaseInstanceLock() { fInstanceLock.reset(); }

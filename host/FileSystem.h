@@ -129,9 +129,11 @@ public:
     virtual FileError Rename(std::string_view from, std::string_view to) = 0;
     // Renames from over to, which may exist and is then replaced whole: a
     // reader of to finds the old file or the new, never a mix. A link at to is
-    // replaced itself, never followed. from's data and the folder's entries
-    // are synced first and after, so the replacement outlasts a power cut.
-    // Both must lie on one drive; a folder at to is refused (IsADirectory).
+    // replaced itself, never followed. from's data is synced before the
+    // rename and the folders' entries after it, so the replacement outlasts a
+    // power cut. Once renamed, the replace answers None: to holds the new file
+    // whatever follows, and a folder sync that fails is tried once more and
+    // logged. Both must lie on one drive; a folder at to is refused (IsADirectory).
     virtual FileError Replace(std::string_view from, std::string_view to) = 0;
     virtual FileError CreateDirectory(std::string_view windowsPath) = 0;
     virtual FileError SetReadOnly(std::string_view windowsPath, bool readOnly) = 0;

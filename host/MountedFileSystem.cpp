@@ -578,11 +578,27 @@ FileError MountedFileSystem::Replace(std::string_view from, std::string_view to)
     if (::renameat(source.parent.Get(), sourceName.c_str(), target.parent.Get(), destination.c_str()) != 0) {
         return FileErrorFromErrno(errno);
     }
-    if (FileError error = SyncFolder(to); error != FileError::None) return error;
-    return source.names.size() == target.names.size() &&
-                   std::equal(source.names.begin(), source.names.end() - 1, target.names.begin())
-               ? FileError::None
-               : SyncFolder(from);
+    // From here the new file is what the target names: a caller told of a
+    // failure would take the old file as kept. A folder that won't sync is
+    // tried once more and then left to the disk's own write-back, and said.
+    const fs::path shown = target.drive->info.hostFolder / HostPath(target.names);
+    auto syncAfterRename = [&](std::string_view path, const char* folder) {
+        FileError error = SyncFolder(path);
+        if (error == FileError::None) return;
+        std::fprintf(stderr, "kestro: %s is in place, but %s could not be synced (%s); trying again\n",
+                     shown.c_str(), folder, FileErrorText(error));
+        error = SyncFolder(path);
+        if (error == FileError::None) return;
+        std::fprintf(stderr,
+                     "kestro: %s is in place, but %s still could not be synced (%s): a power cut could bring "
+                     "back the file it replaced\n",
+                     shown.c_str(), folder, FileErrorText(error));
+    };
+    syncAfterRename(to, "its folder");
+    const bool sameFolder = source.names.size() == target.names.size() &&
+                            std::equal(source.names.begin(), source.names.end() - 1, target.names.begin());
+    if (!sameFolder) syncAfterRename(from, "the folder it came from");
+    return FileError::None;
 }
 
 FileError MountedFileSystem::CreateDirectory(std::string_view windowsPath) {

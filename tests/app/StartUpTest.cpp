@@ -275,6 +275,49 @@ TEST_F(StartUpTest, ASecondInstanceLeavesTheFirstAlone) {
     EXPECT_EQ(ReadHostFile(User() / "Temp.gam"), "the running game");
 }
 
+// A lock file that can't be had keeps the game from starting: without the
+// lock a second game could delete or overwrite the working copy of one
+// already running. The player is told which file and why, and nothing of the
+// user's folder changes.
+struct UnusableLock {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // makes the lock file's path unusable
+    const char* reason;
+};
+
+void PrintTo(const UnusableLock& c, std::ostream* out) { *out << c.name; }
+
+class StartUpWithUnusableLock : public StartUpTest, public testing::WithParamInterface<UnusableLock> {};
+
+TEST_P(StartUpWithUnusableLock, EndsTellingWhyAndTouchesNoFile) {
+    const UnusableLock& c = GetParam();
+    Install();
+    Start();
+    std::ofstream(User() / "Temp.gam") << "the running game";
+    c.make(User() / "Kestro.lock");
+    const auto before = Contents(User());
+    EXPECT_EQ(RunProgram(), 1);
+    EXPECT_EQ(fApplication->EndedAtStep(), "FindRunningInstance");
+    EXPECT_TRUE(fApplication->UndoneSteps().empty());
+    EXPECT_EQ(Contents(User()), before);
+    EXPECT_TRUE(fs::exists(User() / "Kestro.lock"));
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find((User() / "Kestro.lock").string()), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUpWithUnusableLock,
+    testing::Values(UnusableLock{"ReadOnlyFile",
+                                 [](const fs::path& lock) {
+                                     std::ofstream(lock) << "";
+                                     fs::permissions(lock, fs::perms::owner_read | fs::perms::group_read);
+                                 },
+                                 "access denied"},
+                    UnusableLock{"Folder", [](const fs::path& lock) { fs::create_directory(lock); }, "is a folder"}),
+    [](const testing::TestParamInfo<UnusableLock>& info) { return std::string(info.param.name); });
+
 // An intro the player aborts ends the program without a message, and not as
 // a failure; a skipped intro is not played.
 TEST_F(StartUpTest, TheIntroEndsOrIsSkipped) {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +22,13 @@
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGameFiles.h"
 #include "game/SavedGames.h"
+#include "host/MountedFileSystem.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/file/FileStream.h"
 #include "runtime/GameControl.h"
 #include "screens/ScreenEvent.h"
+#include "tests/TempFolder.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/objectdb/CrashFileSystem.h"
 #include "tests/game/SaveScreenSupport.h"
@@ -245,6 +250,72 @@ TEST_F(SavedGamesTest, AnEmptyNameSavesNothing) {
     EXPECT_FALSE(SaveGameToFile(String(""), fQueue));
     EXPECT_FALSE(Exists("U:\\Temp.gam"));
     EXPECT_TRUE(fSession.fTold.empty());
+}
+
+// The user's folder on a disk whose folder syncs fail for the player's file:
+// the sync that follows the save's rename.
+class UnsyncedAfterRename final : public kestro::host::MountedFileSystem {
+public:
+    explicit UnsyncedAfterRename(std::string target) : fTarget(std::move(target)) {}
+    kestro::host::FileError SyncFolder(std::string_view path) override {
+        if (path != fTarget) return MountedFileSystem::SyncFolder(path);
+        ++fTargetSyncs;
+        return kestro::host::FileError::IoError;
+    }
+    const std::string fTarget;
+    int fTargetSyncs = 0;
+};
+
+// Once the new save has replaced the old one, a folder that won't sync does
+// not make it a failed save: the player is not told it failed, the save is
+// the current game, the sync was tried again and the trouble logged.
+TEST_F(SavedGamesTest, AFolderSyncFailureAfterTheRenameStillSaves) {
+    namespace fs = std::filesystem;
+    fDatabase->Commit();
+    const Path workingCopy(String("U:\\Temp.gam"));
+    ASSERT_EQ(CNeoFailure::Try([&] { fDatabase->StateStore().SaveToPath(workingCopy); }), 0);
+    fDatabase.reset();
+    TempFolder root("unsynced-save");
+    auto copyOut = [&](const std::string& path, const fs::path& host) {
+        fs::create_directories(host.parent_path());
+        const std::vector<uint8_t> bytes = Bytes(path);
+        std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    };
+    copyOut(kContentPath, root / "c/Kestro.hdb");
+    copyOut("U:\\Temp.gam", root / "u/Temp.gam");
+    UnsyncedAfterRename files("U:\\NEW.k");
+    ASSERT_TRUE(files.Mount({'C', kestro::host::DriveType::Fixed, "KESTRO", root / "c"}));
+    ASSERT_TRUE(files.Mount({'U', kestro::host::DriveType::Fixed, "USER", root / "u"}));
+    kestro::host::FileSystem* const previous = SetDatabaseFileSystem(&files);
+    bool saved = false;
+    std::string log;
+    {
+        GameDatabase database(Path(String(kContentPath)), workingCopy);
+        if (database.Open(GameDatabase::kModeReadWrite)) {
+            database.MakeCurrent();
+            FindContent<KVVariable>(kSaveVersionVariable, &database)->SetInteger(10);
+            testing::internal::CaptureStderr();
+            saved = SaveGameToFile(String("U:\\NEW.k"), fQueue);
+            log = testing::internal::GetCapturedStderr();
+            CNeoFailure::Try([&] { database.Close(); });
+        } else {
+            ADD_FAILURE() << "the working copy does not open from the disk";
+        }
+    }
+    SetDatabaseFileSystem(previous);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(fSession.fTold.empty()) << "told " << fSession.fTold.size() << " message(s)";
+    EXPECT_TRUE(Path::SameAs(CurrentGamePath(), Path(String("U:\\NEW.k"))));
+    EXPECT_EQ(files.fTargetSyncs, 2) << "the sync is tried once more";
+    EXPECT_NE(log.find("NEW.k is in place"), std::string::npos) << log;
+    std::ifstream saveFile(root / "u/NEW.k", std::ios::binary);
+    std::ifstream workingFile(root / "u/Temp.gam", std::ios::binary);
+    const std::string save{std::istreambuf_iterator<char>(saveFile), std::istreambuf_iterator<char>()};
+    const std::string working{std::istreambuf_iterator<char>(workingFile), std::istreambuf_iterator<char>()};
+    EXPECT_FALSE(save.empty());
+    EXPECT_EQ(save, working) << "the save holds the running game";
+    EXPECT_FALSE(fs::exists(root / "u/NEW.k.saving"));
 }
 
 // --- A save through the screen whose nth file step fails.

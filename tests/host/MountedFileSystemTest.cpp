@@ -480,6 +480,46 @@ TEST_F(MountedFileSystemTest, ReplaceTakesTheTargetsPlace) {
     EXPECT_EQ(ReadHostFile(fRoot / "c/Saves/Fresh.txt"), "fresh");
 }
 
+// Fails its first folder syncs, as a disk whose folder writes meet an
+// input/output error.
+class FolderSyncFailing : public MountedFileSystem {
+public:
+    FileError SyncFolder(std::string_view windowsPath) override {
+        ++fSyncs;
+        if (fSyncs <= fFailures) return FileError::IoError;
+        return MountedFileSystem::SyncFolder(windowsPath);
+    }
+    int fFailures = 0;
+    int fSyncs = 0;
+};
+
+// A folder sync after the rename fails: the replace still answers None, as
+// the new file is in place, and the sync is tried once more; each failure
+// is logged with the file it concerns.
+class MountedFileSystemReplaceUnsynced : public MountedFileSystemTest, public testing::WithParamInterface<int> {};
+
+TEST_P(MountedFileSystemReplaceUnsynced, StandsRetriesAndLogs) {
+    const int failures = GetParam();
+    FolderSyncFailing files;
+    ASSERT_TRUE(files.Mount({'C', DriveType::Fixed, "KESTRO", fRoot / "c"}));
+    WriteHostFile(fRoot / "c/Saves/Game.k", "old");
+    WriteHostFile(fRoot / "c/Saves/Game.k.saving", "new");
+    files.fFailures = failures;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(files.Replace("C:\\Saves\\Game.k.saving", "C:\\Saves\\Game.k"), FileError::None);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadHostFile(fRoot / "c/Saves/Game.k"), "new");
+    EXPECT_FALSE(fs::exists(fRoot / "c/Saves/Game.k.saving"));
+    EXPECT_EQ(files.fSyncs, 2) << "one retry, no more";
+    size_t lines = 0;
+    for (size_t at = log.find("Game.k is in place"); at != std::string::npos; at = log.find("Game.k is in place", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, static_cast<size_t>(failures)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailedSyncs, MountedFileSystemReplaceUnsynced, testing::Values(1, 2));
+
 struct ReplaceRefusal {
     const char* name;
     std::string_view from;
