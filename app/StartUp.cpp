@@ -126,6 +126,9 @@ void Application::BuildStartSteps() {
              Path temp;
              app.TempGamePath(temp);
              RemoveFile(temp);
+             // A journal left by a commit cut short belongs to the copy just
+             // deleted: left behind, it would wait for the next copy.
+             RemoveFile(Path(temp.Text() + String("-journal")));
              return StepResult::kContinue;
          }},
         // The event queue holds no event before the runtime posts one.

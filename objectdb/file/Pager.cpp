@@ -1,6 +1,7 @@
 #include "objectdb/file/Pager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -90,8 +91,17 @@ FileError Pager::Recover(FileSystem& files, const std::string& path, File& file,
     if (journal == nullptr && error == FileError::NotFound) return FileError::None;
     if (journal == nullptr) return error != FileError::None ? error : FileError::IoError;
     Journal::Header header;
-    const Journal::HeaderState state = Journal::ReadHeader(*journal, header);
+    Journal::HeaderState state = Journal::ReadHeader(*journal, header);
     if (state == Journal::HeaderState::kUnusable) return ErrorOf(*journal);
+    if (state == Journal::HeaderState::kValid) {
+        error = FileError::None;
+        state = Journal::Judge(file, *journal, header, &error);
+        if (state == Journal::HeaderState::kUnusable) return error;
+    }
+    if (state == Journal::HeaderState::kForeign) {
+        journal.reset();
+        return SetAside(files, path, mayWrite);
+    }
     const bool hot = state == Journal::HeaderState::kValid;
     if (hot && !mayWrite) {
         needsWriter = true;
@@ -114,6 +124,26 @@ FileError Pager::Recover(FileSystem& files, const std::string& path, File& file,
     // it leaves it, and ignores it again next time. A writer may not begin
     // one of its own while it is there.
     return hot || mayWrite ? error : FileError::None;
+}
+
+FileError Pager::SetAside(FileSystem& files, const std::string& path, bool mayWrite) {
+    const std::string journalPath = JournalPath(path);
+    const std::string aside = SetAsidePath(path);
+    const FileError error = files.Replace(journalPath, aside);
+    if (error == FileError::None || error == FileError::NotFound) {
+        if (error == FileError::None) {
+            std::fprintf(stderr, "kestro: %s was written for another file than %s; set aside as %s, not rolled back\n",
+                         journalPath.c_str(), path.c_str(), aside.c_str());
+            fRecovered = Recovery::kForeignSetAside;
+        }
+        return FileError::None;
+    }
+    // The file is as it was committed. A reader that may not move the journal
+    // reads it so, and judges the journal again next time; a writer may not
+    // begin one of its own while it is there.
+    std::fprintf(stderr, "kestro: %s was written for another file than %s and could not be set aside: %s\n",
+                 journalPath.c_str(), path.c_str(), kestro::host::FileErrorText(error));
+    return mayWrite ? error : FileError::None;
 }
 
 void Pager::Attach(std::unique_ptr<File> file) {
@@ -253,7 +283,13 @@ bool Pager::WriteNow(uint64_t position, const uint8_t* bytes, size_t count) {
         const uint64_t page = at / kPageSize;
         const size_t offset = static_cast<size_t>(at % kPageSize);
         const size_t part = static_cast<size_t>(std::min<uint64_t>({left, kPageSize - offset, fCommitted - at}));
-        if (IsJournaled(page)) {
+        // The first page waits in memory even once journaled: it changes in
+        // place only after the journal marks what it becomes (Spill). Once
+        // cut short it no longer fills its part of the file, and each write
+        // to it is marked on its own.
+        const bool firstCut = page == 0 && fLength < Journal::IdentityBytes(fCommitted);
+        if (IsJournaled(page) && (page != 0 || firstCut)) {
+            if (firstCut && !MarkFirstPage(fLength, at, bytes, part)) return false;
             if (!WriteInPlace(at, bytes, part)) return false;
         } else {
             std::vector<uint8_t>& cached = fCache[page];
@@ -301,8 +337,27 @@ bool Pager::SetLength(uint64_t length) {
     if (!Begin()) return false;
     // The bytes cut off below the committed length go into the journal first.
     if (length < fCommitted && !Spill(length / kPageSize)) return false;
+    if (length < fLength && length < Journal::IdentityBytes(fCommitted) && !MarkFirstPage(length, 0, nullptr, 0)) {
+        return false;
+    }
     if (!fFile->SetLength(length)) return Fail(ErrorOf(*fFile));
     fLength = length;
+    return true;
+}
+
+bool Pager::MarkFirstPage(uint64_t kept, uint64_t position, const uint8_t* bytes, size_t count) {
+    std::vector<uint8_t> first(Journal::IdentityBytes(fCommitted), 0);
+    const size_t stored = static_cast<size_t>(std::min<uint64_t>({kept, fLength, first.size()}));
+    if (stored > 0 && !fFile->ReadAt(0, first.data(), stored)) return Fail(ErrorOf(*fFile));
+    if (count > 0 && position < first.size()) {
+        std::memcpy(first.data() + position, bytes, std::min<size_t>(count, first.size() - position));
+    }
+    std::vector<uint8_t> mark(kRecordSize);
+    Journal::SealMark(mark.data(), Journal::FileIdentity(first.data(), first.size()), fSalt);
+    if (!fJournal->WriteAt(fJournalEnd, mark.data(), mark.size())) return Fail(ErrorOf(*fJournal));
+    fJournalSynced = false;
+    if (!SyncJournal(false)) return false;
+    fJournalEnd += kRecordSize;
     return true;
 }
 
@@ -320,12 +375,17 @@ bool Pager::Begin(bool synced) {
         if (error != FileError::None && error != FileError::NotFound) return Fail(error);
         fStaleJournal = false;
     }
+    // The file's first page is as committed: nothing is written in place below
+    // the committed length before a journal holds it.
+    std::vector<uint8_t> first(Journal::IdentityBytes(fCommitted));
+    if (!first.empty() && !fFile->ReadAt(0, first.data(), first.size())) return Fail(ErrorOf(*fFile));
     // Never over a journal that is there: it may be the only way back to a commit.
     std::unique_ptr<File> journal = fFiles->Open(journalPath, FileMode::CreateNew, &error);
     if (journal == nullptr) return Fail(error);
     const uint32_t salt = NewSalt();
     uint8_t header[kHeaderSize];
-    Journal::WriteHeader(header, Journal::Header{fCommitted, salt});
+    Journal::WriteHeader(header,
+                         Journal::Header{fCommitted, salt, true, Journal::FileIdentity(first.data(), first.size())});
     if (!journal->WriteAt(0, header, kHeaderSize)) {
         error = ErrorOf(*journal);
         journal.reset();
@@ -379,9 +439,12 @@ bool Pager::Spill(uint64_t firstExtra) {
     // A journal begun here takes its header and its first records in one sync.
     const bool fresh = fJournal == nullptr;
     if (!Begin(false)) return false;
-    if (!pages.empty()) {
+    // The first page changes in place only once the journal marks the identity it gets.
+    const auto first = fCache.find(0);
+    const size_t marks = first != fCache.end() ? 1 : 0;
+    if (!pages.empty() || marks > 0) {
         // The originals are still in the file: a page is written in place only once journaled.
-        std::vector<uint8_t> records(pages.size() * kRecordSize, 0);
+        std::vector<uint8_t> records((pages.size() + marks) * kRecordSize, 0);
         for (size_t i = 0; i < pages.size(); ++i) {
             uint8_t* record = records.data() + i * kRecordSize;
             const uint64_t start = pages[i] * kPageSize;
@@ -391,6 +454,10 @@ bool Pager::Spill(uint64_t firstExtra) {
                 return Fail(ErrorOf(*fFile));
             }
             Journal::SealRecord(record, pages[i], fSalt);
+        }
+        if (marks > 0) {
+            Journal::SealMark(records.data() + pages.size() * kRecordSize,
+                              Journal::FileIdentity(first->second.data(), Journal::IdentityBytes(fCommitted)), fSalt);
         }
         if (!fJournal->WriteAt(fJournalEnd, records.data(), records.size())) return Fail(ErrorOf(*fJournal));
         fJournalSynced = false;
@@ -469,7 +536,9 @@ bool Pager::Rollback() {
     FileError error = FileError::None;
     switch (Journal::ReadHeader(*fJournal, header)) {
         case Journal::HeaderState::kValid: error = Journal::Replay(*fFile, *fJournal, header); break;
-        case Journal::HeaderState::kTorn: break;
+        // This pager's own journal: it is never judged foreign.
+        case Journal::HeaderState::kTorn:
+        case Journal::HeaderState::kForeign: break;
         case Journal::HeaderState::kUnusable: error = ErrorOf(*fJournal); break;
     }
     const std::string journalPath = JournalPath(fPath);

@@ -16,7 +16,11 @@
 //     through that handle, never through the path.
 // (4) Open rolls back a journal left behind with a valid header before the
 //     file is read; one with a torn header is deleted, as nothing was written
-//     in place before its header was synced.
+//     in place before its header was synced. One written for another file
+//     (Journal.h (3)) is set aside under SetAsidePath, logged, and the file
+//     opens as it is. So that its journal knows the file again, the first
+//     page waits in memory until a write-out, which marks the identity it
+//     will have in the journal before it is written (as does a cut into it).
 // (5) The file is changed in place: it keeps its identity and its mode.
 // (6) A journal is made only where none is: one that is there may be the only
 //     way back to a commit.
@@ -92,6 +96,9 @@ public:
     static constexpr size_t kCachePages = 256;
 
     static std::string JournalPath(const std::string& path) { return path + "-journal"; }
+    // Where a journal of another file found beside path is moved to (the last
+    // one set aside replaces any before it).
+    static std::string SetAsidePath(const std::string& path) { return JournalPath(path) + ".foreign"; }
 
     Pager() = default;
     // Pending changes are committed, as Close does; a failure is dropped.
@@ -114,7 +121,7 @@ public:
     bool IsOpen() const { return fFile != nullptr; }
     bool RecoveryFailed() const { return fRecoveryFailed; }
     // What the last open did with a journal it found.
-    enum class Recovery { kNone, kRolledBack, kTornRemoved };
+    enum class Recovery { kNone, kRolledBack, kTornRemoved, kForeignSetAside };
     Recovery Recovered() const { return fRecovered; }
     // Whether changes go through a journal (a file opened by path).
     bool Journaled() const { return !fPath.empty(); }
@@ -209,7 +216,9 @@ private:
     static kestro::host::FileError OpenLocked(kestro::host::FileSystem& files, const std::string& path, bool writable,
                                               std::unique_ptr<kestro::host::File>& file);
     // Rolls back, into file, a journal left beside it, and deletes it. A hot
-    // journal found when mayWrite is false is left as it is, with needsWriter set.
+    // journal found when mayWrite is false is left as it is, with needsWriter
+    // set. One of another file is set aside.
+    kestro::host::FileError SetAside(kestro::host::FileSystem& files, const std::string& path, bool mayWrite);
     kestro::host::FileError Recover(kestro::host::FileSystem& files, const std::string& path,
                                     kestro::host::File& file, bool mayWrite, bool& needsWriter);
     // Deletes a journal just begun, which holds nothing needed; when that
@@ -229,6 +238,10 @@ private:
     // committed length, syncs the journal, then writes the cached pages in place.
     bool Spill(uint64_t firstExtra);
     bool AppendRecord(uint64_t page);
+    // Before the file's first page changes in place outside a write-out: the
+    // journal marks the identity it gets (Journal.h (3)), and is synced. The
+    // page keeps its first kept bytes, and gets count bytes at position.
+    bool MarkFirstPage(uint64_t kept, uint64_t position, const uint8_t* bytes, size_t count);
     bool IsJournaled(uint64_t page) const { return page < fJournaled.size() && fJournaled[page]; }
     bool EndJournal();
     uint64_t CommittedPages() const { return (fCommitted + kPageSize - 1) / kPageSize; }

@@ -21,6 +21,8 @@
 #include "content/KVIcons.h"
 #include "content/KVTitle.h"
 #include "content/KVVariable.h"
+#include "objectdb/file/MemoryFile.h"
+#include "objectdb/file/Pager.h"
 #include "platform/Window.h"
 #include "runtime/ChapterProgress.h"
 #include "runtime/GameControl.h"
@@ -416,6 +418,42 @@ TEST_F(GameFlowTest, ExitLetsGoOfTheRegisteredVariablesBeforeTheStoresClose) {
     EXPECT_EQ(released + 1, closed);
     fApplication->Shutdown();
     fExited = true;
+}
+
+// A run killed during a commit of the game before left its journal beside the
+// working copy. The new game's copy is another file: the journal is set
+// aside, never rolled into it, and the game opens on the saved game's bytes.
+TEST_F(GameFlowTest, ANewGameBesideAJournalOfTheGameBeforeOpensItsOwnCopy) {
+    const std::string installed = ReadHostFile(Installed() / "Kestro.gam");
+    std::vector<uint8_t> played(installed.begin(), installed.end());
+    played[20] ^= 0x5A;
+    played.resize(played.size() + 264, 7);
+    MemoryFileSystem before;
+    before.Add("C:\\Temp.gam", played);
+    std::string journal;
+    {
+        Pager pager;
+        ASSERT_EQ(pager.Open(before, "C:\\Temp.gam", true), kestro::host::FileError::None);
+        const std::vector<uint8_t> change(300, 0xEE);
+        ASSERT_TRUE(pager.Write(8, change.data(), change.size()));
+        ASSERT_TRUE(pager.Write(played.size(), change.data(), change.size()));
+        ASSERT_TRUE(pager.Sync());
+        const std::vector<uint8_t>& bytes = before.Find(Pager::JournalPath("C:\\Temp.gam"))->fBytes;
+        journal.assign(bytes.begin(), bytes.end());
+    }
+    std::ofstream(User() / "Temp.gam", std::ios::binary) << "the game before";
+    std::ofstream(User() / "Temp.gam-journal", std::ios::binary) << journal;
+    Live(kMainMenuKind, 25);
+    StartDefaultGame(*fApplication->RunQueue());
+    TurnsUntilServed(5);
+
+    ASSERT_EQ(gPendingFlowRequest, nullptr);
+    EXPECT_TRUE(fApplication->Database()->IsStateOpen());
+    ASSERT_TRUE(IsLive(kTitleKind));
+    EXPECT_FALSE(fs::exists(User() / "Temp.gam-journal"));
+    EXPECT_EQ(ReadHostFile(User() / "Temp.gam-journal.foreign"), journal);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(ReadHostFile(User() / "Temp.gam"), installed);
 }
 
 }  // namespace

@@ -60,6 +60,19 @@ TEST_F(StartUpTest, RunsEveryStepAndUndoesThemAll) {
     EXPECT_FALSE(fs::exists(User() / "Temp.gam"));
 }
 
+// A run killed during a commit leaves the working copy and its journal:
+// start-up deletes both, so that the journal never waits beside the next copy.
+TEST_F(StartUpTest, DeletesTheWorkingCopyWithItsJournal) {
+    Install();
+    Start();
+    std::ofstream(User() / "Temp.gam") << "left by a run that was killed";
+    std::ofstream(User() / "Temp.gam-journal") << "the journal of its last commit";
+    ASSERT_TRUE(StartUntil("DeleteTempGame"));
+    EXPECT_FALSE(fs::exists(User() / "Temp.gam"));
+    EXPECT_FALSE(fs::exists(User() / "Temp.gam-journal"));
+    Finish();
+}
+
 // The last step attaches the main menu and files no game request: the game
 // waits for the player's choice.
 TEST_F(StartUpTest, StartUpEndsOnTheMainMenu) {

@@ -95,6 +95,12 @@ const ChangeCase kChanges[] = {
      [](Pager& p, std::vector<uint8_t>& m) { WriteBoth(p, m, m.size() - 100, Pattern(kPage, 9)); }},
     {"AppendOnly", [](Pager& p, std::vector<uint8_t>& m) { WriteBoth(p, m, m.size(), Pattern(300, 9)); }},
     {"Cut", [](Pager& p, std::vector<uint8_t>& m) { CutBoth(p, m, kPage + 17); }},
+    {"CutInsideTheFirstPage", [](Pager& p, std::vector<uint8_t>& m) { CutBoth(p, m, 100); }},
+    {"CutInsideTheFirstPageThenWriteThere",
+     [](Pager& p, std::vector<uint8_t>& m) {
+         CutBoth(p, m, 100);
+         WriteBoth(p, m, 50, Pattern(200, 9));
+     }},
     {"CutThenGrowAndWrite",
      [](Pager& p, std::vector<uint8_t>& m) {
          CutBoth(p, m, 100);
@@ -230,7 +236,8 @@ TEST_F(PagerTest, RecordsFromTheFirstTornOneOnAreNotReplayed) {
     ASSERT_TRUE(pager.Sync());
     MemoryFileSystem image = CrashImage();
     std::vector<uint8_t>& journal = image.Find(Pager::JournalPath(kPath))->fBytes;
-    ASSERT_EQ(journal.size(), 32u + 2 * (kPage + 8));
+    // The first page's record and the mark of what it became, then the third page's record.
+    ASSERT_EQ(journal.size(), 32u + 3 * (kPage + 8));
     journal.back() ^= 0x40;
     const std::vector<uint8_t> written = image.Find(kPath)->fBytes;
 
@@ -425,6 +432,97 @@ TEST_F(PagerTest, ARollbackReadsTheJournalItWroteWhateverItsNameNowHolds) {
     EXPECT_TRUE(Same(ReadAll(pager), committed));
 }
 
+// --- A journal and the file it was written for -----------------------------
+
+// The journal that a commit cut short leaves beside file once every change is
+// in place: the first page and a later one changed, and the file grown.
+std::vector<uint8_t> JournalOfACrash(const std::vector<uint8_t>& file, std::vector<uint8_t>* written = nullptr) {
+    MemoryFileSystem files;
+    files.Add(kPath, file);
+    Pager pager;
+    EXPECT_EQ(pager.Open(files, kPath, true), FileError::None);
+    std::vector<uint8_t> model = file;
+    WriteBoth(pager, model, 10, Pattern(30, 99));
+    WriteBoth(pager, model, 3 * kPage, Pattern(kPage, 98));
+    WriteBoth(pager, model, model.size(), Pattern(2 * kPage, 97));
+    EXPECT_TRUE(pager.Sync());
+    if (written != nullptr) *written = files.Find(kPath)->fBytes;
+    return files.Find(Pager::JournalPath(kPath))->fBytes;
+}
+
+struct ForeignJournalCase {
+    const char* name;
+    bool cutAfterItsHeader;
+    bool writable;
+};
+
+void PrintTo(const ForeignJournalCase& c, std::ostream* os) { *os << c.name; }
+
+class PagerForeignJournalTest : public PagerTest, public testing::WithParamInterface<ForeignJournalCase> {};
+
+// A journal left by a crash of the file that used to have this name (a game's
+// working copy, since copied afresh from the same template) is never rolled
+// back into the new one: it is set aside, and the file opens as it is.
+TEST_P(PagerForeignJournalTest, IsSetAsideAndTheFileOpensAsItIs) {
+    const std::vector<uint8_t> fresh = FileBytes();
+    std::vector<uint8_t> played = fresh;
+    played[20] ^= 0x5A;
+    played.resize(played.size() + kPage + 264, 7);
+    std::vector<uint8_t> journal = JournalOfACrash(played);
+    if (GetParam().cutAfterItsHeader) journal.resize(Journal::kHeaderSize);
+    fFiles.Add(Pager::JournalPath(kPath), journal);
+
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, GetParam().writable), FileError::None);
+    EXPECT_EQ(pager.Recovered(), Pager::Recovery::kForeignSetAside);
+    EXPECT_TRUE(Same(FileBytes(), fresh));
+    EXPECT_TRUE(Same(ReadAll(pager), fresh));
+    EXPECT_EQ(Journal(), nullptr);
+    ASSERT_NE(fFiles.Find(Pager::SetAsidePath(kPath)), nullptr);
+    EXPECT_EQ(fFiles.Find(Pager::SetAsidePath(kPath))->fBytes, journal);
+    if (!GetParam().writable) return;
+    // With the journal gone the file's own commits go on.
+    std::vector<uint8_t> model = fresh;
+    WriteBoth(pager, model, 5, Pattern(10, 200));
+    ASSERT_TRUE(pager.Commit());
+    EXPECT_TRUE(Same(FileBytes(), model));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, PagerForeignJournalTest,
+    testing::Values(ForeignJournalCase{"Whole", false, true}, ForeignJournalCase{"WholeToAReader", false, false},
+                    ForeignJournalCase{"CutAfterItsHeader", true, true},
+                    ForeignJournalCase{"CutAfterItsHeaderToAReader", true, false}),
+    [](const testing::TestParamInfo<ForeignJournalCase>& info) { return std::string(info.param.name); });
+
+// Its own journal puts the file back, also when the first page, which the
+// file is known by, was written in place; so does one written before
+// journals named their file, which is taken on trust.
+TEST_F(PagerTest, AJournalOfTheFileItselfRollsItBackInEitherFormat) {
+    const std::vector<uint8_t> committed = FileBytes();
+    for (bool namesFile : {true, false}) {
+        SCOPED_TRACE(namesFile ? "naming its file" : "older, naming none");
+        std::vector<uint8_t> written;
+        std::vector<uint8_t> journal = JournalOfACrash(committed, &written);
+        ASSERT_NE(written, committed);
+        MemoryFile journalFile(std::make_shared<MemoryFileData>(journal), false);
+        Journal::Header header;
+        ASSERT_EQ(Journal::ReadHeader(journalFile, header), Journal::HeaderState::kValid);
+        ASSERT_TRUE(header.fNamesFile);
+        header.fNamesFile = namesFile;
+        Journal::WriteHeader(journal.data(), header);
+        MemoryFileSystem image;
+        image.Add(kPath, written);
+        image.Add(Pager::JournalPath(kPath), journal);
+
+        Pager pager;
+        ASSERT_EQ(pager.Open(image, kPath, true), FileError::None);
+        EXPECT_EQ(pager.Recovered(), Pager::Recovery::kRolledBack);
+        EXPECT_TRUE(Same(image.Find(kPath)->fBytes, committed));
+        EXPECT_EQ(image.Find(Pager::JournalPath(kPath)), nullptr);
+    }
+}
+
 // --- Buffered transfers at a mark ----------------------------------------
 
 // Where a pager's buffered transfers report their failures.
@@ -602,6 +700,38 @@ TEST_F(PagerOnDiskTest, AFileMadeReadOnlyWhileOpenRefusesTheCommitAndStaysAsItWa
     ASSERT_TRUE(pager.Write(0, "bb", 2));
     ASSERT_TRUE(pager.Commit());
     EXPECT_EQ(Content(), "bb" + std::string(3 * kPage - 2, 'a'));
+}
+
+// A journal of another file that can't be moved out of the way (a folder
+// holds the name it would take): a reader reads the file as it is, a writer
+// is refused, as it could never begin a journal of its own; neither changes
+// the file. Once the way is clear, the journal moves and the writer opens.
+TEST_F(PagerOnDiskTest, AForeignJournalThatCanNotBeSetAsideIsNeverRolledBack) {
+    std::vector<uint8_t> other(3 * kPage, 'a');
+    other[0] = 'b';
+    const std::vector<uint8_t> journal = JournalOfACrash(other);
+    std::ofstream(fRoot / "Game.db-journal", std::ios::binary)
+        .write(reinterpret_cast<const char*>(journal.data()), static_cast<std::streamsize>(journal.size()));
+    const std::filesystem::path aside = fRoot / "Game.db-journal.foreign";
+    std::filesystem::create_directory(aside);
+    {
+        Pager reader;
+        ASSERT_EQ(reader.Open(fFiles, kPath, false), FileError::None);
+        std::string bytes(reader.Length(), '\0');
+        EXPECT_TRUE(reader.Read(0, bytes.data(), bytes.size()));
+        EXPECT_EQ(bytes, std::string(3 * kPage, 'a'));
+    }
+    Pager writer;
+    EXPECT_NE(writer.Open(fFiles, kPath, true), FileError::None);
+    EXPECT_EQ(Content(), std::string(3 * kPage, 'a'));
+    EXPECT_EQ(std::filesystem::file_size(fRoot / "Game.db-journal"), journal.size());
+
+    std::filesystem::remove(aside);
+    ASSERT_EQ(writer.Open(fFiles, kPath, true), FileError::None);
+    EXPECT_EQ(writer.Recovered(), Pager::Recovery::kForeignSetAside);
+    EXPECT_EQ(Content(), std::string(3 * kPage, 'a'));
+    EXPECT_FALSE(std::filesystem::exists(fRoot / "Game.db-journal"));
+    EXPECT_EQ(std::filesystem::file_size(aside), journal.size());
 }
 
 }  // namespace

@@ -72,6 +72,32 @@ protected:
         return SummaryJson(summary);
     }
 
+    static void AddItems(ClosingObjectStore& store, int count) {
+        for (int i = 0; i < count; ++i) {
+            ObjectRef<SampleItem> item(new SampleItem(), kAdoptRef);
+            item->SetName("Added " + std::to_string(i));
+            store.AddObject(item.Get(), 0, 0);
+        }
+    }
+
+    // The sample once a commit has added count items to it.
+    std::vector<uint8_t> SampleWithItems(int count) {
+        MemoryFileSystem files;
+        files.Add(kWindowsPath, fSample);
+        kestro::host::FileSystem* previous = SetDatabaseFileSystem(&files);
+        const int32_t failure = CNeoFailure::Try([&] {
+            ClosingObjectStore store;
+            store.SetFileName(kWindowsPath);
+            if (store.Open(kGenericRead | kGenericWrite, false) != 0) return;
+            AddItems(store, count);
+            store.Commit(false);
+            store.Close(false);
+        });
+        SetDatabaseFileSystem(previous);
+        EXPECT_EQ(failure, 0);
+        return files.Find(kWindowsPath)->fBytes;
+    }
+
     // What killing the process leaves at each change of a commit that adds
     // items to the sample: the files, in the order of the changes, of the
     // kills that leave a journal beside the file.
@@ -87,11 +113,7 @@ protected:
                 ClosingObjectStore store;
                 store.SetFileName(kWindowsPath);
                 if (store.Open(kGenericRead | kGenericWrite, false) != 0) return;
-                for (int i = 0; i < 30; ++i) {
-                    ObjectRef<SampleItem> item(new SampleItem(), kAdoptRef);
-                    item->SetName("Added " + std::to_string(i));
-                    store.AddObject(item.Get(), 0, 0);
-                }
+                AddItems(store, 30);
                 files.FailAt(nth);
                 done = CNeoFailure::Try([&] { store.Commit(false); }) == 0;
                 files.FailAt(0);
@@ -232,6 +254,40 @@ TEST_F(HotJournalTest, EveryCommandKeepsOutOfAFileAWriterHolds) {
     std::fill(committed.begin(), committed.begin() + Pager::kPageSize, 'w');
     committed.insert(committed.end(), {'e', 'n', 'd'});
     EXPECT_EQ(Read(fPath), committed);
+}
+
+// The journal of a commit cut short on the sample, beside another file of
+// that name (the sample with other items added): check and dump judge the
+// file as it is and say why; recover sets the journal aside.
+TEST_F(HotJournalTest, AJournalOfAnotherFileIsNeverRolledBack) {
+    const std::vector<MemoryFileSystem> crashes = CrashesMidCommit();
+    ASSERT_FALSE(crashes.empty());
+    const std::vector<uint8_t> journal = crashes.back().Find(Pager::JournalPath(kWindowsPath))->fBytes;
+    const std::vector<uint8_t> other = SampleWithItems(5);
+    ASSERT_NE(other, fSample);
+    Write(fPath, other);
+    JournalBeside none = JournalBeside::kTorn;
+    const std::string otherDump = DumpOf(fPath, none);
+    Write(fJournalPath, journal);
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCheckCommand(fPath, out, err), kToolDone) << out.str() << err.str();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str().find("note: a journal written for another file lies beside " + fPath), 0u) << err.str();
+    JournalBeside seen = JournalBeside::kNone;
+    EXPECT_EQ(DumpOf(fPath, seen), otherDump);
+    EXPECT_EQ(seen, JournalBeside::kForeign);
+    EXPECT_EQ(Read(fPath), other);
+    EXPECT_EQ(Read(fJournalPath), journal);
+
+    std::ostringstream recovered;
+    EXPECT_EQ(RunRecoverCommand(fPath, recovered), kToolDone);
+    EXPECT_EQ(recovered.str(),
+              fPath + ": set aside a journal written for another file, as " + fJournalPath + ".foreign\n");
+    EXPECT_EQ(Read(fPath), other);
+    EXPECT_FALSE(std::filesystem::exists(fJournalPath));
+    EXPECT_EQ(Read(fJournalPath + ".foreign"), journal);
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 // The input: a flags byte, the file's length (4 bytes, big-endian), the
 // file, then the journal. With the flags' low bit set the journal's check
 // values are made to hold before it is read, so that the fuzzer gets past
-// them to what the header and the records say.
+// them to what the header and the records say; with bit 2 set too the header
+// is made one that names its file, and with bit 3 as well the identity it
+// names is that of the file given, so that the fuzzer gets past the judgement
+// of the file to the rollback. A journal judged another file's changes
+// nothing either way.
 
 #include <algorithm>
 #include <cstddef>
@@ -36,12 +40,20 @@ uint32_t Get32(const uint8_t* bytes) {
 
 uint64_t Get64(const uint8_t* bytes) { return uint64_t{Get32(bytes)} << 32 | Get32(bytes + 4); }
 
-// Makes the header's and every whole record's check value hold.
-void Seal(std::vector<uint8_t>& journal) {
+// Makes the header's and every whole record's check value hold; with
+// namesFile the header names a file, file itself when identityOfFile.
+void Seal(std::vector<uint8_t>& journal, bool namesFile, bool identityOfFile, const std::vector<uint8_t>& file) {
     if (journal.size() < Journal::kHeaderSize) return;
     Journal::Header header;
     header.fOriginal = Get64(journal.data() + 12);
     header.fSalt = Get32(journal.data() + 20);
+    header.fNamesFile = namesFile;
+    header.fFileIdentity = Get32(journal.data() + 24);
+    if (identityOfFile) {
+        std::vector<uint8_t> first(Journal::IdentityBytes(header.fOriginal), 0);
+        std::copy_n(file.begin(), std::min(first.size(), file.size()), first.begin());
+        header.fFileIdentity = Journal::FileIdentity(first.data(), first.size());
+    }
     Journal::WriteHeader(journal.data(), header);
     for (size_t at = Journal::kHeaderSize; journal.size() - at >= Journal::kRecordSize; at += Journal::kRecordSize) {
         Journal::SealRecord(journal.data() + at, Get32(journal.data() + at), header.fSalt);
@@ -76,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t fileLength = std::min<size_t>(Get32(data + 1), size - 5);
     const std::vector<uint8_t> file(data + 5, data + 5 + fileLength);
     std::vector<uint8_t> journal(data + 5 + fileLength, data + size);
-    if (seal) Seal(journal);
+    if (seal) Seal(journal, (data[0] & 4) != 0, (data[0] & 8) != 0, file);
 
     std::vector<uint8_t> inMemory = file;
     const Journal::HeaderState state = Journal::RollBackInMemory(inMemory, journal);
@@ -85,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What can't be rolled back in memory is refused by the open too, unless
     // the open could grow the file further than the memory view allows.
     if (state != Journal::HeaderState::kUnusable && opened && byOpen != inMemory) std::abort();
-    if (state == Journal::HeaderState::kTorn && !opened) std::abort();
+    if ((state == Journal::HeaderState::kTorn || state == Journal::HeaderState::kForeign) && !opened) std::abort();
 
     if (state != Journal::HeaderState::kUnusable) {
         MemoryFile restored(std::make_shared<MemoryFileData>(std::move(inMemory)), false);

@@ -38,6 +38,9 @@ std::optional<std::string> JournalNote(JournalBeside journal, const std::string&
         case JournalBeside::kTorn:
             return "a torn journal lies beside " + path +
                    ": it holds nothing to roll back (kestro-db recover removes it)";
+        case JournalBeside::kForeign:
+            return "a journal written for another file lies beside " + path +
+                   ": it is not rolled back, and the file is judged as it is (kestro-db recover sets it aside)";
     }
     return std::nullopt;
 }
@@ -69,6 +72,7 @@ std::optional<std::string> ReadDatabaseSnapshot(const std::filesystem::path& pat
     switch (Journal::RollBackInMemory(snapshot.fBytes, journalBytes)) {
         case Journal::HeaderState::kValid: snapshot.fJournal = JournalBeside::kHot; break;
         case Journal::HeaderState::kTorn: snapshot.fJournal = JournalBeside::kTorn; break;
+        case Journal::HeaderState::kForeign: snapshot.fJournal = JournalBeside::kForeign; break;
         case Journal::HeaderState::kUnusable: return std::string("the journal beside it is damaged");
     }
     return std::nullopt;
@@ -104,6 +108,9 @@ int RunRecoverCommand(const std::string& path, std::ostream& err) {
         case Pager::Recovery::kNone: err << path << ": no journal beside it, nothing to roll back\n"; break;
         case Pager::Recovery::kRolledBack: err << path << ": rolled back the commit that was cut short\n"; break;
         case Pager::Recovery::kTornRemoved: err << path << ": removed a torn journal, which held nothing\n"; break;
+        case Pager::Recovery::kForeignSetAside:
+            err << path << ": set aside a journal written for another file, as " << path << "-journal.foreign\n";
+            break;
     }
     return kToolDone;
 }

@@ -20,6 +20,7 @@ enum class JournalBeside {
     kNone,
     kHot,   // a commit was cut short: the bytes are those it rolls back to
     kTorn,  // a journal that holds nothing to roll back
+    kForeign,  // a journal written for another file: the bytes are the file's own
 };
 
 struct DatabaseSnapshot {
