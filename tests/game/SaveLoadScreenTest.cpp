@@ -323,7 +323,11 @@ TEST_P(SaveLoadScreenLoadTest, LoadsTheSelectedSlotsFile) {
     EXPECT_EQ(fServices.fNames, c.after);
     EXPECT_EQ(fScreen.IsOpen(), c.open);
     EXPECT_EQ(fScreen.SlotDamaged(1), c.damaged);
-    if (c.damaged) EXPECT_EQ(fText.Take().back(), "text 82827 'GAME (DAMAGED)'");
+    if (c.damaged) {
+        const Strings shown = fText.Take();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "text 82827 'GAME (DAMAGED)'");
+    }
 }
 
 // A file that fails the check keeps its slot's name, listed as damaged.
