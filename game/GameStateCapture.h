@@ -10,8 +10,12 @@
 // (2) Without a held game state nothing is written and nothing committed.
 // (3) SnapshotGameState never lets a failure of the store escape: the player
 //     hears that the game could not be saved, the working copy's file keeps
-//     its last commit (its pager rolls back what the failed commit wrote) and
-//     the running game goes on as it was.
+//     its last commit (its pager rolls back what the failed commit wrote; only
+//     a failed folder sync after the commit point leaves the new one) and the
+//     running game goes on as it was. A commit that failed after writing
+//     leaves the store refusing further commits until the next game is
+//     opened (the store's lost-writes rule), each told the same way: none
+//     can write a file without the changes the failure took.
 
 #include "runtime/GameStateHolder.h"
 
