@@ -22,7 +22,7 @@ public:
     bool Ask(uint32_t message) override;
     void Tell(uint32_t message) override;
     int32_t DisplayDepth() override;
-    void CaptureGameState(EventQueue&) override {}
+    bool CaptureGameState(EventQueue&) override { return true; }
     void SaveGameToFile(const String&, EventQueue&) override {}
     void OpenSaveScreen(EventQueue&, LeaveKind) override {}
     SafeString AskSaveFileName() override;

@@ -14,9 +14,10 @@
 #include "game/ShootoutSequence.h"
 #include "runtime/InterfaceItemOperations.h"
 
-void GameLogicSession::CaptureGameState(EventQueue& queue)
+bool GameLogicSession::CaptureGameState(EventQueue& queue)
 {
-    if (GameStateHolder* const holder = fApplication.GameStateHolder()) ::CaptureGameState(*holder, queue);
+    GameStateHolder* const holder = fApplication.GameStateHolder();
+    return holder == nullptr || SnapshotGameState(*holder, queue);
 }
 
 void GameLogicSession::SaveGameToFile(const String& name, EventQueue& queue) { ::SaveGameToFile(name, queue); }

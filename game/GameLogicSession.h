@@ -20,7 +20,7 @@ public:
 
     using ApplicationSession::ApplicationSession;
 
-    void CaptureGameState(EventQueue& queue) override;
+    bool CaptureGameState(EventQueue& queue) override;
     void SaveGameToFile(const String& name, EventQueue& queue) override;
     void OpenSaveScreen(EventQueue& queue, LeaveKind kind) override;
     void OpenLoadScreen(EventQueue& queue) override;

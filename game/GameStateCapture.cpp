@@ -2,6 +2,8 @@
 #include "game/GameStateCapture.h"
 
 #include "game/Callouts.h"
+#include "game/SavedGames.h"
+#include "objectdb/base/FailureFrame.h"
 
 #include <array>
 #include <vector>
@@ -286,12 +288,19 @@ void CaptureGameState(GameStateHolder& holder, EventQueue& queue)
     }
 }
 
+bool SnapshotGameState(GameStateHolder& holder, EventQueue& queue)
+{
+    if (CNeoFailure::Try([&] { CaptureGameState(holder, queue); }) == 0) return true;
+    TellSaveFailed("the game state could not be committed");
+    return false;
+}
+
 namespace callouts {
 
 void SaveGameState(KVAction* action, EventQueue* queue)
 {
     if (action == nullptr || queue == nullptr) return;
-    if (GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder) CaptureGameState(*holder, *queue);
+    if (GameStateHolder* const holder = CurrentRuntimeContext().fGameStateHolder) SnapshotGameState(*holder, *queue);
 }
 
 }  // namespace callouts

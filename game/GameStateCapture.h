@@ -8,6 +8,14 @@
 // (1) The snapshot changes no runtime object, timer or queued event: it reads
 //     the queue and walks copies of the live lists.
 // (2) Without a held game state nothing is written and nothing committed.
+// (3) SnapshotGameState never lets a failure of the store escape: the player
+//     hears that the game could not be saved, the working copy's file keeps
+//     its last commit (its pager rolls back what the failed commit wrote; only
+//     a failed folder sync after the commit point leaves the new one) and the
+//     running game goes on as it was. A commit that failed after writing
+//     leaves the store refusing further commits until the next game is
+//     opened (the store's lost-writes rule), each told the same way: none
+//     can write a file without the changes the failure took.
 
 #include "runtime/GameStateHolder.h"
 
@@ -23,4 +31,8 @@ PlaceIds FindCurrentPlace();
 
 // Fills the holder's game state from the running game, the queue completing
 // the place when the live one lacks a level.
+// Failures of the store pass on through the failure frames.
 void CaptureGameState(GameStateHolder& holder, EventQueue& queue);
+// CaptureGameState inside a failure frame (rule 3); true when the working
+// copy holds the snapshot (or there was nothing to capture).
+bool SnapshotGameState(GameStateHolder& holder, EventQueue& queue);

@@ -101,6 +101,8 @@ bool SaveLoadScreenServices::IsSavedGameFile(const std::string& path) {
     return CheckDatabaseFile(path, kSavedGameFormat);
 }
 
+bool SaveLoadScreenServices::FileExists(const std::string& path) { return DatabaseFileSystem().Stat(path).has_value(); }
+
 void SaveLoadScreenServices::PlayClick() { PlayInterfaceSequence(SaveLoadScreen::kClickSequence); }
 
 bool SaveLoadScreenServices::SaveGame(const String& name, EventQueue& queue) { return SaveGameToFile(name, queue); }
@@ -160,6 +162,16 @@ void SaveLoadScreen::ShowSlotText(int32_t slot, const String& text, EventQueue& 
                                         kTextLayout1, kTextLayout2, kTextLayout3);
 }
 
+void SaveLoadScreen::ShowSlot(int32_t slot, EventQueue& queue) {
+    const auto index = static_cast<size_t>(slot);
+    if (!fDamaged[index]) {
+        ShowSlotText(slot, fSlotNames[index], queue);
+        return;
+    }
+    const std::string label = StandardText(fSlotNames[index]) + kDamagedMark;
+    ShowSlotText(slot, String(label.c_str()), queue);
+}
+
 void SaveLoadScreen::PlaceCaret(int32_t slot, const String& text, EventQueue& queue) {
     TextEntryServices& services = CurrentTextEntryServices();
     const int32_t width = text.Length() == 0 ? 0 : services.TextWidth(text, SlotFont());
@@ -180,15 +192,22 @@ void SaveLoadScreen::Init(EventQueue& queue) {
     if (!fLoadMode) PlaceCaret(0, fTypedName, queue);
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
         SafeString& name = fSlotNames[static_cast<size_t>(slot)];
+        bool& damaged = fDamaged[static_cast<size_t>(slot)];
         name = fServices.SlotName(slot);
+        damaged = false;
         if (!name.IsEmpty()) {
             const std::string path = SlotSavedGamePath(StandardText(name));
             if (path.empty() || !fServices.IsSavedGameFile(path)) {
-                fServices.SetSlotName(slot, SafeString());
-                name = SafeString();
+                // A damaged save may still be worth something to the player:
+                // only a name that names nothing goes.
+                damaged = !path.empty() && fServices.FileExists(path);
+                if (!damaged) {
+                    fServices.SetSlotName(slot, SafeString());
+                    name = SafeString();
+                }
             }
         }
-        ShowSlotText(slot, name, queue);
+        ShowSlot(slot, queue);
     }
     if (!fLoadMode) return;
     for (const SafeString& name : fSlotNames) {
@@ -201,7 +220,7 @@ void SaveLoadScreen::Init(EventQueue& queue) {
 }
 
 void SaveLoadScreen::StartTypingIn(int32_t slot, EventQueue& queue) {
-    for (int32_t i = 0; i < kSlotCount; ++i) ShowSlotText(i, fSlotNames[static_cast<size_t>(i)], queue);
+    for (int32_t i = 0; i < kSlotCount; ++i) ShowSlot(i, queue);
     fSelectedSlot = slot;
     fTypedName = SafeString();
     PlaceCaret(slot, fTypedName, queue);
@@ -280,9 +299,10 @@ void SaveLoadScreen::Commit(bool ok, EventQueue& queue) {
     }
     const std::string path = SlotSavedGamePath(StandardText(fSlotNames[static_cast<size_t>(fSelectedSlot)]));
     const LoadOutcome outcome = fServices.LoadGame(Path(String(path.c_str())), queue);
+    // The player has been told; the slot keeps its name, listed as damaged.
     if (outcome == LoadOutcome::kNotSavedGame) {
-        fServices.SetSlotName(fSelectedSlot, SafeString());
-        fSlotNames[static_cast<size_t>(fSelectedSlot)] = SafeString();
+        fDamaged[static_cast<size_t>(fSelectedSlot)] = true;
+        ShowSlot(fSelectedSlot, queue);
     }
     // A started load replaces the scene; any other stays on the screen.
     if (outcome == LoadOutcome::kStarted) SetOpen(false);
@@ -309,9 +329,11 @@ void SaveLoadScreen::CommitSave(EventQueue& queue) {
         if (duplicate.has_value()) {
             fServices.SetSlotName(*duplicate, SafeString());
             fSlotNames[static_cast<size_t>(*duplicate)] = SafeString();
+            fDamaged[static_cast<size_t>(*duplicate)] = false;
         }
         fServices.SetSlotName(fSelectedSlot, name);
         fSlotNames[selected] = name;
+        fDamaged[selected] = false;
         if (!oldPath.empty() && !SameFile(Path(String(oldPath.c_str())), Path(String(path.c_str())))) {
             fServices.DeleteFile(oldPath);
         }

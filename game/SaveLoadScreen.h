@@ -4,8 +4,11 @@
 // slot, the choice of a slot by key or click, and the commit that saves into
 // the slot or loads the slot's game.
 // (1) A slot index outside 0 to 2 is ignored.
-// (2) A slot whose name names no saved game of the saved-game format (a name
-//     with a folder part names none) is emptied when the screen opens.
+// (2) A slot whose name names no file (a name with a folder part names
+//     none) is emptied when the screen opens. A slot whose file is there but
+//     is no saved game the game can load keeps its name, in the preferences
+//     too, and is shown marked damaged; loading it tells the player why it
+//     can't be loaded, and saving into it replaces the file.
 // (3) A save into a slot changes the slot names only once the file holds the
 //     new save; the file of the slot's old name goes only then, and only when
 //     its name differs from the new one's.
@@ -38,6 +41,8 @@ public:
     virtual void SetSlotName(int32_t slot, const String& name);
     // Whether the file is a database of the saved-game format.
     virtual bool IsSavedGameFile(const std::string& path);
+    // Whether anything is there under the path.
+    virtual bool FileExists(const std::string& path);
     // The click sequence every commit plays.
     virtual void PlayClick();
     virtual bool SaveGame(const String& name, EventQueue& queue);
@@ -62,6 +67,8 @@ public:
     static constexpr int32_t kSaveMarker = 83314;
     static constexpr int32_t kLoadMarker = 83320;
     static constexpr int32_t kClickSequence = 67518;
+    // What follows the name of a slot whose file is damaged.
+    static constexpr const char* kDamagedMark = " (DAMAGED)";
 
     // Why the save screen opens: a save the player asked for, saves on
     // leaving for a new game or for quitting; any other value is a save from
@@ -85,12 +92,15 @@ public:
     int32_t SelectedSlot() const { return fSelectedSlot; }
     const SafeString& TypedName() const { return fTypedName; }
     const SafeString& SlotNameShown(int32_t slot) const { return fSlotNames[static_cast<size_t>(slot)]; }
+    bool SlotDamaged(int32_t slot) const { return fDamaged[static_cast<size_t>(slot)]; }
 
 private:
     bool TitleHasLayout(int32_t layout);
     const std::array<int32_t, kSlotCount>& SlotTexts() const { return fLoadMode ? kLoadSlotTexts : kSaveSlotTexts; }
     const Font& SlotFont();
     void ShowSlotText(int32_t slot, const String& text, EventQueue& queue);
+    // The slot's name as listed: marked when its file is damaged.
+    void ShowSlot(int32_t slot, EventQueue& queue);
     void PlaceCaret(int32_t slot, const String& text, EventQueue& queue);
     void PlaceMarker(int32_t slot, EventQueue& queue);
     // Save mode: the slot texts as named, slot selected, nothing typed.
@@ -116,6 +126,7 @@ private:
     int32_t fSelectedSlot = 0;
     int32_t fNamedSlots = 0;
     std::array<SafeString, kSlotCount> fSlotNames;
+    std::array<bool, kSlotCount> fDamaged{};
     SafeString fTypedName;
     std::optional<Font> fFont;
 };

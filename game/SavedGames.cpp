@@ -1,6 +1,7 @@
 // Saving the running game and starting the load of a saved one.
 #include "game/SavedGames.h"
 
+#include <cstdio>
 #include <string>
 
 #include "app/MessageNumbers.h"
@@ -9,6 +10,7 @@
 #include "game/PhotoPictures.h"
 #include "game/SavedGameFiles.h"
 #include "host/FileSystem.h"
+#include "objectdb/base/FailureFrame.h"
 #include "objectdb/file/FileStream.h"
 #include "platform/ApplicationBase.h"
 #include "platform/Cursor.h"
@@ -20,18 +22,36 @@ namespace {
 
 constexpr int32_t kWaitCursor = 3;
 
+// The last failure of the object store, for the log.
+std::string LastFailureText() {
+    const char* const message = CNeoFailure::LastMessage();
+    if (message != nullptr && *message != '\0') return message;
+    return "failure code " + std::to_string(CNeoFailure::LastCode());
+}
+
 // Writes the running game into path; false when there is no game to write or
-// a step fails.
+// a step fails. The thumbnails read stored photos: a read that fails there
+// fails the save like any other step.
 bool WriteRunningGame(const std::string& path) {
     GameDatabase* const database = CurrentGameDatabase();
     if (database == nullptr || !database->IsStateOpen()) return false;
-    if (PhotoImaging* const imaging = CurrentRuntimeContext().fPhotoImaging) {
-        MakeMissingPhotoImages(*database, *imaging);
-    }
-    return WriteSavedGame(*database, InUserDataFolder(kWorkingCopyName), path);
+    bool written = false;
+    const int32_t failed = CNeoFailure::Try([&] {
+        if (PhotoImaging* const imaging = CurrentRuntimeContext().fPhotoImaging) {
+            MakeMissingPhotoImages(*database, *imaging);
+        }
+        written = WriteSavedGame(*database, InUserDataFolder(kWorkingCopyName), path);
+    });
+    if (failed != 0) std::fprintf(stderr, "kestro: the save to %s failed: %s\n", path.c_str(), LastFailureText().c_str());
+    return failed == 0 && written;
 }
 
 }  // namespace
+
+void TellSaveFailed(const char* step) {
+    std::fprintf(stderr, "kestro: %s: %s\n", step, LastFailureText().c_str());
+    TellPlayer(kCannotSaveMessage);
+}
 
 std::string StandardText(const String& text) {
     return text.Text() != nullptr ? std::string(text.Text()) : std::string();

@@ -3,8 +3,9 @@
 // Saving the running game into a player's file, and starting the load of
 // one: the two operations behind the save/load screen, the file prompts and
 // the game flow's saves.
-// (1) A save that fails tells the player and changes neither the current
-//     game's path nor any file but the working copy.
+// (1) A save that fails tells the player that the game could not be saved,
+//     never a technical text, and changes neither the current game's path
+//     nor any file but the working copy; no failure of the store escapes it.
 // (2) A load only reads the file it checks; the game flow copies it over the
 //     working copy once the request is carried out.
 
@@ -37,3 +38,7 @@ LoadOutcome LoadGameFile(const Path& path, EventQueue& queue);
 // without one).
 std::string StandardText(const String& text);
 void TellPlayer(uint32_t message);
+// After a failure of the object store caught while saving: the log gets what
+// failed (step, and the failure's text), the player only that the game could
+// not be saved.
+void TellSaveFailed(const char* step);

@@ -152,8 +152,9 @@ bool SaveGameOnExit(LeaveKind kind, EventQueue& queue) {
             break;
     }
     if (!save && session->HasUnsavedChanges() && !session->Ask(kSaveBeforeLeavingMessage)) return false;
-    session->CaptureGameState(queue);
-    return true;
+    // A capture that could not be committed has told the player: nothing is
+    // saved, as after a refused question.
+    return session->CaptureGameState(queue);
 }
 
 void LeaveGame(LeaveKind kind, EventQueue& queue, bool useFileDialog) {

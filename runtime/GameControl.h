@@ -52,8 +52,10 @@ public:
     virtual int32_t DisplayDepth() = 0;
 
     // --- Game-logic services.
-    // Fills the saved-state store's game state from the running game.
-    virtual void CaptureGameState(EventQueue& queue) = 0;
+    // Fills the saved-state store's game state from the running game and
+    // commits it; false when that failed, the player told so, with the game
+    // running on as it was.
+    virtual bool CaptureGameState(EventQueue& queue) = 0;
     // Saves the game into the named file.
     virtual void SaveGameToFile(const String& name, EventQueue& queue) = 0;
     // Opens the game's own save screen, which finishes the leave of kind.
@@ -124,7 +126,8 @@ void ClearFlowRequest();
 // --- Leaving.
 // Makes the session's default game current and files a request to open it.
 void StartDefaultGame(EventQueue& queue);
-// Whether the caller is to save (the game state has been captured then).
+// Whether the caller is to save (the game state has been captured then);
+// false too when the capture could not be committed, the player told so.
 bool SaveGameOnExit(LeaveKind kind, EventQueue& queue);
 void LeaveGame(LeaveKind kind, EventQueue& queue, bool useFileDialog);
 // The body of the EndGame callout: askRewind is cleared once the rewind

@@ -48,6 +48,9 @@ public:
         fChecked.push_back(path);
         return fSavedGames.count(path) != 0;
     }
+    bool FileExists(const std::string& path) override {
+        return fSavedGames.count(path) != 0 || fDamaged.count(path) != 0;
+    }
     void PlayClick() override { fCalls.push_back("click"); }
     bool SaveGame(const String& name, EventQueue&) override {
         fCalls.push_back(std::string("save ") + name.Text());
@@ -62,6 +65,7 @@ public:
 
     Names fNames;
     std::set<std::string> fSavedGames;
+    std::set<std::string> fDamaged;  // files there that are no saved game
     int32_t fMissingLayout = 0;
     bool fSaveWorks = true;
     LoadOutcome fLoadOutcome = LoadOutcome::kStarted;
@@ -205,6 +209,30 @@ TEST_F(SaveLoadScreenTest, SetUpEmptiesSlotsWhoseNamesNameNoSavedGame) {
     EXPECT_NE(NameEntryFlag(), 0);
 }
 
+// A damaged saved game is still the player's: its slot keeps the name, in the
+// preferences too, listed as damaged; saving into the slot makes it whole.
+TEST_F(SaveLoadScreenTest, ADamagedSavedGamesSlotKeepsItsNameMarkedUntilSavedInto) {
+    fServices.fNames = {"GOOD", "BROKEN", "GONE"};
+    fServices.fSavedGames = {"U:\\GOOD.k"};
+    fServices.fDamaged = {"U:\\BROKEN.k"};
+    fScreen.OpenLoadScreen(fQueue);
+    fScreen.Init(fQueue);
+    EXPECT_EQ(fServices.fNames, (Names{"GOOD", "BROKEN", ""}));
+    EXPECT_EQ(fText.Take(), (Strings{"text 82826 'GOOD'", "text 82827 'BROKEN (DAMAGED)'", "text 82828 ''",
+                                     "place 83320 194,164"}));
+    EXPECT_TRUE(fScreen.SlotDamaged(1));
+
+    fScreen.OpenSaveScreen(fQueue, SaveLoadScreen::kPlayerSave);
+    fScreen.Init(fQueue);
+    EXPECT_EQ(fText.Take().at(2), "text 82557 'BROKEN (DAMAGED)'");
+    fScreen.SelectSlot(1, fQueue);
+    fServices.fCalls.clear();
+    Press(kReturn);
+    EXPECT_EQ(fSession.fAsked, (std::vector<uint32_t>{31}));
+    EXPECT_EQ(fServices.fCalls, (Strings{"click", "save U:\\BROKEN.k", "name 1 'BROKEN'"}));
+    EXPECT_FALSE(fScreen.SlotDamaged(1));
+}
+
 TEST_F(SaveLoadScreenTest, ANameWithAnExtensionOfItsOwnStillGetsTheSavedGameExtension) {
     fServices.fNames = {"notes.txt", "DONE.k", ""};
     fScreen.OpenSaveScreen(fQueue, SaveLoadScreen::kPlayerSave);
@@ -281,6 +309,7 @@ struct LoadCase {
     LoadOutcome outcome;
     Names after;
     bool open;
+    bool damaged;
 };
 
 class SaveLoadScreenLoadTest : public SaveLoadScreenTest, public testing::WithParamInterface<LoadCase> {};
@@ -293,12 +322,20 @@ TEST_P(SaveLoadScreenLoadTest, LoadsTheSelectedSlotsFile) {
     EXPECT_EQ(fServices.fCalls.at(1), "load U:\\GAME.k");
     EXPECT_EQ(fServices.fNames, c.after);
     EXPECT_EQ(fScreen.IsOpen(), c.open);
+    EXPECT_EQ(fScreen.SlotDamaged(1), c.damaged);
+    if (c.damaged) {
+        const Strings shown = fText.Take();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "text 82827 'GAME (DAMAGED)'");
+    }
 }
 
+// A file that fails the check keeps its slot's name, listed as damaged.
 INSTANTIATE_TEST_SUITE_P(Loads, SaveLoadScreenLoadTest,
-                         testing::Values(LoadCase{"Started", LoadOutcome::kStarted, {"", "GAME", ""}, false},
-                                         LoadCase{"NotASavedGame", LoadOutcome::kNotSavedGame, {"", "", ""}, true},
-                                         LoadCase{"TooOld", LoadOutcome::kTooOld, {"", "GAME", ""}, true}),
+                         testing::Values(LoadCase{"Started", LoadOutcome::kStarted, {"", "GAME", ""}, false, false},
+                                         LoadCase{"NotASavedGame", LoadOutcome::kNotSavedGame, {"", "GAME", ""}, true,
+                                                  true},
+                                         LoadCase{"TooOld", LoadOutcome::kTooOld, {"", "GAME", ""}, true, false}),
                          [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 // --- Leaving play through the screen.

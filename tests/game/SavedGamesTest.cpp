@@ -1,23 +1,29 @@
 // Saved-game files: the names slots and prompts become, the check of a file
-// before it is loaded, the save into a player's file, and a save through the
-// screen whose every file step may fail.
+// before it is loaded, the save into a player's file, a save through the
+// screen whose every file step may fail, and the capture's commit and the
+// save's reads failing on the way.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "content/EventArgs.h"
 #include "content/GameDatabase.h"
 #include "content/KVAction.h"
+#include "content/KVGameState.h"
+#include "content/KVPhoto.h"
 #include "content/KVTrigger.h"
 #include "content/KVVariable.h"
+#include "game/GameStateCapture.h"
 #include "game/PlayerPreferences.h"
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGameFiles.h"
@@ -25,8 +31,11 @@
 #include "host/MountedFileSystem.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
+#include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/file/FileStream.h"
 #include "runtime/GameControl.h"
+#include "runtime/GameStateHolder.h"
+#include "runtime/RuntimeContext.h"
 #include "screens/ScreenEvent.h"
 #include "tests/TempFolder.h"
 #include "tests/content/WorldTestSupport.h"
@@ -395,6 +404,238 @@ TEST_F(SavedGamesTest, EveryFailingFileStepOfASaveLeavesTheOldSaveOrTheNewWithNa
         }
     }
     EXPECT_GT(nth, 3u);
+}
+
+// --- Failures of the store on the way of a save.
+
+// A session whose capture is the game's own, on the holder given.
+class SnapshotSession final : public RecordingSession {
+public:
+    bool CaptureGameState(EventQueue& queue) override {
+        RecordingSession::CaptureGameState(queue);
+        return fHolder == nullptr || SnapshotGameState(*fHolder, queue);
+    }
+    GameStateHolder* fHolder = nullptr;
+};
+
+// The script variable of the save version, as the database at path holds it
+// in files; -1 when it does not open.
+int32_t StoredVersion(MemoryFileSystem& files, const char* contentPath, const Path& path) {
+    kestro::host::FileSystem* const before = SetDatabaseFileSystem(&files);
+    int32_t value = -1;
+    {
+        GameDatabase check(Path(String(contentPath)), path);
+        if (check.Open(GameDatabase::kModeRead)) {
+            const ObjectRef<KVVariable> version = FindContent<KVVariable>(kSaveVersionVariable, &check);
+            if (!version.IsNull()) value = version->GetInteger();
+            check.Close();
+        }
+    }
+    SetDatabaseFileSystem(before);
+    return value;
+}
+
+// The capture behind the save key commits the working copy; whichever of its
+// file steps fails (the journal's creation, writes and syncs, the folder's
+// sync, the file's writes and sync, the journal's deletion), the player hears
+// that the game could not be saved, the working copy still holds its last
+// commit and passes the database check, and play goes on with the game as
+// it was. A second try then saves, or is told that it could not.
+TEST_F(SavedGamesTest, ACaptureWhoseCommitFailsAnywhereIsToldAndLeavesTheLastCommit) {
+    const Path workingCopy(String("U:\\Temp.gam"));
+    {
+        // The fixture's variable took its id by hand: the next ids follow it.
+        GameStore& store = fDatabase->StateStore();
+        store.NewIDs(kSaveVersionVariable + 1 - store.fNextID);
+        const ObjectRef<KVGameState> stored(new KVGameState(), kAdoptRef);
+        store.AddObject(stored.Get(), 1, 0);
+    }
+    fDatabase->Commit();
+    ASSERT_EQ(CNeoFailure::Try([&] { fDatabase->StateStore().SaveToPath(workingCopy); }), 0);
+    fDatabase.reset();
+    const std::vector<uint8_t> committed = Bytes("U:\\Temp.gam");
+    ASSERT_EQ(DatabaseCheck::CheckBytes(committed), std::vector<std::string>{});
+
+    SnapshotSession session;
+    GameSession* const previousSession = InstallGameSession(&session);
+    uint64_t failures = 0;
+    uint64_t keptLast = 0;
+    for (uint64_t nth = 1;; ++nth) {
+        ASSERT_LT(nth, 200u) << "the capture never commits";
+        SCOPED_TRACE("fault at change " + std::to_string(nth));
+        CrashFileSystem files(fFiles);
+        kestro::host::FileSystem* const previous = SetDatabaseFileSystem(&files);
+        session.fTold.clear();
+        session.fCalls.clear();
+        bool struck = false;
+        int32_t seen = 0;
+        Messages toldOnRetry;
+        MemoryFileSystem atFailure;
+        {
+            GameDatabase database(Path(String(kContentPath)), workingCopy);
+            ASSERT_TRUE(database.Open(GameDatabase::kModeReadWrite));
+            database.MakeCurrent();
+            GameStateHolder holder;
+            {
+                ObjectSelection states = SelectClass(KVGameState::kClassId, &database);
+                const ObjectRef<CNeoPersist> state(states.NextObject(), kAdoptRef);
+                ASSERT_FALSE(state.IsNull());
+                holder.SetDefinition(state.Get(), 0);
+            }
+            session.fHolder = &holder;
+            // What the player did since the last commit.
+            const ObjectRef<KVVariable> version = FindContent<KVVariable>(kSaveVersionVariable, &database);
+            version->SetInteger(10);
+            SetGameStarted(1);
+            files.FailAt(nth);
+            LeaveGame(LeaveKind::kSaveInPlace, fQueue, false);
+            files.FailAt(0);
+            struck = files.Struck();
+            seen = version->GetInteger();
+            if (struck) {
+                atFailure = files.Image();
+                session.fTold.swap(toldOnRetry);
+                LeaveGame(LeaveKind::kSaveInPlace, fQueue, false);
+                session.fTold.swap(toldOnRetry);
+            }
+            session.fHolder = nullptr;
+            holder.Release();
+            CNeoFailure::Try([&] { database.Close(); });
+        }
+        SetDatabaseFileSystem(previous);
+        DestroyQueuedObjects(fQueue);
+        EXPECT_EQ(seen, 10) << "play goes on with the game as it was";
+        MemoryFileSystem disk = files.Image();
+        const std::vector<uint8_t> now = disk.Find("U:\\Temp.gam")->fBytes;
+        EXPECT_EQ(DatabaseCheck::CheckBytes(now), std::vector<std::string>{});
+        if (!struck) {
+            EXPECT_EQ(session.fTold, Messages{});
+            EXPECT_EQ(session.fCalls, (std::vector<std::string>{"capture", "save screen 0"}));
+            EXPECT_EQ(StoredVersion(disk, kContentPath, workingCopy), 10);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(session.fTold, Messages{14});
+        EXPECT_EQ(session.fCalls.front(), "capture");
+        EXPECT_EQ(std::count(session.fCalls.begin(), session.fCalls.end(), "save screen 0"),
+                  toldOnRetry.empty() ? 1 : 0)
+            << "a failed capture opens no save screen";
+        // Only the folder's sync after the journal's deletion comes past the
+        // commit point: the working copy then holds the new commit (no saved
+        // game was written, as the player was told).
+        const std::vector<uint8_t> left = atFailure.Find("U:\\Temp.gam")->fBytes;
+        EXPECT_EQ(DatabaseCheck::CheckBytes(left), std::vector<std::string>{});
+        const int32_t kept = StoredVersion(atFailure, kContentPath, workingCopy);
+        if (left == committed) {
+            ++keptLast;
+        } else {
+            EXPECT_EQ(kept, 10) << "the working copy holds neither its last commit nor the new one";
+        }
+        // The retry tells the truth: saved, or told that it was not.
+        if (toldOnRetry.empty()) {
+            EXPECT_EQ(StoredVersion(disk, kContentPath, workingCopy), 10);
+        } else {
+            EXPECT_EQ(toldOnRetry, Messages{14});
+            EXPECT_TRUE(now == left);
+        }
+    }
+    InstallGameSession(previousSession);
+    EXPECT_GT(keptLast, 3u);
+    EXPECT_GE(failures, keptLast);
+}
+
+// Reads the files it was given; every read of one file fails once asked to.
+class ReadFaultFiles final : public MemoryFileSystem {
+public:
+    explicit ReadFaultFiles(const MemoryFileSystem& files) {
+        for (const auto& [key, data] : files.Files()) Add(key, data->fBytes);
+    }
+    void FailReadsOf(std::string_view path) { fFailing = Key(path); }
+
+    std::unique_ptr<kestro::host::File> Open(std::string_view path, kestro::host::FileMode mode,
+                                             kestro::host::FileError* error = nullptr) override {
+        std::unique_ptr<kestro::host::File> file = MemoryFileSystem::Open(path, mode, error);
+        if (file == nullptr) return nullptr;
+        return std::make_unique<Faulty>(*this, Key(path), std::move(file));
+    }
+
+private:
+    class Faulty final : public kestro::host::File {
+    public:
+        Faulty(ReadFaultFiles& owner, std::string key, std::unique_ptr<File> file)
+            : fOwner(owner), fKey(std::move(key)), fFile(std::move(file)) {}
+        size_t Read(void* buffer, size_t count) override { return Fails() ? 0 : fFile->Read(buffer, count); }
+        size_t Write(const void* buffer, size_t count) override { return fFile->Write(buffer, count); }
+        bool Seek(uint64_t position) override { return fFile->Seek(position); }
+        uint64_t Position() const override { return fFile->Position(); }
+        bool ReadAt(uint64_t position, void* buffer, size_t count) override {
+            return !Fails() && fFile->ReadAt(position, buffer, count);
+        }
+        bool WriteAt(uint64_t position, const void* buffer, size_t count) override {
+            return fFile->WriteAt(position, buffer, count);
+        }
+        uint64_t Length() const override { return fFile->Length(); }
+        bool SetLength(uint64_t length) override { return fFile->SetLength(length); }
+        bool Flush() override { return fFile->Flush(); }
+        kestro::host::FileError LastError() const override {
+            return fOwner.fFailing == fKey ? kestro::host::FileError::IoError : fFile->LastError();
+        }
+        kestro::host::FileError Lock(kestro::host::FileLock lock) override { return fFile->Lock(lock); }
+
+    private:
+        bool Fails() const { return fOwner.fFailing == fKey; }
+        ReadFaultFiles& fOwner;
+        std::string fKey;
+        std::unique_ptr<File> fFile;
+    };
+
+    std::string fFailing;
+};
+
+// Photo imaging that draws nothing: every photo stays without a picture.
+class NoImaging final : public PhotoImaging {
+public:
+    SurfaceRef TakePicture(const Path&, uint32_t, uint32_t) override { return {}; }
+    SurfaceRef DrawCropped(const SurfaceRef&, const Rect&, const Rect&) override { return {}; }
+    SurfaceRef DrawStored(std::span<const uint8_t>, const Rect&) override { return {}; }
+    std::vector<uint8_t> Compress(const SurfaceRef&, uint32_t, int32_t) override { return {}; }
+};
+
+// Before the working copy is written, the save reads the stored photos for
+// their thumbnails: a read that fails there fails the save like any other
+// step, told as a save that could not be made.
+TEST_F(SavedGamesTest, ASaveWhoseReadFailsIsToldThatTheGameCouldNotBeSaved) {
+    const Path workingCopy(String("U:\\Temp.gam"));
+    // Enough photos that walking them reads the file, past what is buffered.
+    for (int32_t i = 0; i < 300; ++i) {
+        ObjectRef<KVPhoto> photo(new KVPhoto(), kAdoptRef);
+        fDatabase->StateStore().AddObject(photo.Get(), 1, 0);
+    }
+    fDatabase->Commit();
+    ASSERT_EQ(CNeoFailure::Try([&] { fDatabase->StateStore().SaveToPath(workingCopy); }), 0);
+    fDatabase.reset();
+
+    ReadFaultFiles files(fFiles);
+    kestro::host::FileSystem* const previous = SetDatabaseFileSystem(&files);
+    {
+        GameDatabase database(Path(String(kContentPath)), workingCopy);
+        ASSERT_TRUE(database.Open(GameDatabase::kModeReadWrite));
+        database.MakeCurrent();
+        NoImaging imaging;
+        RuntimeContext context;
+        context.fPhotoImaging = &imaging;
+        const RuntimeContextScope contextScope(context);
+        files.FailReadsOf("U:\\Temp.gam");
+        bool saved = true;
+        EXPECT_NO_THROW(saved = SaveGameToFile(String("U:\\NEW.k"), fQueue));
+        files.FailReadsOf("");
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(fSession.fTold, Messages{14});
+        EXPECT_TRUE(CurrentGamePath().IsEmpty());
+        CNeoFailure::Try([&] { database.Close(); });
+    }
+    SetDatabaseFileSystem(previous);
+    EXPECT_EQ(files.Find("U:\\NEW.k"), nullptr);
 }
 
 }  // namespace

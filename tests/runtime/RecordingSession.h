@@ -30,7 +30,10 @@ public:
     }
     void Tell(uint32_t message) override { fTold.push_back(message); }
     int32_t DisplayDepth() override { return fDepth; }
-    void CaptureGameState(EventQueue&) override { fCalls.push_back("capture"); }
+    bool CaptureGameState(EventQueue&) override {
+        fCalls.push_back("capture");
+        return fCaptureWorks;
+    }
     void SaveGameToFile(const String& name, EventQueue&) override {
         fCalls.push_back(std::string("save ") + name.Text());
     }
@@ -51,6 +54,7 @@ public:
     bool fAutoRewind = false;
     bool fUnsaved = false;
     bool fAnswer = true;
+    bool fCaptureWorks = true;
     SafeString fDialogName;
     int32_t fDepth = 32;
     std::vector<uint32_t> fAsked;

@@ -64,10 +64,10 @@ std::ostream& operator<<(std::ostream& out, const Filed& filed)
 // writes the running game's values back may.
 class CapturingSession final : public game_control_fixtures::RecordingSession {
 public:
-    void CaptureGameState(EventQueue& queue) override
+    bool CaptureGameState(EventQueue& queue) override
     {
-        RecordingSession::CaptureGameState(queue);
         if (fVariable != nullptr) fVariable->SetInteger(99);
+        return RecordingSession::CaptureGameState(queue);
     }
     KVVariable* fVariable = nullptr;
 };
