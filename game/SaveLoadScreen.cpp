@@ -280,6 +280,8 @@ void SaveLoadScreen::Commit(bool ok, EventQueue& queue) {
     }
     const std::string path = SlotSavedGamePath(StandardText(fSlotNames[static_cast<size_t>(fSelectedSlot)]));
     const LoadOutcome outcome = fServices.LoadGame(Path(String(path.c_str())), queue);
+    // A file that is no saved game leaves its slot empty; a damaged saved
+    // game keeps its slot's name, so that the player sees which one it was.
     if (outcome == LoadOutcome::kNotSavedGame) {
         fServices.SetSlotName(fSelectedSlot, SafeString());
         fSlotNames[static_cast<size_t>(fSelectedSlot)] = SafeString();

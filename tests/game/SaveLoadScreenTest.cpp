@@ -298,6 +298,7 @@ TEST_P(SaveLoadScreenLoadTest, LoadsTheSelectedSlotsFile) {
 INSTANTIATE_TEST_SUITE_P(Loads, SaveLoadScreenLoadTest,
                          testing::Values(LoadCase{"Started", LoadOutcome::kStarted, {"", "GAME", ""}, false},
                                          LoadCase{"NotASavedGame", LoadOutcome::kNotSavedGame, {"", "", ""}, true},
+                                         LoadCase{"Damaged", LoadOutcome::kDamaged, {"", "GAME", ""}, true},
                                          LoadCase{"TooOld", LoadOutcome::kTooOld, {"", "GAME", ""}, true}),
                          [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
