@@ -1,6 +1,10 @@
 // The game-flow step and the disc change, and the disc prompt.
 #include "app/GameFlow.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "app/Application.h"
 #include "app/MessageNumbers.h"
 #include "content/KVTitle.h"
@@ -10,6 +14,8 @@
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
 #include "media/MediaFileCache.h"
+#include "objectdb/check/DatabaseCheck.h"
+#include "objectdb/file/FileStream.h"
 #include "runtime/IconBars.h"
 #include "runtime/MenuCornerButton.h"
 #include "runtime/RegisteredVariables.h"
@@ -166,6 +172,15 @@ bool Application::OpenRequestedGame(const Path& path) {
         Path newGame;
         GetSavedGamePath(newGame);
         fCaptionText->SetArmed(Path::SameAs(path, newGame) ? 1 : 0);
+    }
+    // Whatever road asked for it, a saved game whose bytes do not hold
+    // together is never opened, as one that does not open at all: its damage
+    // would be carried into every later save of the game.
+    const std::vector<std::string> damage = DatabaseCheck::CheckNamedFile(DatabaseFileSystem(), path.Text().Text());
+    if (!damage.empty()) {
+        std::fprintf(stderr, "kestro: the saved game %s is damaged: %s\n", path.Text().Text(), damage.front().c_str());
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, path.FileName());
+        return false;
     }
     Path temp;
     TempGamePath(temp);

@@ -299,8 +299,9 @@ void SaveLoadScreen::Commit(bool ok, EventQueue& queue) {
     }
     const std::string path = SlotSavedGamePath(StandardText(fSlotNames[static_cast<size_t>(fSelectedSlot)]));
     const LoadOutcome outcome = fServices.LoadGame(Path(String(path.c_str())), queue);
-    // The player has been told; the slot keeps its name, listed as damaged.
-    if (outcome == LoadOutcome::kNotSavedGame) {
+    // The player has been told; a file that is no saved game or does not
+    // hold together keeps its slot's name, listed as damaged.
+    if (outcome == LoadOutcome::kNotSavedGame || outcome == LoadOutcome::kDamaged) {
         fDamaged[static_cast<size_t>(fSelectedSlot)] = true;
         ShowSlot(fSelectedSlot, queue);
     }

@@ -2,6 +2,8 @@
 #include "game/SavedGameFiles.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "content/GameDatabase.h"
@@ -74,11 +76,22 @@ bool CheckDatabaseFile(std::string_view path, uint32_t format) {
     return format != 0 ? stored == format : DatabaseCheck::KnownFormat(stored);
 }
 
-SavedGameCheck CheckSavedGameFile(std::string_view path) {
+bool SavedGameHoldsTogether(std::string_view path, std::string* why) {
+    const std::vector<std::string> violations = DatabaseCheck::CheckNamedFile(DatabaseFileSystem(), path);
+    if (violations.empty()) return true;
+    if (why != nullptr) *why = violations.front();
+    return false;
+}
+
+SavedGameCheck CheckSavedGameFile(std::string_view path, std::string* why) {
     GameDatabase database;
     if (!OpenForReading(database, path)) return SavedGameCheck::kNotSavedGame;
     SavedGameCheck result = SavedGameCheck::kNotSavedGame;
-    if (database.StateStore().fFormatVersion == kSavedGameFormat) {
+    if (database.StateStore().fFormatVersion != kSavedGameFormat) {
+        // Not a saved game at all.
+    } else if (!SavedGameHoldsTogether(path, why)) {
+        result = SavedGameCheck::kDamaged;
+    } else {
         bool current = false;
         const int32_t failed = CNeoFailure::Try([&] { current = SavedGameIsCurrent(database); });
         result = failed == 0 && current ? SavedGameCheck::kPlayable : SavedGameCheck::kTooOld;

@@ -46,13 +46,21 @@ std::string SlotSavedGamePath(std::string_view slotName);
 // one the database reads.
 bool CheckDatabaseFile(std::string_view path, uint32_t format);
 
+// Whether the file's bytes hold together by the database's consistency
+// check (objectdb/check): a damaged file is judged from its bytes before any
+// of its objects is read. When they do not and why is given, it takes the
+// first violation found.
+bool SavedGameHoldsTogether(std::string_view path, std::string* why = nullptr);
+
 // What a check of a saved game finds.
 enum class SavedGameCheck {
     kNotSavedGame,  // missing, unreadable, or no database of the saved-game format
+    kDamaged,       // a database of the saved-game format whose bytes do not hold together
     kTooOld,        // a saved game without the version the game plays (above 8)
     kPlayable,
 };
-SavedGameCheck CheckSavedGameFile(std::string_view path);
+// why, when given, takes what damage was found.
+SavedGameCheck CheckSavedGameFile(std::string_view path, std::string* why = nullptr);
 
 // Commits the saved-state store of database into workingCopy, then copies
 // workingCopy over target (rule 2). True when target holds the new save.

@@ -90,10 +90,15 @@ bool SaveGameToFile(const String& name, EventQueue& queue) {
 LoadOutcome LoadGameFile(const Path& path, EventQueue& queue) {
     const std::string text = StandardText(path.Text());
     if (text.empty()) return LoadOutcome::kNoPath;
-    switch (CheckSavedGameFile(text)) {
+    std::string damage;
+    switch (CheckSavedGameFile(text, &damage)) {
         case SavedGameCheck::kNotSavedGame:
             TellPlayer(kNotSavedGameMessage);
             return LoadOutcome::kNotSavedGame;
+        case SavedGameCheck::kDamaged:
+            std::fprintf(stderr, "kestro: the saved game %s is damaged: %s\n", text.c_str(), damage.c_str());
+            TellPlayer(kNotSavedGameMessage);
+            return LoadOutcome::kDamaged;
         case SavedGameCheck::kTooOld:
             TellPlayer(kOldSavedGameMessage);
             return LoadOutcome::kTooOld;

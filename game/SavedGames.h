@@ -27,6 +27,7 @@ enum class LoadOutcome {
     kStarted,       // the request to open the file is filed
     kNoPath,
     kNotSavedGame,  // told with the message of a file that is no saved game
+    kDamaged,       // a saved game whose bytes do not hold together; told with the same message
     kTooOld,        // told with the message of a saved game too old to play
 };
 // Checks the saved game at path and, when it can be played, makes it the

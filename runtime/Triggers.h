@@ -29,18 +29,23 @@ class TriggeredObject;
 // Steps the playing assets once, between two elements of a stored list.
 void StepAssetPlayersForWalk();
 
-// Visits each object of a stored list in order, counted while visited, with
-// the asset players stepped before each; a visit answering false ends the
-// walk. Missing members are passed over.
+// Visits each object of a stored list in order, with the asset players
+// stepped before each; a visit answering false ends the walk. Missing
+// members are passed over. The members are those the list's tree holds,
+// read once before the first visit: the count stored beside the tree may be
+// damaged, and each member is looked up by its ID rather than by a seek
+// from the first entry.
 template <class E, class Visit>
 void WalkStoredList(ObjectRefList<E>& list, Visit&& visit)
 {
-    if (list.IsEmpty()) return;
-    RefListCursorScope walk(&list);
-    const int32_t count = list.ObjectCount();
-    for (int32_t index = 0; index < count; ++index) {
+    std::vector<int32_t> ids;
+    list.CollectIds(ids);
+    if (ids.empty()) return;
+    // A visit may let go of the list's owner.
+    ObjectRef<CNeoPersist> owner(list.fPart.fOwner);
+    for (const int32_t id : ids) {
         StepAssetPlayersForWalk();
-        ObjectRef<E> held(list.RefAtIndex(index));
+        ObjectRef<E> held(dynamic_cast<E*>(list.ObjectWithId(id)));
         if (held.IsNull()) continue;
         if (!visit(*held.Get())) return;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -152,6 +153,13 @@ bool DatabaseCheck::KnownFormat(uint32_t formatVersion) {
 std::vector<std::string> DatabaseCheck::CheckFile(kestro::host::File& file) {
     DatabaseCheck check(file);
     return check.Run();
+}
+
+std::vector<std::string> DatabaseCheck::CheckNamedFile(kestro::host::FileSystem& files, std::string_view path) {
+    kestro::host::FileError error = kestro::host::FileError::None;
+    const std::unique_ptr<kestro::host::File> file = files.Open(path, kestro::host::FileMode::Read, &error);
+    if (file == nullptr) return {std::string("the file does not open: ") + kestro::host::FileErrorText(error)};
+    return CheckFile(*file);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/FileSystem.h"
@@ -174,6 +175,9 @@ public:
     const std::vector<std::string>& Notes() const { return fNotes; }
 
     static std::vector<std::string> CheckFile(kestro::host::File& file);
+    // The file of that name, read where it lies; one that does not open for
+    // reading is a violation of its own.
+    static std::vector<std::string> CheckNamedFile(kestro::host::FileSystem& files, std::string_view path);
     static std::vector<std::string> CheckBytes(std::span<const uint8_t> bytes);
 
 private:

@@ -6,6 +6,7 @@
 #include "objectdb/base/ValueConversion.h"
 #include "objectdb/classes/PartCursor.h"
 #include "objectdb/indexes/IndexNode.h"
+#include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/indexes/Select.h"
 #include "objectdb/store/ObjectStore.h"
 
@@ -67,6 +68,12 @@ void ObjectRefListBase::CollectIds(std::vector<int32_t>& ids) {
             return 0;
         },
         &ids);
+}
+
+CNeoPersist* ObjectRefListBase::ObjectWithId(int32_t id) {
+    CurrentDatabaseScope scope(OwnerDatabase());
+    PartScope context(&fPart, true);
+    return FetchObjectById(&id);
 }
 
 bool ObjectRefListBase::AddObject(CNeoPersist* object) {

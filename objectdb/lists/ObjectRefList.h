@@ -51,6 +51,10 @@ public:
     // object is loaded, so IDs of objects that no longer exist are there too.
     // A cursor that is open stays where it was.
     void CollectIds(std::vector<int32_t>& ids);
+    // The object of the element class with the ID, looked up where the
+    // list's entries are resolved; uncounted, as CurrentObject. Null when
+    // there is none. Needs no cursor.
+    CNeoPersist* ObjectWithId(int32_t id);
     // Appends object (null: false). An open cursor then stands on it.
     bool AddObject(CNeoPersist* object);
     // Removes every entry, opening a cursor for the length of the call when

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1041,6 +1042,55 @@ INSTANTIATE_TEST_SUITE_P(
                     NewGameRoad{"SaveScreenLeft", false, kestro::host::DialogResult::Yes, "key Escape\nwait 100\n",
                                 nullptr}),
     [](const testing::TestParamInfo<NewGameRoad>& info) { return std::string(info.param.fName); });
+
+// The saved game of slot 0 damaged after the save, then loaded after a
+// restart from the start-up menu's load screen: cut to a length, or one byte
+// inverted (the first and last bytes of the header's free-list root, class
+// count and next object ID). Each is refused with the load-failed message:
+// nothing of it is loaded, the file stays as it was, the load screen stays
+// up and the slot keeps its name.
+struct SaveDamage {
+    const char* fName;
+    bool fCut;      // cut to fAt bytes; otherwise the byte at fAt inverted
+    size_t fAt;
+};
+
+class DamagedSaveTest : public MenuRoadsTest, public testing::WithParamInterface<SaveDamage> {};
+
+TEST_P(DamagedSaveTest, IsRefusedWithTheLoadFailedMessageAndKeepsItsSlot)
+{
+    const SaveDamage& damage = GetParam();
+    Save();
+    const fs::path save = User() / "SAVE.k";
+    std::string bytes = ReadHostFile(save);
+    ASSERT_LT(damage.fAt, bytes.size());
+    if (damage.fCut) {
+        bytes.resize(damage.fAt);
+    } else {
+        bytes[damage.fAt] = static_cast<char>(~bytes[damage.fAt]);
+    }
+    std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes;
+    Restart();
+    PlayLines(std::string(kClickLoadGame) + "key Return\nwait 500\n");
+
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The saved game could not be opened."});
+    EXPECT_TRUE(IsSaveLoadScreenOpen());
+    EXPECT_NE(ShownPicture(), "lighthouse.pic");
+    EXPECT_EQ(ReadHostFile(save), bytes);
+    const Settings stored(String(""), String(PlayerPreferences::kPublisher));
+    EXPECT_EQ(std::string(stored.ReadText(String(PlayerPreferences::kSection), String("Game Save Name0")).Text()),
+              "SAVE");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedSaveTest,
+    testing::Values(SaveDamage{"CutAt1024", true, 1024}, SaveDamage{"CutAt2048", true, 2048},
+                    SaveDamage{"CutAt4096", true, 4096}, SaveDamage{"CutAt6144", true, 6144},
+                    SaveDamage{"CutAt8192", true, 8192}, SaveDamage{"CutAt10240", true, 10240},
+                    SaveDamage{"FreeListRootHigh", false, 4}, SaveDamage{"FreeListRootLow", false, 7},
+                    SaveDamage{"ClassCountHigh", false, 12}, SaveDamage{"ClassCountLow", false, 15},
+                    SaveDamage{"NextIdHigh", false, 16}, SaveDamage{"NextIdLow", false, 19}),
+    [](const testing::TestParamInfo<SaveDamage>& info) { return std::string(info.param.fName); });
 
 // Escape on the main menu leaves it as it was, and its buttons answer.
 TEST_F(MenuRoadsTest, EscapeOnTheMenuKeepsTheMenu)

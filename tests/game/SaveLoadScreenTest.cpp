@@ -335,6 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Loads, SaveLoadScreenLoadTest,
                          testing::Values(LoadCase{"Started", LoadOutcome::kStarted, {"", "GAME", ""}, false, false},
                                          LoadCase{"NotASavedGame", LoadOutcome::kNotSavedGame, {"", "GAME", ""}, true,
                                                   true},
+                                         LoadCase{"Damaged", LoadOutcome::kDamaged, {"", "GAME", ""}, true, true},
                                          LoadCase{"TooOld", LoadOutcome::kTooOld, {"", "GAME", ""}, true, false}),
                          [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 

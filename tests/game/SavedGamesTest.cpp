@@ -102,11 +102,18 @@ protected:
     void OpenState() {
         ASSERT_TRUE(fDatabase->OpenState(GameDatabase::kModeReadWrite));
         if (FindContent<KVVariable>(kSaveVersionVariable, fDatabase.get()).IsNull()) {
+            ReserveVersionId(fDatabase->StateStore());
             ObjectRef<KVVariable> version(new KVVariable(), kAdoptRef);
             version->fID = kSaveVersionVariable;
             fDatabase->StateStore().AddObject(version.Get(), 1, 0);
             version->SetInteger(9);
         }
+    }
+
+    // The version variable keeps its fixed id: the store hands out ids above
+    // it, as a saved game's does.
+    static void ReserveVersionId(GameStore& store) {
+        if (store.fNextID <= kSaveVersionVariable) store.NewIDs(kSaveVersionVariable + 1 - store.fNextID);
     }
 
     // A database file at path; a save version unless version is negative.
@@ -117,6 +124,7 @@ protected:
         EXPECT_EQ(CNeoFailure::Try([&] {
                       CurrentDatabaseScope scope(&store);
                       if (version >= 0) {
+                          ReserveVersionId(store);
                           ObjectRef<KVVariable> variable(new KVVariable(), kAdoptRef);
                           variable->fID = kSaveVersionVariable;
                           store.AddObject(variable.Get(), 1, 0);
@@ -150,6 +158,11 @@ class LoadGameFileTest : public SavedGamesTest, public testing::WithParamInterfa
 public:
     void Write(const std::string& path, int32_t version) { WriteDatabase(path, version); }
     MemoryFileSystem& Files() { return fFiles; }
+    // A playable saved game at path, its bytes then changed by damage.
+    void WriteDamaged(const std::string& path, const std::function<void(std::vector<uint8_t>&)>& damage) {
+        WriteDatabase(path, 9);
+        damage(fFiles.Find(path)->fBytes);
+    }
     template <class Body>
     void Older(uint32_t format, Body&& body) {
         AsOlderBuild(format, GameDatabase::kCurrentDataVersion, body);
@@ -201,6 +214,19 @@ INSTANTIATE_TEST_SUITE_P(
                  LoadOutcome::kTooOld, {41}},
         LoadCase{"Version9", [](SavedGamesTest& t) { static_cast<LoadGameFileTest&>(t).Write("U:\\GAME.k", 9); },
                  LoadOutcome::kStarted, {}},
+        // Damage behind a whole header: the file is a saved game, refused.
+        LoadCase{"CutAfterTheHeader",
+                 [](SavedGamesTest& t) {
+                     static_cast<LoadGameFileTest&>(t).WriteDamaged(
+                         "U:\\GAME.k", [](std::vector<uint8_t>& bytes) { bytes.resize(bytes.size() - 8); });
+                 },
+                 LoadOutcome::kDamaged, {13}},
+        LoadCase{"FreeListRootFlipped",
+                 [](SavedGamesTest& t) {
+                     static_cast<LoadGameFileTest&>(t).WriteDamaged(
+                         "U:\\GAME.k", [](std::vector<uint8_t>& bytes) { bytes[4] = static_cast<uint8_t>(~bytes[4]); });
+                 },
+                 LoadOutcome::kDamaged, {13}},
         LoadCase{"Version9ReadOnly",
                  [](SavedGamesTest& t) {
                      auto& test = static_cast<LoadGameFileTest&>(t);

@@ -1,12 +1,14 @@
 // Script events and the action runner over stored content: the triggers of a
 // definition filed by event code, one runner per action posted in trigger and
 // list order, the timer ids an object waits for, the state variable's
-// actions, and the runner's kinds with their conditions true and false.
+// actions, the runner's kinds with their conditions true and false, and the
+// walk of a stored list whose stored count is damaged.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "content/KVIFaceLayout.h"
 #include "content/KVTrigger.h"
 #include "content/KVVariable.h"
+#include "media/AssetPlaying.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
@@ -454,5 +457,81 @@ TEST_F(RunnerTest, TransientActionsHoldWhatTheyWereGiven) {
     runner.SetEnableAction(79, 5, true);
     EXPECT_EQ(runner.GetAction()->GetActionKind(), KVAction::kInterface);
 }
+
+// --- Stored lists.
+
+// Asset players that count how often a walk stepped them.
+class CountingPlayers final : public AssetPlayers {
+public:
+    void ServiceAssetPlayers() override { ++fSteps; }
+    SoundVolume MusicVolume() override { return SoundVolume(100); }
+    DisplayElement* BuildFill(const KVAssetRef&) override { return nullptr; }
+    DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return nullptr; }
+    DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return nullptr; }
+    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override {
+        return nullptr;
+    }
+    SafeString ReadTextFile(const KVAssetRef&, int32_t) override { return SafeString(); }
+
+    int64_t fSteps = 0;
+};
+
+struct StoredCountCase {
+    const char* fName;
+    int32_t fMembers;
+    int32_t fStoredCount;
+};
+
+void PrintTo(const StoredCountCase& c, std::ostream* out) { *out << c.fName; }
+
+class StoredListWalkTest : public ScriptFixture, public testing::WithParamInterface<StoredCountCase> {};
+
+// The count stored beside a list's tree can be damaged (a file was seen
+// with 1,593,835,523 where the tree held 3). A walk goes by the tree: each
+// member once, in list order, one step of the players each, whatever the
+// stored count says; a count far above the tree ends the walk as soon.
+TEST_P(StoredListWalkTest, VisitsWhatTheTreeHolds) {
+    const StoredCountCase& c = GetParam();
+    std::vector<int32_t> members;
+    int32_t listId = 0;
+    {
+        ObjectRef<KVActionList> list = Add(new KVActionList());
+        for (int32_t i = 0; i < c.fMembers; ++i) {
+            ObjectRef<KVAction> action = Statement(i);
+            list->Items().Add(*action.Get());
+            members.push_back(action->fID);
+        }
+        listId = list->fID;
+    }
+    // The tree and the members are read from the file.
+    Reopen();
+    ObjectRef<KVActionList> list = FindContent<KVActionList>(listId, fDatabase.get());
+    ASSERT_FALSE(list.IsNull());
+    ASSERT_EQ(list->Items().ObjectCount(), c.fMembers);
+    list->Items().fPart.fCount = c.fStoredCount;
+    CountingPlayers players;
+    fWorld.fContext.fAssetPlayers = &players;
+
+    std::vector<int32_t> visited;
+    WalkStoredList(list->Items(), [&visited](KVAction& action) {
+        visited.push_back(action.fID);
+        return true;
+    });
+    EXPECT_EQ(visited, members);
+    EXPECT_EQ(players.fSteps, c.fMembers);
+
+    fWorld.fContext.fAssetPlayers = nullptr;
+    list->Items().fPart.fCount = c.fMembers;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, StoredListWalkTest,
+                         testing::Values(StoredCountCase{"AsStored", 3, 3}, StoredCountCase{"Zero", 3, 0},
+                                         StoredCountCase{"BelowTheTree", 3, 1},
+                                         StoredCountCase{"OneAboveTheTree", 3, 4},
+                                         StoredCountCase{"FarAboveTheTree", 3, 1593835523},
+                                         StoredCountCase{"ManyLeavesFarAbove", 200, 1593835523}),
+                         [](const testing::TestParamInfo<StoredCountCase>& info) {
+                             return std::string(info.param.fName);
+                         });
 
 }  // namespace
