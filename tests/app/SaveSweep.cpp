@@ -11,8 +11,9 @@
 // Each run goes in a process of its own (forked), so that a run that aborts
 // is a failed case and not the end of the suite; its failures come back
 // through a pipe. The calls are those the save made on a clean run
-// (host/FaultingFileSystem.h says which calls count). A sample of the
-// positions runs by default; KESTRO_SAVE_SWEEP=full runs every one.
+// (host/FaultingFileSystem.h says which calls count). A few positions run
+// by default, a wider sample with KESTRO_SAVE_SWEEP=sample, and every one
+// with KESTRO_SAVE_SWEEP=full (Positions below).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
