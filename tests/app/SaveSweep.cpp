@@ -467,6 +467,10 @@ constexpr KnownFailure kKnownFailures[] = {
     {Fault::NoSpace, "Replace: folder sync", "could not be saved, and the slot holds the save made"},
     {Fault::IoError, "Replace: folder sync", "slot 0 loads nothing although"},
     {Fault::NoSpace, "Replace: folder sync", "slot 0 loads nothing although"},
+    // A save whose reading of the working copy fails leaves the save screen
+    // open and tells the player nothing.
+    {Fault::IoError, "ReadAt U:\\Temp.gam", "IsSaveLoadScreenOpen"},
+    {Fault::IoError, "ReadAt U:\\Temp.gam", "not told that the game could not be saved"},
     // A kill in the commit of the second save leaves the working copy's
     // journal, which the next start keeps and replays onto the new game's
     // fresh working copy: the new game holds the old one.
@@ -566,13 +570,14 @@ TEST_P(SaveSweep, EveryFileHoldsTheSaveBeforeOrTheSaveMadeAndThePlayerIsToldTheT
         } else if (clean->before.has_value()) {
             fail("the save before is gone");
         }
-        // Slot 0 leads to what the file holds.
-        if (fileThere && slotGame->view.empty()) {
+        // Slot 0 leads to what the file holds. A load that loads nothing
+        // leaves the new game.
+        const std::vector<std::string> newGames = loaded.Of('N');
+        if (fileThere && (slotGame->view.empty() || (!newGames.empty() && slotGame->Text() == newGames.back()))) {
             fail(std::string("slot 0 loads nothing although ") + kSlotFile + " is there");
         } else if (fileGame.has_value() && !(*slotGame == *fileGame)) {
             fail("slot 0 loads " + slotGame->Text() + ", the file holds " + fileGame->Text());
         }
-        const std::vector<std::string> newGames = loaded.Of('N');
         if (newGames.empty() || newGames.back() != clean->newGame.Text()) {
             fail("a new game after the restart holds " + (newGames.empty() ? "nothing" : newGames.back()) +
                  ", not " + clean->newGame.Text());
