@@ -572,12 +572,12 @@ TEST_P(SaveSweep, EveryFileHoldsTheSaveBeforeOrTheSaveMadeAndThePlayerIsToldTheT
         }
         // Slot 0 leads to what the file holds. A load that loads nothing
         // leaves the new game.
-        const std::vector<std::string> newGames = loaded.Of('N');
-        if (fileThere && (slotGame->view.empty() || (!newGames.empty() && slotGame->Text() == newGames.back()))) {
+        if (fileThere && (slotGame->view.empty() || *slotGame == clean->newGame)) {
             fail(std::string("slot 0 loads nothing although ") + kSlotFile + " is there");
         } else if (fileGame.has_value() && !(*slotGame == *fileGame)) {
             fail("slot 0 loads " + slotGame->Text() + ", the file holds " + fileGame->Text());
         }
+        const std::vector<std::string> newGames = loaded.Of('N');
         if (newGames.empty() || newGames.back() != clean->newGame.Text()) {
             fail("a new game after the restart holds " + (newGames.empty() ? "nothing" : newGames.back()) +
                  ", not " + clean->newGame.Text());
