@@ -31,7 +31,7 @@ public:
     TimerService& GetTimers() override { return fTimers; }
     Display& GetDisplay() override { return fDisplay; }
     EventSource& GetEvents() override { return fEvents; }
-    FileSystem& GetFiles() override { return fFiles; }
+    FileSystem& GetFiles() override { return fStandIn != nullptr ? *fStandIn : fFiles; }
     SettingsStore& GetSettings() override { return *fSettings; }
     Dialogs& GetDialogs() override { return fDialogs; }
     FontService& GetFonts() override { return fFonts; }
@@ -49,6 +49,12 @@ public:
     MemoryDisplay& Screen() { return fDisplay; }
     ScriptedDialogs& Answers() { return fDialogs; }
     HeadlessMachine& TestMachine() { return fMachine; }
+    // The mounted folders themselves, whatever stands in for them.
+    MountedFileSystem& MountedFiles() { return fFiles; }
+    // Files that GetFiles answers from now on instead of the mounted ones (a
+    // test's wrapper over them, which must outlive its use); null gives the
+    // mounted ones back.
+    void StandInFiles(FileSystem* files) { fStandIn = files; }
     ClockAudioSink& TestAudio() { return fAudio; }
 
 private:
@@ -59,6 +65,7 @@ private:
     ScriptedEventSource fEvents;
     MemoryDisplay fDisplay;
     MountedFileSystem fFiles;
+    FileSystem* fStandIn = nullptr;
     std::unique_ptr<FileSettingsStore> fSettings;
     ScriptedDialogs fDialogs;
     FreeTypeFontService fFonts;
