@@ -119,12 +119,14 @@ FileError FaultingFileSystem::Rename(std::string_view from, std::string_view to)
 FileError FaultingFileSystem::Replace(std::string_view from, std::string_view to) {
     if (!OnDrive(from)) return fBase.Replace(from, to);
     if (const FileError fault = Count("Replace", to, true); fault != FileError::None) return fault;
-    // The folder sync that follows the rename: when it fails, the new file
-    // is in place all the same.
+    // The folder sync that follows the rename: a kill there is taken as one
+    // just before the rename (nothing reaches the disk); any other failure
+    // leaves the new file in place, and the mounted file system's replace
+    // then reports none (it logs the sync and tries it once more), so
+    // neither does this one.
     const FileError fault = Count("Replace: folder sync", to, true);
     if (fault != FileError::None && Killed()) return fault;
-    const FileError replaced = fBase.Replace(from, to);
-    return replaced != FileError::None ? replaced : fault;
+    return fBase.Replace(from, to);
 }
 
 FileError FaultingFileSystem::CreateDirectory(std::string_view windowsPath) {

@@ -446,55 +446,6 @@ protected:
     MovieOpener fPreviousOpener = nullptr;
 };
 
-// KNOWN FAILURES, to be removed as the mends are merged: faults this sweep
-// finds that are mended on other branches. A failure whose text holds
-// `text`, in a case of `fault` (Fault::None: any) at a call whose name and
-// path hold `call`, is printed as known instead of failing the test.
-// KESTRO_SAVE_SWEEP_KNOWN=fail fails them too.
-struct KnownFailure {
-    Fault fault;
-    const char* call;
-    const char* text;
-};
-constexpr KnownFailure kKnownFailures[] = {
-    // A failed commit of the working copy escapes the save as an exception.
-    {Fault::IoError, "", "ended by an exception"},
-    {Fault::NoSpace, "", "ended by an exception"},
-    // The folder sync after the save's rename fails: the player is told the
-    // game could not be saved, and the slot's name is not kept, although
-    // the new save is in place.
-    {Fault::IoError, "Replace: folder sync", "could not be saved, and the slot holds the save made"},
-    {Fault::NoSpace, "Replace: folder sync", "could not be saved, and the slot holds the save made"},
-    {Fault::IoError, "Replace: folder sync", "slot 0 loads nothing although"},
-    {Fault::NoSpace, "Replace: folder sync", "slot 0 loads nothing although"},
-    // A save whose reading of the working copy fails leaves the save screen
-    // open and tells the player nothing.
-    {Fault::IoError, "ReadAt U:\\Temp.gam", "IsSaveLoadScreenOpen"},
-    {Fault::IoError, "ReadAt U:\\Temp.gam", "not told that the game could not be saved"},
-    // A kill in the commit of the second save leaves the working copy's
-    // journal, which the next start keeps and replays onto the new game's
-    // fresh working copy: the new game holds the old one.
-    {Fault::Kill, "", "a new game after the restart holds"},
-};
-
-bool KnownFailuresFail() {
-    const char* const known = std::getenv("KESTRO_SAVE_SWEEP_KNOWN");
-    return known != nullptr && std::string(known) == "fail";
-}
-
-// Fails the test with text, unless it is a known failure.
-void Report(Fault fault, const FaultingFileSystem::Call& call, const std::string& label, const std::string& text) {
-    const std::string callText = call.what + " " + call.path;
-    for (const KnownFailure& known : kKnownFailures) {
-        if ((known.fault == Fault::None || known.fault == fault) && callText.find(known.call) != std::string::npos &&
-            text.find(known.text) != std::string::npos && !KnownFailuresFail()) {
-            std::printf("known failure: %s: %s\n", label.c_str(), text.c_str());
-            return;
-        }
-    }
-    ADD_FAILURE() << label << ": " << text;
-}
-
 // The positions swept. By default a few that reach each stage of a save:
 // the first call, the first write of the working copy, the rename of the
 // new save over the slot's file and the folder sync after it.
@@ -536,7 +487,7 @@ TEST_P(SaveSweep, EveryFileHoldsTheSaveBeforeOrTheSaveMadeAndThePlayerIsToldTheT
         const std::string label = std::string(kestro::host::FaultName(sweep.fault)) + " at call " +
                                   std::to_string(nth) + " of " + std::to_string(clean->calls.size()) + " (" +
                                   call.what + " " + call.path + ")";
-        const auto fail = [&](const std::string& text) { Report(sweep.fault, call, label, text); };
+        const auto fail = [&](const std::string& text) { ADD_FAILURE() << label << ": " << text; };
         Forget();
         const ChildReport saved = RunInChild([&](const auto& send) { SaveRun(sweep.save, sweep.fault, nth, send); });
         for (const std::string& failure : saved.Of('F')) fail(failure);

@@ -108,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"KillAtTheWrite", Fault::Kill, 2, "", "old", FileError::IoError},
         FaultCase{"KillAtTheRename", Fault::Kill, 4, "new", "old", FileError::IoError},
         FaultCase{"KillAtTheFolderSync", Fault::Kill, 5, "new", "old", FileError::IoError},
-        // An I/O error fails that call only; the folder sync fails with the
-        // new file in place.
+        // An I/O error fails that call only; a failed folder sync leaves the
+        // new file in place and, as the mounted replace, reports nothing.
         FaultCase{"IoErrorAtTheWrite", Fault::IoError, 2, std::nullopt, "", FileError::None},
         FaultCase{"IoErrorAtTheRename", Fault::IoError, 4, "new", "old", FileError::IoError},
-        FaultCase{"IoErrorAtTheFolderSync", Fault::IoError, 5, std::nullopt, "new", FileError::IoError},
+        FaultCase{"IoErrorAtTheFolderSync", Fault::IoError, 5, std::nullopt, "new", FileError::None},
         // A full disk stays full: whatever takes room fails from then on.
         FaultCase{"FullAtTheWrite", Fault::NoSpace, 2, "", "old", FileError::NoSpace},
-        FaultCase{"FullAtTheFolderSync", Fault::NoSpace, 5, std::nullopt, "new", FileError::NoSpace}),
+        FaultCase{"FullAtTheFolderSync", Fault::NoSpace, 5, std::nullopt, "new", FileError::None}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace KESTRO_UNITY_ID
