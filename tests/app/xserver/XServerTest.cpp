@@ -132,6 +132,13 @@ std::optional<std::string> Output(const std::string& command)
     return pclose(pipe) == 0 ? std::optional<std::string>(text) : std::nullopt;
 }
 
+// A file's text, for a failure message: the test's folder is gone after it.
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Whether the part of the capture the frame covers shows the frame: each
 // frame pixel against the screen pixel at the middle of where it lands.
 int64_t Differences(const RgbImage& screen, const PixelRect& area, const RgbImage& frame)
@@ -293,7 +300,9 @@ protected:
             }
             if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
-        ASSERT_FALSE(id.empty()) << run << ": no window came; see " << (fRoot.Path() / (run + ".log"));
+        ASSERT_FALSE(id.empty()) << run << ": no window came; the game "
+                                 << (game.Running() ? "still runs" : "has ended") << ", its output:\n"
+                                 << FileText(fRoot.Path() / (run + ".log"));
         PixelRect area;
         if (windowed) {
             // Where the window's inside lies on the screen, a manager's frame
@@ -336,7 +345,8 @@ protected:
         EXPECT_EQ(AwaitFrame(area, "opened", game), 0) << run << ": New game opens the pier";
         Click(area, kBollardX, kBollardY);
         EXPECT_EQ(AwaitFrame(area, "turned", game), 0) << run << ": the bollard turns to the lighthouse";
-        EXPECT_TRUE(game.Running()) << run << ": see " << (fRoot.Path() / (run + ".log"));
+        EXPECT_TRUE(game.Running()) << run << ": the game has ended, its output:\n"
+                                    << FileText(fRoot.Path() / (run + ".log"));
     }
 
     TempFolder fRoot{"xserver"};
