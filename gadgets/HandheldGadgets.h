@@ -2,7 +2,9 @@
 
 // The hand-held gadgets: binoculars, camera, flashlight, gun and night
 // vision. A gadget's click puts it in the player's hand (the current-inventory
-// variable) and opens its panel (kind 24), closing the one open before; some
+// variable) and opens its panel (kind 24), closing the one open before; the
+// gun's panel is the state overlay, under which the action scenes' hotspots
+// take their commands; some
 // gadgets make a character in view react two seconds later. The inventory
 // button's click puts everything away.
 // (1) Only one kind-24 panel is open: a click closes the open one before it
@@ -18,14 +20,6 @@ class EventQueue;
 class RuntimeObject;
 
 enum class Gadget : int32_t { kBinoculars = 0, kCamera = 1, kFlashlight = 2, kGun = 3, kNightVision = 4 };
-
-// The gun's panel: plays the gun asset while it is shown.
-class GunPanel : public AssetPanel {
-public:
-    GunPanel();
-    int32_t HitMode() const override { return 3; }
-    int32_t PanelAsset() const override;
-};
 
 // The night-vision panel: the gadget overlay over the view band.
 class NightVisionPanel : public GadgetOverlayPanel {
