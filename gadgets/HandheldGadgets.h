@@ -4,9 +4,8 @@
 // vision. A gadget's click puts it in the player's hand (the current-inventory
 // variable) and opens its panel (kind 24), closing the one open before; the
 // gun's panel is the state overlay, under which the action scenes' hotspots
-// take their commands; some
-// gadgets make a character in view react two seconds later. The inventory
-// button's click puts everything away.
+// take their commands. Some gadgets make a character in view react two
+// seconds later. The inventory button's click puts everything away.
 // (1) Only one kind-24 panel is open: a click closes the open one before it
 //     opens its own; a click with the value already in hand does nothing.
 // (2) The reaction is handed to the idle turn through the timer hand-over's
