@@ -24,19 +24,15 @@
 #include "runtime/InterfaceItemOperations.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RectangleObject.h"
-#include "runtime/RegisteredAssets.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeKinds.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "runtime/StateOverlay.h"
 #include "screens/BinocularPanel.h"
 #include "screens/EventHolds.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
-
-GunPanel::GunPanel() { SetBounds(kLayoutBand); }
-
-int32_t GunPanel::PanelAsset() const { return RegisteredAssets().fGunAssets[2]; }
 
 NightVisionPanel::NightVisionPanel() { SetBounds(kLayoutBand); }
 
@@ -88,7 +84,7 @@ RectangleObject* MakeGadgetPanel(Gadget gadget, int32_t mode)
     case Gadget::kFlashlight:
         return new FlashlightPanel();
     case Gadget::kGun:
-        return new GunPanel();
+        return new StateOverlay();
     case Gadget::kNightVision:
         return new NightVisionPanel();
     }

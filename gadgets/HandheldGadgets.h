@@ -2,9 +2,10 @@
 
 // The hand-held gadgets: binoculars, camera, flashlight, gun and night
 // vision. A gadget's click puts it in the player's hand (the current-inventory
-// variable) and opens its panel (kind 24), closing the one open before; some
-// gadgets make a character in view react two seconds later. The inventory
-// button's click puts everything away.
+// variable) and opens its panel (kind 24), closing the one open before; the
+// gun's panel is the state overlay, under which the action scenes' hotspots
+// take their commands. Some gadgets make a character in view react two
+// seconds later. The inventory button's click puts everything away.
 // (1) Only one kind-24 panel is open: a click closes the open one before it
 //     opens its own; a click with the value already in hand does nothing.
 // (2) The reaction is handed to the idle turn through the timer hand-over's
@@ -18,14 +19,6 @@ class EventQueue;
 class RuntimeObject;
 
 enum class Gadget : int32_t { kBinoculars = 0, kCamera = 1, kFlashlight = 2, kGun = 3, kNightVision = 4 };
-
-// The gun's panel: plays the gun asset while it is shown.
-class GunPanel : public AssetPanel {
-public:
-    GunPanel();
-    int32_t HitMode() const override { return 3; }
-    int32_t PanelAsset() const override;
-};
 
 // The night-vision panel: the gadget overlay over the view band.
 class NightVisionPanel : public GadgetOverlayPanel {

@@ -19,7 +19,7 @@ class KVEvidenceIcon;
 
 struct RegisteredAssetIds {
     // The gun-asset record: the script registers the second and third words;
-    // the third is the asset the gun panel plays.
+    // the third is the asset the state overlay (the gun's panel) plays.
     std::array<int32_t, 3> fGunAssets{};
     // What the flashlight panel plays.
     int32_t fFlashlightAsset = 0;
@@ -29,8 +29,6 @@ struct RegisteredAssetIds {
     int32_t fOverlayAsset = 0;
     // What the binocular panel plays.
     int32_t fBinocularAsset = 0;
-    // What the state overlay plays while an inventory item is in use.
-    int32_t fStateOverlayAsset = 0;
 };
 
 // The registered ids; all 0 at program start.

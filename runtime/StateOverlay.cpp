@@ -10,7 +10,6 @@
 #include "core/LayoutConstants.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/ChapterProgress.h"
-#include "runtime/ClipObject.h"
 #include "runtime/CursorObject.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/RuntimeContext.h"
@@ -27,6 +26,10 @@ constexpr std::array<int32_t, 4> kOverlayNodeLocations{1713, 2572, 2735, 3059};
 constexpr int32_t kOverlayNodeAsset = 43070;
 constexpr int32_t kOverlayWetLocation = 3825;
 constexpr int32_t kOverlayWetAsset = 19656;
+
+// What the overlay plays: the gun's asset, the third word of the gun-asset
+// record.
+int32_t OverlayAsset() { return RegisteredAssets().fGunAssets[2]; }
 
 template <size_t N>
 bool OverlayListsLocation(const std::array<int32_t, N>& locations, int32_t id)
@@ -47,12 +50,20 @@ int32_t StateOverlayReactionAsset(int32_t locationId, int32_t currentNode, int32
 
 StateOverlay::StateOverlay() { SetBounds(kLayoutInset); }
 
-StateOverlay::~StateOverlay()
+StateOverlay::~StateOverlay() = default;
+
+AssetPlayerObject* StateOverlay::Player() const
 {
-    if (fPlayer != nullptr) fPlayer->Release();
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    if (fPlayer == nullptr || table == nullptr || !table->ContainsInKind(fPlayer, kAssetPlayerKind)) return nullptr;
+    return fPlayer;
 }
 
-DisplayElement* StateOverlay::MediaElement() const { return fPlayer != nullptr ? fPlayer->Element() : nullptr; }
+DisplayElement* StateOverlay::MediaElement() const
+{
+    AssetPlayerObject* const player = Player();
+    return player != nullptr ? player->MediaElement() : nullptr;
+}
 
 void StateOverlay::OnDeactivate(ScreenEvent& event, EventQueue& queue)
 {
@@ -93,30 +104,22 @@ void StateOverlay::OnRoll(ScreenEvent& event, EventQueue& queue)
 RuntimeObject* StateOverlay::Show(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject* const shown = RectangleObject::Show(event, queue);
-    ClipObject* const media = PlayAssetReference(RegisteredAssets().fStateOverlayAsset, queue, nullptr);
-    LetPlayerGo(event, queue);
-    fPlayer = media;
-    // The play request waits for the show value, behind the media's own
-    // show and activation.
-    if (fPlayer != nullptr) queue.PostShowState(1, this);
+    if (AssetPlayerObject* const earlier = Player()) queue.PostDetachAndHide(earlier);
+    fPlayer = nullptr;
+    ObjectRef<KVAssetRef> asset = FindContent<KVAssetRef>(OverlayAsset());
+    if (asset.IsNull()) return shown;
+    // Placed at the view area's corner, the player draws in the timed layer
+    // over the view, looping until the overlay ends it.
+    fPlayer = new AssetPlayerObject(this, asset.Get(), 1, 0, kLayoutInset.TopLeft());
+    queue.PostAttach(fPlayer);
     return shown;
 }
 
 void StateOverlay::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RectangleObject::Hide(event, queue);
-    if (fPlayer == nullptr) return;
-    queue.PostDetachAndHide(fPlayer);
-    LetPlayerGo(event, queue);
-}
-
-void StateOverlay::LetPlayerGo(ScreenEvent& event, EventQueue& queue)
-{
-    if (fPlayer == nullptr) return;
-    if (fPlayRequested) fPlayer->Stop(event, queue);
-    fPlayer->Release();
+    if (AssetPlayerObject* const player = Player()) queue.PostDetachAndHide(player);
     fPlayer = nullptr;
-    fPlayRequested = false;
 }
 
 void StateOverlay::OnPointTarget(ScreenEvent& event, EventQueue& queue)
@@ -127,10 +130,4 @@ void StateOverlay::OnPointTarget(ScreenEvent& event, EventQueue& queue)
     ShowCursorObject(event.Value(), 0, queue);
 }
 
-void StateOverlay::OnCommand(ScreenEvent& event, EventQueue& queue)
-{
-    ScreenManager::ShowStateOnly(*this, event.Value());
-    if (event.Value() == 0 || fPlayer == nullptr || fPlayRequested) return;
-    fPlayer->Play(event, queue);
-    fPlayRequested = true;
-}
+void StateOverlay::OnCommand(ScreenEvent& event, EventQueue&) { ScreenManager::ShowStateOnly(*this, event.Value()); }

@@ -1,20 +1,21 @@
 #pragma once
 
 // The state overlay: the rectangle over the view area (kind 24, hit mode 7)
-// that stands while the player has an inventory item in use. It keeps the
-// media of the asset the script registered for it running while shown,
-// answers clicks at a few locations with a fixed sound, and hands every
-// click on to the live view.
-// (1) While shown the overlay holds one count of its media object, and from
-//     its first nonzero show value one play request of it; Hide gives both
-//     back and the destructor the count of one still held.
-// (2) The overlay draws nothing itself: its show value is only stored.
+// that stands while the gun is in the player's hand. While shown, an asset
+// player of its own loops the gun's registered asset at the view area's
+// corner; the overlay answers clicks at a few locations with a fixed sound
+// and hands every click on to the live view.
+// (1) The overlay draws nothing itself (its show value is only stored): its
+//     player draws the asset. Hide ends the player; a player that something
+//     else ended is let go of, never touched again.
+// (2) The overlay only knows its player while the player is in the table,
+//     so a player ended by another object leaves no dangling pointer.
 
 #include <cstdint>
 
 #include "runtime/RectangleObject.h"
 
-class ClipObject;
+class AssetPlayerObject;
 
 class StateOverlay : public RectangleObject {
 public:
@@ -35,22 +36,17 @@ public:
     // The alternate pointer while the pointer is over the overlay; no drawn
     // pointer object.
     void OnPointTarget(ScreenEvent& event, EventQueue& queue) override;
-    // Stores the show value; the first nonzero one asks the media to play.
+    // Stores the show value.
     void OnCommand(ScreenEvent& event, EventQueue& queue) override;
     int32_t HitMode() const override { return kOverlayHitMode; }
-    // The held media's element, or null.
+    // The element of the player's media, or null.
     DisplayElement* MediaElement() const override;
 
-    // The media object held while shown; null otherwise.
-    ClipObject* Player() const { return fPlayer; }
+    // The live player of the overlay's asset; null while none is live.
+    AssetPlayerObject* Player() const;
 
 private:
-    // Gives back the play request and the count of the held media.
-    void LetPlayerGo(ScreenEvent& event, EventQueue& queue);
-
-    ClipObject* fPlayer = nullptr;
-    // The held media was asked to play; undone when it is let go.
-    bool fPlayRequested = false;
+    AssetPlayerObject* fPlayer = nullptr;
 };
 
 // The asset that answers a click on the overlay at the location (the object

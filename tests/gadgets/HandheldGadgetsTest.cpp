@@ -31,6 +31,7 @@
 #include "runtime/FlashlightPanel.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RegisteredVariables.h"
+#include "runtime/StateOverlay.h"
 #include "screens/BinocularPanel.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventHolds.h"
@@ -205,7 +206,7 @@ protected:
             return "binoculars " + std::to_string(binoculars->Style());
         }
         if (dynamic_cast<FlashlightPanel*>(&object) != nullptr) return "flashlight";
-        if (dynamic_cast<GunPanel*>(&object) != nullptr) return "gun";
+        if (dynamic_cast<StateOverlay*>(&object) != nullptr) return "gun";
         if (dynamic_cast<NightVisionPanel*>(&object) != nullptr) return "night vision";
         if (dynamic_cast<PlainRectangleObject*>(&object) != nullptr) return "plain rectangle";
         if (auto* const runner = dynamic_cast<ActionRunner*>(&object)) {

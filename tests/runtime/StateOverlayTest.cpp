@@ -70,7 +70,7 @@ protected:
     {
         ObjectRef<KVAssetRef> loop = Add(new KVAssetRef());
         loop->SetFile(String("overlay.mov"));
-        RegisteredAssets().fStateOverlayAsset = loop->fID;
+        RegisteredAssets().fGunAssets[2] = loop->fID;
         for (const int32_t id : kReactionAssets) {
             auto* const asset = new KVAssetRef();
             asset->fID = id;
@@ -122,25 +122,46 @@ protected:
     std::unique_ptr<RuntimeWorld> fWorld;
 };
 
-// Shown, the overlay holds the registered asset's media and has it play once;
-// hidden, it lets the media go, which then leaves the table.
-TEST_F(StateOverlayTest, ShowingPlaysTheRegisteredAssetAndHidingLetsItGo)
+// Shown, the overlay has a player of its own loop the gun's asset at the
+// view area's corner; hidden, it ends the player, which leaves the table.
+TEST_F(StateOverlayTest, ShowingPlaysTheGunsAssetAndHidingEndsItsPlayer)
 {
     StateOverlay* const overlay = ShownOverlay();
-    ClipObject* const media = overlay->Player();
-    ASSERT_NE(media, nullptr);
-    EXPECT_EQ(media->GetObjectId(), RegisteredAssets().fStateOverlayAsset);
+    AssetPlayerObject* const player = overlay->Player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->AssetId(), RegisteredAssets().fGunAssets[2]);
+    EXPECT_EQ(player->Owner(), overlay);
+    EXPECT_TRUE(player->HasPosition());
+    EXPECT_EQ(player->ScenePosition(), Point(20, 90));
     ASSERT_NE(overlay->MediaElement(), nullptr);
-    EXPECT_EQ(media->PlayCount(), 1);
-    EXPECT_EQ(overlay->GetState(), 1);
-    EXPECT_EQ(fWorld->fTable.Snapshot(kMediaObjectKind), std::vector<RuntimeObject*>{media});
+    EXPECT_TRUE(overlay->MediaElement()->IsPlaying());
+    EXPECT_EQ(fWorld->fTable.Snapshot(kAssetPlayerKind), std::vector<RuntimeObject*>{player});
     EXPECT_EQ(overlay->HitArea(), Rect(20, 90, 620, 330));
     EXPECT_EQ(overlay->HitMode(), 7);
 
     fWorld->fQueue.PostHide(overlay);
     fWorld->Pump();
     EXPECT_EQ(overlay->Player(), nullptr);
+    EXPECT_TRUE(fWorld->fTable.Snapshot(kAssetPlayerKind).empty());
     EXPECT_TRUE(fWorld->fTable.Snapshot(kMediaObjectKind).empty());
+}
+
+// A player that something else ended is no longer the overlay's: the overlay
+// neither restarts nor ends it.
+TEST_F(StateOverlayTest, APlayerEndedElsewhereIsLetGo)
+{
+    StateOverlay* const overlay = ShownOverlay();
+    AssetPlayerObject* const player = overlay->Player();
+    ASSERT_NE(player, nullptr);
+    fWorld->fQueue.PostDetachAndHide(player);
+    fWorld->Pump();
+    ASSERT_TRUE(fWorld->fTable.Snapshot(kAssetPlayerKind).empty());
+    EXPECT_EQ(overlay->Player(), nullptr);
+    EXPECT_EQ(overlay->MediaElement(), nullptr);
+    StopPanelMedia(overlay, 1);
+    fWorld->fQueue.PostHide(overlay);
+    fWorld->Pump();
+    EXPECT_EQ(fWorld->fQueue.Count(), 0u);
 }
 
 // The pointer over the overlay is the alternate one until the pointer

@@ -352,8 +352,8 @@ TEST_F(TestTitleFilesTest, TheTestTitleIsWalkedFromTheTitleToEveryView) {
                                                "view East /  direction 3", "view East /  direction 3",
                                                "view East /  direction 3", "view East /  direction 3",
                                                "view East /  direction 3"));
-    // The workshop stands in no view point.
-    EXPECT_EQ(views, 18);
+    // The workshop and the range stand in no view point.
+    EXPECT_EQ(views, 19);
     // Views named by a direction have no KVName of their own.
     EXPECT_THAT(kvNames, ::testing::Contains("Lighthouse"));
     EXPECT_THAT(kvNames, ::testing::Not(::testing::Contains("North")));
@@ -550,7 +550,8 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                    "PrefVolumeGame Integer 60", "PrefVolumeMusic Integer 40",
                                    "PrefAutoSetResolution Character 78", "PrefHighQualityVideo Boolean 1",
                                    "PrefLiveEnvironments Boolean 0", "Goon1Down Boolean 1", "Goon2Down Boolean 1",
-                                   "Goon3Down Boolean 1", "FlashlightValue Integer 8"));
+                                   "Goon3Down Boolean 1", "FlashlightValue Integer 8", "InHand Integer 0",
+                                   "InHandDefault Integer 0", "GunValue Integer 9", "PutAwayValue Integer 1"));
     });
 }
 

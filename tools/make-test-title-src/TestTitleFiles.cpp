@@ -19,6 +19,7 @@
 #include "tools/make-test-title-src/TestTitleMenuMedia.h"
 #include "tools/make-test-title-src/TestTitlePanelMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
+#include "tools/make-test-title-src/TestTitleRangeMedia.h"
 #include "tools/make-test-title-src/TestTitleSaveScreenMedia.h"
 #include "tools/make-test-title-src/TitleDescription.h"
 
@@ -162,7 +163,8 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
                            : WriteViewPictures(folder, message) && WriteViewMovie(folder, message) &&
                                  WriteNavBeep(folder, message) && WriteMenuMedia(folder, message) &&
                                  WritePanelMedia(folder, message) && WriteBinocularMedia(folder, message) &&
-                                 WriteConversationMedia(folder, message) && WriteSaveScreenMedia(folder, message);
+                                 WriteConversationMedia(folder, message) && WriteSaveScreenMedia(folder, message) &&
+                                 WriteRangeMedia(folder, message);
     return media && WriteFullInstallMarker(folder, message) ? 0 : CNeoFailure::kBadData;
 }
 
