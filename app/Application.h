@@ -348,7 +348,7 @@ private:
     DisplayElement* BuildPictureSequence(const KVAssetRef& asset) override;
     DisplayElement* BuildPaintedFill(const KVAssetRef& asset) override;
     DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime& start, const ScaledTime& end, bool* loop,
-                               int32_t* movieResult) override;
+                               int32_t* movieResult, DisplayElement** backdrop, bool* backdropOwned) override;
     SafeString ReadTextFile(const KVAssetRef& asset, int32_t flag) override;
 
     kestro::host::Host& fHost;
