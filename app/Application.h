@@ -335,6 +335,9 @@ private:
     void EndKind(int32_t kind);
     bool AnyLive(const std::vector<int32_t>& kinds);
     void DeleteAllScriptTimers();
+    // Closes the cached flic movies no one uses and empties the picture-flic
+    // file cache.
+    void PurgeMediaCaches();
     bool OpenRequestedGame(const Path& path);
     void TearDownForRequest(int32_t code);
     void ReleaseInstanceLock();
