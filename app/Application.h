@@ -335,6 +335,9 @@ private:
     void EndKind(int32_t kind);
     bool AnyLive(const std::vector<int32_t>& kinds);
     void DeleteAllScriptTimers();
+    // Closes the cached flic movies no one uses and empties the picture-flic
+    // file cache.
+    void PurgeMediaCaches();
     bool OpenRequestedGame(const Path& path);
     void TearDownForRequest(int32_t code);
     void ReleaseInstanceLock();
@@ -348,7 +351,7 @@ private:
     DisplayElement* BuildPictureSequence(const KVAssetRef& asset) override;
     DisplayElement* BuildPaintedFill(const KVAssetRef& asset) override;
     DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime& start, const ScaledTime& end, bool* loop,
-                               int32_t* movieResult) override;
+                               int32_t* movieResult, DisplayElement** backdrop, bool* backdropOwned) override;
     SafeString ReadTextFile(const KVAssetRef& asset, int32_t flag) override;
 
     kestro::host::Host& fHost;

@@ -256,7 +256,8 @@ DisplayElement* Application::BuildPaintedFill(const KVAssetRef& asset)
 }
 
 DisplayElement* Application::BuildMovie(const KVAssetRef& asset, const ScaledTime& start, const ScaledTime& end,
-                                        bool* loop, int32_t* movieResult)
+                                        bool* loop, int32_t* movieResult, DisplayElement** backdrop,
+                                        bool* backdropOwned)
 {
     if (movieResult != nullptr) *movieResult = 0;
     if (fMediaSettings == nullptr) return nullptr;
@@ -313,7 +314,7 @@ DisplayElement* Application::BuildMovie(const KVAssetRef& asset, const ScaledTim
     const bool range = asset.GetFlag6();
     const Rect frame = element->GetBounds();
     if (frame.right > frame.left && frame.bottom > frame.top) {
-        PlaceMovie(*element, range, nullptr, nullptr);
+        PlaceMovie(*element, range, backdrop, backdropOwned);
     }
     ScaledTime from(Milliseconds(fromMs), scale);
     ScaledTime to(Milliseconds(toMs), scale);

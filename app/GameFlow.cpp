@@ -8,12 +8,14 @@
 #include "app/Application.h"
 #include "app/MessageNumbers.h"
 #include "content/KVTitle.h"
+#include "content/PhotoPictures.h"
 #include "core/MessageBox.h"
 #include "host/CommandLine.h"
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
 #include "media/MediaFileCache.h"
+#include "media/MovieCache.h"
 #include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/file/FileStream.h"
 #include "runtime/IconBars.h"
@@ -111,6 +113,13 @@ bool Application::AnyLive(const std::vector<int32_t>& kinds) {
     return false;
 }
 
+void Application::PurgeMediaCaches() {
+    // The flic movies nobody plays go; every picture-flic file is opened
+    // afresh when it is next used.
+    TheMovieCache().ReleaseUnused();
+    ClearMediaFileCache();
+}
+
 void Application::DeleteAllScriptTimers() {
     if (fFlowHooks.fDeleteAllScriptTimers) fFlowHooks.fDeleteAllScriptTimers();
 }
@@ -133,6 +142,7 @@ void Application::GameFlowStep() {
     }
     fEventHolds.ClearEventHolds();
     if (fDatabase != nullptr) fDatabase->Purge();
+    PurgeMediaCaches();
     bool done = true;
     if (code == GameRequest::kOpenSavedGame) {
         done = OpenRequestedGame(Path(request->Path()));
@@ -164,8 +174,6 @@ bool Application::OpenRequestedGame(const Path& path) {
     if (fEnabledTable != nullptr) fEnabledTable->Unload();
     fDatabase->CloseSavedStateStore();
     if (fScreenManager != nullptr) fScreenManager->ClearBackdrop();
-    // Each game opens its picture-flic files afresh.
-    ClearMediaFileCache();
     // The captions run only in a new game, from the start of their series.
     if (fCaptionText != nullptr) {
         fCaptionText->ResetTimers();
@@ -240,7 +248,10 @@ void Application::RecoverFromFailure() {
 void Application::TearDownForRequest(int32_t code) {
     DeleteAllScriptTimers();
     fEventHolds.SuppressInputEvents(1);
-    if (fScreenManager != nullptr) fScreenManager->ResetViewStage();
+    if (fScreenManager != nullptr) {
+        fScreenManager->ResetViewStage();
+        fScreenManager->ClearLayer();
+    }
     for (const int32_t kind : kEndedKinds) EndKind(kind);
     if (code == GameRequest::kQuit) {
         StopNavBeep(fEventQueue);
@@ -262,6 +273,10 @@ void Application::DiscChangeStep() {
     if (request == nullptr || fRuntimeObjects == nullptr || !fEventQueue.IsEmpty()) return;
     // The code that filed the request is ending these.
     if (!fRuntimeObjects->GetKind27List()->IsEmpty() || !fRuntimeObjects->GetKind37List()->IsEmpty()) return;
+    // The photos taken on this disc get their pictures while the disc's
+    // media can still be read.
+    if (fDatabase != nullptr && fDatabase->IsStateOpen()) MakeMissingPhotoImages(*fDatabase, fPhotoImaging);
+    TheMovieCache().ReleaseUnused();
     const int32_t disc = request->fDiscNumber;
     const int32_t answer =
         fFlowHooks.fRequestDisc ? fFlowHooks.fRequestDisc(*fMediaSettings, disc) : RequestDisc(*fMediaSettings, disc, 1);

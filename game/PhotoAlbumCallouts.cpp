@@ -2,10 +2,10 @@
 // thumbnail, delete the enlarged photo and download the camera's photos.
 
 #include "content/GameDatabase.h"
+#include "content/PhotoPictures.h"
 #include "gadgets/PhotoAlbum.h"
 #include "game/CalloutArguments.h"
 #include "game/Callouts.h"
-#include "game/PhotoPictures.h"
 #include "runtime/RuntimeContext.h"
 
 namespace callouts {

@@ -7,7 +7,7 @@
 #include "app/MessageNumbers.h"
 #include "app/Preferences.h"
 #include "content/GameDatabase.h"
-#include "game/PhotoPictures.h"
+#include "content/PhotoPictures.h"
 #include "game/SavedGameFiles.h"
 #include "host/FileSystem.h"
 #include "objectdb/base/FailureFrame.h"

@@ -172,7 +172,7 @@ SafeString& GetAssetText(SafeString& text, const MediaSettings& settings, AssetP
 
 DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
                           const ScaledTime& start, const ScaledTime& end, int32_t* status, uint32_t* format,
-                          bool* loop, int32_t* movieResult) {
+                          bool* loop, int32_t* movieResult, DisplayElement** backdrop, bool* backdropOwned) {
     if (asset == nullptr) return nullptr;
     uint32_t chosen = GetAssetFormat(settings, asset);
     players.ServiceAssetPlayers();
@@ -205,7 +205,7 @@ DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, 
     case AssetFormat::kQuickTimeFlic:
     case AssetFormat::kQuickTimeMovie:
     case AssetFormat::kQuickTimeMusic:
-        element = players.BuildMovie(*asset, start, end, loop, movieResult);
+        element = players.BuildMovie(*asset, start, end, loop, movieResult, backdrop, backdropOwned);
         built = kBuiltMovie;
         break;
     case AssetFormat::kStringColor:
@@ -228,5 +228,6 @@ DisplayElement* PlayAssetSimple(const MediaSettings& settings, AssetPlayers& pla
                                 bool loop) {
     bool looping = loop;
     const ScaledTime zero(1000, 0);
-    return PlayAsset(settings, players, asset, zero, zero, nullptr, nullptr, loop ? &looping : nullptr, nullptr);
+    return PlayAsset(settings, players, asset, zero, zero, nullptr, nullptr, loop ? &looping : nullptr, nullptr, nullptr,
+                     nullptr);
 }

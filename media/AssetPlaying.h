@@ -54,8 +54,13 @@ public:
     virtual DisplayElement* BuildFill(const KVAssetRef& asset) = 0;
     virtual DisplayElement* BuildPictureSequence(const KVAssetRef& asset) = 0;
     virtual DisplayElement* BuildPaintedFill(const KVAssetRef& asset) = 0;
+    // A movie smaller than the screen draws into *backdrop; with a slot that
+    // holds none the builder makes one of the movie's size there and sets
+    // *backdropOwned. A full-screen movie empties the slot. Null slots: the
+    // movie draws itself wherever it is placed.
     virtual DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime& start, const ScaledTime& end,
-                                       bool* loop, int32_t* movieResult) = 0;
+                                       bool* loop, int32_t* movieResult, DisplayElement** backdrop,
+                                       bool* backdropOwned) = 0;
     // The text of a text file asset; empty when it cannot be read.
     virtual SafeString ReadTextFile(const KVAssetRef& asset, int32_t flag) = 0;
 
@@ -76,10 +81,11 @@ enum AssetBuildStatus : int32_t {
 // for no asset, a format nothing plays, music while music is switched off, or
 // a builder that fails. format is filled when given; status, when given, is
 // filled whenever an asset was given, with kBuiltNothing for no element;
-// movieResult is the movie builder's.
+// movieResult is the movie builder's, and so are backdrop and backdropOwned
+// (AssetPlayers::BuildMovie).
 DisplayElement* PlayAsset(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
                           const ScaledTime& start, const ScaledTime& end, int32_t* status, uint32_t* format,
-                          bool* loop, int32_t* movieResult);
+                          bool* loop, int32_t* movieResult, DisplayElement** backdrop, bool* backdropOwned);
 // From the start to the end, with a loop request only when loop is set.
 DisplayElement* PlayAssetSimple(const MediaSettings& settings, AssetPlayers& players, const KVAssetRef* asset,
                                 bool loop);

@@ -13,6 +13,7 @@
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
+#include "screens/ScreenManager.h"
 
 ClipObject::ClipObject(KVAssetRef* asset, DisplayElement* backdrop) : fBackdrop(backdrop)
 {
@@ -73,7 +74,7 @@ void ClipObject::Play(ScreenEvent& event, EventQueue& queue)
     if (context.fMediaSettings != nullptr && context.fAssetPlayers != nullptr && asset != nullptr) {
         int32_t movieResult = 0;
         fElement = PlayAsset(*context.fMediaSettings, *context.fAssetPlayers, asset, fStart, fEnd, &fStatus, &fFormat,
-                             nullptr, &movieResult);
+                             nullptr, &movieResult, &fBackdrop, &fBackdropOwned);
     }
     ++fPlayCount;
 }
@@ -88,16 +89,27 @@ void ClipObject::Stop(ScreenEvent& event, EventQueue& queue)
 
 void ClipObject::DeleteElement()
 {
-    if (fElement == nullptr) return;
-    // A movie shared by the assets of its file stays with the cache.
-    auto* const movie = dynamic_cast<MovieElement*>(fElement);
-    if (movie != nullptr && TheMovieCache().Contains(movie)) {
-        TheMovieCache().Release(movie);
-    } else {
-        if (fElement->IsPlaying()) fElement->Stop();
-        delete fElement;
+    if (fElement != nullptr) {
+        // A movie shared by the assets of its file stays with the cache.
+        auto* const movie = dynamic_cast<MovieElement*>(fElement);
+        if (movie != nullptr && TheMovieCache().Contains(movie)) {
+            // It outlives our backdrop: it draws into a world of its own again.
+            if (fBackdropOwned) movie->SetTargetWindow(nullptr);
+            TheMovieCache().Release(movie);
+        } else {
+            if (fElement->IsPlaying()) fElement->Stop();
+            delete fElement;
+        }
+        fElement = nullptr;
     }
-    fElement = nullptr;
+    // A backdrop the movie builder made goes with the element it was made for.
+    if (!fBackdropOwned) return;
+    fBackdropOwned = false;
+    if (fBackdrop != nullptr) {
+        if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->HideBackdrop(*fBackdrop);
+        delete fBackdrop;
+        fBackdrop = nullptr;
+    }
 }
 
 void ClipObject::EndLoop(bool quiet)

@@ -12,8 +12,10 @@
 //     last counted holder has let go (Release) and the dispatcher has let go
 //     of it (Destroy), whichever comes second. A lookup's answer comes with
 //     one count for its caller.
-// (4) The backdrop is the element the caller showed the clip on; the clip
-//     keeps it but never owns it.
+// (4) The backdrop is the element the caller showed the clip on, which the
+//     clip keeps but never owns; a movie smaller than the screen built
+//     without one is given one of its own size, which the clip owns and
+//     deletes with the element. A full-screen movie has none.
 
 #include <cstdint>
 
@@ -73,6 +75,7 @@ public:
     ScaledTime RangeStart() const { return fStart; }
     ScaledTime RangeEnd() const { return fEnd; }
     DisplayElement* Backdrop() const { return fBackdrop; }
+    bool OwnsBackdrop() const { return fBackdropOwned; }
     int32_t PlayCount() const { return fPlayCount; }
     int32_t ActiveCount() const { return fActiveCount; }
     uint32_t Format() const { return fFormat; }
@@ -92,6 +95,7 @@ private:
     uint32_t fFormat = 0;
     DisplayElement* fElement = nullptr;
     DisplayElement* fBackdrop = nullptr;
+    bool fBackdropOwned = false;
     int32_t fStatus = kBuiltNothing;
     ScaledTime fStart{1000, 0};
     ScaledTime fEnd{1000, 0};

@@ -174,7 +174,8 @@ void PhoneOpen(SafeString& number, EventQueue& queue)
         if (asset.IsNull()) continue;
         // The builder starts what it builds; a tone waits for its key.
         DisplayElement* const tone = context.fAssetPlayers->BuildMovie(*asset.Get(), ScaledTime(1000, 0),
-                                                                        ScaledTime(1000, 0), nullptr, nullptr);
+                                                                        ScaledTime(1000, 0), nullptr, nullptr,
+                                                                        nullptr, nullptr);
         if (tone != nullptr) tone->Stop();
         gKeyTones[digit] = tone;
     }

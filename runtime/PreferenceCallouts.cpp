@@ -286,7 +286,7 @@ void PrefInit() {
     // click.
     const ScaledTime extent(1000, 0);
     std::unique_ptr<DisplayElement> sound(
-        context.fAssetPlayers->BuildMovie(*asset.Get(), extent, extent, nullptr, nullptr));
+        context.fAssetPlayers->BuildMovie(*asset.Get(), extent, extent, nullptr, nullptr, nullptr, nullptr));
     if (sound != nullptr) sound->Stop();
     SetOptionsClickSound(std::move(sound));
 }

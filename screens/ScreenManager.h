@@ -443,6 +443,9 @@ public:
     // window, or takes it off again. The value is stored in the player's
     // state word.
     void ShowAssetPlayer(AssetPlayerObject& player, int32_t show);
+    // Takes a played movie's backdrop off the screen before its owner deletes
+    // it; nothing when it stands nowhere.
+    void HideBackdrop(DisplayElement& backdrop);
     // Kind 25: composes the menu alone over the screen and plays its intro
     // the first time in a run (unless skipped), or takes it away.
     void ShowMainMenu(MainMenuScreen& menu, int32_t show);

@@ -142,6 +142,12 @@ void ScreenManager::ApplyCaptionSetting(bool captionsOn, EventQueue& queue)
 }
 
 
+void ScreenManager::HideBackdrop(DisplayElement& backdrop)
+{
+    // A positioned player's backdrop is the only one that stands in a layer.
+    if (fTimedLayer.RemoveElement(&backdrop) != 0) SyncLayer(&fTimedLayer, kTimedLayerKey);
+}
+
 void ScreenManager::ShowAssetPlayer(AssetPlayerObject& player, int32_t show)
 {
     player.SetState(show);

@@ -50,7 +50,7 @@ protected:
     {
         const ScaledTime zero(1000, 0);
         return PlayAsset(*fApplication->MediaSettings(), fApplication->Players(), &asset, zero, zero, &status,
-                         nullptr, nullptr, nullptr);
+                         nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 
     MovieOpener fPreviousOpener = nullptr;
@@ -84,6 +84,25 @@ TEST_F(AssetBuildersTest, TheViewMovieOpensAndPlaysFromTheInstallFolder)
     EXPECT_EQ(element->GetBounds(), Rect(0, 0, kViewPictureWidth, kViewPictureHeight));
     EXPECT_EQ(element->Duration().ToMilliseconds().Value(), static_cast<uint32_t>(kViewMovieMilliseconds));
     element->Stop();
+}
+
+TEST_F(AssetBuildersTest, AMovieSmallerThanTheScreenGetsABackdropOfItsSizeWhenItHasNone)
+{
+    ObjectRef<KVAssetRef> asset = AssetOfFile(kBeaconMovieName);
+    ASSERT_FALSE(asset.IsNull());
+    const ScaledTime zero(1000, 0);
+    DisplayElement* backdrop = nullptr;
+    bool owned = false;
+    std::unique_ptr<DisplayElement> element(PlayAsset(*fApplication->MediaSettings(), fApplication->Players(),
+                                                      asset.Get(), zero, zero, nullptr, nullptr, nullptr, nullptr,
+                                                      &backdrop, &owned));
+    ASSERT_NE(element, nullptr);
+    const std::unique_ptr<DisplayElement> made(backdrop);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(owned);
+    EXPECT_EQ(made->GetBounds(), Rect(0, 0, kBeaconMovieWidth, kBeaconMovieHeight));
+    element->Stop();
+    element.reset();
 }
 
 TEST_F(AssetBuildersTest, AMissingFileBuildsNothing)

@@ -79,7 +79,8 @@ protected:
     DisplayElement* Played(const KVAssetRef& asset, int32_t& status)
     {
         const ScaledTime zero(1000, 0);
-        return PlayAsset(Settings(), fApplication->Players(), &asset, zero, zero, &status, nullptr, nullptr, nullptr);
+        return PlayAsset(Settings(), fApplication->Players(), &asset, zero, zero, &status, nullptr, nullptr, nullptr, nullptr,
+                         nullptr);
     }
     // A movie element as the builder gives it; the cache keeps flic movies.
     MovieElement* PlayedMovie(const KVAssetRef& asset)

@@ -634,7 +634,8 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     EXPECT_EQ(args.GetValue(EventParamRef(0)), kPressX);
     EXPECT_EQ(args.GetValue(EventParamRef(1)), kPressY);
     // Only the view changed: the lighthouse stands in the table beside the
-    // same node, location and view point, and it has no explorable.
+    // same node, location and view point, and the pier's bollard is gone
+    // (the lighthouse's own beacon may stand there).
     EXPECT_NE(lighthouseId, pierId);
     auto* const shown = dynamic_cast<KVView*>(lighthouse->GetDefinition());
     ASSERT_NE(shown, nullptr);
@@ -642,7 +643,7 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     EXPECT_EQ(table.FirstOfKind(kNodeKind), node);
     EXPECT_EQ(table.FirstOfKind(kLocationKind), location);
     EXPECT_EQ(table.FirstOfKind(kViewPointKind), viewPoint);
-    EXPECT_EQ(table.FirstOfKind(kExplorableAreaKind), nullptr);
+    for (RuntimeObject* const area : table.Snapshot(kExplorableAreaKind)) EXPECT_NE(area->GetObjectId(), bollardId);
     bollardClick = ObjectRef<KVTrigger>();
     fApplication->SetDispatchObserver({});
 

@@ -100,7 +100,8 @@ TEST_P(HotspotButtonsTest, AHotspotInViewIsALiveButtonWithTheAreaOfTheDifficulty
     const ScaledTime zero(1000, 0);
     int32_t status = -1;
     std::unique_ptr<DisplayElement> movie(PlayAsset(*fApplication->MediaSettings(), fApplication->Players(),
-                                                    &asset, zero, zero, &status, nullptr, nullptr, nullptr));
+                                                    &asset, zero, zero, &status, nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr));
     ASSERT_NE(movie, nullptr);
     ASSERT_NE(dynamic_cast<HotspotMovieElement*>(movie.get()), nullptr);
 

@@ -410,7 +410,8 @@ public:
     DisplayElement* BuildFill(const KVAssetRef&) override { return nullptr; }
     DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return nullptr; }
     DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return nullptr; }
-    DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override
+    DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime&, const ScaledTime&, bool*, int32_t*,
+                               DisplayElement**, bool*) override
     {
         fAssets.push_back(asset.fID);
         return new RecordingTone(fTrace, fAssets.size() - 1);

@@ -163,7 +163,7 @@ public:
     }
     DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return Built("painted"); }
     DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime& start, const ScaledTime& end, bool* loop,
-                               int32_t* movieResult) override {
+                               int32_t* movieResult, DisplayElement**, bool*) override {
         if (movieResult != nullptr) *movieResult = 9;
         return Built("movie " + std::to_string(start.Count()) + "-" + std::to_string(end.Count()) + "/" +
                      std::to_string(start.Scale()) + (loop == nullptr ? " no-loop" : *loop ? " loop" : " once"));
@@ -190,7 +190,8 @@ protected:
         status = -1;
         format = 99;
         movieResult = -1;
-        DisplayElement* element = PlayAsset(settings, players, asset, start, end, &status, &format, loop, &movieResult);
+        DisplayElement* element = PlayAsset(settings, players, asset, start, end, &status, &format, loop, &movieResult,
+                                            nullptr, nullptr);
         if (auto* text = dynamic_cast<TextElement*>(element)) shownText = text->GetText().Text();
         delete element;
         return element != nullptr;

@@ -57,7 +57,19 @@ private:
     Lines& fTrace;
 };
 
-// Builders that make recording elements; a movie starts playing.
+// A backdrop that records its end.
+class RecordingBackdrop : public FillElement {
+public:
+    explicit RecordingBackdrop(Lines& trace) : fTrace(trace) {}
+    ~RecordingBackdrop() override { fTrace.push_back("backdrop deleted"); }
+
+private:
+    Lines& fTrace;
+};
+
+// Builders that make recording elements; a movie starts playing and, when
+// told to, fills an empty backdrop slot with a backdrop of its own, as the
+// application's builder does for a movie smaller than the screen.
 class RecordingPlayers final : public AssetPlayers {
 public:
     explicit RecordingPlayers(Lines& trace) : fTrace(trace) {}
@@ -66,14 +78,21 @@ public:
     DisplayElement* BuildFill(const KVAssetRef&) override { return nullptr; }
     DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return nullptr; }
     DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return nullptr; }
-    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override
+    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*,
+                               DisplayElement** backdrop, bool* backdropOwned) override
     {
         fTrace.push_back("build movie");
+        if (fMakesBackdrop && backdrop != nullptr && *backdrop == nullptr && backdropOwned != nullptr) {
+            *backdrop = new RecordingBackdrop(fTrace);
+            *backdropOwned = true;
+        }
         auto* const element = new RecordingElement(fTrace);
         element->Play(1);
         return element;
     }
     SafeString ReadTextFile(const KVAssetRef&, int32_t) override { return SafeString(); }
+
+    bool fMakesBackdrop = false;
 
 private:
     Lines& fTrace;
@@ -234,6 +253,39 @@ TEST_F(ClipObjectTest, PlayRequestsShareOneElementAndTheLastStopDeletesIt)
     clip->Stop(event, fWorld.fQueue);
     EXPECT_TRUE(fTrace.empty()) << "a stop without a request does nothing";
     EXPECT_EQ(clip->PlayCount(), 0);
+    clip->Release();
+}
+
+TEST_F(ClipObjectTest, ABackdropMadeForTheMovieGoesWithItsElement)
+{
+    fPlayers.fMakesBackdrop = true;
+    ObjectRef<KVAssetRef> asset = MovieAsset();
+    ClipObject* const clip = LiveClip(asset.Get());
+    ActivationEvent event(clip);
+    clip->Play(event, fWorld.fQueue);
+    ASSERT_NE(clip->Backdrop(), nullptr) << "the builder is given the clip's empty backdrop slot";
+    EXPECT_TRUE(clip->OwnsBackdrop());
+
+    fTrace.clear();
+    clip->Stop(event, fWorld.fQueue);
+    EXPECT_EQ(fTrace, (Lines{"stop", "element deleted", "backdrop deleted"}));
+    EXPECT_EQ(clip->Backdrop(), nullptr);
+    EXPECT_FALSE(clip->OwnsBackdrop());
+    clip->Release();
+}
+
+TEST_F(ClipObjectTest, ABackdropGivenToTheClipOutlivesItsElement)
+{
+    fPlayers.fMakesBackdrop = true;
+    ObjectRef<KVAssetRef> asset = MovieAsset();
+    FillElement stage;
+    auto* const clip = new ClipObject(asset.Get(), &stage);
+    clip->AddRef();
+    ActivationEvent event(clip);
+    clip->Play(event, fWorld.fQueue);
+    clip->Stop(event, fWorld.fQueue);
+    EXPECT_EQ(clip->Backdrop(), &stage);
+    EXPECT_FALSE(clip->OwnsBackdrop());
     clip->Release();
 }
 

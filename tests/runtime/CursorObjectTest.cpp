@@ -51,7 +51,8 @@ public:
         return frames;
     }
     DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return new FillElement(); }
-    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override
+    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*,
+                               DisplayElement**, bool*) override
     {
         return nullptr;
     }

@@ -54,7 +54,8 @@ public:
         }
         return picture;
     }
-    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override
+    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*,
+                               DisplayElement**, bool*) override
     {
         auto* const movie = new PlayingElement();
         movie->Play(1);

@@ -468,7 +468,8 @@ public:
     DisplayElement* BuildFill(const KVAssetRef&) override { return nullptr; }
     DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return nullptr; }
     DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return nullptr; }
-    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override {
+    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*,
+                               DisplayElement**, bool*) override {
         return nullptr;
     }
     SafeString ReadTextFile(const KVAssetRef&, int32_t) override { return SafeString(); }

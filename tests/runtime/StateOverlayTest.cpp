@@ -52,7 +52,8 @@ public:
     DisplayElement* BuildFill(const KVAssetRef&) override { return nullptr; }
     DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return nullptr; }
     DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return nullptr; }
-    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override
+    DisplayElement* BuildMovie(const KVAssetRef&, const ScaledTime&, const ScaledTime&, bool*, int32_t*,
+                               DisplayElement**, bool*) override
     {
         return new ClockedMovie(fClock);
     }

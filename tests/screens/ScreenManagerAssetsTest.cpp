@@ -114,7 +114,8 @@ public:
     DisplayElement* BuildFill(const KVAssetRef&) override { return nullptr; }
     DisplayElement* BuildPictureSequence(const KVAssetRef&) override { return nullptr; }
     DisplayElement* BuildPaintedFill(const KVAssetRef&) override { return nullptr; }
-    DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime&, const ScaledTime&, bool*, int32_t*) override
+    DisplayElement* BuildMovie(const KVAssetRef& asset, const ScaledTime&, const ScaledTime&, bool*, int32_t*,
+                               DisplayElement**, bool*) override
     {
         const bool sound = asset.GetFileName().EqualsText("voice.amv");
         fBuilt = new RecordingElement(sound ? Rect() : Rect(0, 0, 600, 240));

@@ -161,10 +161,10 @@ int32_t WriteTestTitle(const TitlePlan& plan, const std::filesystem::path& folde
     const bool media = mediaFrom != nullptr
                            ? CopyMedia(*mediaFrom, folder, message)
                            : WriteViewPictures(folder, message) && WriteViewMovie(folder, message) &&
-                                 WriteNavBeep(folder, message) && WriteMenuMedia(folder, message) &&
-                                 WritePanelMedia(folder, message) && WriteBinocularMedia(folder, message) &&
-                                 WriteConversationMedia(folder, message) && WriteSaveScreenMedia(folder, message) &&
-                                 WriteRangeMedia(folder, message);
+                                 WriteBeaconMovie(folder, message) && WriteNavBeep(folder, message) &&
+                                 WriteMenuMedia(folder, message) && WritePanelMedia(folder, message) &&
+                                 WriteBinocularMedia(folder, message) && WriteConversationMedia(folder, message) &&
+                                 WriteSaveScreenMedia(folder, message) && WriteRangeMedia(folder, message);
     return media && WriteFullInstallMarker(folder, message) ? 0 : CNeoFailure::kBadData;
 }
 

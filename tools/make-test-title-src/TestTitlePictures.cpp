@@ -1,5 +1,6 @@
 #include "tools/make-test-title-src/TestTitlePictures.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -74,6 +75,15 @@ bool WriteViewMovie(const std::filesystem::path& folder, std::string& message) {
                                std::to_string(kViewPictureHeight) +
                                ":rate=10:duration=" + std::to_string(kViewMovieMilliseconds / 1000) + " -c:v qtrle",
                            folder / kViewMovieName, message);
+}
+
+bool WriteBeaconMovie(const std::filesystem::path& folder, std::string& message) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%06X", static_cast<unsigned>(kBeaconMovieColour & 0xFFFFFFu));
+    return WriteWithFfmpeg(std::string("-f lavfi -i color=c=") + colour + ":size=" +
+                               std::to_string(kBeaconMovieWidth) + "x" + std::to_string(kBeaconMovieHeight) +
+                               ":rate=10:duration=3 -c:v qtrle",
+                           folder / kBeaconMovieName, message);
 }
 
 std::string ToneArguments(int32_t frequency, const char* seconds) {

@@ -64,6 +64,17 @@ inline constexpr int32_t kViewMovieMilliseconds = 1000;
 // it; false with message set when the command fails.
 bool WriteViewMovie(const std::filesystem::path& folder, std::string& message);
 
+// The beacon's movie: one colour, smaller than the view band, so that the
+// view's picture stays around it; it runs three seconds.
+inline constexpr const char* kBeaconMovieName = "beacon.mov";
+inline constexpr int32_t kBeaconMovieWidth = 320;
+inline constexpr int32_t kBeaconMovieHeight = 240;
+inline constexpr kestro::host::Quad kBeaconMovieColour = kestro::host::MakeQuad(32, 96, 192);
+
+// Writes the beacon's movie into the folder with the ffmpeg command,
+// replacing it; false with message set when the command fails.
+bool WriteBeaconMovie(const std::filesystem::path& folder, std::string& message);
+
 // The navigation beep's file name; the beep runs 150 ms.
 inline constexpr const char* kNavBeepName = "nav-beep.amv";
 

@@ -1,5 +1,5 @@
 // The pictures photos keep of their own.
-#include "game/PhotoPictures.h"
+#include "content/PhotoPictures.h"
 
 #include "content/GameDatabase.h"
 #include "content/KVPhoto.h"

@@ -9,7 +9,7 @@
 
 #include "content/GameDatabase.h"
 #include "content/KVPhoto.h"
-#include "game/PhotoPictures.h"
+#include "content/PhotoPictures.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/core/FakeSurface.h"
 
