@@ -253,6 +253,17 @@ protected:
         record.fInstance = fProgramModule.get();
         return record;
     }
+
+    // This fixture's folders as the program's host takes them (RunHeadless),
+    // with the settings kept in settingsFile (empty: in memory only).
+    kestro::host::HostPaths ProgramPaths(const std::filesystem::path& settingsFile = {}) const {
+        kestro::host::HostPaths paths;
+        paths.installFolder = Installed();
+        paths.userDataFolder = User();
+        paths.desktopFolder = Desktop();
+        paths.settingsFile = settingsFile;
+        return paths;
+    }
 };
 
 // The title with two text assets more: the final report's (84304) and the
