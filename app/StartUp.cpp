@@ -182,6 +182,11 @@ void Application::BuildStartSteps() {
              app.Settings()->PushToScript(0);
              return StepResult::kContinue;
          }},
+        {"ReadReportSetting",
+         [](Application& app) {
+             app.ReadReportSetting();
+             return StepResult::kContinue;
+         }},
         {"CheckSystem", [](Application& app) { return Go(app.CheckSystem()); }},
         {"SetUpDisplayMode", [](Application& app) { return Go(app.SetUpDisplayMode()); }},
         {"AttachScreenManager",
