@@ -165,6 +165,8 @@ void Application::BuildStartSteps() {
              ShowNumberedMessage(app.Strings(), kMissingFileMessage, MB_OK, kTextLibraryName);
              return StepResult::kFail;
          }},
+        // The host's media service takes no start flags: nothing is handed
+        // to the start but the call itself.
         {"StartQuickTime",
          [](Application& app) {
              if (StartQuickTime() == 0) return StepResult::kContinue;
