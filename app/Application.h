@@ -285,6 +285,13 @@ public:
     void Repaint(const Rect& area);
 
     // --- Shut-down's pieces.
+    // Turns the final report on or off by the number "WriteFinalReport" in the
+    // program's "Options" settings (kReportSection): non-zero writes it at
+    // shut-down. A value of another type leaves it off, with a line on stderr
+    // that says how to write it.
+    void ReadReportSetting();
+    static constexpr const char* kReportSection = "Options";
+    static constexpr const char* kReportSetting = "WriteFinalReport";
     void WriteFinalReport();
     // Ends every live runtime object, and every one still waiting in a queue
     // for its first activation or show, and deletes the queued events.

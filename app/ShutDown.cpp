@@ -3,6 +3,8 @@
 //     it: a reader finds the old report or the new one, and a link standing
 //     in its place is replaced, never written through.
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,12 +13,14 @@
 #include "core/Font.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
+#include "host/SettingsStore.h"
 #include "host/gdi/DeviceContext.h"
 #include "media/MediaFileCache.h"
 #include "media/MovieCache.h"
 #include "media/TextListBox.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
+#include "platform/Settings.h"
 #include "runtime/AddressPages.h"
 #include "runtime/CursorAssetIds.h"
 #include "runtime/DialogGraphics.h"
@@ -154,6 +158,28 @@ void Application::EndLiveObjects() {
     // disc.
     fTimerHandOver.DropWaitRecords();
     ClearDiscRequest();
+}
+
+void Application::ReadReportSetting() {
+    using kestro::host::SettingsValueType;
+    const String section(kReportSection);
+    const std::string key = GetSettings().OpenSectionKey(::Settings::kUserScope, section, 0);
+    if (key.empty()) return;
+    const std::optional<kestro::host::SettingsValue> value =
+        fHost.GetSettings().QueryValue(kestro::host::SettingsRoot::CurrentUser, key, kReportSetting);
+    if (!value) return;
+    // The store keeps a number as its four bytes.
+    if (value->type == SettingsValueType::Number && value->data.size() == 4) {
+        const bool on = value->data[0] != 0 || value->data[1] != 0 || value->data[2] != 0 || value->data[3] != 0;
+        SetWriteFinalReport(on ? 1 : 0);
+        return;
+    }
+    const char* const type = value->type == SettingsValueType::Text ? "text" : "bytes";
+    std::fprintf(stderr,
+                 "kestro: the setting \"%s\" in [HKEY_CURRENT_USER\\%s] is %s, not a number; no final report is "
+                 "written (\"%s\"=number:1 asks for one, number:0 for none)\n",
+                 kReportSetting, key.c_str(), type, kReportSetting);
+    SetWriteFinalReport(0);
 }
 
 void Application::WriteFinalReport() {

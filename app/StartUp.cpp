@@ -131,8 +131,11 @@ void Application::BuildStartSteps() {
              RemoveFile(Path(temp.Text() + String("-journal")));
              return StepResult::kContinue;
          }},
-        // The event queue holds no event before the runtime posts one.
-        {"ClearEventHolds", [](Application&) { return StepResult::kContinue; }},
+        {"ClearEventHolds",
+         [](Application& app) {
+             app.Holds().ClearEventHolds();
+             return StepResult::kContinue;
+         }},
         {"CreateMainWindow", [](Application& app) { return Go(app.CreateMainWindow()); }},
         {"FindDisc",
          [](Application& app) {
@@ -162,6 +165,8 @@ void Application::BuildStartSteps() {
              ShowNumberedMessage(app.Strings(), kMissingFileMessage, MB_OK, kTextLibraryName);
              return StepResult::kFail;
          }},
+        // The host's media service takes no start flags: nothing is handed
+        // to the start but the call itself.
         {"StartQuickTime",
          [](Application& app) {
              if (StartQuickTime() == 0) return StepResult::kContinue;
@@ -177,6 +182,11 @@ void Application::BuildStartSteps() {
         {"PushPreferencesToScript",
          [](Application& app) {
              app.Settings()->PushToScript(0);
+             return StepResult::kContinue;
+         }},
+        {"ReadReportSetting",
+         [](Application& app) {
+             app.ReadReportSetting();
              return StepResult::kContinue;
          }},
         {"CheckSystem", [](Application& app) { return Go(app.CheckSystem()); }},
@@ -214,14 +224,18 @@ void Application::BuildStartSteps() {
              app.RegisterBuiltInAssets();
              return StepResult::kContinue;
          }},
-        // The first input turn and the main menu need the runtime objects,
-        // which the content posts later.
         {"SetUpCursors",
          [](Application& app) {
              app.SetUpCursors();
              return StepResult::kContinue;
          }},
-        {"ProcessEventQueue", [](Application&) { return StepResult::kContinue; }},
+        // The cursor objects go live and the pointer is updated before the
+        // intro, not in the first idle turn after it.
+        {"ProcessEventQueue",
+         [](Application& app) {
+             app.ProcessEventQueue();
+             return StepResult::kContinue;
+         }},
         {"PlayIntro",
          [](Application& app) {
              if (app.Settings()->SkipIntro() || app.fIntro == nullptr) return StepResult::kContinue;

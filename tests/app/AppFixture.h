@@ -253,19 +253,26 @@ protected:
         record.fInstance = fProgramModule.get();
         return record;
     }
+
+    // This fixture's folders as the program's host takes them (RunHeadless),
+    // with the settings kept in settingsFile (empty: in memory only).
+    kestro::host::HostPaths ProgramPaths(const std::filesystem::path& settingsFile = {}) const {
+        kestro::host::HostPaths paths;
+        paths.installFolder = Installed();
+        paths.userDataFolder = User();
+        paths.desktopFolder = Desktop();
+        paths.settingsFile = settingsFile;
+        return paths;
+    }
 };
 
-// The title with two text assets more: the final report's (84304) and the
-// language's (69098), whose text is given.
-inline AppFixture::Edits WithTextAssets(const std::string& language) {
+// The title with the language's text asset (69098), whose text is given.
+inline AppFixture::Edits WithLanguageAsset(const std::string& language) {
     const std::string length = std::to_string(language.size());
     std::string languageField = "\\x0";
     languageField += std::to_string(length.size()) + length + language;
     return {{"[KVAssetRefList pier-north-assets]",
-             "[KVAssetRef report]\nfID = 84304\nfDescriptor = \"\\x0217The end of a game\\x03255\\x03255\\x03200\\x0210"
-             "\\x03400\\x03630\\x03460\"\nfFlags = 4\n\n"
-             "[KVAssetRef language]\nfID = 69098\nfDescriptor = \"" +
-                 languageField +
+             "[KVAssetRef language]\nfID = 69098\nfDescriptor = \"" + languageField +
                  "\\x03255\\x03255\\x03200\\x0210\\x03400\\x03630\\x03460\"\nfFlags = 4\n\n"
                  "[KVAssetRefList pier-north-assets]"}};
 }

@@ -52,7 +52,7 @@ protected:
 // The script's values stand where the quality preset, Best Performance here,
 // leaves a preference alone.
 TEST_F(PlayerPreferencesTitleTest, TheFirstRunTakesTheScriptsValuesAsksAndSavesThirtyValues) {
-    Install(WithTextAssets("english"));
+    Install(WithLanguageAsset("english"));
     StartWithPlayerPreferences();
     fHost->Answers().QueueChoice(1);
     ASSERT_TRUE(StartUntil("PushPreferencesToScript"));
@@ -97,7 +97,7 @@ class PlayerPreferencesLaterRunTest : public PlayerPreferencesTitleTest,
 // English players.
 TEST_P(PlayerPreferencesLaterRunTest, ReadsWhatWasSavedWithoutAsking) {
     const LaterRunCase& c = GetParam();
-    Install(WithTextAssets(c.language));
+    Install(WithLanguageAsset(c.language));
     StartWithPlayerPreferences();
     StoreNumber("Volume Dialog", c.storedVolume);
     StoreNumber("Closed Captioning", 1);
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, PlayerPreferencesLaterRunTest,
                                          LaterRunCase{"italian", 100, 100, false}));
 
 TEST_F(PlayerPreferencesTitleTest, ShutDownSavesOnlyAfterAPushOfTheChangedPreferences) {
-    Install(WithTextAssets("english"));
+    Install(WithLanguageAsset("english"));
     for (const bool pushedChanged : {false, true}) {
         StartWithPlayerPreferences();
         StoreNumber("Volume Music", 20);
@@ -135,7 +135,7 @@ TEST_F(PlayerPreferencesTitleTest, ShutDownSavesOnlyAfterAPushOfTheChangedPrefer
 // Applying the preferences starts and stops the subliminal line and switches
 // our renderer's text smoothing, which shut-down puts back.
 TEST_F(PlayerPreferencesTitleTest, ApplyingTakesEffectAndShutDownPutsTheSmoothingBack) {
-    Install(WithTextAssets("english"));
+    Install(WithLanguageAsset("english"));
     StartWithPlayerPreferences();
     StoreNumber("Subliminal Messages", 1);
     ASSERT_TRUE(StartUntil("PushPreferencesToScript"));

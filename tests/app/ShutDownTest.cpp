@@ -1,4 +1,7 @@
+#include <gmock/gmock.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "content/KVGameState.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/Timer.h"
+#include "program/Entry.h"
 #include "tests/app/AppFixture.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -16,11 +20,14 @@ namespace fs = std::filesystem;
 
 class ShutDownTest : public AppFixture {};
 
+// The text of the test title's final report.
+constexpr const char* kReportText = "Case closed at the harbour.";
+
 // The report replaces what the desktop held under its name, a link included,
 // which is replaced itself: the file it led to keeps its bytes. Without the
 // flag nothing is written.
 TEST_F(ShutDownTest, TheFinalReportReplacesTheOldOne) {
-    Install(WithTextAssets("english"));
+    Install();
     fs::create_directories(Desktop());
     std::ofstream(Desktop() / "notes.txt") << "the player's own notes";
     fs::create_symlink("notes.txt", Desktop() / "FinalReport.txt");
@@ -28,7 +35,7 @@ TEST_F(ShutDownTest, TheFinalReportReplacesTheOldOne) {
     fApplication->SetWriteFinalReport(1);
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_FALSE(fs::is_symlink(Desktop() / "FinalReport.txt"));
-    EXPECT_EQ(ReadHostFile(Desktop() / "FinalReport.txt"), "The end of a game");
+    EXPECT_EQ(ReadHostFile(Desktop() / "FinalReport.txt"), kReportText);
     EXPECT_EQ(ReadHostFile(Desktop() / "notes.txt"), "the player's own notes");
     EXPECT_FALSE(fs::exists(Desktop() / "FinalReport.tmp"));
 
@@ -37,6 +44,62 @@ TEST_F(ShutDownTest, TheFinalReportReplacesTheOldOne) {
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_FALSE(fs::exists(Desktop() / "FinalReport.txt"));
 }
+
+struct ReportSetting {
+    const char* name;
+    const char* value;  // the setting's value as the settings file writes it; nullptr: none
+    bool written;
+    const char* told;   // what stderr says of it; nullptr: nothing
+};
+
+void PrintTo(const ReportSetting& c, std::ostream* out) { *out << c.name; }
+
+class FinalReportSetting : public ShutDownTest, public testing::WithParamInterface<ReportSetting> {};
+
+// The program, as assembled, writes the final report when its settings ask:
+// a number other than 0 writes the title's report to the desktop at the end
+// of the run, 0 or no setting writes none. A value of another type writes
+// none and says on stderr how the setting is written; the game runs on.
+TEST_P(FinalReportSetting, DecidesWhetherARunWritesTheReport) {
+    const ReportSetting& c = GetParam();
+    Install();
+    fs::create_directories(Desktop());
+    const fs::path settings = fRoot / "settings.ini";
+    std::ofstream out(settings, std::ios::binary);
+    out << "[HKEY_CURRENT_USER\\Software\\Vantrell\\Kestro\\Options]\n";
+    if (c.value != nullptr) out << "\"WriteFinalReport\"=" << c.value << "\n";
+    out.close();
+    HeadlessRun run;
+    run.reportBoxes = false;
+    std::string error;
+    testing::internal::CaptureStderr();
+    const int code = RunHeadless(ProgramPaths(settings), run, &error);
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0) << error << told;
+    if (c.written) {
+        EXPECT_EQ(ReadHostFile(Desktop() / "FinalReport.txt"), kReportText);
+    } else {
+        EXPECT_FALSE(fs::exists(Desktop() / "FinalReport.txt"));
+    }
+    if (c.told != nullptr) {
+        EXPECT_THAT(told, testing::HasSubstr(c.told));
+    } else {
+        EXPECT_THAT(told, testing::Not(testing::HasSubstr("WriteFinalReport")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FinalReportSetting,
+    testing::Values(ReportSetting{"On", "number:1", true, nullptr},
+                    ReportSetting{"AnyOtherNumber", "number:4294967295", true, nullptr},
+                    ReportSetting{"Off", "number:0", false, nullptr},
+                    ReportSetting{"Missing", nullptr, false, nullptr},
+                    ReportSetting{"Text", "text:\"yes\"", false,
+                                  "the setting \"WriteFinalReport\" in [HKEY_CURRENT_USER\\Software\\Vantrell\\Kestro\\"
+                                  "Options] is text, not a number; no final report is written (\"WriteFinalReport\"="
+                                  "number:1 asks for one, number:0 for none)"},
+                    ReportSetting{"Bytes", "hex:01", false, "is bytes, not a number"}),
+    [](const testing::TestParamInfo<ReportSetting>& info) { return std::string(info.param.name); });
 
 // Preferences the script changed are saved once, at shut-down; unchanged
 // ones are not.
@@ -87,7 +150,7 @@ TEST_P(LanguageTest, ComesFromTheLanguageAsset) {
     if (c.text == nullptr) {
         Install();
     } else {
-        Install(WithTextAssets(c.text));
+        Install(WithLanguageAsset(c.text));
     }
     Start();
     ASSERT_TRUE(StartUntil("ChooseLanguage"));

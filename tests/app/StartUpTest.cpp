@@ -11,7 +11,9 @@
 #include "host/FileSystem.h"
 #include "objectdb/base/FailureFrame.h"
 #include "program/ContentMaintenanceGuard.h"
+#include "program/Entry.h"
 #include "reports/ContentMaintenance.h"
+#include "runtime/CursorObject.h"
 #include "runtime/GameControl.h"
 #include "runtime/MainMenuScreen.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -87,6 +89,70 @@ TEST_F(StartUpTest, StartUpEndsOnTheMainMenu) {
     EXPECT_EQ(gPendingFlowRequest, nullptr);
     EXPECT_FALSE(IsGameOpen());
     Finish();
+}
+
+// What the intro's first step sees of the cursor objects.
+struct CursorsSeen {
+    bool looked = false;
+    int32_t live = 0;
+    bool standingHoldsItsPicture = false;
+    int32_t pointerState = -1;  // the one without definition's
+    bool queued = false;        // an event for a cursor object still waits
+};
+
+// Start-up's input turn brings the cursor objects to life before the intro:
+// while the program's intro plays its first movie, the title's standing
+// cursor (object 287, a picture) holds its picture, the one without
+// definition is live and shows the system pointer, and no event of theirs
+// waits in the queue. The hold table is cleared first: a hold on cursor
+// activations left from before the start keeps nothing back.
+TEST_F(StartUpTest, TheCursorObjectsAreLiveWhileTheIntroPlays) {
+    Install({{"[KVCursor arrow]\n", "[KVCursor arrow]\nfID = 287\nfAssetListId = arrow-assets\n"},
+             {"[KVAssetRefList pier-north-assets]",
+              "[KVAssetRefList arrow-assets]\nfItems = lighthouse-picture\n\n"
+              "[KVAssetRef intro-movie]\nfID = 56003\n"
+              "fDescriptor = \"\\x0216harbour-tide.mov\\x010\\x010\\x0216harbour-tide.mov\\x010\\x010\"\n"
+              "fTriggersAndLocales = 0x80000000\nfFlags = 1\n\n"
+              "[KVAssetRefList pier-north-assets]"}});
+    CursorsSeen seen;
+    HeadlessRun run;
+    run.reportBoxes = false;
+    run.beforeStart = [&seen](Application& application, kestro::host::HeadlessHost& host) {
+        application.Holds().BlockEvent(kActivationEvent, kCursorObjectKind);
+        application.SetModalWait([&seen, &application, &host](uint32_t milliseconds) {
+            if (!seen.looked) {
+                seen.looked = true;
+                for (RuntimeObject* const object : application.RuntimeObjects()->Snapshot(kCursorObjectKind)) {
+                    ++seen.live;
+                    auto* const cursor = dynamic_cast<CursorObject*>(object);
+                    if (cursor == nullptr) continue;
+                    if (object->GetObjectId() == 287) seen.standingHoldsItsPicture = cursor->Media() != nullptr;
+                    if (object->GetDefinition() == nullptr) seen.pointerState = object->GetState();
+                }
+                EventQueue& queue = *application.RunQueue();
+                for (uint32_t index = 0; index < queue.Count(); ++index) {
+                    const ScreenEvent* const event = queue.EventAt(static_cast<int32_t>(index));
+                    const RuntimeObject* const target = event != nullptr ? event->GetTarget() : nullptr;
+                    seen.queued = seen.queued || (target != nullptr && target->GetKind() == kCursorObjectKind);
+                }
+                // A click ends the movie: the rest of the intro is not looked at.
+                kestro::host::HostEvent press;
+                press.type = kestro::host::HostEventType::MouseDown;
+                press.button = kestro::host::MouseButton::Left;
+                host.Script().Push(press);
+            }
+            host.Advance(milliseconds);
+        });
+    };
+    // Start-up runs with input to come; the loop ends once it is used up.
+    run.beforeLoop = [](Application&, kestro::host::HeadlessHost&) { return true; };
+    std::string error;
+    ASSERT_EQ(RunHeadless(ProgramPaths(), run, &error), 0) << error;
+    ASSERT_TRUE(seen.looked) << "the intro did not play";
+    EXPECT_EQ(seen.live, 2);
+    EXPECT_TRUE(seen.standingHoldsItsPicture);
+    EXPECT_EQ(seen.pointerState, 1);
+    EXPECT_FALSE(seen.queued);
 }
 
 // The id of the object of the class that the saved game's enable records
