@@ -155,6 +155,12 @@ public:
     // What the game-flow step makes for an opened game and the main menu; by
     // default the title object, and every script timer deleted.
     void SetGameFlowHooks(GameFlowHooks hooks);
+    // What the seams above hold now, for the check that the program fills
+    // each of them.
+    const IntroSequence* Intro() const { return fIntro.get(); }
+    const ContentGuard* HeldContentGuard() const { return fContentGuard.get(); }
+    const HotspotButtons& HotspotButtonMakers() const { return fHotspotButtons; }
+    const GameFlowHooks& FlowHooks() const { return fFlowHooks; }
 
     // --- Accessors; a manager is null before start-up made it and after
     // shut-down deleted it.

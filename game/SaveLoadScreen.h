@@ -76,6 +76,7 @@ public:
     enum OpenType : int32_t { kPlayerSave = 0, kSaveBeforeNewGame = 3, kSaveBeforeQuit = 4 };
 
     explicit SaveLoadScreen(SaveLoadScreenServices& services) : fServices(services) {}
+    const SaveLoadScreenServices& Services() const { return fServices; }
 
     void OpenSaveScreen(EventQueue& queue, int32_t type);
     void OpenLoadScreen(EventQueue& queue);

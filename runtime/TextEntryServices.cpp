@@ -94,11 +94,16 @@ TextEntryServices*& InstalledTextEntryServices()
 
 }  // namespace
 
-TextEntryServices& CurrentTextEntryServices()
+TextEntryServices& TheGameTextEntryServices()
 {
     static GameTextEntryServices game;
+    return game;
+}
+
+TextEntryServices& CurrentTextEntryServices()
+{
     TextEntryServices* const installed = InstalledTextEntryServices();
-    return installed != nullptr ? *installed : game;
+    return installed != nullptr ? *installed : TheGameTextEntryServices();
 }
 
 TextEntryServicesScope::TextEntryServicesScope(TextEntryServices& services)

@@ -57,6 +57,8 @@ public:
 
 // The installed services: the game's own unless a scope installed others.
 TextEntryServices& CurrentTextEntryServices();
+// The game's own services, which answer while no scope installed others.
+TextEntryServices& TheGameTextEntryServices();
 
 // Installs services for the length of a scope and puts the previous ones
 // back. The caller keeps ownership.

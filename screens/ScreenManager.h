@@ -259,6 +259,8 @@ public:
     // strips are set up (SetupStrips) and the panel texts need nothing.
     void SetStripSetUp(std::function<bool()> step) { fStripSetUp = std::move(step); }
     void SetPanelTextSetUp(std::function<bool()> step) { fPanelTextSetUp = std::move(step); }
+    const std::function<bool()>& StripSetUp() const { return fStripSetUp; }
+    const std::function<bool()>& PanelTextSetUp() const { return fPanelTextSetUp; }
     void Shutdown();
     void ReleaseViewStage();
 
