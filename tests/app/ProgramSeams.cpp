@@ -264,8 +264,6 @@ std::vector<Seam> Seams() {
         KESTRO_MEMBER(RegisteredAssetIds, fCameraAssets, kOwn, Registered),
         KESTRO_MEMBER(RegisteredAssetIds, fOverlayAsset, kOwn, Registered),
         KESTRO_MEMBER(RegisteredAssetIds, fBinocularAsset, kOwn, Registered),
-        // Fails until the program registers the state overlay's asset.
-        KESTRO_MEMBER(RegisteredAssetIds, fStateOverlayAsset, kOwn, Registered),
     };
     const std::vector<Seam> services = {
         // Fails until the program installs the gadget screens' services.
