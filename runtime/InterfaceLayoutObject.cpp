@@ -12,6 +12,7 @@
 #include "content/KVIFaceLayout.h"
 #include "content/KVInterfaceItem.h"
 #include "content/KVVariable.h"
+#include "objectdb/base/FailureFrame.h"
 #include "runtime/CaptionText.h"
 #include "runtime/GameControl.h"
 #include "runtime/InterfaceItem.h"
@@ -119,16 +120,25 @@ void InterfaceLayoutObject::OnActivate(ScreenEvent& event, EventQueue& queue)
         table->SetItemsShown(true, queue);
     }
     std::vector<RuntimeObject*> made;
-    WalkStoredList(layout->Items(), [&](KVInterfaceItem& item) {
-        AddItemId(item.fID);
-        if (IsObjectEnabled(&item)) {
-            auto* const object = new InterfaceItem(&item);
-            AddMember(object);
-            made.push_back(object);
-        }
-        return true;
-    });
-    for (RuntimeObject* const object : made) queue.PostAttach(object);
+    const auto attachMade = [&] {
+        for (RuntimeObject* const object : made) queue.PostAttach(object);
+    };
+    // A list that fails to read part-way still hands the items made so far
+    // to the table, which owns them from then on, as the layout's members.
+    CNeoFailure::Guard(
+        [&] {
+            WalkStoredList(layout->Items(), [&](KVInterfaceItem& item) {
+                AddItemId(item.fID);
+                if (IsObjectEnabled(&item)) {
+                    auto* const object = new InterfaceItem(&item);
+                    AddMember(object);
+                    made.push_back(object);
+                }
+                return true;
+            });
+        },
+        attachMade);
+    attachMade();
 }
 
 void InterfaceLayoutObject::OnDeactivate(ScreenEvent& event, EventQueue& queue)
