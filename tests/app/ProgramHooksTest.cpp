@@ -1,0 +1,182 @@
+// The program as a player runs it (kestro --headless on the test title, a
+// script of input and shots, or the same headless run with a look at the
+// game before it ends), for what the main menu hands to the game above it:
+// Continue after a restart opens the game saved last, and Resume brings in
+// what the options screen changed.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/PngFile.h"
+#include "host/headless/InputScript.h"
+#include "host/quickdraw/PictReader.h"
+#include "host/raster/PixelBuffer.h"
+#include "program/Entry.h"
+#include "program/ScriptPlayer.h"
+#include "runtime/RuntimeKinds.h"
+#include "runtime/RuntimeObjectTable.h"
+#include "screens/ScreenManager.h"
+#include "tests/app/AppFixture.h"
+#include "tools/make-test-title-src/TestTitlePictures.h"
+
+namespace KESTRO_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+// Start-up's intro, then New game on the main menu: the pier.
+constexpr const char* kNewGame = "wait 3000\nmove 500 95\npress\nrelease\n";
+// The bollard turns the player to the lighthouse; Alt+S and a typed name
+// save there into slot 0.
+constexpr const char* kSaveAtTheLighthouse =
+    "move 450 320\npress\nrelease\nwait 1000\nkey Alt+S\nwait 50\nkey S\nkey A\nkey V\nkey E\nkey Return\nwait 50\n"
+    "shot saved\n";
+// Start-up's intro, then Continue on the main menu.
+constexpr const char* kContinue = "wait 3000\nmove 500 240\npress\nrelease\nwait 50\nshot continued\n";
+
+class ProgramHooksTest : public AppFixture {
+protected:
+    // What the test reads of the game once the script has played.
+    // It may play more input (Lines) into the running game.
+    using Lines = std::function<void(const std::string&)>;
+    using Look = std::function<void(Application&, const Lines&)>;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        Install();
+        setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        AppFixture::TearDown();
+    }
+
+    // Runs the program on the script's lines, its shots going to a folder
+    // of the run's name; the exit code.
+    int Run(const std::string& name, const std::string& lines)
+    {
+        const fs::path script = fRoot / (name + ".script");
+        std::ofstream(script, std::ios::binary) << lines;
+        fs::create_directories(fRoot / name);
+        std::vector<std::string> arguments = {"kestro",         "--headless", "--install", Installed().string(),
+                                              "--script",       script.string(), "--shots", (fRoot / name).string()};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        return KestroMain(static_cast<int>(arguments.size()), argv.data());
+    }
+
+    // The same headless run as the program's, the script played as --script
+    // plays it; look sees the game before it ends.
+    void RunAndLook(const std::string& lines, const Look& look)
+    {
+        std::string error;
+        const auto steps = kestro::host::InputScript::Parse(lines, &error);
+        ASSERT_TRUE(steps.has_value()) << error;
+        kestro::host::HostPaths paths = kestro::host::HostPaths::Defaults();
+        paths.installFolder = Installed();
+        fs::create_directories(fRoot / "look");
+        std::optional<ScriptPlayer> player;
+        HeadlessRun run;
+        run.beforeStart = [&](Application& application, kestro::host::HeadlessHost& host) {
+            player.emplace(application, host, fRoot / "look");
+            player->Begin(*steps);
+            application.SetModalWait([&player](uint32_t milliseconds) { player->ModalWait(milliseconds); });
+        };
+        run.beforeLoop = [&](Application& application, kestro::host::HeadlessHost&) {
+            std::string why;
+            const bool played = player->Play(*steps, &why);
+            EXPECT_TRUE(played) << why;
+            const Lines more = [&player](const std::string& text) {
+                std::string why;
+                const auto parsed = kestro::host::InputScript::Parse(text, &why);
+                ASSERT_TRUE(parsed.has_value()) << why;
+                EXPECT_TRUE(player->Play(*parsed, &why)) << why;
+            };
+            if (played) look(application, more);
+            return played;
+        };
+        EXPECT_EQ(RunHeadless(paths, run, &error), 0) << error;
+    }
+
+    // How many pixels of the shot's view band differ from the view picture
+    // of the title drawn alone; -1 without the shot.
+    int64_t ViewBandDifferences(const std::string& run, const std::string& shot, const char* pictureName) const
+    {
+        const auto frame = kestro::host::ReadPng(fRoot / run / (shot + ".png"));
+        if (!frame.has_value()) return -1;
+        const ViewPicture* picture = nullptr;
+        for (const ViewPicture& candidate : kViewPictures) {
+            if (std::string(candidate.fName) == pictureName) picture = &candidate;
+        }
+        if (picture == nullptr) return -1;
+        const std::string bytes = ViewPictureFile(*picture);
+        kestro::host::PixelBuffer alone;
+        EXPECT_TRUE(alone.Allocate(kViewPictureWidth, kViewPictureHeight, 17));
+        const auto* const data = reinterpret_cast<const uint8_t*>(bytes.data());
+        EXPECT_TRUE(kestro::host::DrawPict(kestro::host::PictFileData(std::span<const uint8_t>(data, bytes.size())),
+                                           alone, alone.Bounds()));
+        int64_t differences = 0;
+        for (int32_t y = 0; y < kViewPictureHeight; ++y) {
+            for (int32_t x = 0; x < kViewPictureWidth; ++x) {
+                const size_t at = static_cast<size_t>(kViewCorner.y + y) * static_cast<size_t>(frame->width) +
+                                  static_cast<size_t>(kViewCorner.x + x);
+                if ((frame->pixels[at] & 0xFFFFFF) != (alone.GetColor(x, y) & 0xFFFFFF)) ++differences;
+            }
+        }
+        return differences;
+    }
+};
+
+// Continue on the menu of a new run opens the game the player saved last,
+// not a new one: the view is the lighthouse where the first run saved.
+TEST_F(ProgramHooksTest, ContinueAfterARestartOpensTheGameSavedLast)
+{
+    ASSERT_EQ(Run("first", std::string(kNewGame) + kSaveAtTheLighthouse), 0);
+    ASSERT_EQ(ViewBandDifferences("first", "saved", "lighthouse.pic"), 0);
+    ASSERT_EQ(Run("second", kContinue), 0);
+    EXPECT_EQ(ViewBandDifferences("second", "continued", "lighthouse.pic"), 0);
+}
+
+// In a game, the main menu's Options screen switches the Inventory
+// preference to keep the items in view; back on the menu, Resume brings the
+// game back with the inventory bar and its items shown, the pointer far from
+// the bar.
+TEST_F(ProgramHooksTest, ResumeShowsTheInventoryThatTheOptionsScreenKeepsInView)
+{
+    const std::string lines = std::string(kNewGame) +
+                              "wait 50\nkey Escape\nwait 50\n"            // the menu over the game
+                              "move 500 290\npress\nrelease\nwait 100\n" // Options
+                              "move 520 430\npress\nrelease\nwait 50\n"  // the Inventory switch
+                              "move 120 430\npress\nrelease\nwait 100\n" // back to the menu
+                              "move 500 240\npress\nrelease\nwait 50\n"  // Resume
+                              "move 320 200\nwait 100\n";
+    bool looked = false;
+    RunAndLook(lines, [&looked](Application& application, const Lines&) {
+        looked = true;
+        RuntimeObjectTable& table = *application.RuntimeObjects();
+        EXPECT_EQ(application.Settings()->InventoryMode(), 'V');
+        EXPECT_EQ(table.FirstOfKind(kMainMenuKind), nullptr) << "the game is back";
+        RuntimeObject* const bar = table.FirstOfKind17();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetState(), 1) << "the inventory bar is shown";
+        const std::vector<RuntimeObject*> items = table.Snapshot(kInventoryItemKind);
+        ASSERT_FALSE(items.empty());
+        for (RuntimeObject* const item : items) EXPECT_NE(item->GetState(), 0) << item->GetObjectId();
+    });
+    EXPECT_TRUE(looked);
+}
+
+}  // namespace KESTRO_UNITY_ID
