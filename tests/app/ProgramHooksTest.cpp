@@ -22,10 +22,13 @@
 #include "host/raster/PixelBuffer.h"
 #include "program/Entry.h"
 #include "program/ScriptPlayer.h"
+#include "content/KVIcons.h"
+#include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeKinds.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
+#include "tools/make-test-title-src/TestTitlePanelMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -39,6 +42,14 @@ constexpr const char* kNewGame = "wait 3000\nmove 500 95\npress\nrelease\n";
 constexpr const char* kSaveAtTheLighthouse =
     "move 450 320\npress\nrelease\nwait 1000\nkey Alt+S\nwait 50\nkey S\nkey A\nkey V\nkey E\nkey Return\nwait 50\n"
     "shot saved\n";
+// In a game, the main menu's Options screen switches the Inventory
+// preference to keep the items in view, and Resume brings the game back.
+constexpr const char* kKeepTheInventoryInView =
+    "wait 50\nkey Escape\nwait 50\n"            // the menu over the game
+    "move 500 290\npress\nrelease\nwait 100\n" // Options
+    "move 520 430\npress\nrelease\nwait 50\n"  // the Inventory switch
+    "move 120 430\npress\nrelease\nwait 100\n" // back to the menu
+    "move 500 240\npress\nrelease\nwait 50\n"; // Resume
 // Start-up's intro, then Continue on the main menu.
 constexpr const char* kContinue = "wait 3000\nmove 500 240\npress\nrelease\nwait 50\nshot continued\n";
 
@@ -115,24 +126,35 @@ protected:
     // of the title drawn alone; -1 without the shot.
     int64_t ViewBandDifferences(const std::string& run, const std::string& shot, const char* pictureName) const
     {
-        const auto frame = kestro::host::ReadPng(fRoot / run / (shot + ".png"));
-        if (!frame.has_value()) return -1;
         const ViewPicture* picture = nullptr;
         for (const ViewPicture& candidate : kViewPictures) {
             if (std::string(candidate.fName) == pictureName) picture = &candidate;
         }
         if (picture == nullptr) return -1;
-        const std::string bytes = ViewPictureFile(*picture);
+        return RegionDifferences(run, shot, ViewPictureFile(*picture),
+                                 Rect(kViewCorner.x, kViewCorner.y, kViewCorner.x + kViewPictureWidth,
+                                      kViewCorner.y + kViewPictureHeight));
+    }
+
+    // How many pixels of the shot's region differ from the picture file's
+    // bytes drawn alone at the region's size; -1 without the shot.
+    int64_t RegionDifferences(const std::string& run, const std::string& shot, const std::string& bytes,
+                              const Rect& region) const
+    {
+        const auto frame = kestro::host::ReadPng(fRoot / run / (shot + ".png"));
+        if (!frame.has_value() || region.IsEmpty()) return -1;
+        const auto width = static_cast<int32_t>(region.Width());
+        const auto height = static_cast<int32_t>(region.Height());
         kestro::host::PixelBuffer alone;
-        EXPECT_TRUE(alone.Allocate(kViewPictureWidth, kViewPictureHeight, 17));
+        EXPECT_TRUE(alone.Allocate(width, height, 17));
         const auto* const data = reinterpret_cast<const uint8_t*>(bytes.data());
         EXPECT_TRUE(kestro::host::DrawPict(kestro::host::PictFileData(std::span<const uint8_t>(data, bytes.size())),
                                            alone, alone.Bounds()));
         int64_t differences = 0;
-        for (int32_t y = 0; y < kViewPictureHeight; ++y) {
-            for (int32_t x = 0; x < kViewPictureWidth; ++x) {
-                const size_t at = static_cast<size_t>(kViewCorner.y + y) * static_cast<size_t>(frame->width) +
-                                  static_cast<size_t>(kViewCorner.x + x);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t at = static_cast<size_t>(region.top + y) * static_cast<size_t>(frame->width) +
+                                  static_cast<size_t>(region.left + x);
                 if ((frame->pixels[at] & 0xFFFFFF) != (alone.GetColor(x, y) & 0xFFFFFF)) ++differences;
             }
         }
@@ -156,13 +178,7 @@ TEST_F(ProgramHooksTest, ContinueAfterARestartOpensTheGameSavedLast)
 // the bar.
 TEST_F(ProgramHooksTest, ResumeShowsTheInventoryThatTheOptionsScreenKeepsInView)
 {
-    const std::string lines = std::string(kNewGame) +
-                              "wait 50\nkey Escape\nwait 50\n"            // the menu over the game
-                              "move 500 290\npress\nrelease\nwait 100\n" // Options
-                              "move 520 430\npress\nrelease\nwait 50\n"  // the Inventory switch
-                              "move 120 430\npress\nrelease\nwait 100\n" // back to the menu
-                              "move 500 240\npress\nrelease\nwait 50\n"  // Resume
-                              "move 320 200\nwait 100\n";
+    const std::string lines = std::string(kNewGame) + kKeepTheInventoryInView + "move 320 200\nwait 100\n";
     bool looked = false;
     RunAndLook(lines, [&looked](Application& application, const Lines&) {
         looked = true;
@@ -177,6 +193,36 @@ TEST_F(ProgramHooksTest, ResumeShowsTheInventoryThatTheOptionsScreenKeepsInView)
         for (RuntimeObject* const item : items) EXPECT_NE(item->GetState(), 0) << item->GetObjectId();
     });
     EXPECT_TRUE(looked);
+}
+
+// With the harbour master's conversation box open, a click on the key in
+// the inventory bar closes the box and puts the key in hand; the bar shows
+// the key's picture where the click found it.
+TEST_F(ProgramHooksTest, AClickOnAnInventoryItemClosesTheConversationBoxAndTakesTheItem)
+{
+    const std::string lines = std::string(kNewGame) + kKeepTheInventoryInView +
+                              "move 100 230\npress\nrelease\nwait 100\n";  // the harbour master
+    Rect keyArea;
+    RunAndLook(lines, [&keyArea](Application& application, const Lines& more) {
+        RuntimeObjectTable& table = *application.RuntimeObjects();
+        RuntimeObject* const box = table.FirstOfKind(kConversationBoxKind);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->GetState(), 0) << "the box is open";
+        const std::vector<RuntimeObject*> items = table.Snapshot(kInventoryItemKind);
+        ASSERT_EQ(items.size(), 1u);
+        auto* const key = dynamic_cast<KVInventory*>(items.front()->GetDefinition());
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(items.front()->HitArea().has_value());
+        keyArea = *items.front()->HitArea();
+        ASSERT_FALSE(keyArea.IsEmpty()) << "the key takes the pointer";
+        const Point middle((keyArea.left + keyArea.right) / 2, (keyArea.top + keyArea.bottom) / 2);
+        more("move " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
+             "\npress\nrelease\nwait 100\nshot taken\n");
+        RuntimeObject* const after = table.FirstOfKind(kConversationBoxKind);
+        EXPECT_TRUE(after == nullptr || after->GetState() == 0) << "the box is closed";
+        EXPECT_EQ(GetHeldIcon(), key) << "the key is in hand";
+    });
+    EXPECT_EQ(RegionDifferences("look", "taken", ReadHostFile(Installed() / kKeyIconPictureName), keyArea), 0);
 }
 
 }  // namespace KESTRO_UNITY_ID
