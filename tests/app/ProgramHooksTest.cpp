@@ -136,6 +136,24 @@ protected:
                                       kViewCorner.y + kViewPictureHeight));
     }
 
+    // How many pixels of the shot's region differ from the screen's
+    // background, read at the frame's bottom left corner; -1 without the shot.
+    int64_t BackgroundDifferences(const std::string& run, const std::string& shot, const Rect& region) const
+    {
+        const auto frame = kestro::host::ReadPng(fRoot / run / (shot + ".png"));
+        if (!frame.has_value()) return -1;
+        const size_t width = static_cast<size_t>(frame->width);
+        const uint32_t background = frame->pixels[(static_cast<size_t>(frame->height) - 1) * width] & 0xFFFFFF;
+        int64_t differences = 0;
+        for (int32_t y = region.top; y < region.bottom; ++y) {
+            for (int32_t x = region.left; x < region.right; ++x) {
+                const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+                if ((frame->pixels[at] & 0xFFFFFF) != background) ++differences;
+            }
+        }
+        return differences;
+    }
+
     // How many pixels of the shot's region differ from the picture file's
     // bytes drawn alone at the region's size; -1 without the shot.
     int64_t RegionDifferences(const std::string& run, const std::string& shot, const std::string& bytes,
@@ -223,6 +241,23 @@ TEST_F(ProgramHooksTest, AClickOnAnInventoryItemClosesTheConversationBoxAndTakes
         EXPECT_EQ(GetHeldIcon(), key) << "the key is in hand";
     });
     EXPECT_EQ(RegionDifferences("look", "taken", ReadHostFile(Installed() / kKeyIconPictureName), keyArea), 0);
+}
+
+// The bollard shows the notebook over the view as it turns the player to
+// the lighthouse; its caption stands below the view band. A click on the
+// page takes the notebook down, and the screen is drawn afresh: the view band
+// holds the lighthouse and the caption's place is the screen's background
+// again.
+TEST_F(ProgramHooksTest, TheScreenIsDrawnAfreshWhereATakenDownLayoutStood)
+{
+    ASSERT_EQ(Run("notebook", std::string(kNewGame) +
+                                  "move 450 320\npress\nrelease\nwait 1000\nshot shown\n"  // the bollard
+                                  "move 320 200\npress\nrelease\nwait 100\nshot taken-down\n"),
+              0);
+    const Rect caption(40, 400, 600, 450);
+    EXPECT_GT(BackgroundDifferences("notebook", "shown", caption), 0) << "the caption is shown";
+    EXPECT_EQ(BackgroundDifferences("notebook", "taken-down", caption), 0);
+    EXPECT_EQ(ViewBandDifferences("notebook", "taken-down", "lighthouse.pic"), 0);
 }
 
 }  // namespace KESTRO_UNITY_ID
