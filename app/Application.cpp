@@ -31,6 +31,7 @@
 #include "runtime/HotspotButton.h"
 #include "runtime/IdeaIconObject.h"
 #include "runtime/MainMenuScreen.h"
+#include "runtime/PreferenceEffects.h"
 #include "runtime/SavedGameDialogs.h"
 #include "runtime/ScriptTimers.h"
 #include "runtime/SubliminalMessages.h"
@@ -114,7 +115,13 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
         return button != nullptr ? &button->Hotspot() : nullptr;
     };
     InstallRuntimeContext(&fRuntimeContext);
-    fActionHooks = std::make_unique<ActionHooksScope>(WorldActionHooks());
+    ActionHooks actionHooks = WorldActionHooks();
+    // A layout taken down leaves its place to what lies under it: the whole
+    // screen is drawn afresh.
+    actionHooks.fRefreshScreen = [this] {
+        if (fScreenManager != nullptr) fScreenManager->RootElement().Invalidate();
+    };
+    fActionHooks = std::make_unique<ActionHooksScope>(actionHooks);
     CalloutServices services = CurrentCalloutServices();
     services.fMakeMainMenu = [this]() -> RuntimeObject* {
         return fFlowHooks.fMakeMainMenu ? fFlowHooks.fMakeMainMenu() : nullptr;
@@ -128,6 +135,16 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
         if (Settings() != nullptr) Settings()->PushToScript(mode);
     };
     menuServices.fSavedGameExtension = [this] { return SavedGameExtension(); };
+    // Continue opens the saved game the preferences name last, where the
+    // game logic keeps its saved games.
+    menuServices.fPreviousGameName = [] {
+        GameSession* const session = CurrentGameSession();
+        return session != nullptr ? session->PreviousGameName() : SafeString();
+    };
+    // Resume and Continue bring what the options screen changed into the game.
+    menuServices.fApplyPreferences = [this] {
+        if (Settings() != nullptr) ApplyPreferences(*Settings(), fEventQueue);
+    };
     // The chosen saved game goes to the session's load, which may check it
     // first; it opens through the game-flow step, which goes back to the menu
     // when it cannot be played.

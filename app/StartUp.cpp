@@ -26,6 +26,7 @@
 #include "runtime/DialogGraphics.h"
 #include "runtime/InterfaceCalloutBodies.h"
 #include "screens/GameMessages.h"
+#include "screens/ScreenEvent.h"
 #include "app/GameWindow.h"
 
 namespace {
@@ -196,6 +197,9 @@ void Application::BuildStartSteps() {
              ::ScreenManager& screen = *app.ScreenManager();
              ScreenManagerHooks hooks;
              hooks.fServiceAssetPlayers = [&app](int32_t) { app.Players().ServiceAssetPlayers(); };
+             // The idle turn has work pending while a game request waits: it
+             // steps no players and draws once the request is carried out.
+             hooks.fWorkPending = [] { return gPendingFlowRequest != nullptr; };
              hooks.fTransitionsOn = [&app] { return app.Settings()->TransitionsOn(); };
              hooks.fLiveEnvironmentsOn = [&app] { return app.Settings()->LiveEnvironmentsOn(); };
              hooks.fWait = [&app](uint32_t milliseconds) { app.WaitFor(milliseconds); };

@@ -10,6 +10,8 @@
 #include "game/BombCountdown.h"
 #include "game/GameStateCapture.h"
 #include "game/SaveLoadScreen.h"
+#include "game/PlayerPreferences.h"
+#include "game/SavedGameFiles.h"
 #include "game/SavedGames.h"
 #include "game/ShootoutSequence.h"
 #include "runtime/InterfaceItemOperations.h"
@@ -54,4 +56,14 @@ void GameLogicSession::ReleaseStoredStatics()
     AddressView::ReleaseFont();
     ReleaseShootout();
     ReleaseBombCountdown();
+}
+
+SafeString GameLogicSession::PreviousGameName()
+{
+    const auto* const preferences = dynamic_cast<const PlayerPreferences*>(fApplication.Settings());
+    if (preferences == nullptr) return SafeString();
+    const SafeString name = preferences->PreviousGameSaveName();
+    if (name.IsEmpty()) return SafeString();
+    // A name that cannot be a file of the data folder names no saved game.
+    return SafeString(SlotSavedGamePath(StandardText(name)).c_str());
 }

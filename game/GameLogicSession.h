@@ -9,6 +9,7 @@
 // the application answers itself.
 
 #include "app/ApplicationSession.h"
+#include "gadgets/GadgetScreenServices.h"
 
 class GameLogicSession : public ApplicationSession {
 public:
@@ -29,4 +30,12 @@ public:
     void LayoutClosed(int32_t layoutId) override;
     void ResetForNextGame() override;
     void ReleaseStoredStatics() override;
+    // The slot named last, in the user's data folder with the saved-game
+    // extension.
+    SafeString PreviousGameName() override;
+
+private:
+    // The gadget screens serve the icons and the inventory while the game
+    // logic runs.
+    GadgetScreenServices fGadgets;
 };

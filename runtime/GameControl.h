@@ -83,6 +83,10 @@ public:
     // Before a requested game opens: the game logic clears what it kept of
     // the game before.
     virtual void ResetForNextGame() {}
+    // The saved game the player's preferences name as the one played last,
+    // as the path it is kept at; empty when none is named (or the game logic
+    // keeps no saved games).
+    virtual SafeString PreviousGameName() { return SafeString(); }
 };
 
 // Whether two paths name one file: the file system finds names without
