@@ -192,15 +192,12 @@ std::vector<Seam> Seams() {
         KESTRO_MEMBER(ActionHooks, fMakeAssetPlayer, kOwn, Actions),
         KESTRO_MEMBER(ActionHooks, fStopPlayer, kOwn, Actions),
         KESTRO_MEMBER(ActionHooks, fMakeIcon, kOwn, Actions),
-        // Fails until the program installs the screen's refresh.
         KESTRO_MEMBER(ActionHooks, fRefreshScreen, kOwn, Actions),
 
         KESTRO_MEMBER(MainMenuServices, fShiftHeld, kOwn, MainMenu),
         KESTRO_MEMBER(MainMenuServices, fOpenLoadScreen, kOwn, MainMenu),
         KESTRO_MEMBER(MainMenuServices, fLoadFromPrompt, kOwn, MainMenu),
-        // Fails until the program installs the previous game's name.
         KESTRO_MEMBER(MainMenuServices, fPreviousGameName, kOwn, MainMenu),
-        // Fails until the program installs the preferences' application.
         KESTRO_MEMBER(MainMenuServices, fApplyPreferences, kOwn, MainMenu),
         KESTRO_MEMBER(MainMenuServices, fPushPreferences, kOwn, MainMenu),
         KESTRO_MEMBER(MainMenuServices, fSavedGameExtension, kOwn, MainMenu),
@@ -209,7 +206,6 @@ std::vector<Seam> Seams() {
         KESTRO_MEMBER(MainMenuServices, fHasLayout, Holds::kRealFallback, MainMenu),
 
         KESTRO_MEMBER(ScreenManagerHooks, fCaptionsOn, kOwn, Screen),
-        // Fails until the program installs the pending work's question.
         KESTRO_MEMBER(ScreenManagerHooks, fWorkPending, kOwn, Screen),
         KESTRO_MEMBER(ScreenManagerHooks, fServiceAssetPlayers, kOwn, Screen),
         KESTRO_MEMBER(ScreenManagerHooks, fTransitionsOn, kOwn, Screen),
@@ -266,7 +262,6 @@ std::vector<Seam> Seams() {
         KESTRO_MEMBER(RegisteredAssetIds, fBinocularAsset, kOwn, Registered),
     };
     const std::vector<Seam> services = {
-        // Fails until the program installs the gadget screens' services.
         ServiceRow("GadgetServices", "InstallGadgetServices",
                    [](Application&, HeadlessHost&) { return Peek(&InstallGadgetServices) != nullptr; }),
         ServiceRow("TextEntryServices", "CurrentTextEntryServices",
