@@ -1,8 +1,8 @@
 // The choice box in the program as it is assembled, on the test title with
-// the box's pictures given (a background and the Yes and No buttons): a
-// second save into slot 0 asks whether to replace the first in the choice
-// box, not in a message box, and the button clicked decides: Yes saves and
-// takes the save screen down, No leaves the save screen up.
+// the box's pictures given (a background and the Yes and No buttons): the
+// program's own game session asks whether to save before leaving in the
+// choice box, not in a message box, while the player's lighthouse stays
+// beneath; the button clicked is the answer, and the box goes with it.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "host/raster/PixelBuffer.h"
 #include "program/Entry.h"
 #include "program/ScriptPlayer.h"
+#include "runtime/GameControl.h"
 #include "screens/ChoiceBox.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
@@ -51,22 +52,19 @@ constexpr int32_t kBoxLeft = 150;
 constexpr int32_t kBoxTop = 130;
 const Rect kBox(kBoxLeft, kBoxTop, kBoxLeft + 340, kBoxTop + 220);
 // Two buttons stand at 88 and 180 from the box's left, 95 below its top;
-// the second, laid later, covers the first where they meet.
+// the first covers the second where they meet.
 const Rect kYes(kBoxLeft + 88, kBoxTop + ChoiceBox::kButtonTop, kBoxLeft + 88 + 160,
                 kBoxTop + ChoiceBox::kButtonTop + 40);
 const Rect kNo(kBoxLeft + 180, kBoxTop + ChoiceBox::kButtonTop, kBoxLeft + 180 + 160,
                kBoxTop + ChoiceBox::kButtonTop + 40);
 
-// Up to the question: a new game, the lighthouse with the notebook taken
-// down, a save named "A" into slot 0, and the save screen again with Return.
-constexpr const char* kToTheQuestion =
+// Up to the lighthouse, the notebook taken down; then, while the question
+// is up, a shot and the click that answers it.
+constexpr const char* kToTheLighthouse =
     "wait 3000\n"
     "move 500 95\npress\nrelease\n"
     "move 450 320\npress\nrelease\n"
-    "move 320 240\npress\nrelease\nwait 500\n"
-    "key Alt+S\nwait 50\nkey A\nkey Return\nwait 50\n"
-    "key Alt+S\nwait 50\nkey Return\n"
-    "wait 100\nshot asked\n";
+    "move 320 240\npress\nrelease\nwait 500\n";
 
 using PictureAlone = std::function<uint32_t(int32_t x, int32_t y)>;
 
@@ -102,14 +100,14 @@ int64_t Differences(const kestro::host::RgbImage& frame, const Rect& area, const
 
 struct Answer {
     const char* fName;
-    int32_t fClickX;      // on the button's own part, at mid-height
-    bool fScreenStays;    // else the lighthouse comes back
+    int32_t fClickX;  // on the button's own part, at mid-height
+    bool fYes;
 };
 void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.fName; }
 
 class ChoiceBoxTitleTest : public AppFixture, public testing::WithParamInterface<Answer> {};
 
-TEST_P(ChoiceBoxTitleTest, TheReplaceQuestionIsAskedInTheChoiceBoxAndItsButtonDecides)
+TEST_P(ChoiceBoxTitleTest, TheLeaveQuestionIsAskedInTheChoiceBoxAndItsButtonAnswers)
 {
     const Answer& answer = GetParam();
     Install(kChoiceBoxPictures);
@@ -122,62 +120,67 @@ TEST_P(ChoiceBoxTitleTest, TheReplaceQuestionIsAskedInTheChoiceBoxAndItsButtonDe
     paths.desktopFolder = Desktop();
 
     std::string error;
-    const auto steps = kestro::host::InputScript::Parse(
-        std::string(kToTheQuestion) + "move " + std::to_string(answer.fClickX) + " " +
-            std::to_string(kYes.top + 20) + "\npress\nrelease\nwait 100\nshot answered\n",
+    const auto toTheLighthouse = kestro::host::InputScript::Parse(kToTheLighthouse, &error);
+    ASSERT_TRUE(toTheLighthouse.has_value()) << error;
+    const auto answering = kestro::host::InputScript::Parse(
+        "wait 100\nshot asked\nmove " + std::to_string(answer.fClickX) + " " + std::to_string(kYes.top + 20) +
+            "\npress\nrelease\nwait 100\nshot answered\n",
         &error);
-    ASSERT_TRUE(steps.has_value()) << error;
+    ASSERT_TRUE(answering.has_value()) << error;
     std::optional<ScriptPlayer> player;
+    std::optional<bool> answered;
     size_t hostBoxes = 0;
     HeadlessRun run;
     run.reportBoxes = false;
     run.beforeStart = [&](Application& application, kestro::host::HeadlessHost& host) {
         player.emplace(application, host, shots);
-        player->Begin(*steps);
+        player->Begin(*toTheLighthouse);
         application.SetModalWait([&player](uint32_t milliseconds) { return player->ModalWait(milliseconds); });
     };
     run.beforeLoop = [&](Application&, kestro::host::HeadlessHost&) {
         std::string why;
-        const bool played = player->Play(*steps, &why);
+        bool played = player->Play(*toTheLighthouse, &why);
+        EXPECT_TRUE(played) << why;
+        GameSession* const session = CurrentGameSession();
+        EXPECT_NE(session, nullptr);
+        if (!played || session == nullptr) return false;
+        // The box plays the steps while it waits.
+        player->Begin(*answering);
+        answered = session->Ask(kSaveBeforeLeavingMessage);
+        played = player->Play(*answering, &why);
         EXPECT_TRUE(played) << why;
         return played;
     };
     run.afterRun = [&hostBoxes](kestro::host::HeadlessHost& host) { hostBoxes = host.Answers().Log().size(); };
     ASSERT_EQ(RunHeadless(paths, run, &error), 0) << error;
+    EXPECT_EQ(answered, std::optional<bool>(answer.fYes)) << "the button clicked is the answer";
     EXPECT_EQ(hostBoxes, 0u) << "no message box: the question is the choice box's";
 
     const auto asked = kestro::host::ReadPng(shots / "asked.png");
-    const auto answered = kestro::host::ReadPng(shots / "answered.png");
-    ASSERT_TRUE(asked.has_value() && answered.has_value());
+    const auto after = kestro::host::ReadPng(shots / "answered.png");
+    ASSERT_TRUE(asked.has_value() && after.has_value());
     const PictureAlone background = PictFileAlone(Installed() / "load-screen.pic", kBox.Width(), kBox.Height());
     const PictureAlone yes = PictFileAlone(Installed() / kMenuScreens[0].fBackPicture, 160, 40);
     const PictureAlone no = PictFileAlone(Installed() / kMenuScreens[1].fBackPicture, 160, 40);
     const Point boxCorner(kBox.left, kBox.top);
     EXPECT_EQ(Differences(*asked, Rect(kBox.left, kYes.bottom, kBox.right, kBox.bottom), background, boxCorner), 0)
         << "the box's background below its buttons";
-    EXPECT_EQ(Differences(*asked, kNo, no, Point(kNo.left, kNo.top)), 0) << "the No button";
-    EXPECT_EQ(Differences(*asked, Rect(kYes.left, kYes.top, kNo.left, kYes.bottom), yes, Point(kYes.left, kYes.top)),
-              0)
-        << "the Yes button where the No button leaves it";
+    EXPECT_EQ(Differences(*asked, kYes, yes, Point(kYes.left, kYes.top)), 0) << "the Yes button";
+    EXPECT_EQ(Differences(*asked, Rect(kYes.right, kNo.top, kNo.right, kNo.bottom), no, Point(kNo.left, kNo.top)), 0)
+        << "the No button where the Yes button leaves it";
     const Rect textBand(kBox.left, kBox.top, kBox.right, kYes.top);
     EXPECT_GT(Differences(*asked, textBand, background, boxCorner), 100) << "the question's text over the background";
 
-    // Where the box stood: the save screen still, or the lighthouse again.
+    // Where the box stood, the lighthouse again.
     const PictureAlone lighthouse = [](int32_t x, int32_t) {
         return kViewPictures[1].fStripes[static_cast<size_t>(x / kViewPictureStripe)] & 0xFFFFFF;
     };
     const Rect inBand(kBox.left, kBox.top, kBox.right, kViewCorner.y + kViewPictureHeight);
-    const int64_t notLighthouse = Differences(*answered, inBand, lighthouse, kViewCorner);
-    if (answer.fScreenStays) {
-        EXPECT_GT(notLighthouse, inBand.Width() * inBand.Height() / 2) << "the save screen stays up";
-    } else {
-        EXPECT_EQ(notLighthouse, 0) << "saved: the save screen is down";
-    }
-    EXPECT_NE(Differences(*answered, kNo, no, Point(kNo.left, kNo.top)), 0) << "the box is gone";
+    EXPECT_EQ(Differences(*after, inBand, lighthouse, kViewCorner), 0) << "the box is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ChoiceBoxTitleTest,
-                         testing::Values(Answer{"Yes", kYes.left + 20, false}, Answer{"No", kNo.right - 20, true}),
+                         testing::Values(Answer{"Yes", kYes.left + 20, true}, Answer{"No", kNo.right - 20, false}),
                          [](const testing::TestParamInfo<Answer>& info) { return std::string(info.param.fName); });
 
 }  // namespace

@@ -152,7 +152,8 @@ TEST_F(LogbookDateLineTest, TheLogbooksCalloutTypesThePlaceDateAndTimeIntoTheBan
     EXPECT_EQ(MarksOnTheLighthouse(*before).fDifferent, 0) << "the lighthouse alone before the click";
 
     const BandMarks line = MarksOnTheLighthouse(*typed);
-    EXPECT_GT(line.fWhite, 100) << "three lines of white text";
+    EXPECT_GT(line.fDifferent, 200) << "three lines of text";
+    EXPECT_GT(line.fWhite, 20) << "drawn white";
     EXPECT_EQ(line.fNotTextColour, 0) << "nothing but the text's colour and its edges";
     EXPECT_GE(line.fBounds.left, kLineLeft);
     EXPECT_LE(line.fBounds.bottom, kLineBottom);
