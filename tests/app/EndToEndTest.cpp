@@ -642,7 +642,9 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     EXPECT_EQ(table.FirstOfKind(kNodeKind), node);
     EXPECT_EQ(table.FirstOfKind(kLocationKind), location);
     EXPECT_EQ(table.FirstOfKind(kViewPointKind), viewPoint);
-    EXPECT_EQ(table.FirstOfKind(kExplorableAreaKind), nullptr);
+    // The bollard went with the pier; the lighthouse's explorable is its logbook.
+    RuntimeObject* const explorable = table.FirstOfKind(kExplorableAreaKind);
+    EXPECT_TRUE(explorable != nullptr && explorable->GetObjectId() != bollardId);
     bollardClick = ObjectRef<KVTrigger>();
     fApplication->SetDispatchObserver({});
 
