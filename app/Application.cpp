@@ -91,6 +91,13 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     fRuntimeContext.fPointerPosition = [this] { return PointerPosition(); };
     fRuntimeContext.fEventHolds = &fEventHolds;
     fRuntimeContext.fRunQueue = &fEventQueue;
+    // The choice box waits as the intro does, so that a scripted run plays
+    // its input while the box is up.
+    fRuntimeContext.fModalWait = [this](uint32_t milliseconds) {
+        if (fModalWait) return fModalWait(milliseconds);
+        WaitFor(milliseconds);
+        return true;
+    };
     fRuntimeContext.fPhotoImaging = &fPhotoImaging;
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
     fRuntimeContext.fRemoveHotspotChanges = [this](const DisplayElement* element) {

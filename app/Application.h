@@ -212,9 +212,10 @@ public:
     static constexpr uint32_t kFrameWaitMs = 10;
     // The one wait of every busy wait (Host::WaitFor).
     void WaitFor(uint32_t milliseconds);
-    // What a modal loop of start-up (the intro movies) waits with instead of
-    // WaitFor: a scripted run plays its input there. Empty for WaitFor.
-    void SetModalWait(std::function<void(uint32_t milliseconds)> wait) { fModalWait = std::move(wait); }
+    // What a modal loop (the intro movies, the choice box) waits with instead
+    // of WaitFor: a scripted run plays its input there, and answers false once
+    // its input is used up. Empty for WaitFor.
+    void SetModalWait(std::function<bool(uint32_t milliseconds)> wait) { fModalWait = std::move(wait); }
 
     // --- Hotspot changes of action-scene movies.
     // Notes a hotspot that came into view (entered) or went away.
@@ -403,7 +404,7 @@ private:
     std::function<std::unique_ptr<ContentGuard>()> fContentGuardFactory;
     std::unique_ptr<ContentGuard> fContentGuard;
     bool fWaitForEvents = false;
-    std::function<void(uint32_t milliseconds)> fModalWait;
+    std::function<bool(uint32_t milliseconds)> fModalWait;
     HotspotButtons fHotspotButtons;
     // The title object and the timers' end by default.
     GameFlowHooks fFlowHooks;

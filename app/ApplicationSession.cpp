@@ -5,6 +5,7 @@
 #include "core/MessageBox.h"
 #include "platform/Screen.h"
 #include "runtime/SavedGameDialogs.h"
+#include "screens/ChoiceBox.h"
 #include "screens/GameMessages.h"
 
 Path ApplicationSession::SavedStatePath() {
@@ -36,12 +37,20 @@ bool ApplicationSession::HasUnsavedChanges() {
 
 SafeString ApplicationSession::AskSaveFileName() { return SaveGameFileDialog(); }
 
+// Questions and advice go in the game's choice box; a title without the
+// box's pictures has them in a message box.
 bool ApplicationSession::Ask(uint32_t message) {
-    return AskGameQuestion(GameMessageText(fApplication.Strings(), message));
+    const SafeString question = GameMessageText(fApplication.Strings(), message);
+    ChoiceBox box(question);
+    const bool yes = box.AskYesNo();
+    return box.WasShown() ? yes : AskGameQuestion(question);
 }
 
 void ApplicationSession::Tell(uint32_t message) {
-    ShowNumberedMessage(fApplication.Strings(), message, MB_OK);
+    const SafeString text = GameMessageText(fApplication.Strings(), message);
+    ChoiceBox box(text);
+    box.Run(kTellButton, ChoiceBox::kNoChoice, ChoiceBox::kNoChoice);
+    if (!box.WasShown()) ShowGameMessage(text, MB_OK);
 }
 
 int32_t ApplicationSession::DisplayDepth() { return ::Screen().GetDepth(); }

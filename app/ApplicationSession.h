@@ -12,6 +12,9 @@ class Application;
 
 class ApplicationSession : public GameSession {
 public:
+    // The one button of advice in the choice box.
+    static constexpr int32_t kTellButton = 2;
+
     explicit ApplicationSession(Application& application) : fApplication(application) {}
 
     Path SavedStatePath() override;

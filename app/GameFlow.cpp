@@ -25,6 +25,7 @@
 #include "runtime/HintState.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeContext.h"
+#include "screens/ChoiceBox.h"
 #include "screens/GameMessages.h"
 #include "screens/NavObject.h"
 #include "screens/TypedDateLine.h"
@@ -59,6 +60,18 @@ bool PollForDisc(int32_t disc) {
     }
 }
 
+// Asks for the disc with the buttons "the disc is in", "give up" and "quit",
+// in the game's choice box; a title without the box's pictures asks in a
+// message box (Retry, Ignore, Abort). A quit while the box is up quits.
+int32_t AskForDisc(const ResourceModule& strings, uint32_t message, int32_t disc) {
+    const SafeString text = GameMessageText(strings, message, disc);
+    ChoiceBox box(text);
+    const int32_t code = box.Run(kDiscPresent, kDiscGiveUp, kDiscQuit);
+    if (box.WasShown()) return code == ChoiceBox::kNoChoice ? kDiscQuit : code;
+    const int answer = ShowGameMessage(text, MB_ABORTRETRYIGNORE);
+    return answer == IDRETRY ? kDiscPresent : answer == IDIGNORE ? kDiscGiveUp : kDiscQuit;
+}
+
 }  // namespace
 
 int32_t RequestDisc(MediaSettings& settings, int32_t disc, int32_t wait) {
@@ -72,10 +85,8 @@ int32_t RequestDisc(MediaSettings& settings, int32_t disc, int32_t wait) {
     const ResourceModule& strings = TheApplication() != nullptr ? TheApplication()->Strings() : kNoStrings;
     uint32_t message = kInsertDiscMessage;
     while (!DiscInDrive(disc)) {
-        // Retry says the disc is in; Ignore gives the game up; Abort quits.
-        const int answer = ShowNumberedMessage(strings, message, MB_ABORTRETRYIGNORE, disc);
-        if (answer == IDIGNORE) return kDiscGiveUp;
-        if (answer != IDRETRY) return kDiscQuit;
+        const int32_t answer = AskForDisc(strings, message, disc);
+        if (answer != kDiscPresent) return answer;
         if (wait != 0 && PollForDisc(disc)) break;
         message = kDiscNotFoundMessage;
     }

@@ -11,6 +11,7 @@
 #include "game/Callouts.h"
 #include "objectdb/base/FailureFrame.h"
 #include "runtime/ActionRunner.h"
+#include "screens/TypedDateLine.h"
 
 namespace {
 
@@ -293,6 +294,11 @@ CalloutServices CalloutDispatchScope::WithGameScreens(CalloutServices services) 
     };
     services.fMSTextEntryKey = [](const EventParamRef& argument, KVAction* action, EventQueue& queue) {
         MediaSearchScreen::KeyPress(argument, action, queue);
+    };
+    // The text of a scene's start is its place, typed with the date and,
+    // when asked, the time; typing changes neither value.
+    services.fRunVideoText = [](int32_t placeAssetId, int32_t& day, int32_t& time, bool withTime, EventQueue&) {
+        ShowTypedDateLine(placeAssetId, day, time, withTime ? 1 : 0);
     };
     return services;
 }

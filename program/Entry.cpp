@@ -266,7 +266,7 @@ int KestroMain(int argc, char** argv) {
             run.beforeStart = [&](Application& application, HeadlessHost& host) {
                 player.emplace(application, host, shots);
                 player->Begin(steps);
-                application.SetModalWait([&player](uint32_t milliseconds) { player->ModalWait(milliseconds); });
+                application.SetModalWait([&player](uint32_t milliseconds) { return player->ModalWait(milliseconds); });
             };
             run.beforeLoop = [&](Application&, HeadlessHost&) {
                 std::string why;

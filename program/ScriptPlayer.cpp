@@ -78,7 +78,8 @@ bool ScriptPlayer::Shot(const InputStep& step, std::string* error) {
     return false;
 }
 
-void ScriptPlayer::ModalWait(uint32_t milliseconds) {
+bool ScriptPlayer::ModalWait(uint32_t milliseconds) {
+    const bool stepsLeft = fSteps != nullptr && fNext < fSteps->size() && fModalError.empty();
     while (fSteps != nullptr && fNext < fSteps->size() && fModalError.empty()) {
         const InputStep& step = (*fSteps)[fNext];
         if (step.kind == InputStep::Kind::Wait) {
@@ -89,7 +90,7 @@ void ScriptPlayer::ModalWait(uint32_t milliseconds) {
                 ++fNext;
                 fWaited = 0;
             }
-            return;
+            return true;
         }
         if (step.kind == InputStep::Kind::Shot) {
             Shot(step, &fModalError);
@@ -99,6 +100,7 @@ void ScriptPlayer::ModalWait(uint32_t milliseconds) {
         ++fNext;
     }
     fHost.Advance(milliseconds);
+    return stepsLeft;
 }
 
 void ScriptPlayer::Begin(const std::vector<InputStep>& steps) {

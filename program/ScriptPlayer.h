@@ -10,10 +10,11 @@
 // (2) A wait moves the manual clock in slices of at most kSliceMs, one pass
 //     after each, so timers fall due in order.
 // (3) Once the program has taken a quit, later steps are skipped.
-// (4) While start-up waits in a modal loop (the intro movies), ModalWait plays
-//     the steps in its place: input goes to the host, a wait moves the clock
-//     by at most what the loop waits for, and no pass runs. Play then goes on
-//     from the step (and the part of a wait) where start-up left the script.
+// (4) While the game waits in a modal loop (the intro movies, the choice
+//     box), ModalWait plays the steps in its place: input goes to the host, a
+//     wait moves the clock by at most what the loop waits for, and no pass
+//     runs. Play then goes on from the step (and the part of a wait) where
+//     the loop left the script.
 // (5) A driver that watches the game between steps plays them one at a time
 //     (PlayNext), and steps of its own among them (PlayStep), each played as
 //     Play plays it.
@@ -55,8 +56,9 @@ public:
     bool Done() const { return fEnded || fSteps == nullptr || fNext >= fSteps->size(); }
     // The index of the next step of those begun.
     size_t Next() const { return fNext; }
-    // Plays steps as (4) says, or moves the clock once the script is used up.
-    void ModalWait(uint32_t milliseconds);
+    // Plays steps as (4) says, or moves the clock once the script is used up;
+    // false when no step was left to play.
+    bool ModalWait(uint32_t milliseconds);
     // Runs passes as (1) says.
     void Settle();
     // Whether the program has taken its quit.

@@ -87,6 +87,11 @@ public:
     Preferences* fPreferences = nullptr;
     // What photos are drawn with; none in a test that does not give it.
     PhotoImaging* fPhotoImaging = nullptr;
+    // How a modal loop of the game (the choice box) waits between its looks
+    // at the window's messages: a scripted run plays its input there.
+    // Answers false once no input will ever come. Empty: the loop waits on
+    // the window system.
+    std::function<bool(uint32_t milliseconds)> fModalWait;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
 };

@@ -6,6 +6,7 @@
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "host/WindowMessages.h"
+#include "host/VirtualKeys.h"
 #include "host/WindowSystem.h"
 #include "media/AssetPlaying.h"
 #include "media/FillElement.h"
@@ -58,6 +59,12 @@ ChoiceBoxMedia ChoiceBox::DefaultMedia() {
         return PlayAssetSimple(*context.fMediaSettings, *context.fAssetPlayers, asset.Get(), false);
     };
     media.fPlaySequence = PlayInterfaceSequence;
+    if (CurrentRuntimeContext().fModalWait) {
+        media.fWait = [](uint32_t milliseconds) {
+            const auto& wait = CurrentRuntimeContext().fModalWait;
+            return !wait || wait(milliseconds);
+        };
+    }
     return media;
 }
 
@@ -125,11 +132,12 @@ int32_t ChoiceBox::Run(int32_t a, int32_t b, int32_t c) {
     if (fButtons[0] == nullptr) return kNoChoice;
     ScreenManager* const screen = ChoiceScreen();
     if (screen != nullptr) screen->ShowChoiceBox(*this, 1);
+    fWasShown = true;
     if (fBackground->HasTimeLine()) {
         fBackground->GoToStart();
         fBackground->Play(1);
     }
-    const int32_t chosen = WaitForClick();
+    const int32_t chosen = WaitForClick(count);
     if (chosen >= 0 && fMedia.fPlaySequence) fMedia.fPlaySequence(kClickSequenceId);
     if (screen != nullptr) {
         screen->ShowChoiceBox(*this, 0);
@@ -138,11 +146,24 @@ int32_t ChoiceBox::Run(int32_t a, int32_t b, int32_t c) {
     return chosen >= 0 ? codes[static_cast<size_t>(chosen)] : kNoChoice;
 }
 
-int32_t ChoiceBox::WaitForClick() {
+int32_t ChoiceBox::TakeAnswerKey(int32_t count) {
+    kestro::host::WindowSystem* const system = WindowSystemInUse();
+    kestro::host::QueuedMessage message;
+    if (system == nullptr || !system->PeekMessage(message, false, wm::kKeyDown, wm::kKeyDown)) return -1;
+    if (message.message != wm::kKeyDown) return -1;
+    const int32_t answer = message.wParam == kestro::host::vk::kReturn   ? 0
+                           : message.wParam == kestro::host::vk::kEscape ? count - 1
+                                                                         : -1;
+    if (answer >= 0) system->PeekMessage(message, true, wm::kKeyDown, wm::kKeyDown);
+    return answer;
+}
+
+int32_t ChoiceBox::WaitForClick(int32_t count) {
     kestro::host::WindowSystem* const system = WindowSystemInUse();
     if (system == nullptr) return -1;
     for (;;) {
         kestro::host::QueuedMessage message;
+        if (const int32_t key = TakeAnswerKey(count); key >= 0) return key;
         if (system->PeekMessage(message, true, wm::kMouseMove, wm::kMButtonDblClk)) {
             if (message.message == wm::kQuit) {
                 system->PostQuitMessage(static_cast<int32_t>(static_cast<uint32_t>(message.wParam)));
@@ -158,6 +179,9 @@ int32_t ChoiceBox::WaitForClick() {
             // A paint draws the window again; a close request ends the game,
             // whose quit then ends the box.
             system->DispatchMessage(message);
+        } else if (fMedia.fWait) {
+            // No input will come: the box goes as Escape would take it.
+            if (!fMedia.fWait(kRedrawWaitMs)) return count - 1;
         } else {
             system->WaitMessage(kRedrawWaitMs, wm::kMouseMove, wm::kMButtonDblClk);
         }

@@ -3,13 +3,16 @@
 // The game's own modal question: a framed picture in the middle of the
 // screen with the message and one to three picture buttons. Run shows it
 // and waits, with the game loop held, until a button is clicked.
-// (1) While it waits, the box's loop sleeps on the window system between
-//     messages; it takes pointer messages, paints and close requests, and
-//     leaves every other message waiting in its place.
-// (2) The quit message ends the wait with kNoChoice and is posted again, so
+// (1) While it waits, the box's loop sleeps between messages (on the media's
+//     wait, else on the window system); it takes pointer messages, paints,
+//     close requests and the Return and Escape key presses, and leaves every
+//     other message waiting in its place.
+// (2) Return answers the first button, Escape the last; so does a wait that
+//     says no input will ever come (a scripted run used up), as Escape.
+// (3) The quit message ends the wait with kNoChoice and is posted again, so
 //     the game loop ends after the box.
-// (3) A box without its background or its first button shows nothing and
-//     answers kNoChoice.
+// (4) A box without its background or its first button shows nothing and
+//     answers kNoChoice; WasShown tells that from a quit.
 
 #include <array>
 #include <cstdint>
@@ -33,6 +36,9 @@ struct ChoiceBoxMedia {
     std::function<DisplayElement*(int32_t assetId)> fPicture;
     // Plays the interface sequence of the id to its end.
     std::function<void(int32_t assetId)> fPlaySequence;
+    // Waits up to the milliseconds for input; false once none will ever
+    // come. Empty: the window system's wait.
+    std::function<bool(uint32_t milliseconds)> fWait;
 };
 
 class ChoiceBox : public ChoiceBoxParts {
@@ -53,7 +59,8 @@ public:
     ChoiceBox(const ChoiceBox&) = delete;
     ChoiceBox& operator=(const ChoiceBox&) = delete;
 
-    // Content lookup and the runtime's asset players; no sound.
+    // Content lookup, the runtime's asset players and interface sequences,
+    // and the runtime's modal wait.
     static ChoiceBoxMedia DefaultMedia();
     // The picture of a button code, 0 for a code outside 0 to 4.
     static int32_t ButtonAssetId(int32_t code);
@@ -65,6 +72,8 @@ public:
     int32_t Run(int32_t a, int32_t b, int32_t c);
     // Adds "?" to the message and asks with the buttons 0 and 1: true for 0.
     bool AskYesNo();
+    // Whether Run showed the box (else it answered kNoChoice at once).
+    bool WasShown() const { return fWasShown; }
 
     // --- What the screen manager shows.
     TextElement& Text() { return fText; }
@@ -88,8 +97,12 @@ private:
     void LayOutButtons(const std::array<int32_t, 3>& codes, int32_t count);
     // The index of the first button whose area holds the game point; -1 for none.
     int32_t ButtonAt(const Point& point) const;
-    // The loop of Run: the index of the button clicked, or -1 for the quit.
-    int32_t WaitForClick();
+    // The loop of Run: the index of the button clicked among count, or -1
+    // for the quit.
+    int32_t WaitForClick(int32_t count);
+    // The index a waiting Return (0) or Escape (count - 1) answers, taking
+    // that key press; -1 when neither waits first among the key presses.
+    int32_t TakeAnswerKey(int32_t count);
     void DrawScreen();
 
     ChoiceBoxMedia fMedia;
@@ -98,6 +111,7 @@ private:
     TextElement fText;
     SafeString fMessage;
     int32_t fShown = 0;
+    bool fWasShown = false;
     std::unique_ptr<DisplayElement> fBackground;
     std::array<std::unique_ptr<DisplayElement>, 3> fButtons;
     Point fBoxPosition;

@@ -47,10 +47,14 @@ HandleTable<TypedLineText>& TypedLineTargets() {
 }
 
 // Hands the events to the idle turn once milliseconds have passed; false when
-// there is no hand-over or it is full (the events are then deleted).
-bool ScheduleTypedLineEvents(std::vector<ScreenEvent*> events, uint32_t milliseconds) {
+// there is no hand-over or it is full (the events are then deleted). An
+// object made for the events is the record's until they are appended, so a
+// record never delivered (a game left, the program ended) takes it along.
+bool ScheduleTypedLineEvents(std::vector<ScreenEvent*> events, uint32_t milliseconds,
+                             RuntimeObject* made = nullptr) {
     auto record = std::make_unique<WaitRecord>();
     record->fEvents = std::move(events);
+    if (made != nullptr) record->fMadeObjects.push_back(made);
     TimerHandOver* const handOver = CurrentRuntimeContext().fTimerHandOver;
     if (handOver == nullptr) return false;
     record->fObject = std::make_unique<Timer>(Milliseconds(milliseconds), false);
@@ -135,11 +139,10 @@ void StartTypedLine(TypedLineText* object, const String& fullText) {
     line.fTimer->SetCallback(&TypingTick);
     line.fTimer->SetUserData(line.fTarget);
     line.fTimer->Start();
-    if (!ScheduleTypedLineEvents({new ActivationEvent(object)}, kTypedLineActivationMs)) {
-        // Nothing would ever attach the object.
+    if (!ScheduleTypedLineEvents({new ActivationEvent(object)}, kTypedLineActivationMs, object)) {
+        // Nothing would ever attach the object; the record took it along.
         StopTypingTimer();
         line.fTarget = 0;
-        object->Destroy();
     }
 }
 

@@ -548,7 +548,7 @@ TEST_F(IntroMoviesTest, AScriptedRunStopsTheIntroWhereItsInputSays)
     steps[2].milliseconds = 20;
     ScriptPlayer player(*fApplication, *fHost, Installed());
     player.Begin(steps);
-    fApplication->SetModalWait([&player](uint32_t milliseconds) { player.ModalWait(milliseconds); });
+    fApplication->SetModalWait([&player](uint32_t milliseconds) { return player.ModalWait(milliseconds); });
     int plays = 0;
     IntroMovies intro([&plays](Application& application, MovieElement& movie) {
         ++plays;

@@ -643,6 +643,7 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     EXPECT_EQ(table.FirstOfKind(kNodeKind), node);
     EXPECT_EQ(table.FirstOfKind(kLocationKind), location);
     EXPECT_EQ(table.FirstOfKind(kViewPointKind), viewPoint);
+    // The bollard went with the pier; the lighthouse has explorables of its own.
     for (RuntimeObject* const area : table.Snapshot(kExplorableAreaKind)) EXPECT_NE(area->GetObjectId(), bollardId);
     bollardClick = ObjectRef<KVTrigger>();
     fApplication->SetDispatchObserver({});

@@ -156,6 +156,20 @@ TEST_F(TypedDateLineTest, ShowTypedDateLineTypesTheComposedLine)
     EXPECT_EQ(object->Text().GetTextColor(), Color::FromStandard(0));
 }
 
+// A line whose activation is never delivered (the game left before it)
+// goes with the dropped hand-over: nothing of it is left.
+TEST_F(TypedDateLineTest, ALineNeverActivatedGoesWithItsDroppedActivation)
+{
+    ShowTypedDateLine(0, 13, 930, 1);
+    TypedLineText* const object = TypingTarget();
+    ASSERT_NE(object, nullptr);
+    EXPECT_FALSE(Live(object));
+    fApplication->HandOvers().DropWaitRecords();
+    EXPECT_EQ(TypingTarget(), nullptr);
+    After(kTypedLineActivationMs);
+    EXPECT_EQ(TypingTarget(), nullptr);
+}
+
 struct VariableCase {
     const char* name;
     // Null stands for a missing variable, read as 0.

@@ -262,6 +262,63 @@ TEST_F(ChoiceBoxTest, AnExposureIsPaintedWhileTheBoxWaits)
     EXPECT_EQ(gWindowSaw, std::vector<uint32_t>{wm::kPaint});
 }
 
+// Return answers the first button and Escape the last; a key press of
+// another key before them stays waiting for the game. A wait that says no
+// input will come answers as Escape.
+struct KeyCase {
+    const char* name;
+    std::vector<uint16_t> keys;  // pressed while the box is up
+    bool inputEnds;              // the media's wait says no input will come
+    int32_t a, b, c;
+    int32_t answer;
+    std::vector<uint16_t> left;  // key presses still waiting afterwards
+};
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+class ChoiceBoxKeyTest : public ChoiceBoxTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ChoiceBoxKeyTest, ReturnAndEscapeAnswerTheFirstAndLastButtons)
+{
+    const KeyCase& c = GetParam();
+    Pictures(Point(400, 200));
+    ChoiceBoxMedia media = Media();
+    int waits = 0;
+    media.fWait = [&waits, &c](uint32_t) {
+        ++waits;
+        return !c.inputEnds;
+    };
+    ChoiceBox box(String("Which?"), media);
+    fEvents.SetQuitWhenEmpty(!c.inputEnds);
+    for (const uint16_t key : c.keys) {
+        HostEvent press;
+        press.type = HostEventType::KeyDown;
+        press.virtualKey = key;
+        fEvents.Push(press);
+    }
+    EXPECT_EQ(box.Run(c.a, c.b, c.c), c.answer);
+    EXPECT_TRUE(box.WasShown());
+    EXPECT_EQ(box.IsShown(), 0);
+    std::vector<uint16_t> left;
+    for (QueuedMessage message; fSystem.PeekMessage(message, true, wm::kKeyDown, wm::kKeyDown) &&
+                                message.message == wm::kKeyDown;) {
+        left.push_back(static_cast<uint16_t>(message.wParam));
+    }
+    EXPECT_EQ(left, c.left);
+    if (c.inputEnds) EXPECT_GT(waits, 0) << "the media's wait is the box's wait";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ChoiceBoxKeyTest,
+    testing::Values(KeyCase{"ReturnOnYesNo", {0x0D}, false, 0, 1, ChoiceBox::kNoChoice, 0, {}},
+                    KeyCase{"EscapeOnYesNo", {0x1B}, false, 0, 1, ChoiceBox::kNoChoice, 1, {}},
+                    KeyCase{"EscapeOnThree", {0x1B}, false, 2, 3, 4, 4, {}},
+                    KeyCase{"EscapeOnOne", {0x1B}, false, 2, ChoiceBox::kNoChoice, ChoiceBox::kNoChoice, 2, {}},
+                    KeyCase{"AnotherKeyFirstStays", {0x41, 0x0D}, false, 0, 1, ChoiceBox::kNoChoice,
+                            ChoiceBox::kNoChoice, {0x41, 0x0D}},
+                    KeyCase{"InputUsedUpOnYesNo", {}, true, 0, 1, ChoiceBox::kNoChoice, 1, {}},
+                    KeyCase{"InputUsedUpOnThree", {}, true, 2, 3, 4, 4, {}}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
 // A close request reaches the window, whose quit ends the box.
 TEST_F(ChoiceBoxTest, ACloseRequestEndsTheBox)
 {

@@ -549,7 +549,8 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                    "PrefVolumeDialog Integer 80", "PrefVolumeEffect Integer 70",
                                    "PrefVolumeGame Integer 60", "PrefVolumeMusic Integer 40",
                                    "PrefAutoSetResolution Character 78", "PrefHighQualityVideo Boolean 1",
-                                   "PrefLiveEnvironments Boolean 0", "Goon1Down Boolean 1", "Goon2Down Boolean 1",
+                                   "PrefLiveEnvironments Boolean 0", "LogbookDay Integer 13", "LogbookTime Integer 930",
+                                   "LogbookWithTime Boolean 1", "Goon1Down Boolean 1", "Goon2Down Boolean 1",
                                    "Goon3Down Boolean 1", "FlashlightValue Integer 8", "InHand Integer 0",
                                    "InHandDefault Integer 0", "GunValue Integer 9", "PutAwayValue Integer 1"));
     });

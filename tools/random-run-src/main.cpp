@@ -367,7 +367,7 @@ LaunchResult RandomRun::Launch(size_t from) {
             while (last < fSteps.size() && fSteps[last].kind != InputStep::Kind::Wait) ++last;
             WriteThrough(last);
             StepStarts();
-            fPlayer->ModalWait(milliseconds);
+            return fPlayer->ModalWait(milliseconds);
         });
     };
     run.beforeLoop = [&](Application& application, HeadlessHost& host) {
