@@ -183,7 +183,6 @@ std::vector<Seam> Seams() {
         KESTRO_MEMBER(CalloutServices, fInitEmailRead, kOwn, Callouts),
         KESTRO_MEMBER(CalloutServices, fMSTextEntryKey, kOwn, Callouts),
         KESTRO_MEMBER(CalloutServices, fMakeMainMenu, kOwn, Callouts),
-        // Fails until the program installs the video text.
         KESTRO_MEMBER(CalloutServices, fRunVideoText, kOwn, Callouts),
 
         KESTRO_MEMBER(ActionHooks, fRunEnableAction, kOwn, Actions),
