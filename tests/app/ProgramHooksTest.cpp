@@ -104,7 +104,7 @@ protected:
         run.beforeStart = [&](Application& application, kestro::host::HeadlessHost& host) {
             player.emplace(application, host, fRoot / "look");
             player->Begin(*steps);
-            application.SetModalWait([&player](uint32_t milliseconds) { player->ModalWait(milliseconds); });
+            application.SetModalWait([&player](uint32_t milliseconds) { return player->ModalWait(milliseconds); });
         };
         run.beforeLoop = [&](Application& application, kestro::host::HeadlessHost&) {
             std::string why;

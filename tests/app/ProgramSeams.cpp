@@ -40,6 +40,7 @@
 #include "core/CoreEnvironment.h"
 #include "core/String.h"
 #include "core/Surface.h"
+#include "gadgets/GadgetScreenServices.h"
 #include "game/GameLogicSession.h"
 #include "game/PlayerPreferences.h"
 #include "game/SaveLoadScreen.h"
@@ -242,6 +243,8 @@ std::vector<Seam> Seams() {
         KESTRO_MEMBER(RuntimeContext, fAssetCaption, kOwn, Context),
         KESTRO_MEMBER(RuntimeContext, fPreferences, kOwn, Context),
         KESTRO_MEMBER(RuntimeContext, fPhotoImaging, kOwn, Context),
+        // Empty waits on the window system; a scripted run plays its input there.
+        KESTRO_MEMBER(RuntimeContext, fModalWait, Holds::kRealFallback, Context),
         KESTRO_MEMBER(ViewPartMakers, fCharView, kOwn, ViewParts),
         KESTRO_MEMBER(ViewPartMakers, fNav, kOwn, ViewParts),
         KESTRO_MEMBER(ViewPartMakers, fExplorable, kOwn, ViewParts),
@@ -263,6 +266,11 @@ std::vector<Seam> Seams() {
     const std::vector<Seam> services = {
         ServiceRow("GadgetServices", "InstallGadgetServices",
                    [](Application&, HeadlessHost&) { return Peek(&InstallGadgetServices) != nullptr; }),
+        // The services installed are the game's gadget screens', not another set.
+        ServiceRow("GadgetScreenServices", "GadgetScreenServices",
+                   [](Application&, HeadlessHost&) {
+                       return dynamic_cast<GadgetScreenServices*>(Peek(&InstallGadgetServices)) != nullptr;
+                   }),
         ServiceRow("TextEntryServices", "CurrentTextEntryServices",
                    [](Application&, HeadlessHost&) { return &CurrentTextEntryServices() == &TheGameTextEntryServices(); }),
         ServiceRow("SaveLoadScreenServices", "TheSaveLoadScreen",

@@ -142,6 +142,7 @@ TEST_F(StartUpTest, TheCursorObjectsAreLiveWhileTheIntroPlays) {
                 host.Script().Push(press);
             }
             host.Advance(milliseconds);
+            return true;
         });
     };
     // Start-up runs with input to come; the loop ends once it is used up.

@@ -192,7 +192,7 @@ TEST_F(StateOverlayTitleTest, TheGunsOverlayShowsItsSightTakesTheHotspotAndLeave
     run.beforeStart = [&](Application& application, kestro::host::HeadlessHost& host) {
         player = std::make_unique<ScriptPlayer>(application, host, Shots());
         player->Begin(*steps);
-        application.SetModalWait([&player](uint32_t milliseconds) { player->ModalWait(milliseconds); });
+        application.SetModalWait([&player](uint32_t milliseconds) { return player->ModalWait(milliseconds); });
     };
     run.beforeLoop = [&](Application& application, kestro::host::HeadlessHost&) {
         std::string why;
