@@ -167,7 +167,9 @@ void PlaceMovie(MovieElement& element, bool range, DisplayElement** backdrop, bo
         const int32_t left = (kScreenWidth - width) / 2;
         const int32_t top = (kScreenHeight - height) / 2;
         element.SetBounds(Rect(left, top, left + width, top + height));
-        if (backdrop != nullptr) *backdrop = nullptr;
+        // The backdrop the player was given stays: our screen shows a movie
+        // only through an element, so a full-screen one with none would
+        // play unseen.
         return;
     }
     if (backdrop == nullptr) return;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -93,9 +94,11 @@ class PlayedMediaTitleTest : public AppFixture {
 protected:
     // Runs the program on the title: plays the script, then hands the
     // application and its host to during, then lets the program end.
-    void RunProgram(const std::string& script, const std::function<void(Application&, HeadlessHost&)>& during)
+    void RunProgram(const std::string& script, const std::function<void(Application&, HeadlessHost&)>& during,
+                    const std::function<void()>& afterInstall = {})
     {
         Install();
+        if (afterInstall) afterInstall();
         fs::create_directories(Desktop());
         kestro::host::HostPaths paths;
         paths.installFolder = Installed();
@@ -153,6 +156,28 @@ TEST_F(PlayedMediaTitleTest, TheBeaconsMovieShowsOverTheLighthousesPictureWhileI
                                   kBeaconMovieWidth, 0),
                   0);
     });
+}
+
+// A movie as large as the screen, with no range flag, is centred on the
+// screen; it must still be seen where the view band shows it.
+TEST_F(PlayedMediaTitleTest, AFullScreenMovieIsSeenInTheViewBand)
+{
+    RunProgram(
+        std::string(kNewGame) + kToTheBeacon,
+        [this](Application&, HeadlessHost& host) {
+            const kestro::host::Frame& frame = host.Screen().GetFrame();
+            const Rect band(kViewCorner.x, kViewCorner.y, kViewCorner.x + kViewPictureWidth,
+                            kViewCorner.y + kViewPictureHeight);
+            EXPECT_EQ(AreaDifferences(frame, band, MovieFrameAlone(Installed() / kBeaconMovieName, 500),
+                                      kViewCorner.x, kViewCorner.y),
+                      0);
+        },
+        [this] {
+            const std::string command = "ffmpeg -y -loglevel error -f lavfi -i color=c=0x2060C0:size=640x480:rate=10:"
+                                        "duration=3 -c:v qtrle -f mov '" +
+                                        (Installed() / kBeaconMovieName).string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        });
 }
 
 TEST_F(PlayedMediaTitleTest, APhotoTakenBeforeADiscChangeHasItsOwnPictureAfterIt)
