@@ -34,6 +34,7 @@
 #include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/PicturesAlone.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -50,31 +51,9 @@ constexpr const char* kToTheBeacon =
 // The gallery's far picture, installed with the title.
 constexpr int32_t kGalleryFarAsset = 19684;
 
-// A picture as drawn alone: its colour (without the top byte) at a point.
-using PictureAlone = std::function<uint32_t(int32_t x, int32_t y)>;
-
-PictureAlone PictFileAlone(const std::string& bytes, int32_t width, int32_t height)
-{
-    auto drawn = std::make_shared<kestro::host::PixelBuffer>();
-    EXPECT_TRUE(drawn->Allocate(width, height, 17));
-    const auto* const data = reinterpret_cast<const uint8_t*>(bytes.data());
-    EXPECT_TRUE(kestro::host::DrawPict(kestro::host::PictFileData(std::span<const uint8_t>(data, bytes.size())),
-                                       *drawn, drawn->Bounds()));
-    return [drawn](int32_t x, int32_t y) { return drawn->GetColor(x, y) & 0xFFFFFF; };
-}
-
-PictureAlone MovieFrameAlone(const fs::path& file, uint32_t milliseconds)
-{
-    auto drawn = std::make_shared<kestro::host::PixelBuffer>();
-    std::string error;
-    const auto movie = kestro::host::OpenMovieSource(file, &error);
-    EXPECT_NE(movie, nullptr) << file << ": " << error;
-    if (movie == nullptr || !drawn->Allocate(movie->Width(), movie->Height(), 17)) {
-        return [](int32_t, int32_t) { return 0xFFFFFFFFu; };
-    }
-    EXPECT_TRUE(movie->FrameAt(int64_t{milliseconds} * movie->TimeScale() / 1000, *drawn)) << file;
-    return [drawn](int32_t x, int32_t y) { return drawn->GetColor(x, y) & 0xFFFFFF; };
-}
+using kestro::test::MovieFrameAlone;
+using kestro::test::PictFileAlone;
+using kestro::test::PictureAlone;
 
 // How many pixels of the frame's area differ from the picture drawn alone
 // there, the picture's point (dx, dy) at the area's top-left corner.

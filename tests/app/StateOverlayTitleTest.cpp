@@ -34,6 +34,7 @@
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/StateOverlay.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/PicturesAlone.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
 #include "tools/make-test-title-src/TestTitleRangeMedia.h"
 
@@ -78,31 +79,9 @@ constexpr const char* kScript =
     "wait 200\n"
     "shot away\n";
 
-// A picture as the frame shows it alone: its colour at each of its points.
-using PictureAlone = std::function<uint32_t(int32_t x, int32_t y)>;
-
-PictureAlone PictFileAlone(const std::string& bytes, int32_t width, int32_t height)
-{
-    auto drawn = std::make_shared<kestro::host::PixelBuffer>();
-    EXPECT_TRUE(drawn->Allocate(width, height, 17));
-    const auto* const data = reinterpret_cast<const uint8_t*>(bytes.data());
-    EXPECT_TRUE(kestro::host::DrawPict(kestro::host::PictFileData(std::span<const uint8_t>(data, bytes.size())),
-                                       *drawn, drawn->Bounds()));
-    return [drawn](int32_t x, int32_t y) { return drawn->GetColor(x, y) & 0xFFFFFF; };
-}
-
-PictureAlone MovieFrameAlone(const fs::path& file)
-{
-    auto drawn = std::make_shared<kestro::host::PixelBuffer>();
-    std::string error;
-    const auto movie = kestro::host::OpenMovieSource(file, &error);
-    EXPECT_NE(movie, nullptr) << file << ": " << error;
-    if (movie == nullptr || !drawn->Allocate(movie->Width(), movie->Height(), 17) || !movie->FrameAt(0, *drawn)) {
-        ADD_FAILURE() << file << ": no first frame";
-        return [](int32_t, int32_t) { return 0xFFFFFFFFu; };
-    }
-    return [drawn](int32_t x, int32_t y) { return drawn->GetColor(x, y) & 0xFFFFFF; };
-}
+using kestro::test::MovieFrameAlone;
+using kestro::test::PictFileAlone;
+using kestro::test::PictureAlone;
 
 // How many pixels of the area differ from the picture drawn alone there,
 // leaving out the part that another picture covers.
@@ -227,7 +206,7 @@ TEST_F(StateOverlayTitleTest, TheGunsOverlayShowsItsSightTakesTheHotspotAndLeave
     EXPECT_TRUE(seen["away"].rangeInView);
     EXPECT_NE(seen["away"].inHand, kGunValue);
 
-    const PictureAlone range = MovieFrameAlone(Installed() / kRangeMovieName);
+    const PictureAlone range = MovieFrameAlone(Installed() / kRangeMovieName, 0);
     const PictureAlone sight =
         PictFileAlone(ReadHostFile(Installed() / kGunSightName), kGunSightWidth, kGunSightHeight);
     for (const char* name : {"range", "drawn", "fired", "away"}) {
