@@ -439,6 +439,9 @@ private:
     std::array<bool, kFontFiles.size()> fFontsAdded{};
     bool fManagersCreated = false;
     bool fDatabasesOpening = false;
+    // The working copy is this instance's from the start-up step that deleted
+    // the one an earlier run left; another instance never gets that far.
+    bool fOwnsWorkingCopy = false;
 
     std::vector<StartStep> fStartSteps;
     std::string fStopAfter;

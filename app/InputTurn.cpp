@@ -23,7 +23,10 @@ Application::QueuedEventFate Application::FateOf(ScreenEvent& event) {
     const bool playerCommand =
         !gone && target != nullptr && kind == kCommandEvent && target->GetKind() == kAssetPlayerKind;
     if (gone || (playerCommand && gPendingFlowRequest != nullptr)) return QueuedEventFate::kDrop;
-    if (fEventHolds.IsHeld(event) || (playerCommand && target->IsSuspended())) return QueuedEventFate::kLeave;
+    // A suspended player's command waits for its resume, except while a disc
+    // is asked for: the disc change must not wait behind it.
+    const bool waitsForResume = playerCommand && target->IsSuspended() && gPendingDiscRequest == nullptr;
+    if (fEventHolds.IsHeld(event) || waitsForResume) return QueuedEventFate::kLeave;
     return QueuedEventFate::kDeliver;
 }
 

@@ -85,11 +85,13 @@ void Application::ExitInstance() {
         DeleteManagers();
         undo("DeleteManagers");
     }
-    // The working copy is this instance's only when it holds the lock.
-    if (fInstanceLock != nullptr) {
+    // Whatever became of the lock, the working copy this instance made goes
+    // with it; one it never made may be another running instance's.
+    if (fOwnsWorkingCopy) {
         Path temp;
         TempGamePath(temp);
         RemoveFile(temp);
+        fOwnsWorkingCopy = false;
         undo("DeleteTempGame");
     }
     if (fManagersCreated) {

@@ -12,6 +12,8 @@
 #include "content/KVVariable.h"
 #include "media/DisplayElement.h"
 #include "media/HotspotMovieElement.h"
+#include "media/MovieCache.h"
+#include "media/MovieElement.h"
 #include "platform/Timer.h"
 #include "runtime/CaptionText.h"
 #include "runtime/ClipObject.h"
@@ -106,6 +108,16 @@ void RemoveHiddenAssetLater(AssetPlayerObject& player)
     if (!timer->Start()) handOver->RegisterWaitObject(handle);
 }
 
+// A movie the assets of its file share (the movie cache's) plays on for the
+// other players while its live media object runs it.
+bool IsSharedElementPlaying(ClipObject& media)
+{
+    auto* const movie = dynamic_cast<MovieElement*>(media.Element());
+    if (movie == nullptr || !TheMovieCache().Contains(movie)) return false;
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    return table != nullptr && table->ContainsInKind(&media, kMediaObjectKind) && media.IsPlaying();
+}
+
 void ShowPlayerElement(AssetPlayerObject& player, int32_t show)
 {
     if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->ShowAssetPlayer(player, show);
@@ -153,12 +165,14 @@ void AssetPlayerObject::OnDeactivate(ScreenEvent& event, EventQueue& queue)
         const bool viewHeld = context.fEventHolds != nullptr && context.fEventHolds->IsEventBlocked(kCommandEvent, kViewKind);
         bool resume = true;
         if (viewHeld || IsMovieWaiting() || !movie || HasPosition()) {
-            resume = movie && (element == nullptr || !element->IsOpen());
+            // Only a movie that never came to play still holds the items.
+            resume = fMedia == nullptr ||
+                     ((element == nullptr || !element->IsOpen()) && IsMovieFormat(fMedia->Format()));
         }
         if (resume && context.fRuntimeObjects != nullptr) ForEachItem(*context.fRuntimeObjects, 0, queue);
     }
     if (fMedia != nullptr) {
-        StopPlayerMedia(*this, 0);
+        if (!IsSharedElementPlaying(*fMedia)) StopPlayerMedia(*this, 0);
         if (element != nullptr) ShowPlayerElement(*this, 0);
     }
     ClosePlayerHotspots(element, queue);
@@ -205,7 +219,7 @@ void AssetPlayerObject::Hide(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject::Hide(event, queue);
     if (fMedia == nullptr) return;
-    StopPlayerMedia(*this, 0);
+    if (!IsSharedElementPlaying(*fMedia)) StopPlayerMedia(*this, 0);
     // The play request of the show-state is undone here, the lookup's
     // activation by the posted deactivation.
     ClipObject* const media = fMedia;
@@ -525,11 +539,24 @@ void MoveMovieToSecondSurface(AssetPlayerObject& player)
     screen->SetViewStateValue(kMovedToStageState);
 }
 
-void StopPlayerMedia(AssetPlayerObject& player, int32_t)
+void StopPlayerMedia(AssetPlayerObject& player, int32_t flag)
 {
     DisplayElement* const element = player.MediaElement();
     if (element == nullptr || !element->IsOpen()) return;
-    element->Stop();
+    switch (player.Media()->BuildStatus()) {
+        case kBuiltMovie:
+            // A skipped clip ends for good: a looping one does not come back.
+            if (flag != 0) element->NoLoop();
+            element->Stop();
+            break;
+        case kBuiltAnimation:
+            element->Stop();
+            break;
+        default:
+            // A still picture or a text has nothing to stop.
+            break;
+    }
+    if (!IsHiddenAsset(player.Media()->Asset())) element->SetActive(false);
 }
 
 void NotifyPlayerOwner(AssetPlayerObject& player, EventQueue& queue)

@@ -27,14 +27,18 @@ void StopPanelMedia(RuntimeObject* panel, int32_t noWait)
     media->Stop();
     media->GoToStart();
     media->Play(1);
-    if (noWait != 0) return;
+    // A looping media never ends: it plays on without a wait.
+    if (noWait != 0 || media->IsLooping()) return;
     ScreenManager* const screen = CurrentRuntimeContext().fScreenManager;
     // The host's wait moves the clock between turns, so a movie reaches its
-    // end on a headless host as it does on a screen.
-    while (!media->IsDone()) {
+    // end on a headless host as it does on a screen. Media that stops playing
+    // without calling itself done (a picture, a sound that failed to start)
+    // ends the wait as well, and so does a wait that could not move time.
+    while (!media->IsDone() && media->IsPlaying()) {
         media->Task(Milliseconds(0));
-        if (screen == nullptr) continue;
+        if (screen == nullptr) break;
         screen->RedrawAll();
-        if (screen->Hooks().fWait) screen->Hooks().fWait(kPanelMediaTurnMilliseconds);
+        if (!screen->Hooks().fWait) break;
+        screen->Hooks().fWait(kPanelMediaTurnMilliseconds);
     }
 }

@@ -10,15 +10,20 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "content/GameDatabase.h"
+#include "app/GameFlow.h"
 #include "content/KVAssetRef.h"
 #include "media/DisplayElement.h"
+#include "media/MovieElement.h"
 #include "platform/QuickTimeMovies.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/AssetPlayerObject.h"
+#include "runtime/RectangleObject.h"
+#include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -35,6 +40,11 @@ public:
 
 constexpr const char* kViewMovie = "harbour-tide.mov";  // 600 x 240, one second
 constexpr const char* kLongMovie = "menu-centre.mov";   // eight seconds
+constexpr const char* kSound = "menu-click.amv";
+constexpr const char* kPicture = "pier-north.pic";
+// The long movie's asset marked hidden (bit 6 of its flags).
+const AppFixture::Edits kHiddenLongMovie{{"menu-centre.mov\\x010\\x010\"\nfTriggersAndLocales = 0x80000000\nfFlags = 1 ",
+                                          "menu-centre.mov\\x010\\x010\"\nfTriggersAndLocales = 0x80000000\nfFlags = 65 "}};
 // The idle turns given for what one step of the clock set off to settle.
 constexpr int kSettleTurns = 4;
 
@@ -279,8 +289,7 @@ TEST_F(AssetPlayerLifecycleTest, ALoopingPlayerPlaysOnUntilTheStopVerb)
 // the view's events, and is taken down three seconds after it showed.
 TEST_F(AssetPlayerLifecycleTest, AHiddenAssetGoesThreeSecondsAfterItShows)
 {
-    StartOn({{"menu-centre.mov\\x010\\x010\"\nfTriggersAndLocales = 0x80000000\nfFlags = 1 ",
-              "menu-centre.mov\\x010\\x010\"\nfTriggersAndLocales = 0x80000000\nfFlags = 65 "}});
+    StartOn(kHiddenLongMovie);
     if (HasFatalFailure()) return;
     KVAssetRef* const asset = AssetOfFile(kLongMovie);
     ASSERT_NE(asset, nullptr);
@@ -301,5 +310,197 @@ TEST_F(AssetPlayerLifecycleTest, AHiddenAssetGoesThreeSecondsAfterItShows)
     EXPECT_FALSE(fApplication->Holds().IsEventBlocked(kActivationEvent, kAssetPlayerKind));
     EXPECT_FALSE(ViewHeld());
 }
+
+// --- Stopping a player's media.
+
+struct StopCase {
+    const char* name;
+    bool hidden;
+    int32_t flag;
+    bool loopsAfter;   // a skip (flag 1) ends the loop for good
+    bool activeAfter;  // a hidden asset keeps its sound state
+};
+
+class StopPlayerMediaTest : public AssetPlayerLifecycleTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopPlayerMediaTest, StopsTheMovieAsTheFlagAndTheAssetSay)
+{
+    const StopCase& c = GetParam();
+    StartOn(c.hidden ? kHiddenLongMovie : Edits{});
+    if (HasFatalFailure()) return;
+    KVAssetRef* const asset = AssetOfFile(kLongMovie);
+    ASSERT_NE(asset, nullptr);
+    AssetPlayerObject* const player = Post(*asset, true, nullptr);
+    ASSERT_NE(player, nullptr);
+    fApplication->ProcessEventQueue();
+    auto* const movie = dynamic_cast<MovieElement*>(player->MediaElement());
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(movie->Movie(), nullptr);
+    ASSERT_TRUE(movie->IsPlaying());
+    ASSERT_TRUE(movie->IsLooping());
+
+    StopPlayerMedia(*player, c.flag);
+    EXPECT_FALSE(movie->IsPlaying());
+    EXPECT_EQ(movie->IsLooping(), c.loopsAfter);
+    EXPECT_EQ(movie->Movie()->IsActive(), c.activeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, StopPlayerMediaTest,
+                         testing::Values(StopCase{"Skip", false, 1, false, false},
+                                         StopCase{"End", false, 0, true, false},
+                                         StopCase{"HiddenEnd", true, 0, true, true}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A sound's player going away resumes the game items only when it holds no
+// media any more (hidden first): a sound that played holds nothing back.
+class SoundPlayerGoingTest : public AssetPlayerLifecycleTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(SoundPlayerGoingTest, ResumesTheItemsOnlyWithoutMedia)
+{
+    const bool hiddenFirst = GetParam();
+    StartOn();
+    if (HasFatalFailure()) return;
+    auto* const nav = new FakeObject(fTrace, kNavKind, 7);
+    fApplication->RunQueue()->PostAttach(nav);
+    KVAssetRef* const sound = AssetOfFile(kSound);
+    ASSERT_NE(sound, nullptr);
+    AssetPlayerObject* const player = Post(*sound, false, nullptr);
+    ASSERT_NE(player, nullptr);
+    fApplication->ProcessEventQueue();
+    ASSERT_NE(player->Media(), nullptr);
+
+    std::vector<int32_t> pauses;
+    fApplication->SetDispatchObserver([&](ScreenEvent& event) {
+        if (event.GetKind() == kSuspendEvent && event.GetTarget() == nav) pauses.push_back(event.Value());
+    });
+    if (hiddenFirst) fApplication->RunQueue()->PostHide(player);
+    fApplication->RunQueue()->PostDetach(player);
+    fApplication->ProcessEventQueue();
+    fApplication->SetDispatchObserver(nullptr);
+    EXPECT_TRUE(Live(kAssetPlayerKind).empty());
+    EXPECT_EQ(pauses, hiddenFirst ? std::vector<int32_t>{0} : std::vector<int32_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, SoundPlayerGoingTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "HiddenFirst" : "Playing");
+                         });
+
+// --- A panel's media restarted and waited for.
+
+// A panel that shows what a player plays.
+class PlayerPanel : public RectangleObject {
+public:
+    explicit PlayerPanel(AssetPlayerObject& player) : fPlayer(player) {}
+    int32_t HitMode() const override { return 7; }
+    DisplayElement* MediaElement() const override { return fPlayer.MediaElement(); }
+
+private:
+    AssetPlayerObject& fPlayer;
+};
+
+struct PanelWaitCase {
+    const char* name;
+    const char* file;
+    bool loop;
+    bool playingAfter;
+    bool doneAfter;
+};
+
+class PanelMediaWaitTest : public AssetPlayerLifecycleTest, public testing::WithParamInterface<PanelWaitCase> {};
+
+// The wait ends for media that never calls itself done (a picture, a looping
+// movie) as for a movie that plays to its end.
+TEST_P(PanelMediaWaitTest, EndsForEveryMedia)
+{
+    const PanelWaitCase& c = GetParam();
+    StartOn();
+    if (HasFatalFailure()) return;
+    KVAssetRef* const asset = AssetOfFile(c.file);
+    ASSERT_NE(asset, nullptr);
+    AssetPlayerObject* const player = Post(*asset, c.loop, nullptr);
+    ASSERT_NE(player, nullptr);
+    fApplication->ProcessEventQueue();
+    DisplayElement* const media = player->MediaElement();
+    ASSERT_NE(media, nullptr);
+
+    // A wait that never ends is cut short here, with a failure.
+    constexpr int kMostTurns = 3000;
+    ScreenManagerHooks& hooks = fApplication->ScreenManager()->Hooks();
+    const std::function<void(uint32_t)> wait = hooks.fWait;
+    ASSERT_TRUE(wait);
+    int turns = 0;
+    hooks.fWait = [&](uint32_t ms) {
+        if (++turns > kMostTurns) throw std::runtime_error("the wait for the panel's media never ends");
+        wait(ms);
+    };
+    PlayerPanel panel(*player);
+    EXPECT_NO_THROW(StopPanelMedia(&panel, 0));
+    hooks.fWait = wait;
+    EXPECT_EQ(media->IsPlaying(), c.playingAfter);
+    EXPECT_EQ(media->IsDone(), c.doneAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, PanelMediaWaitTest,
+                         testing::Values(PanelWaitCase{"Movie", kViewMovie, false, false, true},
+                                         PanelWaitCase{"LoopingMovie", kLongMovie, true, true, false},
+                                         PanelWaitCase{"Picture", kPicture, false, false, false}),
+                         [](const testing::TestParamInfo<PanelWaitCase>& info) { return std::string(info.param.name); });
+
+// --- A suspended player's command in the input turn.
+
+enum class Waiting { kNothing, kDisc, kGame };
+
+struct SuspendedCommandCase {
+    const char* name;
+    Waiting waiting;
+    bool delivered;
+    bool queued;
+};
+
+class SuspendedPlayerCommandTest : public AssetPlayerLifecycleTest,
+                                   public testing::WithParamInterface<SuspendedCommandCase> {};
+
+// The command waits for the player's resume, but not while a disc is asked
+// for (the disc change must not wait behind it); a game request drops it.
+TEST_P(SuspendedPlayerCommandTest, WaitsOnlyWhileNoDiscIsAskedFor)
+{
+    const SuspendedCommandCase& c = GetParam();
+    StartOn();
+    if (HasFatalFailure()) return;
+    // A sound: a movie's own input block holds its commands anyway.
+    KVAssetRef* const asset = AssetOfFile(kSound);
+    ASSERT_NE(asset, nullptr);
+    AssetPlayerObject* const player = Post(*asset, false, nullptr);
+    ASSERT_NE(player, nullptr);
+    fApplication->RunQueue()->PostPause(1, player);
+    fApplication->ProcessEventQueue();
+    ASSERT_TRUE(player->IsSuspended());
+
+    if (c.waiting == Waiting::kDisc) SetDiscRequest(2, nullptr, {}, 0, 0, 0, 0);
+    if (c.waiting == Waiting::kGame) gPendingFlowRequest = new GameRequest(GameRequest::kMainMenu, SafeString());
+    bool delivered = false;
+    fApplication->SetDispatchObserver([&](ScreenEvent& event) {
+        if (event.GetKind() == kCommandEvent && event.GetTarget() == player) delivered = true;
+    });
+    fApplication->RunQueue()->PostShowState(0, player);
+    fApplication->ProcessEventQueue();
+    fApplication->SetDispatchObserver(nullptr);
+    const bool queued = !fApplication->RunQueue()->IsEmpty();
+    ClearDiscRequest();
+    delete gPendingFlowRequest;
+    gPendingFlowRequest = nullptr;
+
+    EXPECT_EQ(delivered, c.delivered);
+    EXPECT_EQ(queued, c.queued);
+    EXPECT_EQ(Live(kAssetPlayerKind), std::vector<RuntimeObject*>{player});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SuspendedPlayerCommandTest,
+    testing::Values(SuspendedCommandCase{"NothingWaits", Waiting::kNothing, false, true},
+                    SuspendedCommandCase{"ADiscIsAskedFor", Waiting::kDisc, true, false},
+                    SuspendedCommandCase{"AGameRequestWaits", Waiting::kGame, false, false}),
+    [](const testing::TestParamInfo<SuspendedCommandCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

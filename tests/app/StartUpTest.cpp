@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -74,6 +75,31 @@ TEST_F(StartUpTest, DeletesTheWorkingCopyWithItsJournal) {
     EXPECT_FALSE(fs::exists(User() / "Temp.gam-journal"));
     Finish();
 }
+
+// The working copy this instance made goes at its shut-down, also when the
+// run goes without the lock (a start whose first step takes none).
+class WorkingCopyAtShutDown : public StartUpTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WorkingCopyAtShutDown, IsDeletedWithOrWithoutTheLock) {
+    const bool withLock = GetParam();
+    Install();
+    Start();
+    if (!withLock) {
+        ASSERT_TRUE(fApplication->ReplaceStartStep("FindRunningInstance",
+                                                   [](Application&) { return Application::StepResult::kContinue; }));
+    }
+    ASSERT_TRUE(StartUntil("DeleteTempGame"));
+    std::ofstream(User() / "Temp.gam") << "the game this run played";
+    Finish();
+    EXPECT_FALSE(fs::exists(User() / "Temp.gam"));
+    const Steps undone = fApplication->UndoneSteps();
+    EXPECT_NE(std::find(undone.begin(), undone.end(), "DeleteTempGame"), undone.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lock, WorkingCopyAtShutDown, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Held" : "NotTaken");
+                         });
 
 // The last step attaches the main menu and files no game request: the game
 // waits for the player's choice.

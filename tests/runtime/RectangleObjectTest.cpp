@@ -104,6 +104,7 @@ public:
         --fTurnsToEnd;
     }
     bool IsDone() override { return fTurnsToEnd <= 0; }
+    bool IsPlaying() override { return fTurnsToEnd > 0; }
 
     std::vector<std::string> fCalls;
     int fTurnsToEnd;
@@ -128,8 +129,8 @@ struct PanelMediaCase {
 
 class StopPanelMediaTest : public testing::TestWithParam<PanelMediaCase> {};
 
-// The media is stopped, rewound and played again; waiting, it is then given
-// turns until it is done (three here).
+// The media is stopped, rewound and played again; waiting, it is given a
+// turn, and with no screen to wait on (nothing moves the clock) no more.
 TEST_P(StopPanelMediaTest, RestartsTheMediaAndWaitsForItsEndWhenAsked)
 {
     const PanelMediaCase& c = GetParam();
@@ -142,7 +143,7 @@ TEST_P(StopPanelMediaTest, RestartsTheMediaAndWaitsForItsEndWhenAsked)
 INSTANTIATE_TEST_SUITE_P(
     Flags, StopPanelMediaTest,
     testing::Values(PanelMediaCase{"NoWait", 1, {"stop", "rewind", "play 1"}},
-                    PanelMediaCase{"Wait", 0, {"stop", "rewind", "play 1", "turn 0", "turn 0", "turn 0"}}),
+                    PanelMediaCase{"Wait", 0, {"stop", "rewind", "play 1", "turn 0"}}),
     [](const testing::TestParamInfo<PanelMediaCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
