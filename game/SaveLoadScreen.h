@@ -15,6 +15,9 @@
 // (4) The screen counts as open from its set-up until it is closed, also
 //     while it stays shown after a declined question or a load that did not
 //     start; while it is open the keyboard hands it Escape and the arrows.
+// (5) Closing a screen opened from the main menu (the load screen, the
+//     menu's save) brings a new menu, never a bare screen; a load given up
+//     while a game stands behind it leaves that game to be resumed there.
 
 #include <array>
 #include <cstdint>
@@ -110,17 +113,15 @@ private:
     std::optional<int32_t> NextNamedSlot(bool forward) const;
     void CommitSave(EventQueue& queue);
     void CloseLayout(int32_t layout, EventQueue& queue);
+    // The closing steps: a screen opened from the menu posts the resume
+    // object (the menu again); one opened from play gives play back.
     void FinishClosing(EventQueue& queue);
-    // Gives back what the screen was opened over: play, or the main menu.
-    void Resume(EventQueue& queue);
     // The open flag, which the keyboard also reads as the name-entry flag.
     void SetOpen(bool open);
 
     SaveLoadScreenServices& fServices;
     bool fLoadMode = false;
     bool fResumeOnClose = false;
-    // The screen was opened over the main menu, which closing brings back.
-    bool fOverMenu = false;
     bool fDefaultGameAfter = false;
     bool fQuitAfter = false;
     bool fOpen = false;

@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/Preferences.h"
 #include "content/EventArgs.h"
 #include "core/LayoutConstants.h"
 #include "content/KVConversation.h"
@@ -34,12 +35,15 @@
 #include "content/KVView.h"
 #include "core/Color.h"
 #include "core/Font.h"
+#include "core/Milliseconds.h"
+#include "core/Rect.h"
 #include "core/SurfaceRef.h"
 #include "game/CalloutTable.h"
 #include "game/GameLogicSession.h"
 #include "game/PlayerPreferences.h"
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGameFiles.h"
+#include "game/SavedGames.h"
 #include "graphics/PixelReader.h"
 #include "platform/Settings.h"
 #include "host/MovieSource.h"
@@ -53,9 +57,14 @@
 #include "program/ScriptPlayer.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/MainMenuScreen.h"
+#include "runtime/PreferenceEffects.h"
+#include "runtime/GameControl.h"
 #include "runtime/GameStateHolder.h"
+#include "runtime/RuntimeContext.h"
 #include "runtime/ScriptTimers.h"
 #include "runtime/TopicItem.h"
+#include "screens/EventQueue.h"
+#include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/PicturesAlone.h"
@@ -965,8 +974,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuScreensTest,
 
 // Save Game on the menu over the game: the save screen takes the name into
 // the next slot, and the menu comes back, offering to resume; Resume gives
-// the lighthouse back.
-TEST_F(MenuRoadsTest, SaveGameOnTheMenuSavesAndGivesTheMenuBack)
+// the lighthouse back. The load screen opened in play and left with Escape
+// brings the menu too, now offering to resume the game behind it.
+TEST_F(MenuRoadsTest, SaveGameOnTheMenuAndALoadLeftInPlayGiveTheMenuBack)
 {
     Save();
     PlayLines("move 600 10\npress\nrelease\nwait 50\nmove 500 190\npress\nrelease\nwait 50\n"
@@ -978,6 +988,16 @@ TEST_F(MenuRoadsTest, SaveGameOnTheMenuSavesAndGivesTheMenuBack)
     CheckMenu(*menu, Installed(), MainMenuScreen::kIdleFrame, "menu-again", true);
     EXPECT_EQ(ShownPicture(), "lighthouse.pic");
     EXPECT_EQ(ShotBandDifferences("resumed", "lighthouse.pic"), 0);
+
+    SetResumeAvailable(0);
+    CurrentGameSession()->OpenLoadScreen(*fApplication->RunQueue());
+    PlayLines("wait 50\nkey Escape\nwait 50\nmove 10 470\nwait 50\nshot load-left\n"
+              "move 500 240\npress\nrelease\nwait 50\nshot resumed-again\n");
+    const auto left = ShotImage("load-left");
+    ASSERT_TRUE(left.has_value());
+    CheckMenu(*left, Installed(), MainMenuScreen::kIdleFrame, "load-left", true);
+    EXPECT_EQ(ShownPicture(), "lighthouse.pic");
+    EXPECT_EQ(ShotBandDifferences("resumed-again", "lighthouse.pic"), 0);
 }
 
 // New game on the menu over an open game asks whether to save it first;
