@@ -760,6 +760,18 @@ TEST_F(SaveAndLoadTest, AltSAndTheTypedNameSaveTheLighthouseIntoSlotZero)
     const Settings stored(String(""), String(PlayerPreferences::kPublisher));
     const String section(PlayerPreferences::kSection);
     EXPECT_EQ(std::string(stored.ReadText(section, String("Game Save Name0")).Text()), "SAVE");
+
+    // A save ends with a pointer update for no object that carries the time
+    // of the save, not where the pointer stands.
+    EventQueue queue;
+    ASSERT_TRUE(SaveGameToFile(String("U:\\AGAIN.k"), queue));
+    ASSERT_EQ(queue.Count(), 1u);
+    const auto* const update = dynamic_cast<const PointTargetEvent*>(queue.EventAt(0));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->Value(), 1);
+    EXPECT_EQ(update->GetTarget(), nullptr);
+    EXPECT_EQ(update->GetPoint(), Point(static_cast<int32_t>(Milliseconds::Now().Value()), 0));
+    EXPECT_NE(update->GetPoint(), CurrentRuntimeContext().PointerPosition());
 }
 
 // The save screen opened by Alt+S shows its empty slots with the marker and
