@@ -186,9 +186,10 @@ bool Between(uint32_t shown, uint32_t a, uint32_t b)
 // alone in the band, below it what the opened shot shows), but
 // in the box's rows, where the topic's line is written: there, pixels of the
 // text colour and edge pixels between it and the background. The text colour
-// shows nowhere outside the box.
+// shows nowhere outside the box. Drawn without translucency, the new topics'
+// background stands opaque: nothing beneath it shows.
 void CheckConversationBox(const kestro::host::RgbImage& frame, const fs::path& shots, const fs::path& title,
-                          const char* viewPicture)
+                          const char* viewPicture, bool translucent = true)
 {
     const DialogPicture& background = kDialogPictures[0];
     const DialogPicture& otherBackground = kDialogPictures[1];
@@ -227,8 +228,8 @@ void CheckConversationBox(const kestro::host::RgbImage& frame, const fs::path& s
             // The other list's background lies beneath the current list's.
             const uint32_t underneath =
                 OverByAlpha(DialogPicturePixel(otherBackground, x - origin.x, y - origin.y), beneath);
-            const uint32_t expected =
-                OverByAlpha(DialogPicturePixel(background, x - origin.x, y - origin.y), underneath);
+            const kestro::host::Quad own = DialogPicturePixel(background, x - origin.x, y - origin.y);
+            const uint32_t expected = translucent ? OverByAlpha(own, underneath) : (own & 0xFFFFFF);
             const uint32_t shown = ShownAt(frame, x, y);
             if (shown == expected) continue;
             if (rows.Contains(point) && Between(shown, expected, text)) {
@@ -566,6 +567,26 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
         << testing::PrintToString(trace);
     EXPECT_NE(box->GetState(), 0);
     EXPECT_EQ(std::string(NewTopicsList()->TextForData(static_cast<uintptr_t>(tideId)).Text()), "Ask about the tide");
+    trace.clear();
+
+    // The translucency preference applied changes the open box as it
+    // stands, nothing made again: off, its backgrounds are drawn opaque;
+    // on again, blended as before.
+    Preferences& preferences = *fApplication->Settings();
+    ASSERT_TRUE(preferences.Translucency());
+    for (const bool translucent : {false, true}) {
+        preferences.SetTranslucency(translucent);
+        ApplyPreferences(preferences, *fApplication->RunQueue());
+        const std::string shot = translucent ? "blended-box" : "opaque-box";
+        const auto lines = kestro::host::InputScript::Parse("wait 50\nshot " + shot + "\n", &error);
+        ASSERT_TRUE(lines.has_value()) << error;
+        ASSERT_TRUE(player.Play(*lines, &error)) << error;
+        EXPECT_EQ(table.FirstOfKind(kConversationBoxKind), box);
+        const auto frame = kestro::host::ReadPng(Shots() / (shot + ".png"));
+        ASSERT_TRUE(frame.has_value()) << shot;
+        SCOPED_TRACE(shot);
+        CheckConversationBox(*frame, Shots(), Installed(), "pier-north.pic", translucent);
+    }
     trace.clear();
 
     // The tide's line clicked: the box steps aside while the topic's clips
