@@ -57,7 +57,6 @@
 #include "program/ScriptPlayer.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/MainMenuScreen.h"
-#include "runtime/PreferenceEffects.h"
 #include "runtime/GameControl.h"
 #include "runtime/GameStateHolder.h"
 #include "runtime/RuntimeContext.h"
@@ -569,18 +568,21 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     EXPECT_EQ(std::string(NewTopicsList()->TextForData(static_cast<uintptr_t>(tideId)).Text()), "Ask about the tide");
     trace.clear();
 
-    // The translucency preference applied changes the open box as it
-    // stands, nothing made again: off, its backgrounds are drawn opaque;
-    // on again, blended as before.
+    // Translucency switched on the options screen and play resumed from the
+    // menu: the open box changes as it stands, nothing made again. Off, its
+    // backgrounds are drawn opaque; on again, blended as before.
     Preferences& preferences = *fApplication->Settings();
     ASSERT_TRUE(preferences.Translucency());
     for (const bool translucent : {false, true}) {
-        preferences.SetTranslucency(translucent);
-        ApplyPreferences(preferences, *fApplication->RunQueue());
         const std::string shot = translucent ? "blended-box" : "opaque-box";
-        const auto lines = kestro::host::InputScript::Parse("wait 50\nshot " + shot + "\n", &error);
+        const auto lines = kestro::host::InputScript::Parse(
+            "move 600 10\npress\nrelease\nwait 100\nmove 500 290\npress\nrelease\nwait 100\n"
+            "move 320 430\npress\nrelease\nwait 50\nmove 120 430\npress\nrelease\nwait 100\n"
+            "move 500 240\npress\nrelease\nwait 100\nshot " + shot + "\n",
+            &error);
         ASSERT_TRUE(lines.has_value()) << error;
         ASSERT_TRUE(player.Play(*lines, &error)) << error;
+        EXPECT_EQ(preferences.Translucency(), translucent);
         EXPECT_EQ(table.FirstOfKind(kConversationBoxKind), box);
         const auto frame = kestro::host::ReadPng(Shots() / (shot + ".png"));
         ASSERT_TRUE(frame.has_value()) << shot;
