@@ -343,6 +343,9 @@ DisplayElement* Application::BuildMovie(const KVAssetRef& asset, const ScaledTim
     } else {
         element->NoLoop();
     }
+    // Our movie element opens the whole file, so a known range is selected
+    // with or without the range flag: a clip that shares its file with others
+    // would otherwise play on into theirs. No range plays the whole file.
     if (ScaledTime::Less(from, to) && (range || !ScaledTime::Equal(from, to))) {
         element->SetSelection(from, to);
     } else {

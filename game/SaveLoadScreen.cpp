@@ -65,16 +65,28 @@ void OpenLayout(int32_t layout, int32_t verb, EventQueue& queue) {
     queue.PostAttach(runner);
 }
 
-// The main menu goes off the screen while a save screen shows; true when
-// there was one.
-bool TakeMenuAway(EventQueue& queue) {
+// The main menu goes off the screen while a save screen shows.
+void TakeMenuAway(EventQueue& queue) {
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
-    if (table == nullptr) return false;
-    RuntimeObject* const menu = table->FirstOfKind(kMainMenuKind);
-    if (menu == nullptr) return false;
+    RuntimeObject* const menu = table != nullptr ? table->FirstOfKind(kMainMenuKind) : nullptr;
+    if (menu == nullptr) return;
     queue.PostShowState(0, menu);
     queue.PostDetach(menu);
-    return true;
+}
+
+bool GameBehind() {
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    return table != nullptr && table->FirstOfKind(kNodeKind) != nullptr;
+}
+
+// The resume object: a new main menu, from which the player resumes the
+// game paused behind the screen or starts one. One menu at a time: a menu
+// still live is the one the player goes back to.
+void PostResumeObject(EventQueue& queue) {
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    if (table != nullptr && table->FirstOfKind(kMainMenuKind) != nullptr) return;
+    const auto& makeMenu = CurrentCalloutServices().fMakeMainMenu;
+    if (RuntimeObject* const menu = makeMenu ? makeMenu() : nullptr) queue.PostAttach(menu);
 }
 
 void SuspendEverything(int32_t flag, EventQueue& queue) {
@@ -131,7 +143,7 @@ void SaveLoadScreen::OpenSaveScreen(EventQueue& queue, int32_t type) {
     fResumeOnClose = type != kPlayerSave && type != kSaveBeforeNewGame && type != kSaveBeforeQuit;
     fDefaultGameAfter = type == kSaveBeforeNewGame;
     fQuitAfter = type == kSaveBeforeQuit;
-    fOverMenu = type != kPlayerSave && TakeMenuAway(queue);
+    if (type != kPlayerSave) TakeMenuAway(queue);
     SuspendEverything(1, queue);
     OpenLayout(kSaveLayout, 0, queue);
 }
@@ -144,7 +156,7 @@ void SaveLoadScreen::OpenLoadScreen(EventQueue& queue) {
     fQuitAfter = false;
     SuspendEverything(1, queue);
     OpenLayout(kLoadLayout, 0, queue);
-    fOverMenu = TakeMenuAway(queue);
+    TakeMenuAway(queue);
 }
 
 const Font& SaveLoadScreen::SlotFont() {
@@ -291,6 +303,9 @@ void SaveLoadScreen::Commit(bool ok, EventQueue& queue) {
     if (!ok) {
         CloseLayout(fLoadMode ? kLoadLayout : kSaveLayout, queue);
         FinishClosing(queue);
+        // A load given up with a game behind the screen leaves that game to
+        // be resumed from the menu.
+        if (fLoadMode && GameBehind()) SetResumeAvailable(1);
         return;
     }
     if (!fLoadMode) {
@@ -349,7 +364,7 @@ void SaveLoadScreen::FinishClosing(EventQueue& queue) {
     if (fResumeOnClose) {
         CloseLayout(kSaveLayout, queue);
         CloseLayout(kLoadLayout, queue);
-        Resume(queue);
+        PostResumeObject(queue);
     }
     if (fQuitAfter) SetPendingRequestFromValue(queue, GameRequest::kQuit);
     if (fDefaultGameAfter) {
@@ -358,22 +373,6 @@ void SaveLoadScreen::FinishClosing(EventQueue& queue) {
     }
     if (!fQuitAfter && !fResumeOnClose) SuspendEverything(0, queue);
     SetOpen(false);
-}
-
-void SaveLoadScreen::Resume(EventQueue& queue) {
-    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
-    const bool gameBehind = table != nullptr && table->FirstOfKind(kNodeKind) != nullptr;
-    if (gameBehind && !fOverMenu) {
-        SuspendEverything(0, queue);
-        if (GameSession* const session = CurrentGameSession()) session->SyncLayers();
-        return;
-    }
-    // Back to the menu, the game behind it still paused and resumable from
-    // there; with no game behind, the menu is the only way on.
-    if (gameBehind) SetResumeAvailable(1);
-    if (table != nullptr && table->FirstOfKind(kMainMenuKind) != nullptr) return;
-    const auto& makeMenu = CurrentCalloutServices().fMakeMainMenu;
-    if (RuntimeObject* const menu = makeMenu ? makeMenu() : nullptr) queue.PostAttach(menu);
 }
 
 void SaveLoadScreen::SetOpen(bool open) {

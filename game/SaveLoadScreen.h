@@ -15,6 +15,9 @@
 // (4) The screen counts as open from its set-up until it is closed, also
 //     while it stays shown after a declined question or a load that did not
 //     start; while it is open the keyboard hands it Escape and the arrows.
+// (5) Closing the load screen or the menu's save screen brings a new main
+//     menu, never a bare screen; a load given up while a game stands behind
+//     it leaves that game to be resumed from there.
 
 #include <array>
 #include <cstdint>
@@ -110,17 +113,16 @@ private:
     std::optional<int32_t> NextNamedSlot(bool forward) const;
     void CommitSave(EventQueue& queue);
     void CloseLayout(int32_t layout, EventQueue& queue);
+    // The closing steps: the load screen and the menu's save screen post
+    // the resume object (a new menu); the save screen of Alt+S gives play
+    // back; a save before quitting or a new game goes on to that.
     void FinishClosing(EventQueue& queue);
-    // Gives back what the screen was opened over: play, or the main menu.
-    void Resume(EventQueue& queue);
     // The open flag, which the keyboard also reads as the name-entry flag.
     void SetOpen(bool open);
 
     SaveLoadScreenServices& fServices;
     bool fLoadMode = false;
     bool fResumeOnClose = false;
-    // The screen was opened over the main menu, which closing brings back.
-    bool fOverMenu = false;
     bool fDefaultGameAfter = false;
     bool fQuitAfter = false;
     bool fOpen = false;

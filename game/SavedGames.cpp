@@ -8,6 +8,8 @@
 #include "app/Preferences.h"
 #include "content/GameDatabase.h"
 #include "content/PhotoPictures.h"
+#include "core/Milliseconds.h"
+#include "core/Rect.h"
 #include "game/SavedGameFiles.h"
 #include "host/FileSystem.h"
 #include "objectdb/base/FailureFrame.h"
@@ -83,7 +85,9 @@ bool SaveGameToFile(const String& name, EventQueue& queue) {
             TellPlayer(kCannotSaveMessage);
         }
     }
-    queue.PostPointerUpdate(1, context.PointerPosition(), nullptr);
+    // A pointer update without a target finds its object where the pointer
+    // stands; in place of a point, this one carries the time of the save.
+    queue.PostPointerUpdate(1, Point(static_cast<int32_t>(Milliseconds::Now().Value()), 0), nullptr);
     return saved;
 }
 

@@ -88,4 +88,9 @@ void FlipAddressPages(int32_t operation, EventQueue& queue)
     ShowCurrentAddressPage(queue);
 }
 
-void ClearAddressPages() { CurrentAddressBook().fPages.clear(); }
+void ClearAddressPages()
+{
+    AddressBook& book = CurrentAddressBook();
+    book.fPages.clear();
+    book.fCount = 0;
+}

@@ -7,6 +7,8 @@
 // (2) No page beyond the list is ever read: when a refill left the index at
 //     or past the count, the last page is shown and becomes the current one.
 // (3) A book of fewer than two pages never flips and never refills.
+// (4) The page count is the number of pages held: emptying the pages (when
+//     the address screen closes) sets it to 0 with them.
 
 #include <cstdint>
 #include <vector>
@@ -16,6 +18,8 @@
 class EventQueue;
 class KVAssetRef;
 
+// The PDA screen whose closing empties the book.
+inline constexpr int32_t kAddressScreenLayout = 32823;
 inline constexpr int32_t kAddressPageItem = 35320;
 inline constexpr int32_t kAddressEntriesItem = 45307;
 // The two assets that the flip operations 2 and 3 switch on and off.
@@ -43,5 +47,5 @@ AddressBook& CurrentAddressBook();
 void InitAddressPages(EventQueue& queue);
 // The body of PDAFlipAddr.
 void FlipAddressPages(int32_t operation, EventQueue& queue);
-// Releases every page; the index stays.
+// Releases every page and sets the count to 0; the index stays.
 void ClearAddressPages();

@@ -82,6 +82,10 @@ DisplayElement* DialogGraphic(int32_t number)
 
 DisplayElement* GetDialogGraphic8() { return DialogGraphic(8); }
 
+DisplayElement* SharedPanelElement() { return DialogGraphic(3); }
+
+DisplayElement* SecondPanelElement() { return DialogGraphic(4); }
+
 void DeleteDialogGraphics()
 {
     // The topic lists outlive the run's graphics: they let go of them, and

@@ -32,6 +32,11 @@ bool LoadDialogGraphics();
 // The picture of that number; null before it is made or for another number.
 DisplayElement* DialogGraphic(int32_t number);
 DisplayElement* GetDialogGraphic8();
+// The two panel elements the runtime keeps, whose fill follows the player's
+// translucency: the shared one is the new topics' background (graphic 3),
+// the second the raised topics' (graphic 4). Null before they are made.
+DisplayElement* SharedPanelElement();
+DisplayElement* SecondPanelElement();
 // Deletes every picture made, after the two topic lists have let go of
 // them and of their lines.
 void DeleteDialogGraphics();

@@ -79,6 +79,7 @@ Color CalloutTextColour(char letter)
         case 'w':
             return Color::FromStandard(kLightTextColour);
         case 'k':
+        case 'x':
             return kLayoutColorBlue;
         default:
             return Color::FromStandard(kDarkTextColour);

@@ -51,10 +51,10 @@ void AlienBlastBody(EventQueue& queue);
 // The second and third words of the gun-asset record.
 void RegisterGunAssets(int32_t first, int32_t second);
 
-// The text callouts' letters: colour 'w' standard colour 0, 'k' the layout
-// blue, any other ('b', upper case letters) standard colour 18; style 'H'
-// bold Arial at the size, anything else Courier New; wrap 'y' 1, else 0;
-// alignment 'c' 0, 'r' 2, else 1.
+// The text callouts' letters: colour 'w' standard colour 0, 'k' or 'x' the
+// layout blue (scripts use both), any other ('b', upper case letters)
+// standard colour 18; style 'H' bold Arial at the size, anything else
+// Courier New; wrap 'y' 1, else 0; alignment 'c' 0, 'r' 2, else 1.
 Color CalloutTextColour(char letter);
 Font CalloutTextFont(char style, int32_t size);
 int32_t CalloutWrapWord(char letter);

@@ -13,6 +13,7 @@
 #include "content/KVInterfaceItem.h"
 #include "content/KVVariable.h"
 #include "objectdb/base/FailureFrame.h"
+#include "runtime/AddressPages.h"
 #include "runtime/CaptionText.h"
 #include "runtime/GameControl.h"
 #include "runtime/InterfaceItem.h"
@@ -158,6 +159,7 @@ void InterfaceLayoutObject::OnDeactivate(ScreenEvent& event, EventQueue& queue)
         queue.PostDetach(*fMembers.RefAtPosition(p));
     }
     if (table != nullptr) ForEachItem(*table, 0, queue);
+    if (id == kAddressScreenLayout) ClearAddressPages();
     if (GameSession* const session = CurrentGameSession()) session->LayoutClosed(id);
 }
 

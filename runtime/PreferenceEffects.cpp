@@ -2,8 +2,12 @@
 #include "runtime/PreferenceEffects.h"
 
 #include "app/Application.h"
+#include "app/AssetPresentation.h"
 #include "app/Preferences.h"
 #include "content/AssetFormat.h"
+#include "content/KVAssetRef.h"
+#include "core/Color.h"
+#include "core/Paint.h"
 #include "host/gdi/DeviceContext.h"
 #include "media/DisplayElement.h"
 #include "media/MovieElement.h"
@@ -11,12 +15,21 @@
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CaptionText.h"
 #include "runtime/ClipObject.h"
+#include "runtime/CursorObject.h"
+#include "runtime/DialogGraphics.h"
 #include "runtime/GadgetServices.h"
 #include "runtime/HintState.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenManager.h"
+
+namespace {
+
+// The see-through colour of the panels drawn without translucency.
+constexpr uint32_t kOpaquePanelColour = 3;
+
+}  // namespace
 
 void ApplyVolumes(const Preferences& preferences) {
     SetWaveOutVolume(preferences.GameVolume());
@@ -72,6 +85,23 @@ void ApplyInventoryPresentation(const Preferences& preferences, EventQueue& queu
     }
 }
 
+void ApplyTranslucency(const Preferences& preferences) {
+    if (RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects) {
+        for (RuntimeObject* object : table->Snapshot(kCursorObjectKind)) {
+            auto* const cursor = dynamic_cast<CursorObject*>(object);
+            ClipObject* const media = cursor != nullptr ? cursor->Media() : nullptr;
+            if (media == nullptr || media->Element() == nullptr) continue;
+            if (const KVAssetRef* const asset = media->Asset())
+                media->Element()->SetFill(AssetPaint(*asset, &preferences));
+        }
+    }
+    Paint fill(true);
+    if (!preferences.Translucency()) fill.SetSolidColor(Color::FromStandard(kOpaquePanelColour));
+    for (DisplayElement* const panel : {SharedPanelElement(), SecondPanelElement()}) {
+        if (panel != nullptr) panel->SetFill(fill);
+    }
+}
+
 void ApplyPreferences(const Preferences& preferences, EventQueue& queue) {
     ApplyVeyranceSetting(queue);
     ApplyVolumes(preferences);
@@ -79,4 +109,5 @@ void ApplyPreferences(const Preferences& preferences, EventQueue& queue) {
     kestro::host::DeviceContext::SetTextSmoothing(preferences.SmoothText());
     ApplySubliminalMessages(preferences);
     ApplyInventoryPresentation(preferences, queue);
+    ApplyTranslucency(preferences);
 }

@@ -22,7 +22,12 @@ void ApplySubliminalMessages(const Preferences& preferences);
 // The inventory panel, when one lives: with 'V' it is shown with the items it
 // holds; with any other code it is hidden.
 void ApplyInventoryPresentation(const Preferences& preferences, EventQueue& queue);
+// The translucency preference takes effect on what is shown, without
+// building anything again: each drawn pointer's picture takes the paint its
+// asset is given when built, and the two panel elements are blended (on) or
+// drawn with standard colour 3 as their see-through colour (off).
+void ApplyTranslucency(const Preferences& preferences);
 // The preferences take effect on the running game: the hint feature, the
-// volumes, the closed captions, the text smoothing, the subliminal line and
-// the inventory.
+// volumes, the closed captions, the text smoothing, the subliminal line, the
+// inventory and the translucency.
 void ApplyPreferences(const Preferences& preferences, EventQueue& queue);

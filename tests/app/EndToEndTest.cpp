@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/Preferences.h"
 #include "content/EventArgs.h"
 #include "core/LayoutConstants.h"
 #include "content/KVConversation.h"
@@ -34,12 +35,15 @@
 #include "content/KVView.h"
 #include "core/Color.h"
 #include "core/Font.h"
+#include "core/Milliseconds.h"
+#include "core/Rect.h"
 #include "core/SurfaceRef.h"
 #include "game/CalloutTable.h"
 #include "game/GameLogicSession.h"
 #include "game/PlayerPreferences.h"
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGameFiles.h"
+#include "game/SavedGames.h"
 #include "graphics/PixelReader.h"
 #include "platform/Settings.h"
 #include "host/MovieSource.h"
@@ -53,9 +57,13 @@
 #include "program/ScriptPlayer.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/MainMenuScreen.h"
+#include "runtime/GameControl.h"
 #include "runtime/GameStateHolder.h"
+#include "runtime/RuntimeContext.h"
 #include "runtime/ScriptTimers.h"
 #include "runtime/TopicItem.h"
+#include "screens/EventQueue.h"
+#include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/PicturesAlone.h"
@@ -177,9 +185,10 @@ bool Between(uint32_t shown, uint32_t a, uint32_t b)
 // alone in the band, below it what the opened shot shows), but
 // in the box's rows, where the topic's line is written: there, pixels of the
 // text colour and edge pixels between it and the background. The text colour
-// shows nowhere outside the box.
+// shows nowhere outside the box. Drawn without translucency, the new topics'
+// background stands opaque: nothing beneath it shows.
 void CheckConversationBox(const kestro::host::RgbImage& frame, const fs::path& shots, const fs::path& title,
-                          const char* viewPicture)
+                          const char* viewPicture, bool translucent = true)
 {
     const DialogPicture& background = kDialogPictures[0];
     const DialogPicture& otherBackground = kDialogPictures[1];
@@ -218,8 +227,8 @@ void CheckConversationBox(const kestro::host::RgbImage& frame, const fs::path& s
             // The other list's background lies beneath the current list's.
             const uint32_t underneath =
                 OverByAlpha(DialogPicturePixel(otherBackground, x - origin.x, y - origin.y), beneath);
-            const uint32_t expected =
-                OverByAlpha(DialogPicturePixel(background, x - origin.x, y - origin.y), underneath);
+            const kestro::host::Quad own = DialogPicturePixel(background, x - origin.x, y - origin.y);
+            const uint32_t expected = translucent ? OverByAlpha(own, underneath) : (own & 0xFFFFFF);
             const uint32_t shown = ShownAt(frame, x, y);
             if (shown == expected) continue;
             if (rows.Contains(point) && Between(shown, expected, text)) {
@@ -559,6 +568,29 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     EXPECT_EQ(std::string(NewTopicsList()->TextForData(static_cast<uintptr_t>(tideId)).Text()), "Ask about the tide");
     trace.clear();
 
+    // Translucency switched on the options screen and play resumed from the
+    // menu: the open box changes as it stands, nothing made again. Off, its
+    // backgrounds are drawn opaque; on again, blended as before.
+    Preferences& preferences = *fApplication->Settings();
+    ASSERT_TRUE(preferences.Translucency());
+    for (const bool translucent : {false, true}) {
+        const std::string shot = translucent ? "blended-box" : "opaque-box";
+        const auto lines = kestro::host::InputScript::Parse(
+            "move 600 10\npress\nrelease\nwait 100\nmove 500 290\npress\nrelease\nwait 100\n"
+            "move 320 430\npress\nrelease\nwait 50\nmove 120 430\npress\nrelease\nwait 100\n"
+            "move 500 240\npress\nrelease\nwait 100\nshot " + shot + "\n",
+            &error);
+        ASSERT_TRUE(lines.has_value()) << error;
+        ASSERT_TRUE(player.Play(*lines, &error)) << error;
+        EXPECT_EQ(preferences.Translucency(), translucent);
+        EXPECT_EQ(table.FirstOfKind(kConversationBoxKind), box);
+        const auto frame = kestro::host::ReadPng(Shots() / (shot + ".png"));
+        ASSERT_TRUE(frame.has_value()) << shot;
+        SCOPED_TRACE(shot);
+        CheckConversationBox(*frame, Shots(), Installed(), "pier-north.pic", translucent);
+    }
+    trace.clear();
+
     // The tide's line clicked: the box steps aside while the topic's clips
     // play one after the other on the manual clock; after the last the
     // topic hears back, the pier is given back unchanged and the topic is
@@ -751,6 +783,18 @@ TEST_F(SaveAndLoadTest, AltSAndTheTypedNameSaveTheLighthouseIntoSlotZero)
     const Settings stored(String(""), String(PlayerPreferences::kPublisher));
     const String section(PlayerPreferences::kSection);
     EXPECT_EQ(std::string(stored.ReadText(section, String("Game Save Name0")).Text()), "SAVE");
+
+    // A save ends with a pointer update for no object that carries the time
+    // of the save, not where the pointer stands.
+    EventQueue queue;
+    ASSERT_TRUE(SaveGameToFile(String("U:\\AGAIN.k"), queue));
+    ASSERT_EQ(queue.Count(), 1u);
+    const auto* const update = dynamic_cast<const PointTargetEvent*>(queue.EventAt(0));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->Value(), 1);
+    EXPECT_EQ(update->GetTarget(), nullptr);
+    EXPECT_EQ(update->GetPoint(), Point(static_cast<int32_t>(Milliseconds::Now().Value()), 0));
+    EXPECT_NE(update->GetPoint(), CurrentRuntimeContext().PointerPosition());
 }
 
 // The save screen opened by Alt+S shows its empty slots with the marker and
@@ -965,8 +1009,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuScreensTest,
 
 // Save Game on the menu over the game: the save screen takes the name into
 // the next slot, and the menu comes back, offering to resume; Resume gives
-// the lighthouse back.
-TEST_F(MenuRoadsTest, SaveGameOnTheMenuSavesAndGivesTheMenuBack)
+// the lighthouse back. The load screen opened in play and left with Escape
+// brings the menu too, now offering to resume the game behind it.
+TEST_F(MenuRoadsTest, SaveGameOnTheMenuAndALoadLeftInPlayGiveTheMenuBack)
 {
     Save();
     PlayLines("move 600 10\npress\nrelease\nwait 50\nmove 500 190\npress\nrelease\nwait 50\n"
@@ -978,6 +1023,16 @@ TEST_F(MenuRoadsTest, SaveGameOnTheMenuSavesAndGivesTheMenuBack)
     CheckMenu(*menu, Installed(), MainMenuScreen::kIdleFrame, "menu-again", true);
     EXPECT_EQ(ShownPicture(), "lighthouse.pic");
     EXPECT_EQ(ShotBandDifferences("resumed", "lighthouse.pic"), 0);
+
+    SetResumeAvailable(0);
+    CurrentGameSession()->OpenLoadScreen(*fApplication->RunQueue());
+    PlayLines("wait 50\nkey Escape\nwait 50\nmove 10 470\nwait 50\nshot load-left\n"
+              "move 500 240\npress\nrelease\nwait 50\nshot resumed-again\n");
+    const auto left = ShotImage("load-left");
+    ASSERT_TRUE(left.has_value());
+    CheckMenu(*left, Installed(), MainMenuScreen::kIdleFrame, "load-left", true);
+    EXPECT_EQ(ShownPicture(), "lighthouse.pic");
+    EXPECT_EQ(ShotBandDifferences("resumed-again", "lighthouse.pic"), 0);
 }
 
 // New game on the menu over an open game asks whether to save it first;

@@ -359,11 +359,10 @@ TEST_F(SaveLoadScreenTest, ASaveBeforeQuittingFilesTheQuitAndOneBeforeANewGameTh
     EXPECT_TRUE(Path::SameAs(CurrentGamePath(), game_control_fixtures::kTemplateCopy));
 }
 
-// Closing gives back what the screen was opened over. Over the main menu
-// (a save from the menu, the menu's Load Game) the menu comes back, offering
-// to resume the game paused behind it when there is one, and with no game
-// behind it too; from play (Alt+S, or a load screen opened in play) play
-// goes on, the load screen's resume bringing back the view's layers.
+// Closing the load screen or the menu's save screen brings a new main menu,
+// with a game behind it or without; a load given up over a game offers to
+// resume that game, wherever the screen was opened (a save leaves that offer
+// as it was). The save screen of Alt+S gives play back.
 struct ResumeCase {
     const char* name;
     bool overMenu;     // a main menu is live when the screen opens
@@ -373,7 +372,7 @@ struct ResumeCase {
     std::string typed;
     int32_t key;
     bool menuBack;     // a new main menu is posted
-    bool resumable;    // the menu offers to resume
+    bool resumable;    // the restore flag: the menu offers to resume
     bool synced;       // the view's layers are brought back
 };
 
@@ -426,9 +425,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ResumeCase{"LoadLeftOverTheStartUpMenu", true, false, true, 0, "", kEscape, true, false, false},
         ResumeCase{"LoadLeftOverTheMenuOverAGame", true, true, true, 0, "", kEscape, true, true, false},
-        ResumeCase{"SavedFromTheMenu", true, true, false, kMenuSave, "B", kReturn, true, true, false},
-        ResumeCase{"SaveFromTheMenuCancelled", true, true, false, kMenuSave, "", kEscape, true, true, false},
-        ResumeCase{"LoadLeftInPlay", false, true, true, 0, "", kEscape, false, false, true},
+        ResumeCase{"SavedFromTheMenu", true, true, false, kMenuSave, "B", kReturn, true, false, false},
+        ResumeCase{"SaveFromTheMenuCancelled", true, true, false, kMenuSave, "", kEscape, true, false, false},
+        ResumeCase{"LoadLeftInPlay", false, true, true, 0, "", kEscape, true, true, false},
         ResumeCase{"SavedFromPlay", false, true, false, SaveLoadScreen::kPlayerSave, "B", kReturn, false, false,
                    false}),
     [](const testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });

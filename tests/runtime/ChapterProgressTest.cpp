@@ -15,12 +15,14 @@
 #include "content/KVAssetRef.h"
 #include "content/KVEnabled.h"
 #include "content/KVGameState.h"
+#include "content/KVIFaceLayout.h"
 #include "content/KVSavedStateRecords.h"
 #include "content/KVVariable.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/AddressPages.h"
 #include "runtime/ChapterCallouts.h"
 #include "runtime/GameStateHolder.h"
+#include "runtime/InterfaceLayoutObject.h"
 #include "runtime/RegisteredVariables.h"
 #include "runtime/VaskelVariables.h"
 #include "screens/EnabledTable.h"
@@ -433,6 +435,39 @@ TEST_F(AddressPagesTest, AShorterRefillShowsTheLastPageAndReadsNoFurther)
     EXPECT_EQ(fServices.Take(), Shown(1));
     FlipAddressPages(kAddressFlipForward, fQueue);
     EXPECT_EQ(fServices.Take(), Shown(0));
+}
+
+// Closing the address screen empties the book, its page count with its
+// pages, so a flip before the book is filled again shows nothing; the page
+// the player stood at survives for the next filling. Closing another screen
+// leaves the book as it was.
+TEST_F(AddressPagesTest, ClosingTheAddressScreenEmptiesTheBookAndKeepsThePage)
+{
+    for (const int32_t layoutId : {kAddressScreenLayout, kAddressScreenLayout + 1}) {
+        const bool addressScreen = layoutId == kAddressScreenLayout;
+        SCOPED_TRACE(layoutId);
+        CurrentAddressBook().fIndex = 0;
+        Pages(5);
+        InitAddressPages(fQueue);
+        FlipAddressPages(kAddressFlipBack, fQueue);
+        fServices.Take();
+        runtime_fixtures::RuntimeWorld world;
+        ObjectRef<KVIFaceLayout> definition(new KVIFaceLayout(), kAdoptRef);
+        definition->fID = layoutId;
+        auto* const screen = new InterfaceLayoutObject(definition.Get());
+        world.fQueue.PostAttach(screen);
+        world.Pump();
+        world.fQueue.PostDetach(screen);
+        world.Pump();
+        EXPECT_EQ(CurrentAddressBook().fPages.size(), addressScreen ? 0u : 5u);
+        EXPECT_EQ(CurrentAddressBook().fCount, addressScreen ? 0 : 5);
+        EXPECT_EQ(CurrentAddressBook().fIndex, 4);
+        FlipAddressPages(kAddressFlipForward, fQueue);
+        EXPECT_EQ(fServices.Take(), addressScreen ? Calls{} : Shown(0));
+        if (!addressScreen) continue;
+        InitAddressPages(fQueue);
+        EXPECT_EQ(fServices.Take(), Shown(4));
+    }
 }
 
 // The arrow operations switch the two arrow assets through runners posted on

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Preferences.h"
 #include "content/KVAssetRefList.h"
 #include "content/KVCursor.h"
 #include "host/headless/HeadlessMachine.h"
@@ -19,7 +20,11 @@
 #include "media/PictureSequenceElement.h"
 #include "platform/Cursor.h"
 #include "platform/PlatformHost.h"
+#include "core/Color.h"
+#include "core/Paint.h"
 #include "runtime/ClipObject.h"
+#include "runtime/CursorAssetIds.h"
+#include "runtime/PreferenceEffects.h"
 #include "screens/ScreenManager.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/runtime/RuntimeFixtures.h"
@@ -123,6 +128,29 @@ protected:
     std::unique_ptr<ScreenManager> fScreen;
     std::unique_ptr<RuntimeWorld> fWorld;
 };
+
+// Applying the translucency preference repaints a shown pointer's picture
+// as its asset is painted when built: a pointer asset blended with the
+// preference on, drawn with standard colour 3 see-through with it off; the
+// picture of an asset that is no pointer asset stays plain.
+TEST_F(CursorObjectTest, TranslucencyRepaintsTheShownPointersPictures)
+{
+    CursorObject* const pointer = Shown(StoredCursor("arrow.pic")->fID);
+    CursorObject* const other = Shown(StoredCursor("hand.pic")->fID);
+    ASSERT_TRUE(pointer != nullptr && other != nullptr);
+    ASSERT_TRUE(pointer->Media() != nullptr && other->Media() != nullptr);
+    AddCursorAssetId(static_cast<int32_t>(pointer->Media()->Asset()->fID));
+    DefaultPreferences preferences;
+    Paint seeThrough;
+    seeThrough.SetSolidColor(Color::FromStandard(3));
+    for (const bool on : {false, true}) {
+        preferences.SetTranslucency(on);
+        ApplyTranslucency(preferences);
+        EXPECT_TRUE(pointer->Media()->Element()->GetFill().Equals(on ? Paint(true) : seeThrough)) << on;
+        EXPECT_TRUE(other->Media()->Element()->GetFill().Equals(Paint())) << on;
+    }
+    ClearCursorAssetIds();
+}
 
 struct SystemPointerCase {
     const char* name;

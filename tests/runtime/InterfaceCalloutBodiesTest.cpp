@@ -239,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Letters, CalloutColourTest,
                                          ColourCase{'w', Color::FromStandard(0)},
                                          ColourCase{'W', Color::FromStandard(18)},
                                          ColourCase{'k', kLayoutColorBlue},
-                                         ColourCase{'x', Color::FromStandard(18)}));
+                                         ColourCase{'x', kLayoutColorBlue},
+                                         ColourCase{'K', Color::FromStandard(18)},
+                                         ColourCase{'X', Color::FromStandard(18)}));
 
 TEST(CalloutLettersTest, WrapAndAlignmentWords)
 {
