@@ -557,6 +557,11 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
         << testing::PrintToString(trace);
     EXPECT_NE(box->GetState(), 0);
     EXPECT_EQ(std::string(NewTopicsList()->TextForData(static_cast<uintptr_t>(tideId)).Text()), "Ask about the tide");
+    // Each topic list has its tab along the top of the box.
+    const std::optional<Point> boxAt = box->Position();
+    ASSERT_TRUE(boxAt.has_value());
+    EXPECT_EQ(NewTopicsList()->TabRect(), Rect(boxAt->x + 10, boxAt->y, boxAt->x + 102, boxAt->y + 12));
+    EXPECT_EQ(RaisedTopicsList()->TabRect(), Rect(boxAt->x + 110, boxAt->y, boxAt->x + 202, boxAt->y + 12));
     trace.clear();
 
     // The tide's line clicked: the box steps aside while the topic's clips
