@@ -203,6 +203,13 @@ void TextListBox::Unhighlight(int32_t index)
     if (fHighlightOnHover != 0) Recolor(index, fTextColor, fBackgroundColor);
 }
 
+void TextListBox::SetSortComparison(LineComparison comparison)
+{
+    if (comparison == fSortComparison) return;
+    fSortComparison = comparison;
+    InvalidateRect(fRowsRect);
+}
+
 void TextListBox::SetBackground(const ElementEntry& background)
 {
     InvalidateRect(fBackground.Bounds());

@@ -71,6 +71,8 @@ private:
 
 class TextListBox {
 public:
+    // How the owner orders two lines by their texts: negative, 0 or positive.
+    using LineComparison = int32_t (*)(const String& first, const String& second);
     // The parts of the scroll controls a press can hold.
     enum PressedPart : int32_t {
         kUpArrow = 0,
@@ -139,6 +141,17 @@ public:
                    const Point& downPosition, DisplayElement* upPressed, DisplayElement* downPressed);
     // The thumb starts at the top of the track.
     void SetScrollBar(DisplayElement* track, const Point& position, DisplayElement* thumb);
+    // The tab that picks this list among the lists of one window, in the
+    // host's coordinates; the list only keeps it for its owner.
+    void SetTabRect(const Rect& tab) { fTabRect = tab; }
+    Rect TabRect() const { return fTabRect; }
+    // A comparison other than the one kept (null for none) is kept and the
+    // rows are drawn again. Lines stay in the order they were put in.
+    void SetSortComparison(LineComparison comparison);
+    LineComparison SortComparison() const { return fSortComparison; }
+    // A word the owner keeps with the list; the list never reads it.
+    void SetFlagWord(int32_t value) { fFlagWord = value; }
+    int32_t FlagWord() const { return fFlagWord; }
 
     // --- Lines; each answers 1 on success and 0 otherwise ---
     // A non-null item already in the list is refused; null items never are.
@@ -274,6 +287,9 @@ private:
     int32_t fButtonDown = 0;
     int32_t fPressedPart = kNoPart;
     int32_t fGrabOffset = 0;
+    Rect fTabRect;
+    LineComparison fSortComparison = nullptr;
+    int32_t fFlagWord = 0;
 };
 
 // The single main list that scroll commands act on; null until the interface

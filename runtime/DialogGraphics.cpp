@@ -28,6 +28,8 @@ constexpr int32_t kDialogGraphicSlots = 11;
 constexpr uint32_t kDialogGraphicsMessage = 15;
 constexpr int32_t kBlendedGraphics[] = {3, 4};
 constexpr int32_t kTopicFontSize = 12;
+// The flag word the topic lists carry; the main scrolling list carries 0.
+constexpr int32_t kTopicListFlagWord = 1;
 // The raised topics' text colour.
 constexpr Color kRaisedTopicsText(46, 107, 140);
 
@@ -118,8 +120,10 @@ bool SetupPanelTextGroups(ScreenManager& screen)
     for (const TopicListLook& look : looks) {
         look.fList->SetFont(font);
         look.fList->SetAlignment(0);
+        look.fList->SetSortComparison(nullptr);
         look.fList->SetColors(look.fText, look.fSecond, look.fList->HighlightTextColor(),
                               look.fList->HighlightBackgroundColor());
+        look.fList->SetFlagWord(kTopicListFlagWord);
     }
     return true;
 }

@@ -88,6 +88,8 @@ void ShowAssetTextInItemArea(int32_t itemId, int32_t assetId, EventQueue& queue,
     ObjectRef<KVInterfaceItem> item = FindContent<KVInterfaceItem>(itemId);
     if (list == nullptr || item.IsNull()) return;
     list->SetRowsRect(Rect(item->Bounds().Bounds()));
+    list->SetSortComparison(nullptr);
+    list->SetFlagWord(0);
     FillHeldList(*list, AssetTextOrSpace(assetId), assetId, colour, font);
     queue.PostAttach(new HeldListObject(itemId, 0));
 }

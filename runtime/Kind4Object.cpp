@@ -14,7 +14,10 @@
 #include "media/DisplayElement.h"
 #include "objectdb/lists/ObjectRefList.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/AssetPlayerObject.h"
+#include "runtime/CharacterObject.h"
 #include "runtime/ClipObject.h"
+#include "runtime/ConversationBox.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventHolds.h"
@@ -45,6 +48,27 @@ void ActivateEachEnabled(List* list, const std::function<RuntimeObject*(Item&)>&
         if (item == nullptr || !IsObjectEnabled(item)) continue;
         if (RuntimeObject* const part = make(*item)) queue.PostAttach(part);
     }
+}
+
+RuntimeObjectTable* LiveObjects() { return CurrentRuntimeContext().fRuntimeObjects; }
+
+// A turn changes where the listener faces, a move where the listener stands:
+// every positioned sound is heard again from the view now shown.
+void UpdatePositionalSounds()
+{
+    RuntimeObjectTable* const table = LiveObjects();
+    if (table == nullptr) return;
+    for (RuntimeObject* const object : table->Snapshot(kAssetPlayerKind)) {
+        if (auto* const player = dynamic_cast<AssetPlayerObject*>(object)) player->UpdatePositionalSound(0);
+    }
+}
+
+// Whether the box's character still holds a conversation back; false for a
+// box without character.
+bool CharacterHasPending(ConversationBox& box)
+{
+    const auto* const character = dynamic_cast<const CharacterObject*>(FindCharacterOfBox(box));
+    return character != nullptr && character->IsConversationPending();
 }
 
 }  // namespace
@@ -141,13 +165,33 @@ int32_t Kind4Object::SetSuspended(ScreenEvent& event, EventQueue& queue)
     if (fShown == 0) return value;
     if (value == 0 && ViewCommandsHeld()) return value;
     if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->SuspendView(*this, value);
+    if (value == 0) SettleConversationBox(queue);
     return value;
+}
+
+bool Kind4Object::PlaysItsFirstAsset() const
+{
+    const KVAssetRef* const playing = fMediaHolder != nullptr ? fMediaHolder->Asset() : nullptr;
+    return fAssetRef.IsNull() || playing != fAssetRef.Get();
+}
+
+void Kind4Object::SettleConversationBox(EventQueue& queue)
+{
+    RuntimeObjectTable* const table = LiveObjects();
+    auto* const box = table != nullptr ? dynamic_cast<ConversationBox*>(table->FirstOfKind(kConversationBoxKind)) : nullptr;
+    if (box == nullptr) return;
+    if (PlaysItsFirstAsset() && CountNewTopics(*box) == 0 && !CharacterHasPending(*box)) {
+        CloseConversationBox(queue);
+    } else if (box->GetState() == 0) {
+        queue.PostShowState(1, box);
+    }
 }
 
 void Kind4Object::OnCommand(ScreenEvent& event, EventQueue& queue)
 {
     if (fSuspended != 0) return;
     RuntimeObject::OnCommand(event, queue);
+    if (event.Value() != 0) UpdatePositionalSounds();
     if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->ShowView(*this, event.Value());
     fSecondObject = nullptr;
 }
@@ -167,6 +211,13 @@ SurfacePeer* Kind4Object::GetElementLayer()
 }
 
 DisplayElement* Kind4Object::GetElementOwner() { return GetSecondaryApplicationObject(); }
+
+std::optional<Rect> Kind4Object::HitArea() const
+{
+    DisplayElement* const element = MediaElement();
+    if (element == nullptr) return std::nullopt;
+    return element->GetBounds();
+}
 
 void Kind4Object::SwitchAsset(int32_t assetRefId, EventQueue& queue)
 {

@@ -12,6 +12,7 @@
 //     it (0, no transition, by default).
 
 #include <cstdint>
+#include <optional>
 
 #include "core/Milliseconds.h"
 #include "core/ObjectRef.h"
@@ -41,18 +42,28 @@ public:
     RuntimeObject* Show(ScreenEvent& event, EventQueue& queue) override;
     // Lets the media object go.
     void Hide(ScreenEvent& event, EventQueue& queue) override;
+    // Suspends (nonzero) or resumes (0) the view's asset. A resume settles a
+    // live conversation box: closed when nothing is left to say in it, shown
+    // again otherwise.
     int32_t SetSuspended(ScreenEvent& event, EventQueue& queue) override;
     // Shows (nonzero) or hides (0) the view's asset; nothing while suspended.
+    // A show first hears every positioned sound again from this view.
     void OnCommand(ScreenEvent& event, EventQueue& queue) override;
     void OnElementEvent(ScreenEvent& event, EventQueue& queue) override;
     SurfacePeer* GetElementLayer() override;
     DisplayElement* GetElementOwner() override;
     DisplayElement* MediaElement() const override;
+    // The bounds of the element that shows the view's asset; none while the
+    // view has no element.
+    std::optional<Rect> HitArea() const override;
 
     KVView* View() const;
     ClipObject* MediaObject() const { return fMediaHolder; }
     // The asset the last SwitchAsset chose; null before.
     KVAssetRef* SwitchedAsset() const { return fAssetRef.Get(); }
+    // Whether the view plays the asset it was entered with, not one that
+    // SwitchAsset chose.
+    bool PlaysItsFirstAsset() const;
 
     void SetResumeTime(Milliseconds time) { fResumeTime = time; }
     Milliseconds ResumeTime() const { return fResumeTime; }
@@ -77,6 +88,11 @@ public:
     void SwitchAsset(int32_t assetRefId, EventQueue& queue);
 
 private:
+    // After a resume: a live box whose view plays its first asset, that has
+    // no new topic and whose character holds nothing back is closed; another
+    // box that is hidden is shown again.
+    void SettleConversationBox(EventQueue& queue);
+
     RuntimeObject* fSecondObject = nullptr;
     ObjectRef<KVAssetRef> fAssetRef;
     ClipObject* fMediaHolder = nullptr;

@@ -50,6 +50,8 @@ void ScreenManager::ShowConversationBox(ConversationBoxParts& box, int32_t show)
         const Point origin = box.BoxOrigin();
         fresh->SetBackground(ElementEntry(box.DialogGraphic(kNewTopicsBackground), origin));
         raised->SetBackground(ElementEntry(box.DialogGraphic(kRaisedTopicsBackground), origin));
+        fresh->SetTabRect(Moved(kBoxLeftTab, origin));
+        raised->SetTabRect(Moved(kBoxRightTab, origin));
         for (TextListBox* list : {fresh, raised}) {
             list->SetRowsRect(Moved(kBoxArea, origin));
             list->SetScrollBar(box.DialogGraphic(kScrollTrack), Moved(kBoxTextPoint, origin),

@@ -25,6 +25,8 @@ public:
 
     uint64_t FramesTaken() const { return fTaken; }
     const std::vector<int16_t>& LastMix() const { return fLastMix; }
+    // The channels open now, in the order they were opened.
+    const std::vector<std::shared_ptr<AudioChannel>>& Channels() const { return fChannels; }
 
 private:
     const Clock& fClock;

@@ -3,9 +3,10 @@
 // opens on the main menu, whose New game button opens a new game, whose
 // title's Object Activation turns the player to the pier facing north; a
 // click on the harbour master opens his conversation box, a click on the
-// tide topic's line plays its clips to the end and gives the pier back; a
-// press and release on the bollard fires its Mouse Click trigger, whose Set
-// View turns the player to the lighthouse. The same frames come from the
+// tide topic's line plays its clips to the end and gives the pier back, whose
+// resume closes the box with nothing left to ask; a press and release on the
+// bollard fires its Mouse Click trigger, whose Set View turns the player to
+// the lighthouse. The same frames come from the
 // script played into the application and from the program run on it (the
 // ctest kestro_end_to_end_on_the_test_title names its shots folder).
 
@@ -558,14 +559,22 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     }
     ASSERT_NE(tide, nullptr);
     const int32_t tideId = tide->GetObjectId();
+    const int32_t boxId = box->GetObjectId();
+    ObjectRef<KVConversation> tideTopic = FindContent<KVConversation>(tideId);
+    ASSERT_FALSE(tideTopic.IsNull());
     EXPECT_TRUE(InOrder(trace, {{kMouseDownEvent, kCharacterKind, character->GetObjectId()},
-                                {kActivationEvent, kConversationBoxKind, box->GetObjectId()},
+                                {kActivationEvent, kConversationBoxKind, boxId},
                                 {kActivationEvent, kTopicItemKind, tideId},
-                                {kCommandEvent, kConversationBoxKind, box->GetObjectId()},
+                                {kCommandEvent, kConversationBoxKind, boxId},
                                 {kCommandEvent, kTopicItemKind, tideId}}))
         << testing::PrintToString(trace);
     EXPECT_NE(box->GetState(), 0);
     EXPECT_EQ(std::string(NewTopicsList()->TextForData(static_cast<uintptr_t>(tideId)).Text()), "Ask about the tide");
+    // Each topic list has its tab along the top of the box.
+    const std::optional<Point> boxAt = box->Position();
+    ASSERT_TRUE(boxAt.has_value());
+    EXPECT_EQ(NewTopicsList()->TabRect(), Rect(boxAt->x + 10, boxAt->y, boxAt->x + 102, boxAt->y + 12));
+    EXPECT_EQ(RaisedTopicsList()->TabRect(), Rect(boxAt->x + 110, boxAt->y, boxAt->x + 202, boxAt->y + 12));
     trace.clear();
 
     // Translucency switched on the options screen and play resumed from the
@@ -594,32 +603,36 @@ TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLig
     // The tide's line clicked: the box steps aside while the topic's clips
     // play one after the other on the manual clock; after the last the
     // topic hears back, the pier is given back unchanged and the topic is
-    // now in the game's conversation history.
+    // now in the game's conversation history. With every topic told and the
+    // master holding nothing back, the pier's resume closes the box.
     const auto wait = std::find_if(topic, click, [](const Step& step) { return step.kind == Step::Kind::Wait; });
     ASSERT_NE(wait, click);
     ASSERT_TRUE(player.Play(std::vector<Step>(topic, wait), &error)) << error;
     EXPECT_NE(table.FirstOfKind(kAssetSequenceKind), nullptr) << "the clips wait for the clock";
     ASSERT_TRUE(player.Play(std::vector<Step>(wait, click), &error)) << error;
     EXPECT_TRUE(InOrder(trace, {{kMouseDownEvent, kTopicItemKind, tideId},
-                                {kCommandEvent, kConversationBoxKind, box->GetObjectId()},
+                                {kCommandEvent, kConversationBoxKind, boxId},
                                 {kActivationEvent, kAssetSequenceKind, 0},
                                 {kHook15Event, kAssetSequenceKind, 0},
                                 {kHook15Event, kAssetSequenceKind, 0},
                                 {kHook14Event, kTopicItemKind, tideId},
-                                {kDeactivationEvent, kAssetSequenceKind, 0}}))
+                                {kSuspendEvent, kViewKind, pierId},
+                                {kDeactivationEvent, kConversationBoxKind, boxId}}))
+        << testing::PrintToString(trace);
+    EXPECT_TRUE(InOrder(trace, {{kHook14Event, kTopicItemKind, tideId}, {kDeactivationEvent, kAssetSequenceKind, 0}}))
         << testing::PrintToString(trace);
     EXPECT_EQ(table.FirstOfKind(kAssetSequenceKind), nullptr);
     EXPECT_EQ(table.FirstOfKind(kViewKind), pier);
-    EXPECT_EQ(table.FirstOfKind(kConversationBoxKind), box);
-    EXPECT_EQ(box->GetState(), 0);
+    EXPECT_EQ(table.FirstOfKind(kConversationBoxKind), nullptr);
     EXPECT_FALSE(NewTopicsList()->ContainsData(static_cast<uintptr_t>(tideId)));
     ObjectRef<KVConversationHistory> history =
         fApplication->GameStateHolder()->Definition()->GetConversationHistory();
     ASSERT_FALSE(history.IsNull());
-    const ConversationVisit* const visit = history->Find(tide->GetDefinition());
+    const ConversationVisit* const visit = history->Find(tideTopic.Get());
     ASSERT_NE(visit, nullptr);
     EXPECT_EQ(visit->GetVisits(), 1u);
     history = ObjectRef<KVConversationHistory>();
+    tideTopic = ObjectRef<KVConversation>();
     trace.clear();
 
     // The click on the bollard, and every pass until the queue is empty.

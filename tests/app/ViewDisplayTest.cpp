@@ -13,16 +13,33 @@
 #include <utility>
 #include <vector>
 
+#include "app/Preferences.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
+#include "content/KVCharView.h"
+#include "content/KVConversation.h"
+#include "content/KVNav.h"
+#include "content/KVNode.h"
 #include "content/KVView.h"
+#include "content/KVViewPoint.h"
 #include "core/LayoutConstants.h"
+#include "core/SoundBalance.h"
+#include "core/SoundVolume.h"
 #include "media/DisplayElement.h"
+#include "objectdb/lists/ObjectRefList.h"
 #include "platform/QuickTimeMovies.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/AssetPlayerObject.h"
+#include "runtime/CharacterObject.h"
 #include "runtime/ClipObject.h"
+#include "runtime/ConversationBox.h"
+#include "runtime/HintIcon.h"
+#include "runtime/HintState.h"
+#include "runtime/Kind3Object.h"
 #include "runtime/Kind4Object.h"
+#include "runtime/PositionalSound.h"
 #include "runtime/RuntimeContext.h"
+#include "screens/LocationObject.h"
 #include "screens/EnabledTable.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/TitleViews.h"
@@ -106,7 +123,12 @@ protected:
     Kind4Object* Enter(const char* file, int32_t transition = 0, const Rect& area = Rect(),
                        const Point& point = Point())
     {
-        auto* const view = new Kind4Object(ViewShowing(file), nullptr, area, point);
+        return EnterView(ViewShowing(file), transition, area, point);
+    }
+    Kind4Object* EnterView(KVView* shown, int32_t transition = 0, const Rect& area = Rect(),
+                           const Point& point = Point())
+    {
+        auto* const view = new Kind4Object(shown, nullptr, area, point);
         view->SetTransitionType(transition);
         Run([view](EventQueue& queue) { queue.PostAttach(view); });
         return view;
@@ -358,6 +380,259 @@ TEST_F(ViewDisplayTest, SwitchingTheAssetPostsADisableThenAnEnable)
     EXPECT_EQ(actions[0], std::make_tuple(recordOf(playing), false));
     EXPECT_EQ(actions[1], std::make_tuple(recordOf(next->fID), true));
     Leave(view);
+}
+
+// --- The conversation box after the view resumes.
+
+// The harbour master's topics about the lamp and the tide disabled (the one
+// about ships is from the start): no topic is new.
+const AppFixture::Edits kNoTopicLeft{
+    {"[KVEnabled beacon-movie-enabled]",
+     "[KVEnabled lamp-told]\nfTargetId = ask-about-lamp\nfTargetClass = 49\nfEnabled = 0\n\n"
+     "[KVEnabled tide-told]\nfTargetId = ask-about-tide\nfTargetClass = 49\nfEnabled = 0\n\n"
+     "[KVEnabled beacon-movie-enabled]"}};
+// The same, with his first topic (the lamp) not counted in the history: the
+// master holds a conversation back.
+AppFixture::Edits NoTopicLeftButOneHeldBack()
+{
+    AppFixture::Edits edits = kNoTopicLeft;
+    edits.emplace_back("fCounted = 1\n", "fCounted = 0\n");
+    return edits;
+}
+
+struct SettleCase {
+    const char* name;
+    AppFixture::Edits edits;
+    bool stays;
+};
+
+class ConversationBoxSettleTest : public ViewDisplayTest, public testing::WithParamInterface<SettleCase> {};
+
+// The master's box on the pier steps aside (as for a topic) while a movie
+// holds the view back. When the view resumes, the box comes back while
+// something is left to say, and is closed otherwise.
+TEST_P(ConversationBoxSettleTest, AResumedViewClosesTheBoxOrShowsItAgain)
+{
+    const SettleCase& c = GetParam();
+    StartTitle(c.edits);
+    Kind4Object* const view = Enter("pier-north.pic");
+    RuntimeObjectTable& table = *fApplication->RuntimeObjects();
+    auto* const master = dynamic_cast<CharacterObject*>(table.FirstOfKind(kCharacterKind));
+    ASSERT_NE(master, nullptr);
+    ObjectRef<KVConversationList> topics = master->CharView()->FindConversationList();
+    ASSERT_FALSE(topics.IsNull());
+    auto* const box = new ConversationBox(topics.Get(), Rect(master->CharView()->Bounds().Bounds()));
+    Run([box](EventQueue& queue) { queue.PostAttach(box); });
+    ASSERT_EQ(table.FirstOfKind(kConversationBoxKind), box);
+    EXPECT_NE(box->GetState(), 0);
+
+    Run([box, view](EventQueue& queue) {
+        queue.PostShowState(0, box);
+        queue.PostPause(1, view);
+    });
+    EXPECT_EQ(box->GetState(), 0);
+    Run([view](EventQueue& queue) { queue.PostPause(0, view); });
+    if (c.stays) {
+        ASSERT_EQ(table.FirstOfKind(kConversationBoxKind), box);
+        EXPECT_NE(box->GetState(), 0) << "shown again";
+    } else {
+        EXPECT_EQ(table.FirstOfKind(kConversationBoxKind), nullptr) << "closed";
+    }
+    Leave(view);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ConversationBoxSettleTest,
+    testing::Values(SettleCase{"ANewTopicBringsItBack", {}, true},
+                    SettleCase{"NothingLeftClosesIt", kNoTopicLeft, false},
+                    SettleCase{"AConversationHeldBackBringsItBack", NoTopicLeftButOneHeldBack(), true}),
+    [](const testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
+
+// --- The view over the hint icon.
+
+// The hint icon drawn with the key's picture, which the title writes beside
+// it (the icons' own pictures are resources it leaves out).
+const AppFixture::Edits kPicturedHintIcon{
+    {"fNameId = hint-icon-name\nfFirstAssetListId = icon-art", "fNameId = hint-icon-name\nfFirstAssetListId = key-icon-art"}};
+// The same, and the lighthouse's view showing the lamp's glow first: a box
+// 600 by 400.
+AppFixture::Edits TallLighthouse()
+{
+    AppFixture::Edits edits = kPicturedHintIcon;
+    edits.emplace_back("fItems = lighthouse-picture, lamp-glow, caption, arrow-cursor",
+                       "fItems = lamp-glow, lighthouse-picture, caption, arrow-cursor");
+    edits.emplace_back(R"(fDescriptor = "\x03255\x03200\x010\x03300\x0240\x03340\x0280")",
+                       R"(fDescriptor = "\x03255\x03200\x010\x010\x010\x03600\x03400")");
+    return edits;
+}
+
+struct CoverCase {
+    const char* name;
+    AppFixture::Edits edits;
+    int32_t viewHeight;
+    bool hintTakesThePointer;
+};
+
+class HintCoverTest : public ViewDisplayTest, public testing::WithParamInterface<CoverCase> {};
+
+// A point on the hint icon reaches it, unless the view shown is 400 high:
+// such a view covers the icon.
+TEST_P(HintCoverTest, OnlyAViewFourHundredHighCoversTheHintIcon)
+{
+    const CoverCase& c = GetParam();
+    fPreferences.hints = true;
+    StartTitle(c.edits);
+    KVView* const pier = ViewShowing("pier-north.pic");
+    ASSERT_NE(pier, nullptr);
+    ObjectRef<KVNav_List> links = pier->GetNavList();
+    ASSERT_FALSE(links.IsNull());
+    ObjectRef<KVView> lighthouse;
+    {
+        ObjectRefListBase& items = links->Items();
+        RefListCursorScope walk(&items);
+        items.ToFirstObject();
+        if (auto* const link = dynamic_cast<KVNav*>(items.CurrentObject())) lighthouse = link->GetDestView();
+    }
+    ASSERT_FALSE(lighthouse.IsNull());
+    Kind4Object* const view = EnterView(lighthouse.Get());
+    const std::optional<Rect> covered = view->HitArea();
+    ASSERT_TRUE(covered.has_value());
+    EXPECT_EQ(covered->bottom - covered->top, c.viewHeight);
+    Run([](EventQueue& queue) { UpdateHintIcon(queue); });
+    HintIcon* const icon = LiveHintIcon();
+    ASSERT_NE(icon, nullptr);
+    const std::optional<Rect> area = icon->HitArea();
+    ASSERT_TRUE(area.has_value() && !area->IsEmpty());
+    ASSERT_LT(area->top, kLayoutBand.top) << "the icon stands above the view band";
+    RuntimeObject* const hit = fApplication->RuntimeObjects()->HitTest(area->Center(), kMouseDownEvent);
+    EXPECT_EQ(hit == icon, c.hintTakesThePointer);
+    Run([icon](EventQueue& queue) {
+        queue.PostShowState(0, icon);
+        queue.PostDetach(icon);
+    });
+    Leave(view);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, HintCoverTest,
+                         testing::Values(CoverCase{"AViewOfTheBand", kPicturedHintIcon, kViewPictureHeight, true},
+                                         CoverCase{"AViewFourHundredHigh", TallLighthouse(), 400, false}),
+                         [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
+// --- Positional sound.
+
+// The hot spot of the view's first navigation link; 0 without one.
+int32_t FirstLinkHotspot(KVView* view)
+{
+    ObjectRef<KVNav_List> links = view != nullptr ? view->GetNavList() : ObjectRef<KVNav_List>();
+    if (links.IsNull()) return 0;
+    ObjectRefListBase& items = links->Items();
+    RefListCursorScope walk(&items);
+    items.ToFirstObject();
+    const auto* const link = dynamic_cast<KVNav*>(items.CurrentObject());
+    return link != nullptr ? static_cast<int32_t>(link->GetHotSpotId()) : 0;
+}
+
+// The standard navigation hot spots a test names, given back at its end.
+class NavigationHotspotScope {
+public:
+    NavigationHotspotScope()
+    {
+        for (int32_t i = 0; i < 8; ++i) fSaved[static_cast<size_t>(i)] = ScreenManager::NavigationHotspotId(i);
+    }
+    ~NavigationHotspotScope()
+    {
+        for (int32_t i = 0; i < 8; ++i) ScreenManager::SetNavigationHotspotId(i, fSaved[static_cast<size_t>(i)]);
+        PositionalFacing() = Point();
+    }
+    NavigationHotspotScope(const NavigationHotspotScope&) = delete;
+    NavigationHotspotScope& operator=(const NavigationHotspotScope&) = delete;
+
+private:
+    std::array<int32_t, 8> fSaved{};
+};
+
+// The host's mixer hears the movies' sound while a test runs, as the
+// program's entry has it.
+class MovieAudioScope {
+public:
+    explicit MovieAudioScope(kestro::host::AudioMixer& mixer) : fPrevious(UseMovieAudio(&mixer)) {}
+    ~MovieAudioScope() { UseMovieAudio(fPrevious); }
+    MovieAudioScope(const MovieAudioScope&) = delete;
+    MovieAudioScope& operator=(const MovieAudioScope&) = delete;
+
+private:
+    kestro::host::AudioMixer* fPrevious;
+};
+
+// The listener sits at the office chair (100, 380) and a looping sound plays
+// 10 units east of it: volume 65 wherever the listener faces. The chair's
+// view has the pier's end (320, 200) straight ahead; the pier's view has it
+// on the left (through the lighthouse, whose way back leads ahead to it).
+// Each view shown hears the sound again: turning moves it across the facing
+// (balance 43 then 56 to the left, scaled by 0.85), and a listener standing
+// at the pier's end, 276 units away, hears it at 5.
+TEST_F(ViewDisplayTest, APositionedSoundIsHeardAgainFromEachViewShown)
+{
+    StartTitle();
+    const MovieAudioScope audio(fHost->GetAudio());
+    Preferences& preferences = *fApplication->Settings();
+    preferences.SetThreeDSound(true);
+    for (auto set : {&Preferences::SetEffectVolume, &Preferences::SetMusicVolume, &Preferences::SetDialogVolume}) {
+        (preferences.*set)(SoundVolume(SoundVolume::kMax));
+    }
+    KVView* const chair = ViewShowing(kViewMovieName);
+    KVView* const pier = ViewShowing("pier-north.pic");
+    ASSERT_TRUE(chair != nullptr && pier != nullptr);
+    // The pier's and the office's places are known to their views.
+    std::vector<RuntimeObject*> places;
+    ObjectSelection locations = SelectClass(KVLocaton::kClassId, fApplication->Database());
+    while (CNeoPersist* const found = locations.NextObject()) {
+        ObjectRef<KVLocaton> location(static_cast<KVLocaton*>(found), kAdoptRef);
+        places.push_back(new LocationObject(location.Get()));
+    }
+    Run([&places](EventQueue& queue) {
+        for (RuntimeObject* const place : places) queue.PostAttach(place);
+    });
+    const NavigationHotspotScope hotspots;
+    ScreenManager::SetNavigationHotspotId(2, FirstLinkHotspot(chair));
+    ScreenManager::SetNavigationHotspotId(0, FirstLinkHotspot(pier));
+    ASSERT_TRUE(chair->GetViewPoint() != nullptr && pier->GetViewPoint() != nullptr);
+    ObjectRef<KVAssetRef> sound = FindContent<KVAssetRef>(94320);
+    ASSERT_FALSE(sound.IsNull());
+
+    Kind4Object* const west = Enter(kViewMovieName);
+    auto* const listener = new Kind3Object(chair->GetViewPoint());
+    auto* const player = new AssetPlayerObject(nullptr, sound.Get(), 1, 0, Point(110, 380));
+    Run([listener, player](EventQueue& queue) {
+        queue.PostAttach(listener);
+        queue.PostAttach(player);
+    });
+    const auto& channels = fHost->TestAudio().Channels();
+    ASSERT_EQ(channels.size(), 1u) << "the sound plays";
+    const kestro::host::AudioChannel& heard = *channels.front();
+    const int32_t near = SoundVolume(65).ToQuickTimeVolume();
+    EXPECT_EQ(heard.Volume(), near);
+    EXPECT_EQ(heard.Balance(), SoundBalance(-36).ToQuickTimeBalance());
+
+    Leave(west);
+    Kind4Object* const north = Enter("pier-north.pic");
+    EXPECT_EQ(heard.Volume(), near);
+    EXPECT_EQ(heard.Balance(), SoundBalance(-47).ToQuickTimeBalance()) << "turned";
+
+    Leave(north);
+    Run([listener](EventQueue& queue) { queue.PostDetach(listener); });
+    auto* const standing = new Kind3Object(pier->GetViewPoint());
+    Run([standing](EventQueue& queue) { queue.PostAttach(standing); });
+    Kind4Object* const lighthouse = Enter("lighthouse.pic");
+    EXPECT_EQ(heard.Volume(), SoundVolume(5).ToQuickTimeVolume()) << "moved away";
+    EXPECT_EQ(heard.Balance(), SoundBalance(-47).ToQuickTimeBalance()) << "too faint to move";
+
+    Leave(lighthouse);
+    Run([player, standing, &places](EventQueue& queue) {
+        queue.PostDetachAndHide(player);
+        queue.PostDetach(standing);
+        for (RuntimeObject* const place : places) queue.PostDetach(place);
+    });
 }
 
 }  // namespace

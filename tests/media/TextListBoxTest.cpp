@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/FillElement.h"
@@ -478,6 +479,27 @@ TEST_F(TextListBoxTest, DeleteAllEmptiesTheListAndReturnsTheThumb)
     EXPECT_EQ(list->ScrollPosition(), 0u);
     EXPECT_FALSE(list->ContainsData(1));
     EXPECT_EQ(list->DeleteAll(), 0);
+}
+
+// Another comparison draws the rows again; the same one, or none kept as
+// none, changes nothing. The lines keep the order they were put in.
+TEST_F(TextListBoxTest, AnotherSortComparisonRedrawsTheRowsOnly)
+{
+    auto list = MakeList(3);
+    const TextListBox::LineComparison byText = [](const String& a, const String& b) {
+        return std::string(a.Text()) < std::string(b.Text()) ? 1 : -1;
+    };
+    for (const auto& [comparison, redrawn] : {std::pair{TextListBox::LineComparison{nullptr}, false},
+                                              std::pair{byText, true}, std::pair{byText, false},
+                                              std::pair{TextListBox::LineComparison{nullptr}, true}}) {
+        list->ClearDirty();
+        list->SetSortComparison(comparison);
+        EXPECT_EQ(list->SortComparison(), comparison);
+        EXPECT_EQ(list->DirtyRect(), redrawn ? kRows : Rect()) << redrawn;
+    }
+    list->SetSortComparison(byText);
+    EXPECT_EQ(list->AppendLine(String("a line"), 0), 1);
+    EXPECT_EQ(list->IndexOfText(String("a line")), 3);
 }
 
 TEST_F(TextListBoxTest, NewRowsLayTheLinesOutAgainAndRecountPositions)

@@ -354,11 +354,17 @@ TEST_F(ConversationBoxTest, TopicsInTheHistoryAreNotNew)
 }
 
 // The start-up set-up loads the graphics, gives the screen's hit test the
-// box's frame and the two topic lists their font and colours; shut-down's
+// box's frame and the two topic lists their font, colours, no line
+// comparison and flag word 1; shut-down's
 // delete takes the graphics and the lines off the lists, which outlive them.
 TEST_F(ConversationBoxTest, TheStartUpSetUpFramesTheBoxAndDressesTheTopicLists)
 {
     StoreGraphics();
+    const TextListBox::LineComparison byText = [](const String&, const String&) { return 0; };
+    for (TextListBox* const list : {NewTopicsList(), RaisedTopicsList()}) {
+        list->SetSortComparison(byText);
+        list->SetFlagWord(0);
+    }
     ASSERT_TRUE(SetupPanelTextGroups(*fScreen));
     ObjectRef<KVConversationList> list = StoredList(1);
     auto* const box = Live(new ConversationBox(list.Get(), Rect(200, 100, 200 + kFrameWidth, 200)));
@@ -379,6 +385,8 @@ TEST_F(ConversationBoxTest, TheStartUpSetUpFramesTheBoxAndDressesTheTopicLists)
         EXPECT_EQ(look.fList->BackgroundColor(), look.fSecond);
         EXPECT_EQ(look.fList->Alignment(), 0);
         EXPECT_EQ(look.fList->GetFont().Size(), 12);
+        EXPECT_EQ(look.fList->SortComparison(), nullptr);
+        EXPECT_EQ(look.fList->FlagWord(), 1);
         look.fList->SetBackground(ElementEntry(DialogGraphic(3), Point(200, 285)));
         look.fList->AppendLine(String("The tide"), uintptr_t(7));
     }

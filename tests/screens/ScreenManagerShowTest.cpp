@@ -1159,7 +1159,7 @@ struct BoxCase {
 class ConversationBoxTest : public ScreenManagerShowTest, public testing::WithParamInterface<BoxCase> {};
 
 // The box opens on the new topics while any are new, else on the raised
-// ones; the marker shows exactly while no new topic is listed; hiding keeps
+// ones, each list with its tab; the marker shows exactly while no new topic is listed; hiding keeps
 // the current list in the box and empties both layers.
 TEST_P(ConversationBoxTest, TheBoxOpensOnItsListAndShowsTheMarkerWithoutNewTopics)
 {
@@ -1182,6 +1182,8 @@ TEST_P(ConversationBoxTest, TheBoxOpensOnItsListAndShowsTheMarkerWithoutNewTopic
     EXPECT_EQ(fScreen.ListLayer().ListAt(1), &box.fRaised);
     EXPECT_EQ(fScreen.ListLayer().IndexOf(fScreen.ListLayer().CurrentList()), c.current);
     EXPECT_EQ(box.fNew.RowsRect(), Rect(111, 220, 323, 310));
+    EXPECT_EQ(box.fNew.TabRect(), Rect(110, 200, 202, 212));
+    EXPECT_EQ(box.fRaised.TabRect(), Rect(210, 200, 302, 212));
     EXPECT_TRUE(HasKey(kListLayerKey));
     EXPECT_EQ(fScreen.MarkLayerShown(), c.mark.has_value());
     if (c.mark) {
