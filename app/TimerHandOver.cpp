@@ -125,6 +125,15 @@ void TimerHandOver::DropWaitRecords() {
     fOwnedRecords.clear();
 }
 
+void TimerHandOver::DropWaitRecord(int32_t handle) {
+    WaitRecord* const record = fWaitRecords.Resolve(handle);
+    if (record == nullptr) return;
+    fWaitRecords.Remove(handle);
+    std::unique_ptr<WaitRecord> owned = TakeOwned(fOwnedRecords, record);
+    // The timer ends first, so no callback names the record being deleted.
+    if (owned != nullptr) owned->fObject.reset();
+}
+
 void TimerHandOver::PostPlayerDone(RuntimeObjectTable* table, EventQueue& queue) {
     for (const int32_t handle : fPlayersDone.TakeAll()) {
         RuntimeObject* const player = fPlayers.Resolve(handle);

@@ -85,6 +85,9 @@ public:
     // events and the objects made for them; before the stores close at
     // shut-down, as those objects hold stored objects.
     void DropWaitRecords();
+    // The same for one record, while it still waits; nothing once the idle
+    // turn took it.
+    void DropWaitRecord(int32_t handle);
     // Whether anything was handed over that the idle turn has not taken.
     bool HasWaiting() {
         return fExpiries.Count() != 0 || fWaits.Count() != 0 || fPlayersDone.Count() != 0 ||

@@ -21,6 +21,7 @@
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CharacterObject.h"
 #include "runtime/FlashlightPanel.h"
+#include "runtime/GadgetPanel.h"
 #include "runtime/InterfaceItemOperations.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RectangleObject.h"
@@ -90,6 +91,15 @@ RectangleObject* MakeGadgetPanel(Gadget gadget, int32_t mode)
     }
     return nullptr;
 }
+
+// The character reaction last scheduled: the hand-over that holds its wait
+// record, the record's handle and the asset it plays.
+struct PendingReaction {
+    TimerHandOver* fHandOver = nullptr;
+    int32_t fWait = 0;
+    int32_t fAsset = 0;
+};
+PendingReaction gReaction;
 
 // Whether a live asset player's companion shows a non-empty frame.
 bool SomethingShownOnScreen()
@@ -187,7 +197,21 @@ void GadgetReaction(int32_t value, EventQueue& queue)
     Timer* const timer = record->fObject.get();
     const int32_t handle = handOver->AddWaitRecord(std::move(record));
     if (handle == 0) return;
+    gReaction = {handOver, handle, asset->fID};
     if (!timer->Start()) handOver->RegisterWaitObject(handle);
+}
+
+void StopSoundAndTimer(EventQueue& queue)
+{
+    const PendingReaction reaction = gReaction;
+    gReaction = {};
+    if (reaction.fAsset == 0) return;
+    if (reaction.fHandOver != nullptr && reaction.fHandOver == CurrentRuntimeContext().fTimerHandOver) {
+        reaction.fHandOver->DropWaitRecord(reaction.fWait);
+    }
+    RuntimeObjectTable* const table = Objects();
+    RuntimeObject* const player = table != nullptr ? table->FindAssetPlayerById(reaction.fAsset) : nullptr;
+    if (player != nullptr) queue.PostDetachAndHide(player);
 }
 
 void PutBackHeldObject(int32_t all, EventQueue& queue)
@@ -195,13 +219,15 @@ void PutBackHeldObject(int32_t all, EventQueue& queue)
     RuntimeObject* const bar = FirstLive(kLowerGadgetPanelKind);
     if (bar == nullptr) return;
     const char mode = InventoryMode();
-    const bool hiding = mode == 'H';
+    // A pinned bar (the evidence kit holds it open) stays up with its items.
+    const auto* const panel = dynamic_cast<const GadgetPanel*>(bar);
+    const bool hiding = mode == 'H' && (panel == nullptr || panel->IsPinned() == 0);
     if (hiding) queue.PostShowState(0, bar);
     for (RuntimeObject* item : InventoryItems(all)) {
         if (hiding) {
             queue.PostShowState(0, item);
         } else if (mode == 'V') {
-            queue.PostShowState(1, item);
+            item->SetShown(true, kLayoutColorGrey, queue);
         }
     }
 }
@@ -217,6 +243,7 @@ void PutAllAway(int32_t value, EventQueue& queue)
             return;
         }
         SetFramelessPlayersSuspended(1, queue);
+        StopSoundAndTimer(queue);
         if (EventHolds* const holds = CurrentRuntimeContext().fEventHolds) holds->SetHoldSwitch(true);
     }
     CloseOpenPanel(queue);
@@ -226,7 +253,7 @@ void PutAllAway(int32_t value, EventQueue& queue)
         const KVInventory* const held = GetHeldIcon();
         ScreenManager* const screen = CurrentRuntimeContext().fScreenManager;
         for (RuntimeObject* item : InventoryItems(1)) {
-            queue.PostShowState(1, item);
+            item->SetShown(true, kLayoutColorGrey, queue);
             if (held == nullptr || item->GetDefinition() != held) continue;
             auto* const icon = dynamic_cast<IconObject*>(item);
             if (icon == nullptr) continue;

@@ -108,8 +108,9 @@ bool Overlaps(const Rect& frame, const std::optional<Rect>& area)
     return common.left < common.right && common.top < common.bottom;
 }
 
-// Fires the Mouse Click triggers of the first live object of the kind, with a
-// definition, whose area overlaps the frame.
+// Fires the Mouse Click triggers of the live objects of the kind, with a
+// definition, whose area overlaps the frame, up to the first whose triggers
+// ran: one without any does not hide those behind it.
 void ClickFirstUnder(int32_t kind, const Rect& frame, const EventArgs& args, EventQueue& queue)
 {
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
@@ -118,8 +119,7 @@ void ClickFirstUnder(int32_t kind, const Rect& frame, const EventArgs& args, Eve
         auto* const triggered = dynamic_cast<TriggeredObject*>(object);
         if (triggered == nullptr || triggered->GetDefinition() == nullptr) continue;
         if (!Overlaps(frame, object->HitArea())) continue;
-        FireTriggers(*triggered, queue, args, 0);
-        return;
+        if (FireTriggers(*triggered, queue, args, 0)) return;
     }
 }
 

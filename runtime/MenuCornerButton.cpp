@@ -5,6 +5,7 @@
 
 #include "content/KVCursor.h"
 #include "runtime/CursorObject.h"
+#include "runtime/GadgetServices.h"
 #include "runtime/GameControl.h"
 #include "runtime/MainMenuScreen.h"
 #include "runtime/RuntimeContext.h"
@@ -58,6 +59,9 @@ void OpenMainMenuAt(RuntimeObject* button, const PointerEvent& event, EventQueue
 {
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
     if (table == nullptr) return;
+    if (RuntimeObject* const inventory = table->FirstOfKind17()) {
+        CurrentGadgetServices().ReturnHeldObject(*inventory, queue);
+    }
     SuspendRuntimeObjects(*table, 1, queue);
     RuntimeObject* menu = table->FirstOfKind25();
     SetResumeAvailable(1);

@@ -1,6 +1,9 @@
 // The runtime object table: its kind lists, lookups and the suspended state.
 #include "runtime/RuntimeObjectTable.h"
 
+#include <optional>
+
+#include "app/Preferences.h"
 #include "core/DebugCheck.h"
 #include "core/LayoutConstants.h"
 #include "objectdb/objects/Persist.h"
@@ -8,6 +11,7 @@
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObject.h"
 #include "runtime/ScriptTimers.h"
+#include "screens/CaptionTextSwitch.h"
 #include "screens/EventQueue.h"
 
 namespace {
@@ -20,6 +24,18 @@ void PostLayoutRunner(int32_t verb, EventQueue& queue)
     auto* const runner = new ActionRunner();
     runner->SetInterfaceAction(kSuspendedLayout, verb);
     queue.PostAttach(runner);
+}
+
+// Whether hiding the items takes the inventory items too: always, unless they
+// stay in view ('V'), when only a pointer inside the inventory bar does.
+bool InventoryItemsLeaveView(RuntimeObjectTable& table)
+{
+    const RuntimeContext& context = CurrentRuntimeContext();
+    if (context.fPreferences == nullptr || context.fPreferences->InventoryMode() != 'V') return true;
+    const RuntimeObject* const bar = table.FirstOfKind(kLowerGadgetPanelKind);
+    if (bar == nullptr) return false;
+    const std::optional<Rect> area = bar->HitArea();
+    return area && area->Contains(context.PointerPosition());
 }
 
 }  // namespace
@@ -153,6 +169,7 @@ void RuntimeObjectTable::SetItemsShown(bool flag, EventQueue& queue)
                                              kEmotionIconKind,   kEvidenceIconKind,  kInterfaceItemKind,
                                              kHintIconKind,      kInventoryItemKind, kAssetPlayerKind};
     for (int32_t kind : kItemKinds) {
+        if (!flag && kind == kInventoryItemKind && !InventoryItemsLeaveView(*this)) continue;
         for (RuntimeObject* object : Snapshot(kind)) object->SetShown(flag, kLayoutColorGrey, queue);
     }
 }
@@ -189,6 +206,8 @@ void RelayoutKind(RuntimeObjectTable& table, int32_t kind, EventQueue& queue)
 void SuspendRuntimeObjects(RuntimeObjectTable& table, int32_t flag, EventQueue& queue)
 {
     SuspendScriptTimers(flag);
+    // No caption or subliminal flash goes on behind a modal screen.
+    SetCaptionTextsRunning(flag != 0 ? 0 : 1, queue);
     for (int32_t kind = 0; kind < kRuntimeKindCount; ++kind) {
         if (kind == kCursorObjectKind || kind == kMainMenuKind || kind == kAssetPlayerKind
             || kind == kKitZoomPanelKind) {

@@ -98,6 +98,8 @@ public:
     // that no asset sequence plays for, telling it first when it shows a state.
     void DeactivateAllById(const RuntimeObject* requester, int32_t kind, int32_t id, EventQueue& queue);
     // Shows or hides the items of the interface kinds in the grey of the layout.
+    // While the inventory items stay in view ('V'), only a pointer inside the
+    // inventory bar takes the inventory items away.
     void SetItemsShown(bool flag, EventQueue& queue);
 
     // The object under a game point for an event of the kind, or null.
@@ -133,5 +135,6 @@ void RefreshItemList(RuntimeObjectTable& table, int32_t kind, EventQueue& queue)
 // state gets a command event with 0, then one with 1.
 void RelayoutKind(RuntimeObjectTable& table, int32_t kind, EventQueue& queue);
 
-// Pauses (1) or resumes (0) the script timers and every live object.
+// Pauses (1) or resumes (0) the script timers, the typing of the caption
+// texts and every live object.
 void SuspendRuntimeObjects(RuntimeObjectTable& table, int32_t flag, EventQueue& queue);

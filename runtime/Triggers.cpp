@@ -108,9 +108,10 @@ void WatchTimerId(TriggeredObject& object, KVTrigger* trigger, KVAction* action)
     if (!object.TimerIds().Contains(id)) object.TimerIds().Add(id);
 }
 
-void FireTriggers(TriggeredObject& object, EventQueue& queue, const EventArgs& args, int32_t code)
+bool FireTriggers(TriggeredObject& object, EventQueue& queue, const EventArgs& args, int32_t code)
 {
-    if (code < 0 || code >= TriggeredObject::kScriptEventCount) return;
+    if (code < 0 || code >= TriggeredObject::kScriptEventCount) return false;
+    bool posted = false;
     // Over copies: a runner posted here may not run before the walk ends, but
     // nothing may change the lists under it either.
     for (const ObjectRef<KVTrigger>& held : HeldTriggers(object, code)) {
@@ -120,17 +121,21 @@ void FireTriggers(TriggeredObject& object, EventQueue& queue, const EventArgs& a
         trigger->ResetLocals();
         if (trigger->GetEventType() == KVTrigger::kTimerExpiration) {
             for (KVAction* const action : CopyOfList(object.TimerActions())) {
-                if (action != nullptr) queue.PostAttach(new ActionRunner(action, trigger));
+                if (action == nullptr) continue;
+                queue.PostAttach(new ActionRunner(action, trigger));
+                posted = true;
             }
             continue;
         }
         ObjectRef<KVActionList> actions = ActionListOf(*trigger);
         if (actions.IsNull()) continue;
-        WalkStoredList(actions->Items(), [&queue, trigger](KVAction& action) {
+        WalkStoredList(actions->Items(), [&queue, &posted, trigger](KVAction& action) {
             queue.PostAttach(new ActionRunner(&action, trigger));
+            posted = true;
             return true;
         });
     }
+    return posted;
 }
 
 ObjectRef<KVAction> FindCalloutAction(TriggeredObject& object, int32_t code, const char* name)

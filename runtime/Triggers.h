@@ -60,8 +60,8 @@ void InstallTimerActions(TriggeredObject& object, KVTrigger& trigger);
 // argument to the timer ids the object waits for.
 void WatchTimerId(TriggeredObject& object, KVTrigger* trigger, KVAction* action);
 // Hands the arguments to each trigger of the code and posts one runner per
-// action.
-void FireTriggers(TriggeredObject& object, EventQueue& queue, const EventArgs& args, int32_t code);
+// action; true when it posted one.
+bool FireTriggers(TriggeredObject& object, EventQueue& queue, const EventArgs& args, int32_t code);
 // Runs a stored action list from native code: one runner per action of the
 // list, in list order, on behalf of the trigger, posted as a fired trigger
 // posts them. A pair that does not resolve as (trigger, list) is tried the

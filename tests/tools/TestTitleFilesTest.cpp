@@ -552,7 +552,8 @@ TEST_F(TestTitleFilesTest, TheTestTitleHoldsAssetsAScriptAndASavedState) {
                                    "PrefLiveEnvironments Boolean 0", "LogbookDay Integer 13", "LogbookTime Integer 930",
                                    "LogbookWithTime Boolean 1", "Goon1Down Boolean 1", "Goon2Down Boolean 1",
                                    "Goon3Down Boolean 1", "FlashlightValue Integer 8", "InHand Integer 0",
-                                   "InHandDefault Integer 0", "GunValue Integer 9", "PutAwayValue Integer 1"));
+                                   "InHandDefault Integer 0", "GunValue Integer 9", "PutAwayValue Integer 1",
+                                   "ClerkClicks Integer 0"));
     });
 }
 
