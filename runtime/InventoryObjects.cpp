@@ -275,13 +275,13 @@ void AddInventoryObject(RuntimeObject* object, RuntimeObject* panel, EventQueue&
         ResetInventory(object, panel, queue);
         return;
     }
-    if (panel->IsShown()) {
+    if (panel->GetState() != 0) {
         queue.PostAttach(object);
         queue.PostShowState(1, object);
         return;
     }
     for (RuntimeObject* item : LiveOfKind(kInventoryItemKind)) {
-        if (item->IsShown()) queue.PostShowState(0, item);
+        if (item->GetState() != 0) queue.PostShowState(0, item);
     }
     queue.PostShowState(1, panel);
     ShowInOpenedPanelLater(*object, *panel, queue);

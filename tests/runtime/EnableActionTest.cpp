@@ -440,11 +440,10 @@ TEST_P(EnableIdeaIconTest, MakesTheIconForTheBoxCharacterThatTakesIt)
     Record({{Target::kIdeaIcon, false}});
     LiveView();
     if (c.box) {
+        // Live, the box is up either way; its state word says whether it
+        // is on screen.
         RuntimeObject* const box = fWorld->Live(kConversationBoxKind, kOtherId);
-        if (!c.boxShown) {
-            fWorld->fQueue.PostHide(box);
-            fWorld->Pump();
-        }
+        box->SetState(c.boxShown ? 1 : 0);
     }
     if (c.character) fServices.fCharacter = fWorld->Live(kCharacterKind, kOtherId);
     fServices.fAccepts = c.accepts;
