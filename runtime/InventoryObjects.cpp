@@ -34,6 +34,8 @@ int32_t gInventoryShown = 0;
 
 constexpr int32_t kOpenPanelShowDelayMs = 500;
 constexpr int32_t kPanelCloseDelayMs = 1000;
+// The item in use whose pointer is the screen's alternate system pointer.
+constexpr int32_t kAlternatePointerItem = 9;
 
 RuntimeObjectTable* InventoryTable() { return CurrentRuntimeContext().fRuntimeObjects; }
 
@@ -267,6 +269,17 @@ void SetHeldIcon(KVInventory* icon, EventQueue& queue)
 }
 
 KVInventory* GetHeldIcon() { return gHeldIcon.Get(); }
+
+void ShowHeldIconPointer(int32_t show, EventQueue& queue)
+{
+    if (GetCurrentInventoryValue() == kAlternatePointerItem) {
+        if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->SetUseAlternatePointer(true);
+        ShowCursorObject(show, 0, queue);
+        return;
+    }
+    const ObjectRef<KVCursor> cursor = HeldIconCursor(gHeldIcon.Get());
+    if (!cursor.IsNull()) ShowCursorObject(show, cursor->fID, queue);
+}
 
 void AddInventoryObject(RuntimeObject* object, RuntimeObject* panel, EventQueue& queue)
 {

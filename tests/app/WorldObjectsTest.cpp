@@ -1,19 +1,24 @@
 // The world's live objects on the test title, driven through the
 // application's queue: the Set View execution replacing only the levels that
 // change, GoToView twice in one turn, the parent links the node and location
-// objects keep while they live, the title object without a title, and the
-// explorable area's rolls, pointer and outline.
+// objects keep while they live, the title object without a title and the
+// events its title fires, and the explorable area's rolls, pointer and
+// outline.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameFlow.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCharView.h"
+#include "content/KVCursor.h"
+#include "content/KVIcons.h"
 #include "content/KVNode.h"
 #include "content/KVTitle.h"
 #include "content/KVVariable.h"
@@ -23,6 +28,7 @@
 #include "runtime/CarriedItem.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GoToView.h"
+#include "runtime/InventoryObjects.h"
 #include "runtime/NodeObject.h"
 #include "runtime/TitleObject.h"
 #include "screens/LocationObject.h"
@@ -412,6 +418,61 @@ TEST_F(ExplorableTest, ARectangleNamingNoCursorShowsThePlainPointer)
         Bollard({{"fBounds = hand, 420, 300, 480, 360", "fBounds = 77, 420, 300, 480, 360"}});
     ASSERT_NE(bollard, nullptr);
     EXPECT_EQ(ShownCursor(bollard), 0);
+}
+
+// With the bollard's click answering the item in use (actions that test the
+// title's in-hand variable for 3 and for 9) and its rectangle naming the
+// arrow: with item 3 in use the pointer over it is the held key's hand, and
+// nothing without a held icon; with item 9 it is the cursor object without
+// cursor, and the screen takes its alternate system pointer.
+TEST_F(ExplorableTest, ABollardAnsweringTheItemInUseShowsTheHeldIconsPointer)
+{
+    const std::string tests = "[KVAction act-bollard-held-3]\nfKind = 0x80\n"
+                              "fRecord = <in-hand> 00000003 00 02 00 00   <timer-ticks> 00000001 00 02 03\n\n"
+                              "[KVAction act-bollard-held-9]\nfKind = 0x80\n"
+                              "fRecord = <in-hand> 00000009 00 02 00 00   <timer-ticks> 00000001 00 02 03\n\n";
+    ExplorableAreaObject* const bollard =
+        Bollard({{"fItems = act-show-notebook, act-bollard-set-view",
+                  "fItems = act-show-notebook, act-bollard-set-view, act-bollard-held-3, act-bollard-held-9"},
+                 {"[KVAction act-bollard-set-view]", tests + "[KVAction act-bollard-set-view]"},
+                 {"fBounds = hand, 420, 300, 480, 360", "fBounds = arrow, 420, 300, 480, 360"}});
+    ASSERT_NE(bollard, nullptr);
+    ObjectRef<KVVariable> inHand;
+    ObjectRef<KVInventory> key;
+    ObjectSelection variables = SelectClass(KVVariable::kClassId, fApplication->Database());
+    while (CNeoPersist* const found = variables.NextObject()) {
+        ObjectRef<KVVariable> variable(static_cast<KVVariable*>(found), kAdoptRef);
+        if (std::string(variable->GetName().Text()) == "InHand") inHand = variable;
+    }
+    ObjectSelection icons = SelectClass(KVInventory::kClassId, fApplication->Database());
+    while (CNeoPersist* const found = icons.NextObject()) {
+        ObjectRef<KVInventory> icon(static_cast<KVInventory*>(found), kAdoptRef);
+        if (!icon->FindFirstCursor().IsNull()) key = icon;
+    }
+    ASSERT_FALSE(inHand.IsNull() || key.IsNull());
+    const int32_t hand = key->FindFirstCursor()->fID;
+    ASSERT_NE(hand, static_cast<int32_t>(bollard->Explorable()->Bounds().CursorId()));
+    ::ScreenManager& screen = *fApplication->ScreenManager();
+    inHand->SetInteger(0);
+    RegisterCurrentInventoryVariable(inHand.Get());
+    struct Registered {
+        ~Registered()
+        {
+            ReleaseInventoryStatics();
+            RegisterCurrentInventoryVariable(nullptr);
+        }
+    } registered;
+
+    inHand->SetInteger(3);
+    EXPECT_EQ(ShownCursor(bollard), -1) << "no icon held: nothing shown";
+    SetHeldIcon(key.Get(), Queue());
+    fApplication->ProcessEventQueue();
+    EXPECT_EQ(ShownCursor(bollard), hand);
+    EXPECT_FALSE(screen.UsesAlternatePointer());
+
+    inHand->SetInteger(9);
+    EXPECT_EQ(ShownCursor(bollard), 0);
+    EXPECT_TRUE(screen.UsesAlternatePointer());
 }
 
 // With the debug layer shown, the outline stands at the area's corner while
