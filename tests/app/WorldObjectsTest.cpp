@@ -316,11 +316,14 @@ TEST_F(WorldObjectsTest, OnlyATitleObjectWithItsTitleFiresItsActivation)
     EXPECT_EQ(Live(), PlaceShowing("pier-north.pic"));
 }
 
-// The title's Timer Expiration trigger waits for timer 7: an expiry of timer 7
-// counts one tick, one of another timer none.
-TEST_F(WorldObjectsTest, TheTitleCountsTheExpiriesOfTimerSeven)
+// The title and, here, the pier's view list the same Timer Expiration
+// trigger for timer 7. The title object leaves timer expiries to the plain
+// object, so only the view counts: one tick for an expiry of timer 7, none
+// for another timer.
+TEST_F(WorldObjectsTest, TimerSevenCountsOnTheViewThatWaitsForItNotOnTheTitle)
 {
-    StartTitle();
+    StartTitle({{"[KVTriggerList pier-north-triggers]\nfItems = pier-click",
+                 "[KVTriggerList pier-north-triggers]\nfItems = pier-click, timer-7-expires"}});
     OpenGameWithTitle();
     if (HasFatalFailure()) return;
     ObjectRef<KVVariable> ticks;
@@ -331,18 +334,100 @@ TEST_F(WorldObjectsTest, TheTitleCountsTheExpiriesOfTimerSeven)
     }
     ASSERT_FALSE(ticks.IsNull());
     ASSERT_EQ(ticks->GetInteger(), 0);
+    // The runners that the expiry sets going.
     const auto expire = [this](int32_t id) {
         auto* const runner = new ActionRunner();
         runner->SetTimerAction(id, 0, Milliseconds(500), false);
         Queue().PostAttach(runner);
         fApplication->ProcessEventQueue();
+        Forget();
         fHost->Advance(500);
         for (int turn = 0; turn < 5; ++turn) fApplication->OnIdle();
+        return fRunners;
     };
-    expire(6);
+    EXPECT_EQ(expire(6), 0);
     EXPECT_EQ(ticks->GetInteger(), 0);
-    expire(7);
+    EXPECT_EQ(expire(7), 1) << "the view's trigger alone";
     EXPECT_EQ(ticks->GetInteger(), 1);
+}
+
+// The title object fires the title's triggers for its activation, its
+// deactivation, a click and its rolls only: a double-click, a move, a key, a
+// drop or a timer's expiry reaching it fires nothing, though the title here
+// lists a trigger for each.
+TEST_F(WorldObjectsTest, TheTitleFiresOnlyItsRollsAmongTheEventsThatReachIt)
+{
+    std::string triggers;
+    std::string names;
+    for (const auto& [name, code] : {std::pair{"double-click", 1}, std::pair{"move", 2}, std::pair{"key", 3},
+                                     std::pair{"roll-into", 4}, std::pair{"drop", 6}}) {
+        names += std::string(", title-") + name;
+        triggers += std::string("[KVTrigger title-") + name + "]\nfActionListId = timer-7-actions\nfEventType = " +
+                    std::to_string(code) + "\n\n";
+    }
+    StartTitle({{"fItems = title-opens, timer-7-expires, title-preferences",
+                 "fItems = title-opens, timer-7-expires, title-preferences" + names},
+                {"[KVTrigger title-opens]", triggers + "[KVTrigger title-opens]"}});
+    OpenGameWithTitle();
+    if (HasFatalFailure()) return;
+    RuntimeObject* const title = Table().FirstOfKind(kTitleKind);
+    ASSERT_NE(title, nullptr);
+    const Point at(300, 200);
+    struct Reaching {
+        const char* name;
+        std::function<void()> deliver;
+        int runners;
+    };
+    const std::vector<Reaching> cases{
+        {"double-click",
+         [&] {
+             DoubleClickEvent event(title, at);
+             title->OnDoubleClick(event, Queue());
+         },
+         0},
+        {"move",
+         [&] {
+             MouseMoveEvent event(title, at, Point(290, 200));
+             title->OnMouseMove(event, Queue());
+         },
+         0},
+        {"key",
+         [&] {
+             KeyPressEvent event('a', 'A');
+             title->OnKeyPress(event, Queue());
+         },
+         0},
+        {"key command",
+         [&] {
+             KeyPressAltEvent event('A', title);
+             title->OnKeyPressAlt(event, Queue());
+         },
+         0},
+        {"drop",
+         [&] {
+             DropEvent event(nullptr, title, at);
+             title->OnDrop(event, Queue());
+         },
+         0},
+        {"timer 7",
+         [&] {
+             TimerEvent event(7);
+             title->OnTimerExpired(event, Queue());
+         },
+         0},
+        {"roll into",
+         [&] {
+             RollEvent event(title, Point(290, 200), at, 1);
+             title->OnRoll(event, Queue());
+         },
+         1},
+    };
+    for (const Reaching& c : cases) {
+        Forget();
+        c.deliver();
+        fApplication->ProcessEventQueue();
+        EXPECT_EQ(fRunners, c.runners) << c.name;
+    }
 }
 
 class ExplorableTest : public WorldObjectsTest {
