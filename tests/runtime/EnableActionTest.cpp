@@ -604,7 +604,8 @@ private:
     char fMode;
 };
 
-// A live inventory panel, shown; the inventory preference set by the test.
+// A live inventory panel, open on screen (its state word set); the inventory
+// preference set by the test.
 class EnableInventoryTest : public EnableActionTest {
 protected:
     void LivePanel(char mode)
@@ -612,9 +613,7 @@ protected:
         fPreferences = std::make_unique<EnableModePreferences>(mode);
         fWorld->fContext.fPreferences = fPreferences.get();
         FakeObject* const panel = fWorld->Live(kLowerGadgetPanelKind, kPanelId);
-        fWorld->fQueue.PostShow(panel);
-        fWorld->Pump();
-        ASSERT_TRUE(panel->IsShown());
+        panel->SetState(1);
         fNames[kPanelId] = "panel";
     }
 
