@@ -316,25 +316,13 @@ void CharacterObject::OnCommand(ScreenEvent& event, EventQueue& queue)
     }
 }
 
-void CharacterObject::ShowInteractivePointer(int32_t on, EventQueue& queue)
-{
-    if (GetCurrentInventoryValue() == kAlternatePointerInventory) {
-        if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->SetUseAlternatePointer(true);
-        ShowCursorObject(on, 0, queue);
-        return;
-    }
-    const KVInventory* const held = GetHeldIcon();
-    ObjectRef<KVCursor> cursor = held != nullptr ? held->FindFirstCursor() : ObjectRef<KVCursor>();
-    if (!cursor.IsNull()) ShowCursorObject(on, cursor->fID, queue);
-}
-
 void CharacterObject::ChoosePointer(ScreenEvent& event, EventQueue& queue)
 {
     const int32_t on = event.Value();
     KVCharView* const charView = CharView();
     if (charView == nullptr) return;
     if (IsInteractive(charView)) {
-        ShowInteractivePointer(on, queue);
+        ShowHeldIconPointer(on, queue);
         return;
     }
     RuntimeObject* const box = LiveCharacterBox();
@@ -346,7 +334,7 @@ void CharacterObject::ChoosePointer(ScreenEvent& event, EventQueue& queue)
     ObjectRef<KVCharView> target = FindTeleportTarget(*this, point);
     if (!target.IsNull()) {
         if (IsInteractive(target.Get())) {
-            ShowInteractivePointer(on, queue);
+            ShowHeldIconPointer(on, queue);
             return;
         }
         const int32_t cursorId = CursorOfRect(*target.Get());

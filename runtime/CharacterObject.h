@@ -91,8 +91,6 @@ public:
 
 private:
     void ChoosePointer(ScreenEvent& event, EventQueue& queue);
-    // Shows the cursor object of the held icon or the alternate pointer.
-    void ShowInteractivePointer(int32_t on, EventQueue& queue);
     void ShowOutline(bool show);
 
     std::array<ObjectRef<KVAssetRef>, kPointerAssetCount> fPointerAssets;

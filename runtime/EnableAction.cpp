@@ -352,7 +352,7 @@ void EnableIdeaIcon(ActionRunner&, int32_t id, EventQueue& queue)
 {
     RuntimeObjectTable* const table = EnableObjects();
     RuntimeObject* const box = table != nullptr ? table->FirstOfKind7() : nullptr;
-    if (box == nullptr || !box->IsShown()) return;
+    if (box == nullptr || box->GetState() == 0) return;
     RuntimeObject* const icon = MakeEnabledIcon<KVIdeaIcon>(kIdeaIconKind, id);
     if (icon == nullptr) return;
     GadgetServices& services = CurrentGadgetServices();

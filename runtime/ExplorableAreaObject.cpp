@@ -83,13 +83,7 @@ void ExplorableAreaObject::OnPointTarget(ScreenEvent& event, EventQueue& queue)
     const int32_t show = event.Value();
     if (HasStateTriggers(*this, explorable, static_cast<int32_t>(explorable->GetTriggerListId()),
                          kExplorableClickCode)) {
-        if (GetCurrentInventoryValue() == kAlternatePointerValue) {
-            if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) {
-                screen->SetUseAlternatePointer(true);
-            }
-        }
-        // The held icon's cursor comes with the held icon; until then no
-        // icon is held and nothing is shown or hidden.
+        ShowHeldIconPointer(show, queue);
         return;
     }
     const auto cursorId = static_cast<int32_t>(explorable->Bounds().CursorId());

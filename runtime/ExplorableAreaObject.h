@@ -7,9 +7,9 @@
 //     rectangle's corner while the area is shown and not suspended.
 // (2) While an item is in the player's hand, rolling over it fires nothing.
 // (3) Over the area the pointer is the cursor its rectangle names, or, when
-//     its click triggers test the state variable, the held icon's (none
-//     while the current inventory value is 9: the system pointer takes its
-//     alternate shape instead).
+//     its click triggers test the state variable, the held icon's; while the
+//     current inventory value is 9 it is the cursor object without cursor,
+//     the system pointer taking its alternate shape.
 
 #include <optional>
 
@@ -21,9 +21,6 @@ class KVExplorable;
 
 class ExplorableAreaObject : public TriggeredObject {
 public:
-    // The current inventory value under which no cursor object is shown.
-    static constexpr int32_t kAlternatePointerValue = 9;
-
     ExplorableAreaObject() = default;
     // Binds the explorable with its trigger list and takes its rectangle; null
     // binds nothing.

@@ -117,7 +117,7 @@ void IconObject::OnMouseClick(ScreenEvent& event, EventQueue& queue)
     queue.PostAttach(new CarriedItem(this, pointer != nullptr ? pointer->GetPoint() : Point()));
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
     RuntimeObject* const conversation = table != nullptr ? table->FirstOfKind7() : nullptr;
-    if (conversation != nullptr && conversation->IsShown()) queue.PostShowState(0, conversation);
+    if (conversation != nullptr && conversation->GetState() != 0) queue.PostShowState(0, conversation);
 }
 
 void IconObject::OnRoll(ScreenEvent& event, EventQueue& queue)

@@ -37,7 +37,7 @@ void IdeaIconObject::OnHeldDrop(int32_t moved, EventQueue& queue)
     if (character == nullptr) return;
     if (moved == 0 && services.AcceptsIcon(*character, *this)) {
         services.GiveIdeaIcon(*character, *this, queue);
-    } else if (!box->IsShown()) {
+    } else if (box->GetState() == 0) {
         queue.PostShowState(1, box);
     }
 }

@@ -34,6 +34,8 @@ int32_t gInventoryShown = 0;
 
 constexpr int32_t kOpenPanelShowDelayMs = 500;
 constexpr int32_t kPanelCloseDelayMs = 1000;
+// The item in use whose pointer is the screen's alternate system pointer.
+constexpr int32_t kAlternatePointerItem = 9;
 
 RuntimeObjectTable* InventoryTable() { return CurrentRuntimeContext().fRuntimeObjects; }
 
@@ -268,6 +270,17 @@ void SetHeldIcon(KVInventory* icon, EventQueue& queue)
 
 KVInventory* GetHeldIcon() { return gHeldIcon.Get(); }
 
+void ShowHeldIconPointer(int32_t show, EventQueue& queue)
+{
+    if (GetCurrentInventoryValue() == kAlternatePointerItem) {
+        if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->SetUseAlternatePointer(true);
+        ShowCursorObject(show, 0, queue);
+        return;
+    }
+    const ObjectRef<KVCursor> cursor = HeldIconCursor(gHeldIcon.Get());
+    if (!cursor.IsNull()) ShowCursorObject(show, cursor->fID, queue);
+}
+
 void AddInventoryObject(RuntimeObject* object, RuntimeObject* panel, EventQueue& queue)
 {
     if (object == nullptr || panel == nullptr) return;
@@ -275,13 +288,13 @@ void AddInventoryObject(RuntimeObject* object, RuntimeObject* panel, EventQueue&
         ResetInventory(object, panel, queue);
         return;
     }
-    if (panel->IsShown()) {
+    if (panel->GetState() != 0) {
         queue.PostAttach(object);
         queue.PostShowState(1, object);
         return;
     }
     for (RuntimeObject* item : LiveOfKind(kInventoryItemKind)) {
-        if (item->IsShown()) queue.PostShowState(0, item);
+        if (item->GetState() != 0) queue.PostShowState(0, item);
     }
     queue.PostShowState(1, panel);
     ShowInOpenedPanelLater(*object, *panel, queue);

@@ -60,6 +60,12 @@ void SetInventoryShownValue(int32_t value);
 // changes.
 void SetHeldIcon(KVInventory* icon, EventQueue& queue);
 KVInventory* GetHeldIcon();
+// Shows (show nonzero) or hides the pointer of an object whose clicks the
+// script answers by the item in use: with item 9 in use the screen takes its
+// alternate system pointer and the cursor object without cursor goes with
+// it; otherwise the held icon's cursor. Nothing when no icon is held or it
+// names no cursor.
+void ShowHeldIconPointer(int32_t show, EventQueue& queue);
 
 // Adds a new list object for an enabled icon to the inventory panel: item
 // 17451 rebuilds the row instead; in an open panel it shows at once, else

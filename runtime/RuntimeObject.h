@@ -86,10 +86,15 @@ public:
     {
         return object != nullptr ? object->GetDefinition() : nullptr;
     }
+    // The flag Show sets and Hide clears: whether the dispatcher holds the
+    // object up. Panels, bars and boxes keep it for as long as they live.
     bool IsShown() const { return fShown != 0; }
     bool IsActivated() const { return fActivated != 0; }
     bool IsSuspended() const { return fSuspended != 0; }
     bool WasShownBeforeActivation() const { return fShownBeforeActivation != 0; }
+    // The screen-state word that the screen manager keeps: nonzero while the
+    // object is on screen. A game rule that asks whether a box, a bar or an
+    // icon is on screen reads this word, never IsShown.
     int32_t GetState() const { return fState; }
     void SetState(int32_t state) { fState = state; }
     // Marks the object suspended without the suspend operation's steps.

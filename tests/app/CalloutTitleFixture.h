@@ -21,7 +21,7 @@ protected:
     {
         AppFixture::SetUp();
         fCallouts = std::make_unique<CalloutDispatchScope>();
-        Install();
+        Install(TitleEdits());
         Start();
         ASSERT_TRUE(StartUntil("PlayIntro"));
         fHost->Script().SetQuitWhenEmpty(false);
@@ -46,6 +46,8 @@ protected:
 
     // What a test sets up after start-up, before the game starts.
     virtual void BeforeTheGameStarts() {}
+    // The edits a test makes to the title's description.
+    virtual Edits TitleEdits() const { return {}; }
 
     std::unique_ptr<CalloutDispatchScope> fCallouts;
 };

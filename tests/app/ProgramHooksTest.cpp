@@ -23,6 +23,7 @@
 #include "program/Entry.h"
 #include "program/ScriptPlayer.h"
 #include "content/KVIcons.h"
+#include "runtime/IconBars.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeKinds.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -154,6 +155,39 @@ protected:
         return differences;
     }
 
+    // Where the key's picture, drawn alone, stands whole in the inventory
+    // bar's area of the shot; none when it stands nowhere there.
+    std::optional<Rect> KeyInTheBar(const std::string& run, const std::string& shot) const
+    {
+        const auto frame = kestro::host::ReadPng(fRoot / run / (shot + ".png"));
+        if (!frame.has_value()) return std::nullopt;
+        const std::string bytes = ReadHostFile(Installed() / kKeyIconPictureName);
+        kestro::host::PixelBuffer alone;
+        EXPECT_TRUE(alone.Allocate(kKeyIconPictureWidth, kKeyIconPictureHeight, 17));
+        const auto* const data = reinterpret_cast<const uint8_t*>(bytes.data());
+        EXPECT_TRUE(kestro::host::DrawPict(kestro::host::PictFileData(std::span<const uint8_t>(data, bytes.size())),
+                                           alone, alone.Bounds()));
+        const auto standsAt = [&](int32_t left, int32_t top) {
+            for (int32_t y = 0; y < kKeyIconPictureHeight; ++y) {
+                for (int32_t x = 0; x < kKeyIconPictureWidth; ++x) {
+                    const size_t at = static_cast<size_t>(top + y) * static_cast<size_t>(frame->width) +
+                                      static_cast<size_t>(left + x);
+                    if ((frame->pixels[at] & 0xFFFFFF) != (alone.GetColor(x, y) & 0xFFFFFF)) return false;
+                }
+            }
+            return true;
+        };
+        const Rect bar = InventoryBar::Bounds();
+        for (int32_t top = bar.top; top + kKeyIconPictureHeight <= bar.bottom; ++top) {
+            for (int32_t left = bar.left; left + kKeyIconPictureWidth <= bar.right; ++left) {
+                if (standsAt(left, top)) {
+                    return Rect(left, top, left + kKeyIconPictureWidth, top + kKeyIconPictureHeight);
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
     // How many pixels of the shot's region differ from the picture file's
     // bytes drawn alone at the region's size; -1 without the shot.
     int64_t RegionDifferences(const std::string& run, const std::string& shot, const std::string& bytes,
@@ -247,13 +281,19 @@ TEST_F(ProgramHooksTest, AClickOnAnInventoryItemClosesTheConversationBoxAndTakes
 // the lighthouse; its caption stands below the view band. A click on the
 // page takes the notebook down, and the screen is drawn afresh: the view band
 // holds the lighthouse and the caption's place is the screen's background
-// again.
+// again. The lighthouse's new lantern opens the closed inventory bar at
+// once, the key's picture in it, and the bar closes a second and a half
+// later; the notebook's shots wait for that.
 TEST_F(ProgramHooksTest, TheScreenIsDrawnAfreshWhereATakenDownLayoutStood)
 {
     ASSERT_EQ(Run("notebook", std::string(kNewGame) +
-                                  "move 450 320\npress\nrelease\nwait 1000\nshot shown\n"  // the bollard
+                                  "move 450 320\npress\nrelease\nwait 100\nshot bar-open\n"  // the bollard
+                                  "wait 1500\nshot shown\n"
                                   "move 320 200\npress\nrelease\nwait 100\nshot taken-down\n"),
               0);
+    const std::optional<Rect> key = KeyInTheBar("notebook", "bar-open");
+    ASSERT_TRUE(key.has_value()) << "the open bar shows the key";
+    EXPECT_EQ(BackgroundDifferences("notebook", "taken-down", *key), 0) << "the bar has closed";
     const Rect caption(40, 400, 600, 450);
     EXPECT_GT(BackgroundDifferences("notebook", "shown", caption), 0) << "the caption is shown";
     EXPECT_EQ(BackgroundDifferences("notebook", "taken-down", caption), 0);

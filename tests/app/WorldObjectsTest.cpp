@@ -1,19 +1,24 @@
 // The world's live objects on the test title, driven through the
 // application's queue: the Set View execution replacing only the levels that
 // change, GoToView twice in one turn, the parent links the node and location
-// objects keep while they live, the title object without a title, and the
-// explorable area's rolls, pointer and outline.
+// objects keep while they live, the title object without a title and the
+// events its title fires, and the explorable area's rolls, pointer and
+// outline.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameFlow.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCharView.h"
+#include "content/KVCursor.h"
+#include "content/KVIcons.h"
 #include "content/KVNode.h"
 #include "content/KVTitle.h"
 #include "content/KVVariable.h"
@@ -23,6 +28,7 @@
 #include "runtime/CarriedItem.h"
 #include "runtime/ExplorableAreaObject.h"
 #include "runtime/GoToView.h"
+#include "runtime/InventoryObjects.h"
 #include "runtime/NodeObject.h"
 #include "runtime/TitleObject.h"
 #include "screens/LocationObject.h"
@@ -310,11 +316,14 @@ TEST_F(WorldObjectsTest, OnlyATitleObjectWithItsTitleFiresItsActivation)
     EXPECT_EQ(Live(), PlaceShowing("pier-north.pic"));
 }
 
-// The title's Timer Expiration trigger waits for timer 7: an expiry of timer 7
-// counts one tick, one of another timer none.
-TEST_F(WorldObjectsTest, TheTitleCountsTheExpiriesOfTimerSeven)
+// The title and, here, the pier's view list the same Timer Expiration
+// trigger for timer 7. The title object leaves timer expiries to the plain
+// object, so only the view counts: one tick for an expiry of timer 7, none
+// for another timer.
+TEST_F(WorldObjectsTest, TimerSevenCountsOnTheViewThatWaitsForItNotOnTheTitle)
 {
-    StartTitle();
+    StartTitle({{"[KVTriggerList pier-north-triggers]\nfItems = pier-click",
+                 "[KVTriggerList pier-north-triggers]\nfItems = pier-click, timer-7-expires"}});
     OpenGameWithTitle();
     if (HasFatalFailure()) return;
     ObjectRef<KVVariable> ticks;
@@ -325,18 +334,100 @@ TEST_F(WorldObjectsTest, TheTitleCountsTheExpiriesOfTimerSeven)
     }
     ASSERT_FALSE(ticks.IsNull());
     ASSERT_EQ(ticks->GetInteger(), 0);
+    // The runners that the expiry sets going.
     const auto expire = [this](int32_t id) {
         auto* const runner = new ActionRunner();
         runner->SetTimerAction(id, 0, Milliseconds(500), false);
         Queue().PostAttach(runner);
         fApplication->ProcessEventQueue();
+        Forget();
         fHost->Advance(500);
         for (int turn = 0; turn < 5; ++turn) fApplication->OnIdle();
+        return fRunners;
     };
-    expire(6);
+    EXPECT_EQ(expire(6), 0);
     EXPECT_EQ(ticks->GetInteger(), 0);
-    expire(7);
+    EXPECT_EQ(expire(7), 1) << "the view's trigger alone";
     EXPECT_EQ(ticks->GetInteger(), 1);
+}
+
+// The title object fires the title's triggers for its activation, its
+// deactivation, a click and its rolls only: a double-click, a move, a key, a
+// drop or a timer's expiry reaching it fires nothing, though the title here
+// lists a trigger for each.
+TEST_F(WorldObjectsTest, TheTitleFiresOnlyItsRollsAmongTheEventsThatReachIt)
+{
+    std::string triggers;
+    std::string names;
+    for (const auto& [name, code] : {std::pair{"double-click", 1}, std::pair{"move", 2}, std::pair{"key", 3},
+                                     std::pair{"roll-into", 4}, std::pair{"drop", 6}}) {
+        names += std::string(", title-") + name;
+        triggers += std::string("[KVTrigger title-") + name + "]\nfActionListId = timer-7-actions\nfEventType = " +
+                    std::to_string(code) + "\n\n";
+    }
+    StartTitle({{"fItems = title-opens, timer-7-expires, title-preferences",
+                 "fItems = title-opens, timer-7-expires, title-preferences" + names},
+                {"[KVTrigger title-opens]", triggers + "[KVTrigger title-opens]"}});
+    OpenGameWithTitle();
+    if (HasFatalFailure()) return;
+    RuntimeObject* const title = Table().FirstOfKind(kTitleKind);
+    ASSERT_NE(title, nullptr);
+    const Point at(300, 200);
+    struct Reaching {
+        const char* name;
+        std::function<void()> deliver;
+        int runners;
+    };
+    const std::vector<Reaching> cases{
+        {"double-click",
+         [&] {
+             DoubleClickEvent event(title, at);
+             title->OnDoubleClick(event, Queue());
+         },
+         0},
+        {"move",
+         [&] {
+             MouseMoveEvent event(title, at, Point(290, 200));
+             title->OnMouseMove(event, Queue());
+         },
+         0},
+        {"key",
+         [&] {
+             KeyPressEvent event('a', 'A');
+             title->OnKeyPress(event, Queue());
+         },
+         0},
+        {"key command",
+         [&] {
+             KeyPressAltEvent event('A', title);
+             title->OnKeyPressAlt(event, Queue());
+         },
+         0},
+        {"drop",
+         [&] {
+             DropEvent event(nullptr, title, at);
+             title->OnDrop(event, Queue());
+         },
+         0},
+        {"timer 7",
+         [&] {
+             TimerEvent event(7);
+             title->OnTimerExpired(event, Queue());
+         },
+         0},
+        {"roll into",
+         [&] {
+             RollEvent event(title, Point(290, 200), at, 1);
+             title->OnRoll(event, Queue());
+         },
+         1},
+    };
+    for (const Reaching& c : cases) {
+        Forget();
+        c.deliver();
+        fApplication->ProcessEventQueue();
+        EXPECT_EQ(fRunners, c.runners) << c.name;
+    }
 }
 
 class ExplorableTest : public WorldObjectsTest {
@@ -412,6 +503,61 @@ TEST_F(ExplorableTest, ARectangleNamingNoCursorShowsThePlainPointer)
         Bollard({{"fBounds = hand, 420, 300, 480, 360", "fBounds = 77, 420, 300, 480, 360"}});
     ASSERT_NE(bollard, nullptr);
     EXPECT_EQ(ShownCursor(bollard), 0);
+}
+
+// With the bollard's click answering the item in use (actions that test the
+// title's in-hand variable for 3 and for 9) and its rectangle naming the
+// arrow: with item 3 in use the pointer over it is the held key's hand, and
+// nothing without a held icon; with item 9 it is the cursor object without
+// cursor, and the screen takes its alternate system pointer.
+TEST_F(ExplorableTest, ABollardAnsweringTheItemInUseShowsTheHeldIconsPointer)
+{
+    const std::string tests = "[KVAction act-bollard-held-3]\nfKind = 0x80\n"
+                              "fRecord = <in-hand> 00000003 00 02 00 00   <timer-ticks> 00000001 00 02 03\n\n"
+                              "[KVAction act-bollard-held-9]\nfKind = 0x80\n"
+                              "fRecord = <in-hand> 00000009 00 02 00 00   <timer-ticks> 00000001 00 02 03\n\n";
+    ExplorableAreaObject* const bollard =
+        Bollard({{"fItems = act-show-notebook, act-bollard-set-view",
+                  "fItems = act-show-notebook, act-bollard-set-view, act-bollard-held-3, act-bollard-held-9"},
+                 {"[KVAction act-bollard-set-view]", tests + "[KVAction act-bollard-set-view]"},
+                 {"fBounds = hand, 420, 300, 480, 360", "fBounds = arrow, 420, 300, 480, 360"}});
+    ASSERT_NE(bollard, nullptr);
+    ObjectRef<KVVariable> inHand;
+    ObjectRef<KVInventory> key;
+    ObjectSelection variables = SelectClass(KVVariable::kClassId, fApplication->Database());
+    while (CNeoPersist* const found = variables.NextObject()) {
+        ObjectRef<KVVariable> variable(static_cast<KVVariable*>(found), kAdoptRef);
+        if (std::string(variable->GetName().Text()) == "InHand") inHand = variable;
+    }
+    ObjectSelection icons = SelectClass(KVInventory::kClassId, fApplication->Database());
+    while (CNeoPersist* const found = icons.NextObject()) {
+        ObjectRef<KVInventory> icon(static_cast<KVInventory*>(found), kAdoptRef);
+        if (!icon->FindFirstCursor().IsNull()) key = icon;
+    }
+    ASSERT_FALSE(inHand.IsNull() || key.IsNull());
+    const int32_t hand = key->FindFirstCursor()->fID;
+    ASSERT_NE(hand, static_cast<int32_t>(bollard->Explorable()->Bounds().CursorId()));
+    ::ScreenManager& screen = *fApplication->ScreenManager();
+    inHand->SetInteger(0);
+    RegisterCurrentInventoryVariable(inHand.Get());
+    struct Registered {
+        ~Registered()
+        {
+            ReleaseInventoryStatics();
+            RegisterCurrentInventoryVariable(nullptr);
+        }
+    } registered;
+
+    inHand->SetInteger(3);
+    EXPECT_EQ(ShownCursor(bollard), -1) << "no icon held: nothing shown";
+    SetHeldIcon(key.Get(), Queue());
+    fApplication->ProcessEventQueue();
+    EXPECT_EQ(ShownCursor(bollard), hand);
+    EXPECT_FALSE(screen.UsesAlternatePointer());
+
+    inHand->SetInteger(9);
+    EXPECT_EQ(ShownCursor(bollard), 0);
+    EXPECT_TRUE(screen.UsesAlternatePointer());
 }
 
 // With the debug layer shown, the outline stands at the area's corner while

@@ -440,11 +440,10 @@ TEST_P(EnableIdeaIconTest, MakesTheIconForTheBoxCharacterThatTakesIt)
     Record({{Target::kIdeaIcon, false}});
     LiveView();
     if (c.box) {
+        // Live, the box is up either way; its state word says whether it
+        // is on screen.
         RuntimeObject* const box = fWorld->Live(kConversationBoxKind, kOtherId);
-        if (!c.boxShown) {
-            fWorld->fQueue.PostHide(box);
-            fWorld->Pump();
-        }
+        box->SetState(c.boxShown ? 1 : 0);
     }
     if (c.character) fServices.fCharacter = fWorld->Live(kCharacterKind, kOtherId);
     fServices.fAccepts = c.accepts;
@@ -605,7 +604,8 @@ private:
     char fMode;
 };
 
-// A live inventory panel, shown; the inventory preference set by the test.
+// A live inventory panel, open on screen (its state word set); the inventory
+// preference set by the test.
 class EnableInventoryTest : public EnableActionTest {
 protected:
     void LivePanel(char mode)
@@ -613,9 +613,7 @@ protected:
         fPreferences = std::make_unique<EnableModePreferences>(mode);
         fWorld->fContext.fPreferences = fPreferences.get();
         FakeObject* const panel = fWorld->Live(kLowerGadgetPanelKind, kPanelId);
-        fWorld->fQueue.PostShow(panel);
-        fWorld->Pump();
-        ASSERT_TRUE(panel->IsShown());
+        panel->SetState(1);
         fNames[kPanelId] = "panel";
     }
 

@@ -88,11 +88,10 @@ TEST_P(IconClickTest, FiresTheClickAndPicksUpOnlyAHeldIcon)
     const ClickCase& c = GetParam();
     RuntimeWorld world;
     Lines trace;
+    // Live, the box is up either way; its state word says whether it is on
+    // screen.
     FakeObject* const conversation = world.Live(kConversationBoxKind, 1);
-    if (!c.conversationShown) {
-        world.fQueue.PostHide(conversation);
-        world.Pump();
-    }
+    conversation->SetState(c.conversationShown ? 1 : 0);
     FakeObject* const holder = world.Live(kUpperGadgetPanelKind, 2);
     auto* const icon = new TracedIcon(trace, kIdeaIconKind);
     world.fQueue.PostAttach(icon);

@@ -36,6 +36,18 @@ public:
     bool fAccepts = false;
 };
 
+// A conversation box that keeps the state word its command events give, as
+// the screen manager does for the real box: on screen while it is nonzero.
+class BoxFake final : public FakeObject {
+public:
+    using FakeObject::FakeObject;
+    void OnCommand(ScreenEvent& event, EventQueue& queue) override
+    {
+        FakeObject::OnCommand(event, queue);
+        SetState(event.Value());
+    }
+};
+
 // A live idea icon in the idea strip, a conversation box and its character.
 class IdeaIconTest : public ::testing::Test {
 protected:
@@ -48,13 +60,14 @@ protected:
     }
     ~IdeaIconTest() override { InstallGadgetServices(fPrevious); }
 
+    // The activation puts the box up either way; only its state word says
+    // whether it is on screen.
     FakeObject* LiveBox(bool shown)
     {
-        FakeObject* const box = fWorld.Live(kConversationBoxKind, 7);
-        if (!shown) {
-            fWorld.fQueue.PostHide(box);
-            fWorld.Pump();
-        }
+        auto* const box = new BoxFake(fWorld.fTrace, kConversationBoxKind, 7);
+        fWorld.fQueue.PostAttach(box);
+        fWorld.Pump();
+        box->SetState(shown ? 1 : 0);
         return box;
     }
 
@@ -144,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Then(kBoxHiddenOnPickUp, {{"accepts?", kIdeaIconKind, 0}, {"given", kIdeaIconKind, 0}})},
         DropCase{"UnknownBringsTheHiddenBoxBack", false, false, false,
                  {{"accepts?", kIdeaIconKind, 0}, {"command 1", kConversationBoxKind, 7}}},
-        DropCase{"UnknownWithTheBoxShown", false, false, true, Then(kBoxHiddenOnPickUp, {{"accepts?", kIdeaIconKind, 0}})},
+        DropCase{"UnknownBringsBackTheBoxThePickUpHid", false, false, true,
+                 Then(kBoxHiddenOnPickUp, {{"accepts?", kIdeaIconKind, 0}, {"command 1", kConversationBoxKind, 7}})},
         DropCase{"DraggedIsNeverGiven", true, true, false, {{"command 1", kConversationBoxKind, 7}}}),
     [](const auto& info) { return std::string(info.param.fName); });
 

@@ -64,13 +64,6 @@ private:
     Trace& fTrace;
 };
 
-// A fake whose shown flag the test sets.
-class ShownFake final : public FakeObject {
-public:
-    using FakeObject::FakeObject;
-    void MarkShown(bool shown) { fShown = shown ? 1 : 0; }
-};
-
 // One queued event as the tests compare it: its kind, value and target id.
 struct Queued {
     int32_t fKind;
@@ -399,19 +392,21 @@ TEST_P(InventoryModeTest, TheRefreshMakesTheMissingItemsOfEnabledIconsOnceAnItem
 
 TEST_F(InventoryObjectsTest, ANewItemOpensTheClosedPanelShowsAfterHalfASecondAndClosesItASecondLater)
 {
-    auto* const shown = new ShownFake(fWorld->fTrace, kInventoryItemKind, 1);
-    auto* const notShown = new ShownFake(fWorld->fTrace, kInventoryItemKind, 2);
+    auto* const shown = new FakeObject(fWorld->fTrace, kInventoryItemKind, 1);
+    auto* const notShown = new FakeObject(fWorld->fTrace, kInventoryItemKind, 2);
     for (RuntimeObject* object : {static_cast<RuntimeObject*>(shown), static_cast<RuntimeObject*>(notShown)}) {
         fWorld->fQueue.PostAttach(object);
     }
     fWorld->Pump();
-    shown->MarkShown(true);
-    notShown->MarkShown(false);
-    auto* const panel = new ShownFake(fWorld->fTrace, kLowerGadgetPanelKind, 900);
+    shown->SetState(1);
+    notShown->SetState(0);
+    auto* const panel = new FakeObject(fWorld->fTrace, kLowerGadgetPanelKind, 900);
     fWorld->fQueue.PostAttach(panel);
     fWorld->Pump();
-    panel->MarkShown(false);
-    auto* const added = new ShownFake(fWorld->fTrace, kInventoryItemKind, 3);
+    // Attached, the panel is up for good; its state word 0 is the closed bar.
+    ASSERT_TRUE(panel->IsShown());
+    panel->SetState(0);
+    auto* const added = new FakeObject(fWorld->fTrace, kInventoryItemKind, 3);
 
     AddInventoryObject(added, panel, fWorld->fQueue);
     EXPECT_EQ(QueuedOf({kActivationEvent, kCommandEvent}),
@@ -428,11 +423,11 @@ TEST_F(InventoryObjectsTest, ANewItemOpensTheClosedPanelShowsAfterHalfASecondAnd
 TEST_F(InventoryObjectsTest, WithoutTimersANewItemShowsInTheOpenedPanelAtOnce)
 {
     fWorld->fContext.fTimerHandOver = nullptr;
-    auto* const panel = new ShownFake(fWorld->fTrace, kLowerGadgetPanelKind, 900);
+    auto* const panel = new FakeObject(fWorld->fTrace, kLowerGadgetPanelKind, 900);
     fWorld->fQueue.PostAttach(panel);
     fWorld->Pump();
-    panel->MarkShown(false);
-    auto* const added = new ShownFake(fWorld->fTrace, kInventoryItemKind, 3);
+    panel->SetState(0);
+    auto* const added = new FakeObject(fWorld->fTrace, kInventoryItemKind, 3);
 
     AddInventoryObject(added, panel, fWorld->fQueue);
     EXPECT_EQ(QueuedOf({kActivationEvent, kCommandEvent}),
@@ -443,11 +438,11 @@ TEST_F(InventoryObjectsTest, WithoutTimersANewItemShowsInTheOpenedPanelAtOnce)
 
 TEST_F(InventoryObjectsTest, ANewItemInAnOpenPanelShowsAtOnce)
 {
-    auto* const panel = new ShownFake(fWorld->fTrace, kLowerGadgetPanelKind, 900);
+    auto* const panel = new FakeObject(fWorld->fTrace, kLowerGadgetPanelKind, 900);
     fWorld->fQueue.PostAttach(panel);
     fWorld->Pump();
-    panel->MarkShown(true);
-    auto* const added = new ShownFake(fWorld->fTrace, kInventoryItemKind, 3);
+    panel->SetState(1);
+    auto* const added = new FakeObject(fWorld->fTrace, kInventoryItemKind, 3);
     AddInventoryObject(added, panel, fWorld->fQueue);
     EXPECT_EQ(QueuedOf({kActivationEvent, kCommandEvent}),
               (std::vector<Queued>{{kActivationEvent, 0, 3}, {kCommandEvent, 1, 3}}));
