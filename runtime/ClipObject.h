@@ -101,7 +101,6 @@ private:
     ScaledTime fEnd{1000, 0};
     int32_t fQuietDeactivate = 0;
     bool fRegistered = false;
-    bool fLetGo = false;
     SafeString fCaptionText;
 };
 
