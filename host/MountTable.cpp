@@ -12,8 +12,8 @@ constexpr size_t kMaxTableBytes = 4u << 20;
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
-// Undoes the table's "\ooo" escapes; nothing for a field that decodes to a
-// NUL byte, which no path holds.
+// Undoes the table's "\ooo" escapes; nothing for a field that holds or
+// decodes to a NUL byte, which no path holds.
 std::optional<std::string> Unescape(std::string_view field) {
     std::string out;
     out.reserve(field.size());
@@ -24,6 +24,8 @@ std::optional<std::string> Unescape(std::string_view field) {
             if (value == 0 || value > 0xFF) return std::nullopt;
             out += static_cast<char>(value);
             i += 3;
+        } else if (field[i] == '\0') {
+            return std::nullopt;
         } else {
             out += field[i];
         }

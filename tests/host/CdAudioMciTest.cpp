@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/MountTable.h"
@@ -68,8 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 TEST(MountTableTest, ReadsEscapesAndRefusesANulByte) {
+    using namespace std::string_view_literals;
     const auto table = ParseMountTable("/dev/sr0 /a\\011b\\012c iso9660 ro 0 0\n/dev/sr1 /x\\000y iso9660 ro 0 0\n"
-                                       "/dev/sr2 /z\\04 iso9660 ro 0 0\n");
+                                       "/dev/sr2 /z\\04 iso9660 ro 0 0\n/dev/s\0r3 /w iso9660 ro 0 0\n"sv);
     EXPECT_EQ(table, (std::vector<MountEntry>{{"/dev/sr0", "/a\tb\nc"}, {"/dev/sr2", "/z\\04"}}));
 }
 
