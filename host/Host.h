@@ -14,6 +14,7 @@
 #include "host/FileSystem.h"
 #include "host/FontService.h"
 #include "host/Machine.h"
+#include "host/MciService.h"
 #include "host/SettingsStore.h"
 #include "host/TimerService.h"
 
@@ -93,6 +94,8 @@ public:
     virtual Machine& GetMachine() = 0;
     // Where movies and sounds play.
     virtual AudioMixer& GetAudio() = 0;
+    // The media control interface: the trays of the disc drives.
+    virtual MciService& GetMci() = 0;
     // The one wait that every busy wait of the program goes through: on a
     // screen it sleeps that long while the window keeps answering the system;
     // headless it moves the clock that far, firing the timers that fall due

@@ -31,6 +31,7 @@ constexpr uint32_t MCI_SETAUDIO = 0x873;
 constexpr uint32_t MCI_WAIT = 0x2;
 constexpr uint32_t MCI_OPEN_TYPE = 0x2000;
 constexpr uint32_t MCI_OPEN_ELEMENT = 0x200;
+constexpr uint32_t MCI_OPEN_ALIAS = 0x400;
 constexpr uint32_t MCI_SET_DOOR_OPEN = 0x100;
 constexpr uint32_t MCI_SET_DOOR_CLOSED = 0x200;
 constexpr uint32_t MCI_STATUS_ITEM = 0x100;
@@ -41,6 +42,12 @@ constexpr uint32_t MCIERR_INVALID_DEVICE_ID = 257;
 constexpr uint32_t MCIERR_UNRECOGNIZED_COMMAND = 261;
 constexpr uint32_t MCIERR_HARDWARE = 262;
 constexpr uint32_t MCIERR_INVALID_DEVICE_NAME = 263;
+constexpr uint32_t MCIERR_MISSING_PARAMETER = 273;
+constexpr uint32_t MCIERR_UNSUPPORTED_FUNCTION = 274;
+constexpr uint32_t MCIERR_DEVICE_NOT_READY = 276;
+constexpr uint32_t MCIERR_FLAGS_NOT_COMPATIBLE = 284;
+constexpr uint32_t MCIERR_DEVICE_TYPE_REQUIRED = 287;
+constexpr uint32_t MCIERR_NULL_PARAMETER_BLOCK = 297;
 
 struct MciParms {
     uintptr_t dwCallback = 0;

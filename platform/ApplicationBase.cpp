@@ -119,7 +119,8 @@ void ApplicationBase::UseHost(kestro::host::Host& host) {
     if (fWindows != nullptr && WindowSystemInUse() == fWindows.get()) UseWindowSystem(fPreviousWindows);
     fWindows = std::make_unique<kestro::host::WindowSystem>(host.GetEvents(), host.GetClock(), &host.GetDisplay());
     fPreviousWindows = UseWindowSystem(fWindows.get());
-    const PlatformHost previous = SetPlatformHost(PlatformHost{&host.GetTimers(), &host.GetMachine(), &host.GetSettings()});
+    const PlatformHost previous = SetPlatformHost(
+        PlatformHost{&host.GetTimers(), &host.GetMachine(), &host.GetSettings(), &host.GetMci()});
     if (!fInstalledPlatformHost) fPreviousPlatformHost = previous;
     fInstalledPlatformHost = true;
     ReadTimerDeviceCaps();

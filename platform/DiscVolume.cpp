@@ -7,6 +7,8 @@
 #include "core/Path.h"
 #include "host/FileSystem.h"
 #include "platform/FileAccess.h"
+#include "platform/MciDevice.h"
+#include "platform/PlatformHost.h"
 
 namespace {
 
@@ -87,9 +89,20 @@ void CollectVolumeLabels(Sequence<String>& list) {
     }
 }
 
-bool EjectDrive(const String&) {
+bool EjectDrive(const String& driveText) {
+    using namespace kestro::host;
     BuildCdromDriveSet();
-    return false;
+    MciDevice device(PlatformMci());
+    MciOpenParms open;
+    open.lpstrDeviceType = "cdaudio";
+    open.lpstrElementName = TextOrEmpty(driveText);
+    open.lpstrAlias = "cd";
+    // A failed open leaves no device, so the door command fails and tells it.
+    device.OpenDevice(MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS | MCI_WAIT, &open);
+    MciSetParms set;
+    const uint32_t result = device.Set(MCI_SET_DOOR_OPEN | MCI_WAIT, &set);
+    device.CloseDevice(MCI_WAIT, nullptr);
+    return result == 0;
 }
 
 bool EjectLabelledDiscs() {

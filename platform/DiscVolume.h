@@ -32,12 +32,18 @@ int CountDiscsPresent();
 // Appends each non-empty label in drive order; the list is not cleared first.
 void CollectVolumeLabels(Sequence<String>& list);
 
-// Opening a drive's tray. The host has no CD audio device to open it with, so
-// every ejection fails, as the engine's did on machines without one; the player
-// changes discs by hand.
+// Opening a drive's tray through a "cdaudio" device of the platform's media
+// control interface: open on the drive, set the door open, close. True when
+// the door command succeeded. A drive whose tray cannot move (a folder
+// standing for a disc, a busy drive) answers false and shows nothing; the
+// player changes discs by hand.
 bool EjectDrive(const String& driveText);
+// The last ejection's result, false when no drive has a labelled disc.
 bool EjectLabelledDiscs();
+// The drive FindDiscDrive answers; false when there is none.
 bool EjectDiscNamed(const String& volumeName, const String& fileName);
+// Every labelled disc but the named one (all of them when it is in no drive);
+// true when at least one tray opened.
 bool EjectOtherDiscs(const String& volumeName, const String& fileName);
 
 // One disc the game needs, by its label.

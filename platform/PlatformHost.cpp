@@ -1,5 +1,6 @@
 #include "platform/PlatformHost.h"
 
+#include "host/CdAudioMci.h"
 #include "host/FileSettingsStore.h"
 #include "host/headless/HeadlessMachine.h"
 #include "host/headless/HeadlessTimerService.h"
@@ -12,6 +13,7 @@ struct InertHost {
     kestro::host::HeadlessTimerService timers{clock};
     kestro::host::HeadlessMachine machine;
     kestro::host::FileSettingsStore settings;
+    kestro::host::CdAudioMci mci{[](char) { return std::optional<std::filesystem::path>(); }};
 };
 
 InertHost& Inert() {
@@ -34,6 +36,8 @@ kestro::host::Machine& PlatformMachine() {
 kestro::host::SettingsStore& PlatformSettings() {
     return gInstalled.settings != nullptr ? *gInstalled.settings : Inert().settings;
 }
+
+kestro::host::MciService& PlatformMci() { return gInstalled.mci != nullptr ? *gInstalled.mci : Inert().mci; }
 
 PlatformHost SetPlatformHost(const PlatformHost& host) {
     PlatformHost previous = gInstalled;

@@ -9,6 +9,7 @@
 #include "host/MountedFileSystem.h"
 #include "host/headless/ClockAudioSink.h"
 #include "host/headless/HeadlessMachine.h"
+#include "host/CdAudioMci.h"
 #include "host/headless/HeadlessTimerService.h"
 #include "host/headless/ManualClock.h"
 #include "host/headless/MemoryDisplay.h"
@@ -38,6 +39,8 @@ public:
     Machine& GetMachine() override { return fMachine; }
     // Sound is taken at the pace of the test clock.
     AudioMixer& GetAudio() override { return fAudio; }
+    // The program's own, over the discs' folders, unless a test's stands in.
+    MciService& GetMci() override { return fStandInMci != nullptr ? *fStandInMci : fMci; }
     void WaitFor(uint32_t milliseconds) override { Advance(milliseconds); }
 
     // Moves the clock, firing the timers that fall due on the way.
@@ -56,6 +59,9 @@ public:
     // mounted ones back.
     void StandInFiles(FileSystem* files) { fStandIn = files; }
     ClockAudioSink& TestAudio() { return fAudio; }
+    // The media control interface that GetMci answers from now on (which must
+    // outlive its use); null gives the program's own back.
+    void StandInMci(MciService* mci) { fStandInMci = mci; }
 
 private:
     HeadlessHost();
@@ -71,6 +77,8 @@ private:
     FreeTypeFontService fFonts;
     HeadlessMachine fMachine{&fEvents};  // after the events it queues keys into
     ClockAudioSink fAudio{fClock};
+    CdAudioMci fMci{[this](char letter) { return DiscFolderOf(GetFiles(), letter); }};
+    MciService* fStandInMci = nullptr;
 };
 
 }  // namespace kestro::host

@@ -4,7 +4,10 @@ namespace kestro::host {
 
 uint32_t RecordingMci::SendCommand(uint32_t deviceId, uint32_t command, uint32_t flags, MciParms* parms) {
     Sent entry{deviceId, command, flags, {}};
-    if (command == MCI_OPEN && parms != nullptr) entry.deviceType = static_cast<MciOpenParms*>(parms)->lpstrDeviceType;
+    if (command == MCI_OPEN && parms != nullptr) {
+        entry.deviceType = static_cast<MciOpenParms*>(parms)->lpstrDeviceType;
+        elementsOpened.push_back(static_cast<MciOpenParms*>(parms)->lpstrElementName);
+    }
     sent.push_back(entry);
     if (auto failure = fFailures.find(command); failure != fFailures.end()) {
         const uint32_t error = failure->second;

@@ -30,6 +30,8 @@ public:
     void SetErrorText(uint32_t error, std::string text) { fErrorTexts[error] = std::move(text); }
 
     std::vector<Sent> sent;
+    // The element of each MCI_OPEN, in order.
+    std::vector<std::string> elementsOpened;
     uintptr_t statusValue = 0;
     // The MCI_RECT rectangle of each MCI_PUT or MCI_UPDATE as it was sent;
     // MCI_WHERE answers whereRect.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/CdAudioMci.h"
 #include "host/FileSettingsStore.h"
 #include "host/FreeTypeFontService.h"
 #include "host/MountedFileSystem.h"
@@ -121,6 +122,8 @@ std::unique_ptr<SdlHost> SdlHost::Create(const HostPaths& paths, std::string* er
     host->fTimers = std::make_unique<ThreadTimerService>();
     host->fTimers->SetFiredHook(&SdlEventSource::WakeSource, host->fEvents.get());
     host->fMachine = std::make_unique<SdlMachine>(*host->fDisplay, *host->fEvents, *host->fFiles);
+    MountedFileSystem* const files = host->fFiles.get();
+    host->fMci = std::make_unique<CdAudioMci>([files](char letter) { return DiscFolderOf(*files, letter); });
     host->StartSound();
     return host;
 }
@@ -167,6 +170,7 @@ Dialogs& SdlHost::GetDialogs() { return *fDialogs; }
 FontService& SdlHost::GetFonts() { return *fFonts; }
 Machine& SdlHost::GetMachine() { return *fMachine; }
 AudioMixer& SdlHost::GetAudio() { return *fAudio; }
+MciService& SdlHost::GetMci() { return *fMci; }
 
 void SdlHost::WaitFor(uint32_t milliseconds) {
     // The window's events are pumped between short sleeps, so the desktop

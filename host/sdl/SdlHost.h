@@ -17,6 +17,7 @@ class FileSettingsStore;
 class FreeTypeFontService;
 class SdlMachine;
 class AlsaMessages;
+class CdAudioMci;
 
 // The host of the real program: an SDL window and its input, the machine's
 // clock, timers on their own thread, settings in the user's config folder,
@@ -51,6 +52,7 @@ public:
     FontService& GetFonts() override;
     Machine& GetMachine() override;
     AudioMixer& GetAudio() override;
+    MciService& GetMci() override;
     void WaitFor(uint32_t milliseconds) override;
 
     // A warning about the settings file, when it was damaged and set aside.
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<FreeTypeFontService> fFonts;
     std::unique_ptr<SdlMachine> fMachine;
     std::unique_ptr<AudioMixer> fAudio;
+    std::unique_ptr<CdAudioMci> fMci;
 };
 
 }  // namespace kestro::host

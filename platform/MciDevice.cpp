@@ -1,4 +1,4 @@
-#include "media/MciDevice.h"
+#include "platform/MciDevice.h"
 
 #include <cstdlib>
 #include <string>
@@ -99,6 +99,13 @@ uint32_t MciDevice::Where(uint32_t flags, MciRectParms* parms, Rect& where) {
         where = Rect(rc[0], rc[1], rc[2], rc[3]);
     }
     return error;
+}
+
+MciDevice::SixByteRecord MciDevice::DecodeSixByteRecord(const uint8_t bytes[6]) {
+    SixByteRecord record;
+    record.value = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+    record.extra = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
+    return record;
 }
 
 const char* MciDevice::CommandName(uint32_t command) {

@@ -1,4 +1,4 @@
-#include "media/MciDevice.h"
+#include "platform/MciDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,14 @@ TEST(MciDeviceTest, RectanglesTravelAsWidthAndHeightOnlyWithTheRectangleFlag) {
     device.Where(MCI_RECT, &where, answered);
     EXPECT_EQ(answered, Rect(4, 6, 104, 56));
     EXPECT_EQ(where.rc[2], 100);
+}
+
+TEST(MciDeviceTest, BigEndianValuesAreSwappedIntoPlace) {
+    EXPECT_EQ(MciDevice::Swap16(0x1234), 0x3412);
+    EXPECT_EQ(MciDevice::Swap32(0x12345678u), 0x78563412u);
+    EXPECT_EQ(MciDevice::SwapWithinHalves(0x12345678u), 0x34127856u);
+    const uint8_t record[6] = {0x00, 0x01, 0x86, 0xA0, 0x02, 0x58};
+    EXPECT_EQ(MciDevice::DecodeSixByteRecord(record), (MciDevice::SixByteRecord{100000u, 600}));
 }
 
 struct ReportCase {

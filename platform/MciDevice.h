@@ -73,6 +73,23 @@ public:
     static void ToMciRect(int32_t rc[4]);
     static void FromMciRect(int32_t rc[4]);
 
+    // Byte swaps for values read from big-endian sources.
+    static constexpr uint16_t Swap16(uint16_t value) { return static_cast<uint16_t>(value << 8 | value >> 8); }
+    static constexpr uint32_t Swap32(uint32_t value) {
+        return value << 24 | (value & 0xFF00u) << 8 | (value >> 8 & 0xFF00u) | value >> 24;
+    }
+    // Swaps the two bytes of each 16-bit half; the halves keep their places.
+    static constexpr uint32_t SwapWithinHalves(uint32_t value) {
+        return (value & 0x00FF00FFu) << 8 | (value >> 8 & 0x00FF00FFu);
+    }
+    // A six-byte big-endian record: a 32-bit value, then a 16-bit one.
+    struct SixByteRecord {
+        uint32_t value = 0;
+        uint16_t extra = 0;
+        bool operator==(const SixByteRecord&) const = default;
+    };
+    static SixByteRecord DecodeSixByteRecord(const uint8_t bytes[6]);
+
     uint32_t deviceId = 0;
     uint32_t elementId = 0;
 
