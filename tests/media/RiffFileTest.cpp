@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/FileAccess.h"
@@ -137,6 +139,19 @@ TEST_P(RiffDamagedTest, IsRefusedWithoutMovingOn) {
     EXPECT_EQ(riff.Seek(0, RiffFile::kFromCurrent), 0);
 }
 
+// The same files met with a buffer already filled: the search still refuses
+// them and leaves the caller where it was.
+TEST_P(RiffDamagedTest, IsRefusedWhileTheBufferHoldsBytes) {
+    Holding(GetParam().bytes);
+    RiffFile riff(access);
+    ASSERT_EQ(riff.SetBuffer(nullptr, 3, 0), 0u);
+    MMIOINFO info;
+    riff.Advance(&info, RiffFile::kRead);
+    RiffChunkInfo chunk{RiffFile::FourCC("data"), 0, RiffFile::FourCC("TEST")};
+    EXPECT_FALSE(riff.Descend(&chunk, nullptr, GetParam().flags));
+    EXPECT_EQ(riff.Seek(0, RiffFile::kFromCurrent), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, RiffDamagedTest,
     testing::Values(DamagedCase{"Empty", "", 0}, DamagedCase{"HeaderCutShort", "RIFF\x10\0", 0},
@@ -200,6 +215,237 @@ TEST_F(RiffFileTest, AFailedOpenLeavesTheObjectClosed) {
     EXPECT_FALSE(riff.Descend(&chunk, nullptr, 0));
     EXPECT_FALSE(riff.Descend(nullptr, nullptr, 0));
     EXPECT_FALSE(riff.CreateChunk(&chunk, 0));
+}
+
+// Reads count bytes through the buffer from the caller's position, advancing
+// whenever it runs dry; hands the position back afterwards.
+std::string ReadThroughBuffer(RiffFile& riff, size_t count, int* advances) {
+    MMIOINFO info;
+    EXPECT_EQ(riff.GetInfo(&info), 0u);
+    std::string bytes;
+    while (bytes.size() < count) {
+        if (info.pchNext == info.pchEndRead) {
+            if (riff.Advance(&info, RiffFile::kRead) != 0) break;
+            ++*advances;
+        }
+        const size_t take = std::min(count - bytes.size(), size_t(info.pchEndRead - info.pchNext));
+        bytes.append(info.pchNext, take);
+        info.pchNext += take;
+    }
+    EXPECT_EQ(riff.SetInfo(&info), 0u);
+    return bytes;
+}
+
+TEST_F(RiffFileTest, ASmallBufferReadsAcrossAChunkBoundaryAndHandsThePositionBack) {
+    Holding(Chunk("abcd", "01234") + std::string(1, '\0') + Chunk("next", "wxyz"));
+    RiffFile riff(access);
+    ASSERT_EQ(riff.SetBuffer(nullptr, 4, 0), 0u);
+    RiffChunkInfo first{RiffFile::FourCC("abcd")};
+    ASSERT_TRUE(riff.Descend(&first, nullptr, RiffFile::kFindChunk));
+
+    int advances = 0;
+    EXPECT_EQ(ReadThroughBuffer(riff, 10, &advances), "01234" + std::string(1, '\0') + "next");
+    EXPECT_EQ(advances, 3) << "ten bytes through a buffer of four";
+    MMIOINFO info;
+    ASSERT_EQ(riff.GetInfo(&info), 0u);
+    EXPECT_EQ(info.lBufOffset, 16);
+    EXPECT_EQ(info.pchNext - info.pchBuffer, 2);
+    EXPECT_EQ(riff.Seek(0, RiffFile::kFromCurrent), 18) << "the caller's position is the buffer's";
+
+    // The chunk calls start where the buffer left off.
+    riff.Seek(14, RiffFile::kFromStart);
+    EXPECT_EQ(ReadThroughBuffer(riff, 0, &advances), "");
+    RiffChunkInfo next;
+    ASSERT_TRUE(riff.Descend(&next, nullptr, 0));
+    EXPECT_EQ(next.ckid, RiffFile::FourCC("next"));
+    EXPECT_EQ(ReadThroughBuffer(riff, 8, &advances), "wxyz") << "the buffer stops at the end of the file";
+    ASSERT_EQ(riff.GetInfo(&info), 0u);
+    EXPECT_EQ(riff.Advance(&info, RiffFile::kRead), RiffFile::kErrCannotRead);
+    EXPECT_EQ(info.pchNext, info.pchEndRead) << "nothing to read past the end";
+}
+
+TEST_F(RiffFileTest, BytesWrittenIntoTheBufferReachTheFileOnFlushAndInsideTheirChunk) {
+    char buffer[5];
+    MMIOINFO record;
+    record.pchBuffer = buffer;
+    record.cchBuffer = int32_t(sizeof buffer);
+    {
+        RiffFile riff;
+        ASSERT_TRUE(riff.Open(P("C:\\W.RIF"), RiffFile::kCreate | RiffFile::kReadWrite, &record));
+        EXPECT_EQ(record.wErrorRet, 0u);
+        RiffChunkInfo data{RiffFile::FourCC("data")};
+        ASSERT_TRUE(riff.CreateChunk(&data, 0));
+
+        MMIOINFO info;
+        ASSERT_EQ(riff.GetInfo(&info), 0u);
+        ASSERT_EQ(info.pchBuffer, buffer);
+        for (char byte : std::string("hello world")) {
+            if (info.pchNext == info.pchEndWrite) {
+                info.dwFlags |= RiffFile::kBufferDirty;
+                ASSERT_EQ(riff.Advance(&info, RiffFile::kWrite), 0u);
+            }
+            *info.pchNext++ = byte;
+        }
+        info.dwFlags |= RiffFile::kBufferDirty;
+        ASSERT_EQ(riff.SetInfo(&info), 0u);
+        ASSERT_EQ(riff.Flush(RiffFile::kEmptyBuf), 0u);
+        EXPECT_EQ(TempDrives::ReadAll(c / "W.RIF"), "data" + Le32(0) + "hello world");
+
+        ASSERT_TRUE(riff.Ascend(&data));
+        EXPECT_EQ(data.cksize, 11u);
+    }
+    EXPECT_EQ(TempDrives::ReadAll(c / "W.RIF"), Chunk("data", "hello world") + std::string(1, '\0'));
+
+    // Read back through an allocated buffer, with the path as plain text.
+    RiffFile riff;
+    MMIOINFO sized;
+    sized.cchBuffer = 3;
+    ASSERT_TRUE(riff.Open(String("C:\\W.RIF"), RiffFile::kRead, &sized));
+    MMIOINFO info;
+    ASSERT_EQ(riff.GetInfo(&info), 0u);
+    EXPECT_EQ(info.cchBuffer, 3);
+    int advances = 0;
+    riff.Seek(8, RiffFile::kFromStart);
+    EXPECT_EQ(ReadThroughBuffer(riff, 11, &advances), "hello world");
+}
+
+TEST_F(RiffFileTest, AWriteLeftInTheBufferIsNotLostWhenTheFileCloses) {
+    TempDrives::Write(c / "D.RIF", "abcdef");
+    {
+        RiffFile riff;
+        ASSERT_TRUE(riff.Open(P("C:\\D.RIF"), RiffFile::kReadWrite | RiffFile::kAllocBuf));
+        MMIOINFO info;
+        ASSERT_EQ(riff.Advance(&info, RiffFile::kRead), 0u);
+        EXPECT_EQ(info.cchBuffer, RiffFile::kDefaultBuffer);
+        info.pchNext[2] = 'X';
+        info.dwFlags |= RiffFile::kBufferDirty;
+        ASSERT_EQ(riff.SetInfo(&info), 0u);
+    }
+    EXPECT_EQ(TempDrives::ReadAll(c / "D.RIF"), "abXdef");
+}
+
+struct BufferErrorCase {
+    const char* name;
+    std::function<uint32_t(RiffFile&)> call;
+    uint32_t error;
+};
+
+class RiffBufferErrorTest : public RiffFileTest, public testing::WithParamInterface<BufferErrorCase> {};
+
+// Each call is refused with its error, and the file still reads afterwards.
+TEST_P(RiffBufferErrorTest, AnswersItsError) {
+    Holding(Chunk("data", "abcdef"));
+    RiffFile riff(access);
+    EXPECT_EQ(GetParam().call(riff), GetParam().error);
+    char bytes[4] = {};
+    riff.Seek(8, RiffFile::kFromStart);
+    EXPECT_EQ(riff.Read(bytes, 4), 4);
+    EXPECT_EQ(std::string(bytes, 4), "abcd");
+}
+
+char gForeign[8];
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RiffBufferErrorTest,
+    testing::Values(
+        BufferErrorCase{"SetBufferFlags", [](RiffFile& r) { return r.SetBuffer(nullptr, 16, 1); },
+                        RiffFile::kErrInvalidFlag},
+        BufferErrorCase{"AdvanceFlags", [](RiffFile& r) { return r.Advance(nullptr, 7); }, RiffFile::kErrInvalidFlag},
+        BufferErrorCase{"FlushFlags", [](RiffFile& r) { return r.Flush(RiffFile::kWrite); },
+                        RiffFile::kErrInvalidFlag},
+        BufferErrorCase{"CallersBufferOfNoBytes", [](RiffFile& r) { return r.SetBuffer(gForeign, 0, 0); },
+                        RiffFile::kErrInvalidParam},
+        BufferErrorCase{"NegativeLength", [](RiffFile& r) { return r.SetBuffer(nullptr, -1, 0); },
+                        RiffFile::kErrInvalidParam},
+        BufferErrorCase{"TooLargeToAllocate",
+                        [](RiffFile& r) { return r.SetBuffer(nullptr, RiffFile::kLargestBuffer + 1, 0); },
+                        RiffFile::kErrOutOfMemory},
+        BufferErrorCase{"AdvanceUnbuffered",
+                        [](RiffFile& r) {
+                            r.SetBuffer(nullptr, 0, 0);
+                            return r.Advance(nullptr, RiffFile::kRead);
+                        },
+                        RiffFile::kErrUnbuffered},
+        BufferErrorCase{"AdvancePastTheEnd",
+                        [](RiffFile& r) {
+                            r.Seek(0, RiffFile::kFromEnd);
+                            return r.Advance(nullptr, RiffFile::kRead);
+                        },
+                        RiffFile::kErrCannotRead},
+        BufferErrorCase{"NextPastTheBuffer",
+                        [](RiffFile& r) {
+                            MMIOINFO info;
+                            r.SetBuffer(nullptr, 4, 0);
+                            r.Advance(&info, RiffFile::kRead);
+                            info.pchNext = info.pchBuffer + 5;
+                            return r.SetInfo(&info);
+                        },
+                        RiffFile::kErrInvalidParam},
+        BufferErrorCase{"NextPastTheBytesRead",
+                        [](RiffFile& r) {
+                            MMIOINFO info;
+                            r.SetBuffer(nullptr, 32, 0);
+                            r.Advance(&info, RiffFile::kRead);
+                            info.pchNext = info.pchEndRead + 1;
+                            return r.SetInfo(&info);
+                        },
+                        RiffFile::kErrInvalidParam},
+        BufferErrorCase{"ForeignRecord",
+                        [](RiffFile& r) {
+                            MMIOINFO info;
+                            info.pchBuffer = info.pchNext = gForeign;
+                            return r.Advance(&info, RiffFile::kRead);
+                        },
+                        RiffFile::kErrInvalidParam},
+        BufferErrorCase{"NullRecord", [](RiffFile& r) { return r.GetInfo(nullptr); }, RiffFile::kErrInvalidParam},
+        BufferErrorCase{"ClosedFile",
+                        [](RiffFile&) {
+                            RiffFile closed;
+                            MMIOINFO info;
+                            return closed.Advance(&info, RiffFile::kRead) | closed.GetInfo(&info) |
+                                   closed.SetBuffer(nullptr, 4, 0) | closed.Flush(0);
+                        },
+                        RiffFile::kErrInvalidHandle}),
+    [](const testing::TestParamInfo<BufferErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RiffFileTest, ADirtyBufferOverAReadOnlyFileFailsClearlyOnEveryWayOut) {
+    Holding(Chunk("data", "abcdef"));
+    RiffFile riff(access);
+    MMIOINFO info;
+    ASSERT_EQ(riff.Advance(&info, RiffFile::kRead), 0u);
+    info.pchNext[0] = 'X';
+    info.dwFlags |= RiffFile::kBufferDirty;
+    ASSERT_EQ(riff.SetInfo(&info), 0u);
+    EXPECT_EQ(riff.Flush(0), RiffFile::kErrCannotWrite);
+    EXPECT_EQ(riff.Advance(&info, RiffFile::kRead), RiffFile::kErrCannotWrite);
+    char bytes[4];
+    EXPECT_EQ(riff.Read(bytes, 4), -1) << "the file's bytes and the buffer's disagree";
+    riff.Close();
+    EXPECT_EQ(TempDrives::ReadAll(c / "T.RIF"), Chunk("data", "abcdef"));
+}
+
+TEST_F(RiffFileTest, OpenWithABufferRecordAnswersItsErrorInTheRecord) {
+    TempDrives::Write(c / "O.RIF", Chunk("data", "abcd"));
+    char buffer[4];
+    MMIOINFO none;
+    none.pchBuffer = buffer;
+    RiffFile riff;
+    EXPECT_FALSE(riff.Open(P("C:\\O.RIF"), RiffFile::kRead, &none));
+    EXPECT_EQ(none.wErrorRet, RiffFile::kErrInvalidParam) << "a caller's buffer of no bytes";
+    EXPECT_FALSE(riff.IsOpen());
+    MMIOINFO missing;
+    EXPECT_FALSE(riff.Open(P("C:\\MISSING.RIF"), RiffFile::kRead, &missing));
+    EXPECT_EQ(missing.wErrorRet, RiffFile::kErrCannotOpen);
+
+    MMIOINFO plain;
+    ASSERT_TRUE(riff.Open(P("C:\\O.RIF"), RiffFile::kRead, &plain));
+    MMIOINFO info;
+    ASSERT_EQ(riff.GetInfo(&info), 0u);
+    EXPECT_EQ(info.pchBuffer, nullptr) << "no buffer asked for";
+    EXPECT_EQ(info.fccIOProc, RiffFile::FourCC("DOS "));
+    EXPECT_EQ(riff.SendMessage(RiffFile::kMsgSeek, 8, RiffFile::kFromStart), 8);
+    EXPECT_EQ(riff.SendMessage(0x8000, 1, 2), 0) << "a message the file procedure does not know";
+    EXPECT_EQ(riff.Seek(0, RiffFile::kFromCurrent), 8);
 }
 
 }  // namespace

@@ -4,15 +4,20 @@
 // undefined behaviour, and what was read must hold:
 //   - every chunk found lies whole inside the file and its whole data reads;
 //   - each step of a walk moves forward, so it ends;
-//   - the copy walks to the same chunks, with the same data.
+//   - the copy walks to the same chunks, with the same data;
+//   - a walk that reads each chunk's data through a small buffer, advancing it
+//     across chunk boundaries, finds the same chunks and data, and so does a
+//     plain read of the whole file through that buffer.
 // A broken rule aborts, so that the fuzzer keeps the input.
 //
 // With KESTRO_RIFF_SEEDS set to a folder, the program writes its seed files
 // there with the chunk writer and ends, so that the seeds are our own files.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +43,27 @@ struct Found {
 
 bool HasFormType(uint32_t id) { return id == RiffFile::FourCC("RIFF") || id == RiffFile::FourCC("LIST"); }
 
-void Walk(RiffFile& riff, const RiffChunkInfo* parent, int depth, uint32_t size, std::vector<Found>& found) {
+// Reads count bytes from the position through the buffer; every one of them
+// must be there.
+void ReadBuffered(RiffFile& riff, uint8_t* out, size_t count) {
+    MMIOINFO info;
+    Check(riff.GetInfo(&info) == 0);
+    size_t got = 0;
+    while (got < count) {
+        if (info.pchNext == info.pchEndRead) {
+            Check(riff.Advance(&info, RiffFile::kRead) == 0);
+            Check(info.pchEndRead > info.pchNext && info.pchEndRead <= info.pchBuffer + info.cchBuffer);
+        }
+        const size_t take = std::min(count - got, size_t(info.pchEndRead - info.pchNext));
+        std::memcpy(out + got, info.pchNext, take);
+        got += take;
+        info.pchNext += take;
+    }
+    Check(riff.SetInfo(&info) == 0);
+}
+
+void Walk(RiffFile& riff, const RiffChunkInfo* parent, int depth, uint32_t size, std::vector<Found>& found,
+          bool buffered) {
     int32_t position = riff.Seek(0, RiffFile::kFromCurrent);
     RiffChunkInfo chunk;
     while (riff.Descend(&chunk, parent, 0)) {
@@ -47,7 +72,11 @@ void Walk(RiffFile& riff, const RiffChunkInfo* parent, int depth, uint32_t size,
         Found entry{depth, chunk.ckid, chunk.fccType, {}};
         if (HasFormType(chunk.ckid)) {
             found.push_back(entry);
-            Walk(riff, &chunk, depth + 1, size, found);
+            Walk(riff, &chunk, depth + 1, size, found, buffered);
+        } else if (buffered) {
+            entry.data.resize(chunk.cksize);
+            ReadBuffered(riff, entry.data.data(), chunk.cksize);
+            found.push_back(std::move(entry));
         } else {
             entry.data.resize(chunk.cksize);
             Check(riff.Read(entry.data.data(), int32_t(chunk.cksize)) == int32_t(chunk.cksize));
@@ -60,14 +89,34 @@ void Walk(RiffFile& riff, const RiffChunkInfo* parent, int depth, uint32_t size,
     }
 }
 
-std::vector<Found> WalkBytes(std::vector<uint8_t> bytes) {
+// With a buffer length, the walk reads through a buffer that long.
+std::vector<Found> WalkBytes(std::vector<uint8_t> bytes, int32_t bufferLength = 0) {
     const auto size = uint32_t(bytes.size());
     MemoryFile file(std::make_shared<MemoryFileData>(std::move(bytes)), false);
     FileAccess access(&file, false);
     RiffFile riff(access);
+    Check(riff.SetBuffer(nullptr, bufferLength, 0) == 0);
     std::vector<Found> found;
-    Walk(riff, nullptr, 0, size, found);
+    Walk(riff, nullptr, 0, size, found, bufferLength > 0);
     return found;
+}
+
+// The whole file read through a buffer, advancing until the end answers.
+void ReadAllBuffered(const std::vector<uint8_t>& bytes, int32_t bufferLength) {
+    MemoryFile file(std::make_shared<MemoryFileData>(bytes), false);
+    FileAccess access(&file, false);
+    RiffFile riff(access);
+    Check(riff.SetBuffer(nullptr, bufferLength, 0) == 0);
+    std::vector<uint8_t> read;
+    MMIOINFO info;
+    uint32_t error = 0;
+    while ((error = riff.Advance(&info, RiffFile::kRead)) == 0) {
+        Check(info.pchEndRead > info.pchNext && read.size() < bytes.size());
+        read.insert(read.end(), info.pchNext, info.pchEndRead);
+        info.pchNext = info.pchEndRead;
+    }
+    Check(error == RiffFile::kErrCannotRead && info.pchNext == info.pchEndRead);
+    Check(read == bytes);
 }
 
 // Writes the chunks from `at` on that lie at `depth`, and the ones nested in
@@ -137,7 +186,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<Found> found = WalkBytes(std::vector<uint8_t>(data, data + size));
+    const std::vector<uint8_t> bytes(data, data + size);
+    const std::vector<Found> found = WalkBytes(bytes);
     Check(WalkBytes(Written(found)) == found);
+    // A buffer of 1 to 16 bytes, so that reads cross chunk boundaries often.
+    const int32_t bufferLength = size > 0 ? int32_t(data[0] % 16) + 1 : 1;
+    Check(WalkBytes(bytes, bufferLength) == found);
+    ReadAllBuffered(bytes, bufferLength);
     return 0;
 }
