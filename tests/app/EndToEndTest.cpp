@@ -164,18 +164,7 @@ uint32_t OverByAlpha(kestro::host::Quad over, uint32_t under)
     return mixed;
 }
 
-// Whether each colour byte of shown lies between those of a and b (one
-// either side for rounding): an edge pixel of text in colour b drawn over a.
-bool Between(uint32_t shown, uint32_t a, uint32_t b)
-{
-    for (const int shift : {0, 8, 16}) {
-        const int32_t s = static_cast<int32_t>((shown >> shift) & 0xFF);
-        const int32_t x = static_cast<int32_t>((a >> shift) & 0xFF);
-        const int32_t y = static_cast<int32_t>((b >> shift) & 0xFF);
-        if (s < std::min(x, y) - 1 || s > std::max(x, y) + 1) return false;
-    }
-    return true;
-}
+using kestro::test::Between;
 
 // The harbour master's box as the talking shot shows it, where the game put
 // it: the marker (which stands 109 pixels right of the box's corner, on its

@@ -16,6 +16,7 @@
 #include "host/PngFile.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/InputScript.h"
+#include "tests/app/PicturesAlone.h"
 #include "program/Entry.h"
 #include "program/ScriptPlayer.h"
 #include "screens/ScreenManager.h"
@@ -49,18 +50,7 @@ uint32_t LighthouseAt(int32_t x)
     return picture.fStripes[static_cast<size_t>((x - kViewCorner.x) / kViewPictureStripe)] & 0xFFFFFF;
 }
 
-// Whether each colour byte of shown lies between those of a and b, one
-// either side for rounding.
-bool Between(uint32_t shown, uint32_t a, uint32_t b)
-{
-    for (const int shift : {0, 8, 16}) {
-        const int32_t s = static_cast<int32_t>((shown >> shift) & 0xFF);
-        const int32_t x = static_cast<int32_t>((a >> shift) & 0xFF);
-        const int32_t y = static_cast<int32_t>((b >> shift) & 0xFF);
-        if (s < std::min(x, y) - 1 || s > std::max(x, y) + 1) return false;
-    }
-    return true;
-}
+using kestro::test::Between;
 
 // What the view band of a frame shows besides the lighthouse picture.
 struct BandMarks {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,19 @@ inline PictureAlone MovieFrameAlone(const std::filesystem::path& file, uint32_t 
     }
     EXPECT_TRUE(movie->FrameAt(int64_t{milliseconds} * movie->TimeScale() / 1000, *drawn)) << file;
     return [drawn](int32_t x, int32_t y) { return drawn->GetColor(x, y) & 0xFFFFFF; };
+}
+
+// Whether each colour byte of shown lies between those of a and b (one
+// either side for rounding): an edge pixel of text in colour b drawn over a.
+inline bool Between(uint32_t shown, uint32_t a, uint32_t b)
+{
+    for (const int shift : {0, 8, 16}) {
+        const int32_t s = static_cast<int32_t>((shown >> shift) & 0xFF);
+        const int32_t x = static_cast<int32_t>((a >> shift) & 0xFF);
+        const int32_t y = static_cast<int32_t>((b >> shift) & 0xFF);
+        if (s < std::min(x, y) - 1 || s > std::max(x, y) + 1) return false;
+    }
+    return true;
 }
 
 }  // namespace kestro::test
