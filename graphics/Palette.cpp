@@ -10,12 +10,10 @@
 #include "graphics/DcSurface.h"
 #include "graphics/DibInfo.h"
 #include "graphics/DibSurface.h"
-#include "host/RiffReader.h"
 #include "host/gdi/GdiObjects.h"
 #include "platform/FileAccess.h"
+#include "platform/RiffFile.h"
 #include "platform/Screen.h"
-
-using kestro::host::RiffReader;
 
 static_assert(sizeof(PaletteEntry) == 4, "entries are read and written as they lie in a LOGPALETTE");
 
@@ -120,20 +118,6 @@ constexpr size_t kRecordHead = 4;  // version and count
 uint32_t RecordCount(const uint8_t* record) { return DibInfo::Read16(record + 2); }
 
 size_t RecordBytes(uint32_t count) { return 8 + 4 * size_t(count); }
-
-// The RIFF reader's view of an open file.
-class FileSource final : public RiffReader::Source {
-public:
-    explicit FileSource(FileAccess& file) : fFile(file) {}
-    bool ReadAt(uint64_t position, void* buffer, size_t count) override {
-        if (position > UINT32_MAX || count > UINT32_MAX) return false;
-        return fFile.ReadAt(buffer, uint32_t(count), uint32_t(position));
-    }
-    uint64_t Length() const override { return fFile.Size(); }
-
-private:
-    FileAccess& fFile;
-};
 
 }  // namespace
 
@@ -302,10 +286,8 @@ bool Palette::LoadFile(const Path& path) {
 }
 
 bool Palette::LoadOpenFile(FileAccess& file) {
-    if (!file.IsOpen()) return false;
-    FileSource source(file);
-    RiffReader reader(source, file.Position());
-    return LoadPaletteFile(*this, reader);
+    RiffFile riff;
+    return riff.OpenOnHandle(file, RiffFile::kAllocBuf) && LoadPaletteFile(*this, riff);
 }
 
 bool Palette::LoadBmp(const Path& path) {
@@ -331,20 +313,20 @@ bool Palette::MatchSystem() {
     return true;
 }
 
-bool LoadPaletteFile(Palette& palette, RiffReader& file) {
-    RiffReader::Chunk form, data;
-    if (!file.Descend(form, RiffReader::Find::Riff, RiffReader::Id("PAL ")) ||
-        !file.Descend(data, RiffReader::Find::Chunk, RiffReader::Id("data"), &form))
+bool LoadPaletteFile(Palette& palette, RiffFile& file) {
+    RiffChunkInfo form{0, 0, RiffFile::FourCC("PAL ")};
+    RiffChunkInfo data{RiffFile::FourCC("data")};
+    if (!file.Descend(&form, nullptr, RiffFile::kFindRiff) || !file.Descend(&data, &form, RiffFile::kFindChunk))
         return false;
-    // The chunk's size is the file's word: it must at least hold the version
-    // and count, and may not promise more bytes than the file has left.
-    if (data.size < kRecordHead || data.size > file.Remaining()) return false;
-    std::vector<uint8_t> record(std::max<size_t>(data.size, RecordBytes(0)));
-    if (file.Read(record.data(), data.size) != data.size) return false;
+    // The descent answers only chunks whose bytes are all in the file; the
+    // chunk must at least hold the version and count.
+    if (data.cksize < kRecordHead || data.cksize > uint32_t(INT32_MAX)) return false;
+    std::vector<uint8_t> record(std::max<size_t>(data.cksize, RecordBytes(0)));
+    if (file.Read(record.data(), int32_t(data.cksize)) != int32_t(data.cksize)) return false;
     const uint32_t count = RecordCount(record.data());
     // An entry count above what the chunk holds would make the palette from
     // bytes past the chunk.
-    if (count == 0 || count > (data.size - kRecordHead) / 4) return false;
+    if (count == 0 || count > (data.cksize - kRecordHead) / 4) return false;
     return palette.CreateFromLogical(record.data());
 }
 

@@ -11,10 +11,7 @@ class DibSurface;
 class Window;
 class FileAccess;
 class Rect;
-
-namespace kestro::host {
-class RiffReader;
-}
+class RiffFile;
 
 // One entry of a logical palette, as it lies in a LOGPALETTE block and a
 // palette file: red, green, blue, flags.
@@ -140,7 +137,8 @@ public:
     bool SetDefault();
     // A BMP file's colour table or a RIFF "PAL " file, told by the first bytes.
     bool LoadFile(const Path& path);
-    // A RIFF palette read from where an open file's reader stands.
+    // A RIFF palette read from where an open file stands, through a buffered
+    // RIFF file over it.
     bool LoadOpenFile(FileAccess& file);
     bool LoadBmp(const Path& path);
     // On a palette display, turns this palette into the system palette as it
@@ -179,6 +177,6 @@ private:
     uint32_t fOwns = 1;
 };
 
-// Reads the "data" chunk of a RIFF "PAL " form, searched from the reader's
+// Reads the "data" chunk of a RIFF "PAL " form, searched from the file's
 // position, into the palette.
-bool LoadPaletteFile(Palette& palette, kestro::host::RiffReader& file);
+bool LoadPaletteFile(Palette& palette, RiffFile& file);

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "media/RiffFile.h"
+#include "platform/RiffFile.h"
 #include "objectdb/file/MemoryFile.h"
 #include "platform/FileAccess.h"
 #include "tools/fuzz/MemoryEnvironment.h"

@@ -1,4 +1,4 @@
-#include "media/RiffFile.h"
+#include "platform/RiffFile.h"
 
 #include <algorithm>
 #include <cstdint>
