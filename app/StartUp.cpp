@@ -25,6 +25,7 @@
 #include "runtime/CursorObject.h"
 #include "runtime/DialogGraphics.h"
 #include "runtime/InterfaceCalloutBodies.h"
+#include "runtime/TextEntry.h"
 #include "screens/GameMessages.h"
 #include "screens/ScreenEvent.h"
 #include "app/GameWindow.h"
@@ -280,6 +281,7 @@ bool Application::StopStartAfter(std::string_view name) {
 int Application::InitInstance() {
     fEndedAt.clear();
     fStartFailed = false;
+    BeginTextEntryRun();
     for (const StartStep& step : fStartSteps) {
         // The steps after the databases opened read them; bytes that can't
         // be read end start-up with the message that names the file.

@@ -266,6 +266,12 @@ TextEntryState& CurrentTextEntry()
     return state;
 }
 
+void BeginTextEntryRun()
+{
+    Extras().fRememberName = false;
+    Extras().fRememberWritten = false;
+}
+
 bool EntryKey(const EventParamRef& argument, const KVAction* action, SafeString& text, uint32_t longest,
               int32_t returnTrigger, int32_t returnList, EventQueue& queue)
 {

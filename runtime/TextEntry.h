@@ -41,6 +41,10 @@ struct TextEntryState {
 
 // The one state of the running program.
 TextEntryState& CurrentTextEntry();
+// Begins a run of the program: what the text entry remembers for the rest of
+// a run (that a login has already written the remember-name value) is
+// forgotten. Start-up calls it first.
+void BeginTextEntryRun();
 
 // Edits text by the key of the action's trigger event named by argument:
 // backspace (8) and "." delete the last character, letters (upper-cased),

@@ -316,6 +316,7 @@ protected:
                             {92083, "THIRD"},          {92085, "FOURTH"},   {92076, "SECRET"},
                             {92087, "SHARED"}};
         fResult = AddVariable(1, KVVariable::kBoolean, 0);
+        BeginTextEntryRun();
     }
     ~TextEntryScreenTest() override
     {
@@ -533,6 +534,27 @@ TEST_F(TextEntryScreenTest, FailedLoginsWithTheRightNameLockTheThirdTime)
     EXPECT_EQ(fResult->GetBoolean(), 1);
     EXPECT_EQ(fFailures->GetInteger(), 0);
     EXPECT_EQ(fRemember->GetBoolean(), 1) << "the name is remembered from now on";
+}
+
+TEST_F(TextEntryScreenTest, OnlyTheRunsFirstSuccessfulLoginRemembersTheName)
+{
+    LoginVariables(false);
+    const auto logIn = [this] {
+        InitLoginScreen(fWorld.fQueue);
+        Type(1, "Harbour Master");
+        Key(1, 9);
+        Type(2, "LANTERN");
+        CheckLogin(fResult.Get(), fWorld.fQueue);
+        EXPECT_EQ(fResult->GetBoolean(), 1);
+    };
+    logIn();
+    ASSERT_EQ(fRemember->GetBoolean(), 1);
+    fRemember->SetBoolean(0);  // a new game in the same run
+    logIn();
+    EXPECT_EQ(fRemember->GetBoolean(), 0) << "a later success in the same run writes nothing";
+    BeginTextEntryRun();
+    logIn();
+    EXPECT_EQ(fRemember->GetBoolean(), 1) << "the next run's first success remembers it again";
 }
 
 struct AlternativeCase {
