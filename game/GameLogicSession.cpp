@@ -22,6 +22,11 @@ bool GameLogicSession::CaptureGameState(EventQueue& queue)
     return holder == nullptr || SnapshotGameState(*holder, queue);
 }
 
+GameLogicSession::GameLogicSession(Application& application) : ApplicationSession(application)
+{
+    BeginOneShotRun();
+}
+
 void GameLogicSession::SaveGameToFile(const String& name, EventQueue& queue) { ::SaveGameToFile(name, queue); }
 
 void GameLogicSession::OpenSaveScreen(EventQueue& queue, LeaveKind kind) {

@@ -19,7 +19,8 @@ public:
     static constexpr int32_t kAddressLayout = 15171;
     static constexpr int32_t kTerminalAddressLayout = 32817;
 
-    using ApplicationSession::ApplicationSession;
+    // The session lives for one run of the program, which it begins.
+    explicit GameLogicSession(Application& application);
 
     bool CaptureGameState(EventQueue& queue) override;
     void SaveGameToFile(const String& name, EventQueue& queue) override;

@@ -170,6 +170,8 @@ void MarkGoonShot()
 
 int32_t CurrentGoon() { return State().fCurrentGoon; }
 
+void BeginOneShotRun() { State().fOneShot = {true, true, true}; }
+
 int32_t ConsumeOneShot(OneShotFlag flag)
 {
     bool& value = State().fOneShot[static_cast<size_t>(flag)];

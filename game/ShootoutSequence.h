@@ -64,3 +64,5 @@ int32_t CurrentGoon();
 // The flags that answer 1 once a run and 0 after.
 enum class OneShotFlag { kFBIShot, kBones, kCancer };
 int32_t ConsumeOneShot(OneShotFlag flag);
+// A new run of the game's logic: each flag answers 1 once more.
+void BeginOneShotRun();

@@ -36,6 +36,7 @@ protected:
     SequenceCalloutsTest()
     {
         fWorld.fContext.fPreferences = &fPreferences;
+        BeginOneShotRun();
         for (auto& goon : fGoons) goon = Stored([](KVVariable& variable) { variable.SetBoolean(1); });
         Run("InitSmShootout", {Var(fGoons[0]), Var(fGoons[1]), Var(fGoons[2])});
     }
