@@ -94,13 +94,14 @@ TEST_P(OrphanReportTest, FilesUnderItsHeadingCalledTwice) {
     EXPECT_EQ(FindDanglingIds(*Db()), std::vector<std::string>{});
 }
 
-// Each call files the next of two orphans.
+// Each call files the next of two orphans; the table is static, so the count
+// goes on across repeated runs of the test and the calls alternate.
 template <class T>
 std::function<void(OrphanReports&, GameDatabase*, KVNode*)> Filing(void (*report)(GameDatabase*, T*, KVNode*),
                                                                     int32_t first, int32_t second) {
     return [report, first, second, calls = std::make_shared<int>(0)](OrphanReports& t, GameDatabase* db,
                                                                       KVNode* node) {
-        report(db, t.Get<T>((*calls)++ == 0 ? first : second).Get(), node);
+        report(db, t.Get<T>((*calls)++ % 2 == 0 ? first : second).Get(), node);
     };
 }
 
