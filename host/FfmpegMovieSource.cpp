@@ -16,6 +16,7 @@ extern "C" {
 
 #include "host/FfmpegOwners.h"
 #include "host/PathProblems.h"
+#include "host/raster/PixelFastPaths.h"
 
 namespace kestro::host {
 
@@ -351,8 +352,17 @@ void RgbRowToLayout17(uint8_t* to, const uint8_t* from, int32_t width) {
     }
 }
 
-void ClearSpareBytes(uint8_t* row, int32_t width) {
-    for (int32_t x = 0; x < width; ++x) StoreWord(row + 4 * x, LoadWord(row + 4 * x) & 0x00FFFFFFu);
+KESTRO_ROW_LOOP void ClearSpareBytes(uint8_t* row, int32_t width) {
+    int32_t x = 0;
+#if KESTRO_PIXEL_BLOCKS
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+        PixelBlock block;
+        std::memcpy(&block, row + 4 * x, sizeof block);
+        block &= 0x00FFFFFFu;
+        std::memcpy(row + 4 * x, &block, sizeof block);
+    }
+#endif
+    for (; x < width; ++x) StoreWord(row + 4 * x, LoadWord(row + 4 * x) & 0x00FFFFFFu);
 }
 
 // Samples kept in the index of a track; a hostile file may claim millions.

@@ -189,9 +189,22 @@ uint32_t StoredWord(uint32_t raw) {
     return word;
 }
 
-// Copies the words of a row whose colour bytes (mask) are not the key's.
+// Copies the words of a row whose colour bytes (mask) are not the key's: a
+// block of pixels at a time, each lane keeping the destination's word where
+// the source's equals the key, then the pixels left over.
 KESTRO_ROW_LOOP void KeyedRow(uint8_t* out, const uint8_t* in, int32_t count, uint32_t mask, uint32_t key) {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+#if KESTRO_PIXEL_BLOCKS
+    for (; i + kBlockPixels <= count; i += kBlockPixels) {
+        PixelBlock s, d;
+        std::memcpy(&s, in + size_t(i) * 4, sizeof s);
+        std::memcpy(&d, out + size_t(i) * 4, sizeof d);
+        const PixelBlock keyed = PixelBlock((s & mask) == key);
+        const PixelBlock result = (d & keyed) | (s & ~keyed);
+        std::memcpy(out + size_t(i) * 4, &result, sizeof result);
+    }
+#endif
+    for (; i < count; ++i) {
         const uint32_t s = LoadWord(in + size_t(i) * 4);
         const uint32_t d = LoadWord(out + size_t(i) * 4);
         StoreWord(out + size_t(i) * 4, (s & mask) == key ? d : s);

@@ -45,11 +45,17 @@ void RepeatPixel(uint8_t* out, const uint8_t* pixel, int32_t count) {
     for (int32_t i = 0; i < count; ++i) std::memcpy(out + size_t(i) * Bytes, pixel, Bytes);
 }
 
-// A run of count 32-bit pixels of one stored word.
+// A run of count 32-bit pixels of one stored word: blocks of kBlockPixels
+// stored from one vector register, then the pixels left over one at a time.
 KESTRO_ROW_LOOP void RepeatWord(uint8_t* out, const uint8_t* pixel, int32_t count) {
     uint32_t word;
     std::memcpy(&word, pixel, 4);
-    for (int32_t i = 0; i < count; ++i) std::memcpy(out + size_t(i) * 4, &word, 4);
+    int32_t i = 0;
+#if KESTRO_PIXEL_BLOCKS
+    const PixelBlock block = PixelBlock{} + word;
+    for (; i + kBlockPixels <= count; i += kBlockPixels) std::memcpy(out + size_t(i) * 4, &block, sizeof block);
+#endif
+    for (; i < count; ++i) std::memcpy(out + size_t(i) * 4, &word, 4);
 }
 
 // The run of count pixels of bytes each; bytes is 1 to 4.

@@ -85,7 +85,21 @@ template <int Mode>
     const uint32_t colour = ~(0xFFu << extraShift);
     if constexpr (Mode == kConstant) {
         if (constantWeight == 255) {
-            for (int32_t i = 0; i < count; ++i) {
+            // The source's colour bytes over the destination's extra byte,
+            // read before written a block at a time where the runs are apart.
+            int32_t i = 0;
+#if KESTRO_PIXEL_BLOCKS
+            if (Apart(s, d, count)) {
+                for (; i + kBlockPixels <= count; i += kBlockPixels) {
+                    PixelBlock sv, dv;
+                    std::memcpy(&sv, s + 4 * i, sizeof sv);
+                    std::memcpy(&dv, d + 4 * i, sizeof dv);
+                    const PixelBlock out = (sv & colour) | (dv & ~colour);
+                    std::memcpy(d + 4 * i, &out, sizeof out);
+                }
+            }
+#endif
+            for (; i < count; ++i) {
                 StorePixelWord(d + 4 * i, (LoadPixelWord(s + 4 * i) & colour) | (LoadPixelWord(d + 4 * i) & ~colour));
             }
             return;

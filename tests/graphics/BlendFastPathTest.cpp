@@ -120,4 +120,59 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(Maps::kSeparate, Maps::kSelfLeft, Maps::kSelfRight)),
     BlendCaseName);
 
+// One row run of each weighting at widths about the mix's block of eight
+// pixels, source, mask and destination runs starting at different offsets
+// within a block, against the general path.
+using RunCase = std::tuple<Weight, int16_t, int16_t>;
+
+class BlendRunWidthTest : public testing::TestWithParam<RunCase> {
+protected:
+    void TearDown() override { kestro::host::SetPixelFastPathsEnabled(true); }
+};
+
+TEST_P(BlendRunWidthTest, FastPathGivesTheGeneralPathsBytes) {
+    const Weight weight = std::get<0>(GetParam());
+    const int16_t width = std::get<1>(GetParam());
+    const int16_t start = std::get<2>(GetParam());
+    std::mt19937 random(uint32_t(width) * 7 + uint32_t(start) * 3 + uint32_t(weight));
+    PixelBuffer source, before, mask;
+    ASSERT_TRUE(source.Allocate(48, 3, 17));
+    ASSERT_TRUE(before.Allocate(48, 3, 17));
+    ASSERT_TRUE(mask.Allocate(48, 3, 8));
+    FillRandom(source, random);
+    FillRandom(before, random);
+    FillRandom(mask, random);
+    // The run's first pixel mixed half and half, so that every case draws.
+    mask.Row(0)[start + 1] = 128;
+    source.Row(1)[4 * start + 3] = 128;
+    const uint8_t constant = weight == Weight::kCopy ? 255 : weight == Weight::kConstantHalf ? 128 : 0;
+    const int16_t to = int16_t(7 - start);
+    auto draw = [&](bool fast) {
+        kestro::host::SetPixelFastPathsEnabled(fast);
+        PixelBuffer destination = before;
+        EXPECT_EQ(BlendPixelsBlit(source, destination, BlendRect(start, 1, int16_t(start + width), 2),
+                                  BlendRect(to, 1, int16_t(to + width), 2),
+                                  BlendRect(int16_t(start + 1), 0, int16_t(start + 1 + width), 1), nullptr,
+                                  weight == Weight::kMask ? &mask : nullptr, constant),
+                  1);
+        return Bytes(destination);
+    };
+    const std::vector<uint8_t> general = draw(false);
+    EXPECT_NE(general, Bytes(before)) << "the case drew nothing";
+    EXPECT_EQ(draw(true), general);
+}
+
+std::string RunCaseName(const testing::TestParamInfo<RunCase>& info) {
+    static const char* const weightNames[] = {"Copy", "Half", "One", "SourceExtra", "Mask"};
+    return weightNames[int(std::get<0>(info.param))] + std::string("Width") + std::to_string(std::get<1>(info.param)) +
+           "From" + std::to_string(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BlendRunWidthTest,
+                         testing::Combine(testing::Values(Weight::kCopy, Weight::kConstantHalf, Weight::kSourceExtra,
+                                                          Weight::kMask),
+                                          testing::Values<int16_t>(1, 7, 8, 9, 15, 16, 17, 31, 33),
+                                          testing::Values<int16_t>(0, 1, 5)),
+                         RunCaseName);
+
 }  // namespace

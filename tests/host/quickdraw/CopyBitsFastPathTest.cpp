@@ -174,5 +174,69 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(PortClip::kNone, PortClip::kRects, PortClip::kPortClip)),
     FastCaseName);
 
+// One row run of each fast drawing at widths about the row loops' block of
+// eight pixels, source and destination runs starting at different offsets
+// within a block, against the per-pixel walk.
+using RunCase = std::tuple<Drawing, int32_t, int32_t>;
+
+class CopyBitsRunWidthTest : public testing::TestWithParam<RunCase> {
+protected:
+    void TearDown() override { SetPixelFastPathsEnabled(true); }
+};
+
+TEST_P(CopyBitsRunWidthTest, FastPathGivesThePerPixelWalksBytes) {
+    const Drawing drawing = std::get<0>(GetParam());
+    const int32_t width = std::get<1>(GetParam());
+    const int32_t start = std::get<2>(GetParam());
+    auto draw = [&](bool fast) {
+        std::mt19937 random(uint32_t(width) * 13 + uint32_t(start));
+        WorldPtr source = MakeWorld(kBgraType, {0, 0, 48, 3});
+        WorldPtr destination = MakeWorld(kBgraType, {0, 0, 48, 3});
+        WorldPtr mask = MakeWorld(kIndexed8, {0, 0, 48, 3});
+        Randomise(*source, random, false);
+        Randomise(*destination, random, false);
+        RandomMask(*mask, random);
+        CurrentWorld current(destination.get());
+        if (drawing == Drawing::kKeyed) RGBBackColor(SowKey(*source, random));
+        const int32_t to = 7 - start;
+        const PixelRect from{start, 1, start + width, 2};
+        const PixelRect onto{to, 1, to + width, 2};
+        SetPixelFastPathsEnabled(fast);
+        switch (drawing) {
+            case Drawing::kErase:
+                EraseRect(onto);
+                break;
+            case Drawing::kCopy:
+                CopyBits(source->GetPixMap(), destination->GetPixMap(), from, onto, kCopyMode, ClipArea::Open());
+                break;
+            case Drawing::kKeyed:
+                CopyBits(source->GetPixMap(), destination->GetPixMap(), from, onto, kTransparentMode,
+                         ClipArea::Open());
+                break;
+            default:
+                CopyDeepMask(source->GetPixMap(), mask->GetPixMap(), destination->GetPixMap(), from,
+                             {start + 1, 0, start + 1 + width, 1}, onto, ClipArea::Open());
+                break;
+        }
+        SetPixelFastPathsEnabled(true);
+        return BytesOf(*destination);
+    };
+    const std::vector<uint8_t> general = draw(false);
+    EXPECT_EQ(draw(true), general);
+}
+
+std::string RunCaseName(const testing::TestParamInfo<RunCase>& info) {
+    const int drawing = int(std::get<0>(info.param));
+    static const char* const drawingNames[] = {"Erase", "Copy", "", "Keyed", "", "Mask8"};
+    return drawingNames[drawing] + std::string("Width") + std::to_string(std::get<1>(info.param)) + "From" +
+           std::to_string(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CopyBitsRunWidthTest,
+                         testing::Combine(testing::Values(Drawing::kErase, Drawing::kCopy, Drawing::kKeyed,
+                                                          Drawing::kMask8),
+                                          testing::Values(1, 7, 8, 9, 15, 16, 17, 31, 33), testing::Values(0, 1, 5)),
+                         RunCaseName);
+
 }  // namespace
 }  // namespace kestro::host

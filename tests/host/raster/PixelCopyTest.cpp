@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/raster/PixelRegion.h"
@@ -75,6 +76,30 @@ TEST_P(FillTest, FillsTheRectangleWithinClipAndBuffer) {
 INSTANTIATE_TEST_SUITE_P(Layouts, FillTest,
                          ::testing::Values(kIndexed1, kIndexed4, kIndexed8, kWord555, kBgr24, kBgrx32),
                          [](const auto& info) { return "layout_" + std::to_string(info.param); });
+
+// Run widths about the row loops' block of eight pixels, and starts that put
+// the run at every offset within a block.
+constexpr int32_t kRunWidths[] = {1, 7, 8, 9, 15, 16, 17, 31, 33};
+constexpr int32_t kRunStarts[] = {0, 1, 3, 6};
+
+class FillRunTest : public ::testing::TestWithParam<std::tuple<int32_t, int32_t>> {};
+
+TEST_P(FillRunTest, FillsEveryPixelOfTheRunAndNoOther) {
+    const auto [width, start] = GetParam();
+    PixelBuffer buffer = Numbered(48, 3, kBgrx32);
+    const uint32_t mark = MaxRaw(kBgrx32);
+    PixelCopy::Fill(buffer, {start, 1, start + width, 2}, nullptr, mark);
+    const std::string row = std::string(size_t(start), '.') + std::string(size_t(width), '#') +
+                            std::string(size_t(48 - start - width), '.');
+    EXPECT_EQ(Marks(buffer, mark), (std::vector<std::string>{std::string(48, '.'), row, std::string(48, '.')}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FillRunTest,
+                         ::testing::Combine(::testing::ValuesIn(kRunWidths), ::testing::ValuesIn(kRunStarts)),
+                         [](const auto& info) {
+                             return "width" + std::to_string(std::get<0>(info.param)) + "_from" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(PixelCopyTest, NeverWritesOutsideABorrowedBuffer) {
     // The buffer borrows the middle of a larger block; the rest must stay untouched.
