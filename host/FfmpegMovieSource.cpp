@@ -602,8 +602,17 @@ bool FfmpegMovieSource::DecodeAt(int64_t time) {
 }
 
 bool FfmpegMovieSource::FrameAt(int64_t time, PixelBuffer& out) {
-    if (!DecodeAt(time) || !Present(*fShown)) return false;
-    out = fPicture;
+    if (!DecodeAt(time)) return false;
+    // The frame is converted once, into out's own rows when they already are
+    // such a frame's (a caller asking frame after frame), else into new ones.
+    if (!out.IsEmpty() && out.Width() == fWidth && out.Height() == fHeight && out.Layout() == 17 && !out.BottomUp()) {
+        return ConvertInto(*fShown, out.Bytes(), out.RowBytes());
+    }
+    PixelBuffer converted;
+    if (!converted.Allocate(fWidth, fHeight, 17) || !ConvertInto(*fShown, converted.Bytes(), converted.RowBytes())) {
+        return false;
+    }
+    out = std::move(converted);
     return true;
 }
 

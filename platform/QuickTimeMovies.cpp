@@ -53,6 +53,17 @@ public:
 
     bool FrameAt(uint32_t time, std::vector<uint32_t>& pixels) override
     {
+        // The words are the frame's rows one after another: the frame is
+        // converted straight into them where the source can do that.
+        const int32_t sourceWidth = fSource->Width();
+        const int32_t sourceHeight = fSource->Height();
+        if (sourceWidth > 0 && sourceHeight > 0) {
+            const size_t count = static_cast<size_t>(sourceWidth) * static_cast<size_t>(sourceHeight);
+            if (pixels.size() != count) pixels.assign(count, 0);
+            kestro::host::PixelBuffer rows;
+            rows.Borrow(reinterpret_cast<uint8_t*>(pixels.data()), sourceWidth, sourceHeight, sourceWidth * 4, 17);
+            if (fSource->FrameInto(time, rows, 0, 0)) return true;
+        }
         if (!fSource->FrameAt(time, fBuffer)) return false;
         const int32_t width = fBuffer.Width();
         const int32_t height = fBuffer.Height();

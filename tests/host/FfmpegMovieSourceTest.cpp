@@ -117,18 +117,24 @@ TEST_P(MovieSourceTest, ShowsTheFrameOfEachMovieTimeInAnyOrder) {
     const std::vector<std::pair<int64_t, Quad>> checks = {
         {0, red}, {s * 3 / 10, red}, {s / 2 - 1, red}, {s / 2, blue}, {s * 99 / 100, blue},
         {s * 5, blue}, {s / 10, red}, {s * 7 / 10, blue}, {0, red}};
+    // Each frame into a new buffer, and into one buffer taken again and
+    // again, as a player asking frame after frame does.
+    PixelBuffer reused;
     for (const auto& [time, colour] : checks) {
         SCOPED_TRACE(time);
-        PixelBuffer frame;
-        ASSERT_TRUE(source->FrameAt(time, frame));
-        ASSERT_EQ(frame.Width(), 64);
-        ASSERT_EQ(frame.Height(), 48);
-        EXPECT_EQ(frame.Layout(), 17u);
-        for (auto [x, y] : {std::pair{0, 0}, {32, 24}, {63, 47}}) {
-            const Quad got = frame.GetColor(x, y);
-            EXPECT_NEAR(QuadRed(got), QuadRed(colour), c.tolerance) << x << "," << y;
-            EXPECT_NEAR(QuadGreen(got), QuadGreen(colour), c.tolerance) << x << "," << y;
-            EXPECT_NEAR(QuadBlue(got), QuadBlue(colour), c.tolerance) << x << "," << y;
+        PixelBuffer fresh;
+        for (PixelBuffer* frame : {&fresh, &reused}) {
+            SCOPED_TRACE(frame == &fresh ? "new buffer" : "buffer taken again");
+            ASSERT_TRUE(source->FrameAt(time, *frame));
+            ASSERT_EQ(frame->Width(), 64);
+            ASSERT_EQ(frame->Height(), 48);
+            EXPECT_EQ(frame->Layout(), 17u);
+            for (auto [x, y] : {std::pair{0, 0}, {32, 24}, {63, 47}}) {
+                const Quad got = frame->GetColor(x, y);
+                EXPECT_NEAR(QuadRed(got), QuadRed(colour), c.tolerance) << x << "," << y;
+                EXPECT_NEAR(QuadGreen(got), QuadGreen(colour), c.tolerance) << x << "," << y;
+                EXPECT_NEAR(QuadBlue(got), QuadBlue(colour), c.tolerance) << x << "," << y;
+            }
         }
     }
 }
@@ -554,6 +560,10 @@ INSTANTIATE_TEST_SUITE_P(
                     WidthCase{"h264_200", 200, "-c:v libx264 -pix_fmt yuv420p"},
                     WidthCase{"h264_422_170", 170, "-c:v libx264 -pix_fmt yuv422p"},
                     WidthCase{"mjpeg_161", 161, "-c:v mjpeg -pix_fmt yuvj420p"},
+                    // Red, green, blue frames (converted without the
+                    // library's converter) and indexed ones.
+                    WidthCase{"cinepak_68", 68, "-c:v cinepak"}, WidthCase{"qtrle_50", 50, "-c:v qtrle"},
+                    WidthCase{"smc_62", 62, "-c:v smc -pix_fmt pal8"},
                     // Chroma a quarter of the width, repeated (see Present).
                     WidthCase{"svq1_162", 162, "-c:v svq1", "-sws_flags neighbor"}),
     [](const auto& info) { return std::string(info.param.name); });
