@@ -160,6 +160,7 @@ FileError Pager::Close() {
     if (!fPath.empty() && (HasChanges() || fBroken) && !Commit()) result = fLastError;
     DropReadBuffer();
     fBlocks.Clear();
+    DropSpan();
     fFile.reset();
     fJournal.reset();
     fOrdering = false;
@@ -212,6 +213,13 @@ bool Pager::Read(uint64_t position, void* buffer, size_t count) {
             done += part;
             continue;
         }
+        // The last span read holds what the budget had no room to keep.
+        if (at >= fSpanStart && at < fSpanEnd) {
+            const size_t moved = static_cast<size_t>(std::min<uint64_t>(available - done, fSpanEnd - at));
+            std::memcpy(out + done, fSpan.data() + (at - fSpanStart), moved);
+            done += moved;
+            continue;
+        }
         // The blocks from here to the end of the read, and on a walk the
         // blocks after them that are not kept yet, in one read.
         const uint64_t start = block * kBlockSize;
@@ -226,7 +234,10 @@ bool Pager::Read(uint64_t position, void* buffer, size_t count) {
         // Held bytes go out first; writing them may read (and use fSpan).
         if (start < fHeldEnd && end > fHeldStart && !WriteHeld()) return false;
         fSpan.resize(static_cast<size_t>(end - start));
+        fSpanStart = fSpanEnd = 0;
         if (!ReadThrough(start, fSpan.data(), fSpan.size())) return false;
+        fSpanStart = start;
+        fSpanEnd = end;
         for (uint64_t first = start; first < end; first += kBlockSize) {
             const auto valid = static_cast<uint32_t>(std::min<uint64_t>(kBlockSize, end - first));
             fBlocks.Keep(first / kBlockSize, fSpan.data() + (first - start), valid);
@@ -256,6 +267,7 @@ bool Pager::ReadThrough(uint64_t position, uint8_t* out, size_t count) {
 
 void Pager::DropBlocks(uint64_t position, uint64_t count) {
     fBlocks.Drop(position / kBlockSize, (position + count + kBlockSize - 1) / kBlockSize);
+    if (position < fSpanEnd && position + count > fSpanStart) DropSpan();
 }
 
 void Pager::MarkInner(uint64_t position) { fBlocks.MarkInner(position / kBlockSize); }
@@ -387,6 +399,7 @@ bool Pager::SetLength(uint64_t length) {
     if (length < Length()) DropReadBuffer();
     const uint64_t kept = std::min(length, Length());
     fBlocks.Drop(kept / kBlockSize, UINT64_MAX);
+    if (fSpanEnd > kept) DropSpan();
     if (fPath.empty()) return fFile->SetLength(length) || Fail(ErrorOf(*fFile));
     if (fBroken && !Rollback()) return false;
     if (!WriteHeld()) return false;
@@ -584,6 +597,7 @@ bool Pager::Rollback() {
     // The window and the kept blocks may hold changed bytes that go now.
     DropReadBuffer();
     fBlocks.Clear();
+    DropSpan();
     fOrdering = false;
     DropHeld();
     fCache.clear();

@@ -246,6 +246,7 @@ private:
     // pending pages over them; no held write may lie in their way.
     bool ReadThrough(uint64_t position, uint8_t* out, size_t count);
     void DropBlocks(uint64_t position, uint64_t count);
+    void DropSpan() { fSpanStart = fSpanEnd = 0; }
     bool Hold(uint64_t position, const uint8_t* bytes, size_t count);
     void DropHeld();
     // Starts the journal when there is none; with synced, its header is synced
@@ -306,7 +307,11 @@ private:
 
     BlockCache fBlocks;
     uint32_t fReadAhead = 1;
+    // The bytes of the last read of the file, fSpanStart to fSpanEnd (none
+    // when equal): what the budget had no room to keep is read from there.
     std::vector<uint8_t> fSpan;
+    uint64_t fSpanStart = 0;
+    uint64_t fSpanEnd = 0;
     uint64_t fFileReads = 0;
 
     uint32_t fOwnMark = 0;
