@@ -162,6 +162,28 @@ TEST(BlockCacheReadsTest, ASecondReadOfABlockReadsNothingAndAWalkReadsAhead) {
     data->fLogReads = false;
 }
 
+// With no room in the budget nothing is kept, and a walk still reads each
+// span ahead once: what it holds is read from the last span read.
+TEST(BlockCacheReadsTest, AWalkWithNoRoomToKeepBlocksReadsEachSpanOnce) {
+    MemoryFileSystem files;
+    const std::vector<uint8_t> original = Pattern(2 * Pager::kReadAheadBlocks * kBlock, 9);
+    std::shared_ptr<MemoryFileData> data = files.Add(kPagerPath, original);
+    Pager pager;
+    ASSERT_EQ(pager.Open(files, kPagerPath, true), FileError::None);
+    SavedValue<int32_t> budget(&PersistentMemoryBudget, PersistentMemoryInUse + kPersistentMemoryReserve);
+    pager.ReadAhead(Pager::kReadAheadBlocks);
+    data->fLogReads = true;
+    std::vector<uint8_t> walked(original.size());
+    for (uint64_t at = 0; at < walked.size(); at += 100) {
+        const size_t count = std::min<size_t>(100, walked.size() - at);
+        ASSERT_TRUE(pager.Read(at, walked.data() + at, count));
+    }
+    data->fLogReads = false;
+    EXPECT_EQ(walked, original);
+    EXPECT_EQ(pager.Blocks().Count(), 0u);
+    EXPECT_EQ(data->fReads.size(), 2u);
+}
+
 // Under pressure the least recently used blocks go, those holding inner index
 // nodes after all the others.
 TEST(BlockCacheReadsTest, InnerNodesBlocksGoLast) {
