@@ -164,6 +164,9 @@ public:
     // boundary 4096 bytes above the one at or below mark), cut at the physical
     // end of the data.
     virtual void Prefetch(uint32_t mark, uint32_t count) = 0;
+    // The record at mark is an inner index node, read on the way to every
+    // object below it: a stream that keeps file blocks keeps its block longest.
+    virtual void KeepLonger(uint32_t /*mark*/) {}
     // Moves count bytes at the mark, which moves past them.
     virtual void ReadBuffered(void* buffer, uint32_t count) = 0;
     virtual void WriteBuffered(const void* buffer, uint32_t count) = 0;

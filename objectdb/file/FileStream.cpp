@@ -104,7 +104,9 @@ void CNeoFileStream::Prefetch(uint32_t mark, uint32_t count) {
     if (mark != fLastRecord) {
         const bool close = mark > fLastRecord && mark - fLastRecord <= kWalkReach;
         fCloseRecords = close ? std::min(fCloseRecords + 1, 2u) : 0;
+        fCloseRun = close ? std::min(fCloseRun + 1, kReadAheadRun) : 0;
         fLastRecord = mark;
+        fPager.ReadAhead(fCloseRun >= kReadAheadRun ? Pager::kReadAheadBlocks : 1);
     }
     // Loading the window anew would cut it down to the record or move its end.
     fPager.SetMark(mark);

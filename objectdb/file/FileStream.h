@@ -93,8 +93,13 @@ public:
     // read alone is read at its length, and one of a walk over neighbouring
     // records (the third in a row that lies at most kWalkReach bytes after
     // the one before) brings in a whole window.
+    // After kReadAheadRun such records in a row the file's blocks are read
+    // ahead too (Pager::ReadAhead): a find may meet two or three close
+    // records on its way down an index, a walk meets them all along.
     void Prefetch(uint32_t mark, uint32_t count) override;
+    void KeepLonger(uint32_t mark) override { fPager.MarkInner(mark); }
     static constexpr uint32_t kWalkReach = 4096;
+    static constexpr uint32_t kReadAheadRun = 8;
     void ReadBuffered(void* buffer, uint32_t count) override { fPager.ReadBuffered(buffer, count); }
     void WriteBuffered(const void* buffer, uint32_t count) override { fPager.WriteBuffered(buffer, count); }
     void DiscardBuffers() override { fPager.DiscardBuffers(); }
@@ -112,4 +117,6 @@ private:
     // close after the one before.
     uint32_t fLastRecord = 0;
     uint32_t fCloseRecords = 0;
+    // How many records in a row (up to kReadAheadRun) lay close after the one before.
+    uint32_t fCloseRun = 0;
 };

@@ -159,6 +159,8 @@ FileError Pager::Close() {
     FileError result = FileError::None;
     if (!fPath.empty() && (HasChanges() || fBroken) && !Commit()) result = fLastError;
     DropReadBuffer();
+    fBlocks.Clear();
+    DropSpan();
     fFile.reset();
     fJournal.reset();
     fOrdering = false;
@@ -193,9 +195,66 @@ bool Pager::Read(uint64_t position, void* buffer, size_t count) {
     auto* out = static_cast<uint8_t*>(buffer);
     const size_t available =
         position >= fLength ? 0 : static_cast<size_t>(std::min<uint64_t>(count, fLength - position));
-    if (available > 0 && !fFile->ReadAt(position, out, available)) return Fail(ErrorOf(*fFile));
+    // A read longer than a read-ahead span would only push out what is kept.
+    if (available > size_t{kReadAheadBlocks} * kBlockSize) {
+        if (!ReadThrough(position, out, available)) return false;
+        fLastError = FileError::None;
+        return available == count;
+    }
+    size_t done = 0;
+    while (done < available) {
+        const uint64_t at = position + done;
+        const uint64_t block = at / kBlockSize;
+        const auto offset = static_cast<uint32_t>(at % kBlockSize);
+        const size_t part = std::min<size_t>(available - done, kBlockSize - offset);
+        uint32_t valid = 0;
+        if (const uint8_t* kept = fBlocks.Find(block, valid); kept != nullptr && valid >= offset + part) {
+            std::memcpy(out + done, kept + offset, part);
+            done += part;
+            continue;
+        }
+        // The last span read holds what the budget had no room to keep.
+        if (at >= fSpanStart && at < fSpanEnd) {
+            const size_t moved = static_cast<size_t>(std::min<uint64_t>(available - done, fSpanEnd - at));
+            std::memcpy(out + done, fSpan.data() + (at - fSpanStart), moved);
+            done += moved;
+            continue;
+        }
+        // The blocks from here to the end of the read, and on a walk the
+        // blocks after them that are not kept yet, in one read.
+        const uint64_t start = block * kBlockSize;
+        uint64_t end = std::max<uint64_t>(position + available, start + uint64_t{fReadAhead} * kBlockSize);
+        end = std::min(end, fLength);
+        for (uint64_t next = block + 1; next * kBlockSize < end; ++next) {
+            if (next * kBlockSize >= position + available && fBlocks.Holds(next)) {
+                end = next * kBlockSize;
+                break;
+            }
+        }
+        // Held bytes go out first; writing them may read (and use fSpan).
+        if (start < fHeldEnd && end > fHeldStart && !WriteHeld()) return false;
+        fSpan.resize(static_cast<size_t>(end - start));
+        fSpanStart = fSpanEnd = 0;
+        if (!ReadThrough(start, fSpan.data(), fSpan.size())) return false;
+        fSpanStart = start;
+        fSpanEnd = end;
+        for (uint64_t first = start; first < end; first += kBlockSize) {
+            const auto valid = static_cast<uint32_t>(std::min<uint64_t>(kBlockSize, end - first));
+            fBlocks.Keep(first / kBlockSize, fSpan.data() + (first - start), valid);
+        }
+        const size_t moved = static_cast<size_t>(std::min<uint64_t>(available - done, end - at));
+        std::memcpy(out + done, fSpan.data() + (at - start), moved);
+        done += moved;
+    }
+    fLastError = FileError::None;
+    return available == count;
+}
+
+bool Pager::ReadThrough(uint64_t position, uint8_t* out, size_t count) {
+    ++fFileReads;
+    if (!fFile->ReadAt(position, out, count)) return Fail(ErrorOf(*fFile));
     // Cached pages hold bytes below the committed length that the file does not have yet.
-    const uint64_t end = std::min<uint64_t>(position + available, fCommitted);
+    const uint64_t end = std::min<uint64_t>(position + count, fCommitted);
     for (auto page = fCache.lower_bound(position / kPageSize);
          page != fCache.end() && page->first * kPageSize < end; ++page) {
         const uint64_t start = page->first * kPageSize;
@@ -203,15 +262,22 @@ bool Pager::Read(uint64_t position, void* buffer, size_t count) {
         const uint64_t to = std::min(start + kPageSize, end);
         if (from < to) std::memcpy(out + (from - position), page->second.data() + (from - start), to - from);
     }
-    fLastError = FileError::None;
-    return available == count;
+    return true;
 }
+
+void Pager::DropBlocks(uint64_t position, uint64_t count) {
+    fBlocks.Drop(position / kBlockSize, (position + count + kBlockSize - 1) / kBlockSize);
+    if (position < fSpanEnd && position + count > fSpanStart) DropSpan();
+}
+
+void Pager::MarkInner(uint64_t position) { fBlocks.MarkInner(position / kBlockSize); }
 
 bool Pager::Write(uint64_t position, const void* buffer, size_t count) {
     if (fFile == nullptr) return Fail(FileError::IoError);
     if (!fWritable) return Fail(FileError::AccessDenied);
     fLastError = FileError::None;
     if (count == 0) return true;
+    DropBlocks(position, count);
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     if (fPath.empty()) return fFile->WriteAt(position, bytes, count) || Fail(ErrorOf(*fFile));
     if (fBroken && !Rollback()) return false;
@@ -277,6 +343,7 @@ bool Pager::WriteHeld() {
 }
 
 bool Pager::WriteNow(uint64_t position, const uint8_t* bytes, size_t count) {
+    DropBlocks(position, count);
     uint64_t at = position;
     size_t left = count;
     while (left > 0 && at < fCommitted) {
@@ -330,6 +397,9 @@ bool Pager::SetLength(uint64_t length) {
     fLastError = FileError::None;
     // Bytes cut off and grown again are zeros, not what a window holds.
     if (length < Length()) DropReadBuffer();
+    const uint64_t kept = std::min(length, Length());
+    fBlocks.Drop(kept / kBlockSize, UINT64_MAX);
+    if (fSpanEnd > kept) DropSpan();
     if (fPath.empty()) return fFile->SetLength(length) || Fail(ErrorOf(*fFile));
     if (fBroken && !Rollback()) return false;
     if (!WriteHeld()) return false;
@@ -524,8 +594,10 @@ bool Pager::Commit() {
 }
 
 bool Pager::Rollback() {
-    // The window may hold changed bytes that go now.
+    // The window and the kept blocks may hold changed bytes that go now.
     DropReadBuffer();
+    fBlocks.Clear();
+    DropSpan();
     fOrdering = false;
     DropHeld();
     fCache.clear();

@@ -32,10 +32,15 @@
 // A file attached without a path has no journal and no lock: its changes go
 // straight to it.
 //
+// Reads of a file opened by path go through a cache of its blocks
+// (BlockCache.h): a block read once is read again from memory until a write,
+// a length change or a rollback touches it, or the budget needs its room.
+//
 // Above the pages sit the read window and the write-behind buffer of the stream
 // the pager serves (Serve): transfers at the stream's mark go through them, and
 // only the pager moves bytes between them and the file.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,6 +48,7 @@
 #include <vector>
 
 #include "host/FileSystem.h"
+#include "objectdb/file/BlockCache.h"
 #include "objectdb/file/Journal.h"
 
 class Pager;
@@ -133,6 +139,17 @@ public:
     // Exact transfers: true only when every byte moved. A read past the end
     // moves what there is and answers false with LastError() None.
     bool Read(uint64_t position, void* buffer, size_t count);
+    // How many blocks a read that misses the cache brings in at least: 1 for
+    // reads here and there, more on a walk whose records lie one after another
+    // (at most kReadAheadBlocks). Reads longer than that go past the cache.
+    static constexpr uint32_t kBlockSize = BlockCache::kBlockSize;
+    static constexpr uint32_t kReadAheadBlocks = 16;
+    void ReadAhead(uint32_t blocks) { fReadAhead = std::clamp<uint32_t>(blocks, 1, kReadAheadBlocks); }
+    // The block at position holds an inner index node: it is kept longest.
+    void MarkInner(uint64_t position);
+    const BlockCache& Blocks() const { return fBlocks; }
+    // Reads this pager has made of its file since it was made.
+    uint64_t FileReads() const { return fFileReads; }
     bool Write(uint64_t position, const void* buffer, size_t count);
     bool SetLength(uint64_t length);
     // Writes the pending pages out (journal first) and syncs the file; the
@@ -225,6 +242,11 @@ private:
     // fails it is stale, and the next Begin deletes it first.
     void DropFreshJournal();
     bool WriteNow(uint64_t position, const uint8_t* bytes, size_t count);
+    // Reads count bytes that lie inside the length from the file, with the
+    // pending pages over them; no held write may lie in their way.
+    bool ReadThrough(uint64_t position, uint8_t* out, size_t count);
+    void DropBlocks(uint64_t position, uint64_t count);
+    void DropSpan() { fSpanStart = fSpanEnd = 0; }
     bool Hold(uint64_t position, const uint8_t* bytes, size_t count);
     void DropHeld();
     // Starts the journal when there is none; with synced, its header is synced
@@ -282,6 +304,15 @@ private:
     std::vector<uint8_t> fHeldBytes;
     uint64_t fHeldStart = UINT64_MAX;
     uint64_t fHeldEnd = 0;
+
+    BlockCache fBlocks;
+    uint32_t fReadAhead = 1;
+    // The bytes of the last read of the file, fSpanStart to fSpanEnd (none
+    // when equal): what the budget had no room to keep is read from there.
+    std::vector<uint8_t> fSpan;
+    uint64_t fSpanStart = 0;
+    uint64_t fSpanEnd = 0;
+    uint64_t fFileReads = 0;
 
     uint32_t fOwnMark = 0;
     uint32_t* fMark = &fOwnMark;

@@ -258,6 +258,7 @@ CNeoIndexNode* CNeoIndexNode::FetchNode(int32_t classId, uint32_t mark, CNeoPers
         if (node == nullptr) return nullptr;
     } else {
         node = new CNeoInode();
+        stream->KeepLonger(mark);
     }
     NewNodeGuard guard(node);
     node->fMark = mark;

@@ -5,6 +5,7 @@
 #include "core/DebugCheck.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/NeoApp.h"
+#include "objectdb/file/BlockCache.h"
 #include "objectdb/file/Stream.h"
 
 int32_t PersistentMemoryInUse = 0;
@@ -20,12 +21,17 @@ int32_t Clamp(int64_t value) {
 }
 
 // One purge pass asking for the bytes that size lacks under limit; true when
-// the memory in use changed.
+// the memory in use changed. Kept file blocks beyond their share go first;
+// within it they go only when the databases free nothing.
 bool PurgePass(int16_t pass, int64_t size, int64_t limit) {
     PersistentPurgePass = pass;
     PersistentInUseAtPassStart = PersistentMemoryInUse;
     const int32_t before = PersistentMemoryInUse;
+    BlockCache::Shed(int64_t{PersistentMemoryInUse} + size - limit, PersistentBlockShare());
+    if (int64_t{PersistentMemoryInUse} + size <= limit) return true;
+    const int32_t beforeDatabases = PersistentMemoryInUse;
     PurgeDatabases(Clamp(int64_t{PersistentMemoryInUse} + size - limit));
+    if (PersistentMemoryInUse == beforeDatabases) BlockCache::Shed(int64_t{PersistentMemoryInUse} + size - limit, 0);
     return PersistentMemoryInUse != before;
 }
 
@@ -45,12 +51,30 @@ void Discharge(int64_t size) {
 void ReserveHook(int32_t bytes) { ReservePersistentMemory(bytes); }
 void ReleaseHook(int32_t bytes) { UnreservePersistentMemory(bytes); }
 
+// File blocks take only room that is free below the reserve and one purge
+// request more: they never make objects go, nor take the room that a purge
+// has just made for them.
+bool TakeForBlock(int32_t bytes) {
+    if (int64_t{PersistentMemoryInUse} + bytes + kMinimumPurgeRequest >
+        int64_t{PersistentMemoryBudget} - kPersistentMemoryReserve) {
+        return false;
+    }
+    Charge(bytes);
+    return true;
+}
+void GiveFromBlock(int32_t bytes) { Discharge(bytes); }
+
 // The streams charge their data blocks here from the start.
 [[maybe_unused]] const bool sInstalled = (InstallPersistentMemoryBudget(), true);
 
 }  // namespace
 
-void InstallPersistentMemoryBudget() { CNeoStream::SetMemoryBudget({&ReserveHook, &ReleaseHook}); }
+void InstallPersistentMemoryBudget() {
+    CNeoStream::SetMemoryBudget({&ReserveHook, &ReleaseHook});
+    BlockCache::SetBudget({&TakeForBlock, &GiveFromBlock});
+}
+
+int64_t PersistentBlockShare() { return 0; }
 
 void* AllocatePersistentMemory(size_t size) {
     const auto wanted = static_cast<int64_t>(size);

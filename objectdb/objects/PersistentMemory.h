@@ -40,6 +40,14 @@ void ReservePersistentMemory(int32_t size);
 // ReleasePersistentMemory, never below 0.
 void UnreservePersistentMemory(int32_t size);
 
+// The file blocks that the pagers keep (objectdb/file/BlockCache.h) are charged
+// here too, but take only room that is free: when an allocation needs room,
+// blocks beyond this share of the budget go first, then the databases purge,
+// and the blocks within the share go only when that frees nothing. The share
+// is none for now: objects held by a walk or a find cost a read each to get
+// back, a block the cost of one read, so blocks always give way first.
+int64_t PersistentBlockShare();
+
 // Makes the streams charge the data blocks they read to this budget. Done at
 // start-up; a test that replaced the stream's hooks calls it again.
 void InstallPersistentMemoryBudget();

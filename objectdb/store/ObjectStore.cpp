@@ -21,6 +21,7 @@
 #include "objectdb/indexes/FreeList.h"
 #include "objectdb/indexes/IndexNode.h"
 #include "objectdb/indexes/KeyIndex.h"
+#include "objectdb/file/BlockCache.h"
 #include "objectdb/indexes/LoadedObjects.h"
 #include "objectdb/indexes/ObjectServices.h"
 #include "objectdb/objects/PersistentMemory.h"
@@ -850,6 +851,9 @@ bool CNeoObjectStore::CanSpill() {
 void CNeoObjectStore::SpillChanges() {
     // Room for what an operation allocates before the next one comes here.
     const int64_t limit = int64_t{PersistentMemoryBudget} - kPersistentMemoryReserve - kMinimumPurgeRequest;
+    if (PersistentMemoryInUse <= limit) return;
+    // Kept file blocks give way first, as in the allocator's purge passes.
+    BlockCache::Shed(PersistentMemoryInUse - limit, PersistentBlockShare());
     if (PersistentMemoryInUse <= limit) return;
     // Nested in another operation, the allocator's purge passes do what can
     // be done safely.

@@ -1,12 +1,11 @@
 // What finds by ID read from the file, counted by the memory file's read log
 // against the places of the nodes that the independent check finds: under a
 // budget that holds the inner nodes of the ID index but not its leaves and
-// objects, each inner node is read once, and a find reads at most its leaf
-// and its record, each at its own length.
+// objects, the inner nodes stay loaded, and a find reads at most the blocks of
+// its leaf and its record, and no block ahead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/file/MemoryFile.h"
+#include "objectdb/file/Pager.h"
 #include "objectdb/objects/PersistentMemory.h"
 #include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/ObjectTestSupport.h"
@@ -81,17 +81,16 @@ TEST_F(FindReadsTest, FindsReadEachInnerNodeOnceAndAFindAtMostItsLeafAndRecord) 
     data.fLogReads = false;
     ASSERT_EQ(code, 0);
 
-    std::map<uint64_t, int> readsAt;
-    uint64_t bytes = 0;
     for (const MemoryFileData::Extent& read : data.fReads) {
-        ++readsAt[read.fPosition];
-        bytes += read.fCount;
+        // Finds in random order read no block ahead: at most the two blocks
+        // of a record that crosses from one into the next.
+        EXPECT_LE(read.fCount, 2 * Pager::kBlockSize) << "read at " << read.fPosition;
     }
-    for (const uint32_t mark : inner) EXPECT_LE(readsAt[mark], 1) << "inner node at " << mark;
+    // The inner nodes stayed loaded all along: those below the root, which
+    // the store holds apart, are all in the loaded list.
+    EXPECT_GE(store->LoadedObjectList().Count(LoadedObjects::kInnerNodes) + 1, inner.size());
     const size_t finds = order.size();
     EXPECT_LE(data.fReads.size(), 2 * finds + inner.size());
-    // A leaf and a record are a few hundred bytes; a window is thousands.
-    EXPECT_LT(bytes / finds, 512u);
 }
 
 }  // namespace
