@@ -2,6 +2,7 @@
 #include "app/Application.h"
 
 #include "app/ApplicationSession.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVIcons.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/FileSystem.h"

@@ -4,7 +4,6 @@
 
 #include "app/Application.h"
 #include "app/GameWindow.h"
-#include "app/MessageNumbers.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCursor.h"
 #include "core/Font.h"
@@ -26,6 +25,7 @@
 #include "runtime/DialogGraphics.h"
 #include "runtime/InterfaceCalloutBodies.h"
 #include "screens/GameMessages.h"
+#include "screens/MessageNumbers.h"
 #include "screens/ScreenEvent.h"
 #include "app/GameWindow.h"
 

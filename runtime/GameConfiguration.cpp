@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "app/MessageNumbers.h"
-#include "app/Preferences.h"
 #include "core/CoreEnvironment.h"
 #include "core/MessageBox.h"
 #include "core/ResourceModule.h"
 #include "host/Dialogs.h"
+#include "runtime/Preferences.h"
+#include "screens/MessageNumbers.h"
 
 namespace {
 

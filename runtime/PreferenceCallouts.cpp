@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "app/Application.h"
-#include "app/Preferences.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "content/KVVariable.h"
@@ -18,6 +17,7 @@
 #include "media/DisplayElement.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/GameConfiguration.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "app/TimerHandOver.h"
 #include "collections/HandleTable.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
@@ -17,6 +16,7 @@
 #include "media/AssetPlaying.h"
 #include "platform/Timer.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/ScreenEvent.h"
 
 namespace {
