@@ -76,8 +76,8 @@ public:
         StepFunction run;
     };
 
-    // Languages of the content, by the text of asset 69098.
-    enum Language : int32_t { kOtherLanguage = 0, kEnglish, kFrench, kGerman, kItalian, kSpanish, kJapanese };
+    // The languages of the content (runtime/RuntimeContext.h).
+    using enum ::Language;
 
     // The font files added for the run, in the order they are added.
     static constexpr std::array<const char*, 4> kFontFiles{"Dlg.ttr", "Jrn.ttr", "Phn.ttr", "Hcd.ttr"};

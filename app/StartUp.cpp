@@ -52,7 +52,7 @@ constexpr const char* kWindowFallback = "Kestro could not open its window.";
 constexpr uint64_t kMinimumMemoryKB = 15359;
 constexpr uint64_t kMinimumFreeKB = 374;
 
-// The content's language names, in the order of Application::Language from 1.
+// The content's language names, in the order of Language from 1.
 constexpr const char* kLanguageNames[] = {"english", "french", "german", "italian", "spanish", "japanese"};
 constexpr int32_t kLanguageAssetId = 69098;
 

@@ -1,7 +1,6 @@
 // The player's preferences applied to the running game.
 #include "runtime/PreferenceEffects.h"
 
-#include "app/Application.h"
 #include "content/AssetFormat.h"
 #include "content/KVAssetRef.h"
 #include "core/Color.h"
@@ -75,8 +74,7 @@ void ApplyClosedCaptions(const Preferences& preferences, EventQueue& queue) {
 }
 
 void ApplySubliminalMessages(const Preferences& preferences) {
-    const Application* const application = TheApplication();
-    CaptionText* const caption = application != nullptr ? application->GetSecondCaptionText() : nullptr;
+    CaptionText* const caption = CurrentRuntimeContext().fSecondCaptionText;
     if (caption == nullptr) return;
     const bool on = preferences.SubliminalMessagesOn();
     if (on && !caption->IsShowing()) caption->SetActive(1);
