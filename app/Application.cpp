@@ -2,6 +2,7 @@
 #include "app/Application.h"
 
 #include "app/ApplicationSession.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVIcons.h"
 #include "graphics/GraphicsSurfaceKinds.h"
 #include "host/FileSystem.h"
@@ -99,6 +100,8 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
         return true;
     };
     fRuntimeContext.fPhotoImaging = &fPhotoImaging;
+    fRuntimeContext.fLanguage = [this] { return GetLanguage(); };
+    fRuntimeContext.fStrings = [this]() -> const ResourceModule& { return Strings(); };
     fRuntimeContext.fClearHotspotChanges = [this] { ReserveHotspotChanges(0); };
     fRuntimeContext.fRemoveHotspotChanges = [this](const DisplayElement* element) {
         RemoveHotspotChanges(dynamic_cast<const HotspotMovieElement*>(element));
@@ -216,6 +219,7 @@ bool Application::CreateManagers() {
     fCaptionText = std::make_unique<TypingCaptions>();
     fRuntimeContext.fCaptionText = fCaptionText.get();
     fSecondCaptionText = std::make_unique<SubliminalMessages>();
+    fRuntimeContext.fSecondCaptionText = fSecondCaptionText.get();
     fMediaSettings = std::make_unique<::MediaSettings>();
     fMediaSettings->fDiscMode = 2;
     // No disc counts as found until the disc search finds one.
@@ -248,6 +252,7 @@ void Application::DeleteManagers() {
     fStringLibrary.reset();
     fMediaSettings.reset();
     fRuntimeContext.fCaptionText = nullptr;
+    fRuntimeContext.fSecondCaptionText = nullptr;
     fCaptionText.reset();
     fSecondCaptionText.reset();
 }

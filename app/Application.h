@@ -30,8 +30,6 @@
 #include "app/GameFlow.h"
 #include "app/HotspotChanges.h"
 #include "app/Intro.h"
-#include "app/Preferences.h"
-#include "app/TimerHandOver.h"
 #include "content/GameDatabase.h"
 #include "core/Path.h"
 #include "core/ResourceModule.h"
@@ -42,8 +40,10 @@
 #include "platform/ApplicationBase.h"
 #include "runtime/CaptionText.h"
 #include "runtime/GameStateHolder.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventDispatcher.h"
 #include "screens/EventHolds.h"
@@ -76,8 +76,8 @@ public:
         StepFunction run;
     };
 
-    // Languages of the content, by the text of asset 69098.
-    enum Language : int32_t { kOtherLanguage = 0, kEnglish, kFrench, kGerman, kItalian, kSpanish, kJapanese };
+    // The languages of the content (runtime/RuntimeContext.h).
+    using enum ::Language;
 
     // The font files added for the run, in the order they are added.
     static constexpr std::array<const char*, 4> kFontFiles{"Dlg.ttr", "Jrn.ttr", "Phn.ttr", "Hcd.ttr"};

@@ -11,7 +11,6 @@
 #include "app/Application.h"
 #include "app/AssetPresentation.h"
 #include "app/HotspotChanges.h"
-#include "app/Preferences.h"
 #include "content/AssetFormat.h"
 #include "content/KVAssetRef.h"
 #include "graphics/GWorldSurface.h"
@@ -25,7 +24,8 @@
 #include "media/PictureSequenceElement.h"
 #include "platform/FileAccess.h"
 #include "runtime/AssetPlayerObject.h"
-#include "runtime/CursorAssetIds.h"
+#include "runtime/PreferenceEffects.h"
+#include "runtime/Preferences.h"
 #include "screens/ScreenManager.h"
 
 namespace {
@@ -34,7 +34,6 @@ constexpr int32_t kScreenWidth = 640;
 constexpr int32_t kScreenHeight = 480;
 constexpr int32_t kFullScreenWidth = 600;
 constexpr int32_t kFullScreenHeight = 400;
-constexpr uint32_t kSolidPaintColour = 3;
 
 using Locate = bool (*)(const MediaSettings&, const KVAssetRef*, Path&, uint32_t*, uint32_t*);
 constexpr Locate kLocations[] = {&MediaLocator::TryLocate, &MediaLocator::TryLocateAlt,
@@ -130,14 +129,6 @@ PicFlicFile* OpenMediaFileCached(const MediaSettings& settings, const KVAssetRef
     PicFlicFile* const opened = reader.get();
     cache.Add(path, std::move(reader));
     return opened;
-}
-
-Paint AssetPaint(const KVAssetRef& asset, const Preferences* preferences) {
-    if (CursorAssetIds().count(static_cast<int32_t>(asset.fID)) == 0) return Paint();
-    if (preferences != nullptr && preferences->Translucency()) return Paint(true);
-    Paint solid;
-    solid.SetSolidColor(Color::FromStandard(kSolidPaintColour));
-    return solid;
 }
 
 void ConfigureMovieElement(MovieElement& element, uint32_t format, const Preferences* preferences, int32_t rootDepth) {

@@ -40,10 +40,6 @@ bool OpenAssetFile(const MediaSettings& settings, const KVAssetRef& asset, FileA
 PicFlicFile* OpenMediaFileCached(const MediaSettings& settings, const KVAssetRef& asset, uint32_t* start,
                                  uint32_t* end);
 
-// The default paint; for an asset listed as translucent a blend when the
-// player wants translucency, else a solid paint of standard colour 3.
-Paint AssetPaint(const KVAssetRef& asset, const Preferences* preferences);
-
 // Quality, volume by format and captions from the player's preferences.
 void ConfigureMovieElement(MovieElement& element, uint32_t format, const Preferences* preferences, int32_t rootDepth);
 // A full-screen movie (at least 600 by 400, no range flag) is centred in the

@@ -1,13 +1,13 @@
 // The display mode the game takes at start-up, from the player's two display
 // preferences, and where the 640 by 480 game picture lies on the screen.
 #include "app/Application.h"
-#include "app/MessageNumbers.h"
 #include "core/MessageBox.h"
 #include "host/Host.h"
 #include "host/Machine.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
 #include "screens/GameMessages.h"
+#include "screens/MessageNumbers.h"
 
 namespace {
 

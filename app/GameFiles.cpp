@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "app/MessageNumbers.h"
 #include "content/EngineClasses.h"
 #include "content/KVGameState.h"
 #include "content/KVSavedStateRecords.h"
@@ -21,6 +20,7 @@
 #include "objectdb/base/FailureFrame.h"
 #include "platform/FileAccess.h"
 #include "screens/GameMessages.h"
+#include "screens/MessageNumbers.h"
 
 namespace {
 

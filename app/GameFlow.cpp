@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "app/MessageNumbers.h"
 #include "content/KVTitle.h"
 #include "content/PhotoPictures.h"
 #include "core/MessageBox.h"
@@ -27,6 +26,7 @@
 #include "runtime/RuntimeContext.h"
 #include "screens/ChoiceBox.h"
 #include "screens/GameMessages.h"
+#include "screens/MessageNumbers.h"
 #include "screens/NavObject.h"
 #include "screens/TypedDateLine.h"
 
@@ -92,25 +92,6 @@ int32_t RequestDisc(MediaSettings& settings, int32_t disc, int32_t wait) {
     }
     FindDiscByName(settings, disc, holder);
     return kDiscPresent;
-}
-
-void SetDiscRequest(int32_t disc, RuntimeObject* reloadSource, const std::vector<ScreenEvent*>& events,
-                    int32_t value1, int32_t value2, int32_t value3, int32_t value4,
-                    const std::vector<RuntimeObject*>& madeObjects) {
-    ClearDiscRequest();
-    auto* const request = new DiscRequest(disc, reloadSource);
-    request->fHeldEvents = events;
-    request->fMadeObjects = madeObjects;
-    request->fStates[0] = value1;
-    request->fStates[1] = value2;
-    request->fStates[2] = value3;
-    request->fStates[3] = value4;
-    gPendingDiscRequest = request;
-}
-
-void ClearDiscRequest() {
-    delete gPendingDiscRequest;
-    gPendingDiscRequest = nullptr;
 }
 
 void Application::SetGameFlowHooks(GameFlowHooks hooks) { fFlowHooks = std::move(hooks); }

@@ -18,7 +18,6 @@
 
 class KVTitle;
 class RuntimeObject;
-class ScreenEvent;
 struct MediaSettings;
 
 // What the step makes for the objects of later work; each answers null (and
@@ -48,11 +47,3 @@ enum DiscAnswer : int32_t { kDiscPresent = 2, kDiscGiveUp = 3, kDiscQuit = 4 };
 // choices. Only disc modes 2 and 3 outside location mode 2 look for discs;
 // the others record the disc at once. The disc found is recorded.
 int32_t RequestDisc(MediaSettings& settings, int32_t disc, int32_t wait);
-
-// Files a disc request; the events are the request's from now on, and so
-// are the objects made for them until the events are queued. An earlier
-// waiting request is replaced.
-void SetDiscRequest(int32_t disc, RuntimeObject* reloadSource, const std::vector<ScreenEvent*>& events,
-                    int32_t value1, int32_t value2, int32_t value3, int32_t value4,
-                    const std::vector<RuntimeObject*>& madeObjects = {});
-void ClearDiscRequest();

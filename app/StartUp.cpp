@@ -4,7 +4,6 @@
 
 #include "app/Application.h"
 #include "app/GameWindow.h"
-#include "app/MessageNumbers.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCursor.h"
 #include "core/Font.h"
@@ -27,6 +26,7 @@
 #include "runtime/InterfaceCalloutBodies.h"
 #include "runtime/TextEntry.h"
 #include "screens/GameMessages.h"
+#include "screens/MessageNumbers.h"
 #include "screens/ScreenEvent.h"
 #include "app/GameWindow.h"
 
@@ -53,7 +53,7 @@ constexpr const char* kWindowFallback = "Kestro could not open its window.";
 constexpr uint64_t kMinimumMemoryKB = 15359;
 constexpr uint64_t kMinimumFreeKB = 374;
 
-// The content's language names, in the order of Application::Language from 1.
+// The content's language names, in the order of Language from 1.
 constexpr const char* kLanguageNames[] = {"english", "french", "german", "italian", "spanish", "japanese"};
 constexpr int32_t kLanguageAssetId = 69098;
 

@@ -6,8 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/Preferences.h"
-#include "app/TimerHandOver.h"
 #include "content/EnabledQuery.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
@@ -24,11 +22,13 @@
 #include "runtime/GadgetPanel.h"
 #include "runtime/InterfaceItemOperations.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/Preferences.h"
 #include "runtime/RectangleObject.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeKinds.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/StateOverlay.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/BinocularPanel.h"
 #include "screens/EventHolds.h"
 #include "screens/EventQueue.h"

@@ -8,7 +8,6 @@
 #include <array>
 #include <vector>
 
-#include "app/TimerHandOver.h"
 #include "content/GameDatabase.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
@@ -25,6 +24,7 @@
 #include "runtime/Kind4Object.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenManager.h"
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "core/String.h"
 
 class EventQueue;

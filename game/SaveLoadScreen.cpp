@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "app/MessageNumbers.h"
 #include "content/GameDatabase.h"
 #include "content/KVAction.h"
 #include "content/KVIFaceLayout.h"
@@ -23,6 +22,7 @@
 #include "runtime/TextEntry.h"
 #include "runtime/TextEntryServices.h"
 #include "screens/EventQueue.h"
+#include "screens/MessageNumbers.h"
 #include "screens/ScreenEvent.h"
 
 namespace {

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/MessageNumbers.h"
-#include "app/Preferences.h"
 #include "content/GameDatabase.h"
 #include "content/PhotoPictures.h"
 #include "core/Milliseconds.h"
@@ -17,8 +15,10 @@
 #include "platform/ApplicationBase.h"
 #include "platform/Cursor.h"
 #include "runtime/GameControl.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "screens/EventQueue.h"
+#include "screens/MessageNumbers.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "app/Preferences.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "content/KVVariable.h"
@@ -11,6 +10,7 @@
 #include "game/CalloutArguments.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/GoToView.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/ScriptTimers.h"
 #include "screens/EventQueue.h"

@@ -5,8 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/Preferences.h"
-#include "app/TimerHandOver.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "content/KVVariable.h"
@@ -20,9 +18,11 @@
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/PositionalSound.h"
+#include "runtime/Preferences.h"
 #include "runtime/RegisteredVariables.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/EventHolds.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenManager.h"

@@ -5,10 +5,10 @@
 
 #include <array>
 
-#include "app/Application.h"
 #include "core/LayoutConstants.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/Kind4Object.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/CaptionTextObject.h"
@@ -71,8 +71,7 @@ constexpr int32_t kNewGameFirstCaption = 4;
 
 Preferences* CaptionPreferences()
 {
-    Application* const application = TheApplication();
-    return application != nullptr ? application->Settings() : nullptr;
+    return CurrentRuntimeContext().fPreferences;
 }
 
 }  // namespace
@@ -225,11 +224,8 @@ void TypingCaptions::ShowText(const String& text, EventQueue& queue)
 
 bool IsInterfaceQuiet()
 {
-    Application* const application = TheApplication();
-    if (application == nullptr || application->GetCaptionText() == nullptr ||
-        !application->GetCaptionText()->IsShowing()) {
-        return false;
-    }
+    const CaptionText* const caption = CurrentRuntimeContext().fCaptionText;
+    if (caption == nullptr || !caption->IsShowing()) return false;
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
     if (table != nullptr) {
         const RuntimeObject* const box = table->FirstOfKind(kConversationBoxKind);
@@ -253,8 +249,7 @@ bool IsInterfaceQuiet()
 void RollCaptions(EventQueue& queue, KVAction* action)
 {
     (void)queue;
-    Application* const application = TheApplication();
-    if (action == nullptr || application == nullptr) return;
-    CaptionText* const caption = application->GetCaptionText();
+    if (action == nullptr) return;
+    CaptionText* const caption = CurrentRuntimeContext().fCaptionText;
     if (caption != nullptr && caption->IsArmed() != 0 && !caption->IsShowing()) caption->SetActive(1);
 }

@@ -5,7 +5,6 @@
 #include <array>
 #include <iterator>
 
-#include "app/Application.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "core/Color.h"
@@ -13,6 +12,7 @@
 #include "core/LayoutConstants.h"
 #include "core/MessageBox.h"
 #include "core/Paint.h"
+#include "core/ResourceModule.h"
 #include "media/AssetPlaying.h"
 #include "media/DisplayElement.h"
 #include "media/ElementEntry.h"
@@ -70,9 +70,8 @@ bool LoadDialogGraphics()
 {
     const RuntimeContext& context = CurrentRuntimeContext();
     if (context.fMediaSettings == nullptr || context.fAssetPlayers == nullptr) return false;
-    Application* const app = TheApplication();
-    return LoadDialogGraphics(*context.fMediaSettings, *context.fAssetPlayers, [app](const String& name) {
-        if (app != nullptr) ShowNumberedMessage(app->Strings(), kDialogGraphicsMessage, MB_OK, name);
+    return LoadDialogGraphics(*context.fMediaSettings, *context.fAssetPlayers, [&context](const String& name) {
+        if (context.fStrings) ShowNumberedMessage(context.fStrings(), kDialogGraphicsMessage, MB_OK, name);
     });
 }
 

@@ -1,10 +1,10 @@
 // The evidence icon's click, its strip and the evidence detail's state.
 #include "runtime/EvidenceIconObject.h"
 
-#include "app/Preferences.h"
 #include "content/KVIcons.h"
 #include "core/LayoutConstants.h"
 #include "runtime/GadgetServices.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"

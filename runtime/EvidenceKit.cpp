@@ -1,12 +1,12 @@
 // The evidence kit's icons and its detail strip.
 #include "runtime/EvidenceKit.h"
 
-#include "app/Preferences.h"
 #include "content/GameDatabase.h"
 #include "content/KVIcons.h"
 #include "runtime/EvidenceIconObject.h"
 #include "runtime/IconBars.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EnabledTable.h"

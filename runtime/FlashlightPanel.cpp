@@ -2,7 +2,6 @@
 // properties.
 #include "runtime/FlashlightPanel.h"
 
-#include "app/Preferences.h"
 #include "content/KVIcons.h"
 #include "core/LayoutConstants.h"
 #include "core/Region.h"
@@ -11,6 +10,7 @@
 #include "runtime/ClipObject.h"
 #include "runtime/GadgetServices.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/Preferences.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/RuntimeContext.h"
 #include "screens/CaptionTextSwitch.h"

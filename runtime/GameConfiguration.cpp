@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/MessageNumbers.h"
-#include "app/Preferences.h"
 #include "core/CoreEnvironment.h"
 #include "core/MessageBox.h"
 #include "core/ResourceModule.h"
 #include "host/Dialogs.h"
+#include "runtime/Preferences.h"
+#include "runtime/RuntimeContext.h"
+#include "screens/MessageNumbers.h"
 
 namespace {
 
 // The language whose players hear dialog at full volume with the high preset.
-constexpr int32_t kFullDialogPresetLanguage = Application::kItalian;
+constexpr int32_t kFullDialogPresetLanguage = kItalian;
 
 }  // namespace
 

@@ -4,9 +4,9 @@
 
 #include <cctype>
 
-#include "app/Preferences.h"
 #include "runtime/CalloutServices.h"
 #include "runtime/PreferenceCallouts.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenEvent.h"

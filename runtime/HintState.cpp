@@ -5,7 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/Preferences.h"
 #include "content/GameDatabase.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
@@ -19,6 +18,7 @@
 #include "runtime/ClipObject.h"
 #include "runtime/GoToView.h"
 #include "runtime/HintIcon.h"
+#include "runtime/Preferences.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeKinds.h"

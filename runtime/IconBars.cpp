@@ -1,13 +1,13 @@
 // The idea bar, the inventory bar and the evidence kit's strip.
 #include "runtime/IconBars.h"
 
-#include "app/Preferences.h"
 #include "content/KVIcons.h"
 #include "core/LayoutConstants.h"
 #include "runtime/CarriedItem.h"
 #include "runtime/EvidenceIconObject.h"
 #include "runtime/Inventory.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"

@@ -1,12 +1,12 @@
 // Taking inventory items into the hand and putting them back on the bar.
 #include "runtime/Inventory.h"
 
-#include "app/Preferences.h"
 #include "content/KVIcons.h"
 #include "core/LayoutConstants.h"
 #include "runtime/IconBars.h"
 #include "runtime/IconObject.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/Preferences.h"
-#include "app/TimerHandOver.h"
 #include "content/GameDatabase.h"
 #include "content/KVCursor.h"
 #include "content/KVIcons.h"
@@ -18,9 +16,11 @@
 #include "platform/Timer.h"
 #include "runtime/CursorObject.h"
 #include "runtime/GadgetServices.h"
+#include "runtime/Preferences.h"
 #include "runtime/RegisteredVariables.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenEvent.h"

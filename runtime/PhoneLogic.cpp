@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/TimerHandOver.h"
 #include "content/EventArgs.h"
 #include "content/GameDatabase.h"
 #include "content/KVAction.h"
@@ -21,6 +20,7 @@
 #include "runtime/ChapterProgress.h"
 #include "runtime/InterfaceItemOperations.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/TimerHandOver.h"
 #include "runtime/Triggers.h"
 #include "screens/ScreenEvent.h"
 

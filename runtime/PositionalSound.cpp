@@ -8,7 +8,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/Preferences.h"
 #include "content/AssetFormat.h"
 #include "content/KVViewPoint.h"
 #include "core/SoundBalance.h"
@@ -17,6 +16,7 @@
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/ClipObject.h"
 #include "runtime/Kind4Object.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/ScreenManager.h"

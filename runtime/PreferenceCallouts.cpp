@@ -7,8 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "app/Application.h"
-#include "app/Preferences.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "content/KVVariable.h"
@@ -18,6 +16,7 @@
 #include "media/DisplayElement.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/GameConfiguration.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 
 namespace {
@@ -34,7 +33,7 @@ constexpr std::array<const char*, kPreferenceVariableCount> kArgumentNames = {
 
 constexpr size_t kVeyranceArgument = 1;
 // The language whose players hear dialog at full volume from the first run.
-constexpr int32_t kFullDialogLanguage = Application::kItalian;
+constexpr int32_t kFullDialogLanguage = kItalian;
 
 // The field of one of our own names; null only through a typing slip here.
 const PreferenceField* FieldNamed(const char* name) {
@@ -65,8 +64,7 @@ void StoreValue(KVVariable& variable, uint8_t type, int32_t value) {
 }
 
 int32_t CurrentLanguage() {
-    const Application* const application = TheApplication();
-    return application != nullptr ? application->GetLanguage() : Application::kOtherLanguage;
+    return CurrentRuntimeContext().ContentLanguage();
 }
 
 void ToggleFlag(const char* name, KVVariable& variable) {
@@ -205,8 +203,8 @@ void BindPreferences(const PreferenceVariables& variables) {
         TakePreferencesFromVariables(*preferences, variables, CurrentLanguage());
         preferences->SetInstallLevel('M');
         GameConfigurationTexts texts;
-        if (const Application* const application = TheApplication()) {
-            texts = LoadGameConfigurationTexts(application->Strings());
+        if (const RuntimeContext& context = CurrentRuntimeContext(); context.fStrings) {
+            texts = LoadGameConfigurationTexts(context.fStrings());
         }
         // Unanswered (the program is ending), nothing is stored, so the
         // next run asks again.

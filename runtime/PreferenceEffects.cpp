@@ -1,9 +1,6 @@
 // The player's preferences applied to the running game.
 #include "runtime/PreferenceEffects.h"
 
-#include "app/Application.h"
-#include "app/AssetPresentation.h"
-#include "app/Preferences.h"
 #include "content/AssetFormat.h"
 #include "content/KVAssetRef.h"
 #include "core/Color.h"
@@ -15,10 +12,12 @@
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/CaptionText.h"
 #include "runtime/ClipObject.h"
+#include "runtime/CursorAssetIds.h"
 #include "runtime/CursorObject.h"
 #include "runtime/DialogGraphics.h"
 #include "runtime/GadgetServices.h"
 #include "runtime/HintState.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EventQueue.h"
@@ -28,8 +27,18 @@ namespace {
 
 // The see-through colour of the panels drawn without translucency.
 constexpr uint32_t kOpaquePanelColour = 3;
+// The colour of the solid paint of a translucent asset shown opaque.
+constexpr uint32_t kSolidPaintColour = 3;
 
 }  // namespace
+
+Paint AssetPaint(const KVAssetRef& asset, const Preferences* preferences) {
+    if (CursorAssetIds().count(static_cast<int32_t>(asset.fID)) == 0) return Paint();
+    if (preferences != nullptr && preferences->Translucency()) return Paint(true);
+    Paint solid;
+    solid.SetSolidColor(Color::FromStandard(kSolidPaintColour));
+    return solid;
+}
 
 void ApplyVolumes(const Preferences& preferences) {
     SetWaveOutVolume(preferences.GameVolume());
@@ -65,8 +74,7 @@ void ApplyClosedCaptions(const Preferences& preferences, EventQueue& queue) {
 }
 
 void ApplySubliminalMessages(const Preferences& preferences) {
-    const Application* const application = TheApplication();
-    CaptionText* const caption = application != nullptr ? application->GetSecondCaptionText() : nullptr;
+    CaptionText* const caption = CurrentRuntimeContext().fSecondCaptionText;
     if (caption == nullptr) return;
     const bool on = preferences.SubliminalMessagesOn();
     if (on && !caption->IsShowing()) caption->SetActive(1);

@@ -4,7 +4,10 @@
 // keyboard's shortcuts and the options screen apply the volumes or the
 // captions, and a game that starts or comes back applies them all.
 
+#include "core/Paint.h"
+
 class EventQueue;
+class KVAssetRef;
 class Preferences;
 
 // The volumes take effect: the whole mix plays at the game volume, each media
@@ -27,6 +30,11 @@ void ApplyInventoryPresentation(const Preferences& preferences, EventQueue& queu
 // asset is given when built, and the two panel elements are blended (on) or
 // drawn with standard colour 3 as their see-through colour (off).
 void ApplyTranslucency(const Preferences& preferences);
+// The paint an asset's picture is built with, and takes again when the
+// translucency preference changes: for an asset listed as translucent a blend
+// when the player wants translucency, else a solid paint of standard colour 3;
+// the default paint for any other asset.
+Paint AssetPaint(const KVAssetRef& asset, const Preferences* preferences);
 // The preferences take effect on the running game: the hint feature, the
 // volumes, the closed captions, the text smoothing, the subliminal line, the
 // inventory and the translucency.

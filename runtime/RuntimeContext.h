@@ -13,7 +13,11 @@
 //     the game area's origin, no asset players (so no asset is played),
 //     no screen (so nothing is shown), no makers (so a view brings
 //     nothing along) and no timer hand-over (so no script timer runs).
+// (2) What the runtime and the screens need of the application comes through
+//     here or through a service the application installs; nothing below the
+//     application reaches it any other way.
 
+#include <cstdint>
 #include <functional>
 
 #include "core/Rect.h"
@@ -33,11 +37,15 @@ class KVConversation;
 class KVConversationList;
 class KVExplorable;
 class KVNav;
+class ResourceModule;
 class RuntimeObject;
 class RuntimeObjectTable;
 class ScreenManager;
 class TimerHandOver;
 struct MediaSettings;
+
+// Languages of the content, by the text of asset 69098.
+enum Language : int32_t { kOtherLanguage = 0, kEnglish, kFrench, kGerman, kItalian, kSpanish, kJapanese };
 
 // The makers of the objects a view brings along: its character views (kind
 // 6, selected or not), navigation links (kind 5) and explorable areas. Each
@@ -78,6 +86,9 @@ public:
     // The caption text that text objects and movies cancel; none in a test
     // that does not give one.
     CaptionText* fCaptionText = nullptr;
+    // The subliminal line's caption text; none in a test that does not give
+    // one.
+    CaptionText* fSecondCaptionText = nullptr;
     // The application's run queue, for work posted from outside a dispatch
     // (enabling an object later); none in a test that does not give one.
     EventQueue* fRunQueue = nullptr;
@@ -92,8 +103,14 @@ public:
     // Answers false once no input will ever come. Empty: the loop waits on
     // the window system.
     std::function<bool(uint32_t milliseconds)> fModalWait;
+    // The content's language, a Language; kOtherLanguage when empty.
+    std::function<int32_t()> fLanguage;
+    // The library the program's numbered messages come from; no message is
+    // shown when empty.
+    std::function<const ResourceModule&()> fStrings;
 
     Point PointerPosition() const { return fPointerPosition ? fPointerPosition() : Point(); }
+    int32_t ContentLanguage() const { return fLanguage ? fLanguage() : kOtherLanguage; }
 };
 
 // The installed context, or an empty one; never null.

@@ -3,11 +3,11 @@
 
 #include <optional>
 
-#include "app/Preferences.h"
 #include "core/DebugCheck.h"
 #include "core/LayoutConstants.h"
 #include "objectdb/objects/Persist.h"
 #include "runtime/ActionRunner.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObject.h"
 #include "runtime/ScriptTimers.h"

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "app/TimerHandOver.h"
 #include "content/KVAction.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/EventQueue.h"
 
 namespace {

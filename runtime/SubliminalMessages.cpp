@@ -4,11 +4,12 @@
 
 #include <array>
 
-#include "app/Application.h"
 #include "content/KVVariable.h"
 #include "core/Font.h"
 #include "core/LayoutConstants.h"
+#include "runtime/Preferences.h"
 #include "runtime/RegisteredVariables.h"
+#include "runtime/RuntimeContext.h"
 #include "runtime/TextObject.h"
 #include "screens/EventQueue.h"
 
@@ -35,8 +36,7 @@ SubliminalMessages::Range SubliminalRange(int32_t a, int32_t b, int32_t c)
 
 int32_t SubliminalMessages::IsArmed() const
 {
-    const Application* const application = TheApplication();
-    const Preferences* const preferences = application != nullptr ? application->Settings() : nullptr;
+    const Preferences* const preferences = CurrentRuntimeContext().fPreferences;
     return preferences != nullptr && preferences->SubliminalMessagesOn() ? 1 : 0;
 }
 
@@ -60,10 +60,8 @@ void SubliminalMessages::ShowSubliminalText(const String& text, EventQueue& queu
     Font font;
     font.SetKind(Font::kCourierNewKind, kFontSize, false, false, 0);
     flash->Text().SetFont(font);
-    const Application* const application = TheApplication();
-    const uint8_t grey = application != nullptr && application->Settings() != nullptr
-                             ? application->Settings()->GreyLevel()
-                             : Preferences::kDefaultGreyLevel;
+    const Preferences* const preferences = CurrentRuntimeContext().fPreferences;
+    const uint8_t grey = preferences != nullptr ? preferences->GreyLevel() : Preferences::kDefaultGreyLevel;
     flash->Text().SetColor(Color(grey, grey, grey));
     flash->Text().SetShadow(0);
     flash->Text().SetText(text);

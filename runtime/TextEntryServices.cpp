@@ -2,14 +2,13 @@
 // and the content, and the scope that puts others in their place.
 #include "runtime/TextEntryServices.h"
 
-#include "app/Application.h"
-#include "app/Preferences.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "media/AssetPlaying.h"
 #include "media/TextElement.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/InterfaceItemOperations.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/TextEntry.h"
 #include "runtime/Triggers.h"
@@ -80,8 +79,7 @@ public:
     }
     bool HintsOn() override
     {
-        const Application* const application = TheApplication();
-        const Preferences* const preferences = application != nullptr ? application->Settings() : nullptr;
+        const Preferences* const preferences = CurrentRuntimeContext().fPreferences;
         return preferences != nullptr && preferences->HintsOn();
     }
 };

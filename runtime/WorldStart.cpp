@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "app/GameFlow.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCharView.h"
@@ -40,6 +39,7 @@
 #include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
 #include "screens/LocationObject.h"
+#include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
 
 namespace {

@@ -3,11 +3,11 @@
 
 #include <array>
 
-#include "app/Preferences.h"
 #include "core/Color.h"
 #include "core/LayoutConstants.h"
 #include "runtime/AssetPlayerObject.h"
 #include "runtime/Kind4Object.h"
+#include "runtime/Preferences.h"
 #include "runtime/RegisteredAssets.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"

@@ -2,7 +2,6 @@
 
 #include "screens/CaptionTextObject.h"
 
-#include "app/Application.h"
 #include "runtime/CaptionText.h"
 #include "runtime/RuntimeContext.h"
 #include "screens/EventQueue.h"
@@ -26,6 +25,5 @@ void CaptionTextObject::OnCommand(ScreenEvent& event, EventQueue& queue)
         if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager) screen->ShowTextObject(*this, value);
         return;
     }
-    Application* const application = TheApplication();
-    if (application != nullptr && application->GetCaptionText() != nullptr) application->GetCaptionText()->StepBack();
+    if (CaptionText* const caption = CurrentRuntimeContext().fCaptionText) caption->StepBack();
 }

@@ -2,16 +2,15 @@
 
 #include "screens/CaptionTextSwitch.h"
 
-#include "app/Application.h"
 #include "content/KVVariable.h"
 #include "runtime/CaptionText.h"
+#include "runtime/RuntimeContext.h"
 
 void SetCaptionTextsRunning(int32_t flag, EventQueue& queue)
 {
     (void)queue;
-    Application* const application = TheApplication();
-    if (application == nullptr) return;
-    for (CaptionText* caption : {application->GetCaptionText(), application->GetSecondCaptionText()}) {
+    const RuntimeContext& context = CurrentRuntimeContext();
+    for (CaptionText* caption : {context.fCaptionText, context.fSecondCaptionText}) {
         if (caption == nullptr || !caption->IsShowing()) continue;
         if (flag != 0) {
             caption->Resume();

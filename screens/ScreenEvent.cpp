@@ -92,3 +92,24 @@ DiscRequest::~DiscRequest()
     for (ScreenEvent* event : fHeldEvents) delete event;
     for (RuntimeObject* object : fMadeObjects) object->Destroy();
 }
+
+void SetDiscRequest(int32_t disc, RuntimeObject* reloadSource, const std::vector<ScreenEvent*>& events,
+                    int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+                    const std::vector<RuntimeObject*>& madeObjects)
+{
+    ClearDiscRequest();
+    auto* const request = new DiscRequest(disc, reloadSource);
+    request->fHeldEvents = events;
+    request->fMadeObjects = madeObjects;
+    request->fStates[0] = value1;
+    request->fStates[1] = value2;
+    request->fStates[2] = value3;
+    request->fStates[3] = value4;
+    gPendingDiscRequest = request;
+}
+
+void ClearDiscRequest()
+{
+    delete gPendingDiscRequest;
+    gPendingDiscRequest = nullptr;
+}

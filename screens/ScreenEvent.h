@@ -296,6 +296,14 @@ extern GameRequest* gPendingFlowRequest;
 // game-flow request.
 extern DiscRequest* gPendingDiscRequest;
 
+// Files a disc request; the events are the request's from now on, and so
+// are the objects made for them until the events are queued. An earlier
+// waiting request is replaced.
+void SetDiscRequest(int32_t disc, RuntimeObject* reloadSource, const std::vector<ScreenEvent*>& events,
+                    int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+                    const std::vector<RuntimeObject*>& madeObjects = {});
+void ClearDiscRequest();
+
 // Puts a new object in the player's hand (null empties it).
 class HoldEvent : public ScreenEvent {
 public:

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/TimerHandOver.h"
 #include "core/LayoutConstants.h"
 #include "media/ElementGroup.h"
 #include "media/Graphic.h"
@@ -16,6 +15,7 @@
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/TextObject.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
 

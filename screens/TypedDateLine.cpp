@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/TimerHandOver.h"
 #include "collections/HandleTable.h"
 #include "content/GameDatabase.h"
 #include "content/KVAssetRef.h"
@@ -17,6 +15,7 @@
 #include "media/AssetPlaying.h"
 #include "platform/Timer.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/ScreenEvent.h"
 
 namespace {
@@ -104,9 +103,7 @@ SafeString ComposeDateLine(int32_t placeAssetId, int32_t day, int32_t time, int3
     if (asset.Get() != nullptr && context.fMediaSettings != nullptr && context.fAssetPlayers != nullptr) {
         GetAssetText(place, *context.fMediaSettings, *context.fAssetPlayers, asset.Get(), 0);
     }
-    const Application* const application = TheApplication();
-    const int32_t language = application != nullptr ? application->GetLanguage() : Application::kOtherLanguage;
-    return DateLineText(place, day, time, withTime, language);
+    return DateLineText(place, day, time, withTime, context.ContentLanguage());
 }
 
 void ShowTypedDateLine(int32_t placeAssetId, int32_t day, int32_t time, int32_t withTime) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/DefaultPreferences.h"
 #include "content/EngineClasses.h"
 #include "host/FfmpegMediaService.h"
 #include "host/ResourceLibrary.h"

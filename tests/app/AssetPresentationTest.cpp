@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/AssetPresentation.h"
+#include "app/DefaultPreferences.h"
 #include "app/GameWindow.h"
 #include "app/IntroMovies.h"
 #include "content/KVAssetRef.h"
@@ -24,6 +25,7 @@
 #include "program/ScriptPlayer.h"
 #include "runtime/ClipObject.h"
 #include "runtime/CursorAssetIds.h"
+#include "runtime/PreferenceEffects.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/InstalledMedia.h"
 #include "tests/media/FakeMovie.h"

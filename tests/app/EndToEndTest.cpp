@@ -26,7 +26,6 @@
 #include <tuple>
 #include <vector>
 
-#include "app/Preferences.h"
 #include "content/EventArgs.h"
 #include "core/LayoutConstants.h"
 #include "content/KVConversation.h"
@@ -60,6 +59,7 @@
 #include "runtime/MainMenuScreen.h"
 #include "runtime/GameControl.h"
 #include "runtime/GameStateHolder.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/ScriptTimers.h"
 #include "runtime/TopicItem.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "runtime/GameConfiguration.h"
 #include "tests/app/AppFixture.h"
 

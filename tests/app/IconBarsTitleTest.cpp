@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Preferences.h"
 #include "content/KVAction.h"
 #include "content/KVEnabled.h"
 #include "content/KVIcons.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/GadgetPanel.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/ScreenEvent.h"
 #include "tests/app/CalloutTitleFixture.h"

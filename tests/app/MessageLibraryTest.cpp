@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "app/MessageNumbers.h"
 #include "host/ResourceLibrary.h"
 #include "runtime/GameControl.h"
+#include "screens/MessageNumbers.h"
 
 namespace KESTRO_UNITY_ID {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "platform/Settings.h"
 #include "tests/platform/PlatformTestHost.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/GameFlow.h"
-#include "app/TimerHandOver.h"
 #include "content/KVGameState.h"
 #include "objectdb/base/FailureFrame.h"
 #include "platform/Timer.h"
 #include "program/Entry.h"
+#include "runtime/TimerHandOver.h"
 #include "tests/app/AppFixture.h"
 #include "tests/runtime/RuntimeFixtures.h"
 

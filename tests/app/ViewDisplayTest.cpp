@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/Preferences.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCharView.h"
@@ -38,6 +37,7 @@
 #include "runtime/Kind3Object.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/PositionalSound.h"
+#include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "screens/LocationObject.h"
 #include "screens/EnabledTable.h"

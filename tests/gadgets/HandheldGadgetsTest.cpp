@@ -13,8 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/Preferences.h"
-#include "app/TimerHandOver.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"
@@ -32,6 +31,7 @@
 #include "runtime/InventoryObjects.h"
 #include "runtime/RegisteredVariables.h"
 #include "runtime/StateOverlay.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/BinocularPanel.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventHolds.h"

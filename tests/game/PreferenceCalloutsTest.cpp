@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVVariable.h"
 #include "runtime/PreferenceCallouts.h"
 #include "tests/game/CalloutFixture.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVAssetRef.h"
 #include "game/BombCountdown.h"
 #include "game/ShootoutSequence.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/TimerHandOver.h"
 #include "content/KVAssetRef.h"
 #include "media/AssetPlaying.h"
 #include "media/FillElement.h"
 #include "runtime/ClipObject.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/EventHolds.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/platform/PlatformTestHost.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "content/EnabledQuery.h"
 #include "content/KVAssetRefList.h"
 #include "media/FillElement.h"

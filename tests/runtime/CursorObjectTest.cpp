@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVAssetRefList.h"
 #include "content/KVCursor.h"
 #include "host/headless/HeadlessMachine.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DefaultPreferences.h"
 #include "content/IdListClasses.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
@@ -21,7 +22,6 @@
 #include "content/KVInterfaceItem.h"
 #include "content/KVNav.h"
 #include "content/KVView.h"
-#include "app/Preferences.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/GadgetServices.h"
 #include "runtime/InterfaceItem.h"

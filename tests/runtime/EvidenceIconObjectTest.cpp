@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "runtime/GadgetServices.h"
 #include "screens/ScreenManager.h"
 #include "tests/runtime/RuntimeFixtures.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVAssetRefList.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVEnabled.h"
 #include "content/KVIcons.h"
 #include "content/KVVariable.h"

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
-#include "app/TimerHandOver.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVCursor.h"
 #include "content/KVEnabled.h"
 #include "content/KVIcons.h"
@@ -21,6 +20,7 @@
 #include "runtime/CursorObject.h"
 #include "runtime/GadgetServices.h"
 #include "runtime/RegisteredVariables.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/EnabledTable.h"
 #include "tests/content/WorldTestSupport.h"
 #include "tests/platform/PlatformTestHost.h"

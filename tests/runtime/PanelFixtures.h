@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVAssetRef.h"
 #include "core/Color.h"
 #include "core/Paint.h"

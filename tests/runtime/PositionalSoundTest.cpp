@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "content/AssetFormat.h"
 #include "content/KVView.h"
 #include "content/KVViewPoint.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "content/KVVariable.h"
 #include "media/DisplayElement.h"
 #include "runtime/GameConfiguration.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/headless/ClockAudioSink.h"
 #include "host/headless/ManualClock.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Preferences.h"
+#include "app/DefaultPreferences.h"
 #include "media/FillElement.h"
 #include "runtime/CalloutServices.h"
 #include "runtime/GameControl.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/DefaultPreferences.h"
 #include "app/GameFlow.h"
-#include "app/Preferences.h"
 #include "content/KVAction.h"
 #include "content/KVAssetRef.h"
 #include "content/KVCharView.h"

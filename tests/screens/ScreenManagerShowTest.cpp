@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/TimerHandOver.h"
 #include "core/LayoutConstants.h"
 #include "host/headless/HeadlessMachine.h"
 #include "host/headless/HeadlessTimerService.h"
@@ -35,6 +34,7 @@
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/TextObject.h"
+#include "runtime/TimerHandOver.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"

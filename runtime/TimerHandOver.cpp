@@ -1,5 +1,5 @@
 // The hand-over from timer callbacks and finished movies to the idle turn.
-#include "app/TimerHandOver.h"
+#include "runtime/TimerHandOver.h"
 
 #include <algorithm>
 #include <atomic>

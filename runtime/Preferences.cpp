@@ -1,19 +1,9 @@
-// The preferences the application keeps until the game's own record takes
-// over: their values in memory and their stored form in the settings.
+// The stored preferences: their names, kinds and accessors, in the order they
+// are read and saved.
 
-#include "app/Preferences.h"
-
-#include <string>
-
-#include "app/Application.h"
-#include "content/KVVariable.h"
-#include "runtime/RegisteredVariables.h"
+#include "runtime/Preferences.h"
 
 namespace {
-
-// The language whose players see closed captions; any other turns them off
-// when the preferences are read.
-constexpr int32_t kCaptionedLanguage = 1;
 
 using P = Preferences;
 using Kind = PreferenceField::Kind;
@@ -93,41 +83,4 @@ const PreferenceField* FindPreferenceField(std::string_view name) {
         if (name == field.name) return &field;
     }
     return nullptr;
-}
-
-DefaultPreferences::DefaultPreferences() : fSettings(String(""), String(kPublisher)) {}
-
-DefaultPreferences::~DefaultPreferences() = default;
-
-bool DefaultPreferences::ProductKeyExists() const { return fSettings.ProductKeyExists(); }
-
-bool DefaultPreferences::ReadPreferences() {
-    const String section(kSection);
-    for (const PreferenceField& field : kFields) {
-        field.SetFromStored(*this, fSettings.ReadNumber(section, String(field.name)));
-    }
-    if (fInstallLevel == 0) fInstallLevel = 'M';
-    const auto* application = dynamic_cast<const Application*>(GetApplication());
-    if (application != nullptr && application->GetLanguage() != kCaptionedLanguage) fClosedCaptioning = false;
-    return true;
-}
-
-bool DefaultPreferences::SavePreferences() {
-    const String section(kSection);
-    for (const PreferenceField& field : kFields) {
-        fSettings.WriteNumber(section, String(field.name), field.StoredValue(*this));
-    }
-    return true;
-}
-
-void DefaultPreferences::BindVariable(KVVariable* variable) {
-    TheRegisteredVariables().Hold(RegisteredVariables::kVeyrance, variable);
-}
-
-KVVariable* DefaultPreferences::BoundVariable() const {
-    return TheRegisteredVariables().Get(RegisteredVariables::kVeyrance);
-}
-
-void DefaultPreferences::UpdateBoundVariable(bool on) {
-    if (KVVariable* const bound = BoundVariable()) bound->SetBoolean(on ? 1 : 0);
 }

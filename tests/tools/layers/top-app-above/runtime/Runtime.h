@@ -1,0 +1,7 @@
+#pragma once
+
+#include "screens/Screen.h"
+
+struct Runtime {
+    Screen* screen;
+};

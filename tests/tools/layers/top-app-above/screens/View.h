@@ -1,0 +1,7 @@
+#pragma once
+
+#include "runtime/Runtime.h"
+
+struct View {
+    Runtime* runtime;
+};

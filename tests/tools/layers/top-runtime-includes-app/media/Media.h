@@ -1,0 +1,5 @@
+#pragma once
+
+#include "core/Core.h"
+
+struct Media : Core {};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "app/App.h"
+#include "screens/Screen.h"
+
+struct Runtime {
+    App* app;
+};

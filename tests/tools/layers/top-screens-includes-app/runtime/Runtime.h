@@ -1,0 +1,7 @@
+#pragma once
+
+#include "media/Media.h"
+
+struct Runtime {
+    Media media;
+};
