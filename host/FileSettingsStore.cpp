@@ -41,6 +41,12 @@ namespace {
 // The registry's own limit; it also bounds the recursion over the tree.
 constexpr size_t kMaxDepth = 512;
 constexpr off_t kMaxFileSize = 64 << 20;
+// What one file may make, however its bytes are spent: keys (each header can
+// make up to kMaxDepth of them) and keys and values together. Past either the
+// file is damaged, so that a file of many small entries loads in bounded time
+// and memory.
+constexpr size_t kMaxKeys = 65536;
+constexpr size_t kMaxEntries = 262144;
 constexpr std::string_view kRootNames[2] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -428,6 +434,8 @@ std::filesystem::path FileSettingsStore::DefaultPath() {
 std::string FileSettingsStore::Parse(std::string_view text, Roots& roots, std::vector<std::string>& dropped) {
     Key* section = nullptr;
     size_t lineNumber = 0;
+    size_t keys = 0;
+    size_t entries = 0;
     std::string error;
     auto fail = [&](std::string_view reason) {
         return "line " + std::to_string(lineNumber) + ": " + std::string(reason);
@@ -457,6 +465,12 @@ std::string FileSettingsStore::Parse(std::string_view text, Roots& roots, std::v
                 if (!Unescape(escaped, name, error)) return fail(error);
                 if (name.find('\\') != std::string::npos) return fail("backslash in a key name");
                 if (depth > kMaxDepth) return fail("keys nested too deep");
+                if (section->Child(name) == nullptr) {
+                    if (++keys > kMaxKeys) return fail("more than " + std::to_string(kMaxKeys) + " keys");
+                    if (++entries > kMaxEntries) {
+                        return fail("more than " + std::to_string(kMaxEntries) + " keys and values");
+                    }
+                }
                 section = section->AddChild(name);
             }
         } else if (line[0] == '"') {
@@ -476,6 +490,7 @@ std::string FileSettingsStore::Parse(std::string_view text, Roots& roots, std::v
                 continue;
             }
             if (section->Value(name) != nullptr) return fail("duplicate value");
+            if (++entries > kMaxEntries) return fail("more than " + std::to_string(kMaxEntries) + " keys and values");
             section->Set(name, std::move(value));
         } else {
             return fail("unexpected text");

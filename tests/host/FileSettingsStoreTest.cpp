@@ -603,7 +603,33 @@ std::string DeepHeader(int depth) {
     return header + "]\n";
 }
 
+// count sections, each a header of depth keys named by the section's number.
+std::string ManySections(int count, int depth) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "[HKEY_CURRENT_USER";
+        for (int level = 0; level < depth; ++level) text += "\\k" + std::to_string(i);
+        text += "]\n";
+    }
+    return text;
+}
+
+std::string ManyValues(int count) {
+    std::string text = "[HKEY_CURRENT_USER\\Many]\n";
+    for (int i = 0; i < count; ++i) text += "\"v" + std::to_string(i) + "\"=number:1\n";
+    return text;
+}
+
 class FileSettingsStoreDamagedTest : public testing::TestWithParam<DamagedCase> {};
+
+TEST(FileSettingsStoreBoundTest, AFileOfExactlyAsManyKeysAsAllowedLoads) {
+    TempFolder temp{"settings"};
+    const fs::path file = temp.Path() / "settings.ini";
+    WriteFile(file, ManySections(65536, 1));
+    FileSettingsStore store(file);
+    EXPECT_EQ(store.LoadWarning(), "");
+    EXPECT_EQ(store.SubKeys(kUser, "").size(), 65536u);
+}
 
 TEST_P(FileSettingsStoreDamagedTest, GivesAnEmptyStoreAWarningAndKeepsTheFileAside) {
     const DamagedCase& c = GetParam();
@@ -654,6 +680,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"EmptyKeyName", kGood + "[HKEY_CURRENT_USER\\A\\\\B]\n", "empty key name"},
         DamagedCase{"BackslashInKeyName", kGood + "[HKEY_CURRENT_USER\\A%5CB]\n", "backslash in a key name"},
         DamagedCase{"TooDeep", kGood + DeepHeader(513), "nested too deep"},
+        DamagedCase{"TwoHundredThousandKeys", kGood + ManySections(200000, 1), "more than 65536 keys"},
+        DamagedCase{"OneKeyTooMany", kGood + ManySections(65536, 1), "line 65538: more than 65536 keys"},
+        DamagedCase{"DistinctDeepSections", ManySections(200, 512), "more than 65536 keys"},
+        DamagedCase{"TooManyValues", ManyValues(262144), "more than 262144 keys and values"},
         DamagedCase{"DuplicateValue", kGood + "\"kept\"=number:2\n", "duplicate value"},
         DamagedCase{"RawControlCharacter", kGood + "\"a\tb\"=number:1\n", "unescaped character"},
         DamagedCase{"RawNul", kGood + std::string("\"a\0\"=number:1\n", 14), "unescaped character"},
