@@ -9,11 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <random>
 #include <vector>
 
 extern "C" {
@@ -68,26 +66,6 @@ int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
     }
     const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
     return at < 0 ? AVERROR(errno) : int64_t(at);
-}
-
-// A name no other file in the folder has, made with the user's file mode
-// mask applied (mkstemp would make it private to its owner).
-int CreateTemporary(const std::filesystem::path& folder, const std::string& name, std::filesystem::path& temp) {
-    static std::atomic<uint64_t> counter{0};
-    std::mt19937_64 random(std::random_device{}() ^ uint64_t(::getpid()) << 32 ^ counter.fetch_add(1));
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix(6, ' ');
-        for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
-        // Named in temp only once it is ours: a name taken by another file
-        // must never be removed as the writer's.
-        const std::filesystem::path candidate = folder / ("." + name + "." + suffix);
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
-        if (fd >= 0) temp = candidate;
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 bool CheckSpec(const MovieWriterSpec& spec, std::string* error) {
@@ -166,7 +144,7 @@ bool FfmpegMovieWriter::Open(const std::filesystem::path& path, const MovieWrite
         fMode = info.st_mode & 07777;
     }
     const std::filesystem::path folder = fTarget.has_parent_path() ? fTarget.parent_path() : ".";
-    fFd = UniqueFd(CreateTemporary(folder, fTarget.filename().string(), fTemp));
+    fFd = UniqueFd(CreateTemporaryIn(folder, fTarget.filename().string(), fTemp));
     if (!fFd.IsOpen()) return Fail(error, "cannot write a movie in " + folder.string() + ": " + std::strerror(errno));
     // A replaced movie keeps who may read it.
     if (fReplacing && ::fchmod(fFd.Get(), fMode) != 0) {

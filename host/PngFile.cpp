@@ -2,8 +2,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "host/ReplaceFile.h"
 #include "host/raster/PixelBuffer.h"
 
 namespace kestro::host {
@@ -25,12 +27,21 @@ bool WriteRgb(const std::filesystem::path& file, const std::vector<uint8_t>& rgb
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+    // Made in memory, then written as a new file renamed over the name: a link
+    // or a hard link at the name is replaced, never written through.
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> bytes;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) != 0) {
+        bytes.resize(size);
+        if (png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr) == 0) bytes.clear();
+        bytes.resize(std::min<size_t>(bytes.size(), size));
+    }
+    if (bytes.empty()) {
         SetError(error, std::string("cannot write ") + file.string() + ": " + image.message);
         png_image_free(&image);
         return false;
     }
-    return true;
+    return ReplaceFileWith(file, bytes, file.string(), error);
 }
 
 }  // namespace

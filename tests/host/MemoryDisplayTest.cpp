@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "host/PngFile.h"
 #include "host/raster/PixelBuffer.h"
@@ -98,6 +101,36 @@ TEST(PngFileTest, PixelBufferWrittenInItsColoursTopRowFirst) {
     EXPECT_EQ(image->pixels, colours);
 
     EXPECT_FALSE(WritePng(temp / "empty.png", PixelBuffer(), &error));
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A shot's name may already be a link, hard or symbolic, to a file elsewhere:
+// the shot replaces the name and leaves that file as it was.
+TEST(PngFileTest, AShotReplacesALinkAtItsNameAndLeavesWhatItLeadsTo) {
+    for (const bool hard : {true, false}) {
+        const TempFolder temp("png");
+        const auto victim = temp / "victim.txt";
+        { std::ofstream(victim) << "keep me"; }
+        const auto shot = temp / "shot.png";
+        if (hard) {
+            std::filesystem::create_hard_link(victim, shot);
+        } else {
+            std::filesystem::create_symlink(victim, shot);
+        }
+        const uint32_t pixel = 0x00ff8000;
+        std::string error;
+        ASSERT_TRUE(WritePng(shot, &pixel, 1, 1, 1, &error)) << error;
+        EXPECT_EQ(FileText(victim), "keep me") << (hard ? "hard link" : "symlink");
+        EXPECT_FALSE(std::filesystem::is_symlink(shot));
+        auto image = ReadPng(shot, &error);
+        ASSERT_TRUE(image.has_value()) << error;
+        EXPECT_EQ(image->pixels, std::vector<uint32_t>{pixel});
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2) << "no temporary left";
+    }
 }
 
 TEST(PngFileTest, BadFilesFailWithAMessage) {
