@@ -286,8 +286,8 @@ FileError MountedFileSystem::SetCurrentDirectory(std::string_view windowsPath) {
     return FileError::None;
 }
 
-FileError MountedFileSystem::Locate(std::string_view windowsPath, bool mustExist,
-                                    Location& location) const {
+FileError MountedFileSystem::Locate(std::string_view windowsPath, bool mustExist, Location& location,
+                                    bool entry) const {
     if (windowsPath.empty()) return FileError::NotFound;
     // "\\server\share", "\\?\C:\..." and "\\.\device" all start with two separators.
     if (windowsPath.size() >= 2 && IsSeparator(windowsPath[0]) && IsSeparator(windowsPath[1])) {
@@ -347,6 +347,11 @@ FileError MountedFileSystem::Locate(std::string_view windowsPath, bool mustExist
 
     if (names.empty()) {
         location.target = UniqueFd(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    } else if (matched && entry && IsLink(folder.Get(), HostName(names.back()))) {
+        if (::fstatat(folder.Get(), HostName(names.back()).c_str(), &location.info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return FileErrorFromErrno(errno);
+        }
+        location.exists = true;
     } else if (matched) {
         location.target = UniqueFd(OpenBeneath(root, HostPath(names), O_PATH));
         if (!location.target.IsOpen()) {
@@ -368,9 +373,9 @@ FileError MountedFileSystem::Locate(std::string_view windowsPath, bool mustExist
     return FileError::None;
 }
 
-FileError MountedFileSystem::LocateForChange(std::string_view windowsPath, bool mustExist,
-                                             Location& location) const {
-    FileError error = Locate(windowsPath, mustExist, location);
+FileError MountedFileSystem::LocateForChange(std::string_view windowsPath, bool mustExist, Location& location,
+                                             bool entry) const {
+    FileError error = Locate(windowsPath, mustExist, location, entry);
     if (error == FileError::None && location.drive->info.type == DriveType::CdRom) {
         return FileError::AccessDenied;
     }
@@ -559,7 +564,7 @@ FileError MountedFileSystem::Replace(std::string_view from, std::string_view to)
     Location source;
     Location target;
     if (FileError error = LocateForChange(from, true, source); error != FileError::None) return error;
-    if (FileError error = LocateForChange(to, false, target); error != FileError::None) return error;
+    if (FileError error = LocateForChange(to, false, target, true); error != FileError::None) return error;
     if (source.names.empty() || target.names.empty() || source.drive != target.drive) return FileError::Refused;
     if (S_ISDIR(source.info.st_mode)) return FileError::IsADirectory;
     // A link at the target is an entry of its own: lstat, not the followed stat.

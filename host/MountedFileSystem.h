@@ -92,13 +92,16 @@ private:
         UniqueFd parent;                 // O_PATH: the folder holding the last name (the root for none)
         bool exists = false;
         UniqueFd target;                 // O_PATH, links followed: the entry, when it exists
-        struct stat info {};             // of target
+        struct stat info {};             // of target, or of the link itself when located as an entry
     };
 
-    FileError Locate(std::string_view windowsPath, bool mustExist, Location& location) const;
+    // With entry set, a link at the last name is that entry itself, found and
+    // described (lstat) without following it, for the operations that replace
+    // or remove the name rather than reach what it leads to.
+    FileError Locate(std::string_view windowsPath, bool mustExist, Location& location, bool entry = false) const;
     // Locate for an operation that changes the drive.
-    FileError LocateForChange(std::string_view windowsPath, bool mustExist,
-                              Location& location) const;
+    FileError LocateForChange(std::string_view windowsPath, bool mustExist, Location& location,
+                              bool entry = false) const;
 
     std::map<char, MountedDrive> fDrives;
     char fCurrentDrive = 0;
