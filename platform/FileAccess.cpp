@@ -1,6 +1,7 @@
 #include "platform/FileAccess.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -78,6 +79,8 @@ uint32_t TextKind(std::span<const uint8_t> prefix, MoreBytes more) {
 bool IsParentComponent(std::string_view component) {
     return component.find_first_not_of(". ") == std::string_view::npos;
 }
+
+bool ReplaceWithCopyOf(File& source, FileSystem& files, std::string_view to, std::string_view suffix);
 
 }  // namespace
 
@@ -247,18 +250,9 @@ void FileAccess::Flush() {
 }
 
 bool FileAccess::CopyTo(const Path& destination) {
-    if (!IsOpen()) return false;
-    FileAccess target(destination, kCreate);
-    if (!target.IsOpen()) return false;
-    std::vector<uint8_t> buffer(kCopyBufferLength);
-    if (!fHandle->Seek(0)) return false;
-    for (;;) {
-        const size_t n = ReadFully(*fHandle, buffer.data(), buffer.size());
-        if (n > 0 && !target.Write(buffer.data(), static_cast<uint32_t>(n))) return false;
-        if (n < buffer.size()) break;
-    }
-    // A copy that the disk never received is no copy.
-    return target.fHandle->Flush();
+    // The copy is made whole beside the destination and synced before it takes
+    // the destination's name.
+    return IsOpen() && !destination.IsEmpty() && ReplaceWithCopyOf(*fHandle, Files(), TextOf(destination), ".copying");
 }
 
 bool FileAccess::CopyToKeepingPosition(const Path& destination) {
@@ -328,32 +322,68 @@ bool CopyFile(const Path& destination, const Path& source) {
     return from.IsOpen() && from.CopyTo(destination);
 }
 
-bool ReplaceWithCopy(FileSystem& files, std::string_view from, std::string_view to, std::string_view suffix) {
+namespace {
+
+// Names tried for the temporary of one replacement: the suffixed name, then
+// the same with ".1", ".2"... while something the program cannot remove holds
+// the name before.
+constexpr int kTemporaryNames = 8;
+
+// Copies source, from its start, into a new file beside to and renames that
+// over to, so that to holds its old bytes or the whole copy, and whatever
+// stood at the name (a link, a hard link to another file) is replaced, never
+// written through.
+bool ReplaceWithCopyOf(File& source, FileSystem& files, std::string_view to, std::string_view suffix) {
     constexpr size_t kCopyChunk = 65536;
-    const std::string temporary = std::string(to) + std::string(suffix);
-    std::unique_ptr<File> source = files.Open(from, FileMode::Read);
-    if (source == nullptr) return false;
-    // A temporary left by an earlier run that stopped half-way.
-    files.Delete(temporary);
-    std::unique_ptr<File> copy = files.Open(temporary, FileMode::CreateNew);
-    if (copy == nullptr) return false;
-    std::vector<uint8_t> buffer(kCopyChunk);
-    bool written = true;
-    for (;;) {
-        const size_t count = source->Read(buffer.data(), buffer.size());
-        if (count == 0) break;
-        if (copy->Write(buffer.data(), count) != count) {
-            written = false;
-            break;
+    if (!source.Seek(0)) return false;
+    for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
+        std::string temporary = std::string(to) + std::string(suffix);
+        if (attempt > 0) temporary += "." + std::to_string(attempt);
+        // A temporary left by an earlier run that stopped half-way goes first.
+        const FileError removed = files.Delete(temporary);
+        FileError opened = FileError::None;
+        std::unique_ptr<File> copy;
+        if (removed == FileError::None || removed == FileError::NotFound) {
+            copy = files.Open(temporary, FileMode::CreateNew, &opened);
         }
+        if (copy == nullptr) {
+            const FileError why = removed != FileError::None && removed != FileError::NotFound ? removed : opened;
+            // Only a name held by something else is stepped over; a folder
+            // that takes no new file takes none under another name either.
+            if (why != FileError::Refused && why != FileError::Exists && why != FileError::AccessDenied &&
+                why != FileError::IsADirectory) {
+                return false;
+            }
+            std::fprintf(stderr, "kestro: %s is in the way and cannot be removed (%s); another name is used\n",
+                         temporary.c_str(), kestro::host::FileErrorText(why));
+            continue;
+        }
+        std::vector<uint8_t> buffer(kCopyChunk);
+        bool written = true;
+        for (;;) {
+            const size_t count = source.Read(buffer.data(), buffer.size());
+            if (count == 0) break;
+            if (copy->Write(buffer.data(), count) != count) {
+                written = false;
+                break;
+            }
+        }
+        written = written && source.LastError() == FileError::None && copy->Flush();
+        copy.reset();
+        if (!written || files.Replace(temporary, to) != FileError::None) {
+            files.Delete(temporary);
+            return false;
+        }
+        return true;
     }
-    written = written && source->LastError() == FileError::None && copy->Flush();
-    copy.reset();
-    if (!written || files.Replace(temporary, to) != FileError::None) {
-        files.Delete(temporary);
-        return false;
-    }
-    return true;
+    return false;
+}
+
+}  // namespace
+
+bool ReplaceWithCopy(FileSystem& files, std::string_view from, std::string_view to, std::string_view suffix) {
+    std::unique_ptr<File> source = files.Open(from, FileMode::Read);
+    return source != nullptr && ReplaceWithCopyOf(*source, files, to, suffix);
 }
 
 bool RenameFile(Path& path, const Path& newName) {

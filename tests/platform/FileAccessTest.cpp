@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "content/AssetFormat.h"
+#include "tests/TempFolder.h"
 #include "tests/core/TempDrives.h"
 
 namespace KESTRO_UNITY_ID {
@@ -287,6 +290,36 @@ TEST_F(FileAccessTest, CopiesWholeFilesAcrossTheBuffer) {
     }
     EXPECT_FALSE(CopyFile(P("C:\\AGAIN.BIN"), P("C:\\NONE.BIN")));
     EXPECT_FALSE(FileAccess().CopyToKeepingPosition(P("C:\\X.BIN")));
+}
+
+// What stands at a copy's name, or at the name of its temporary, may lead to
+// another file: the copy takes the name and leaves that file as it was.
+TEST_F(FileAccessTest, ACopyReplacesALinkAtItsNameAndStepsOverAStaleTemporary) {
+    const TempFolder outside("outside");
+    const fs::path victim = outside / "victim.txt";
+    TempDrives::Write(victim, "keep me");
+    TempDrives::Write(c / "INSIDE.TXT", "keep me too");
+    TempDrives::Write(c / "SOURCE.BIN", "the copy");
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::path victim;
+    };
+    const Case cases[] = {
+        {"HARD.BIN", [&](const fs::path& at) { fs::create_hard_link(c / "INSIDE.TXT", at); }, c / "INSIDE.TXT"},
+        {"SOFT.BIN", [&](const fs::path& at) { fs::create_symlink(victim, at); }, victim},
+        {"STALE.BIN", [&](const fs::path& at) { fs::create_symlink(victim, fs::path(at) += ".copying"); }, victim},
+    };
+    for (const Case& row : cases) {
+        row.make(c / row.name);
+        const std::string before = TempDrives::ReadAll(row.victim);
+        EXPECT_TRUE(CopyFile(P((std::string("C:\\") + row.name).c_str()), P("C:\\SOURCE.BIN"))) << row.name;
+        EXPECT_EQ(TempDrives::ReadAll(c / row.name), "the copy") << row.name;
+        EXPECT_FALSE(fs::is_symlink(c / row.name)) << row.name;
+        EXPECT_EQ(TempDrives::ReadAll(row.victim), before) << row.name;
+    }
+    EXPECT_TRUE(fs::is_symlink(c / "STALE.BIN.copying")) << "what could not be removed is left";
+    EXPECT_FALSE(fs::exists(c / "STALE.BIN.copying.1")) << "the temporary used instead is gone";
 }
 
 TEST_F(FileAccessTest, RenamesAndDeletesByItsPath) {
