@@ -2,9 +2,12 @@
 
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <cstdlib>
 #include <string_view>
@@ -166,10 +169,28 @@ bool MountHostFolders(MountedFileSystem& files, const HostPaths& paths, std::str
             return unusable("data folder", paths.userDataFolder);
         }
     }
+    // A folder the program keeps inside the data folder is made there without
+    // following a link; a link or a file at its name is told, never used, so
+    // that nothing in the data folder can send the program's writes elsewhere.
+    auto ownFolder = [&](const char* what, const std::filesystem::path& folder) -> std::optional<std::string> {
+        const std::string start = "cannot use the " + std::string(what) + " " + folder.string() + ": ";
+        std::error_code ec;
+        if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return start + std::strerror(errno);
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0) return start + std::strerror(errno);
+        if (S_ISLNK(info.st_mode)) {
+            return start + "it is a link, where the game keeps a folder of its own; remove the link";
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            return start + "it is a file, where the game keeps a folder of its own; move the file away";
+        }
+        if (const auto problem = OutputFolderProblem(folder)) return start + *problem;
+        return std::nullopt;
+    };
     if (!paths.windowsFolder.empty()) {
-        if (auto problem = unwritable("Windows folder", paths.windowsFolder)) return fail(*problem);
-        if (!files.Mount(
-                DriveInfo{kWindowsDrive, DriveType::Fixed, "WINDOWS", paths.windowsFolder})) {
+        if (auto problem = ownFolder("Windows folder", paths.windowsFolder)) return fail(*problem);
+        if (!files.Mount(DriveInfo{kWindowsDrive, DriveType::Fixed, "WINDOWS", paths.windowsFolder}, false)) {
             return unusable("Windows folder", paths.windowsFolder);
         }
         // Looked up through the drive, so that a "system" folder already there is used.

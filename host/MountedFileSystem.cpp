@@ -232,10 +232,10 @@ FileError ChangeMode(int targetFd, int rootFd, const std::string& path, mode_t m
 
 MountedFileSystem::MountedFileSystem() = default;
 
-bool MountedFileSystem::Mount(const DriveInfo& drive) {
+bool MountedFileSystem::Mount(const DriveInfo& drive, bool followLink) {
     const char letter = FoldCase(drive.letter);
     if (letter < 'A' || letter > 'Z' || fDrives.contains(letter)) return false;
-    UniqueFd root(::open(drive.hostFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd root(::open(drive.hostFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
     if (!root.IsOpen()) return false;
     std::error_code ec;
     MountedDrive mounted{drive, std::move(root)};

@@ -49,7 +49,9 @@ public:
     // Mounts a host folder as a drive. False when the letter is not A-Z (either
     // case) or already mounted, or the folder does not exist. The first drive
     // mounted gives the starting current directory (its root).
-    bool Mount(const DriveInfo& drive);
+    // With followLink false, a link at the folder's own name is refused: the
+    // drive is the folder that stands there, never where a link leads.
+    bool Mount(const DriveInfo& drive, bool followLink = true);
 
     std::vector<DriveInfo> Drives() const override;
     std::optional<DriveInfo> Drive(char letter) const override;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <fstream>
+
 #include <SDL.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -415,6 +419,40 @@ TEST_F(HostBackendsTest, SdlHostWithoutADisplayFailsNamingHeadless) {
         EXPECT_NE(error.find("--headless"), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+// The Windows folder is the game's own inside the data folder: a link or a file
+// at its name is told and refused, and nothing is made where a link leads.
+TEST_F(HostBackendsTest, ALinkOrAFileWhereTheWindowsFolderGoesIsRefused) {
+    const TempFolder elsewhere{"elsewhere"};
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Link", [&](const std::filesystem::path& at) { std::filesystem::create_symlink(elsewhere.Path(), at); },
+         "it is a link"},
+        {"File", [](const std::filesystem::path& at) { std::ofstream(at) << "x"; }, "it is a file"},
+    };
+    for (const Case& row : cases) {
+        const TempFolder data{"data"};
+        paths.userDataFolder = data.Path();
+        paths.windowsFolder = data / "windows";
+        row.make(paths.windowsFolder);
+        MountedFileSystem files;
+        std::string error;
+        EXPECT_FALSE(MountHostFolders(files, paths, &error)) << row.name;
+        EXPECT_NE(error.find(row.said), std::string::npos) << error;
+        EXPECT_NE(error.find(paths.windowsFolder.string()), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path())) << row.name;
+    }
+    const TempFolder data{"data"};
+    paths.userDataFolder = data.Path();
+    paths.windowsFolder = data / "windows";
+    MountedFileSystem files;
+    ASSERT_TRUE(MountHostFolders(files, paths, nullptr));
+    EXPECT_TRUE(files.IsDirectory("w:\\system"));
 }
 
 TEST_F(HostBackendsTest, HeadlessHostQueuesTheMachinesKeysIntoItsScript) {
