@@ -74,4 +74,42 @@ TEST_F(InputTurnTest, SuppressedInputAndEventsForGoneObjectsAreDeletedUnread)
     EXPECT_TRUE(Queue().IsEmpty());
 }
 
+TEST_F(InputTurnTest, AShowPostedBeforeItsObjectIsLiveMakesItLiveAndShown)
+{
+    FakeObject* const object = new FakeObject(fTrace, kNavKind, 6);
+    Queue().PostShow(object);
+    fApplication->ProcessEventQueue();
+    const bool live = fApplication->RuntimeObjects()->Contains(object);
+    EXPECT_TRUE(live);
+    EXPECT_EQ(fTrace, (Trace{{"registered", kNavKind, 6}}));
+    if (live) {
+        EXPECT_TRUE(object->IsShown());
+    } else {
+        object->Destroy();
+    }
+    EXPECT_TRUE(Queue().IsEmpty());
+}
+
+// While the game is being left, a sound's commands go unread; the commands of
+// the other objects are still delivered.
+TEST_F(InputTurnTest, APlayersCommandIsDeletedUnreadWhileAGameRequestIsPending)
+{
+    FakeObject* const player = new FakeObject(fTrace, kAssetPlayerKind, 7);
+    FakeObject* const nav = new FakeObject(fTrace, kNavKind, 8);
+    Queue().PostAttach(player);
+    Queue().PostAttach(nav);
+    fApplication->ProcessEventQueue();
+    fTrace.clear();
+
+    gPendingFlowRequest = new GameRequest(GameRequest::kMainMenu, SafeString());
+    Queue().PostShowState(3, player);
+    Queue().PostShowState(4, nav);
+    fApplication->ProcessEventQueue();
+    EXPECT_EQ(fTrace, (Trace{{"command 4", kNavKind, 8}}));
+    EXPECT_TRUE(Queue().IsEmpty()) << "the player's command is not left for later";
+
+    delete gPendingFlowRequest;
+    gPendingFlowRequest = nullptr;
+}
+
 }  // namespace

@@ -336,7 +336,15 @@ INSTANTIATE_TEST_SUITE_P(
             "DownNearerTheCentre",
             {{kDeskLeftEdge, "fBounds = 287, 280, 200, 360, 280"}, {kDeskTop, "fBounds = 287, 240, 60, 400, 200"}},
             kDownKey,
-            "West"}),
+            "West"},
+        // The left edge moved to as far from the centre as the top, once
+        // across and once along.
+        TwoLinksCase{"UpTieGoesToTheLater", {{kDeskLeftEdge, "fBounds = 286, 400, 200, 460, 280"}}, kUpKey, "Window"},
+        TwoLinksCase{
+            "DownTieGoesToTheLater",
+            {{kDeskLeftEdge, "fBounds = 287, 280, 300, 360, 400"}, {kDeskTop, "fBounds = 287, 240, 60, 400, 200"}},
+            kDownKey,
+            "Window"}),
     [](const testing::TestParamInfo<TwoLinksCase>& info) { return std::string(info.param.name); });
 
 // The pier's bollard, put on the desk with the cursor given: a click on it

@@ -1,7 +1,7 @@
 // The positional sound: the volume by distance at the table's edges, scaled
 // by the player's volume for the sound's kind, the balance by the listener's
-// facing (with a cosine that rounds past 1), and what happens without 3D
-// sound or without a view point.
+// facing (with a cosine that rounds past 1), the facing a side link gives,
+// and what happens without 3D sound or without a view point.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 
 #include "app/DefaultPreferences.h"
 #include "content/AssetFormat.h"
+#include "content/IdListClasses.h"
+#include "content/KVNav.h"
 #include "content/KVView.h"
 #include "content/KVViewPoint.h"
 #include "media/ShapeElement.h"
@@ -18,6 +20,7 @@
 #include "runtime/Kind3Object.h"
 #include "runtime/Kind4Object.h"
 #include "runtime/PositionalSound.h"
+#include "tests/content/WorldTestSupport.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
 namespace KESTRO_UNITY_ID {
@@ -188,5 +191,78 @@ TEST_F(PositionalSoundTest, APlayerWithoutMediaChangesNothing)
     ApplyPositionalSound(nullptr, &fElement, 1);
     EXPECT_EQ(fElement.fVolume, std::nullopt);
 }
+
+// A view whose one link turns to the left or the right; the view it turns to
+// leads forward to the neighbour's place, at an offset from the listener. A
+// sound at an offset gets the balance, negative on the left.
+struct SideLinkCase {
+    const char* name;
+    uint32_t link;
+    Point neighbour;
+    Point sound;
+    int32_t balance;
+};
+
+class SideLinkFacingTest : public WorldFixture, public testing::WithParamInterface<SideLinkCase> {
+protected:
+    SideLinkFacingTest()
+    {
+        fWorld.fContext.fPreferences = &fPreferences;
+        PositionalFacing() = Point();
+    }
+    ~SideLinkFacingTest() override { PositionalFacing() = Point(); }
+
+    // A stored view whose one link, by hotspot, leads to destination.
+    ObjectRef<KVView> ViewWithLink(uint32_t hotspot, const KVView& destination)
+    {
+        ObjectRef<KVNav> link = Add(new KVNav());
+        link->SetHotSpotId(hotspot);
+        link->SetDestViewId(static_cast<uint32_t>(destination.fID));
+        ObjectRef<KVNav_List> links = Add(new KVNav_List());
+        links->Items().Add(*link.Get());
+        ObjectRef<KVView> view = Add(new KVView());
+        view->SetNavListId(static_cast<uint32_t>(links->fID));
+        return view;
+    }
+
+    RuntimeWorld fWorld;
+    SoundPreferences fPreferences;
+};
+
+TEST_P(SideLinkFacingTest, ASoundBesideTheListenerGetsTheBalanceOfItsSide)
+{
+    const SideLinkCase& c = GetParam();
+    constexpr uint32_t kForwardLink = 286;
+    const Point listener(100, 100);
+    ObjectRef<KVViewPoint> here = Add(new KVViewPoint());
+    here->SetPosition(listener);
+    ObjectRef<KVViewPoint> there = Add(new KVViewPoint());
+    there->SetPosition(Point(listener.x + c.neighbour.x, listener.y + c.neighbour.y));
+    ObjectRef<KVView> ahead = Add(new KVView());
+    ahead->SetViewPoint(there.Get());
+    ObjectRef<KVView> turned = ViewWithLink(kForwardLink, *ahead.Get());
+    ObjectRef<KVView> view = ViewWithLink(c.link, *turned.Get());
+    fWorld.fTable.Add(new Kind3Object(here.Get()));
+    fWorld.fTable.Add(new Kind4Object(view.Get(), nullptr, Rect(), Point()));
+
+    SoundRecorder element;
+    ApplyPositionalSoundAt(Point(listener.x + c.sound.x, listener.y + c.sound.y), AssetFormat::kQuickTimeAudio,
+                           &element, 0);
+    EXPECT_EQ(element.fVolume, 85);
+    EXPECT_EQ(element.fBalance, c.balance);
+}
+
+constexpr uint32_t kLeftLink = 284;
+constexpr uint32_t kRightLink = 285;
+
+INSTANTIATE_TEST_SUITE_P(
+    PositionalSound, SideLinkFacingTest,
+    testing::Values(SideLinkCase{"LeftLinkSoundAtTheNeighbour", kLeftLink, Point(-6, 0), Point(-6, 0), -85},
+                    SideLinkCase{"LeftLinkSoundOppositeTheNeighbour", kLeftLink, Point(-6, 0), Point(6, 0), 85},
+                    SideLinkCase{"LeftLinkTurnedSoundAtTheNeighbour", kLeftLink, Point(0, 6), Point(0, 6), -85},
+                    SideLinkCase{"RightLinkSoundAtTheNeighbour", kRightLink, Point(6, 0), Point(6, 0), 85},
+                    SideLinkCase{"RightLinkSoundOppositeTheNeighbour", kRightLink, Point(6, 0), Point(-6, 0), -85},
+                    SideLinkCase{"RightLinkTurnedSoundAtTheNeighbour", kRightLink, Point(0, -6), Point(0, -6), 85}),
+    [](const testing::TestParamInfo<SideLinkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "screens/HitTest.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -152,6 +155,35 @@ TEST(HitTestTest, PanelModesDecideWhereAPanelTakesHits)
         EXPECT_EQ(IdAt(world, Point(400, 200)), c.fMode == 7 || c.fInFront == 24 ? 24 : 0) << "mode " << c.fMode;
     }
 }
+
+// The view's height, when there is a view, and whether a point on the hint
+// icon finds it: a view 400 high covers the icon, and the point goes on to
+// the idea icon behind it.
+struct HintUnderViewCase {
+    const char* fName;
+    std::optional<int32_t> fViewHeight;
+    bool fFindsHintIcon;
+};
+
+class HintUnderViewTest : public ::testing::TestWithParam<HintUnderViewCase> {};
+
+TEST_P(HintUnderViewTest, OnlyAViewExactly400HighHidesTheHintIcon)
+{
+    const HintUnderViewCase& c = GetParam();
+    RuntimeWorld world;
+    if (c.fViewHeight) world.Live(kViewKind, 4, Rect(20, 40, 620, 40 + *c.fViewHeight));
+    world.Live(kHintIconKind, 34, Rect(560, 20, 620, 80));
+    world.Live(kIdeaIconKind, 12, kEverywhere);
+    EXPECT_EQ(IdAt(world, Point(580, 50)), c.fFindsHintIcon ? 34 : 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, HintUnderViewTest,
+                         ::testing::Values(HintUnderViewCase{"NoView", std::nullopt, true},
+                                           HintUnderViewCase{"PlayArea240", 240, true},
+                                           HintUnderViewCase{"Height399", 399, true},
+                                           HintUnderViewCase{"Height400", 400, false},
+                                           HintUnderViewCase{"Height401", 401, true}),
+                         [](const auto& info) { return std::string(info.param.fName); });
 
 TEST(HitTestTest, AViewObjectWithoutAreaEndsItsKindsWalk)
 {
