@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -386,6 +387,7 @@ public:
     ~FfmpegMovieSource() override {
         StopAudio();
         sws_freeContext(fScaler);
+        sws_freeContext(fBandScaler);
     }
 
     int32_t TimeScale() const override { return fScale; }
@@ -395,7 +397,8 @@ public:
     int32_t Width() const override { return fWidth; }
     int32_t Height() const override { return fHeight; }
     bool FrameAt(int64_t time, PixelBuffer& out) override;
-    bool FrameInto(int64_t time, PixelBuffer& target, int32_t left, int32_t top) override;
+    using MovieSource::FrameInto;
+    bool FrameInto(int64_t time, PixelBuffer& target, int32_t left, int32_t top, const PixelRect& part) override;
     int64_t NextInterestingTime(int64_t time) const override;
     const std::vector<MovieTextSample>& TextSamples(size_t track) const override;
     bool StartAudio(int64_t time, AudioMixer& mixer, std::shared_ptr<AudioChannel> channel) override;
@@ -415,7 +418,16 @@ private:
     bool DecodeAt(int64_t time);
     bool DecodeUntil(size_t track, size_t index);
     bool Present(const AVFrame& frame);
-    bool ConvertInto(const AVFrame& frame, uint8_t* to, int32_t rowBytes);
+    // The part of the frame converted into rows starting at to, the part's
+    // top left pixel.
+    bool ConvertInto(const AVFrame& frame, uint8_t* to, int32_t rowBytes, const PixelRect& part);
+    bool ConvertInto(const AVFrame& frame, uint8_t* to, int32_t rowBytes) {
+        return ConvertInto(frame, to, rowBytes, PixelRect{0, 0, fWidth, fHeight});
+    }
+    // Rows of the frame spanning its width converted by the library straight
+    // into rows starting at to; false, nothing written, when its output there
+    // would not equal that of the whole frame.
+    bool ConvertBandInto(const AVFrame& frame, uint8_t* to, int32_t rowBytes, int32_t top, int32_t bottom);
     bool OpenDemuxer(std::unique_ptr<Demuxer>& demuxer) const;
 
     std::filesystem::path fPath;
@@ -445,6 +457,7 @@ private:
     std::unique_ptr<uint8_t, AvFree> fPixels;
     PixelBuffer fPicture;
     SwsContext* fScaler = nullptr;
+    SwsContext* fBandScaler = nullptr;  // for bands of rows (ConvertBandInto)
 
     // Sound: what plays, and ReadSound's own demuxer.
     std::unique_ptr<SoundDecoder> fSound;
@@ -616,13 +629,17 @@ bool FfmpegMovieSource::FrameAt(int64_t time, PixelBuffer& out) {
     return true;
 }
 
-bool FfmpegMovieSource::FrameInto(int64_t time, PixelBuffer& target, int32_t left, int32_t top) {
+bool FfmpegMovieSource::FrameInto(int64_t time, PixelBuffer& target, int32_t left, int32_t top,
+                                  const PixelRect& part) {
     if (target.IsEmpty() || target.Layout() != 17 || target.BottomUp() || fWidth <= 0 || fHeight <= 0 ||
-        left < 0 || top < 0 || left > target.Width() - fWidth || top > target.Height() - fHeight) {
+        part.IsEmpty() || part.left < 0 || part.top < 0 || part.right > fWidth || part.bottom > fHeight) {
         return false;
     }
+    const int64_t x = int64_t(left) + part.left;
+    const int64_t y = int64_t(top) + part.top;
+    if (x < 0 || y < 0 || x + part.Width() > target.Width() || y + part.Height() > target.Height()) return false;
     if (!DecodeAt(time)) return false;
-    return ConvertInto(*fShown, target.Row(top) + size_t(left) * 4, target.RowBytes());
+    return ConvertInto(*fShown, target.Row(int32_t(y)) + size_t(x) * 4, target.RowBytes(), part);
 }
 
 bool FfmpegMovieSource::DecodeUntil(size_t track, size_t index) {
@@ -736,36 +753,65 @@ bool FfmpegMovieSource::Present(const AVFrame& frame) {
     return sws_scale(fScaler, frame.data, frame.linesize, 0, frame.height, planes, strides) > 0;
 }
 
-bool FfmpegMovieSource::ConvertInto(const AVFrame& frame, uint8_t* to, int32_t rowBytes) {
+bool FfmpegMovieSource::ConvertInto(const AVFrame& frame, uint8_t* to, int32_t rowBytes, const PixelRect& part) {
     // Red, green, blue bytes of the frame's own size only move: done here in
     // one pass, for a third of the converter's time on such rows.
     if (frame.format == AV_PIX_FMT_RGB24 && frame.width == fWidth && frame.height == fHeight) {
-        for (int32_t y = 0; y < fHeight; ++y) {
-            RgbRowToLayout17(to + ptrdiff_t(y) * rowBytes, frame.data[0] + ptrdiff_t(y) * frame.linesize[0], fWidth);
+        for (int32_t y = part.top; y < part.bottom; ++y) {
+            RgbRowToLayout17(to + ptrdiff_t(y - part.top) * rowBytes,
+                             frame.data[0] + ptrdiff_t(y) * frame.linesize[0] + ptrdiff_t(part.left) * 3, part.Width());
         }
         return true;
     }
-    // Rows of whole 64-byte blocks leave the converter no tail to write past a
-    // row's end or to skip (see Present); on 16-byte aligned rows it takes the
-    // same code as on its own padded rows. Those rows are its output directly.
-    const bool direct = int64_t(fWidth) * 4 % kConverterAlign == 0 && reinterpret_cast<uintptr_t>(to) % 16 == 0 &&
-                        rowBytes % 16 == 0;
-    if (direct) {
-        fScaler = sws_getCachedContext(fScaler, frame.width, frame.height, AVPixelFormat(frame.format), fWidth,
-                                       fHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
-        if (fScaler == nullptr) return false;
-        uint8_t* planes[4] = {to, nullptr, nullptr, nullptr};
-        int strides[4] = {rowBytes, 0, 0, 0};
-        if (sws_scale(fScaler, frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0) return false;
-        for (int32_t y = 0; y < fHeight; ++y) ClearSpareBytes(to + ptrdiff_t(y) * rowBytes, fWidth);
+    if (part.left == 0 && part.right == fWidth && ConvertBandInto(frame, to, rowBytes, part.top, part.bottom)) {
         return true;
     }
+    // Else the converter fills its own padded rows and the part is copied.
     if (!Present(frame)) return false;
-    for (int32_t y = 0; y < fHeight; ++y) {
-        uint8_t* row = to + ptrdiff_t(y) * rowBytes;
-        std::memcpy(row, fPicture.Row(y), size_t(fWidth) * 4);
-        ClearSpareBytes(row, fWidth);
+    for (int32_t y = part.top; y < part.bottom; ++y) {
+        uint8_t* row = to + ptrdiff_t(y - part.top) * rowBytes;
+        std::memcpy(row, fPicture.Row(y) + size_t(part.left) * 4, size_t(part.Width()) * 4);
+        ClearSpareBytes(row, part.Width());
     }
+    return true;
+}
+
+bool FfmpegMovieSource::ConvertBandInto(const AVFrame& frame, uint8_t* to, int32_t rowBytes, int32_t top,
+                                        int32_t bottom) {
+    // Rows of whole 64-byte blocks leave the converter no tail to write past a
+    // row's end or to skip (see Present); on 16-byte aligned rows it takes the
+    // same code as on its own padded rows.
+    if (int64_t(fWidth) * 4 % kConverterAlign != 0 || reinterpret_cast<uintptr_t>(to) % 16 != 0 ||
+        rowBytes % 16 != 0 || frame.width != fWidth || frame.height != fHeight) {
+        return false;
+    }
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (format == nullptr || (format->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) != 0) return false;
+    // A band starts and ends on a row of chroma, and is of even height as the
+    // frame is: the converter then takes the same way through both, and the
+    // band's rows come out as the frame's. Its general scaler, which chroma
+    // shared by rows other than pairs goes through (svq1's), places a band's
+    // chroma rows apart from the frame's: those frames are converted whole.
+    const bool whole = top == 0 && bottom == fHeight;
+    const AVPixelFormat pixels = AVPixelFormat(frame.format);
+    const bool pairedChroma = format->log2_chroma_h == 0 || pixels == AV_PIX_FMT_YUV420P ||
+                              pixels == AV_PIX_FMT_YUVJ420P || pixels == AV_PIX_FMT_YUVA420P;
+    if (!whole && (!pairedChroma || top % 2 != 0 || bottom % 2 != 0 || fHeight % 2 != 0)) return false;
+    const uint8_t* planes[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        if (frame.data[i] == nullptr) continue;
+        const bool palette = i == 1 && (format->flags & AV_PIX_FMT_FLAG_PAL) != 0;
+        const int32_t row = palette ? 0 : i == 1 || i == 2 ? top >> format->log2_chroma_h : top;
+        planes[i] = frame.data[i] + ptrdiff_t(row) * frame.linesize[i];
+    }
+    SwsContext*& scaler = whole ? fScaler : fBandScaler;
+    scaler = sws_getCachedContext(scaler, fWidth, bottom - top, AVPixelFormat(frame.format), fWidth, bottom - top,
+                                  AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
+    if (scaler == nullptr) return false;
+    uint8_t* out[4] = {to, nullptr, nullptr, nullptr};
+    int strides[4] = {rowBytes, 0, 0, 0};
+    if (sws_scale(scaler, planes, frame.linesize, 0, bottom - top, out, strides) <= 0) return false;
+    for (int32_t y = 0; y < bottom - top; ++y) ClearSpareBytes(to + ptrdiff_t(y) * rowBytes, fWidth);
     return true;
 }
 

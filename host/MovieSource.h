@@ -61,7 +61,14 @@ public:
     // pixels of layout 17. Only for a top-down target of layout 17 that holds
     // the whole Width() x Height() frame there; false, target untouched,
     // otherwise and when FrameAt would give false.
-    virtual bool FrameInto(int64_t /*time*/, PixelBuffer& /*target*/, int32_t /*left*/, int32_t /*top*/) {
+    bool FrameInto(int64_t time, PixelBuffer& target, int32_t left, int32_t top) {
+        return FrameInto(time, target, left, top, PixelRect{0, 0, Width(), Height()});
+    }
+    // The same for the part of the frame (in the frame's own coordinates, a
+    // non-empty rectangle inside it) alone: the target must hold that part at
+    // (left + part.left, top + part.top), and no pixel outside it is written.
+    virtual bool FrameInto(int64_t /*time*/, PixelBuffer& /*target*/, int32_t /*left*/, int32_t /*top*/,
+                           const PixelRect& /*part*/) {
         return false;
     }
     // The first time after time at which a frame starts (any enabled video

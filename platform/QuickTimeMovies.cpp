@@ -78,10 +78,10 @@ public:
     }
 
     bool FrameInto(uint32_t time, int32_t width, int32_t height, kestro::host::PixelBuffer& target, int32_t left,
-                   int32_t top) override
+                   int32_t top, const kestro::host::PixelRect& part) override
     {
         if (fSource->Width() != width || fSource->Height() != height) return false;
-        return fSource->FrameInto(time, target, left, top);
+        return fSource->FrameInto(time, target, left, top, part);
     }
 
     std::string TextAt(int32_t track, uint32_t time) override
@@ -507,7 +507,7 @@ void QtMovie::Draw()
     fNeedsDraw = false;
     fInvalid.MakeEmpty();
     if (fFrameWidth <= 0 || fFrameHeight <= 0) return;
-    if (DrawFrameInPlace(whole)) {
+    if (DrawFrameInPlace(whole, clip)) {
         if (fDrawComplete != nullptr) fDrawComplete(this, fDrawRefcon);
         return;
     }
@@ -519,14 +519,26 @@ void QtMovie::Draw()
     if (fDrawComplete != nullptr) fDrawComplete(this, fDrawRefcon);
 }
 
-bool QtMovie::DrawFrameInPlace(bool whole)
+bool QtMovie::DrawFrameInPlace(bool whole, Region& clip)
 {
-    // Only a whole frame, one pixel of the box to one of the frame.
-    if (!whole || fSink == nullptr || fBox.right - fBox.left != fFrameWidth || fBox.bottom - fBox.top != fFrameHeight) {
+    // One pixel of the box to one of the frame only.
+    if (fSink == nullptr || fBox.right - fBox.left != fFrameWidth || fBox.bottom - fBox.top != fFrameHeight) {
         return false;
     }
     kestro::host::PixelBuffer* target = fSink->FrameTarget();
-    return target != nullptr && fData->FrameInto(fTime, fFrameWidth, fFrameHeight, *target, fBox.left, fBox.top);
+    if (target == nullptr) return false;
+    // What is drawn: the box, within the target, within a clip of one rectangle.
+    kestro::host::PixelRect shown = kestro::host::PixelRect{fBox.left, fBox.top, fBox.right, fBox.bottom}.Intersect(
+        kestro::host::PixelRect{0, 0, target->Width(), target->Height()});
+    if (!whole) {
+        const kestro::host::PixelRegion* shape = clip.QtRgn();
+        if (shape == nullptr || shape->RectCount() != 1) return false;
+        shown = shown.Intersect(shape->Bounds());
+    }
+    if (shown.IsEmpty()) return false;
+    const kestro::host::PixelRect part{shown.left - fBox.left, shown.top - fBox.top, shown.right - fBox.left,
+                                       shown.bottom - fBox.top};
+    return fData->FrameInto(fTime, fFrameWidth, fFrameHeight, *target, fBox.left, fBox.top, part);
 }
 
 QtCallBack* QtMovie::NewCallBack()

@@ -25,6 +25,7 @@
 #include "core/Milliseconds.h"
 #include "core/Region.h"
 #include "core/SoundVolume.h"
+#include "host/PixelRect.h"
 
 namespace kestro::host {
 class PixelBuffer;
@@ -72,11 +73,14 @@ public:
     // The picture shown at time, 0x00RRGGBB words row by row, width x height of
     // the first video track. False when there is no picture.
     virtual bool FrameAt(uint32_t time, std::vector<uint32_t>& pixels) = 0;
-    // The same picture, when it is width x height, converted straight into
-    // target's rows at (left, top), as its words would be copied there; false,
-    // target untouched, when that cannot be done (then FrameAt and a copy do).
+    // The part of the same picture (a non-empty rectangle inside it), when it
+    // is width x height, converted straight into target's rows as its words
+    // would be copied there with the picture's top left at (left, top); no
+    // pixel outside the part is written. False, target untouched, when that
+    // cannot be done (then FrameAt and a copy do).
     virtual bool FrameInto(uint32_t /*time*/, int32_t /*width*/, int32_t /*height*/,
-                           kestro::host::PixelBuffer& /*target*/, int32_t /*left*/, int32_t /*top*/)
+                           kestro::host::PixelBuffer& /*target*/, int32_t /*left*/, int32_t /*top*/,
+                           const kestro::host::PixelRect& /*part*/)
     {
         return false;
     }
@@ -355,9 +359,10 @@ private:
     void PushSoundLevels();
     void Fire(uint32_t from, uint32_t to, bool forward, bool pinned);
     void Draw();
-    // Draw's way for a whole frame into the sink's own pixels; false when
-    // the frame goes through ShowFrame instead.
-    bool DrawFrameInPlace(bool whole);
+    // Draw's way for a frame placed one to one in the box, whole or behind a
+    // clip of one rectangle, into the sink's own pixels; false when the frame
+    // goes through ShowFrame instead.
+    bool DrawFrameInPlace(bool whole, Region& clip);
 
     std::unique_ptr<MovieData> fData;
     uint32_t fScale = 600;

@@ -677,6 +677,114 @@ TEST_P(FrameIntoTest, RefusesTargetsItCannotFillAsAWhole) {
     }
 }
 
+// A part of the frame, in the frame's coordinates: right and bottom counted
+// back from the frame's right and bottom edges.
+struct PartCase {
+    const char* what;
+    int32_t left;
+    int32_t top;
+    int32_t fromRight;
+    int32_t fromBottom;
+
+    PixelRect In(int32_t width, int32_t height) const { return {left, top, width - fromRight, height - fromBottom}; }
+};
+
+// Each part of each frame, drawn at places in surfaces of odd and even row
+// lengths and in a surface of the part's own size (the rest of the frame
+// would fall outside it): the part's place holds the part exactly as FrameAt
+// gives it with the spare byte cleared, and not one byte elsewhere changes.
+TEST_P(FrameIntoTest, APartLandsAtItsPlaceAndNothingElseIsWritten) {
+    const IntoCase& c = GetParam();
+    std::string error;
+    auto source = OpenMovieSource(c.Movie(), &error);
+    ASSERT_NE(source, nullptr) << error;
+    std::vector<int64_t> times{0};
+    while (times.back() < source->Duration()) times.push_back(source->NextInterestingTime(times.back()));
+    times.pop_back();
+    times.push_back(times[0]);
+
+    const PartCase parts[] = {{"one pixel at odd places", 3, 5, c.width - 4, kIntoHeight - 6},
+                              {"a rectangle at odd places", 1, 3, 5, 3},
+                              // Rows whole in every chroma plane, and rows cutting chroma rows.
+                              {"a band across on chroma rows", 0, 4, 0, 4},
+                              {"a band across at odd rows", 0, 3, 0, 9},
+                              {"the last column", c.width - 1, 0, 0, 0},
+                              {"the bottom row", 0, kIntoHeight - 1, 0, 0}};
+    // Even row lengths and 16-byte places let the converter write into the
+    // surface itself; the others go through its own rows.
+    const Placement placements[] = {{0, 0, 0, 0}, {4, 2, 4, 2}, {7, 5, 5, 3}};
+    for (const PartCase& p : parts) {
+        const PixelRect part = p.In(c.width, kIntoHeight);
+        for (size_t at = 0; at <= std::size(placements); ++at) {
+            // The last placement: a surface the size of the part, the frame's
+            // top left corner outside it.
+            const bool fitted = at == std::size(placements);
+            const Placement place = fitted ? Placement{0, 0, -part.left, -part.top} : placements[at];
+            const int32_t width = fitted ? part.Width() : c.width + place.extraColumns;
+            const int32_t height = fitted ? part.Height() : kIntoHeight + place.extraRows;
+            for (const int64_t time : times) {
+                SCOPED_TRACE(testing::Message() << p.what << ", left " << place.left << " top " << place.top
+                                                << (fitted ? " (fitted)" : "") << " time " << time);
+                PixelBuffer alone;
+                ASSERT_TRUE(source->FrameAt(time, alone));
+                std::vector<uint8_t> bytes(size_t(width) * 4 * size_t(height));
+                for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternByte(i);
+                PixelBuffer surface;
+                surface.Borrow(bytes.data(), width, height, width * 4, 17);
+                ASSERT_TRUE(source->FrameInto(time, surface, place.left, place.top, part));
+                size_t wrong = 0;
+                for (int32_t y = 0; y < height; ++y) {
+                    for (int32_t x = 0; x < width; ++x) {
+                        const int32_t fx = x - place.left;
+                        const int32_t fy = y - place.top;
+                        const bool inPart = fx >= part.left && fx < part.right && fy >= part.top && fy < part.bottom;
+                        for (int i = 0; i < 4; ++i) {
+                            const size_t offset = size_t(y) * size_t(width) * 4 + size_t(x) * 4 + size_t(i);
+                            const uint8_t expected = !inPart ? PatternByte(offset) : i == 3 ? 0 : alone.Row(fy)[4 * fx + i];
+                            if (bytes[offset] != expected) ++wrong;
+                        }
+                    }
+                }
+                EXPECT_EQ(wrong, 0u);
+            }
+        }
+    }
+}
+
+// Parts that are empty, reach outside the frame, or whose place is outside
+// the target are refused and leave the target untouched.
+TEST_P(FrameIntoTest, RefusesPartsOutsideTheFrameOrTheTarget) {
+    const IntoCase& c = GetParam();
+    std::string error;
+    auto source = OpenMovieSource(c.Movie(), &error);
+    ASSERT_NE(source, nullptr) << error;
+    struct Refused {
+        const char* why;
+        PixelRect part;
+        int32_t left;
+        int32_t top;
+    };
+    const Refused cases[] = {{"an empty part", {2, 2, 2, 6}, 0, 0},
+                             {"left of the frame", {-1, 0, 4, 4}, 1, 0},
+                             {"above the frame", {0, -1, 4, 4}, 0, 1},
+                             {"past the frame's right edge", {c.width - 2, 0, c.width + 1, 4}, 0, 0},
+                             {"past the frame's bottom", {0, kIntoHeight - 2, 4, kIntoHeight + 1}, 0, 0},
+                             {"its place left of the surface", {2, 0, 6, 4}, -3, 0},
+                             {"its place past the surface's bottom", {0, 2, 4, kIntoHeight}, 0, 2}};
+    for (const Refused& r : cases) {
+        SCOPED_TRACE(r.why);
+        const int32_t width = c.width + 2;
+        const int32_t height = kIntoHeight + 1;
+        std::vector<uint8_t> bytes(size_t(width) * 4 * size_t(height));
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternByte(i);
+        const std::vector<uint8_t> before = bytes;
+        PixelBuffer surface;
+        surface.Borrow(bytes.data(), width, height, width * 4, 17);
+        EXPECT_FALSE(source->FrameInto(0, surface, r.left, r.top, r.part));
+        EXPECT_EQ(bytes, before);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Codecs, FrameIntoTest,
     // Red, green, blue frames (cinepak, qtrle), indexed ones (smc) and YUV

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/headless/ClockAudioSink.h"
+#include "media/FillElement.h"
 #include "media/MovieElement.h"
 #include "tests/core/FakeCoreEnvironment.h"
 #include "tests/media/MediaFixtures.h"
@@ -167,6 +168,55 @@ TEST_P(MovieFileTest, AnEditedMovieIsSavedWholeAndOpensAgain)
     MovieElement flattened;
     ASSERT_TRUE(flattened.Open(flat.c_str()));
     EXPECT_EQ(flattened.Duration().Count(), movie.Duration().Count());
+}
+
+// A movie drawn one pixel to one on an element, at an odd place in a surface
+// its box hangs out of, behind a clip: inside the clip and the surface each
+// pixel is the frame's as it is decoded alone, and every other pixel is as
+// it was.
+TEST_P(MovieFileTest, AClippedMovieShowsTheFrameInsideTheClipAndLeavesTheRestAlone)
+{
+    const FileCase& c = GetParam();
+    const std::string file = MakeMovie(std::string("pattern-") + c.file, "-f lavfi -i testsrc=s=64x48:r=10:d=1 " + c.codecs);
+    const Rect box(7, 5, 71, 53);
+    const Color ground(1, 254, 3);
+    struct ClipCase {
+        const char* what;
+        std::vector<Rect> rects;  // none: no clip
+    };
+    const std::vector<ClipCase> clips = {{"no clip", {}},
+                                         {"a rectangle at odd places", {Rect(10, 9, 43, 30)}},
+                                         {"a band across the box", {Rect(0, 9, 80, 41)}},
+                                         {"a rectangle past the surface's edges", {Rect(60, 40, 90, 90)}},
+                                         {"two rectangles", {Rect(10, 9, 20, 20), Rect(30, 25, 50, 45)}}};
+    for (const ClipCase& clipCase : clips) {
+        SCOPED_TRACE(clipCase.what);
+        FillElement screen(media_test::MakeWorld(Rect(0, 0, 69, 50), ground));
+        MovieElement movie;
+        ASSERT_TRUE(movie.OpenOnElement(file.c_str(), &screen));
+        ASSERT_TRUE(movie.SetBounds(box));
+        const Region clip(clipCase.rects);
+        if (!clipCase.rects.empty()) movie.SetDisplayClip(clip);
+        movie.SetTime(ScaledTime(Milliseconds(700), static_cast<uint32_t>(movie.TimeScale())));
+        movie.Task(Milliseconds(0));
+        std::vector<uint32_t> alone;
+        ASSERT_TRUE(movie.Movie()->Data().FrameAt(movie.CurrentTime().Count(), alone));
+        ASSERT_EQ(alone.size(), size_t{64} * 48);
+        SurfaceRef& world = *screen.SurfaceOf();
+        size_t wrong = 0;
+        for (int32_t y = 0; y < 50; ++y) {
+            for (int32_t x = 0; x < 69; ++x) {
+                const Point p(x, y);
+                const bool shown = box.Contains(p) && (clipCase.rects.empty() || clip.ContainsPoint(p) != 0);
+                const uint32_t word = shown ? alone[size_t(y - box.top) * 64 + size_t(x - box.left)] : 0;
+                const Color expected = shown ? Color(static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8),
+                                                     static_cast<uint8_t>(word))
+                                             : ground;
+                if (media_test::PixelAt(world, p) != expected) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
