@@ -227,7 +227,12 @@ protected:
     // Lets go of every loaded object and node nothing holds.
     static void DropLoaded(CNeoObjectStore* store) {
         const int32_t everything = INT32_MAX;
-        store->Purge(&everything);
+        // A node is let go only once the objects under it are: a pass takes
+        // what the one before freed.
+        for (size_t before = SIZE_MAX; store->LoadedObjectList().Count() < before;) {
+            before = store->LoadedObjectList().Count();
+            store->Purge(&everything);
+        }
     }
 };
 
