@@ -37,7 +37,6 @@ public:
 
     // How many bytes each read of media kind detection takes.
     static constexpr size_t kSniffLength = 640;
-    static constexpr size_t kCopyBufferLength = 65536;
 
     FileAccess();
     // Adopts an open file; it is closed here only when ownsHandle is set.

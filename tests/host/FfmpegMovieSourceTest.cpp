@@ -598,6 +598,35 @@ class FrameIntoTest : public testing::TestWithParam<IntoCase> {};
 
 uint8_t PatternByte(size_t i) { return uint8_t(i * 7 + 3); }
 
+// Surface bytes filled with the pattern, so that every byte a draw leaves alone is known.
+std::vector<uint8_t> PatternBytes(int32_t width, int32_t height) {
+    std::vector<uint8_t> bytes(size_t(width) * 4 * size_t(height));
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternByte(i);
+    return bytes;
+}
+
+// The bytes of a width x height surface over the pattern, after the part of a
+// frame was drawn with the frame's corner at (left, top), that differ from the
+// frame decoded alone (spare byte cleared) inside the part, and from the
+// pattern outside it.
+size_t WrongBytes(const std::vector<uint8_t>& bytes, int32_t width, int32_t height, int32_t left, int32_t top,
+                  const PixelRect& part, const PixelBuffer& alone) {
+    size_t wrong = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t fx = x - left;
+            const int32_t fy = y - top;
+            const bool inPart = fx >= part.left && fx < part.right && fy >= part.top && fy < part.bottom;
+            for (int i = 0; i < 4; ++i) {
+                const size_t offset = size_t(y) * size_t(width) * 4 + size_t(x) * 4 + size_t(i);
+                const uint8_t expected = !inPart ? PatternByte(offset) : i == 3 ? 0 : alone.Row(fy)[4 * fx + i];
+                if (bytes[offset] != expected) ++wrong;
+            }
+        }
+    }
+    return wrong;
+}
+
 // Every frame, in order, again and out of order, drawn at each placement: the
 // box holds the frame exactly as FrameAt gives it with the spare byte cleared
 // (the old way of drawing it), and not one byte around the box changes.
@@ -622,24 +651,11 @@ TEST_P(FrameIntoTest, EqualsTheFrameCopiedTheOldWayAndLeavesTheRestAlone) {
             ASSERT_TRUE(source->FrameAt(time, old));
             const int32_t width = c.width + at.extraColumns;
             const int32_t height = kIntoHeight + at.extraRows;
-            std::vector<uint8_t> bytes(size_t(width) * 4 * size_t(height));
-            for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternByte(i);
+            std::vector<uint8_t> bytes = PatternBytes(width, height);
             PixelBuffer surface;
             surface.Borrow(bytes.data(), width, height, width * 4, 17);
             ASSERT_TRUE(source->FrameInto(time, surface, at.left, at.top));
-            size_t wrong = 0;
-            for (int32_t y = 0; y < height; ++y) {
-                for (int32_t x = 0; x < width; ++x) {
-                    const bool inBox = x >= at.left && x < at.left + c.width && y >= at.top && y < at.top + kIntoHeight;
-                    for (int i = 0; i < 4; ++i) {
-                        const size_t offset = size_t(y) * size_t(width) * 4 + size_t(x) * 4 + size_t(i);
-                        const uint8_t expected =
-                            !inBox ? PatternByte(offset) : i == 3 ? 0 : old.Row(y - at.top)[4 * (x - at.left) + i];
-                        if (bytes[offset] != expected) ++wrong;
-                    }
-                }
-            }
-            EXPECT_EQ(wrong, 0u);
+            EXPECT_EQ(WrongBytes(bytes, width, height, at.left, at.top, PixelRect{0, 0, c.width, kIntoHeight}, old), 0u);
         }
     }
 }
@@ -667,8 +683,7 @@ TEST_P(FrameIntoTest, RefusesTargetsItCannotFillAsAWhole) {
         SCOPED_TRACE(r.why);
         const int32_t width = c.width + 2;
         const int32_t height = kIntoHeight + 1;
-        std::vector<uint8_t> bytes(size_t(width) * 4 * size_t(height));
-        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternByte(i);
+        std::vector<uint8_t> bytes = PatternBytes(width, height);
         const std::vector<uint8_t> before = bytes;
         PixelBuffer surface;
         surface.Borrow(bytes.data(), width, height, width * 4, r.layout, r.bottomUp);
@@ -727,25 +742,11 @@ TEST_P(FrameIntoTest, APartLandsAtItsPlaceAndNothingElseIsWritten) {
                                                 << (fitted ? " (fitted)" : "") << " time " << time);
                 PixelBuffer alone;
                 ASSERT_TRUE(source->FrameAt(time, alone));
-                std::vector<uint8_t> bytes(size_t(width) * 4 * size_t(height));
-                for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternByte(i);
+                std::vector<uint8_t> bytes = PatternBytes(width, height);
                 PixelBuffer surface;
                 surface.Borrow(bytes.data(), width, height, width * 4, 17);
                 ASSERT_TRUE(source->FrameInto(time, surface, place.left, place.top, part));
-                size_t wrong = 0;
-                for (int32_t y = 0; y < height; ++y) {
-                    for (int32_t x = 0; x < width; ++x) {
-                        const int32_t fx = x - place.left;
-                        const int32_t fy = y - place.top;
-                        const bool inPart = fx >= part.left && fx < part.right && fy >= part.top && fy < part.bottom;
-                        for (int i = 0; i < 4; ++i) {
-                            const size_t offset = size_t(y) * size_t(width) * 4 + size_t(x) * 4 + size_t(i);
-                            const uint8_t expected = !inPart ? PatternByte(offset) : i == 3 ? 0 : alone.Row(fy)[4 * fx + i];
-                            if (bytes[offset] != expected) ++wrong;
-                        }
-                    }
-                }
-                EXPECT_EQ(wrong, 0u);
+                EXPECT_EQ(WrongBytes(bytes, width, height, place.left, place.top, part, alone), 0u);
             }
         }
     }
@@ -775,8 +776,7 @@ TEST_P(FrameIntoTest, RefusesPartsOutsideTheFrameOrTheTarget) {
         SCOPED_TRACE(r.why);
         const int32_t width = c.width + 2;
         const int32_t height = kIntoHeight + 1;
-        std::vector<uint8_t> bytes(size_t(width) * 4 * size_t(height));
-        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternByte(i);
+        std::vector<uint8_t> bytes = PatternBytes(width, height);
         const std::vector<uint8_t> before = bytes;
         PixelBuffer surface;
         surface.Borrow(bytes.data(), width, height, width * 4, 17);
