@@ -13,6 +13,8 @@ constexpr int32_t kFrameHeight = 480;
 // The raster layout code of the frame's pixels: 0x00RRGGBB words, so blue,
 // green, red and a spare byte in memory.
 constexpr uint32_t kFrameLayout = 17;
+// The depths the frame can be shown at: the frame is converted when presented.
+constexpr int32_t kFrameDepths[] = {8, 16, 24, 32};
 
 // The program's 640x480 frame: 32-bit pixels 0x00RRGGBB, rows top to bottom,
 // pitch in pixels. The program draws here and then presents what changed.

@@ -18,6 +18,7 @@
 #include "game/GameLogicSession.h"
 #include "game/PlayerPreferences.h"
 #include "host/CommandLine.h"
+#include "host/Display.h"
 #include "host/FfmpegMediaService.h"
 #include "host/ResourceLibrary.h"
 #include "host/headless/HeadlessHost.h"
@@ -190,7 +191,16 @@ int RunHeadless(const HostPaths& paths, const HeadlessRun& run, std::string* err
     auto host = HeadlessHost::Create(paths, error);
     if (host == nullptr || !FindTitle(*host, paths, error)) return kExitFailed;
     DescribeDrives(*host);
-    host->TestMachine().SetScreen(run.screenWidth, run.screenHeight, host->TestMachine().Screen().Depth());
+    // A true-colour display of the size asked for, which the game may switch
+    // to any depth the frame can be shown at but whose size stays: a larger
+    // screen stays larger, so that what the game draws around its own 640x480
+    // can be seen.
+    std::vector<kestro::host::DisplayMode> modes;
+    for (const int32_t depth : kestro::host::kFrameDepths) {
+        modes.push_back(kestro::host::DisplayMode{run.screenWidth, run.screenHeight, depth});
+    }
+    host->TestMachine().SetDisplayModes(std::move(modes));
+    host->TestMachine().SetScreen(run.screenWidth, run.screenHeight, 32);
     int exitCode = 0;
     if (!run.beforeLoop) {
         host->Script().SetQuitWhenEmpty(true);

@@ -23,9 +23,6 @@ constexpr SDL_SystemCursor kSystemCursors[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYST
                                                SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_WAIT,
                                                SDL_SYSTEM_CURSOR_WAITARROW};
 
-// The depths the frame can be shown at: the frame is converted when presented.
-constexpr int32_t kFrameDepths[] = {8, 16, 24, 32};
-
 }  // namespace
 
 SdlMachine::SdlMachine(SdlDisplay& display, SdlEventSource& events, const FileSystem& files)

@@ -75,6 +75,38 @@ TEST_F(ScriptPlayerTest, AScriptWritesItsShotsAndEndsWithZero) {
     EXPECT_TRUE(fs::exists(fRoot / "data" / "kestro" / "Kestro.gam"));
 }
 
+// The headless display is a true-colour one that takes the depth a preset
+// asks for, as the SDL backend's does: coming back from the Options screen
+// to the main menu tells the player nothing about the colour depth, with the
+// high preset's depth and with the low preset's.
+class DepthOnATrueColourDisplay : public ScriptPlayerTest, public testing::WithParamInterface<char> {};
+
+TEST_P(DepthOnATrueColourDisplay, NeedsNoAdviceAfterOptions) {
+    Install();
+    const fs::path settings = fRoot / "config" / "kestro" / "settings.ini";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings, std::ios::binary)
+        << "[HKEY_CURRENT_USER\\Software\\Peldorine\\Kestro\\Preferences]\n\"Auto Set Depth\"=number:"
+        << int(GetParam()) << "\n";
+    // A new game, the menu from its corner, Options, and back with Escape.
+    const fs::path script = Script(
+        "wait 3000\nmove 500 95\npress\nrelease\nwait 800\nmove 570 17\npress\nrelease\nwait 800\n"
+        "move 500 292\npress\nrelease\nwait 800\nkey Escape\nwait 800\nshot menu\n");
+    std::string errors;
+    ASSERT_EQ(Run({"--headless", "--install", Installed().string(), "--script", script.string(), "--shots",
+                   Shots().string()},
+                  &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(fs::exists(Shots() / "menu.png")) << errors;
+    EXPECT_EQ(errors.find("colour depth"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, DepthOnATrueColourDisplay, testing::Values('H', 'L'),
+                         [](const testing::TestParamInfo<char>& info) {
+                             return std::string(info.param == 'H' ? "High" : "Low");
+                         });
+
 TEST_F(ScriptPlayerTest, ABadLineNamesItsNumberAndEndsWithTwo) {
     Install();
     const fs::path script = Script("wait 10\nmove 1 2\nshot ../outside\n");
