@@ -1,21 +1,20 @@
 // The carried item's activation steps: an idea icon taken in the hand follows it.
 #include "runtime/CarriedItem.h"
 
-#include "media/DisplayElement.h"
-#include "media/ElementGroup.h"
+#include "media/StageElement.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 
 namespace {
 
-// The element group of the source when it is a live idea icon that has one;
+// The stage that shows the source when it is a live idea icon that has one;
 // a source already ended is not touched.
-ElementGroup* CarriedIdeaGroup(RuntimeObject* source)
+StageElement* CarriedIdeaStage(RuntimeObject* source)
 {
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
     if (source == nullptr || table == nullptr || !table->Contains(source)) return nullptr;
     if (source->GetKind() != kIdeaIconKind) return nullptr;
-    return dynamic_cast<ElementGroup*>(source->GetElementOwner());
+    return dynamic_cast<StageElement*>(source->GetElementOwner());
 }
 
 }  // namespace
@@ -23,14 +22,19 @@ ElementGroup* CarriedIdeaGroup(RuntimeObject* source)
 void CarriedItem::OnActivate(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject::OnActivate(event, queue);
-    ElementGroup* const group = CarriedIdeaGroup(fSource);
-    if (group == nullptr) return;
-    group->MoveTo(fOffset);
-    ItemPart::SetEnabled(*group, 1);
+    StageElement* const stage = CarriedIdeaStage(fSource);
+    if (stage == nullptr) return;
+    // The icon stays in its strip, drawn at its place there moved by the
+    // stage's offset (none while it rests). With the grab point as hot spot,
+    // following sets that offset to the pointer's way from the grab point:
+    // the point the player took the icon by stays under the pointer until
+    // the release.
+    stage->SetHotSpot(fOffset);
+    stage->SetFollowFlag(1);
 }
 
 void CarriedItem::OnDeactivate(ScreenEvent& event, EventQueue& queue)
 {
     RuntimeObject::OnDeactivate(event, queue);
-    if (ElementGroup* const group = CarriedIdeaGroup(fSource)) ItemPart::SetEnabled(*group, 0);
+    if (StageElement* const stage = CarriedIdeaStage(fSource)) stage->SetFollowFlag(0);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The item the player carries in the hand: the object it was picked up from,
-// the grab offset and the moved word that a drag sets. While it is live, an
-// idea icon it was taken from follows the hand.
+// the grab offset (the point of the press that picked it up) and the moved
+// word that a drag sets. While it is live, an idea icon it was taken from
+// follows the hand.
 // (1) The item owns nothing: its source is not released with it, and a
 //     source that has already left the runtime object table is not touched.
 
@@ -18,10 +19,10 @@ public:
     ~CarriedItem() override = default;
 
     int32_t GetKind() const override { return kCarriedItemKind; }
-    // The root's steps; then an idea icon source's element group moves to the
-    // offset plus the screen origin and its item part is enabled.
+    // The root's steps; then an idea icon source's stage starts following the
+    // pointer, holding the grab offset under it.
     void OnActivate(ScreenEvent& event, EventQueue& queue) override;
-    // The root's steps; then an idea icon source's item part is disabled.
+    // The root's steps; then an idea icon source's stage stops following.
     void OnDeactivate(ScreenEvent& event, EventQueue& queue) override;
 
     RuntimeObject* SourceObject() const { return fSource; }

@@ -1,11 +1,12 @@
-// The carried item: an idea icon taken in the hand follows it from the grab
-// offset on the screen and stops following when the item is let go; items
-// from other sources move nothing.
+// The carried item: an idea icon taken in the hand follows it, the grab
+// offset under the pointer, and stops following when the item is let go;
+// items from other sources move nothing.
 
 #include "runtime/CarriedItem.h"
 
 #include <gtest/gtest.h>
 
+#include "media/ElementGroup.h"
 #include "media/StageElement.h"
 #include "tests/runtime/RuntimeFixtures.h"
 
@@ -27,11 +28,21 @@ struct CarryCase {
     bool fFollows;
 };
 
+// A pointer the test moves, in place of the platform's while it lives.
+struct MovedPointer {
+    MovedPointer() { SetPointerSource([this] { return fAt; }); }
+    ~MovedPointer() { SetPointerSource(nullptr); }
+    MovedPointer(const MovedPointer&) = delete;
+    MovedPointer& operator=(const MovedPointer&) = delete;
+    Point fAt;
+};
+
 class CarriedItemTest : public ::testing::TestWithParam<CarryCase> {};
 
 TEST_P(CarriedItemTest, OnlyAnIdeaIconFollowsTheHandWhileTheItemLives)
 {
     const CarryCase& param = GetParam();
+    MovedPointer pointer;
     RuntimeWorld world;
     auto* const icon = new GroupedIcon(world.fTrace, param.fSourceKind);
     icon->fStage.MoveTo(Point(7, 9));
@@ -40,18 +51,25 @@ TEST_P(CarriedItemTest, OnlyAnIdeaIconFollowsTheHandWhileTheItemLives)
         world.Pump();
     }
     world.fTrace.clear();
-    auto* const carried = new CarriedItem(param.fSourceKind >= 0 ? icon : nullptr, Point(12, 5));
+    const Point grab(12, 5);
+    auto* const carried = new CarriedItem(param.fSourceKind >= 0 ? icon : nullptr, grab);
     world.fQueue.PostAttach(carried);
     world.Pump();
-
     ASSERT_EQ(world.fTable.FirstOfKind11(), carried);
-    EXPECT_EQ(icon->fStage.Position(), param.fFollows ? Point(12, 5) : Point(7, 9));
-    EXPECT_EQ(icon->fStage.EnabledWord(), param.fFollows ? 1 : 0);
+
+    // The composition's turn moves the group: by the pointer's way from the
+    // grab point, or not at all.
+    pointer.fAt = Point(40, 25);
+    icon->fStage.Task(Milliseconds(0));
+    EXPECT_EQ(icon->fStage.Position(), param.fFollows ? Point(28, 20) : Point(7, 9));
 
     world.fQueue.PostDetach(carried);
     world.Pump();
     EXPECT_EQ(world.fTable.FirstOfKind11(), nullptr);
-    EXPECT_EQ(icon->fStage.EnabledWord(), 0);
+    const Point letGo = icon->fStage.Position();
+    pointer.fAt = Point(90, 70);
+    icon->fStage.Task(Milliseconds(0));
+    EXPECT_EQ(icon->fStage.Position(), letGo) << "let go, the icon no longer follows";
     // The item owns nothing: its source outlives it untouched.
     EXPECT_EQ(world.fTrace, Trace{});
     if (param.fSourceKind < 0) delete icon;

@@ -99,8 +99,8 @@ TEST_F(IdeaIconTest, AClickPicksTheIconUpAtThePointAndItFollowsTheHand)
     ASSERT_NE(carried, nullptr);
     EXPECT_EQ(carried->SourceObject(), fIcon);
     EXPECT_EQ(carried->Offset(), Point(30, 20));
-    EXPECT_EQ(fIcon->Group().Position(), Point(30, 20));
-    EXPECT_EQ(fIcon->Group().EnabledWord(), 1);
+    EXPECT_TRUE(fIcon->Group().FollowsPointer());
+    EXPECT_EQ(fIcon->Group().HotSpot(), Point(30, 20)) << "the point it was taken by stays under the pointer";
     EXPECT_EQ(fIcon->GetContainer(), nullptr);
     FakeObject* const panel = fWorld.Live(kUpperGadgetPanelKind, 13);
     EXPECT_EQ(fIcon->GetContainer(), panel);
