@@ -285,6 +285,10 @@ public:
     // temporary beside it; on failure the working copy is as it was and no
     // temporary is left.
     bool CopyToWorkingCopy(const Path& from, const Path& workingCopy);
+    // When a folder stands at the name of a file the game writes in the
+    // user's data folder, tells the player so, naming the file and the data
+    // folder, and answers true; otherwise false, and nothing is shown.
+    bool TellFolderInTheWay(const Path& file);
     void CloseDatabases();
 
     // The window's paint of the area (window coordinates): the screen's

@@ -102,8 +102,14 @@ bool Application::OpenDatabases() {
     GetSavedGamePath(saved);
     Path installed;
     TemplateGamePath(installed);
-    if (!FileOpensWithBytes(installed, FileAccess::kRead) || !CopyFile(saved, installed)) {
+    if (!FileOpensWithBytes(installed, FileAccess::kRead)) {
         ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, installed.FileName());
+        return false;
+    }
+    if (!CopyFile(saved, installed)) {
+        if (!TellFolderInTheWay(saved)) {
+            ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, installed.FileName());
+        }
         return false;
     }
     if (!OpenSavedGame(saved)) return false;
@@ -190,6 +196,16 @@ bool Application::OpenSavedGame(const Path& path, const String& shownName) {
 
 bool Application::CopyToWorkingCopy(const Path& from, const Path& workingCopy) {
     return ReplaceWithCopy(fHost.GetFiles(), from.Text().Text(), workingCopy.Text().Text(), kCopySuffix);
+}
+
+bool Application::TellFolderInTheWay(const Path& file) {
+    const kestro::host::FileSystem& files = fHost.GetFiles();
+    const std::string path = file.Text().Text();
+    if (!files.IsDirectory(path)) return false;
+    // The data folder as the player finds it on their own disk.
+    const std::string folder = files.Resolve(UserFolder().Text(), true).string();
+    ShowNumberedMessage(Strings(), kFolderInTheWayMessage, MB_OK, file.FileName(), String(folder.c_str()));
+    return true;
 }
 
 void Application::CloseDatabases() {

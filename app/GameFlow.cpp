@@ -185,7 +185,7 @@ bool Application::OpenRequestedGame(const Path& path) {
     Path temp;
     TempGamePath(temp);
     if (!Path::SameAs(path, temp) && !CopyToWorkingCopy(path, temp)) {
-        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, path.FileName());
+        if (!TellFolderInTheWay(temp)) ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, path.FileName());
         return false;
     }
     // The game always runs on the working copy; its open shows its own message.

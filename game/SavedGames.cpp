@@ -2,6 +2,7 @@
 #include "game/SavedGames.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "content/GameDatabase.h"
@@ -82,7 +83,9 @@ bool SaveGameToFile(const String& name, EventQueue& queue) {
         if (saved) {
             SetCurrentGamePath(Path(String(path.c_str())));
         } else {
-            TellPlayer(kCannotSaveMessage);
+            // A folder at the name takes no saved game, whatever room the disk has.
+            const std::optional<kestro::host::DirectoryEntry> standing = DatabaseFileSystem().Stat(path);
+            TellPlayer(standing.has_value() && standing->isDirectory ? kSaveFolderInTheWayMessage : kCannotSaveMessage);
         }
     }
     // A pointer update without a target finds its object where the pointer

@@ -15,6 +15,9 @@ constexpr uint32_t kWindowMessage = 16;
 constexpr uint32_t kDiskSpaceMessage = 20;
 constexpr uint32_t kSystemMessage = 24;
 constexpr uint32_t kOutOfDateMessage = 40;
+// A folder stands in the user's data folder where the game keeps a file:
+// formatted with the file's name and the data folder.
+constexpr uint32_t kFolderInTheWayMessage = 42;
 // The first run's question between the two presets: its explanation, caption
 // and the high and low presets' buttons.
 constexpr uint32_t kConfigurationMessage = 33;
@@ -23,10 +26,11 @@ constexpr uint32_t kBestQualityMessage = 36;
 constexpr uint32_t kBestPerformanceMessage = 37;
 // Saved games: a file that is no saved game, a file that cannot be written,
 // replacing a named slot, a save without a name, a name another slot has,
-// and a saved game too old to play.
+// a saved game too old to play, and a folder where the saved game goes.
 constexpr uint32_t kNotSavedGameMessage = 13;
 constexpr uint32_t kCannotSaveMessage = 14;
 constexpr uint32_t kReplaceSlotMessage = 31;
 constexpr uint32_t kNoSaveNameMessage = 32;
 constexpr uint32_t kDuplicateSlotMessage = 38;
 constexpr uint32_t kOldSavedGameMessage = 41;
+constexpr uint32_t kSaveFolderInTheWayMessage = 43;

@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kSystemMessage, kOutOfDateMessage, kConfigurationMessage, kConfigurationCaptionMessage,
                     kBestQualityMessage, kBestPerformanceMessage, kNotSavedGameMessage, kCannotSaveMessage,
                     kReplaceSlotMessage, kNoSaveNameMessage, kDuplicateSlotMessage, kOldSavedGameMessage,
-                    kSaveBeforeLeavingMessage, kRewindMessage, kDepthAdviceMessage),
+                    kSaveBeforeLeavingMessage, kRewindMessage, kDepthAdviceMessage, kFolderInTheWayMessage,
+                    kSaveFolderInTheWayMessage),
     [](const testing::TestParamInfo<uint32_t>& info) { return "Message" + std::to_string(info.param); });
 
 class QuestionTextTest : public MessageTextTest {};
