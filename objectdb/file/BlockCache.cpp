@@ -9,6 +9,8 @@ struct BlockCache::Entry {
     Entry* fOlder = nullptr;
     Entry* fNewer = nullptr;
     bool fInner = false;
+    // Found again since it was kept.
+    bool fReused = false;
     uint32_t fValid = 0;
     uint8_t fBytes[kBlockSize];
 };
@@ -71,6 +73,7 @@ const uint8_t* BlockCache::Find(uint64_t block, uint32_t& valid) {
     UseOrder& order = OrderOf(entry);
     order.Unlink(entry);
     order.Append(entry);
+    entry->fReused = true;
     valid = entry->fValid;
     return entry->fBytes;
 }
@@ -116,6 +119,14 @@ void BlockCache::Drop(uint64_t first, uint64_t end) {
         Entry* entry = at->second;
         ++at;
         if (entry->fBlock >= first && entry->fBlock < end) Remove(entry);
+    }
+}
+
+void BlockCache::DropReadOnce() {
+    for (auto at = fBlocks.begin(); at != fBlocks.end();) {
+        Entry* entry = at->second;
+        ++at;
+        if (!entry->fInner && !entry->fReused) Remove(entry);
     }
 }
 

@@ -47,6 +47,9 @@ public:
     void MarkInner(uint64_t block);
     // Drops the kept blocks from first up to (not with) end.
     void Drop(uint64_t first, uint64_t end);
+    // Drops the kept blocks that were not found again since they were kept,
+    // but those holding inner index nodes.
+    void DropReadOnce();
     void Clear();
     size_t Count() const { return fBlocks.size(); }
     bool Holds(uint64_t block) const { return fBlocks.count(block) != 0; }

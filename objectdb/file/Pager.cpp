@@ -307,14 +307,19 @@ void Pager::DropHeld() {
 
 bool Pager::WriteHeld() {
     if (fHeld.empty()) return true;
-    const std::vector<HeldWrite> held = std::move(fHeld);
-    const std::vector<uint8_t> bytes = std::move(fHeldBytes);
-    DropHeld();
+    // Taken out first: reading a gap must not write them again.
+    std::vector<HeldWrite> held;
+    std::vector<uint8_t> bytes;
+    held.swap(fHeld);
+    bytes.swap(fHeldBytes);
+    fHeldStart = UINT64_MAX;
+    fHeldEnd = 0;
     std::vector<size_t> order(held.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return held[a].fPosition < held[b].fPosition; });
-    std::vector<uint8_t> run;
+    // A run goes out a piece at a time, so that the held bytes are not held twice.
+    std::vector<uint8_t> piece;
     for (size_t first = 0; first < order.size();) {
         const uint64_t start = held[order[first]].fPosition;
         uint64_t end = start + held[order[first]].fCount;
@@ -326,18 +331,38 @@ bool Pager::WriteHeld() {
             gaps = gaps || next.fPosition > end;
             end = std::max(end, next.fPosition + next.fCount);
         }
-        run.assign(static_cast<size_t>(end - start), 0);
-        // A gap keeps the bytes it has; past the end those are zeros. A gap is
-        // shorter than a page, so the pages it touches are its neighbours'.
-        if (gaps && !Read(start, run.data(), run.size()) && fLastError != FileError::None) return false;
         // Writes that overlap land in the order they were made.
         std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(last));
-        for (size_t i = first; i < last; ++i) {
-            const HeldWrite& write = held[order[i]];
-            std::memcpy(run.data() + (write.fPosition - start), bytes.data() + write.fOffset, write.fCount);
+        piece.resize(static_cast<size_t>(std::min<uint64_t>(end - start, kWrittenPiece)));
+        for (uint64_t at = start; at < end; at += kWrittenPiece) {
+            const size_t count = static_cast<size_t>(std::min<uint64_t>(end - at, kWrittenPiece));
+            // A gap keeps the bytes it has; past the end those are zeros. A gap is
+            // shorter than a page, so the pages it touches are its neighbours'.
+            if (gaps) {
+                const size_t stored = at < fLength ? static_cast<size_t>(std::min<uint64_t>(count, fLength - at)) : 0;
+                if (stored > 0 && !ReadThrough(at, piece.data(), stored)) return false;
+                std::fill(piece.begin() + static_cast<std::ptrdiff_t>(stored),
+                          piece.begin() + static_cast<std::ptrdiff_t>(count), uint8_t{0});
+            }
+            for (size_t i = first; i < last; ++i) {
+                const HeldWrite& write = held[order[i]];
+                const uint64_t from = std::max(at, write.fPosition);
+                const uint64_t to = std::min(at + count, write.fPosition + write.fCount);
+                if (from < to) {
+                    std::memcpy(piece.data() + (from - at), bytes.data() + write.fOffset + (from - write.fPosition),
+                                static_cast<size_t>(to - from));
+                }
+            }
+            if (!WriteNow(at, piece.data(), count)) return false;
         }
-        if (!WriteNow(start, run.data(), run.size())) return false;
         first = last;
+    }
+    // Held again before the commit: the room stays for the next round.
+    if (fOrdering && fHeld.empty()) {
+        held.clear();
+        bytes.clear();
+        fHeld.swap(held);
+        fHeldBytes.swap(bytes);
     }
     return true;
 }
@@ -589,6 +614,10 @@ bool Pager::Commit() {
     // Past the commit point: a failed folder sync is reported, but the changes stand.
     fCommitted = fLength;
     fJournaled.clear();
+    // The blocks read once on the way to what changed hold the records of
+    // objects that are loaded now, and reads here and there seldom come back
+    // to a block: they go, and blocks that were read again stay.
+    fBlocks.DropReadOnce();
     if (FileError error = fFiles->SyncFolder(journalPath); error != FileError::None) return Fail(error);
     return true;
 }

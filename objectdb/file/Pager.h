@@ -34,7 +34,9 @@
 //
 // Reads of a file opened by path go through a cache of its blocks
 // (BlockCache.h): a block read once is read again from memory until a write,
-// a length change or a rollback touches it, or the budget needs its room.
+// a length change or a rollback touches it, or the budget needs its room. A
+// commit lets go of the blocks that were not read again since they were kept,
+// but inner index nodes'.
 //
 // Above the pages sit the read window and the write-behind buffer of the stream
 // the pager serves (Serve): transfers at the stream's mark go through them, and
@@ -180,6 +182,8 @@ public:
     bool HoldsWrites() const { return !fHeld.empty(); }
     static constexpr size_t kHeldBytes = 256 * 1024;
     static constexpr uint64_t kBridgedGap = 2048;
+    // The held writes go out in writes of at most this many bytes.
+    static constexpr uint64_t kWrittenPiece = 64 * 1024;
     kestro::host::FileError LastError() const { return fLastError; }
 
     // --- Buffered transfers at the mark of the stream served: the mark is the

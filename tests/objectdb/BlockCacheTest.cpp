@@ -184,6 +184,27 @@ TEST(BlockCacheReadsTest, AWalkWithNoRoomToKeepBlocksReadsEachSpanOnce) {
     EXPECT_EQ(data->fReads.size(), 2u);
 }
 
+// A commit lets go of the blocks read once, which hold what the transaction
+// came for and has loaded; blocks read again and inner nodes' blocks stay.
+TEST(BlockCacheReadsTest, ACommitDropsTheBlocksReadOnce) {
+    MemoryFileSystem files;
+    files.Add(kPagerPath, Pattern(6 * kBlock, 4));
+    Pager pager;
+    ASSERT_EQ(pager.Open(files, kPagerPath, true), FileError::None);
+    uint8_t bytes[64];
+    ASSERT_TRUE(pager.Read(1 * kBlock, bytes, sizeof bytes));
+    ASSERT_TRUE(pager.Read(2 * kBlock, bytes, sizeof bytes));
+    ASSERT_TRUE(pager.Read(2 * kBlock + 200, bytes, sizeof bytes));
+    ASSERT_TRUE(pager.Read(3 * kBlock + 10, bytes, sizeof bytes));
+    pager.MarkInner(3 * kBlock + 10);
+    ASSERT_TRUE(pager.Write(5 * kBlock, kPatch.data(), kPatch.size()));
+    ASSERT_TRUE(pager.Commit());
+    EXPECT_FALSE(pager.Blocks().Holds(1));
+    EXPECT_TRUE(pager.Blocks().Holds(2));
+    EXPECT_TRUE(pager.Blocks().Holds(3));
+    pager.Close();
+}
+
 // Under pressure the least recently used blocks go, those holding inner index
 // nodes after all the others.
 TEST(BlockCacheReadsTest, InnerNodesBlocksGoLast) {

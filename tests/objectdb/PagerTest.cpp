@@ -115,6 +115,20 @@ const ChangeCase kChanges[] = {
          }
          WriteBoth(p, m, 5, Pattern(3, 77));
      }},
+    // More than the pager holds at once, out of order and a few bytes apart,
+    // from below the end to past it, and one write over others made last.
+    {"HeldWritesOutOfOrderWithGaps",
+     [](Pager& p, std::vector<uint8_t>& m) {
+         p.OrderWrites();
+         constexpr uint64_t kCount = 450;
+         constexpr uint64_t kStride = 737;
+         const uint64_t first = m.size() - 150 * 1024;
+         for (uint64_t i = 0; i < kCount; ++i) {
+             const uint64_t record = i * 7 % kCount;
+             WriteBoth(p, m, first + record * kStride, Pattern(700, static_cast<uint8_t>(record)));
+         }
+         WriteBoth(p, m, first + 3000, Pattern(70000, 201));
+     }},
 };
 
 class PagerChangeTest : public PagerTest, public testing::WithParamInterface<ChangeCase> {};
