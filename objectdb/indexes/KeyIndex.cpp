@@ -390,6 +390,11 @@ bool CNeoIDIndex::FirstID(int32_t& id) {
 
 int16_t CNeoIDIndex::IndexOfObject(CNeoPersist* object) {
     if (object == nullptr) return -1;
+    // The entries lie in ID order, so the object's own ID finds its entry in
+    // a few steps; an entry that holds the object under another ID is still
+    // found by looking at every entry.
+    int16_t at = -1;
+    if (FindID(object->fID, at) != nullptr && fEntries[at].fObject == object) return at;
     for (int16_t i = 0; i < fCount; ++i) {
         if (fEntries[i].fObject == object) return i;
     }

@@ -91,8 +91,9 @@ Outcome ReleaseObject(CNeoPersist* object, int32_t& amount, CNeoStream* spillTo)
         if (!WriteAhead(object, leaf, leaf->fEntries[index], spillTo)) return Outcome::kKept;
     }
     if (!object->CanPurge(amount)) return Outcome::kKept;
-    // Found again: a purge below may have moved the entry.
-    const int16_t at = leaf->IndexOfObject(object);
+    // Found again where a purge below moved the entry; mostly it stayed.
+    const bool stayed = index < leaf->Count() && leaf->fEntries[index].fObject == object;
+    const int16_t at = stayed ? index : leaf->IndexOfObject(object);
     if (at < 0) return Outcome::kNotCached;
     CNeoIDEntry& entry = leaf->fEntries[at];
     entry.fObject = nullptr;
