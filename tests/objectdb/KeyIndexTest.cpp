@@ -180,6 +180,31 @@ TEST_F(KeyIndexTest, ACountBeyondCapacityIsRefused) {
     node->ReleaseRef();
 }
 
+// A loaded object's entry is found by the object's ID, and by looking at every
+// entry when the entry holds it under another ID; an object the leaf does not
+// hold is not found, even under the ID of an entry.
+TEST_F(KeyIndexTest, IndexOfObjectFindsTheEntryHoldingTheObject) {
+    CNeoIDIndex* node = NewIDIndex();
+    std::vector<ItemA*> held;
+    for (int16_t i = 0; i < 9; ++i) {
+        auto* item = new ItemA(i);
+        item->fID = 10 * (i + 1);
+        item->fParent = node;
+        node->fEntries[i] = CNeoIDEntry{item->fID, item, 0};
+        held.push_back(item);
+    }
+    node->fCount = 9;
+    for (int16_t i = 0; i < 9; ++i) EXPECT_EQ(node->IndexOfObject(held[static_cast<size_t>(i)]), i) << i;
+    held[6]->fID = 35;  // held under 70
+    EXPECT_EQ(node->IndexOfObject(held[6]), 6);
+    auto* stranger = new ItemA(1);
+    stranger->fID = 40;
+    EXPECT_EQ(node->IndexOfObject(stranger), -1);
+    EXPECT_EQ(node->IndexOfObject(nullptr), -1);
+    stranger->ReleaseRef();
+    node->ReleaseRef();
+}
+
 TEST_F(KeyIndexTest, ObjectAtReadsFromTheMarkOnceAndCachesTheObject) {
     auto* stored = new ItemA(42);
     stored->fID = 12;
