@@ -23,6 +23,7 @@
 #include "host/ResourceLibrary.h"
 #include "host/headless/HeadlessHost.h"
 #include "platform/QuickTime.h"
+#include "platform/QuickTimeMovies.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/GameMessages.h"
 #include "tests/TempFolder.h"
@@ -265,6 +266,25 @@ protected:
         paths.settingsFile = settingsFile;
         return paths;
     }
+};
+
+// The program on the test title with the game's own movies and a folder for
+// the shots a script takes.
+class ShotsFixture : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        fPreviousOpener = UseMovieOpener(&OpenGameMovie);
+        std::filesystem::create_directories(Shots());
+    }
+    void TearDown() override {
+        UseMovieOpener(fPreviousOpener);
+        AppFixture::TearDown();
+    }
+    std::filesystem::path Shots() const { return fRoot / "shots"; }
+
+private:
+    MovieOpener fPreviousOpener = nullptr;
 };
 
 // The title with the language's text asset (69098), whose text is given.

@@ -105,21 +105,8 @@ Rect InHand(const Point& pointer)
     return moved;
 }
 
-class CarriedIdeaTitleTest : public AppFixture, public testing::WithParamInterface<const char*> {
+class CarriedIdeaTitleTest : public ShotsFixture, public testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        fPreviousOpener = UseMovieOpener(&OpenGameMovie);
-        fs::create_directories(Shots());
-    }
-    void TearDown() override
-    {
-        UseMovieOpener(fPreviousOpener);
-        AppFixture::TearDown();
-    }
-    fs::path Shots() const { return fRoot / "shots"; }
-
     // Plays the script on a screen of the given size (none: the default).
     void Play(const char* screen)
     {
@@ -150,8 +137,6 @@ protected:
         EXPECT_TRUE(frame.has_value()) << name;
         return frame.value_or(kestro::host::RgbImage{});
     }
-
-    MovieOpener fPreviousOpener = nullptr;
 };
 
 TEST_P(CarriedIdeaTitleTest, TheIdeaInHandFollowsThePointerAndGoesBackWhenLetGo)

@@ -427,20 +427,8 @@ bool InOrder(const std::vector<Delivery>& trace, const std::vector<Delivery>& ex
     return true;
 }
 
-class EndToEndTest : public AppFixture {
+class EndToEndTest : public ShotsFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        fPreviousOpener = UseMovieOpener(&OpenGameMovie);
-        fs::create_directories(Shots());
-    }
-    void TearDown() override
-    {
-        UseMovieOpener(fPreviousOpener);
-        AppFixture::TearDown();
-    }
-    fs::path Shots() const { return fRoot / "shots"; }
     // Runs the program on the end-to-end script, on a screen of the size
     // given (none: the headless default), and checks its shots.
     void PlayAt(const char* screen)
@@ -463,8 +451,6 @@ protected:
         ASSERT_EQ(code, 0);
         CheckShots(Shots(), Installed());
     }
-
-    MovieOpener fPreviousOpener = nullptr;
 };
 
 TEST_F(EndToEndTest, TheHarbourMasterIsHeardThenTheBollardTurnsThePlayerToTheLighthouse)

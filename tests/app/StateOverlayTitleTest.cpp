@@ -111,22 +111,14 @@ struct Seen {
     int32_t inHand = 0;
 };
 
-class StateOverlayTitleTest : public AppFixture {
+class StateOverlayTitleTest : public ShotsFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        fPreviousOpener = UseMovieOpener(&OpenGameMovie);
+        ShotsFixture::SetUp();
         // The game opens on the range instead of the pier.
         Install({{"<harbour> <pier> <pier-end> <pier-north>", "<alley> <alley-end> <alley-corner> <range>"}});
-        fs::create_directories(Shots());
     }
-    void TearDown() override
-    {
-        UseMovieOpener(fPreviousOpener);
-        AppFixture::TearDown();
-    }
-    fs::path Shots() const { return fRoot / "shots"; }
 
     Seen Look(Application& application)
     {
@@ -151,8 +143,6 @@ protected:
         seen.inHand = GetCurrentInventoryValue();
         return seen;
     }
-
-    MovieOpener fPreviousOpener = nullptr;
 };
 
 TEST_F(StateOverlayTitleTest, TheGunsOverlayShowsItsSightTakesTheHotspotAndLeavesTheRangeWhole)
