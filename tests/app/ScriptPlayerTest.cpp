@@ -35,6 +35,12 @@ protected:
         if (errors != nullptr) *errors = written;
         return code;
     }
+    // Plays the script on the installed title, its shots into Shots().
+    int Play(const fs::path& script, std::string* errors) {
+        return Run({"--headless", "--install", Installed().string(), "--script", script.string(), "--shots",
+                    Shots().string()},
+                   errors);
+    }
     fs::path Script(const std::string& text) {
         const fs::path file = fRoot / "play.txt";
         std::ofstream(file, std::ios::binary) << text;
@@ -61,10 +67,7 @@ TEST_F(ScriptPlayerTest, AScriptWritesItsShotsAndEndsWithZero) {
     const fs::path script = Script("# a new game, a click and two frames\nshot start\nwait 100\nmove 320 200\n"
                                    "press\nrelease\nkey Escape\nwait 50\nshot after\n");
     std::string errors;
-    EXPECT_EQ(Run({"--headless", "--install", Installed().string(), "--script", script.string(), "--shots",
-                   Shots().string()},
-                  &errors),
-              0)
+    EXPECT_EQ(Play(script, &errors), 0)
         << errors;
     for (const char* name : {"start.png", "after.png"}) {
         const auto image = kestro::host::ReadPng(Shots() / name);
@@ -93,10 +96,7 @@ TEST_P(DepthOnATrueColourDisplay, NeedsNoAdviceAfterOptions) {
         "wait 3000\nmove 500 95\npress\nrelease\nwait 800\nmove 570 17\npress\nrelease\nwait 800\n"
         "move 500 292\npress\nrelease\nwait 800\nkey Escape\nwait 800\nshot menu\n");
     std::string errors;
-    ASSERT_EQ(Run({"--headless", "--install", Installed().string(), "--script", script.string(), "--shots",
-                   Shots().string()},
-                  &errors),
-              0)
+    ASSERT_EQ(Play(script, &errors), 0)
         << errors;
     EXPECT_TRUE(fs::exists(Shots() / "menu.png")) << errors;
     EXPECT_EQ(errors.find("colour depth"), std::string::npos) << errors;
@@ -111,10 +111,7 @@ TEST_F(ScriptPlayerTest, ABadLineNamesItsNumberAndEndsWithTwo) {
     Install();
     const fs::path script = Script("wait 10\nmove 1 2\nshot ../outside\n");
     std::string errors;
-    EXPECT_EQ(Run({"--headless", "--install", Installed().string(), "--script", script.string(), "--shots",
-                   Shots().string()},
-                  &errors),
-              2);
+    EXPECT_EQ(Play(script, &errors), 2);
     EXPECT_NE(errors.find("line 3: "), std::string::npos) << errors;
     EXPECT_TRUE(fs::is_empty(Shots()));
     EXPECT_FALSE(fs::exists(fRoot / "data" / "kestro" / "Kestro.gam")) << "nothing starts";
