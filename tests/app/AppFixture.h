@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "platform/QuickTime.h"
 #include "platform/QuickTimeMovies.h"
+#include "program/Entry.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/GameMessages.h"
 #include "tests/TempFolder.h"
@@ -282,6 +284,27 @@ protected:
         AppFixture::TearDown();
     }
     std::filesystem::path Shots() const { return fRoot / "shots"; }
+
+    // Runs the program headless on the installed title, playing the script
+    // with its shots into Shots(), on a screen of the given size (none: the
+    // headless default), its folders under the temporary folder; its exit code.
+    int PlayScript(const std::string& script, const char* screen) {
+        setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
+        std::vector<std::string> arguments = {"kestro", "--headless", "--install", Installed().string(), "--script",
+                                              script,   "--shots",    Shots().string()};
+        if (screen != nullptr) {
+            arguments.emplace_back("--screen");
+            arguments.emplace_back(screen);
+        }
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const int code = KestroMain(static_cast<int>(arguments.size()), argv.data());
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        return code;
+    }
 
 private:
     MovieOpener fPreviousOpener = nullptr;

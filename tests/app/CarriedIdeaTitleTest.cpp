@@ -115,21 +115,7 @@ protected:
                   "[KVIdeaIcon lamp-idea-icon]\nfNameId = lamp-idea-icon-name\nfFirstAssetListId = key-icon-art"}});
         const fs::path script = fRoot / "drag.script";
         std::ofstream(script) << DragScript();
-        setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
-        std::vector<std::string> arguments = {"kestro", "--headless", "--install", Installed().string(), "--script",
-                                              script.string(), "--shots", Shots().string()};
-        if (screen != nullptr) {
-            arguments.emplace_back("--screen");
-            arguments.emplace_back(screen);
-        }
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const int code = KestroMain(static_cast<int>(arguments.size()), argv.data());
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-        ASSERT_EQ(code, 0);
+        ASSERT_EQ(PlayScript(script.string(), screen), 0);
     }
     kestro::host::RgbImage Shot(const std::string& name)
     {
