@@ -312,8 +312,7 @@ bool Pager::WriteHeld() {
     std::vector<uint8_t> bytes;
     held.swap(fHeld);
     bytes.swap(fHeldBytes);
-    fHeldStart = UINT64_MAX;
-    fHeldEnd = 0;
+    DropHeld();
     std::vector<size_t> order(held.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(),
