@@ -149,6 +149,12 @@ BlockCacheBudget BlockCache::SetBudget(BlockCacheBudget budget) {
 
 int64_t BlockCache::ChargedBytes() { return gCharged; }
 
+bool BlockCache::HasRoom() {
+    if (!Take()) return false;
+    Give();
+    return true;
+}
+
 int64_t BlockCache::Shed(int64_t bytes, int64_t keep) {
     int64_t given = 0;
     while (given < bytes && gCharged > keep) {

@@ -58,6 +58,9 @@ public:
     // charge back to the budget installed then: change it only while no
     // block is kept, or back to the same one.
     static BlockCacheBudget SetBudget(BlockCacheBudget budget);
+    // Whether the budget has room for one more block without pushing out a
+    // block kept.
+    static bool HasRoom();
     // Bytes charged for the blocks of every cache.
     static int64_t ChargedBytes();
     // Drops least recently used blocks of every cache, inner nodes' last,

@@ -220,6 +220,14 @@ bool Pager::Read(uint64_t position, void* buffer, size_t count) {
             done += moved;
             continue;
         }
+        // With no room to keep a block but by pushing out another, a lone
+        // read takes only its own bytes: blocks kept that way are pushed out
+        // in turn before they are read again.
+        if (fReadAhead == 1 && !BlockCache::HasRoom()) {
+            if (!ReadThrough(at, out + done, available - done)) return false;
+            done = available;
+            break;
+        }
         // The blocks from here to the end of the read, and on a walk the
         // blocks after them that are not kept yet, in one read.
         const uint64_t start = block * kBlockSize;

@@ -184,6 +184,43 @@ TEST(BlockCacheReadsTest, AWalkWithNoRoomToKeepBlocksReadsEachSpanOnce) {
     EXPECT_EQ(data->fReads.size(), 2u);
 }
 
+// With no room in the budget a read that is not a walk's takes only its own
+// bytes and keeps nothing: a block kept then would only push out another
+// before either is read again. A block kept while there was room still
+// answers, and stays.
+TEST(BlockCacheReadsTest, AReadWithNoRoomToKeepItsBlockReadsOnlyItsBytes) {
+    MemoryFileSystem files;
+    const std::vector<uint8_t> original = Pattern(8 * kBlock, 6);
+    std::shared_ptr<MemoryFileData> data = files.Add(kPagerPath, original);
+    Pager pager;
+    ASSERT_EQ(pager.Open(files, kPagerPath, true), FileError::None);
+    uint8_t bytes[300];
+    ASSERT_TRUE(pager.Read(5 * kBlock + 8, bytes, 64));
+    ASSERT_TRUE(pager.Blocks().Holds(5));
+    SavedValue<int32_t> budget(&PersistentMemoryBudget, PersistentMemoryInUse + kPersistentMemoryReserve);
+    data->fLogReads = true;
+    struct Read {
+        uint64_t fAt;
+        size_t fCount;
+    };
+    for (const Read read : {Read{kBlock + 100, 64}, Read{3 * kBlock - 150, 300}, Read{5 * kBlock + 900, 100}}) {
+        data->fReads.clear();
+        ASSERT_TRUE(pager.Read(read.fAt, bytes, read.fCount));
+        EXPECT_EQ(std::memcmp(bytes, original.data() + read.fAt, read.fCount), 0) << "at " << read.fAt;
+        if (read.fAt / kBlock == 5) {
+            EXPECT_TRUE(data->fReads.empty()) << "the block kept was read again";
+        } else {
+            ASSERT_EQ(data->fReads.size(), 1u) << "at " << read.fAt;
+            EXPECT_EQ(data->fReads[0].fPosition, read.fAt);
+            EXPECT_EQ(data->fReads[0].fCount, read.fCount);
+        }
+    }
+    data->fLogReads = false;
+    EXPECT_EQ(pager.Blocks().Count(), 1u);
+    EXPECT_TRUE(pager.Blocks().Holds(5));
+    pager.Close();
+}
+
 // A commit lets go of the blocks read once, which hold what the transaction
 // came for and has loaded; blocks read again and inner nodes' blocks stay.
 TEST(BlockCacheReadsTest, ACommitDropsTheBlocksReadOnce) {
