@@ -20,9 +20,8 @@ void MemoryDisplay::Present(const PixelRect& dirty) {
         const uint32_t* from = fFrame.pixels + y * fFrame.pitch + r.left;
         const size_t row = static_cast<size_t>(y) * kFrameWidth + static_cast<size_t>(r.left);
         std::copy(from, from + r.Width(), fPresentedAsDrawn.begin() + static_cast<std::ptrdiff_t>(row));
-        std::transform(from, from + r.Width(), fPresented.begin() + static_cast<std::ptrdiff_t>(row),
-                       [this](uint32_t pixel) { return TintedPixel(pixel, fTint); });
     }
+    fPresentedStale = true;
     fPresentLog.push_back(r);
 }
 
@@ -30,12 +29,20 @@ void MemoryDisplay::SetTint(uint32_t tint) {
     tint &= kNoTint;
     if (tint == fTint) return;
     fTint = tint;
-    std::transform(fPresentedAsDrawn.begin(), fPresentedAsDrawn.end(), fPresented.begin(),
-                   [tint](uint32_t pixel) { return TintedPixel(pixel, tint); });
+    fPresentedStale = true;
+}
+
+const std::vector<uint32_t>& MemoryDisplay::Presented() const {
+    if (fPresentedStale) {
+        std::transform(fPresentedAsDrawn.begin(), fPresentedAsDrawn.end(), fPresented.begin(),
+                       [tint = fTint](uint32_t pixel) { return TintedPixel(pixel, tint); });
+        fPresentedStale = false;
+    }
+    return fPresented;
 }
 
 bool MemoryDisplay::SavePng(const std::filesystem::path& file, std::string* error) const {
-    return WritePng(file, fPresented.data(), kFrameWidth, kFrameHeight, kFrameWidth, error);
+    return WritePng(file, Presented().data(), kFrameWidth, kFrameHeight, kFrameWidth, error);
 }
 
 }  // namespace kestro::host

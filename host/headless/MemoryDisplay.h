@@ -27,8 +27,10 @@ public:
 
     // The screen as the player would see it: only presented pixels reach it,
     // under the tint.
-    const std::vector<uint32_t>& Presented() const { return fPresented; }
-    uint32_t PresentedAt(int32_t x, int32_t y) const { return fPresented[y * kFrameWidth + x]; }
+    const std::vector<uint32_t>& Presented() const;
+    uint32_t PresentedAt(int32_t x, int32_t y) const {
+        return TintedPixel(fPresentedAsDrawn[static_cast<size_t>(y) * kFrameWidth + static_cast<size_t>(x)], fTint);
+    }
     // Every rectangle presented so far, clipped to the frame, in order.
     const std::vector<PixelRect>& PresentLog() const { return fPresentLog; }
     const std::string& Caption() const { return fCaption; }
@@ -37,9 +39,12 @@ public:
 
 private:
     std::vector<uint32_t> fPixels;
-    // The presented pixels as drawn, and as shown under the tint.
+    // The presented pixels as drawn, and as shown under the tint: made from
+    // them when asked for after a present or a new tint (a run presents far
+    // more often than anything looks).
     std::vector<uint32_t> fPresentedAsDrawn;
-    std::vector<uint32_t> fPresented;
+    mutable std::vector<uint32_t> fPresented;
+    mutable bool fPresentedStale = false;
     uint32_t fTint = kNoTint;
     Frame fFrame;
     std::vector<PixelRect> fPresentLog;

@@ -19,9 +19,10 @@ TEST(MemoryDisplayTest, OnlyPresentedRectanglesReachTheScreen) {
     MemoryDisplay display;
     Frame& frame = display.GetFrame();
     for (int32_t y = 0; y < frame.height; ++y)
-        for (int32_t x = 0; x < frame.width; ++x) frame.At(x, y) = 0x00112233;
+        for (int32_t x = 0; x < frame.width; ++x) frame.At(x, y) = 0xAB112233;
 
-    display.Present({600, 470, 700, 500});  // hangs over the bottom right corner
+    // Hangs over the bottom right corner; the spare byte is not shown.
+    display.Present({600, 470, 700, 500});
     EXPECT_EQ(display.PresentedAt(639, 479), 0x00112233u);
     EXPECT_EQ(display.PresentedAt(599, 479), 0u);
     EXPECT_EQ(display.PresentedAt(600, 469), 0u);
