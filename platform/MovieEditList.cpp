@@ -289,6 +289,8 @@ void MovieEditList::SetTrackEnabled(int32_t track, bool enabled)
         const int32_t sourceTrack = segment.trackMap[static_cast<size_t>(track)];
         if (sourceTrack >= 0) segment.source->SetTrackEnabled(sourceTrack, enabled);
     }
+    // The segments' visual samples are those of their enabled tracks.
+    fVisualTimes.clear();
 }
 
 int32_t MovieEditList::SoundTrackOf(const Segment& segment) const

@@ -114,7 +114,10 @@ public:
 
     void SetTrackEnabled(int32_t track, bool enabled) override
     {
-        if (track >= 0) fSource->SetTrackEnabled(static_cast<size_t>(track), enabled);
+        if (track < 0) return;
+        fSource->SetTrackEnabled(static_cast<size_t>(track), enabled);
+        // The visual samples are those of the enabled tracks.
+        fVisualTimes.clear();
     }
 
     bool StartSound(uint32_t time) override
@@ -435,7 +438,9 @@ void QtMovie::Task()
             }
         }
         fTime = static_cast<uint32_t>(target);
-        if (fTime != from) fNeedsDraw = true;
+        // The picture changes only where a sample starts: time moving within
+        // one frame draws nothing again.
+        if (fTime != from && !ShowsOneFrame(from, fTime)) fNeedsDraw = true;
         const bool forward = fRate > 0;
         if (pinned) SetRate(0);
         Fire(from, fTime, forward, pinned);
@@ -476,6 +481,13 @@ void QtMovie::Fire(uint32_t from, uint32_t to, bool forward, bool pinned)
         callBack->fProc(callBack, callBack->fRefcon);
         if (!*alive) return;
     }
+}
+
+bool QtMovie::ShowsOneFrame(uint32_t a, uint32_t b)
+{
+    const std::vector<uint32_t>& times = fData->SampleTimes(true);
+    if (times.empty()) return false;
+    return std::upper_bound(times.begin(), times.end(), a) == std::upper_bound(times.begin(), times.end(), b);
 }
 
 void QtMovie::InvalidateRegion(const Region& region)

@@ -358,6 +358,9 @@ private:
     void StopSound();
     void PushSoundLevels();
     void Fire(uint32_t from, uint32_t to, bool forward, bool pinned);
+    // Whether the two times fall on one frame: no visual sample starts after
+    // the earlier one and at or before the later one.
+    bool ShowsOneFrame(uint32_t a, uint32_t b);
     void Draw();
     // Draw's way for a frame placed one to one in the box, whole or behind a
     // clip of one rectangle, into the sink's own pixels; false when the frame

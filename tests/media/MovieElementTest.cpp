@@ -556,6 +556,50 @@ TEST_F(MovieTest, AnInvalidRegionIsDrawnAgainAndNothingElse)
                                                           "FFFFFF FFFFFF FFFFFF FFFFFF\n");
 }
 
+// An element that counts what is invalidated in it.
+class CountingFillElement : public FillElement {
+public:
+    using FillElement::FillElement;
+    void InvalidateRect(const Rect& rect) override
+    {
+        ++fInvalidated;
+        FillElement::InvalidateRect(rect);
+    }
+    int fInvalidated = 0;
+};
+
+// Time moving within one frame draws nothing again; moving onto the next
+// frame draws that one, and the element holding the movie is told each time.
+TEST_F(MovieTest, PlayDrawsAgainOnlyWhenTheFrameChanges)
+{
+    CountingFillElement screen(media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0)));
+    MovieElement movie;
+    ASSERT_TRUE(movie.OpenOnElementAndPlay("clip.mov", &screen, 1));
+    At(movie, 10);
+    ASSERT_EQ(media_test::PixelAt(*screen.SurfaceOf(), Point(0, 0)), Color(0, 0x80, 0x10));
+    const int drawn = screen.fInvalidated;
+    ASSERT_GT(drawn, 0);
+    At(movie, 100);
+    At(movie, 200);  // time 114: still the first frame
+    EXPECT_EQ(screen.fInvalidated, drawn);
+    At(movie, 260);  // time 150: the second frame
+    EXPECT_EQ(screen.fInvalidated, drawn + 1);
+
+    // In the movie's own world, the frame drawn is the one time stands on.
+    MovieElement own;
+    ASSERT_TRUE(own.Open("clip.mov"));
+    own.Play(1);
+    SurfaceRef world = media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0));
+    for (const uint64_t ms : {300u, 420u, 560u, 810u}) {  // frames 0, 0, 1, 2
+        At(own, ms);
+        ASSERT_TRUE(own.Draw(world, Rect(), Rect(), RegionHolder()));
+        const uint32_t frame = own.CurrentTime().Count() / 150;
+        EXPECT_EQ(media_test::PixelAt(world, Point(3, 1)),
+                  Color(static_cast<uint8_t>(FakeFrameColor(frame) >> 16), 0x80, 0x10))
+            << "at " << ms << " ms";
+    }
+}
+
 TEST_F(MovieTest, TheDisplayClipBoundsWhatIsDrawn)
 {
     FillElement screen(media_test::MakeWorld(Rect(0, 0, 4, 2), Color(0, 0, 0)));
