@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/GameFlow.h"
 #include "content/GameDatabase.h"
@@ -154,6 +155,52 @@ TEST_F(PlayedMediaTitleTest, AFullScreenMovieIsSeenInTheViewBand)
         [this] {
             const std::string command = "ffmpeg -y -loglevel error -f lavfi -i color=c=0x2060C0:size=640x480:rate=10:"
                                         "duration=3 -c:v qtrle -f mov '" +
+                                        (Installed() / kBeaconMovieName).string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        });
+}
+
+// A movie whose every frame differs: each look at the screen finds one of its
+// frames whole in the movie's area, and a later one once time has passed.
+TEST_F(PlayedMediaTitleTest, APlayingMovieShowsEachFrameWholeAndMovesOnWithTime)
+{
+    RunProgram(
+        std::string(kNewGame) + kToTheBeacon,
+        [this](Application& application, HeadlessHost& host) {
+            const Rect movie(kViewCorner.x, kViewCorner.y, kViewCorner.x + kBeaconMovieWidth,
+                             kViewCorner.y + kBeaconMovieHeight);
+            // Frame i shows from 100 i ms on.
+            std::vector<PictureAlone> frames;
+            for (uint32_t ms = 50; ms < 3000; ms += 100) {
+                frames.push_back(MovieFrameAlone(Installed() / kBeaconMovieName, ms));
+            }
+            auto shown = [&] {
+                const kestro::host::Frame& frame = host.Screen().GetFrame();
+                for (size_t i = 0; i < frames.size(); ++i) {
+                    bool same = true;
+                    for (int32_t y = movie.top; y < movie.bottom && same; ++y) {
+                        for (int32_t x = movie.left; x < movie.right && same; ++x) {
+                            same = (frame.At(x, y) & 0xFFFFFF) == frames[i](x - movie.left, y - movie.top);
+                        }
+                    }
+                    if (same) return static_cast<int>(i);
+                }
+                return -1;
+            };
+            const int first = shown();
+            EXPECT_GE(first, 0) << "no frame of the movie is shown whole";
+            int last = first;
+            for (int look = 0; look < 3; ++look) {
+                Play(application, host, "wait 350\n");
+                const int now = shown();
+                EXPECT_GT(now, last) << "look " << look;
+                last = now;
+            }
+        },
+        [this] {
+            const std::string command = "ffmpeg -y -loglevel error -f lavfi -i testsrc=size=" +
+                                        std::to_string(kBeaconMovieWidth) + "x" + std::to_string(kBeaconMovieHeight) +
+                                        ":rate=10:duration=3 -c:v qtrle -f mov '" +
                                         (Installed() / kBeaconMovieName).string() + "'";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
         });
