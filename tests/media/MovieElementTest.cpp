@@ -11,6 +11,7 @@
 #include "graphics/PictureSurface.h"
 #include "host/MovieSource.h"
 #include "media/FillElement.h"
+#include "platform/MovieEditList.h"
 #include "tests/core/FakeCoreEnvironment.h"
 #include "tests/media/FakeMovie.h"
 #include "tests/media/MediaFixtures.h"
@@ -812,7 +813,17 @@ public:
         std::copy(bytes, bytes + 8, out.Row(0));
         return true;
     }
-    int64_t NextInterestingTime(int64_t time) const override { return time < 300 ? 300 : 600; }
+    // The frames' starts, and with fCaptionTimes the caption's start and end
+    // while its track is enabled.
+    int64_t NextInterestingTime(int64_t time) const override
+    {
+        int64_t next = 600;
+        for (const int64_t t : {int64_t{100}, int64_t{300}}) {
+            if (t == 100 && !(fCaptionTimes && fTracks[1].enabled)) continue;
+            if (t > time && t < next) next = t;
+        }
+        return next;
+    }
     const std::vector<kestro::host::MovieTextSample>& TextSamples(size_t track) const override
     {
         static const std::vector<kestro::host::MovieTextSample> none;
@@ -829,9 +840,17 @@ public:
 
     std::vector<kestro::host::MovieTrack> fTracks;
     std::vector<kestro::host::MovieTextSample> fCaptions;
+    bool fCaptionTimes = false;
 };
 
 TwoFrameSource* sLastSource = nullptr;
+
+std::unique_ptr<MovieData> OpenTwoFramesWithCaptionTimes(const std::string&)
+{
+    auto source = std::make_unique<TwoFrameSource>();
+    source->fCaptionTimes = true;
+    return MovieDataFromSource(std::move(source));
+}
 
 std::unique_ptr<MovieData> OpenTwoFrames(const std::string&)
 {
@@ -871,6 +890,28 @@ TEST_F(MovieTest, AHostDecodedMovieShowsItsFramesCaptionsAndSteps)
     EXPECT_FALSE(sLastSource->fTracks[1].enabled);
     EXPECT_TRUE(sLastSource->fTracks[0].enabled);
     UseMovieOpener(previous);
+}
+
+// A step stops where a sample of an enabled track starts: once the captions
+// are switched off, their times are no stops any more, in the decoded movie
+// and in an edit of it alike.
+TEST_F(MovieTest, StepsFollowTheTracksEnabledNow)
+{
+    const MovieOpener previous = UseMovieOpener(&OpenTwoFramesWithCaptionTimes);
+    MovieElement movie;
+    ASSERT_TRUE(movie.Open("decoded.mov"));
+    movie.StepForward();
+    EXPECT_EQ(movie.CurrentTime().Count(), 100u);
+    movie.SetTime(T(0));
+    movie.ShowTextTracks(false);
+    movie.StepForward();
+    EXPECT_EQ(movie.CurrentTime().Count(), 300u);
+    UseMovieOpener(previous);
+
+    MovieEditList edit(std::shared_ptr<MovieData>(OpenTwoFramesWithCaptionTimes("decoded.mov")));
+    EXPECT_EQ(edit.SampleTimes(true), (std::vector<uint32_t>{0, 100, 300}));
+    edit.SetTrackEnabled(1, false);
+    EXPECT_EQ(edit.SampleTimes(true), (std::vector<uint32_t>{0, 300}));
 }
 
 }  // namespace
