@@ -175,15 +175,10 @@ TEST_F(PlayedMediaTitleTest, APlayingMovieShowsEachFrameWholeAndMovesOnWithTime)
                 frames.push_back(MovieFrameAlone(Installed() / kBeaconMovieName, ms));
             }
             auto shown = [&] {
-                const kestro::host::Frame& frame = host.Screen().GetFrame();
                 for (size_t i = 0; i < frames.size(); ++i) {
-                    bool same = true;
-                    for (int32_t y = movie.top; y < movie.bottom && same; ++y) {
-                        for (int32_t x = movie.left; x < movie.right && same; ++x) {
-                            same = (frame.At(x, y) & 0xFFFFFF) == frames[i](x - movie.left, y - movie.top);
-                        }
+                    if (AreaDifferences(host.Screen().GetFrame(), movie, frames[i], 0, 0) == 0) {
+                        return static_cast<int>(i);
                     }
-                    if (same) return static_cast<int>(i);
                 }
                 return -1;
             };

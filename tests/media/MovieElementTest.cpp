@@ -813,16 +813,12 @@ public:
         std::copy(bytes, bytes + 8, out.Row(0));
         return true;
     }
-    // The frames' starts, and with fCaptionTimes the caption's start and end
-    // while its track is enabled.
+    // The second frame's start, and with fCaptionTimes the caption's start
+    // while its track is enabled (its end is the second frame's start).
     int64_t NextInterestingTime(int64_t time) const override
     {
-        int64_t next = 600;
-        for (const int64_t t : {int64_t{100}, int64_t{300}}) {
-            if (t == 100 && !(fCaptionTimes && fTracks[1].enabled)) continue;
-            if (t > time && t < next) next = t;
-        }
-        return next;
+        if (fCaptionTimes && fTracks[1].enabled && time < 100) return 100;
+        return time < 300 ? 300 : 600;
     }
     const std::vector<kestro::host::MovieTextSample>& TextSamples(size_t track) const override
     {
