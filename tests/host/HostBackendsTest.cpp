@@ -22,6 +22,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlEventSource.h"
 #include "host/sdl/SdlHost.h"
+#include "tests/ScopedEnvironment.h"
 #include "tests/TempFolder.h"
 
 namespace kestro::host {
@@ -118,31 +119,6 @@ TEST_F(HostBackendsTest, GameDiscsStopBeforeTheDesktopDrive) {
     EXPECT_EQ(HeadlessHost::Create(paths, &error), nullptr);
     EXPECT_NE(error.find("too many game discs: at most 7"), std::string::npos) << error;
 }
-
-// Sets an environment variable for the length of a scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : fName(name) {
-        const char* old = std::getenv(name);
-        if (old != nullptr) fOld = old;
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment() {
-        if (fOld) {
-            ::setenv(fName, fOld->c_str(), 1);
-        } else {
-            ::unsetenv(fName);
-        }
-    }
-
-private:
-    const char* fName;
-    std::optional<std::string> fOld;
-};
 
 TEST(HostPathsTest, DefaultsPlaceTheWindowsFolderAndTheDesktopInTheUsersFolders) {
     ScopedEnvironment home("HOME", "/home/player");

@@ -1,8 +1,10 @@
 #include "tools/make-test-title-src/TestTitlePictures.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "host/quickdraw/PictWriter.h"
@@ -11,6 +13,50 @@ namespace {
 
 // Picture files start with a header that readers skip.
 constexpr size_t kHeaderSize = 512;
+
+// The folder that keeps what the ffmpeg command wrote, named by the
+// environment's KESTRO_MEDIA_CACHE; empty when it names none. The test runs
+// write the test title many times over, and the command's start-up costs
+// more than writing the file.
+std::filesystem::path MediaCache() {
+    const char* folder = std::getenv("KESTRO_MEDIA_CACHE");
+    return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path();
+}
+
+// The name the cache keeps a file under: the same arguments and extension
+// give the same bytes.
+std::string CacheName(const std::string& arguments, const std::filesystem::path& path) {
+    uint64_t hash = 14695981039346656037u;
+    for (const char c : arguments + "|" + path.extension().string()) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    return name + path.extension().string();
+}
+
+// Copies the cache's file to path; false, with nothing written, when the
+// cache has none.
+bool CopyFromCache(const std::filesystem::path& cached, const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(cached, error)) return false;
+    if (std::filesystem::copy_file(cached, path, std::filesystem::copy_options::overwrite_existing, error)) return true;
+    std::filesystem::remove(path, error);
+    return false;
+}
+
+// Keeps a copy of the written file in the cache. The copy takes its name
+// only when whole, so that runs side by side never read half a file.
+void KeepInCache(const std::filesystem::path& path, const std::filesystem::path& cached) {
+    std::error_code error;
+    std::filesystem::create_directories(cached.parent_path(), error);
+    const std::filesystem::path partial =
+        cached.parent_path() / ("." + cached.filename().string() + "." + std::to_string(std::random_device()()));
+    if (std::filesystem::copy_file(path, partial, std::filesystem::copy_options::overwrite_existing, error)) {
+        std::filesystem::rename(partial, cached, error);
+    }
+    std::filesystem::remove(partial, error);
+}
 
 }  // namespace
 
@@ -59,6 +105,9 @@ bool WriteWithFfmpeg(const std::string& arguments, const std::filesystem::path& 
         message = "cannot name " + target + " to the ffmpeg command";
         return false;
     }
+    const std::filesystem::path cache = MediaCache();
+    const std::filesystem::path cached = cache.empty() ? cache : cache / CacheName(arguments, path);
+    if (!cached.empty() && CopyFromCache(cached, path)) return true;
     const std::string command =
         std::string(KESTRO_FFMPEG) + " -v error -y -nostdin " + arguments + " \"" + target + "\"";
     if (std::system(command.c_str()) != 0) {
@@ -66,6 +115,7 @@ bool WriteWithFfmpeg(const std::string& arguments, const std::filesystem::path& 
         message = "the ffmpeg command could not write " + target;
         return false;
     }
+    if (!cached.empty()) KeepInCache(path, cached);
     return true;
 }
 
