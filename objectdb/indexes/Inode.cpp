@@ -256,7 +256,10 @@ bool CNeoInode::FirstID(int32_t& id) {
 
 bool CNeoInode::FirstIDAt(int16_t index, int32_t& id) {
     const CNeoInodeEntry& entry = fEntries[index];
-    if (entry.fChild == nullptr && entry.fFirstID != 0) {
+    // A search only looks at the children it passes over: a loaded one is
+    // read where it is, and keeps its turn in the loaded lists.
+    if (entry.fChild != nullptr) return entry.fChild->FirstID(id);
+    if (entry.fFirstID != 0) {
         id = entry.fFirstID;
         return true;
     }
