@@ -14,35 +14,21 @@ namespace {
 // Picture files start with a header that readers skip.
 constexpr size_t kHeaderSize = 512;
 
-// The folder that keeps what the ffmpeg command wrote, named by the
-// environment's KESTRO_MEDIA_CACHE; empty when it names none. The test runs
-// write the test title many times over, and the command's start-up costs
-// more than writing the file.
-std::filesystem::path MediaCache() {
+// Where the folder that the environment's KESTRO_MEDIA_CACHE names keeps what
+// the ffmpeg command wrote for these arguments into a file of path's kind: the
+// same arguments and extension give the same bytes. Empty when no folder is
+// named. The test runs write the test title many times over, and the
+// command's start-up costs more than writing the file.
+std::filesystem::path CachedFile(const std::string& arguments, const std::filesystem::path& path) {
     const char* folder = std::getenv("KESTRO_MEDIA_CACHE");
-    return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path();
-}
-
-// The name the cache keeps a file under: the same arguments and extension
-// give the same bytes.
-std::string CacheName(const std::string& arguments, const std::filesystem::path& path) {
+    if (folder == nullptr) return {};
     uint64_t hash = 14695981039346656037u;
     for (const char c : arguments + "|" + path.extension().string()) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
     }
     char name[32];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-    return name + path.extension().string();
-}
-
-// Copies the cache's file to path; false, with nothing written, when the
-// cache has none.
-bool CopyFromCache(const std::filesystem::path& cached, const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(cached, error)) return false;
-    if (std::filesystem::copy_file(cached, path, std::filesystem::copy_options::overwrite_existing, error)) return true;
-    std::filesystem::remove(path, error);
-    return false;
+    return std::filesystem::path(folder) / (name + path.extension().string());
 }
 
 // Keeps a copy of the written file in the cache. The copy takes its name
@@ -105,9 +91,13 @@ bool WriteWithFfmpeg(const std::string& arguments, const std::filesystem::path& 
         message = "cannot name " + target + " to the ffmpeg command";
         return false;
     }
-    const std::filesystem::path cache = MediaCache();
-    const std::filesystem::path cached = cache.empty() ? cache : cache / CacheName(arguments, path);
-    if (!cached.empty() && CopyFromCache(cached, path)) return true;
+    // A copy that fails part way is written over by the command.
+    const std::filesystem::path cached = CachedFile(arguments, path);
+    std::error_code error;
+    if (!cached.empty() &&
+        std::filesystem::copy_file(cached, path, std::filesystem::copy_options::overwrite_existing, error)) {
+        return true;
+    }
     const std::string command =
         std::string(KESTRO_FFMPEG) + " -v error -y -nostdin " + arguments + " \"" + target + "\"";
     if (std::system(command.c_str()) != 0) {
