@@ -118,10 +118,15 @@ BenchRecord* NewRecord(int classIndex) {
     }
 }
 
+// The record's bytes. The class is told by its id, which costs what the
+// caller of a store pays for it, where a dynamic_cast would add the C++
+// run time's walk of the class tree (a string compare a level) to our side.
 const uint8_t* RecordBytes(CNeoPersist* object) {
-    auto* record = dynamic_cast<BenchRecord*>(object);
-    if (record == nullptr) throw std::runtime_error("an object of another class");
-    return record->fBytes;
+    const int32_t classId = object->ClassId();
+    if (classId < kFirstClass || classId >= kFirstClass + kClassCount) {
+        throw std::runtime_error("an object of another class");
+    }
+    return static_cast<BenchRecord*>(object)->fBytes;
 }
 
 void RegisterBenchClasses() {
