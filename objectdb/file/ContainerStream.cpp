@@ -109,11 +109,8 @@ void CNeoContainerStream::ReadBytes(void* buffer, uint32_t count, uint32_t /*tag
 
 void CNeoContainerStream::ReadBits(void* buffer, uint16_t count, uint32_t /*tag*/) {
     auto* out = static_cast<uint8_t*>(buffer);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t byte = 0;
-        ReadBuffered(&byte, 1);
-        out[i] = kReversed[byte];
-    }
+    ReadBuffered(out, count);
+    for (uint32_t i = 0; i < count; ++i) out[i] = kReversed[out[i]];
 }
 
 bool CNeoContainerStream::ReadBoolean(uint32_t /*tag*/) {

@@ -868,7 +868,7 @@ void Pager::Prefetch(uint32_t mark, uint32_t count, uint32_t end) {
     buffer->fLoadedCount = count;
 }
 
-void Pager::ReadBuffered(void* buffer, uint32_t count) {
+void Pager::ReadBufferedBeyondWindow(void* buffer, uint32_t count) {
     if (count == 0) return;
     auto* out = static_cast<uint8_t*>(buffer);
     IoBuffer* window = AcquireReadBuffer();

@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -205,7 +206,18 @@ public:
     // Moves count bytes at the mark, which moves past them. A read of a
     // window's bytes is served from it; the rest comes from the file. A write
     // is buffered unless it fills the buffer.
-    void ReadBuffered(void* buffer, uint32_t count);
+    void ReadBuffered(void* buffer, uint32_t count) {
+        // Most reads are a record's fields, inside the window that its
+        // prefetch loaded; the window stays attached.
+        if (IoBuffer* window = fReadBuffer;
+            window != nullptr && window->fPosition < IoBuffer::kSize && count < IoBuffer::kSize - window->fPosition) {
+            std::memcpy(buffer, window->fData + window->fPosition, count);
+            window->fPosition += count;
+            *fMark += count;
+            return;
+        }
+        ReadBufferedBeyondWindow(buffer, count);
+    }
     void WriteBuffered(const void* buffer, uint32_t count);
     // Lets go of both buffers; bytes not yet written are dropped.
     void DiscardBuffers() {
@@ -220,6 +232,9 @@ private:
     friend class IoBuffer;
 
     IoBuffer* AcquireReadBuffer();
+    // ReadBuffered where the window attached does not hold the bytes after
+    // them, or no window is.
+    void ReadBufferedBeyondWindow(void* buffer, uint32_t count);
     IoBuffer* AcquireWriteBuffer();
     void DropReadBuffer();
     void DropWriteBuffer();
