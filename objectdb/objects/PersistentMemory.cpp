@@ -7,6 +7,7 @@
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/file/BlockCache.h"
 #include "objectdb/file/Stream.h"
+#include "objectdb/objects/SmallBlockPool.h"
 
 int32_t PersistentMemoryInUse = 0;
 int16_t PersistentPurgePass = 0;
@@ -83,7 +84,8 @@ void* AllocatePersistentMemory(size_t size) {
     while (pass < kLastPurgePass) {
         if (int64_t{PersistentMemoryInUse} + wanted <= limit) {
             // A heap that has nothing counts as a budget that is exceeded.
-            if (void* block = std::malloc(size != 0 ? size : 1)) {
+            void* block = size <= SmallBlockPool::kLargest ? SmallBlockPool::Allocate(size) : std::malloc(size);
+            if (block != nullptr) {
                 Charge(wanted);
                 return block;
             }
@@ -96,7 +98,11 @@ void* AllocatePersistentMemory(size_t size) {
 
 void ReleasePersistentMemory(void* block, size_t size) {
     Discharge(static_cast<int64_t>(size));
-    std::free(block);
+    if (size <= SmallBlockPool::kLargest) {
+        SmallBlockPool::Free(block, size);
+    } else {
+        std::free(block);
+    }
 }
 
 void ReservePersistentMemory(int32_t size) {

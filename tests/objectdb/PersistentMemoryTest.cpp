@@ -129,7 +129,12 @@ TEST_F(PersistentMemoryTest, ReservingChargesAgainstTheWholeBudget) {
 // disagree: debug builds stop there, release builds keep the count at 0.
 TEST_F(PersistentMemoryTest, GivingBackMoreThanIsInUseIsACallerBugAndTheCountStopsAtZero) {
     const std::pair<const char*, void (*)()> giveBacks[] = {
-        {"release", [] { ReleasePersistentMemory(std::malloc(11), 11); }},
+        {"release",
+         [] {
+             void* block = AllocatePersistentMemory(11);
+             PersistentMemoryInUse = 10;
+             ReleasePersistentMemory(block, 11);
+         }},
         {"unreserve", [] { UnreservePersistentMemory(11); }},
     };
     for (const auto& [name, giveBack] : giveBacks) {
