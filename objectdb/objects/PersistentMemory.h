@@ -26,9 +26,12 @@ extern int16_t PersistentPurgePass;
 extern int32_t PersistentInUseAtPassStart;
 
 // A block of size bytes charged to the budget; never null. When purging
-// cannot make room, or the heap has none, it fails with 12.
+// cannot make room, or the heap has none, it fails with 12. Blocks of up to
+// SmallBlockPool::kLargest bytes come from its pools (SmallBlockPool.h), the
+// others from the heap.
 void* AllocatePersistentMemory(size_t size);
-// Takes size off the memory in use and frees the block. Taking off more than
+// Takes size off the memory in use and frees the block, which
+// AllocatePersistentMemory answered for the same size. Taking off more than
 // is in use is a caller bug; the count stays at 0.
 void ReleasePersistentMemory(void* block, size_t size);
 
