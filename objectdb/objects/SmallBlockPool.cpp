@@ -3,17 +3,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/AddressSanitizer.h"
 #include "core/DebugCheck.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRO_POOL_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRO_POOL_POISONS 1
-#endif
-#endif
-
-#if defined(KESTRO_POOL_POISONS)
+#if defined(KESTRO_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -22,7 +15,7 @@ namespace {
 constexpr size_t kGrain = SmallBlockPool::kGrain;
 constexpr size_t kClasses = SmallBlockPool::kLargest / kGrain;
 
-#if defined(KESTRO_POOL_POISONS)
+#if defined(KESTRO_ADDRESS_SANITIZER)
 constexpr size_t kRedZone = kGrain;
 void Poison(void* at, size_t bytes) { ASAN_POISON_MEMORY_REGION(at, bytes); }
 void Unpoison(void* at, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(at, bytes); }
@@ -95,7 +88,6 @@ void Empty(Slab* slab) {
 
 void FreeSlab(Slab* slab) {
     Unpoison(slab, SmallBlockPool::kSlabSize);
-    slab->~Slab();
     std::free(slab);
     --gSlabs;
 }

@@ -7,18 +7,12 @@
 #include <set>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRO_TEST_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRO_TEST_POISONS 1
-#endif
-#endif
-#if defined(KESTRO_TEST_POISONS)
+#include "core/AddressSanitizer.h"
+#include "objectdb/objects/PersistentMemory.h"
+
+#if defined(KESTRO_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif
-
-#include "objectdb/objects/PersistentMemory.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -85,7 +79,7 @@ TEST(SmallBlockPoolTest, EmptySlabsAreKeptUpToAFewAndAllGoWhenNoBlockIsHandedOut
     if (liveBefore == 0) EXPECT_EQ(SmallBlockPool::SlabCount(), 0u);
 }
 
-#if defined(KESTRO_TEST_POISONS)
+#if defined(KESTRO_ADDRESS_SANITIZER)
 // The sanitizer still sees a block's end and a block given back.
 TEST(SmallBlockPoolTest, TheSanitizerSeesPastABlockAndABlockGivenBack) {
     auto* block = static_cast<uint8_t*>(SmallBlockPool::Allocate(40));

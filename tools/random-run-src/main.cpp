@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "core/AddressSanitizer.h"
 #include "host/CommandLine.h"
 #include "host/PathProblems.h"
 #include "host/headless/HeadlessHost.h"
@@ -43,15 +44,7 @@
 #include "tools/random-run-src/RandomInput.h"
 #include "tools/random-run-src/RunChecks.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRO_RANDOM_RUN_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRO_RANDOM_RUN_SANITIZED 1
-#endif
-#if defined(KESTRO_RANDOM_RUN_SANITIZED)
+#if defined(KESTRO_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -130,7 +123,7 @@ void OnFatalSignal(int signal) {
     ::raise(signal);  // the handler was reset: the default action follows
 }
 
-#if defined(KESTRO_RANDOM_RUN_SANITIZED)
+#if defined(KESTRO_ADDRESS_SANITIZER)
 void OnSanitizerReport() { WriteWhere("a sanitizer report, above"); }
 #endif
 
@@ -158,7 +151,7 @@ void WatchForDeath() {
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGABRT, &action, nullptr);
-#if defined(KESTRO_RANDOM_RUN_SANITIZED)
+#if defined(KESTRO_ADDRESS_SANITIZER)
     // The sanitizers report faults themselves, then call this.
     __sanitizer_set_death_callback(&OnSanitizerReport);
 #else
