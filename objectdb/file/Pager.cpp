@@ -246,7 +246,10 @@ bool Pager::Read(uint64_t position, void* buffer, size_t count) {
         if (!ReadThrough(start, fSpan.data(), fSpan.size())) return false;
         fSpanStart = start;
         fSpanEnd = end;
-        for (uint64_t first = start; first < end; first += kBlockSize) {
+        // Blocks are kept while the budget has room for them. A walk over
+        // more than the budget holds would only push out its own blocks
+        // before it comes back to them; the span still serves its reads.
+        for (uint64_t first = start; first < end && BlockCache::HasRoom(); first += kBlockSize) {
             const auto valid = static_cast<uint32_t>(std::min<uint64_t>(kBlockSize, end - first));
             fBlocks.Keep(first / kBlockSize, fSpan.data() + (first - start), valid);
         }

@@ -37,7 +37,9 @@
 // a length change or a rollback touches it, or the budget needs its room. A
 // commit lets go of the blocks that were not read again since they were kept,
 // but inner index nodes'. When the budget has no room for another block, a
-// read that is not a walk's reads only its own bytes and keeps nothing.
+// read that is not a walk's reads only its own bytes and keeps nothing, and a
+// walk's read keeps nothing either: it reads its span ahead, and its next
+// reads are served from that span.
 //
 // Above the pages sit the read window and the write-behind buffer of the stream
 // the pager serves (Serve): transfers at the stream's mark go through them, and

@@ -81,10 +81,32 @@ bool WriteAhead(CNeoPersist* object, CNeoIDIndex* leaf, CNeoIDEntry& entry, CNeo
     return object->Dirty() == CNeoPersist::kClean;
 }
 
-Outcome ReleaseObject(CNeoPersist* object, int32_t& amount, CNeoStream* spillTo) {
+// Where the last object released was held. Objects are mostly released in
+// the order they were loaded, which is their entries' order in a leaf: the
+// next object's entry is then the one after. The leaf is only compared, never
+// followed: it may be gone.
+struct EntryHint {
+    const CNeoIDIndex* fLeaf = nullptr;
+    int16_t fIndex = -1;
+};
+
+int16_t IndexOfReleased(CNeoIDIndex* leaf, CNeoPersist* object, EntryHint& hint) {
+    const auto next = static_cast<int16_t>(hint.fIndex + 1);
+    int16_t index = -1;
+    if (hint.fLeaf == leaf && next < leaf->Count() && leaf->fEntries[next].fObject == object &&
+        leaf->fEntries[next].fID == object->fID) {
+        index = next;
+    } else {
+        index = leaf->IndexOfObject(object);
+    }
+    hint = {leaf, index};
+    return index;
+}
+
+Outcome ReleaseObject(CNeoPersist* object, int32_t& amount, CNeoStream* spillTo, EntryHint& hint) {
     CNeoIDIndex* leaf = HolderOfClass<CNeoIDIndex>(object);
     if (leaf == nullptr) return Outcome::kNotCached;
-    const int16_t index = leaf->IndexOfObject(object);
+    const int16_t index = IndexOfReleased(leaf, object, hint);
     if (index < 0 || leaf->fEntries[index].fMark == 0) return Outcome::kNotCached;
     if (leaf->Busy() || object->Busy() || object->fRefCnt != 1) return Outcome::kKept;
     if (spillTo != nullptr && object->Dirty() != CNeoPersist::kClean) {
@@ -177,6 +199,7 @@ int32_t LoadedObjects::Release(int32_t wanted, CNeoStream* spillTo) {
         MakeEmpty(used[kind]);
         MakeEmpty(kept[kind]);
     }
+    EntryHint hint;
     static constexpr Kind kOrder[2][kKinds] = {{kObjects, kLeaves, kInnerNodes}, {kLeaves, kObjects, kInnerNodes}};
     for (int sweep = 0; sweep < 2; ++sweep) {
         for (const Kind kind : kOrder[sweep]) {
@@ -191,7 +214,7 @@ int32_t LoadedObjects::Release(int32_t wanted, CNeoStream* spillTo) {
                 }
                 auto amount = static_cast<int32_t>(wanted - freed());
                 const Outcome outcome = kind == kObjects
-                                            ? ReleaseObject(object, amount, spillTo)
+                                            ? ReleaseObject(object, amount, spillTo, hint)
                                             : ReleaseNode(static_cast<CNeoIndexNode*>(object), amount, spillTo);
                 if (outcome == Outcome::kNotCached) {
                     object->Unlink();

@@ -162,26 +162,34 @@ TEST(BlockCacheReadsTest, ASecondReadOfABlockReadsNothingAndAWalkReadsAhead) {
     data->fLogReads = false;
 }
 
-// With no room in the budget nothing is kept, and a walk still reads each
-// span ahead once: what it holds is read from the last span read.
-TEST(BlockCacheReadsTest, AWalkWithNoRoomToKeepBlocksReadsEachSpanOnce) {
+// With no room in the budget a walk keeps nothing, and still reads each span
+// ahead once: what it holds is read from the last span read. Nor does it push
+// out a block kept before it: it would only push out its own blocks before
+// coming back to them.
+TEST(BlockCacheReadsTest, AWalkWithNoRoomReadsEachSpanOnceAndPushesOutNoBlock) {
     MemoryFileSystem files;
-    const std::vector<uint8_t> original = Pattern(2 * Pager::kReadAheadBlocks * kBlock, 9);
+    const std::vector<uint8_t> original = Pattern(3 * Pager::kReadAheadBlocks * kBlock, 9);
     std::shared_ptr<MemoryFileData> data = files.Add(kPagerPath, original);
     Pager pager;
     ASSERT_EQ(pager.Open(files, kPagerPath, true), FileError::None);
+    uint8_t bytes[64];
+    const uint64_t keptBlock = 2 * Pager::kReadAheadBlocks + 3;
+    ASSERT_TRUE(pager.Read(keptBlock * kBlock, bytes, sizeof bytes));
+    ASSERT_TRUE(pager.Blocks().Holds(keptBlock));
     SavedValue<int32_t> budget(&PersistentMemoryBudget, PersistentMemoryInUse + kPersistentMemoryReserve);
     pager.ReadAhead(Pager::kReadAheadBlocks);
     data->fLogReads = true;
-    std::vector<uint8_t> walked(original.size());
+    std::vector<uint8_t> walked(2 * Pager::kReadAheadBlocks * kBlock);
     for (uint64_t at = 0; at < walked.size(); at += 100) {
         const size_t count = std::min<size_t>(100, walked.size() - at);
         ASSERT_TRUE(pager.Read(at, walked.data() + at, count));
     }
     data->fLogReads = false;
-    EXPECT_EQ(walked, original);
-    EXPECT_EQ(pager.Blocks().Count(), 0u);
+    EXPECT_TRUE(std::equal(walked.begin(), walked.end(), original.begin()));
     EXPECT_EQ(data->fReads.size(), 2u);
+    EXPECT_EQ(pager.Blocks().Count(), 1u);
+    EXPECT_TRUE(pager.Blocks().Holds(keptBlock));
+    pager.Close();
 }
 
 // With no room in the budget a read that is not a walk's takes only its own

@@ -369,6 +369,71 @@ TEST_F(LoadedObjectsTest, NoCommitAfterAFailedOneDropsItsChanges) {
     }
 }
 
+// A purge goes over the objects in the order they were loaded and lets go of
+// each through its own leaf entry, whatever that order is and when entries
+// have moved since: every object not held goes, each held one stays in its
+// entry, and each one let go of is read again whole.
+struct PurgeOrder {
+    const char* fName;
+    bool fDescending;
+    // An object removed after loading, so that the entries after it move.
+    int32_t fRemoved;
+};
+
+class PurgeOrderTest : public LoadedObjectsTest, public testing::WithParamInterface<PurgeOrder> {};
+
+TEST_P(PurgeOrderTest, EveryObjectNotHeldGoesAndEveryHeldOneStays) {
+    MakeFile();
+    std::unique_ptr<CNeoObjectStore> store = Reopen();
+    std::vector<ObjectRef<CNeoPersist>> held;
+    std::vector<int32_t> madeAs(kObjects + 1, 0);
+    ASSERT_EQ(CNeoFailure::Try([&] {
+                  for (int32_t n = 0; n < kObjects; ++n) {
+                      const int32_t id = GetParam().fDescending ? kObjects - n : n + 1;
+                      ObjectRef<CNeoPersist> found = Find(store.get(), Counted::kClassId, id);
+                      ASSERT_FALSE(found.IsNull()) << "object " << id;
+                      madeAs[static_cast<size_t>(id)] = static_cast<Counted*>(found.Get())->fMadeAs;
+                      if (id % 7 == 0) held.push_back(found);
+                  }
+                  if (GetParam().fRemoved != 0) {
+                      ObjectRef<CNeoPersist> removed = Find(store.get(), Counted::kClassId, GetParam().fRemoved);
+                      store->RemoveObject(removed.Get(), 0);
+                  }
+                  CurrentDatabaseScope scope(store.get());
+                  store->LoadedObjectList().Purge(PersistentMemoryBudget);
+              }),
+              0);
+    EXPECT_EQ(store->LoadedObjectList().Count(LoadedObjects::kObjects), held.size());
+    ASSERT_EQ(CNeoFailure::Try([&] {
+                  for (int32_t id = 1; id <= kObjects; ++id) {
+                      ObjectRef<CNeoPersist> found = Find(store.get(), Counted::kClassId, id);
+                      if (id == GetParam().fRemoved) {
+                          EXPECT_TRUE(found.IsNull());
+                          continue;
+                      }
+                      ASSERT_FALSE(found.IsNull()) << "object " << id;
+                      auto* counted = static_cast<Counted*>(found.Get());
+                      EXPECT_EQ(counted->fValue, ValueOf(id)) << "object " << id;
+                      if (id % 7 == 0) {
+                          EXPECT_EQ(counted->fMadeAs, madeAs[static_cast<size_t>(id)]) << "held object " << id;
+                      } else {
+                          EXPECT_GT(counted->fMadeAs, madeAs[static_cast<size_t>(id)]) << "object " << id;
+                      }
+                  }
+              }),
+              0);
+    held.clear();
+    store->Close(false);
+}
+
+const PurgeOrder kPurgeOrders[] = {
+    {"LoadedInIDOrder", false, 0},
+    {"LoadedInReverse", true, 0},
+    {"EntriesMovedByARemoval", false, 5},
+};
+INSTANTIATE_TEST_SUITE_P(Orders, PurgeOrderTest, testing::ValuesIn(kPurgeOrders),
+                         [](const testing::TestParamInfo<PurgeOrder>& info) { return std::string(info.param.fName); });
+
 // Objects a caller holds stay as they are, changed ones included; changed
 // objects that only the database holds are written ahead, and the commit
 // keeps every change.
