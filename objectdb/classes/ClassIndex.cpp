@@ -1,6 +1,7 @@
 #include "objectdb/classes/ClassIndex.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "core/SavedValue.h"
@@ -873,12 +874,41 @@ int32_t CNeoClass::VisitLeaves(int32_t all) {
 
 // --- Entries and slots ----------------------------------------------------------
 
+namespace {
+
+// Where the last classes looked up lay in a class index that is one leaf (the
+// usual case: a file holds a few dozen classes), a slot per class. An entry
+// is answered from here only while the leaf is still its database's root and
+// the entry at the place still holds the class: class ids are unique in the
+// index, so that is the entry a search would find. The leaf is only compared,
+// never followed.
+struct ClassEntryPlace {
+    const CNeoIndexNode* fRoot = nullptr;
+    int32_t fClassId = 0;
+    int16_t fIndex = -1;
+};
+ClassEntryPlace sClassEntryPlaces[8];
+
+ClassEntryPlace& PlaceOf(int32_t classId) {
+    return sClassEntryPlaces[static_cast<uint32_t>(classId) % std::size(sClassEntryPlaces)];
+}
+
+}  // namespace
+
 CNeoClass* CNeoClass::FindClassEntry(int32_t classId, int16_t& index, bool create) {
     ObjectDatabase* database = CurrentDatabase;
     if (database == nullptr) return nullptr;
     SavedValue<int32_t> indexClass(&CurrentIndexClass, kClassId);
     CNeoIndexNode* root = database->ClassIndexRoot(create);
     if (root == nullptr) return nullptr;
+    ClassEntryPlace& place = PlaceOf(classId);
+    if (place.fRoot == root && place.fClassId == classId) {
+        auto* leaf = NodeOfClass<CNeoClass>(root);
+        if (leaf != nullptr && leaf->Leaf() && place.fIndex < leaf->fCount && leaf->fEntries[place.fIndex].fClassId == classId) {
+            index = place.fIndex;
+            return leaf;
+        }
+    }
     ObjectRef<CNeoPersist> hold(root);
     CNeoLongSelect select(kIDTag, classId);
     int16_t position = 0;
@@ -889,6 +919,7 @@ CNeoClass* CNeoClass::FindClassEntry(int32_t classId, int16_t& index, bool creat
     auto* node = NodeOfClass<CNeoClass>(leaf);
     if (node == nullptr || position < 0 || position >= node->fCount) return nullptr;
     index = position;
+    if (node == root && node->Leaf() && node->fEntries[position].fClassId == classId) place = {root, classId, position};
     return node;
 }
 
