@@ -235,7 +235,7 @@ CNeoIndexNode* CNeoInode::FindID(int32_t id, int16_t& index) {
     while (lo < hi) {
         const auto mid = static_cast<int16_t>((lo + hi + 1) / 2);
         int32_t first = 0;
-        if (!FirstIDAt(mid, first)) return nullptr;
+        if (!FirstIDAt(mid, first, true)) return nullptr;
         if (first <= id) {
             lo = mid;
         } else {
@@ -247,24 +247,39 @@ CNeoIndexNode* CNeoInode::FindID(int32_t id, int16_t& index) {
 }
 
 bool CNeoInode::FirstID(int32_t& id) {
-    if (fCount == 0) return false;
-    if (CNeoIndexNode* child = fEntries[0].fChild) return child->FirstID(id);
-    if (fEntries[0].fFirstID == 0) return false;
-    id = fEntries[0].fFirstID;
-    return true;
+    // Known without reading: this may be asked while the node is let go of.
+    return fCount > 0 && FirstIDAt(0, id, false);
 }
 
-bool CNeoInode::FirstIDAt(int16_t index, int32_t& id) {
-    const CNeoInodeEntry& entry = fEntries[index];
+bool CNeoInode::FirstIDBelow(CNeoIndexNode* child, int32_t& id, bool mayRead) {
+    if (child->ClassId() == kClassId) {
+        auto* inner = static_cast<CNeoInode*>(child);
+        return inner->fCount > 0 && inner->FirstIDAt(0, id, mayRead);
+    }
+    return child->FirstID(id);
+}
+
+bool CNeoInode::FirstIDAt(int16_t index, int32_t& id, bool mayRead) {
+    CNeoInodeEntry& entry = fEntries[index];
     // A search only looks at the children it passes over: a loaded one is
     // read where it is, and keeps its turn in the loaded lists.
-    if (entry.fChild != nullptr) return entry.fChild->FirstID(id);
+    if (entry.fChild != nullptr) {
+        if (entry.fFirstID != 0 && entry.fFirstIDEvents == StateEventCount) {
+            id = entry.fFirstID;
+            return true;
+        }
+        if (!FirstIDBelow(entry.fChild, id, mayRead)) return false;
+        entry.fFirstID = id;
+        entry.fFirstIDEvents = StateEventCount;
+        return true;
+    }
     if (entry.fFirstID != 0) {
         id = entry.fFirstID;
         return true;
     }
+    if (!mayRead) return false;
     CNeoIndexNode* child = ChildAt(index);
-    return child != nullptr && child->FirstID(id);
+    return child != nullptr && FirstIDBelow(child, id, true);
 }
 
 CNeoIndexNode* CNeoInode::SearchTree(DatabaseSelect* select, int16_t& index, int32_t& outcome, int32_t& result) {

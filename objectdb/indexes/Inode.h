@@ -11,10 +11,16 @@
 // that a find by ID picks its way down without reading the children it passes
 // by. It is never stored, and stays true: a child not in memory can't change,
 // and the number moves with its entry.
+// For a child in memory it is the lowest ID as last read from the child, at
+// fFirstIDEvents (StateEventCount then), and is taken without going to the
+// child while no state event has happened since. A find it leads to the wrong
+// child finds nothing there and falls back to the full search: IDs are unique
+// in an ID index, so an ID found is found where the full search finds it.
 struct CNeoInodeEntry {
     uint32_t fMark = 0;
     int32_t fFirstID = 0;
     CNeoIndexNode* fChild = nullptr;
+    uint32_t fFirstIDEvents = 0;
 };
 
 // The inner node of every tree (class 6): one entry per child node, no keys.
@@ -89,9 +95,11 @@ private:
     // Drops the cached children (their fParent and the cache's references)
     // and what the entries knew of them.
     void DropChildren();
-    // The lowest ID below child index, loading the child when its entry does
-    // not know it.
-    bool FirstIDAt(int16_t index, int32_t& id);
+    // The lowest ID below child index: kept in its entry, or read off the
+    // nodes in memory below it; with mayRead, the nodes on the way down to it
+    // that are not in memory are loaded.
+    bool FirstIDAt(int16_t index, int32_t& id, bool mayRead);
+    static bool FirstIDBelow(CNeoIndexNode* child, int32_t& id, bool mayRead);
 };
 
 // Registers class 6 when it is not registered (it registers itself at

@@ -81,32 +81,44 @@ bool WriteAhead(CNeoPersist* object, CNeoIDIndex* leaf, CNeoIDEntry& entry, CNeo
     return object->Dirty() == CNeoPersist::kClean;
 }
 
-// Where the last object released was held. Objects are mostly released in
-// the order they were loaded, which is their entries' order in a leaf: the
-// next object's entry is then the one after. The leaf is only compared, never
+// Where the last objects released were held, a slot per leaf (leaves that
+// share a slot take turns). Objects are mostly released in the order they
+// were loaded, which is their entries' order in each leaf, also when objects
+// of several classes were loaded by turns: an object's entry is then the one
+// after the last released from its leaf. A leaf is only compared, never
 // followed: it may be gone.
-struct EntryHint {
-    const CNeoIDIndex* fLeaf = nullptr;
-    int16_t fIndex = -1;
+class EntryHints {
+public:
+    int16_t IndexOf(CNeoIDIndex* leaf, CNeoPersist* object) {
+        // Fibonacci hashing of the address: its top bits pick the slot.
+        const uint64_t mixed = uint64_t{reinterpret_cast<uintptr_t>(leaf)} * 0x9E3779B97F4A7C15u;
+        Hint& hint = fHints[mixed >> (64 - kSlotBits)];
+        const auto next = static_cast<int16_t>(hint.fIndex + 1);
+        int16_t index = -1;
+        if (hint.fLeaf == leaf && next < leaf->Count() && leaf->fEntries[next].fObject == object &&
+            leaf->fEntries[next].fID == object->fID) {
+            index = next;
+        } else {
+            index = leaf->IndexOfObject(object);
+        }
+        hint = {leaf, index};
+        return index;
+    }
+
+private:
+    static constexpr int kSlotBits = 4;
+    static constexpr size_t kSlots = size_t{1} << kSlotBits;
+    struct Hint {
+        const CNeoIDIndex* fLeaf = nullptr;
+        int16_t fIndex = -1;
+    };
+    Hint fHints[kSlots];
 };
 
-int16_t IndexOfReleased(CNeoIDIndex* leaf, CNeoPersist* object, EntryHint& hint) {
-    const auto next = static_cast<int16_t>(hint.fIndex + 1);
-    int16_t index = -1;
-    if (hint.fLeaf == leaf && next < leaf->Count() && leaf->fEntries[next].fObject == object &&
-        leaf->fEntries[next].fID == object->fID) {
-        index = next;
-    } else {
-        index = leaf->IndexOfObject(object);
-    }
-    hint = {leaf, index};
-    return index;
-}
-
-Outcome ReleaseObject(CNeoPersist* object, int32_t& amount, CNeoStream* spillTo, EntryHint& hint) {
+Outcome ReleaseObject(CNeoPersist* object, int32_t& amount, CNeoStream* spillTo, EntryHints& hints) {
     CNeoIDIndex* leaf = HolderOfClass<CNeoIDIndex>(object);
     if (leaf == nullptr) return Outcome::kNotCached;
-    const int16_t index = IndexOfReleased(leaf, object, hint);
+    const int16_t index = hints.IndexOf(leaf, object);
     if (index < 0 || leaf->fEntries[index].fMark == 0) return Outcome::kNotCached;
     if (leaf->Busy() || object->Busy() || object->fRefCnt != 1) return Outcome::kKept;
     if (spillTo != nullptr && object->Dirty() != CNeoPersist::kClean) {
@@ -199,7 +211,7 @@ int32_t LoadedObjects::Release(int32_t wanted, CNeoStream* spillTo) {
         MakeEmpty(used[kind]);
         MakeEmpty(kept[kind]);
     }
-    EntryHint hint;
+    EntryHints hints;
     static constexpr Kind kOrder[2][kKinds] = {{kObjects, kLeaves, kInnerNodes}, {kLeaves, kObjects, kInnerNodes}};
     for (int sweep = 0; sweep < 2; ++sweep) {
         for (const Kind kind : kOrder[sweep]) {
@@ -214,7 +226,7 @@ int32_t LoadedObjects::Release(int32_t wanted, CNeoStream* spillTo) {
                 }
                 auto amount = static_cast<int32_t>(wanted - freed());
                 const Outcome outcome = kind == kObjects
-                                            ? ReleaseObject(object, amount, spillTo, hint)
+                                            ? ReleaseObject(object, amount, spillTo, hints)
                                             : ReleaseNode(static_cast<CNeoIndexNode*>(object), amount, spillTo);
                 if (outcome == Outcome::kNotCached) {
                     object->Unlink();

@@ -448,7 +448,10 @@ bool CNeoPersist::Purge(int32_t& amount) {
     return true;
 }
 
+uint32_t StateEventCount = 0;
+
 void CNeoPersist::ApplyStateEvent(int event) {
+    ++StateEventCount;
     if (event < kEventRevert || event > kEventRemoved) return;
     const int plane = fMark != 0 ? kPlaneStored : kPlaneNotStored;
     if (plane == kPlaneNotStored && (event & 1) == 0) return;

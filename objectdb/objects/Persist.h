@@ -246,6 +246,11 @@ public:
     bool fWasBusy;
 };
 
+// How many state events (ApplyStateEvent) have happened: every change that a
+// commit must write comes with one. What was read off loaded objects while it
+// had a value is as true as it was while the value has not moved on.
+extern uint32_t StateEventCount;
+
 // Whether a format stores object versions; a missing format does not.
 bool VersionsStored(const CNeoFormat* format);
 

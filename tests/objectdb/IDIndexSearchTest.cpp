@@ -4,9 +4,11 @@
 // what the full search gives, so that finds find the same entries and
 // insertions build the same trees: for IDs present, absent between two, below
 // all and above all, with every node in memory, after the nodes were let go
-// of, and in a file opened afresh.
+// of, in a file opened afresh, and with the lowest IDs that the inner nodes
+// keep for their loaded children gone wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -27,7 +29,7 @@ constexpr const char* kPath = "search.db";
 constexpr int32_t kObjects = 36000;
 constexpr int32_t kStep = 10;
 
-enum class Nodes { kInMemory, kLetGoOf, kReopened };
+enum class Nodes { kInMemory, kLetGoOf, kReopened, kMisled };
 
 struct SearchCase {
     const char* name;
@@ -54,6 +56,20 @@ protected:
         SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoIDIndex::kClassId);
         return NodeOfClass<CNeoInode>(leaf->GetIndexRoot(i, 0, false));
     }
+
+    // Makes the lowest ID that node keeps for each loaded child, below node
+    // too, wrong by a few steps up or down, as if taken as true now.
+    static void Mislead(CNeoInode* node) {
+        for (int16_t i = 0; i < node->Count(); ++i) {
+            CNeoInodeEntry& entry = node->fEntries[i];
+            if (entry.fChild == nullptr) continue;
+            int32_t first = 0;
+            ASSERT_TRUE(entry.fChild->FirstID(first));
+            entry.fFirstID = std::max(1, first + (i % 2 == 0 ? 3 : -3) * kStep);
+            entry.fFirstIDEvents = StateEventCount;
+            if (auto* inner = NodeOfClass<CNeoInode>(entry.fChild)) Mislead(inner);
+        }
+    }
 };
 
 TEST_P(IDIndexSearchTest, ShortCutsAnswerAsTheFullSearch) {
@@ -69,7 +85,7 @@ TEST_P(IDIndexSearchTest, ShortCutsAnswerAsTheFullSearch) {
                   }
               }),
               0);
-    if (GetParam().nodes != Nodes::kInMemory) {
+    if (GetParam().nodes == Nodes::kLetGoOf || GetParam().nodes == Nodes::kReopened) {
         store->Commit(false);
         if (GetParam().nodes == Nodes::kReopened) {
             store->Close(false);
@@ -84,11 +100,14 @@ TEST_P(IDIndexSearchTest, ShortCutsAnswerAsTheFullSearch) {
     CNeoInode* root = IDRoot(store.get());
     ASSERT_NE(root, nullptr);
     ObjectRef<CNeoPersist> holdRoot(root);
+    if (GetParam().nodes == Nodes::kMisled) Mislead(root);
 
     CurrentDatabaseScope scope(store.get());
     SavedValue<int32_t> indexClass(&CurrentIndexClass, CNeoIDIndex::kClassId);
     SavedValue<int32_t> classId(&CurrentClassId, Thing::kClassId);
     int mismatches = 0;
+    // IDs present that the way down by lowest IDs missed.
+    int missedOnTheWayDown = 0;
     const int32_t code = CNeoFailure::Try([&] {
         for (int32_t id = 1; id <= (kObjects + 2) * kStep && mismatches < 5; id += 3) {
             CNeoIDSelect select(id);
@@ -96,6 +115,8 @@ TEST_P(IDIndexSearchTest, ShortCutsAnswerAsTheFullSearch) {
             quick.fNode = root->Search(&select, quick.fIndex, quick.fOutcome, quick.fResult);
             Answer full;
             full.fNode = root->SearchTree(&select, full.fIndex, full.fOutcome, full.fResult);
+            int16_t at = 0;
+            if (full.fOutcome == DatabaseSelect::kEqual && root->FindID(id, at) == nullptr) ++missedOnTheWayDown;
             // A found entry's result is 2 or 0 by the way the full search
             // went; its callers take both alike.
             const bool sameResult = quick.fResult == full.fResult ||
@@ -125,13 +146,21 @@ TEST_P(IDIndexSearchTest, ShortCutsAnswerAsTheFullSearch) {
         }
     });
     EXPECT_EQ(code, 0);
+    // Wrong lowest IDs lead the way down astray, and the full search behind it
+    // answers all the same; true ones never do.
+    if (GetParam().nodes == Nodes::kMisled) {
+        EXPECT_GT(missedOnTheWayDown, 0);
+    } else {
+        EXPECT_EQ(missedOnTheWayDown, 0);
+    }
     store->Close(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, IDIndexSearchTest,
                          testing::Values(SearchCase{"InMemory", Nodes::kInMemory},
                                          SearchCase{"LetGoOf", Nodes::kLetGoOf},
-                                         SearchCase{"Reopened", Nodes::kReopened}),
+                                         SearchCase{"Reopened", Nodes::kReopened},
+                                         SearchCase{"Misled", Nodes::kMisled}),
                          [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
