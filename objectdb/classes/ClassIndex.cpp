@@ -904,7 +904,8 @@ CNeoClass* CNeoClass::FindClassEntry(int32_t classId, int16_t& index, bool creat
     ClassEntryPlace& place = PlaceOf(classId);
     if (place.fRoot == root && place.fClassId == classId) {
         auto* leaf = NodeOfClass<CNeoClass>(root);
-        if (leaf != nullptr && leaf->Leaf() && place.fIndex < leaf->fCount && leaf->fEntries[place.fIndex].fClassId == classId) {
+        if (leaf != nullptr && leaf->Leaf() && place.fIndex < leaf->fCount &&
+            leaf->fEntries[place.fIndex].fClassId == classId) {
             index = place.fIndex;
             return leaf;
         }

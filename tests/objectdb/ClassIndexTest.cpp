@@ -710,6 +710,37 @@ TEST_F(ClassIndexStoreTest, SeventeenthClassMakesATwoLevelIndexWalkedInClassIdOr
     }
 }
 
+// A class looked up again in a one-leaf index is answered from where it was
+// found only while its entry is still there: classes entered in front of it
+// move it, and another database's index holds it elsewhere, or not at all.
+TEST_F(ClassIndexStoreTest, AClassLookedUpAgainIsFoundWhereItIsNow) {
+    constexpr int32_t kClasses = 6;
+    const int32_t last = kFirstWidget + kClasses - 1;
+    for (int32_t id = kFirstWidget; id <= last; ++id) Define(id, CNeoPersist::kClassId);
+    std::unique_ptr<CNeoObjectStore> store = OpenDatabase(kPath, 1);
+    std::unique_ptr<CNeoObjectStore> other = OpenDatabase("C:\\Data\\Other.db", 2);
+    ASSERT_TRUE(other->EnterClass(CNeoMetaClass::FromClassId(last)));
+    // Entered in falling order: each lands in front of those looked up before.
+    for (int32_t id = last; id >= kFirstWidget; --id) {
+        ASSERT_TRUE(store->EnterClass(CNeoMetaClass::FromClassId(id)));
+        for (int32_t known = id; known <= last; ++known) {
+            CNeoClassEntry* entry = EntryOf(store.get(), known);
+            ASSERT_NE(entry, nullptr) << known;
+            EXPECT_EQ(entry->fClassId, known);
+            CNeoClassEntry* elsewhere = EntryOf(other.get(), known);
+            if (known == last) {
+                ASSERT_NE(elsewhere, nullptr);
+                EXPECT_EQ(elsewhere->fClassId, last);
+            } else {
+                EXPECT_EQ(elsewhere, nullptr) << known;
+            }
+        }
+    }
+    ASSERT_NE(store->ClassIndexRoot(false), nullptr);
+    EXPECT_TRUE(store->ClassIndexRoot(false)->Leaf());
+    other->Close(false);
+}
+
 TEST_F(ClassIndexStoreTest, DeepCountsTakeEveryDescendantOnce) {
     std::unique_ptr<CNeoObjectStore> store = Family();
     for (int round = 0; round < 2; ++round) {
