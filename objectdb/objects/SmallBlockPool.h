@@ -25,10 +25,8 @@ public:
     // A slab is as large as a kept file block (BlockCache.h): a slab and a
     // block given back to the heap each leave room for the other.
     static constexpr size_t kSlabSize = 4096;
-    // Empty slabs kept for the next blocks of any size: as many as a purge
-    // frees at the least (kMinimumPurgeRequest), which a walk over more than
-    // the budget holds fills again at once.
-    static constexpr size_t kKeptEmptySlabs = 16;
+    // Empty slabs kept for the next blocks of any size.
+    static constexpr size_t kKeptEmptySlabs = 4;
 
     // A block of size bytes (1 to kLargest), or null when the heap has none.
     static void* Allocate(size_t size);
