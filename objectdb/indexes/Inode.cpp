@@ -252,10 +252,7 @@ bool CNeoInode::FirstID(int32_t& id) {
 }
 
 bool CNeoInode::FirstIDBelow(CNeoIndexNode* child, int32_t& id, bool mayRead) {
-    if (child->ClassId() == kClassId) {
-        auto* inner = static_cast<CNeoInode*>(child);
-        return inner->fCount > 0 && inner->FirstIDAt(0, id, mayRead);
-    }
+    if (auto* inner = NodeOfClass<CNeoInode>(child)) return inner->fCount > 0 && inner->FirstIDAt(0, id, mayRead);
     return child->FirstID(id);
 }
 
