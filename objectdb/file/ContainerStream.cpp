@@ -28,6 +28,11 @@ void PutBig(uint8_t* bytes, uint64_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * (count - 1 - i)));
 }
 
+// Four bytes, big-endian; compilers turn it into one load and a byte swap.
+uint32_t GetBig32(const uint8_t* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+}
+
 uint64_t GetBig(const uint8_t* bytes, int count) {
     uint64_t value = 0;
     for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
@@ -136,7 +141,7 @@ int16_t CNeoContainerStream::ReadShort(uint32_t tag) { return static_cast<int16_
 uint32_t CNeoContainerStream::ReadULong(uint32_t /*tag*/) {
     uint8_t bytes[4] = {};
     ReadBuffered(bytes, 4);
-    return static_cast<uint32_t>(GetBig(bytes, 4));
+    return GetBig32(bytes);
 }
 
 int32_t CNeoContainerStream::ReadLong(uint32_t tag) { return static_cast<int32_t>(ReadULong(tag)); }
@@ -151,7 +156,7 @@ uint16_t CNeoContainerStream::ReadNativeShort(uint32_t /*tag*/) {
 float CNeoContainerStream::ReadFloat(uint32_t /*tag*/) {
     uint8_t bytes[4] = {};
     ReadBuffered(bytes, 4);
-    const auto bits = static_cast<uint32_t>(GetBig(bytes, 4));
+    const auto bits = GetBig32(bytes);
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
@@ -195,10 +200,29 @@ void CNeoContainerStream::ReadString(char* buffer, uint16_t size, uint32_t /*tag
 void CNeoContainerStream::ReadMark(uint32_t& mark, uint32_t /*tag*/) {
     uint8_t bytes[4] = {};
     ReadBuffered(bytes, 4);
-    mark = static_cast<uint32_t>(GetBig(bytes, 4));
+    mark = GetBig32(bytes);
     if (fReadFormat != nullptr && fReadFormat->fMarkSize > 4) {
         uint8_t unused[4];
         ReadBuffered(unused, 4);
+    }
+}
+
+void CNeoContainerStream::ReadMarkIntegerPairs(uint32_t* marks, int32_t* values, int16_t count) {
+    // A mark is 4 bytes, and 4 unused ones when the format's marks are wider;
+    // an integer is 4 bytes. All big-endian.
+    const uint32_t markBytes = fReadFormat != nullptr && fReadFormat->fMarkSize > 4 ? 8 : 4;
+    const uint32_t pairBytes = markBytes + 4;
+    constexpr int16_t kPairsAtOnce = 64;
+    uint8_t bytes[kPairsAtOnce * 12];
+    for (int16_t done = 0; done < count;) {
+        const int16_t now = std::min<int16_t>(kPairsAtOnce, static_cast<int16_t>(count - done));
+        ReadBuffered(bytes, now * pairBytes);
+        const uint8_t* pair = bytes;
+        for (int16_t i = done; i < done + now; ++i, pair += pairBytes) {
+            marks[i] = GetBig32(pair);
+            values[i] = static_cast<int32_t>(GetBig32(pair + markBytes));
+        }
+        done = static_cast<int16_t>(done + now);
     }
 }
 

@@ -147,6 +147,8 @@ public:
     void WriteUShort(uint16_t value, uint32_t tag) override;
 
     void ReadMark(uint32_t& mark, uint32_t tag) override;
+    // The pairs' bytes in as few buffered reads as fit a small buffer.
+    void ReadMarkIntegerPairs(uint32_t* marks, int32_t* values, int16_t count) override;
     void WriteMark(uint32_t mark, uint32_t tag) override;
 
     // --- The container's own operations.

@@ -134,6 +134,13 @@ void CNeoStream::ReadChars(char* buffer, uint32_t count, uint32_t tag) {
     ReadBytes(buffer, count, tag);
 }
 
+void CNeoStream::ReadMarkIntegerPairs(uint32_t* marks, int32_t* values, int16_t count) {
+    for (int16_t i = 0; i < count; ++i) {
+        ReadMark(marks[i], kNeoNullTag);
+        values[i] = ReadInteger(kNeoNullTag);
+    }
+}
+
 uint32_t CNeoStream::ReadULong(uint32_t tag) {
     uint8_t bytes[4] = {};
     ReadBytes(bytes, 4, tag);

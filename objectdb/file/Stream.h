@@ -187,6 +187,9 @@ public:
     // (zeros when written, skipped when read). Data blocks keep their marks in
     // their owners' records through these.
     virtual void ReadMark(uint32_t& mark, uint32_t tag) = 0;
+    // Reads count pairs of a mark and an integer, as ReadMark and then
+    // ReadInteger would read each pair; an index leaf's entries are stored so.
+    virtual void ReadMarkIntegerPairs(uint32_t* marks, int32_t* values, int16_t count);
     virtual void WriteMark(uint32_t mark, uint32_t tag) = 0;
 
     const CNeoFormat* GetReadFormat() const { return fReadFormat; }

@@ -97,14 +97,19 @@ int32_t CNeoIDIndex::StoredLength(const CNeoFormat* format) { return RecordLengt
 
 void CNeoIDIndex::Read(CNeoStream* stream, uint32_t tag) {
     CNeoArrayNode::Read(stream, tag);
-    const bool transient = stream->IsTransient();
-    for (int16_t i = 0; i < fCount; ++i) {
-        CNeoIDEntry& entry = fEntries[i];
-        entry.fObject = nullptr;
-        entry.fMark = 0;
-        if (!transient) stream->ReadMark(entry.fMark, kNeoNullTag);
-        entry.fID = stream->ReadInteger(kNeoNullTag);
+    if (stream->IsTransient()) {
+        for (int16_t i = 0; i < fCount; ++i) {
+            CNeoIDEntry& entry = fEntries[i];
+            entry.fObject = nullptr;
+            entry.fMark = 0;
+            entry.fID = stream->ReadInteger(kNeoNullTag);
+        }
+        return;
     }
+    uint32_t marks[kCapacity];
+    int32_t ids[kCapacity];
+    stream->ReadMarkIntegerPairs(marks, ids, fCount);
+    for (int16_t i = 0; i < fCount; ++i) fEntries[i] = CNeoIDEntry(ids[i], nullptr, marks[i]);
 }
 
 void CNeoIDIndex::WriteStoredEntry(CNeoIDEntry& entry, CNeoStream* stream) {

@@ -395,6 +395,55 @@ TEST_F(FileStreamFixture, ATruncatedStringFailsAndLeavesTheBufferAlone) {
     EXPECT_STREQ(buffer, "untouched");
 }
 
+// An index leaf's entries come back in one read of their bytes: the same
+// values as read pair by pair, for both mark widths, past the pairs the read
+// takes at once, and a read that runs past the end fails as a lone read does.
+TEST_F(FileStreamFixture, MarkIntegerPairsReadAsPairByPairReadsDo) {
+    constexpr int16_t kPairs = 70;
+    for (const CNeoFormat* format : {static_cast<const CNeoFormat*>(nullptr), &kWideMarks}) {
+        SCOPED_TRACE(format == nullptr ? "narrow marks" : "wide marks");
+        fData->fBytes.clear();
+        CNeoFileStream& writer = OpenStream();
+        writer.SetWriteFormat(format);
+        ASSERT_EQ(CNeoFailure::Try([&] {
+                      for (int16_t i = 0; i < kPairs; ++i) {
+                          writer.WriteMark(0x01020300u + static_cast<uint32_t>(i) * 0x10001u, kTag);
+                          writer.WriteInteger(i % 2 == 0 ? -i : i * 1000003, kTag);
+                      }
+                      writer.Flush(true);
+                  }),
+                  0);
+
+        CNeoFileStream& reader = OpenStream(kGenericRead);
+        reader.SetReadFormat(format);
+        uint32_t marks[kPairs] = {};
+        int32_t values[kPairs] = {};
+        ASSERT_EQ(CNeoFailure::Try([&] {
+                      reader.Prefetch(0, 0);
+                      reader.ReadMarkIntegerPairs(marks, values, kPairs);
+                  }),
+                  0);
+        EXPECT_EQ(reader.GetMark(), fData->fBytes.size());
+        ASSERT_EQ(CNeoFailure::Try([&] { reader.SetMark(0); }), 0);
+        for (int16_t i = 0; i < kPairs; ++i) {
+            uint32_t mark = 0;
+            int32_t value = 0;
+            ASSERT_EQ(CNeoFailure::Try([&] {
+                          reader.ReadMark(mark, kTag);
+                          value = reader.ReadInteger(kTag);
+                      }),
+                      0);
+            EXPECT_EQ(marks[i], mark) << "pair " << i;
+            EXPECT_EQ(values[i], value) << "pair " << i;
+        }
+
+        ASSERT_EQ(CNeoFailure::Try([&] { reader.SetMark(0); }), 0);
+        uint32_t moreMarks[kPairs + 1] = {};
+        int32_t moreValues[kPairs + 1] = {};
+        EXPECT_NE(CNeoFailure::Try([&] { reader.ReadMarkIntegerPairs(moreMarks, moreValues, kPairs + 1); }), 0);
+    }
+}
+
 // --- The base stream: values in memory order ----------------------------
 
 // The base stream over a byte vector.
@@ -444,6 +493,21 @@ INSTANTIATE_TEST_SUITE_P(
                              Bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
                     BaseCase{"StringField", [](CNeoStream& s) { s.WriteString("ab", 5, kTag); },
                              Bytes({2, 'a', 'b', 0, 0})},
+                    BaseCase{"MarkIntegerPairsEachAsItsOwnReads",
+                             [](CNeoStream& s) {
+                                 s.WriteULong(0x01020304, kTag);
+                                 s.WriteLong(-2, kTag);
+                                 s.WriteULong(7, kTag);
+                                 s.WriteLong(9, kTag);
+                                 s.SetMark(0);
+                                 uint32_t marks[2] = {};
+                                 int32_t values[2] = {};
+                                 s.ReadMarkIntegerPairs(marks, values, 2);
+                                 s.WriteULong(marks[1], kTag);
+                                 s.WriteLong(values[0], kTag);
+                             },
+                             Bytes({4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 9, 0, 0, 0, 7, 0, 0, 0, 0xFE, 0xFF,
+                                    0xFF, 0xFF})},
                     BaseCase{"BitsUnchanged",
                              [](CNeoStream& s) {
                                  const uint8_t flags[2] = {0x01, 0x80};
