@@ -12,8 +12,15 @@ extern ObjectDatabase* CurrentDatabase;
 // A scope must end before the database it saved is destroyed.
 class CurrentDatabaseScope {
 public:
-    explicit CurrentDatabaseScope(ObjectDatabase* database);
-    virtual ~CurrentDatabaseScope();
+    // Inline: cursors open several of these for every step they take.
+    explicit CurrentDatabaseScope(ObjectDatabase* database) : fSaved(CurrentDatabase) {
+        CurrentDatabase = database;
+        ++sDepth;
+    }
+    ~CurrentDatabaseScope() {
+        CurrentDatabase = fSaved;
+        --sDepth;
+    }
     CurrentDatabaseScope(const CurrentDatabaseScope&) = delete;
     CurrentDatabaseScope& operator=(const CurrentDatabaseScope&) = delete;
 
