@@ -23,6 +23,11 @@ inline uint16_t ReadLe16(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8
 inline uint32_t ReadLe32(const uint8_t* at) {
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
+// The big-endian four-byte number the object database stores; compilers make
+// it one load and a byte swap.
+inline uint32_t ReadBe32(const uint8_t* at) {
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+}
 inline void WriteLe16(uint8_t* at, uint16_t value) {
     at[0] = uint8_t(value);
     at[1] = uint8_t(value >> 8);

@@ -1,5 +1,6 @@
 #include "objectdb/base/Format.h"
 
+#include "core/Bytes.h"
 #include "core/RecordBuffer.h"
 
 namespace {
@@ -15,7 +16,7 @@ uint16_t ReadU16(RecordStream* stream) {
 uint32_t ReadU32(RecordStream* stream) {
     uint8_t b[4];
     stream->ReadTaggedBytes(b, 4, kNullTag);
-    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    return ReadBe32(b);
 }
 
 bool ReadFlag(RecordStream* stream) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "core/Bytes.h"
 #include "core/ObjectRef.h"
 #include "objectdb/base/Format.h"
 #include "objectdb/base/MetaClass.h"
@@ -33,9 +34,6 @@ constexpr int32_t kFileLocationClass = -40;
 constexpr int kMaxDepth = 16;
 constexpr size_t kMaxViolations = 200;
 
-uint32_t Get32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 uint32_t Round8(uint32_t length) { return (length + 7u) & ~7u; }
 
@@ -272,12 +270,12 @@ bool DatabaseCheck::ReadHeader() {
         return false;
     }
     DatabaseCheckHeader& header = fHeader;
-    header.fDataVersion = Get32(h + 0);
-    header.fFreeListRoot = Get32(h + 4);
-    header.fClassIndexRoot = Get32(h + 8);
-    header.fClassCount = static_cast<int32_t>(Get32(h + 12));
-    header.fNextID = static_cast<int32_t>(Get32(h + 16));
-    header.fFormatVersion = Get32(h + 20);
+    header.fDataVersion = ReadBe32(h + 0);
+    header.fFreeListRoot = ReadBe32(h + 4);
+    header.fClassIndexRoot = ReadBe32(h + 8);
+    header.fClassCount = static_cast<int32_t>(ReadBe32(h + 12));
+    header.fNextID = static_cast<int32_t>(ReadBe32(h + 16));
+    header.fFormatVersion = ReadBe32(h + 20);
     header.fLayoutVersion = LayoutOf(header.fFormatVersion);
     if (!KnownFormat(header.fFormatVersion)) {
         Violation("header: unknown format version " + Hex(header.fFormatVersion));
@@ -295,12 +293,14 @@ bool DatabaseCheck::ReadHeader() {
         header.fMarkSize = Get16(h + 24);
         uint32_t at = 26;
         if (header.fMarkSize > 4) {
-            if (Get32(h + 26) != 0 || Get32(h + 30) != 0) Violation("header: padding words after the mark size are not 0");
+            if (ReadBe32(h + 26) != 0 || ReadBe32(h + 30) != 0) {
+                Violation("header: padding words after the mark size are not 0");
+            }
             at += 8;
         }
         if (header.fMarkSize != 4)
             Violation("header: mark size " + std::to_string(header.fMarkSize) + ", records use 4-byte positions");
-        header.fDatabaseID = Get32(h + at);
+        header.fDatabaseID = ReadBe32(h + at);
         const uint8_t* e = h + at + 4;
         header.fHeaderLength = Get16(e + 0);
         auto boolean = [&](uint8_t byte, const char* name) {
@@ -317,9 +317,9 @@ bool DatabaseCheck::ReadHeader() {
         header.fIDSize = Get16(e + 5);
         header.fTagSize = Get16(e + 7);
         header.fClassEntriesPerNode = Get16(e + 9);
-        header.fPartClassStored = flagWord(Get32(e + 11), "part-class-stored");
+        header.fPartClassStored = flagWord(ReadBe32(e + 11), "part-class-stored");
         header.fPartKeyStored = boolean(e[15], "part-key-stored");
-        header.fPartElementStored = flagWord(Get32(e + 16), "part-element-stored");
+        header.fPartElementStored = flagWord(ReadBe32(e + 16), "part-element-stored");
         uint32_t end = at + 4 + 20;
         if (header.fHeaderLength < end) {
             Violation("header: header length " + std::to_string(header.fHeaderLength) + " ends before its extension (" +
@@ -441,8 +441,8 @@ bool DatabaseCheck::ReadNode(uint32_t mark, int32_t leafClass, Node& node) {
                         Violation(where + ": class entry " + std::to_string(i) + " runs past the reserved space");
                         return false;
                     }
-                    entry.fObjectsLocationID = static_cast<int32_t>(Get32(p));
-                    entry.fContainerID = static_cast<int32_t>(Get32(p + 4));
+                    entry.fObjectsLocationID = static_cast<int32_t>(ReadBe32(p));
+                    entry.fContainerID = static_cast<int32_t>(ReadBe32(p + 4));
                     p += 8;
                 }
                 if (end - p < 2) {
@@ -459,10 +459,10 @@ bool DatabaseCheck::ReadNode(uint32_t mark, int32_t leafClass, Node& node) {
                     return false;
                 }
                 if (format == 0x200) ++p;
-                entry.fClassId = static_cast<int32_t>(Get32(p));
-                entry.fObjectCount = Get32(p + 4);
-                entry.fSubclassRoot = Get32(p + 8);
-                entry.fReservedMark = Get32(p + 12);
+                entry.fClassId = static_cast<int32_t>(ReadBe32(p));
+                entry.fObjectCount = ReadBe32(p + 4);
+                entry.fSubclassRoot = ReadBe32(p + 8);
+                entry.fReservedMark = ReadBe32(p + 12);
                 p += 16;
                 if (indexCount > fHeader.fSlotsPerClassEntry)
                     Violation(where + ": class " + std::to_string(entry.fClassId) + " has " +
@@ -471,18 +471,18 @@ bool DatabaseCheck::ReadNode(uint32_t mark, int32_t leafClass, Node& node) {
                 int stored = format == 0x200 ? 4 : indexCount;
                 for (int k = 0; k < stored; ++k) {
                     DatabaseCheckSlot slot;
-                    slot.fIndexClass = static_cast<int32_t>(Get32(p));
-                    slot.fRootMark = Get32(p + 4);
+                    slot.fIndexClass = static_cast<int32_t>(ReadBe32(p));
+                    slot.fRootMark = ReadBe32(p + 4);
                     p += 8;
                     if (format == 0x200) p += 4;
                     slot.fOwnerClass = entry.fClassId;
                     slot.fKeyTag = kNullTag;
                     if (format >= 0x301) {
-                        slot.fOwnerClass = static_cast<int32_t>(Get32(p));
+                        slot.fOwnerClass = static_cast<int32_t>(ReadBe32(p));
                         p += 4;
                     }
                     if (format >= 0x400) {
-                        slot.fKeyTag = Get32(p);
+                        slot.fKeyTag = ReadBe32(p);
                         p += 4;
                     }
                     if (k < indexCount) entry.fSlots.push_back(slot);
@@ -491,16 +491,16 @@ bool DatabaseCheck::ReadNode(uint32_t mark, int32_t leafClass, Node& node) {
                 break;
             }
             case kInodeClass:
-                node.fPairs.push_back({Get32(p), 0});
+                node.fPairs.push_back({ReadBe32(p), 0});
                 p += format <= 0x200 ? 8 : 4;
                 break;
             case kSubclassClass:
             case kIDListClass:
-                node.fPairs.push_back({Get32(p), 0});
+                node.fPairs.push_back({ReadBe32(p), 0});
                 p += 4;
                 break;
             default:
-                node.fPairs.push_back({Get32(p), Get32(p + 4)});
+                node.fPairs.push_back({ReadBe32(p), ReadBe32(p + 4)});
                 p += 8;
                 break;
         }
@@ -720,8 +720,8 @@ void DatabaseCheck::WalkIndexTrees() {
                                 if (end <= reserved) field = reserved - by;
                             uint8_t block[8];
                             if (field + 8 > layout->fLength || !ReadAt(objectMark + field, block, 8)) continue;
-                            uint32_t blockMark = Get32(block);
-                            uint32_t blockLength = Get32(block + 4);
+                            uint32_t blockMark = ReadBe32(block);
+                            uint32_t blockLength = ReadBe32(block + 4);
                             // A reference is a position and a length both, or neither.
                             if (blockMark == 0 && blockLength == 0) continue;
                             if (blockLength == 0) {
@@ -846,9 +846,9 @@ bool ParseSelect(const uint8_t* bytes, uint32_t size, uint32_t& at, int depth, s
         return true;
     };
     if (!need(12)) return false;
-    const uint32_t classTag = Get32(bytes + at);
-    const uint32_t second = Get32(bytes + at + 4);
-    const uint32_t third = Get32(bytes + at + 8);
+    const uint32_t classTag = ReadBe32(bytes + at);
+    const uint32_t second = ReadBe32(bytes + at + 4);
+    const uint32_t third = ReadBe32(bytes + at + 8);
     if ((classTag == kAndTag || classTag == kOrTag) && second == 2 && third == classTag) {
         at += 12;
         if (!need(2)) return false;
@@ -968,7 +968,7 @@ uint32_t DatabaseCheck::WalkPartOwner(int32_t classId, int32_t id, uint32_t mark
         Violation(name + ": select runs past the end of the file");
         return reservedBase + selectSize;
     }
-    if (Get32(b + at) == kNullTag) {
+    if (ReadBe32(b + at) == kNullTag) {
         at += 4;
     } else {
         // A query reserves the bytes its select's stored form takes.
@@ -996,22 +996,22 @@ void DatabaseCheck::ReadPart(int32_t classId, int32_t id, uint32_t mark, const u
     part.fOwnerID = id;
     part.fOwnerMark = mark;
     part.fOffset = offset;
-    part.fCount = static_cast<int32_t>(Get32(p));
-    part.fRootMark = Get32(p + 4);
+    part.fCount = static_cast<int32_t>(ReadBe32(p));
+    part.fRootMark = ReadBe32(p + 4);
     p += 8;
     part.fListClass = kIDListClass;
     part.fKeyTag = kNullTag;
     part.fElementClass = 1;
     if (fHeader.fPartClassStored) {
-        part.fListClass = static_cast<int32_t>(Get32(p));
+        part.fListClass = static_cast<int32_t>(ReadBe32(p));
         p += 4;
     }
     if (fHeader.fPartKeyStored) {
-        part.fKeyTag = Get32(p);
+        part.fKeyTag = ReadBe32(p);
         p += 4;
     }
     if (fHeader.fPartElementStored) {
-        part.fElementClass = static_cast<int32_t>(Get32(p));
+        part.fElementClass = static_cast<int32_t>(ReadBe32(p));
         p += 4;
     }
     if (fHeader.fLayoutVersion >= 0x500) {
@@ -1023,7 +1023,7 @@ void DatabaseCheck::ReadPart(int32_t classId, int32_t id, uint32_t mark, const u
         part.fDuplicates = p[1] != 0;
         p += 2;
     }
-    if (fHeader.fLayoutVersion > 0x500) part.fLocationID = static_cast<int32_t>(Get32(p));
+    if (fHeader.fLayoutVersion > 0x500) part.fLocationID = static_cast<int32_t>(ReadBe32(p));
     WalkPart(part, where);
     fParts.push_back(part);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/Bytes.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/Format.h"
 
@@ -28,10 +29,8 @@ void PutBig(uint8_t* bytes, uint64_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * (count - 1 - i)));
 }
 
-// Four bytes, big-endian; compilers turn it into one load and a byte swap.
-uint32_t GetBig32(const uint8_t* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
-}
+// Marks are 8 bytes in such a format: 4 of position and 4 unused ones.
+bool WideMarks(const CNeoFormat* format) { return format != nullptr && format->fMarkSize > 4; }
 
 uint64_t GetBig(const uint8_t* bytes, int count) {
     uint64_t value = 0;
@@ -141,7 +140,7 @@ int16_t CNeoContainerStream::ReadShort(uint32_t tag) { return static_cast<int16_
 uint32_t CNeoContainerStream::ReadULong(uint32_t /*tag*/) {
     uint8_t bytes[4] = {};
     ReadBuffered(bytes, 4);
-    return GetBig32(bytes);
+    return ReadBe32(bytes);
 }
 
 int32_t CNeoContainerStream::ReadLong(uint32_t tag) { return static_cast<int32_t>(ReadULong(tag)); }
@@ -156,7 +155,7 @@ uint16_t CNeoContainerStream::ReadNativeShort(uint32_t /*tag*/) {
 float CNeoContainerStream::ReadFloat(uint32_t /*tag*/) {
     uint8_t bytes[4] = {};
     ReadBuffered(bytes, 4);
-    const auto bits = GetBig32(bytes);
+    const auto bits = ReadBe32(bytes);
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
@@ -200,8 +199,8 @@ void CNeoContainerStream::ReadString(char* buffer, uint16_t size, uint32_t /*tag
 void CNeoContainerStream::ReadMark(uint32_t& mark, uint32_t /*tag*/) {
     uint8_t bytes[4] = {};
     ReadBuffered(bytes, 4);
-    mark = GetBig32(bytes);
-    if (fReadFormat != nullptr && fReadFormat->fMarkSize > 4) {
+    mark = ReadBe32(bytes);
+    if (WideMarks(fReadFormat)) {
         uint8_t unused[4];
         ReadBuffered(unused, 4);
     }
@@ -210,17 +209,17 @@ void CNeoContainerStream::ReadMark(uint32_t& mark, uint32_t /*tag*/) {
 void CNeoContainerStream::ReadMarkIntegerPairs(uint32_t* marks, int32_t* values, int16_t count) {
     // A mark is 4 bytes, and 4 unused ones when the format's marks are wider;
     // an integer is 4 bytes. All big-endian.
-    const uint32_t markBytes = fReadFormat != nullptr && fReadFormat->fMarkSize > 4 ? 8 : 4;
+    const uint32_t markBytes = WideMarks(fReadFormat) ? 8 : 4;
     const uint32_t pairBytes = markBytes + 4;
     constexpr int16_t kPairsAtOnce = 64;
-    uint8_t bytes[kPairsAtOnce * 12];
+    uint8_t bytes[kPairsAtOnce * (8 + 4)];
     for (int16_t done = 0; done < count;) {
         const int16_t now = std::min<int16_t>(kPairsAtOnce, static_cast<int16_t>(count - done));
         ReadBuffered(bytes, now * pairBytes);
         const uint8_t* pair = bytes;
         for (int16_t i = done; i < done + now; ++i, pair += pairBytes) {
-            marks[i] = GetBig32(pair);
-            values[i] = static_cast<int32_t>(GetBig32(pair + markBytes));
+            marks[i] = ReadBe32(pair);
+            values[i] = static_cast<int32_t>(ReadBe32(pair + markBytes));
         }
         done = static_cast<int16_t>(done + now);
     }
@@ -341,7 +340,7 @@ void CNeoContainerStream::WriteString(const char* text, uint16_t size, uint32_t 
 void CNeoContainerStream::WriteMark(uint32_t mark, uint32_t /*tag*/) {
     uint8_t bytes[8] = {};
     PutBig(bytes, mark, 4);
-    const bool wide = fWriteFormat != nullptr && fWriteFormat->fMarkSize > 4;
+    const bool wide = WideMarks(fWriteFormat);
     WriteBuffered(bytes, wide ? 8 : 4);
 }
 
