@@ -434,6 +434,9 @@ bool CNeoClassCursor::Skip(int32_t n) {
 
 CNeoPersist* CNeoClassCursor::NextObject() {
     IteratorScope scope(this);
+    // A step that stays in the leaf neither changes class nor meets a select:
+    // the full step would land on the same entry under the same scopes.
+    if (StepWithinLeaf()) return fNode->ObjectAt(fIndex);
     return CNeoCursor::NextObject();
 }
 

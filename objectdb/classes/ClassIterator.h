@@ -19,7 +19,7 @@ class CNeoClassSelect;
 //
 // Every operation runs with the cursor's databases current and the context
 // globals set to the tree it walks; all are restored afterwards.
-class CNeoClassCursor : public CNeoCursor {
+class CNeoClassCursor final : public CNeoCursor {
 public:
     static constexpr uint32_t kKind = NeoCode("Indx");
 

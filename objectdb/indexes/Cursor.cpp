@@ -220,6 +220,20 @@ bool CNeoCursor::StepPlain(int d) {
     return fValid && fState == kOnEntry;
 }
 
+bool CNeoCursor::StepWithinLeaf() {
+    if (!fValid || fState != kOnEntry || fNode == nullptr || fSelect != nullptr) return false;
+    const int16_t count = fNode->Count();
+    if (fIndex < 0 || fIndex >= count) return false;
+    if (fDirection == 1) {
+        if (fIndex == count - 1) return false;
+        ++fIndex;
+    } else {
+        if (fIndex == 0) return false;
+        --fIndex;
+    }
+    return true;
+}
+
 bool CNeoCursor::Step(int d) {
     CursorScope scope(this);
     return StepPlain(d);

@@ -98,6 +98,11 @@ protected:
     bool Accepts(bool& keepLooking);
     // The plain Step, which Settle uses also in subclasses that replace Step.
     bool StepPlain(int d);
+    // The step StepBackward takes when it stays in the leaf the cursor
+    // stands on and no select has to be asked, as most steps of a walk do:
+    // moves to that neighbouring entry and answers true. Else changes nothing
+    // and answers false, and the full step is needed.
+    bool StepWithinLeaf();
     // Whether the index names an entry of the node.
     bool OnEntry() const;
     // The end state a step of d runs into.

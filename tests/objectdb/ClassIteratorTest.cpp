@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -247,6 +250,91 @@ TEST_F(ClassIteratorTest, SkipEntriesCrossesIntoTheNextClass) {
     // Three more objects, then the walk is over.
     EXPECT_EQ(cursor->SkipEntries(10), 7);
     EXPECT_FALSE(cursor->HasCurrentEntry());
+}
+
+// Classes of several leaves each: most steps stay in a leaf, some cross to
+// the next leaf or class. Each object comes once, in order, in both
+// directions, with and without a select, and a walk turned back in the
+// middle of a leaf or thinned out as it goes still agrees with a whole walk.
+TEST_F(ClassIteratorTest, WalksOverManyLeavesAgreeWithTheirObjects) {
+    OpenStore(true);
+    const std::vector<std::pair<int32_t, int32_t>> counts = {{kB, 70}, {kC, 5}, {kA, 40}, {kD, 66}};
+    std::map<int32_t, std::set<int32_t>> ids;
+    for (const auto& [classId, count] : counts) {
+        for (int32_t v = 1; v <= count; ++v) {
+            CNeoPersist* object = nullptr;
+            if (classId == kA) object = Add<ItemA>(v);
+            if (classId == kB) object = Add<ItemB>(v);
+            if (classId == kC) object = Add<ItemC>(v);
+            if (classId == kD) object = Add<ItemD>(v);
+            ids[classId].insert(object->fID);
+        }
+    }
+    for (const int16_t direction : {1, 0}) {
+        SCOPED_TRACE(direction);
+        std::unique_ptr<CNeoCursor> cursor = Iterator(kA, true, direction);
+        const Seen seen = Walk(cursor.get());
+        ASSERT_EQ(seen.size(), 181u);
+        EXPECT_EQ(ClassOrder(seen), direction == 1 ? (std::vector<int32_t>{kA, kB, kD, kC})
+                                                   : (std::vector<int32_t>{kC, kD, kB, kA}));
+        EXPECT_TRUE(IDsRun(seen, direction == 1));
+        std::map<int32_t, std::set<int32_t>> walked;
+        for (const auto& [classId, id] : seen) walked[classId].insert(id);
+        EXPECT_EQ(walked, ids);
+
+        // Selected: the objects of value 7 only (C has none).
+        CNeoLongSelect seven(kValueTag, 7);
+        std::unique_ptr<CNeoCursor> selected = Iterator(kA, true, direction, &seven);
+        const Seen some = Walk(selected.get());
+        ASSERT_EQ(some.size(), 3u);
+        for (const auto& [classId, id] : some) {
+            CNeoPersist* object = FindObjectById(classId, id, fStore.get());
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(keytest::ValueOf(object), 7);
+            object->ReleaseRef();
+        }
+
+        // Turned back at each point of the first class: the objects before it
+        // come back in reverse.
+        for (const size_t at : {size_t{1}, size_t{17}, size_t{31}, size_t{32}, size_t{39}}) {
+            SCOPED_TRACE(at);
+            cursor->Restart();
+            for (size_t n = 0; n < at; ++n) ASSERT_NE(cursor->NextObject(), nullptr);
+            Seen back;
+            for (CNeoPersist* object = cursor->PreviousObject(); object != nullptr;
+                 object = cursor->PreviousObject()) {
+                back.emplace_back(object->ClassId(), object->fID);
+            }
+            const Seen expected(seen.rend() - static_cast<std::ptrdiff_t>(at), seen.rend());
+            EXPECT_EQ(back, expected);
+        }
+    }
+
+    // Every fifth object removed along the way (not the last, after which the
+    // cursor stands on the one before): the cursor goes on to the one after
+    // it, and a new walk finds the rest.
+    std::unique_ptr<CNeoCursor> cursor = Iterator(kA, true, 1);
+    const Seen before = Walk(cursor.get());
+    cursor->Restart();
+    Seen kept;
+    size_t n = 0;
+    for (CNeoPersist* object = cursor->CurrentObject(); object != nullptr; ++n) {
+        if (n % 5 == 1) {
+            cursor->RemoveCurrent();
+            object = cursor->CurrentObject();
+        } else {
+            kept.emplace_back(object->ClassId(), object->fID);
+            object = cursor->NextObject();
+        }
+    }
+    ASSERT_EQ(n, before.size());
+    Seen expected;
+    for (size_t k = 0; k < before.size(); ++k) {
+        if (k % 5 != 1) expected.push_back(before[k]);
+    }
+    EXPECT_EQ(kept, expected);
+    cursor->Restart();
+    EXPECT_EQ(Walk(cursor.get()), expected);
 }
 
 TEST_F(ClassIteratorTest, ObjectSelectionHandsOutTheClassesObjects) {
