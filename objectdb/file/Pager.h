@@ -196,6 +196,19 @@ public:
     // Keeps a buffer when the new mark lies inside its bytes; else writes out
     // the write buffer and drops the read window first.
     void SetMark(uint32_t mark);
+    // SetMark to a mark at or after this one when the read window holds count
+    // bytes there (0 < count), which it then serves: true. Else false, and
+    // nothing changed. Inline: a walk's records mostly lie in the window that
+    // one before them loaded.
+    bool SeekInReadWindow(uint32_t mark, uint32_t count) {
+        IoBuffer* window = fReadBuffer;
+        if (window == nullptr || fWriteBuffer != nullptr || mark < *fMark) return false;
+        const uint64_t position = uint64_t{window->fPosition} + (mark - *fMark);
+        if (position >= IoBuffer::kSize || IoBuffer::kSize - position < count) return false;
+        window->fPosition = static_cast<uint32_t>(position);
+        *fMark = mark;
+        return true;
+    }
     // Drops the read window and writes the write buffer out; the mark moves to
     // the end of the buffered bytes.
     void FlushBuffers();
