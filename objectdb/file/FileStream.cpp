@@ -109,7 +109,6 @@ void CNeoFileStream::Prefetch(uint32_t mark, uint32_t count) {
         fPager.ReadAhead(fCloseRun >= kReadAheadRun ? Pager::kReadAheadBlocks : 1);
     }
     // Loading the window anew would cut it down to the record or move its end.
-    if (fPager.SeekInReadWindow(mark, count)) return;
     fPager.SetMark(mark);
     const IoBuffer* window = fPager.ReadWindow();
     if (window != nullptr && window->fPosition < IoBuffer::kSize && IoBuffer::kSize - window->fPosition >= count) return;

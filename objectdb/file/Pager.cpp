@@ -775,7 +775,7 @@ IoBuffer* Pager::AcquireWriteBuffer() {
     return buffer;
 }
 
-void Pager::SetMark(uint32_t mark) {
+void Pager::SetMarkBeyondWindow(uint32_t mark) {
     if (mark == *fMark) return;
     const bool forward = mark > *fMark;
     const uint64_t distance = forward ? mark - *fMark : *fMark - mark;
@@ -793,16 +793,12 @@ void Pager::SetMark(uint32_t mark) {
             buffer->fPosition = static_cast<uint32_t>(p + distance);
             keep = true;
         }
-    } else if (IoBuffer* buffer = fReadBuffer; buffer != nullptr) {
+    } else if (IoBuffer* buffer = fReadBuffer; buffer != nullptr && !forward) {
+        // SetMark took a move ahead that stays inside the read window.
         const uint32_t p = buffer->fPosition;
-        if (!forward) {
-            const int64_t before = buffer->fWindowStart == -1 ? int64_t{p} : int64_t{p} - buffer->fWindowStart;
-            if (before >= static_cast<int64_t>(distance)) {
-                buffer->fPosition = static_cast<uint32_t>(p - distance);
-                keep = true;
-            }
-        } else if (p + distance < IoBuffer::kSize) {
-            buffer->fPosition = static_cast<uint32_t>(p + distance);
+        const int64_t before = buffer->fWindowStart == -1 ? int64_t{p} : int64_t{p} - buffer->fWindowStart;
+        if (before >= static_cast<int64_t>(distance)) {
+            buffer->fPosition = static_cast<uint32_t>(p - distance);
             keep = true;
         }
     }

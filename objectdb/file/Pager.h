@@ -194,20 +194,19 @@ public:
     // stream's, moved by them; failures go to failures (none: not reported).
     void Serve(uint32_t* mark, Failures* failures);
     // Keeps a buffer when the new mark lies inside its bytes; else writes out
-    // the write buffer and drops the read window first.
-    void SetMark(uint32_t mark);
-    // SetMark to a mark at or after this one when the read window holds count
-    // bytes there (0 < count), which it then serves: true. Else false, and
-    // nothing changed. Inline: a walk's records mostly lie in the window that
-    // one before them loaded.
-    bool SeekInReadWindow(uint32_t mark, uint32_t count) {
-        IoBuffer* window = fReadBuffer;
-        if (window == nullptr || fWriteBuffer != nullptr || mark < *fMark) return false;
-        const uint64_t position = uint64_t{window->fPosition} + (mark - *fMark);
-        if (position >= IoBuffer::kSize || IoBuffer::kSize - position < count) return false;
-        window->fPosition = static_cast<uint32_t>(position);
-        *fMark = mark;
-        return true;
+    // the write buffer and drops the read window first. A move forward inside
+    // the read window is taken inline: a walk's records mostly lie in the
+    // window that the one before them loaded.
+    void SetMark(uint32_t mark) {
+        if (IoBuffer* window = fReadBuffer; window != nullptr && fWriteBuffer == nullptr && mark >= *fMark) {
+            const uint64_t position = uint64_t{window->fPosition} + (mark - *fMark);
+            if (position < IoBuffer::kSize) {
+                window->fPosition = static_cast<uint32_t>(position);
+                *fMark = mark;
+                return;
+            }
+        }
+        SetMarkBeyondWindow(mark);
     }
     // Drops the read window and writes the write buffer out; the mark moves to
     // the end of the buffered bytes.
@@ -250,6 +249,8 @@ private:
     // ReadBuffered where the window attached does not hold the bytes after
     // them, or no window is.
     void ReadBufferedBeyondWindow(void* buffer, uint32_t count);
+    // SetMark where the mark is not ahead inside the read window.
+    void SetMarkBeyondWindow(uint32_t mark);
     IoBuffer* AcquireWriteBuffer();
     void DropReadBuffer();
     void DropWriteBuffer();
