@@ -342,16 +342,56 @@ uint32_t LoadWord(const uint8_t* p) {
 void StoreWord(uint8_t* p, uint32_t word) { std::memcpy(p, &word, 4); }
 
 // One row of red, green, blue bytes as blue, green, red and a spare 0: the
-// bytes the converter gives for it, spare byte cleared, in one pass. Each
-// pixel but the last is read as a word, the next pixel's first byte on top.
-void RgbRowToLayout17(uint8_t* to, const uint8_t* from, int32_t width) {
+// bytes the converter gives for it, spare byte cleared, in one pass. With
+// kBlocks, four pixels a step are moved into place in a vector register from
+// the 16 bytes read at the first (the last four bytes are the next pixels',
+// read only while the row holds them). The pixels left over, each but the last,
+// are read as a word with the next pixel's first byte on top.
+template <bool kBlocks>
+[[gnu::always_inline]] inline void RgbRowToLayout17With(uint8_t* to, const uint8_t* from, int32_t width) {
     int32_t x = 0;
+#if KESTRO_PIXEL_BLOCKS
+    if constexpr (kBlocks) {
+        using ByteBlock = uint8_t __attribute__((vector_size(16)));
+        const ByteBlock zero{};
+        for (; x + 6 <= width; x += 4) {
+            ByteBlock in;
+            std::memcpy(&in, from + 3 * x, sizeof in);
+            const ByteBlock out =
+                __builtin_shufflevector(in, zero, 2, 1, 0, 16, 5, 4, 3, 16, 8, 7, 6, 16, 11, 10, 9, 16);
+            std::memcpy(to + 4 * x, &out, sizeof out);
+        }
+    }
+#endif
     for (; x + 1 < width; ++x) StoreWord(to + 4 * x, __builtin_bswap32(LoadWord(from + 3 * x)) >> 8);
     for (; x < width; ++x) {
         const uint8_t* p = from + 3 * x;
         StoreWord(to + 4 * x, uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16);
     }
 }
+
+// The four-pixel step needs a byte shuffle, which the x86-64 baseline vector
+// unit lacks: compiled for it, the step moves the bytes one at a time, four
+// times slower than a word a pixel. There it is built for AVX2 alone, taken
+// when the processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+[[gnu::target("avx2")]] void RgbRowToLayout17Avx2(uint8_t* to, const uint8_t* from, int32_t width) {
+    RgbRowToLayout17With<true>(to, from, width);
+}
+
+void RgbRowToLayout17(uint8_t* to, const uint8_t* from, int32_t width) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        RgbRowToLayout17Avx2(to, from, width);
+    } else {
+        RgbRowToLayout17With<false>(to, from, width);
+    }
+}
+#else
+void RgbRowToLayout17(uint8_t* to, const uint8_t* from, int32_t width) {
+    RgbRowToLayout17With<true>(to, from, width);
+}
+#endif
 
 KESTRO_ROW_LOOP void ClearSpareBytes(uint8_t* row, int32_t width) {
     int32_t x = 0;
