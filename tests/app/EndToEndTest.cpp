@@ -1113,6 +1113,34 @@ TEST_F(MenuRoadsTest, EscapeOnTheMenuKeepsTheMenu)
     CheckSlotScreen(*loadScreen, Installed(), {"load-screen", kSlotScreenPictures[1], {"", "", ""}, 0, false});
 }
 
+// Alt+S over the menu of a game never saved: the menu goes and the save
+// screen shows and takes the typed name; Return saves the game under it and
+// gives the menu back, still offering to resume, whose Escape leaves it as
+// it is and whose Resume gives the pier back.
+TEST_F(MenuRoadsTest, AltSOverTheMenuShowsTheSaveScreenAndGivesTheMenuBack)
+{
+    PlayLines("move 500 95\npress\nrelease\nwait 500\nkey Escape\nwait 100\nkey Alt+S\nwait 100\n"
+              "shot save-screen\nkey P\nkey Q\nwait 50\nshot typed\nkey Return\nwait 100\nmove 10 470\nwait 50\n"
+              "shot menu-again\nkey Escape\nwait 100\nshot escaped\nmove 500 240\npress\nrelease\nwait 100\n"
+              "shot resumed\n");
+    const SlotScreenPicture& save = kSlotScreenPictures[0];
+    for (const SlotScreenShot& shot : {SlotScreenShot{"save-screen", save, {"", "", ""}, 0, true},
+                                       SlotScreenShot{"typed", save, {"PQ", "", ""}, 0, true}}) {
+        const auto frame = ShotImage(shot.fName);
+        ASSERT_TRUE(frame.has_value());
+        CheckSlotScreen(*frame, Installed(), shot);
+    }
+    EXPECT_EQ(CheckSavedGameFile("U:\\PQ.k"), SavedGameCheck::kPlayable);
+    EXPECT_FALSE(IsSaveLoadScreenOpen());
+    for (const char* name : {"menu-again", "escaped"}) {
+        const auto menu = ShotImage(name);
+        ASSERT_TRUE(menu.has_value());
+        CheckMenu(*menu, Installed(), MainMenuScreen::kIdleFrame, name, true);
+    }
+    EXPECT_EQ(ShownPicture(), "pier-north.pic");
+    EXPECT_EQ(ShotBandDifferences("resumed", "pier-north.pic"), 0);
+}
+
 // The program plays the script to the same frames: run here through the
 // program's entry, or checked where the ctest's run of the program put them.
 // On a larger screen the game's frame is the same, and a click at a game
