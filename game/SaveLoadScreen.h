@@ -113,9 +113,10 @@ private:
     std::optional<int32_t> NextNamedSlot(bool forward) const;
     void CommitSave(EventQueue& queue);
     void CloseLayout(int32_t layout, EventQueue& queue);
-    // The closing steps: the load screen and the menu's save screen post
-    // the resume object (a new menu); the save screen of Alt+S gives play
-    // back; a save before quitting or a new game goes on to that.
+    // The closing steps: the load screen and a save screen opened over the
+    // menu post the resume object (a new menu); the save screen of Alt+S in
+    // play gives play back; a save before quitting or a new game goes on to
+    // that.
     void FinishClosing(EventQueue& queue);
     // The open flag, which the keyboard also reads as the name-entry flag.
     void SetOpen(bool open);

@@ -38,6 +38,7 @@
 #include "core/Milliseconds.h"
 #include "core/Rect.h"
 #include "core/SurfaceRef.h"
+#include "core/WaitCursorScope.h"
 #include "game/CalloutTable.h"
 #include "game/GameLogicSession.h"
 #include "game/PlayerPreferences.h"
@@ -1112,6 +1113,72 @@ TEST_F(MenuRoadsTest, EscapeOnTheMenuKeepsTheMenu)
     ASSERT_TRUE(loadScreen.has_value());
     CheckSlotScreen(*loadScreen, Installed(), {"load-screen", kSlotScreenPictures[1], {"", "", ""}, 0, false});
 }
+
+// Alt+S over the menu of a game never saved: the menu goes and the save
+// screen shows and takes the typed name; Return saves the game under it and
+// gives the menu back, still offering to resume, whose Escape leaves it as
+// it is and whose Resume gives the pier back.
+TEST_F(MenuRoadsTest, AltSOverTheMenuShowsTheSaveScreenAndGivesTheMenuBack)
+{
+    PlayLines("move 500 95\npress\nrelease\nwait 500\nkey Escape\nwait 100\nkey Alt+S\nwait 100\n"
+              "shot save-screen\nkey P\nkey Q\nwait 50\nshot typed\nkey Return\nwait 100\nmove 10 470\nwait 50\n"
+              "shot menu-again\nkey Escape\nwait 100\nshot escaped\nmove 500 240\npress\nrelease\nwait 100\n"
+              "shot resumed\n");
+    const SlotScreenPicture& save = kSlotScreenPictures[0];
+    for (const SlotScreenShot& shot : {SlotScreenShot{"save-screen", save, {"", "", ""}, 0, true},
+                                       SlotScreenShot{"typed", save, {"PQ", "", ""}, 0, true}}) {
+        const auto frame = ShotImage(shot.fName);
+        ASSERT_TRUE(frame.has_value());
+        CheckSlotScreen(*frame, Installed(), shot);
+    }
+    EXPECT_EQ(CheckSavedGameFile("U:\\PQ.k"), SavedGameCheck::kPlayable);
+    EXPECT_FALSE(IsSaveLoadScreenOpen());
+    for (const char* name : {"menu-again", "escaped"}) {
+        const auto menu = ShotImage(name);
+        ASSERT_TRUE(menu.has_value());
+        CheckMenu(*menu, Installed(), MainMenuScreen::kIdleFrame, name, true);
+    }
+    EXPECT_EQ(ShownPicture(), "pier-north.pic");
+    EXPECT_EQ(ShotBandDifferences("resumed", "pier-north.pic"), 0);
+}
+
+// A save in place, in play, on the menu or on a screen the menu opened: the
+// wait cursor ends with the save, and the pointer shown before it is shown
+// again, through the moves and the click after it.
+struct SaveInPlaceRoad {
+    const char* fName;
+    const char* fLines;  // played after the first save, up to the second
+};
+
+class SaveInPlaceCursorTest : public MenuRoadsTest, public testing::WithParamInterface<SaveInPlaceRoad> {
+protected:
+    kestro::host::CursorHandle ShownCursor() { return fHost->TestMachine().Cursors().CurrentCursor(); }
+    bool PointerShown() const { return fHost->TestMachine().DisplayCount() >= 0; }
+};
+
+TEST_P(SaveInPlaceCursorTest, ThePointerOfBeforeTheSaveComesBackAfterIt)
+{
+    Save();
+    PlayLines(std::string(GetParam().fLines) + "move 300 200\nwait 100\n");
+    const kestro::host::CursorHandle before = ShownCursor();
+    const bool shownBefore = PointerShown();
+    const kestro::host::CursorHandle wait = fHost->TestMachine().Cursors().StandardCursor(WaitCursorScope::kWaitCursor);
+    ASSERT_NE(before, wait);
+    // The save in place writes the game's file again.
+    fs::remove(User() / "SAVE.k");
+    PlayLines("key Alt+S\nwait 100\nmove 310 210\nwait 100\npress\nrelease\nwait 100\nmove 300 200\nwait 1000\n");
+    EXPECT_EQ(CheckSavedGameFile("U:\\SAVE.k"), SavedGameCheck::kPlayable);
+    EXPECT_NE(ShownCursor(), wait);
+    EXPECT_EQ(ShownCursor(), before);
+    EXPECT_EQ(PointerShown(), shownBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SaveInPlaceCursorTest,
+    testing::Values(SaveInPlaceRoad{"InPlay", ""}, SaveInPlaceRoad{"OnTheMenu", "key Escape\nwait 50\n"},
+                    SaveInPlaceRoad{"OnTheOptionsScreen", "key Escape\nwait 50\nmove 500 290\npress\nrelease\nwait 100\n"},
+                    SaveInPlaceRoad{"OnTheSecondScreen", "key Escape\nwait 50\nmove 500 345\npress\nrelease\nwait 100\n"}),
+    [](const testing::TestParamInfo<SaveInPlaceRoad>& info) { return std::string(info.param.fName); });
 
 // The program plays the script to the same frames: run here through the
 // program's entry, or checked where the ctest's run of the program put them.
