@@ -239,6 +239,27 @@ void SaveLoadScreen::Init(EventQueue& queue) {
     PlaceMarker(fSelectedSlot, queue);
 }
 
+void SaveLoadScreen::ItemActivated(int32_t itemId, EventQueue& queue) {
+    if (!fOpen) return;
+    if (itemId == (fLoadMode ? kLoadMarker : kSaveMarker)) {
+        PlaceMarker(fSelectedSlot, queue);
+        return;
+    }
+    if (!fLoadMode && itemId == kCaret) {
+        PlaceCaret(fSelectedSlot, fTypedName, queue);
+        return;
+    }
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        if (SlotTexts()[static_cast<size_t>(slot)] != itemId) continue;
+        if (!fLoadMode && slot == fSelectedSlot && !fTypedName.IsEmpty()) {
+            ShowSlotText(slot, fTypedName, queue);
+        } else {
+            ShowSlot(slot, queue);
+        }
+        return;
+    }
+}
+
 void SaveLoadScreen::StartTypingIn(int32_t slot, EventQueue& queue) {
     for (int32_t i = 0; i < kSlotCount; ++i) ShowSlot(i, queue);
     fSelectedSlot = slot;

@@ -18,6 +18,10 @@
 // (5) Closing the load screen or the menu's save screen brings a new main
 //     menu, never a bare screen; a load given up while a game stands behind
 //     it leaves that game to be resumed from there.
+// (6) The slot names, the marker and the caret stand where the screen's
+//     state puts them whatever order the layout lists its items in: the
+//     set-up shows them on the items already up, and an item that comes up
+//     while the screen is open is given its part at once.
 
 #include <array>
 #include <cstdint>
@@ -90,6 +94,10 @@ public:
     void SelectSlot(int32_t slot, EventQueue& queue);
     // ok: save or load; 0 cancels.
     void Commit(bool ok, EventQueue& queue);
+    // An interface item came up: while the screen is open, one of its slot
+    // texts shows its slot, its marker stands at the selection and the
+    // caret after the typed name.
+    void ItemActivated(int32_t itemId, EventQueue& queue);
 
     bool IsOpen() const { return fOpen; }
     bool LoadMode() const { return fLoadMode; }
