@@ -83,19 +83,10 @@ void SdlDisplay::OutputScale(double& x, double& y) const {
 }
 
 void SdlDisplay::WindowToFrame(int32_t windowX, int32_t windowY, int32_t& frameX, int32_t& frameY) const {
-    const PixelRect area = FrameArea();
-    if (area.IsEmpty()) {
-        frameX = std::clamp(windowX, 0, kFrameWidth - 1);
-        frameY = std::clamp(windowY, 0, kFrameHeight - 1);
-        return;
-    }
     double scaleX = 1.0;
     double scaleY = 1.0;
     OutputScale(scaleX, scaleY);
-    const double x = (windowX * scaleX - area.left) * kFrameWidth / area.Width();
-    const double y = (windowY * scaleY - area.top) * kFrameHeight / area.Height();
-    frameX = std::clamp(static_cast<int32_t>(std::floor(x)), 0, kFrameWidth - 1);
-    frameY = std::clamp(static_cast<int32_t>(std::floor(y)), 0, kFrameHeight - 1);
+    FramePointOnOutput(FrameArea(), windowX * scaleX, windowY * scaleY, frameX, frameY);
 }
 
 void SdlDisplay::FrameToWindow(int32_t frameX, int32_t frameY, int32_t& windowX, int32_t& windowY) const {

@@ -22,7 +22,8 @@ namespace kestro::host {
 //     is carried out (while SDL takes the second as done), and with one the
 //     first alone leaves room for the window's title.
 // (4) Pointer positions map back through the same scale and origin: what
-//     the event source hands on is in the frame's coordinates.
+//     the event source hands on is in the frame's coordinates, beyond its
+//     edges where the pointer is in the black around it.
 class SdlDisplay : public Display {
 public:
     static std::unique_ptr<SdlDisplay> Create(bool windowed, std::string* error);
@@ -41,8 +42,7 @@ public:
 
     bool IsWindowed() const { return fWindowed; }
     // The frame's point under a point of the window (SDL's window
-    // coordinates), kept inside the frame: points in the black around it go
-    // to its nearest edge.
+    // coordinates): outside the frame for a point in the black around it.
     void WindowToFrame(int32_t windowX, int32_t windowY, int32_t& frameX, int32_t& frameY) const;
     // The window's point over a point of the frame.
     void FrameToWindow(int32_t frameX, int32_t frameY, int32_t& windowX, int32_t& windowY) const;
