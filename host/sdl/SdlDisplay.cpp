@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/TextEncoding.h"
+#include "host/sdl/DesktopFocus.h"
 
 namespace kestro::host {
 
@@ -15,8 +16,11 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Create(bool windowed, std::string* error
     };
     display->fWindowed = windowed;
     display->fWindow = SDL_CreateWindow("Kestro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kFrameWidth, kFrameHeight, SDL_WINDOW_SHOWN);
+                                        kFrameWidth, kFrameHeight, SDL_WINDOW_HIDDEN);
     if (display->fWindow == nullptr) return fail("cannot create the window");
+    // Who has the keyboard is noted before the window shows and takes it.
+    display->fDesktopFocus = DesktopFocus::Note(display->fWindow);
+    SDL_ShowWindow(display->fWindow);
     display->fRenderer = SDL_CreateRenderer(display->fWindow, -1, 0);
     if (display->fRenderer == nullptr) {
         display->fRenderer = SDL_CreateRenderer(display->fWindow, -1, SDL_RENDERER_SOFTWARE);
@@ -36,7 +40,13 @@ SdlDisplay::~SdlDisplay() {
     if (fCursor != nullptr) SDL_FreeCursor(fCursor);
     if (fTexture != nullptr) SDL_DestroyTexture(fTexture);
     if (fRenderer != nullptr) SDL_DestroyRenderer(fRenderer);
+    if (fDesktopFocus != nullptr) fDesktopFocus->GiveBack();
     if (fWindow != nullptr) SDL_DestroyWindow(fWindow);
+}
+
+void SdlDisplay::TakeKeyboard() {
+    if ((SDL_GetWindowFlags(fWindow) & SDL_WINDOW_INPUT_FOCUS) != 0) return;
+    SDL_SetWindowInputFocus(fWindow);
 }
 
 void SdlDisplay::Present(const PixelRect& dirty) {

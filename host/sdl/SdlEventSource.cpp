@@ -72,7 +72,7 @@ bool IsKeysOwnCharacter(const std::string& text, SDL_Keycode key) {
 
 }  // namespace
 
-SdlEventSource::SdlEventSource(const SdlDisplay* display) : fDisplay(display), fWakeType(SDL_RegisterEvents(1)) {}
+SdlEventSource::SdlEventSource(SdlDisplay* display) : fDisplay(display), fWakeType(SDL_RegisterEvents(1)) {}
 
 void SdlEventSource::Wake() {
     if (fWakeType == static_cast<uint32_t>(-1)) return;
@@ -114,6 +114,7 @@ void SdlEventSource::Translate(const SDL_Event& sdl) {
             const uint32_t flag = ButtonFlag(sdl.button.button);
             ToFrame(sdl.button.x, sdl.button.y, event.x, event.y);
             if (down) {
+                if (fDisplay != nullptr) fDisplay->TakeKeyboard();
                 // A press beside the frame reaches nothing, nor does its
                 // release; moves while it is held are plain moves.
                 if (!IsOnFrame(event.x, event.y)) {

@@ -25,8 +25,9 @@ class SdlDisplay;
 class SdlEventSource : public EventSource {
 public:
     // Pointer positions are mapped into the frame through the display that
-    // shows it; without one, window and frame are taken to coincide.
-    explicit SdlEventSource(const SdlDisplay* display = nullptr);
+    // shows it; without one, window and frame are taken to coincide. A
+    // press gives the display's window the keyboard.
+    explicit SdlEventSource(SdlDisplay* display = nullptr);
 
     bool Poll(HostEvent& event) override;
     bool Wait(HostEvent& event, uint32_t timeoutMs) override;
@@ -57,7 +58,7 @@ private:
     // The frame's point under a point of the window.
     void ToFrame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const;
 
-    const SdlDisplay* fDisplay = nullptr;
+    SdlDisplay* fDisplay = nullptr;
     std::deque<HostEvent> fQueue;
     InputState fInput;
     uint32_t fButtons = 0;        // kModLeftButton etc. pressed on the frame and not yet released
