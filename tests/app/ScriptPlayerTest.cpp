@@ -107,6 +107,45 @@ INSTANTIATE_TEST_SUITE_P(Presets, DepthOnATrueColourDisplay, testing::Values('H'
                              return std::string(info.param == 'H' ? "High" : "Low");
                          });
 
+// The shots' folder is made when missing, with the folders above it, as
+// `mkdir -p` makes it.
+TEST_F(ScriptPlayerTest, TheShotsFolderIsMadeWithTheFoldersAboveIt) {
+    Install();
+    const fs::path shots = fRoot / "new" / "shots";
+    std::string errors;
+    EXPECT_EQ(Run({"--headless", "--install", Installed().string(), "--script", Script("shot start\n").string(),
+                   "--shots", shots.string()},
+                  &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(fs::exists(shots / "start.png")) << errors;
+}
+
+// A shots' folder that cannot be made is refused before anything starts:
+// exit 1, one line naming the folder and why.
+TEST_F(ScriptPlayerTest, AShotsFolderThatCannotBeMadeIsRefusedBeforeAnythingStarts) {
+    Install();
+    std::ofstream(fRoot / "file", std::ios::binary) << "x";
+    const struct {
+        fs::path shots;
+        const char* why;
+    } kCases[] = {
+        {fRoot / "file", "is a file, not a folder"},
+        {fRoot / "file" / "shots", "a part of the path is not a folder"},
+    };
+    for (const auto& c : kCases) {
+        std::string errors;
+        EXPECT_EQ(Run({"--headless", "--install", Installed().string(), "--script", Script("shot start\n").string(),
+                       "--shots", c.shots.string()},
+                      &errors),
+                  1)
+            << c.why;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find(c.shots.string() + ": " + c.why), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(fRoot / "data" / "kestro" / "Kestro.gam")) << "nothing starts";
+    }
+}
+
 TEST_F(ScriptPlayerTest, ABadLineNamesItsNumberAndEndsWithTwo) {
     Install();
     const fs::path script = Script("wait 10\nmove 1 2\nshot ../outside\n");
