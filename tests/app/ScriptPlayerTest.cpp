@@ -146,6 +146,31 @@ TEST_F(ScriptPlayerTest, AShotsFolderThatCannotBeMadeIsRefusedBeforeAnythingStar
     }
 }
 
+// A close request ends the program, as closing its window does: exit 0, and
+// the steps after it are not played.
+TEST_F(ScriptPlayerTest, ACloseEndsTheProgramBeforeTheStepsAfterIt) {
+    Install();
+    std::string errors;
+    EXPECT_EQ(Play(Script("wait 3000\nshot before\nclose\nwait 100\nshot after\n"), &errors), 0) << errors;
+    EXPECT_TRUE(fs::exists(Shots() / "before.png")) << errors;
+    EXPECT_FALSE(fs::exists(Shots() / "after.png"));
+}
+
+// A close during a box that begins the script closes the box start-up shows
+// on a first run, the question of how the game is to play: the program ends
+// with 0 and, the question unanswered, stores no preferences.
+TEST_F(ScriptPlayerTest, ACloseDuringTheFirstRunQuestionEndsTheProgramWithoutPreferences) {
+    Install();
+    std::string errors;
+    EXPECT_EQ(Play(Script("close during box\nwait 3000\nshot after\n"), &errors), 0) << errors;
+    EXPECT_FALSE(fs::exists(Shots() / "after.png"));
+    EXPECT_FALSE(fs::exists(fRoot / "config" / "kestro" / "settings.ini"));
+    // Answered, the question stores them.
+    EXPECT_EQ(Play(Script("wait 3000\nshot after\n"), &errors), 0) << errors;
+    EXPECT_TRUE(fs::exists(Shots() / "after.png"));
+    EXPECT_TRUE(fs::exists(fRoot / "config" / "kestro" / "settings.ini"));
+}
+
 TEST_F(ScriptPlayerTest, ABadLineNamesItsNumberAndEndsWithTwo) {
     Install();
     const fs::path script = Script("wait 10\nmove 1 2\nshot ../outside\n");
