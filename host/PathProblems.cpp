@@ -130,7 +130,7 @@ std::optional<std::string> MakeOutputFolder(const std::filesystem::path& path) {
     if (auto problem = OutputFolderProblem(path)) return problem;
     std::error_code error;
     std::filesystem::create_directories(path, error);
-    if (error) return ErrnoWords(error.value(), "no such folder");
+    if (error) return "cannot be made: " + ErrnoWords(error.value(), "no such folder");
     return OutputFolderProblem(path);
 }
 
