@@ -4,6 +4,9 @@
 //     events ahead of them are looked at again.
 // (2) An event whose target is gone is deleted unread, except an activation
 //     or a show, which is how an object becomes live.
+// (3) The hold switch ends with the last interface layout (kind 30): the
+//     sound kept for a timer is taken back, so a reaction scheduled while
+//     the switch was on never comes, and the frameless players go on.
 #include "app/Application.h"
 
 #include "runtime/AssetPlayerObject.h"
@@ -70,6 +73,7 @@ void Application::ProcessEventQueue() {
     StartPendingPlayers();
     if (fEventHolds.IsHoldSwitchOn() && fRuntimeObjects != nullptr && fRuntimeObjects->GetKind30List()->IsEmpty()) {
         fEventHolds.SetHoldSwitch(false);
+        StopSoundAndTimer(fEventQueue);
         SetFramelessPlayersSuspended(0, fEventQueue);
     }
 }

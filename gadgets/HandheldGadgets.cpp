@@ -92,15 +92,6 @@ RectangleObject* MakeGadgetPanel(Gadget gadget, int32_t mode)
     return nullptr;
 }
 
-// The character reaction last scheduled: the hand-over that holds its wait
-// record, the record's handle and the asset it plays.
-struct PendingReaction {
-    TimerHandOver* fHandOver = nullptr;
-    int32_t fWait = 0;
-    int32_t fAsset = 0;
-};
-PendingReaction gReaction;
-
 // Whether a live asset player's companion shows a non-empty frame.
 bool SomethingShownOnScreen()
 {
@@ -197,21 +188,8 @@ void GadgetReaction(int32_t value, EventQueue& queue)
     Timer* const timer = record->fObject.get();
     const int32_t handle = handOver->AddWaitRecord(std::move(record));
     if (handle == 0) return;
-    gReaction = {handOver, handle, asset->fID};
+    SetSoundAndTimer(handOver, handle, asset->fID);
     if (!timer->Start()) handOver->RegisterWaitObject(handle);
-}
-
-void StopSoundAndTimer(EventQueue& queue)
-{
-    const PendingReaction reaction = gReaction;
-    gReaction = {};
-    if (reaction.fAsset == 0) return;
-    if (reaction.fHandOver != nullptr && reaction.fHandOver == CurrentRuntimeContext().fTimerHandOver) {
-        reaction.fHandOver->DropWaitRecord(reaction.fWait);
-    }
-    RuntimeObjectTable* const table = Objects();
-    RuntimeObject* const player = table != nullptr ? table->FindAssetPlayerById(reaction.fAsset) : nullptr;
-    if (player != nullptr) queue.PostDetachAndHide(player);
 }
 
 void PutBackHeldObject(int32_t all, EventQueue& queue)

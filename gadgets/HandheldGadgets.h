@@ -44,11 +44,9 @@ void SwitchInventoryItem(int32_t value, EventQueue& queue);
 // any other value.
 int32_t GadgetReactionSlot(int32_t value);
 // Schedules the first enabled character in view that carries an asset in the
-// value's reaction slot to play it two seconds from now. Nothing without one.
+// value's reaction slot to play it two seconds from now, kept as the sound
+// and timer that StopSoundAndTimer takes back. Nothing without one.
 void GadgetReaction(int32_t value, EventQueue& queue);
-// Takes back the character reaction last scheduled: the one still waiting
-// for its two seconds never comes, and one already playing ends.
-void StopSoundAndTimer(EventQueue& queue);
 // Puts the inventory items back: every item (all nonzero) or all but the
 // held icon's.
 void PutBackHeldObject(int32_t all, EventQueue& queue);

@@ -56,6 +56,16 @@ bool IsHiddenAsset(const KVAssetRef* asset) { return asset != nullptr && asset->
 
 bool HasEmptyFrame(DisplayElement* element) { return element->GetBounds().IsEmpty(); }
 
+// The sound a timer starts later: the hand-over that holds the timer's wait
+// record, the record's handle and the asset the sound plays; asset 0 when
+// none is kept.
+struct TimedSound {
+    TimerHandOver* fHandOver = nullptr;
+    int32_t fWait = 0;
+    int32_t fAsset = 0;
+};
+TimedSound gTimedSound;
+
 std::vector<AssetPlayerObject*> LivePlayers()
 {
     std::vector<AssetPlayerObject*> players;
@@ -468,6 +478,26 @@ void SetFramelessPlayersSuspended(int32_t flag, EventQueue& queue)
         if (flag == 1 && player->GetState() != 0) queue.PostPause(1, player);
         if (flag == 0 && player->IsSuspended()) queue.PostPause(0, player);
     }
+}
+
+void SetSoundAndTimer(TimerHandOver* handOver, int32_t wait, int32_t assetId)
+{
+    gTimedSound = {handOver, wait, assetId};
+}
+
+void StopSoundAndTimer(EventQueue& queue)
+{
+    const TimedSound sound = gTimedSound;
+    gTimedSound = {};
+    if (sound.fAsset == 0) return;
+    // Only the hand-over in use holds the record: one kept from an earlier
+    // application is not touched.
+    if (sound.fHandOver != nullptr && sound.fHandOver == CurrentRuntimeContext().fTimerHandOver) {
+        sound.fHandOver->DropWaitRecord(sound.fWait);
+    }
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    RuntimeObject* const player = table != nullptr ? table->FindAssetPlayerById(sound.fAsset) : nullptr;
+    if (player != nullptr) queue.PostDetachAndHide(player);
 }
 
 bool IsMovieWaiting()

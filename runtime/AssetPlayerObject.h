@@ -2,8 +2,9 @@
 
 // The asset player (kind 27): the live object that plays one asset through
 // the asset's shared media object (kind 28), blocks part of the interface
-// while a movie plays, and reports the end of its media to its owner; and the
-// operations that walk the live players.
+// while a movie plays, and reports the end of its media to its owner; the
+// operations that walk the live players; and the one sound kept that a timer
+// starts later, which StopSoundAndTimer takes back.
 // (1) The player holds one count of its asset for its whole life and one
 //     count of the media object from Show until it lets go of it (Hide, the
 //     destructor); its first nonzero show-state asks the media for one play
@@ -159,6 +160,13 @@ void ServiceAssetPlayers(int32_t flag);
 void StartPendingPlayers();
 // Pauses (flag 1) or resumes (flag 0) the players without a visible frame.
 void SetFramelessPlayersSuspended(int32_t flag, EventQueue& queue);
+// Keeps the sound a timer starts later (a character's reaction to a gadget):
+// the hand-over that holds the timer's wait record, the record's handle and
+// the asset the sound plays. One is kept; a later one takes its place.
+void SetSoundAndTimer(TimerHandOver* handOver, int32_t wait, int32_t assetId);
+// Takes back the sound kept: its wait record is dropped, so the timer starts
+// nothing, and a live player of its asset ends. Nothing when none is kept.
+void StopSoundAndTimer(EventQueue& queue);
 // Whether the first player not shown yet or still to start plays a movie or
 // flic.
 bool IsMovieWaiting();

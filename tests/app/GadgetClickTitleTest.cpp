@@ -2,7 +2,8 @@
 // icon in the workshop puts the flashlight in hand and opens its panel, and
 // two seconds later a character reacts with its slot-2 asset; the smith
 // reacts, or the clerk when the smith is switched off. The inventory
-// button's put-away takes a reaction still to come back; the put-back keeps
+// button's put-away takes a reaction still to come back, and so does the end
+// of the hold it starts, for one scheduled meanwhile; the put-back keeps
 // a pinned inventory bar up; with the items in view the put-away frames them
 // instead of showing them again; and the viewfinder's click passes over the
 // smith, who has no click of his own, to the clerk.
@@ -28,6 +29,7 @@
 #include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
 #include "tests/app/CalloutTitleFixture.h"
+#include "tests/app/LiveFakes.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -130,6 +132,8 @@ protected:
     }
 
     ObjectRef<KVVariable> fInHand;
+    // What the recording objects saw; they may outlive a failed test's body.
+    runtime_fixtures::Trace fTrace;
 };
 
 TEST_P(GadgetClickTitleTest, TheIconPutsTheGadgetInHandOpensItsPanelAndACharacterReacts)
@@ -177,6 +181,28 @@ TEST_F(GadgetClickTitleTest, ThePutAwayTakesBackTheReactionStillToCome)
     Turn(1000);
     Turn(1000);
     EXPECT_FALSE(Plays(kSmithFlinch) || Plays(kClerkFlinch)) << "nobody reacts to a flashlight put away";
+}
+
+// A reaction scheduled while the put-away holds the background sounds, under
+// an interface layout, is taken back when the last layout goes and the hold
+// ends with it.
+TEST_F(GadgetClickTitleTest, TheEndOfTheHoldTakesBackAReactionScheduledDuringIt)
+{
+    InventoryListObject* const item = EnterWorkshop();
+    ASSERT_NE(item, nullptr);
+    RuntimeObject* const layout = MakeLiveFake(*fApplication, fTrace, kInterfaceLayoutKind, 1);
+    Queued([](EventQueue& queue) { PutAllAway(kPutAwayShownValue, queue); });
+    ASSERT_TRUE(fApplication->Holds().IsHoldSwitchOn());
+
+    Run(item, false);
+    ASSERT_EQ(GetCurrentInventoryValue(), kFlashlightValue);
+    Turn(1000);
+    EXPECT_TRUE(fApplication->Holds().IsHoldSwitchOn()) << "the layout is still up";
+    Queued([layout](EventQueue& queue) { queue.PostDetach(layout); });
+    EXPECT_FALSE(fApplication->Holds().IsHoldSwitchOn());
+    Turn(1000);
+    Turn(1000);
+    EXPECT_FALSE(Plays(kSmithFlinch) || Plays(kClerkFlinch)) << "the reaction went with the hold";
 }
 
 TEST_F(GadgetClickTitleTest, ThePutBackKeepsAPinnedBarUp)
