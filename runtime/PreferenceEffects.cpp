@@ -1,6 +1,8 @@
 // The player's preferences applied to the running game.
 #include "runtime/PreferenceEffects.h"
 
+#include <vector>
+
 #include "content/AssetFormat.h"
 #include "content/KVAssetRef.h"
 #include "core/Color.h"
@@ -29,6 +31,20 @@ namespace {
 constexpr uint32_t kOpaquePanelColour = 3;
 // The colour of the solid paint of a translucent asset shown opaque.
 constexpr uint32_t kSolidPaintColour = 3;
+
+// The movie elements of the live media objects that play movies with
+// caption text.
+std::vector<MovieElement*> CaptionMovies() {
+    std::vector<MovieElement*> movies;
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    if (table == nullptr) return movies;
+    for (RuntimeObject* object : table->Snapshot(kMediaObjectKind)) {
+        auto* const clip = dynamic_cast<ClipObject*>(object);
+        if (clip == nullptr || clip->Format() != AssetFormat::kQuickTimeMovie) continue;
+        if (auto* const movie = dynamic_cast<MovieElement*>(clip->Element())) movies.push_back(movie);
+    }
+    return movies;
+}
 
 }  // namespace
 
@@ -61,14 +77,7 @@ void ApplyVolumes(const Preferences& preferences) {
 }
 
 void ApplyClosedCaptions(const Preferences& preferences, EventQueue& queue) {
-    if (RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects) {
-        for (RuntimeObject* object : table->Snapshot(kMediaObjectKind)) {
-            auto* const clip = dynamic_cast<ClipObject*>(object);
-            if (clip == nullptr || clip->Format() != AssetFormat::kQuickTimeMovie) continue;
-            if (auto* const movie = dynamic_cast<MovieElement*>(clip->Element()))
-                movie->ShowTextTracks(preferences.ClosedCaptioning());
-        }
-    }
+    for (MovieElement* movie : CaptionMovies()) movie->ShowTextTracks(preferences.ClosedCaptioning());
     if (ScreenManager* const screen = CurrentRuntimeContext().fScreenManager)
         screen->ApplyCaptionSetting(preferences.ClosedCaptioning(), queue);
 }
@@ -79,6 +88,11 @@ void ApplySubliminalMessages(const Preferences& preferences) {
     const bool on = preferences.SubliminalMessagesOn();
     if (on && !caption->IsShowing()) caption->SetActive(1);
     if (!on && caption->IsShowing()) caption->SetActive(0);
+}
+
+void ApplyCaptionSmoothing(const Preferences& preferences) {
+    if (!preferences.ClosedCaptioning()) return;
+    for (MovieElement* movie : CaptionMovies()) movie->SetTextHighQuality(preferences.SmoothText());
 }
 
 void ApplyInventoryPresentation(const Preferences& preferences, EventQueue& queue) {
@@ -115,6 +129,7 @@ void ApplyPreferences(const Preferences& preferences, EventQueue& queue) {
     ApplyVolumes(preferences);
     ApplyClosedCaptions(preferences, queue);
     kestro::host::DeviceContext::SetTextSmoothing(preferences.SmoothText());
+    ApplyCaptionSmoothing(preferences);
     ApplySubliminalMessages(preferences);
     ApplyInventoryPresentation(preferences, queue);
     ApplyTranslucency(preferences);

@@ -19,6 +19,10 @@ void ApplyVolumes(const Preferences& preferences);
 // Caption text draws through the renderer, so the text-smoothing flag
 // reaches it too.
 void ApplyClosedCaptions(const Preferences& preferences, EventQueue& queue);
+// With closed captions on, the text tracks of the live movies with caption
+// text take the smooth-text preference as their quality (best or normal),
+// those already playing too; with them off nothing changes.
+void ApplyCaptionSmoothing(const Preferences& preferences);
 // The subliminal line starts when the preference is on and stops when it is
 // off.
 void ApplySubliminalMessages(const Preferences& preferences);

@@ -330,6 +330,52 @@ TEST_F(AssetPresentationTest, AMoviesRangeComesFromItsFileName)
     movie->Stop();
 }
 
+// A captioned movie already playing takes the Smooth Text preference when
+// the preferences are applied with closed captions on; with them off its
+// captions keep the smoothing they have.
+TEST_F(AssetPresentationTest, ApplyingThePreferencesReachesTheCaptionsOfAPlayingMovie)
+{
+    auto asset = InstalledAsset("spoken.mov");
+    FakeMovieSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.captions = {{0, "Who goes there"}};
+    fMovies.Add(GamePath(*asset), spec);
+    Preferences& preferences = *fApplication->Settings();
+    preferences.SetClosedCaptioning(true);
+    preferences.SetSmoothText(false);
+    EventQueue& queue = *fApplication->RunQueue();
+    ClipObject* const clip = GetMediaObject(asset.get(), queue, nullptr);
+    ASSERT_NE(clip, nullptr);
+    fApplication->ProcessEventQueue();
+    ActivationEvent play(clip);
+    clip->Play(play, queue);
+    auto* const movie = dynamic_cast<MovieElement*>(clip->Element());
+    ASSERT_NE(movie, nullptr);
+    int32_t captions = -1;
+    for (int32_t i = 0; i < movie->TrackCount(); ++i) {
+        if (movie->TrackKind(i) == kTrackText) captions = i;
+    }
+    ASSERT_GE(captions, 0);
+    ASSERT_EQ(movie->TrackQuality(captions), kQualityNormal) << "built with the smoothing off";
+
+    preferences.SetSmoothText(true);
+    ApplyPreferences(preferences, queue);
+    EXPECT_EQ(movie->TrackQuality(captions), kQualityBest);
+    preferences.SetSmoothText(false);
+    ApplyPreferences(preferences, queue);
+    EXPECT_EQ(movie->TrackQuality(captions), kQualityNormal);
+    preferences.SetClosedCaptioning(false);
+    preferences.SetSmoothText(true);
+    ApplyPreferences(preferences, queue);
+    EXPECT_EQ(movie->TrackQuality(captions), kQualityNormal) << "captions off leave the smoothing as it was";
+
+    clip->Stop(play, queue);
+    queue.PostDetachAndHide(clip);
+    fApplication->ProcessEventQueue();
+    clip->Release();
+}
+
 // --- Paint, texts and the third place.
 
 TEST_F(AssetPresentationTest, TranslucentAssetsFollowThePreference)
