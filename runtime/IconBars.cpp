@@ -131,3 +131,9 @@ void PostIconBars(EventQueue& queue)
 }
 
 GadgetPanel* LiveInventoryBar() { return dynamic_cast<GadgetPanel*>(FirstLive(kLowerGadgetPanelKind)); }
+
+void SetInventoryPresentation(RuntimeObject& object, int32_t value)
+{
+    if (object.GetKind() != kLowerGadgetPanelKind) return;
+    if (auto* const bar = dynamic_cast<GadgetPanel*>(&object)) bar->SetPinned(value);
+}

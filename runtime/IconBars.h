@@ -63,3 +63,7 @@ public:
 void PostIconBars(EventQueue& queue);
 // The first live inventory bar, or null.
 GadgetPanel* LiveInventoryBar();
+// Keeps the inventory presentation in force, 1 for the items in view ('V')
+// and 0 otherwise, as the inventory bar's pinned flag; any other object is
+// left alone.
+void SetInventoryPresentation(RuntimeObject& object, int32_t value);

@@ -19,6 +19,7 @@
 #include "runtime/DialogGraphics.h"
 #include "runtime/GadgetServices.h"
 #include "runtime/HintState.h"
+#include "runtime/IconBars.h"
 #include "runtime/Preferences.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -99,7 +100,9 @@ void ApplyInventoryPresentation(const Preferences& preferences, EventQueue& queu
     RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
     RuntimeObject* const panel = table != nullptr ? table->FirstOfKind17() : nullptr;
     if (panel == nullptr) return;
-    if (preferences.InventoryMode() == 'V') {
+    const bool inView = preferences.InventoryMode() == 'V';
+    SetInventoryPresentation(*panel, inView ? 1 : 0);
+    if (inView) {
         if (panel->GetState() == 0) queue.PostShowState(1, panel);
         CurrentGadgetServices().ShowHeldObjects(*panel, true, queue);
     } else if (panel->GetState() == 1) {

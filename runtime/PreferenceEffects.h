@@ -26,8 +26,9 @@ void ApplyCaptionSmoothing(const Preferences& preferences);
 // The subliminal line starts when the preference is on and stops when it is
 // off.
 void ApplySubliminalMessages(const Preferences& preferences);
-// The inventory panel, when one lives: with 'V' it is shown with the items it
-// holds; with any other code it is hidden.
+// The inventory panel, when one lives: with 'V' it is pinned (it keeps its
+// state when the pointer rolls across it) and shown with the items it holds;
+// with any other code it is unpinned and hidden.
 void ApplyInventoryPresentation(const Preferences& preferences, EventQueue& queue);
 // The translucency preference takes effect on what is shown, without
 // building anything again: each drawn pointer's picture takes the paint its

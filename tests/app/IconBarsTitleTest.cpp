@@ -1,7 +1,8 @@
 // The icon bars on the test title: a new game makes the idea bar and the
 // inventory bar; with the Inventory preference 'H' the inventory bar comes
 // up when the pointer rolls onto it and goes when it rolls off, with 'V' it
-// stays as it is; a new item opens the closed bar for a while.
+// stays as it is, and a change of the preference reaches the live bar; a new
+// item opens the closed bar for a while.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "runtime/ActionRunner.h"
 #include "runtime/GadgetPanel.h"
 #include "runtime/InventoryObjects.h"
+#include "runtime/MainMenuScreen.h"
 #include "runtime/Preferences.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/ScreenEvent.h"
@@ -58,6 +60,31 @@ TEST_P(IconBarsTitleTest, TheInventoryBarFollowsRollsInHAndStaysInV)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, IconBarsTitleTest, testing::Values('H', 'V'),
+                         [](const testing::TestParamInfo<char>& info) { return std::string(1, info.param); });
+
+// The Inventory preference changed on the options screen reaches the bar the
+// game made before, as the game resumes: pinned with 'V', following the
+// pointer with 'H'.
+class InventoryChangeTest : public IconBarsTitleTest {};
+
+TEST_P(InventoryChangeTest, TheResumedGameTakesTheOtherPresentationOnTheLiveBar)
+{
+    GadgetPanel* const inventory = Bar(kLowerGadgetPanelKind);
+    ASSERT_NE(inventory, nullptr);
+    const char changed = GetParam() == 'H' ? 'V' : 'H';
+    fApplication->Settings()->SetInventory(changed);
+    ASSERT_TRUE(CurrentMainMenuServices().fApplyPreferences);
+    CurrentMainMenuServices().fApplyPreferences();
+    fApplication->ProcessEventQueue();
+    SetInventoryShownValue(1);
+    inventory->SetState(1);
+
+    MovePointer(Point(300, 200), Point(300, 450));
+    MovePointer(Point(300, 450), Point(300, 200));
+    EXPECT_EQ(inventory->GetState(), changed == 'H' ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InventoryChangeTest, testing::Values('H', 'V'),
                          [](const testing::TestParamInfo<char>& info) { return std::string(1, info.param); });
 
 // An item enabled while the bar is closed: the bar opens at once, the item
