@@ -9,6 +9,8 @@
 #include "content/KVTitle.h"
 #include "content/PhotoPictures.h"
 #include "core/MessageBox.h"
+#include "core/Milliseconds.h"
+#include "core/WaitCursorScope.h"
 #include "host/CommandLine.h"
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
@@ -50,12 +52,15 @@ bool DiscInDrive(int32_t disc) {
     return FindDiscDrive(name, String("")) != 0;
 }
 
-// Looks for the disc for up to kDiscPollMs, the host's clock moving between looks.
-bool PollForDisc(int32_t disc) {
+// Looks for the disc under the wait cursor: once, or with wait set until
+// kDiscPollMs have passed on the clock, the host's clock moving between looks.
+bool LookForDisc(int32_t disc, int32_t wait) {
+    const TimeSpan waited(true);
+    const WaitCursorScope cursor;
     Application* const application = TheApplication();
-    for (uint32_t waited = 0;; waited += kDiscPollStepMs) {
+    for (;;) {
         if (DiscInDrive(disc)) return true;
-        if (waited >= kDiscPollMs || application == nullptr) return false;
+        if (wait == 0 || application == nullptr || waited.Elapsed() >= Milliseconds(kDiscPollMs)) return false;
         application->WaitFor(kDiscPollStepMs);
     }
 }
@@ -87,7 +92,7 @@ int32_t RequestDisc(MediaSettings& settings, int32_t disc, int32_t wait) {
     while (!DiscInDrive(disc)) {
         const int32_t answer = AskForDisc(strings, message, disc);
         if (answer != kDiscPresent) return answer;
-        if (wait != 0 && PollForDisc(disc)) break;
+        if (LookForDisc(disc, wait)) break;
         message = kDiscNotFoundMessage;
     }
     FindDiscByName(settings, disc, holder);

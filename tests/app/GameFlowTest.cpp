@@ -21,6 +21,7 @@
 #include "content/KVIcons.h"
 #include "content/KVTitle.h"
 #include "content/KVVariable.h"
+#include "core/WaitCursorScope.h"
 #include "objectdb/file/MemoryFile.h"
 #include "objectdb/file/Pager.h"
 #include "platform/Window.h"
@@ -337,6 +338,44 @@ INSTANTIATE_TEST_SUITE_P(
                     PromptCase{"RetryThenAbortQuits", {DialogResult::Retry, DialogResult::Abort}, false, kDiscQuit, 2},
                     PromptCase{"AnUnansweredBoxQuits", {}, false, kDiscQuit, 1}),
     [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+
+// The cursors a timer of the host's clock saw while it ran.
+struct CursorWatch {
+    kestro::host::HeadlessHost* fHost = nullptr;
+    std::vector<kestro::host::CursorHandle> fSeen;
+
+    static void Look(uintptr_t watch) {
+        auto* const self = reinterpret_cast<CursorWatch*>(watch);
+        self->fSeen.push_back(self->fHost->TestMachine().Cursors().CurrentCursor());
+    }
+};
+
+class DiscWaitTest : public AppFixture {};
+
+// While Retry looks for the disc the wait cursor shows, the whole look long,
+// and it goes with the look.
+TEST_F(DiscWaitTest, TheWaitCursorShowsWhileTheDiscIsLookedFor) {
+    Install();
+    Start();
+    fHost->Answers().QueueAnswer(DialogResult::Retry);
+    fHost->Answers().QueueAnswer(DialogResult::Abort);
+    ASSERT_TRUE(StartUntil("OpenStringLibrary"));
+    kestro::host::CursorControl& cursors = fHost->TestMachine().Cursors();
+    const kestro::host::CursorHandle wait = cursors.StandardCursor(WaitCursorScope::kWaitCursor);
+    ASSERT_NE(cursors.CurrentCursor(), wait);
+    CursorWatch watch{fHost.get(), {}};
+    const kestro::host::TimerId timer =
+        fHost->TestTimers().Start(100, 1, true, &CursorWatch::Look, reinterpret_cast<uintptr_t>(&watch));
+    ASSERT_NE(timer, 0u);
+    MediaSettings settings;
+    settings.fDiscMode = 2;
+    EXPECT_EQ(RequestDisc(settings, 4, 1), kDiscQuit);
+    fHost->TestTimers().Kill(timer);
+    ASSERT_FALSE(watch.fSeen.empty()) << "the look takes time";
+    EXPECT_EQ(static_cast<size_t>(std::count(watch.fSeen.begin(), watch.fSeen.end(), wait)), watch.fSeen.size());
+    EXPECT_NE(cursors.CurrentCursor(), wait);
+    Finish();
+}
 
 }  // namespace
 
