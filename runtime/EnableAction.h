@@ -10,9 +10,11 @@
 // (3) A character view being enabled is made unselected; a conversation
 //     being enabled becomes a listed topic item only while the live
 //     conversation box offers it, shown at once when the box is.
-// (4) Action, emotion and evidence icons are made through the runner's hooks
-//     (fMakeIcon); without a maker an enabled icon only changes its entry.
-//     Idea icons being enabled only change their entry for now.
+// (4) Action, emotion, evidence and idea icons are made through the runner's
+//     hooks (fMakeIcon); without a maker an enabled icon only changes its
+//     entry. An idea icon being enabled is made and shown only while the
+//     conversation box is up and its character takes the icon; otherwise it
+//     only changes its entry.
 // (5) An inventory item enabled while no inventory panel lives only changes
 //     its entry.
 
