@@ -1036,7 +1036,9 @@ TEST_P(NewGameOverAGameTest, TheNewGameStartsOnThePier)
     PlayLines(std::string("move 600 10\npress\nrelease\nwait 50\nmove 500 95\npress\nrelease\nwait 100\n") +
               road.fSaveScreen + "wait 500\nshot new-game\n");
     EXPECT_THAT(Messages(), testing::Contains(testing::HasSubstr("Save the game")));
-    if (road.fSavedAs != nullptr) EXPECT_EQ(CheckSavedGameFile(road.fSavedAs), SavedGameCheck::kPlayable);
+    if (road.fSavedAs != nullptr) {
+        EXPECT_EQ(CheckSavedGameFile(road.fSavedAs), SavedGameCheck::kPlayable);
+    }
     EXPECT_EQ(ShownPicture(), "pier-north.pic");
     EXPECT_EQ(ShotBandDifferences("new-game", "pier-north.pic"), 0);
 }
