@@ -81,6 +81,13 @@ void ElementList::RemoveAll()
     fScreenCovered = 0;
 }
 
+void ElementList::ForgetAll()
+{
+    fEntries.RemoveAll();
+    fDirty.MakeEmpty();
+    fScreenCovered = 0;
+}
+
 int32_t ElementList::SetScreenCovered(uint32_t flag)
 {
     fScreenCovered = flag;

@@ -56,6 +56,9 @@ public:
     void InvalidateAll();
     // Takes every entry out, each one's area to be drawn again.
     void RemoveAll();
+    // Takes every entry out without reading its element, for a layer that
+    // is drawn no more and whose elements may have gone already.
+    void ForgetAll();
 
     GraphicBase* PresenterOf(DisplayElement* element);
     bool HasPresentedEntry(DisplayElement* element);

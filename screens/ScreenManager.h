@@ -263,6 +263,12 @@ public:
     const std::function<bool()>& PanelTextSetUp() const { return fPanelTextSetUp; }
     void Shutdown();
     void ReleaseViewStage();
+    // The start of the program's tear-down, before any live object ends:
+    // every layer leaves the compositor, the element layers let go of their
+    // elements without reading them, and from then on nothing is composed,
+    // stepped or drawn. Objects then end as they stand, and none of their
+    // elements is left in a list of the screen's after its owner is gone.
+    void BeginTearDown();
 
     // --- Layers.
     ElementList& LayerOf(Layer layer);
@@ -589,4 +595,5 @@ private:
     std::function<bool()> fStripSetUp;
     std::function<bool()> fPanelTextSetUp;
     ScreenManagerHooks fHooks;
+    bool fTearingDown = false;
 };

@@ -85,6 +85,15 @@ public:
     uint32_t fMilliseconds;
 };
 
+// A picture that counts the steps it is given.
+class SteppedPicture : public FillElement {
+public:
+    explicit SteppedPicture(const SurfaceRef& world) : FillElement(world) {}
+    void Task(Milliseconds) override { ++fSteps; }
+
+    int32_t fSteps = 0;
+};
+
 // A timed element: its picture (whose duration is the element's) at a place.
 class FakeTimed : public RuntimeObject {
 public:
@@ -1256,6 +1265,45 @@ TEST_F(ScreenManagerShowTest, ClearLayerEmptiesTheClearLayer)
     fScreen.ClearLayer();
     EXPECT_EQ(Layer(ScreenManager::Layer::kClear).ElementCount(), 0u);
     EXPECT_FALSE(HasKey(kClearLayerKey));
+}
+
+// --- Tear-down.
+
+// The start of tear-down lets go of everything on the screen (an item in
+// its strip, a carried picture in a holder layer, a text), every layer
+// leaves the compositor, and from then on no redraw, draw or repaint steps
+// or draws anything, not even a picture put up afterwards: the owners can
+// end as they stand, and the window keeps the last picture.
+TEST_F(ScreenManagerShowTest, TearDownLetsGoOfEveryElementAndDrawsNothingMore)
+{
+    Attach();
+    FakeIcon& icon = Icon(kInventoryItemKind, Rect(0, 0, 30, 20));
+    FillElement carried(MakeWorld(Rect(0, 0, 20, 20), kGreen));
+    FakeHolder holder(0x80700, &carried, Point(300, 200));
+    TextObject text;
+    text.Text().SetText(String("Hello"));
+    fScreen.ShowKind16Item(icon, 1, nullptr);
+    fScreen.ShowCarried(holder, 1);
+    fScreen.ShowTextObject(text, 1);
+    fScreen.RedrawAll();
+    ASSERT_EQ(At(305, 205), Rgb(kGreen));
+
+    fScreen.BeginTearDown();
+    EXPECT_EQ(fScreen.RootElement().LayerCount(), 0u);
+    for (int32_t layer = 0; layer <= static_cast<int32_t>(ScreenManager::Layer::kDebug); ++layer) {
+        EXPECT_EQ(Layer(static_cast<ScreenManager::Layer>(layer)).ElementCount(), 0u) << "layer " << layer;
+    }
+    EXPECT_EQ(fScreen.HolderLayer(0x80700), nullptr);
+    SteppedPicture late(MakeWorld(Rect(0, 0, 20, 20), kRed));
+    Layer(ScreenManager::Layer::kClear).Add(&late, Point(300, 200));
+    fScreen.SyncLayers();
+    fScreen.RootElement().Invalidate();
+    EXPECT_FALSE(fScreen.DrawArea(kLayoutScreen, kLayoutScreen, true));
+    fScreen.RedrawAll();
+    fScreen.Repaint(kLayoutScreen);
+    EXPECT_EQ(late.fSteps, 0);
+    EXPECT_EQ(At(305, 205), Rgb(kGreen));
+    Layer(ScreenManager::Layer::kClear).RemoveElement(&late);
 }
 
 }  // namespace
