@@ -222,6 +222,16 @@ void ScreenManager::RemoveStandardLayers()
     }
 }
 
+void ScreenManager::RemoveGameLayers()
+{
+    RemoveStandardLayers();
+    for (SurfacePeer* layer : {static_cast<SurfacePeer*>(&fMarkLayer), static_cast<SurfacePeer*>(&fHeldLayer),
+                               static_cast<SurfacePeer*>(&fPhotoLayer)}) {
+        fCompositor.RemoveLayer(layer);
+    }
+    for (const HolderLayerEntry& holder : fHolderLayers) fCompositor.RemoveLayer(holder.fLayer.get());
+}
+
 bool ScreenManager::HasPlayingElement()
 {
     if (fDirectMovie != nullptr && fDirectMovie->IsPlaying()) return true;

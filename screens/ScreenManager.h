@@ -282,6 +282,11 @@ public:
     bool SyncLayer(SurfacePeer* layer, LayerKey key);
     void SyncLayers();
     void RemoveStandardLayers();
+    // Takes every layer that shows the game out of the compositor: the
+    // standard layers and the holder, held, mark and photo layers; the
+    // pointer's and the choice box's stay. A layer taken out comes back with
+    // the next element shown in it.
+    void RemoveGameLayers();
     // Adds the cursor layer and syncs the rest; true when the cursor layer was added.
     bool ReattachLayers();
     CompositeElement& RootElement() { return fCompositor; }

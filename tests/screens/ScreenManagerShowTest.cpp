@@ -1267,7 +1267,44 @@ TEST_F(ScreenManagerShowTest, ClearLayerEmptiesTheClearLayer)
     EXPECT_FALSE(HasKey(kClearLayerKey));
 }
 
-// --- Tear-down.
+// --- The quit's clear and tear-down.
+
+// The quit's clear takes every layer of the game away (the standard ones
+// and the holder, held, mark and photo layers) and leaves the pointer's; a
+// holder layer comes back with the next element shown in it.
+TEST_F(ScreenManagerShowTest, TheQuitsClearTakesTheGameWholeAndAHolderLayerComesBackWithItsNext)
+{
+    Attach();
+    FakeIcon& icon = Icon(kInventoryItemKind, Rect(0, 0, 30, 20));
+    FillElement page(MakeWorld(Rect(0, 0, 20, 20), kGreen));
+    FillElement screen(MakeWorld(Rect(0, 0, 20, 20), kRed));
+    FillElement photo(MakeWorld(Rect(0, 0, 20, 20), kGreen));
+    FillElement pointer(MakeWorld(Rect(0, 0, 5, 5), kRed));
+    FakeHolder caption(0x80700, &page, Point(300, 200));
+    FakeHolder later(0x80700, &screen, Point(400, 200));
+    FakePhoto album;
+    fScreen.ShowKind16Item(icon, 1, nullptr);
+    fScreen.ShowCarried(caption, 1);
+    fScreen.ShowPhoto(album, &photo, Point(100, 200), 0x80500, 1);
+    Layer(ScreenManager::Layer::kCursor).Add(&pointer, Point(600, 10));
+    fScreen.RedrawAll();
+    ASSERT_EQ(At(305, 205), Rgb(kGreen));
+
+    fScreen.RemoveGameLayers();
+    EXPECT_FALSE(InCompositor(ScreenManager::Layer::kKind16));
+    EXPECT_FALSE(InCompositor(ScreenManager::Layer::kPhoto));
+    EXPECT_FALSE(HasKey(0x80700));
+    EXPECT_TRUE(InCompositor(ScreenManager::Layer::kCursor));
+    fScreen.RedrawAll();
+    EXPECT_EQ(At(305, 205), Background()) << "the holder's picture";
+    EXPECT_EQ(At(105, 205), Background()) << "the photo";
+    EXPECT_EQ(At(602, 12), Rgb(kRed)) << "the pointer";
+
+    fScreen.ShowCarried(later, 1);
+    EXPECT_TRUE(HasKey(0x80700));
+    fScreen.RedrawAll();
+    EXPECT_EQ(At(405, 205), Rgb(kRed));
+}
 
 // The start of tear-down lets go of everything on the screen (an item in
 // its strip, a carried picture in a holder layer, a text), every layer
