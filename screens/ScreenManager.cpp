@@ -161,9 +161,8 @@ void ScreenManager::Shutdown()
 
 // The end of play ends every live object at once, as it stands, without the
 // events that take it off the screen first: the screen lets go of it all
-// beforehand. Nothing is read of the elements let go of, since nothing of
-// them is drawn again. The two text list layers hold lists that no live
-// object owns.
+// beforehand, and marks nothing to be drawn again, since nothing is. The two
+// text list layers hold lists that no live object owns.
 void ScreenManager::BeginTearDown()
 {
     fTearingDown = true;

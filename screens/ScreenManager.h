@@ -9,7 +9,9 @@
 // (1) Keys are unsigned; the compositor keeps them in descending order, so
 //     the largest key lies at the bottom and the cursor layer (0x10) on top.
 // (2) A standard layer stands in the compositor exactly while it holds an
-//     entry (SyncLayer); the view and cursor layers stay once added.
+//     entry (SyncLayer); the view and cursor layers stay once added. A layer
+//     whose last element ended in it (ElementList) stays, empty, until the
+//     next sync.
 // (3) Every copy to the window is moved by the application's screen origin;
 //     the compositor itself works in game coordinates.
 // (4) A rectangle excluded for a direct movie is remembered once and given
@@ -265,9 +267,8 @@ public:
     void ReleaseViewStage();
     // The start of the program's tear-down, before any live object ends:
     // every layer leaves the compositor, the element layers let go of their
-    // elements without reading them, and from then on nothing is composed,
-    // stepped or drawn. Objects then end as they stand, and none of their
-    // elements is left in a list of the screen's after its owner is gone.
+    // elements, and from then on nothing is composed, stepped or drawn.
+    // Objects then end as they stand.
     void BeginTearDown();
 
     // --- Layers.

@@ -30,11 +30,16 @@
 #include "platform/Window.h"
 #include "runtime/IconBars.h"
 #include "runtime/IconObject.h"
+#include "runtime/InventoryObjects.h"
+#include "runtime/KitZoomPanel.h"
+#include "runtime/PhotoObject.h"
 #include "runtime/RectangleObject.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/TextObject.h"
 #include "runtime/TimerHandOver.h"
+#include "runtime/ViewfinderPanelBase.h"
+#include "screens/BinocularPanel.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
@@ -1342,5 +1347,142 @@ TEST_F(ScreenManagerShowTest, TearDownLetsGoOfEveryElementAndDrawsNothingMore)
     EXPECT_EQ(At(305, 205), Rgb(kGreen));
     Layer(ScreenManager::Layer::kClear).RemoveElement(&late);
 }
+
+// --- Owners that end while shown.
+
+// An owner of an element on the screen may end as it stands, without the
+// hide that takes its element off first (the end of play, a load, a test):
+// none of its elements is left in any layer, the next redraw reads nothing
+// of what went, and the screen shows again what it showed before.
+class OwnerEndTest;
+
+struct OwnerEndCase {
+    const char* name;
+    // Makes the owner and shows it as it shows itself.
+    RuntimeObject* (*show)(OwnerEndTest& test);
+    // Whether what it shows is drawn, so the screen changes while it is up.
+    bool drawn;
+};
+
+class OwnerEndTest : public ScreenManagerShowTest, public testing::WithParamInterface<OwnerEndCase> {
+public:
+    ScreenManager& Screen() { return fScreen; }
+    EventQueue& Queue() { return fQueue; }
+    ScreenEvent* QueuedEvent(int32_t kind) { return Queued(kind); }
+    std::vector<uint32_t> LayerCounts()
+    {
+        std::vector<uint32_t> counts;
+        for (int32_t layer = 0; layer <= static_cast<int32_t>(ScreenManager::Layer::kDebug); ++layer) {
+            counts.push_back(Layer(static_cast<ScreenManager::Layer>(layer)).ElementCount());
+        }
+        return counts;
+    }
+    std::vector<uint32_t> Picture()
+    {
+        const kestro::host::Frame& frame = fDisplay.GetFrame();
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < frame.height; ++y) {
+            for (int32_t x = 0; x < frame.width; ++x) pixels.push_back(frame.At(x, y) & 0xFFFFFF);
+        }
+        return pixels;
+    }
+
+    // What the owners show; it outlives them.
+    FillElement fPicture{MakeWorld(Rect(0, 0, 30, 20), kRed)};
+};
+
+// A viewfinder of no asset.
+class StillViewfinder : public ViewfinderPanelBase {
+public:
+    int32_t HitMode() const override { return 2; }
+    int32_t PanelAsset() const override { return 0; }
+};
+
+RuntimeObject* ShowInventoryItem(OwnerEndTest& test)
+{
+    auto* const item = new InventoryListObject(nullptr);
+    item->Group().AddElement(&test.fPicture, 0, Point());
+    test.Screen().ShowKind16Item(*item, 1, nullptr);
+    return item;
+}
+
+RuntimeObject* ShowInventoryItemByElementEvent(OwnerEndTest& test)
+{
+    auto* const item = new InventoryListObject(nullptr);
+    item->SetShown(true, kGreen, test.Queue());
+    if (ScreenEvent* const event = test.QueuedEvent(kElementEvent)) item->OnElementEvent(*event, test.Queue());
+    test.Queue().DeleteAll();
+    return item;
+}
+
+RuntimeObject* ShowKitZoomPanel(OwnerEndTest& test)
+{
+    auto* const panel = new KitZoomPanel(nullptr, nullptr, 0, 0, Point(200, 100), Rect(200, 100, 300, 200));
+    panel->Element().AddElement(&test.fPicture, 100, Point());
+    test.Screen().ShowTimedElement(*panel, 1);
+    return panel;
+}
+
+RuntimeObject* ShowPhoto(OwnerEndTest& test)
+{
+    auto* const photo = new PhotoObject(FillElement(MakeWorld(Rect(0, 0, 30, 20), kRed)), nullptr, BitFlags(0x80500));
+    photo->SetPosition(Point(40, 50));
+    CommandEvent command(1, photo);
+    photo->OnCommand(command, test.Queue());
+    return photo;
+}
+
+RuntimeObject* ShowViewfinder(OwnerEndTest& test)
+{
+    auto* const panel = new StillViewfinder();
+    panel->Stage()->AddElement(&test.fPicture, 0, Point(60, 70));
+    test.Screen().ShowViewfinderPanel(*panel, panel->Stage(), 1);
+    return panel;
+}
+
+RuntimeObject* ShowBinoculars(OwnerEndTest& test)
+{
+    auto* const panel = new BinocularPanel(BinocularPanel::kPlain);
+    panel->MediaMember()->AddElement(&test.fPicture, 0, Point(60, 70));
+    test.Screen().ShowPatternPanel(*panel, *panel, 1);
+    return panel;
+}
+
+RuntimeObject* ShowText(OwnerEndTest& test)
+{
+    auto* const text = new TextObject();
+    text->Text().SetText(String("Harbour at dawn"));
+    test.Screen().ShowTextObject(*text, 1);
+    return text;
+}
+
+TEST_P(OwnerEndTest, AnOwnerEndedWhileShownLeavesNothingOfItsOnTheScreen)
+{
+    Attach();
+    fScreen.RedrawAll();
+    const std::vector<uint32_t> counts = LayerCounts();
+    const std::vector<uint32_t> before = Picture();
+
+    RuntimeObject* const owner = GetParam().show(*this);
+    fScreen.RedrawAll();
+    ASSERT_NE(LayerCounts(), counts) << "the owner shows something";
+    if (GetParam().drawn) EXPECT_NE(Picture(), before);
+
+    delete owner;
+    EXPECT_EQ(LayerCounts(), counts);
+    fScreen.RedrawAll();
+    EXPECT_EQ(Picture(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, OwnerEndTest,
+                         testing::Values(OwnerEndCase{"InventoryItem", ShowInventoryItem, true},
+                                         OwnerEndCase{"ElementOfAnElementEvent", ShowInventoryItemByElementEvent,
+                                                      false},
+                                         OwnerEndCase{"KitZoomPanel", ShowKitZoomPanel, true},
+                                         OwnerEndCase{"Photo", ShowPhoto, true},
+                                         OwnerEndCase{"Viewfinder", ShowViewfinder, true},
+                                         OwnerEndCase{"Binoculars", ShowBinoculars, true},
+                                         OwnerEndCase{"Text", ShowText, true}),
+                         [](const testing::TestParamInfo<OwnerEndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
