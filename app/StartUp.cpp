@@ -9,6 +9,7 @@
 #include "core/Font.h"
 #include "core/MessageBox.h"
 #include "host/FileSystem.h"
+#include "host/Dialogs.h"
 #include "host/Host.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/Machine.h"
@@ -293,6 +294,13 @@ int Application::InitInstance() {
         if (result != StepResult::kContinue || step.name == fStopAfter) {
             fEndedAt = step.name;
             fStartFailed = result == StepResult::kFail;
+            return 0;
+        }
+        // The player closed the window while a box of this step was up: the
+        // box took it as its close, and the program ends here, drawing
+        // nothing more and without a message.
+        if (fHost.GetDialogs().CloseRequested()) {
+            fEndedAt = step.name;
             return 0;
         }
     }

@@ -47,6 +47,11 @@ void GameLogicSession::LayoutClosed(int32_t layoutId)
     if (layoutId == kAddressLayout || layoutId == kTerminalAddressLayout) AddressView::ReleaseAll();
 }
 
+void GameLogicSession::InterfaceItemActivated(int32_t itemId, EventQueue& queue)
+{
+    TheSaveLoadScreen().ItemActivated(itemId, queue);
+}
+
 void GameLogicSession::ResetForNextGame() { ResetShootout(); }
 
 void GameLogicSession::ReleaseStoredStatics()

@@ -29,6 +29,7 @@ public:
     bool LoadGameFile(const Path& path, EventQueue& queue) override;
     void PlaySavedSequence(EventQueue& queue) override;
     void LayoutClosed(int32_t layoutId) override;
+    void InterfaceItemActivated(int32_t itemId, EventQueue& queue) override;
     void ResetForNextGame() override;
     void ReleaseStoredStatics() override;
     // The slot named last, in the user's data folder with the saved-game

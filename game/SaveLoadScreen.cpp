@@ -65,10 +65,14 @@ void OpenLayout(int32_t layout, int32_t verb, EventQueue& queue) {
     queue.PostAttach(runner);
 }
 
+RuntimeObject* LiveMenu() {
+    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+    return table != nullptr ? table->FirstOfKind(kMainMenuKind) : nullptr;
+}
+
 // The main menu goes off the screen while a save screen shows.
 void TakeMenuAway(EventQueue& queue) {
-    RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
-    RuntimeObject* const menu = table != nullptr ? table->FirstOfKind(kMainMenuKind) : nullptr;
+    RuntimeObject* const menu = LiveMenu();
     if (menu == nullptr) return;
     queue.PostShowState(0, menu);
     queue.PostDetach(menu);
@@ -140,10 +144,14 @@ bool SaveLoadScreen::TitleHasLayout(int32_t layout) {
 void SaveLoadScreen::OpenSaveScreen(EventQueue& queue, int32_t type) {
     if (!TitleHasLayout(kSaveLayout)) return;
     fLoadMode = false;
-    fResumeOnClose = type != kPlayerSave && type != kSaveBeforeNewGame && type != kSaveBeforeQuit;
+    // The menu draws over every screen: a save screen asked for while it is
+    // up (Alt+S over the menu) would take the keys unseen. The menu goes,
+    // and closing the screen brings it back, as its own Save button does.
+    const bool overMenu = LiveMenu() != nullptr;
+    fResumeOnClose = type == kPlayerSave ? overMenu : type != kSaveBeforeNewGame && type != kSaveBeforeQuit;
     fDefaultGameAfter = type == kSaveBeforeNewGame;
     fQuitAfter = type == kSaveBeforeQuit;
-    if (type != kPlayerSave) TakeMenuAway(queue);
+    TakeMenuAway(queue);
     SuspendEverything(1, queue);
     OpenLayout(kSaveLayout, 0, queue);
 }
@@ -229,6 +237,27 @@ void SaveLoadScreen::Init(EventQueue& queue) {
         if (!fSlotNames[static_cast<size_t>(slot)].IsEmpty()) fSelectedSlot = slot;
     }
     PlaceMarker(fSelectedSlot, queue);
+}
+
+void SaveLoadScreen::ItemActivated(int32_t itemId, EventQueue& queue) {
+    if (!fOpen) return;
+    if (itemId == (fLoadMode ? kLoadMarker : kSaveMarker)) {
+        PlaceMarker(fSelectedSlot, queue);
+        return;
+    }
+    if (!fLoadMode && itemId == kCaret) {
+        PlaceCaret(fSelectedSlot, fTypedName, queue);
+        return;
+    }
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        if (SlotTexts()[static_cast<size_t>(slot)] != itemId) continue;
+        if (!fLoadMode && slot == fSelectedSlot && !fTypedName.IsEmpty()) {
+            ShowSlotText(slot, fTypedName, queue);
+        } else {
+            ShowSlot(slot, queue);
+        }
+        return;
+    }
 }
 
 void SaveLoadScreen::StartTypingIn(int32_t slot, EventQueue& queue) {

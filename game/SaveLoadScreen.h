@@ -18,6 +18,10 @@
 // (5) Closing the load screen or the menu's save screen brings a new main
 //     menu, never a bare screen; a load given up while a game stands behind
 //     it leaves that game to be resumed from there.
+// (6) The slot names, the marker and the caret stand where the screen's
+//     state puts them whatever order the layout lists its items in: the
+//     set-up shows them on the items already up, and an item that comes up
+//     while the screen is open is given its part at once.
 
 #include <array>
 #include <cstdint>
@@ -90,6 +94,10 @@ public:
     void SelectSlot(int32_t slot, EventQueue& queue);
     // ok: save or load; 0 cancels.
     void Commit(bool ok, EventQueue& queue);
+    // An interface item came up: while the screen is open, one of its slot
+    // texts shows its slot, its marker stands at the selection and the
+    // caret after the typed name.
+    void ItemActivated(int32_t itemId, EventQueue& queue);
 
     bool IsOpen() const { return fOpen; }
     bool LoadMode() const { return fLoadMode; }
@@ -113,9 +121,10 @@ private:
     std::optional<int32_t> NextNamedSlot(bool forward) const;
     void CommitSave(EventQueue& queue);
     void CloseLayout(int32_t layout, EventQueue& queue);
-    // The closing steps: the load screen and the menu's save screen post
-    // the resume object (a new menu); the save screen of Alt+S gives play
-    // back; a save before quitting or a new game goes on to that.
+    // The closing steps: the load screen and a save screen opened over the
+    // menu post the resume object (a new menu); the save screen of Alt+S in
+    // play gives play back; a save before quitting or a new game goes on to
+    // that.
     void FinishClosing(EventQueue& queue);
     // The open flag, which the keyboard also reads as the name-entry flag.
     void SetOpen(bool open);

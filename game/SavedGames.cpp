@@ -9,11 +9,11 @@
 #include "content/PhotoPictures.h"
 #include "core/Milliseconds.h"
 #include "core/Rect.h"
+#include "core/WaitCursorScope.h"
 #include "game/SavedGameFiles.h"
 #include "host/FileSystem.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/file/FileStream.h"
-#include "platform/ApplicationBase.h"
 #include "platform/Cursor.h"
 #include "runtime/GameControl.h"
 #include "runtime/Preferences.h"
@@ -22,8 +22,6 @@
 #include "screens/MessageNumbers.h"
 
 namespace {
-
-constexpr int32_t kWaitCursor = 3;
 
 // The last failure of the object store, for the log.
 std::string LastFailureText() {
@@ -49,6 +47,22 @@ bool WriteRunningGame(const std::string& path) {
     return failed == 0 && written;
 }
 
+// The wait cursor, shown for the length of a save and ended with it: the
+// pointer shown before comes back, hidden again when a drawn pointer stood
+// in its place. The pointer update that follows a save cannot be left to end
+// it, as the object it finds may have no pointer of its own to show.
+class SaveCursor {
+public:
+    SaveCursor() { ShowMouseCursor(true); }
+    ~SaveCursor() { ShowMouseCursor(fWasShown); }
+    SaveCursor(const SaveCursor&) = delete;
+    SaveCursor& operator=(const SaveCursor&) = delete;
+
+private:
+    const bool fWasShown = CursorShown();
+    const WaitCursorScope fWait;
+};
+
 }  // namespace
 
 void TellSaveFailed(const char* step) {
@@ -67,8 +81,7 @@ void TellPlayer(uint32_t message) {
 bool SaveGameToFile(const String& name, EventQueue& queue) {
     RuntimeContext& context = CurrentRuntimeContext();
     if (context.fPreferences != nullptr) context.fPreferences->SavePreferences();
-    if (ApplicationBase* const application = GetApplication()) application->Cursor()->SetSystemCursor(kWaitCursor);
-    ShowMouseCursor(true);
+    const SaveCursor busy;
     bool saved = false;
     const std::string given = StandardText(name);
     if (!given.empty()) {

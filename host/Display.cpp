@@ -1,6 +1,11 @@
 // Where the frame lands on a display's output.
 #include "host/Display.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace kestro::host {
 
 PixelRect FrameOnOutput(const FramePlacement& placement, int32_t outputWidth, int32_t outputHeight) {
@@ -23,6 +28,21 @@ PixelRect FrameOnOutput(const FramePlacement& placement, int32_t outputWidth, in
     return PixelRect{left + scaled(placement.x), top + scaled(placement.y),
                      left + scaled(int64_t{placement.x} + kFrameWidth),
                      top + scaled(int64_t{placement.y} + kFrameHeight)};
+}
+
+void FramePointOnOutput(const PixelRect& area, double outputX, double outputY, int32_t& frameX, int32_t& frameY) {
+    double x = outputX;
+    double y = outputY;
+    if (!area.IsEmpty()) {
+        x = (outputX - area.left) * kFrameWidth / area.Width();
+        y = (outputY - area.top) * kFrameHeight / area.Height();
+    }
+    // Far off points keep their side of the frame; window coordinates never
+    // come near these bounds.
+    constexpr double kLow = std::numeric_limits<int16_t>::min();
+    constexpr double kHigh = std::numeric_limits<int16_t>::max();
+    frameX = static_cast<int32_t>(std::clamp(std::floor(x), kLow, kHigh));
+    frameY = static_cast<int32_t>(std::clamp(std::floor(y), kLow, kHigh));
 }
 
 }  // namespace kestro::host

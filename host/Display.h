@@ -56,6 +56,16 @@ struct FramePlacement {
 // screen.
 PixelRect FrameOnOutput(const FramePlacement& placement, int32_t outputWidth, int32_t outputHeight);
 
+// The frame's point shown at (outputX, outputY) of an output on which the
+// frame covers area (see FrameOnOutput), the inverse of that placement. A
+// point in the black around the frame maps to a point outside the frame,
+// never onto its edge, so that it lies over nothing the game draws; values
+// stay within 16 bits. An empty area is taken as the frame shown one to one.
+void FramePointOnOutput(const PixelRect& area, double outputX, double outputY, int32_t& frameX, int32_t& frameY);
+
+// Whether a point in the frame's coordinates lies on the frame.
+constexpr bool IsOnFrame(int32_t x, int32_t y) { return x >= 0 && x < kFrameWidth && y >= 0 && y < kFrameHeight; }
+
 // A pointer image: 32-bit pixels 0xAARRGGBB, straight alpha, rows top to bottom.
 struct CursorImage {
     int32_t width = 0;
@@ -87,7 +97,8 @@ public:
     // Shows the frame on the placement's screen from now on, that screen
     // filling the display's whole output (see FrameOnOutput). A display
     // that runs in a window of the frame's size keeps it so. Pointer
-    // positions keep arriving in the frame's coordinates.
+    // positions keep arriving in the frame's coordinates, outside the frame
+    // where the pointer is beside it (see FramePointOnOutput).
     virtual void PlaceFrame(const FramePlacement& placement) = 0;
     virtual FramePlacement Placement() const = 0;
 };

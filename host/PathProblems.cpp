@@ -126,4 +126,12 @@ std::optional<std::string> OutputFolderProblem(const std::filesystem::path& path
     return MayDo(path, W_OK);
 }
 
+std::optional<std::string> MakeOutputFolder(const std::filesystem::path& path) {
+    if (auto problem = OutputFolderProblem(path)) return problem;
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) return "cannot be made: " + ErrnoWords(error.value(), "no such folder");
+    return OutputFolderProblem(path);
+}
+
 }  // namespace kestro::host

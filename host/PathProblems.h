@@ -37,4 +37,9 @@ std::optional<std::string> FolderProblem(const std::filesystem::path& path);
 // the nearest folder that is there, which may be written.
 std::optional<std::string> OutputFolderProblem(const std::filesystem::path& path);
 
+// Makes a folder that is to be written, with the folders missing above it, as
+// `mkdir -p` does: nothing when it is there and fit, else what is wrong. The
+// path is judged as OutputFolderProblem judges it before anything is made.
+std::optional<std::string> MakeOutputFolder(const std::filesystem::path& path);
+
 }  // namespace kestro::host

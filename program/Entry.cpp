@@ -20,6 +20,7 @@
 #include "host/CommandLine.h"
 #include "host/Display.h"
 #include "host/FfmpegMediaService.h"
+#include "host/PathProblems.h"
 #include "host/ResourceLibrary.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/InputScript.h"
@@ -161,8 +162,10 @@ constexpr const char* kUsage =
     "  --headless               run without a window, on the headless host\n"
     "  --screen WxH             headless: the size of the screen the game finds (default 640x480)\n"
     "  --script FILE            headless: play the input lines of FILE (wait MS, move X Y, press,\n"
-    "                           release, key NAME, shot NAME) on the test clock, then end\n"
-    "  --shots DIR              where each shot NAME writes NAME.png (the 640x480 game frame)\n"
+    "                           release, key NAME, shot NAME, close, close during box) on the test\n"
+    "                           clock, then end\n"
+    "  --shots DIR              where each shot NAME writes NAME.png (the 640x480 game frame); the\n"
+    "                           folder is made when missing\n"
     "  --install FOLDER         the game's install folder (default: the program's folder)\n"
     "  --disc [LABEL=]FOLDER    a game disc, once for each (LABEL defaults to the folder's name)\n"
     "  --help, --version\n";
@@ -263,6 +266,10 @@ int KestroMain(int argc, char** argv) {
     if (!script.empty() && !ReadScript(script, steps, &error)) {
         std::fprintf(stderr, "kestro: %s\n", error.c_str());
         return kExitUsage;
+    }
+    // The shots' folder is made when missing, with the folders above it.
+    if (!shots.empty()) {
+        if (const std::optional<std::string> problem = MakeOutputFolder(shots)) return line.Failure(shots, *problem);
     }
 
     if (headless) {

@@ -65,6 +65,13 @@ void ScriptPlayer::Input(const InputStep& step) {
             event.type = HostEventType::KeyUp;
             fHost.Script().Push(event);
             break;
+        case InputStep::Kind::Close:
+            event.type = HostEventType::Close;
+            fHost.Script().Push(event);
+            break;
+        case InputStep::Kind::CloseDuringBox:
+            fHost.Answers().CloseDuringNextBox();
+            break;
         default:
             break;
     }
@@ -107,6 +114,9 @@ void ScriptPlayer::Begin(const std::vector<InputStep>& steps) {
     fSteps = &steps;
     fNext = 0;
     fWaited = 0;
+    // A close during a box gives the host nothing to take: at the start it
+    // is made at once, for a box that start-up shows.
+    while (fNext < steps.size() && steps[fNext].kind == InputStep::Kind::CloseDuringBox) Input(steps[fNext++]);
 }
 
 bool ScriptPlayer::Run(const InputStep& step, uint32_t waited, std::string* error) {

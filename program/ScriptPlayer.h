@@ -18,6 +18,10 @@
 // (5) A driver that watches the game between steps plays them one at a time
 //     (PlayNext), and steps of its own among them (PlayStep), each played as
 //     Play plays it.
+// (6) A close step gives the window a close request; a close during a box
+//     has the host close the next box shown with one (ScriptedDialogs). The
+//     latter asks for no pass: those that begin the steps are made at once,
+//     so that a box start-up shows is closed too.
 
 #include <cstdint>
 #include <filesystem>

@@ -77,6 +77,10 @@ public:
     // The interface layout of the id was taken down: the game's screen that
     // it served lets go of what it holds.
     virtual void LayoutClosed(int32_t) {}
+    // The interface item of the id came up: the game's screen that it serves
+    // puts on it what the screen shows there, whether the screen was set up
+    // before the item came or after.
+    virtual void InterfaceItemActivated(int32_t, EventQueue&) {}
     // Before the stores close: the game logic lets go of every stored object
     // its own statics hold.
     virtual void ReleaseStoredStatics() {}

@@ -11,6 +11,7 @@
 #include "content/KVInterfaceItem.h"
 #include "runtime/ClipObject.h"
 #include "runtime/CursorObject.h"
+#include "runtime/GameControl.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -68,6 +69,15 @@ void InterfaceItem::LetMediaGo(ScreenEvent& event, EventQueue& queue)
     if (fPlayRequested) fMedia->Stop(event, queue);
     queue.PostDetachAndHide(fMedia);
     HoldMedia(nullptr);
+}
+
+void InterfaceItem::OnActivate(ScreenEvent& event, EventQueue& queue)
+{
+    TriggeredObject::OnActivate(event, queue);
+    // A screen set up by an item listed before this one could not reach it.
+    const KVInterfaceItem* const item = Item();
+    GameSession* const session = CurrentGameSession();
+    if (item != nullptr && session != nullptr) session->InterfaceItemActivated(item->fID, queue);
 }
 
 void InterfaceItem::OnDeactivate(ScreenEvent& event, EventQueue& queue)

@@ -35,6 +35,9 @@ public:
     ~InterfaceItem() override;
 
     int32_t GetKind() const override { return kInterfaceItemKind; }
+    // Fires the item's activation triggers and lets the game's screen that
+    // the item serves put on it what it shows there.
+    void OnActivate(ScreenEvent& event, EventQueue& queue) override;
     // Gives back the media object after the root deactivation.
     void OnDeactivate(ScreenEvent& event, EventQueue& queue) override;
     // Takes its rectangle, works out its layer key and fetches its media.

@@ -304,6 +304,13 @@ void MainMenuScreen::OnMouseMove(ScreenEvent& event, EventQueue&)
     }
 }
 
+void MainMenuScreen::OnRoll(ScreenEvent& event, EventQueue& queue)
+{
+    RuntimeObject::OnRoll(event, queue);
+    const auto* const roll = dynamic_cast<const RollEvent*>(&event);
+    if (roll != nullptr && roll->GetEnterFlag() != 0) OnMouseMove(event, queue);
+}
+
 void MainMenuScreen::OnMouseClick(ScreenEvent& event, EventQueue& queue)
 {
     fButtonHover = 0;

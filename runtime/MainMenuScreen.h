@@ -125,6 +125,9 @@ public:
     void OnMouseClick(ScreenEvent& event, EventQueue& queue) override;
     // The rollovers.
     void OnMouseMove(ScreenEvent& event, EventQueue& queue) override;
+    // The pointer coming onto the menu: the rollover at its point, as a move
+    // within the menu has, since the move that brought it posts only this.
+    void OnRoll(ScreenEvent& event, EventQueue& queue) override;
     // Shows, then builds the media.
     RuntimeObject* Show(ScreenEvent& event, EventQueue& queue) override;
     // Puts the menu on the screen (value 1) or takes it off (0).

@@ -73,7 +73,7 @@ private:
     MountedFileSystem fFiles;
     FileSystem* fStandIn = nullptr;
     std::unique_ptr<FileSettingsStore> fSettings;
-    ScriptedDialogs fDialogs;
+    ScriptedDialogs fDialogs{&fEvents};  // after the events a close goes to
     FreeTypeFontService fFonts;
     HeadlessMachine fMachine{&fEvents};  // after the events it queues keys into
     ClockAudioSink fAudio{fClock};

@@ -118,6 +118,14 @@ std::optional<InputStep> ReadStep(const std::vector<std::string_view>& words, st
             return std::nullopt;
         }
         step.name = std::string(words[1]);
+    } else if (verb == "close") {
+        step.kind = InputStep::Kind::Close;
+        if (arguments == 2 && words[1] == "during" && words[2] == "box") {
+            step.kind = InputStep::Kind::CloseDuringBox;
+        } else if (arguments != 0) {
+            why = "close takes nothing or \"during box\"";
+            return std::nullopt;
+        }
     } else {
         why = "unknown step " + std::string(verb);
         return std::nullopt;
@@ -185,6 +193,10 @@ std::string InputScript::Text(const InputStep& step) {
             return "release";
         case InputStep::Kind::Shot:
             return "shot " + step.name;
+        case InputStep::Kind::Close:
+            return "close";
+        case InputStep::Kind::CloseDuringBox:
+            return "close during box";
         case InputStep::Kind::Key:
             break;
     }

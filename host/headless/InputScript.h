@@ -1,10 +1,13 @@
 #pragma once
 
 // The text of a headless run's input script, read into steps. One step a
-// line: "wait MS", "move X Y", "press", "release", "key NAME" and
-// "shot NAME" (a key NAME may be "Alt+NAME": the key pressed with Alt held,
-// sent with its character as a keyboard sends it, for the backend to drop);
-// blank lines and lines that start with '#' are skipped.
+// line: "wait MS", "move X Y", "press", "release", "key NAME", "shot NAME",
+// "close" and "close during box" (a key NAME may be "Alt+NAME": the key
+// pressed with Alt held, sent with its character as a keyboard sends it, for
+// the backend to drop); blank lines and lines that start with '#' are
+// skipped. "close" is a request to close the window, as its close button or
+// the window manager's Alt+F4 gives it; "close during box" is that request
+// made while the next message box, question or file prompt is up.
 // (1) The script comes from outside: every number is checked against its
 //     range, and a line that is not exactly one of the forms is refused with
 //     its line number.
@@ -22,7 +25,7 @@
 namespace kestro::host {
 
 struct InputStep {
-    enum class Kind { Wait, Move, Press, Release, Key, Shot };
+    enum class Kind { Wait, Move, Press, Release, Key, Shot, Close, CloseDuringBox };
     Kind kind = Kind::Wait;
     int line = 0;
     uint32_t milliseconds = 0;  // Wait

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/TextEncoding.h"
+#include "host/sdl/DesktopFocus.h"
 
 namespace kestro::host {
 
@@ -15,8 +16,11 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Create(bool windowed, std::string* error
     };
     display->fWindowed = windowed;
     display->fWindow = SDL_CreateWindow("Kestro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kFrameWidth, kFrameHeight, SDL_WINDOW_SHOWN);
+                                        kFrameWidth, kFrameHeight, SDL_WINDOW_HIDDEN);
     if (display->fWindow == nullptr) return fail("cannot create the window");
+    // Who has the keyboard is noted before the window shows and takes it.
+    display->fDesktopFocus = DesktopFocus::Note(display->fWindow);
+    SDL_ShowWindow(display->fWindow);
     display->fRenderer = SDL_CreateRenderer(display->fWindow, -1, 0);
     if (display->fRenderer == nullptr) {
         display->fRenderer = SDL_CreateRenderer(display->fWindow, -1, SDL_RENDERER_SOFTWARE);
@@ -36,7 +40,13 @@ SdlDisplay::~SdlDisplay() {
     if (fCursor != nullptr) SDL_FreeCursor(fCursor);
     if (fTexture != nullptr) SDL_DestroyTexture(fTexture);
     if (fRenderer != nullptr) SDL_DestroyRenderer(fRenderer);
+    if (fDesktopFocus != nullptr) fDesktopFocus->GiveBack();
     if (fWindow != nullptr) SDL_DestroyWindow(fWindow);
+}
+
+void SdlDisplay::TakeKeyboard() {
+    if ((SDL_GetWindowFlags(fWindow) & SDL_WINDOW_INPUT_FOCUS) != 0) return;
+    SDL_SetWindowInputFocus(fWindow);
 }
 
 void SdlDisplay::Present(const PixelRect& dirty) {
@@ -83,19 +93,10 @@ void SdlDisplay::OutputScale(double& x, double& y) const {
 }
 
 void SdlDisplay::WindowToFrame(int32_t windowX, int32_t windowY, int32_t& frameX, int32_t& frameY) const {
-    const PixelRect area = FrameArea();
-    if (area.IsEmpty()) {
-        frameX = std::clamp(windowX, 0, kFrameWidth - 1);
-        frameY = std::clamp(windowY, 0, kFrameHeight - 1);
-        return;
-    }
     double scaleX = 1.0;
     double scaleY = 1.0;
     OutputScale(scaleX, scaleY);
-    const double x = (windowX * scaleX - area.left) * kFrameWidth / area.Width();
-    const double y = (windowY * scaleY - area.top) * kFrameHeight / area.Height();
-    frameX = std::clamp(static_cast<int32_t>(std::floor(x)), 0, kFrameWidth - 1);
-    frameY = std::clamp(static_cast<int32_t>(std::floor(y)), 0, kFrameHeight - 1);
+    FramePointOnOutput(FrameArea(), windowX * scaleX, windowY * scaleY, frameX, frameY);
 }
 
 void SdlDisplay::FrameToWindow(int32_t frameX, int32_t frameY, int32_t& windowX, int32_t& windowY) const {

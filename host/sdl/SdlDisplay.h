@@ -10,6 +10,8 @@
 
 namespace kestro::host {
 
+class DesktopFocus;
+
 // The game's frame in an SDL window.
 // (1) The window opens the frame's size and black: nothing but black is shown
 //     before the program presents its first frame, which starts black too.
@@ -21,8 +23,11 @@ namespace kestro::host {
 //     then asked to be full screen: without a window manager only the first
 //     is carried out (while SDL takes the second as done), and with one the
 //     first alone leaves room for the window's title.
-// (4) Pointer positions map back through the same scale and origin: what
-//     the event source hands on is in the frame's coordinates.
+// (4) The keyboard focus the window took is given back when it goes (see
+//     DesktopFocus).
+// (5) Pointer positions map back through the same scale and origin: what
+//     the event source hands on is in the frame's coordinates, beyond its
+//     edges where the pointer is in the black around it.
 class SdlDisplay : public Display {
 public:
     static std::unique_ptr<SdlDisplay> Create(bool windowed, std::string* error);
@@ -41,11 +46,14 @@ public:
 
     bool IsWindowed() const { return fWindowed; }
     // The frame's point under a point of the window (SDL's window
-    // coordinates), kept inside the frame: points in the black around it go
-    // to its nearest edge.
+    // coordinates): outside the frame for a point in the black around it.
     void WindowToFrame(int32_t windowX, int32_t windowY, int32_t& frameX, int32_t& frameY) const;
     // The window's point over a point of the frame.
     void FrameToWindow(int32_t frameX, int32_t frameY, int32_t& windowX, int32_t& windowY) const;
+
+    // Gives the window the keyboard when it lacks it: a click into the game
+    // lets it take keys again, also where no window manager gives the focus.
+    void TakeKeyboard();
 
     SDL_Window* Window() const { return fWindow; }
     SDL_Renderer* Renderer() const { return fRenderer; }
@@ -63,6 +71,7 @@ private:
     SDL_Renderer* fRenderer = nullptr;
     SDL_Texture* fTexture = nullptr;
     SDL_Cursor* fCursor = nullptr;
+    std::unique_ptr<DesktopFocus> fDesktopFocus;
     std::vector<uint32_t> fPixels;
     Frame fFrame;
     bool fCursorVisible = true;

@@ -72,7 +72,7 @@ bool IsKeysOwnCharacter(const std::string& text, SDL_Keycode key) {
 
 }  // namespace
 
-SdlEventSource::SdlEventSource(const SdlDisplay* display) : fDisplay(display), fWakeType(SDL_RegisterEvents(1)) {}
+SdlEventSource::SdlEventSource(SdlDisplay* display) : fDisplay(display), fWakeType(SDL_RegisterEvents(1)) {}
 
 void SdlEventSource::Wake() {
     if (fWakeType == static_cast<uint32_t>(-1)) return;
@@ -89,8 +89,7 @@ void SdlEventSource::ToFrame(int32_t windowX, int32_t windowY, int32_t& x, int32
         fDisplay->WindowToFrame(windowX, windowY, x, y);
         return;
     }
-    x = std::clamp(windowX, 0, kFrameWidth - 1);
-    y = std::clamp(windowY, 0, kFrameHeight - 1);
+    FramePointOnOutput(PixelRect{}, windowX, windowY, x, y);
 }
 
 void SdlEventSource::Translate(const SDL_Event& sdl) {
@@ -112,18 +111,30 @@ void SdlEventSource::Translate(const SDL_Event& sdl) {
             bool down = sdl.type == SDL_MOUSEBUTTONDOWN;
             event.button = ButtonOf(sdl.button.button);
             if (event.button == MouseButton::None) break;
+            const uint32_t flag = ButtonFlag(sdl.button.button);
+            ToFrame(sdl.button.x, sdl.button.y, event.x, event.y);
             if (down) {
-                fButtons |= ButtonFlag(sdl.button.button);
+                if (fDisplay != nullptr) fDisplay->TakeKeyboard();
+                // A press beside the frame reaches nothing, nor does its
+                // release; moves while it is held are plain moves.
+                if (!IsOnFrame(event.x, event.y)) {
+                    fPressesBeside |= flag;
+                    break;
+                }
                 // The second press of each pair is the double click; the first of the
-                // next pair starts again with a press.
-                event.type = sdl.button.clicks >= 2 && sdl.button.clicks % 2 == 0
+                // next pair starts again with a press. A second press whose first went
+                // beside the frame is a press.
+                const bool firstTaken = (fPressesBeside & flag) == 0;
+                fPressesBeside &= ~flag;
+                fButtons |= flag;
+                event.type = sdl.button.clicks >= 2 && sdl.button.clicks % 2 == 0 && firstTaken
                                  ? HostEventType::MouseDoubleClick
                                  : HostEventType::MouseDown;
             } else {
-                fButtons &= ~ButtonFlag(sdl.button.button);
+                if ((fButtons & flag) == 0) break;
+                fButtons &= ~flag;
                 event.type = HostEventType::MouseUp;
             }
-            ToFrame(sdl.button.x, sdl.button.y, event.x, event.y);
             event.modifiers = fButtons | KeyModifiers();
             fQueue.push_back(event);
             break;

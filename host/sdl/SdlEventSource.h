@@ -18,11 +18,16 @@ class SdlDisplay;
 //     one wait more than needed.
 // (2) At most one wake waits in SDL's queue at a time, however often timers
 //     fire while the main thread is busy.
+// (3) Pointer positions beside the frame (in the black around it, or outside
+//     the window) arrive outside the frame, never moved onto its edge. A
+//     press beside the frame and its release arrive not at all: they are on
+//     nothing the game draws.
 class SdlEventSource : public EventSource {
 public:
     // Pointer positions are mapped into the frame through the display that
-    // shows it; without one, window and frame are taken to coincide.
-    explicit SdlEventSource(const SdlDisplay* display = nullptr);
+    // shows it; without one, window and frame are taken to coincide. A
+    // press gives the display's window the keyboard.
+    explicit SdlEventSource(SdlDisplay* display = nullptr);
 
     bool Poll(HostEvent& event) override;
     bool Wait(HostEvent& event, uint32_t timeoutMs) override;
@@ -53,12 +58,13 @@ private:
     // The frame's point under a point of the window.
     void ToFrame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const;
 
-    const SdlDisplay* fDisplay = nullptr;
+    SdlDisplay* fDisplay = nullptr;
     std::deque<HostEvent> fQueue;
     InputState fInput;
-    uint32_t fButtons = 0;  // kModLeftButton etc. as the button events left them
-    uint32_t fWakeType;     // (uint32_t)-1 when SDL had no event type left
-    bool fWoken = false;    // a wake was taken since the last Wait ended
+    uint32_t fButtons = 0;        // kModLeftButton etc. pressed on the frame and not yet released
+    uint32_t fPressesBeside = 0;  // the buttons whose last press was beside the frame
+    uint32_t fWakeType;           // (uint32_t)-1 when SDL had no event type left
+    bool fWoken = false;          // a wake was taken since the last Wait ended
     TextAfterKey fTextAfterKey = TextAfterKey::All;
     SDL_Keycode fLastKey = SDLK_UNKNOWN;
 };

@@ -38,6 +38,7 @@
 #include "core/Milliseconds.h"
 #include "core/Rect.h"
 #include "core/SurfaceRef.h"
+#include "core/WaitCursorScope.h"
 #include "game/CalloutTable.h"
 #include "game/GameLogicSession.h"
 #include "game/PlayerPreferences.h"
@@ -363,14 +364,28 @@ PictureAlone Filled(kestro::host::Quad colour)
 // What a save or load screen shows: its picture over its area, each slot's
 // name in its slot text's rectangle as drawn alone, the marker at the
 // selected slot and, on the save screen, the caret at the end of the typed
-// text in the selected slot.
+// text in the selected slot (the selected slot's name unless fTyped says
+// what was typed).
 struct SlotScreenShot {
     const char* fName;
     const SlotScreenPicture& fPicture;
     std::array<std::string, 3> fSlotNames;
     int32_t fSelected;
     bool fCaret;
+    const char* fTyped = nullptr;
 };
+
+// The caret's rectangle in the shot's selected slot.
+Rect CaretRect(const SlotScreenShot& shot)
+{
+    const std::string typed =
+        shot.fTyped != nullptr ? shot.fTyped : shot.fSlotNames[static_cast<size_t>(shot.fSelected)];
+    int32_t width = 0;
+    SlotTextAlone(typed, shot.fPicture.fRow, &width);
+    const int32_t left = kFirstSlotText.left + width;
+    return Rect(left, kCaretTop + shot.fSelected * kSlotRowSpacing, left + 2,
+                kCaretBottom + shot.fSelected * kSlotRowSpacing);
+}
 
 void CheckSlotScreen(const kestro::host::RgbImage& frame, const fs::path& title, const SlotScreenShot& shot)
 {
@@ -385,19 +400,61 @@ void CheckSlotScreen(const kestro::host::RgbImage& frame, const fs::path& title,
               0)
         << shot.fName << ": the screen's picture";
     EXPECT_EQ(AreaDifferences(frame, marker, Filled(kMarkerColour)), 0) << shot.fName << ": the marker";
+    const Rect caret = shot.fCaret ? CaretRect(shot) : Rect();
     for (int32_t slot = 0; slot < 3; ++slot) {
         int32_t width = 0;
         const std::string& name = shot.fSlotNames[static_cast<size_t>(slot)];
         const PictureAlone text = SlotTextAlone(name, shot.fPicture.fRow, &width);
         const Rect box = SlotText(slot);
-        const Rect caret(box.left + width, kCaretTop + slot * kSlotRowSpacing, box.left + width + 2,
-                         kCaretBottom + slot * kSlotRowSpacing);
         const bool caretHere = shot.fCaret && slot == shot.fSelected;
         EXPECT_EQ(AreaDifferences(frame, box, text, {caretHere ? caret : Rect()}), 0)
             << shot.fName << ": slot " << slot << " shows \"" << name << "\"";
-        if (caretHere) {
-            EXPECT_EQ(AreaDifferences(frame, caret, Filled(kCaretColour)), 0) << shot.fName << ": the caret";
+    }
+    if (shot.fCaret) {
+        EXPECT_EQ(AreaDifferences(frame, caret, Filled(kCaretColour)), 0) << shot.fName << ": the caret";
+    }
+}
+
+// The same screen without a picture of its own, over whatever lies beneath
+// it: in each slot's rectangle the pixels that the slot's name drawn alone
+// fills with the text colour show that colour, and those it leaves clear do
+// not; the marker and the caret stand as above.
+void CheckSlotsOverAnything(const kestro::host::RgbImage& frame, const SlotScreenShot& shot)
+{
+    const uint32_t textColour = Color::FromStandard(0).ToRGB24() & 0xFFFFFF;
+    const kestro::host::Quad ground = kestro::host::MakeQuad(0, 0, 0);
+    const Rect caret = shot.fCaret ? CaretRect(shot) : Rect();
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        int32_t width = 0;
+        const std::string& name = shot.fSlotNames[static_cast<size_t>(slot)];
+        const PictureAlone text = SlotTextAlone(name, ground, &width);
+        const Rect box = SlotText(slot);
+        int64_t textPixels = 0;
+        int64_t missing = 0;
+        int64_t stray = 0;
+        for (int32_t y = box.top; y < box.bottom; ++y) {
+            for (int32_t x = box.left; x < box.right; ++x) {
+                if (shot.fCaret && caret.Contains(Point(x, y))) continue;
+                const uint32_t alone = text(x - box.left, y - box.top);
+                const bool shownAsText = ShownAt(frame, x, y) == textColour;
+                if (alone == textColour) {
+                    ++textPixels;
+                    if (!shownAsText) ++missing;
+                } else if (alone == (ground & 0xFFFFFF) && shownAsText) {
+                    ++stray;
+                }
+            }
         }
+        if (!name.empty()) {
+            EXPECT_GT(textPixels, 0) << shot.fName << ": \"" << name << "\" drawn alone";
+        }
+        EXPECT_EQ(missing, 0) << shot.fName << ": slot " << slot << " shows \"" << name << "\"";
+        EXPECT_EQ(stray, 0) << shot.fName << ": slot " << slot << " shows nothing but \"" << name << "\"";
+    }
+    EXPECT_EQ(AreaDifferences(frame, SlotMarker(shot.fSelected), Filled(kMarkerColour)), 0)
+        << shot.fName << ": the marker";
+    if (shot.fCaret) {
+        EXPECT_EQ(AreaDifferences(frame, caret, Filled(kCaretColour)), 0) << shot.fName << ": the caret";
     }
 }
 
@@ -647,7 +704,7 @@ protected:
     void SetUp() override
     {
         EndToEndTest::SetUp();
-        Install();
+        Install(TitleEdits());
         setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
         Start();
@@ -672,6 +729,8 @@ protected:
         unsetenv("XDG_CONFIG_HOME");
         EndToEndTest::TearDown();
     }
+    // The edits of the title the run plays; none: the test title itself.
+    virtual Edits TitleEdits() const { return {}; }
     // The steps up to and with the shot after the save, and the rest.
     std::vector<kestro::host::InputStep>::const_iterator AfterSave() const
     {
@@ -1100,6 +1159,89 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveDamage{"NextIdHigh", false, 16}, SaveDamage{"NextIdLow", false, 19}),
     [](const testing::TestParamInfo<SaveDamage>& info) { return std::string(info.param.fName); });
 
+// The save and load screens of a title whose layouts list their keys item
+// before their slot items, or give the screens no picture of their own (or
+// both): a save typed into slot 1 on that title's save screen, then the load
+// screen opened over the game from the menu or from the start-up menu after
+// a restart, and the save screen of Alt+S on a new game after a restart. Each
+// shows the slot names where the slots are, the marker at the selection and,
+// on the save screen, the caret.
+const char* const kSaveScreenItems =
+    "fItems = save-back, save-slot-0, save-slot-1, save-slot-2, save-caret, save-marker, save-keys";
+const char* const kLoadScreenItems = "fItems = load-back, load-slot-0, load-slot-1, load-slot-2, load-marker, load-keys";
+
+struct SlotLayout {
+    const char* fName;
+    const char* fSaveItems;
+    const char* fLoadItems;
+    bool fPicture;  // the screens keep their background pictures
+};
+
+enum class SlotScreenRoad { kLoadInPlay, kLoadFromTheStartUpMenu, kSaveInPlay };
+const char* const kSlotScreenRoads[] = {"LoadInPlay", "LoadFromTheStartUpMenu", "SaveInPlay"};
+using SlotLayoutCase = std::tuple<SlotLayout, SlotScreenRoad>;
+
+void PrintTo(const SlotLayout& layout, std::ostream* out) { *out << layout.fName; }
+void PrintTo(SlotScreenRoad road, std::ostream* out) { *out << kSlotScreenRoads[static_cast<int>(road)]; }
+
+class SlotLayoutTest : public MenuRoadsTest, public testing::WithParamInterface<SlotLayoutCase> {
+protected:
+    Edits TitleEdits() const override
+    {
+        const SlotLayout& layout = std::get<0>(GetParam());
+        return {{kSaveScreenItems, layout.fSaveItems}, {kLoadScreenItems, layout.fLoadItems}};
+    }
+};
+
+TEST_P(SlotLayoutTest, TheScreenShowsTheSlotNamesWhereTheSlotsAre)
+{
+    const auto& [layout, road] = GetParam();
+    PlayLines("move 500 95\npress\nrelease\nwait 500\nkey Alt+S\nwait 50\n"
+              "key Down\nkey T\nkey W\nkey O\nkey Return\nwait 100\n");
+    ASSERT_EQ(CheckSavedGameFile("U:\\TWO.k"), SavedGameCheck::kPlayable);
+    switch (road) {
+        case SlotScreenRoad::kLoadInPlay:
+            PlayLines(std::string("move 600 10\npress\nrelease\nwait 50\n") + kClickLoadGame + "shot screen\n");
+            break;
+        case SlotScreenRoad::kLoadFromTheStartUpMenu:
+            Restart();
+            PlayLines(std::string(kClickLoadGame) + "shot screen\n");
+            break;
+        case SlotScreenRoad::kSaveInPlay:
+            Restart();
+            PlayLines("move 500 95\npress\nrelease\nwait 500\nkey Alt+S\nwait 50\nshot screen\n");
+            break;
+    }
+    EXPECT_TRUE(IsSaveLoadScreenOpen());
+    const bool save = road == SlotScreenRoad::kSaveInPlay;
+    const SlotScreenShot shot{"screen", kSlotScreenPictures[save ? 0 : 1], {"", "TWO", ""}, save ? 0 : 1, save, ""};
+    const auto frame = ShotImage("screen");
+    ASSERT_TRUE(frame.has_value());
+    if (layout.fPicture) {
+        CheckSlotScreen(*frame, Installed(), shot);
+    } else {
+        CheckSlotsOverAnything(*frame, shot);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SlotLayoutTest,
+    testing::Combine(
+        testing::Values(
+            SlotLayout{"KeysFirst",
+                       "fItems = save-keys, save-back, save-slot-0, save-slot-1, save-slot-2, save-caret, save-marker",
+                       "fItems = load-keys, load-back, load-slot-0, load-slot-1, load-slot-2, load-marker", true},
+            SlotLayout{"NoPicture", "fItems = save-slot-0, save-slot-1, save-slot-2, save-caret, save-marker, save-keys",
+                       "fItems = load-slot-0, load-slot-1, load-slot-2, load-marker, load-keys", false},
+            SlotLayout{"KeysFirstNoPicture",
+                       "fItems = save-keys, save-marker, save-caret, save-slot-2, save-slot-1, save-slot-0",
+                       "fItems = load-keys, load-marker, load-slot-2, load-slot-1, load-slot-0", false}),
+        testing::Values(SlotScreenRoad::kLoadInPlay, SlotScreenRoad::kLoadFromTheStartUpMenu,
+                        SlotScreenRoad::kSaveInPlay)),
+    [](const testing::TestParamInfo<SlotLayoutCase>& info) {
+        return std::string(std::get<0>(info.param).fName) + kSlotScreenRoads[static_cast<int>(std::get<1>(info.param))];
+    });
+
 // Escape on the main menu leaves it as it was, and its buttons answer.
 TEST_F(MenuRoadsTest, EscapeOnTheMenuKeepsTheMenu)
 {
@@ -1175,6 +1317,72 @@ INSTANTIATE_TEST_SUITE_P(Roads, EndOfPlayTest,
                          testing::Values(EndOfPlay{"Quick", 100, 640, 480}, EndOfPlay{"Slow", 1000, 640, 480},
                                          EndOfPlay{"QuickOnALargerScreen", 100, 1024, 768}),
                          [](const testing::TestParamInfo<EndOfPlay>& info) { return std::string(info.param.fName); });
+
+// Alt+S over the menu of a game never saved: the menu goes and the save
+// screen shows and takes the typed name; Return saves the game under it and
+// gives the menu back, still offering to resume, whose Escape leaves it as
+// it is and whose Resume gives the pier back.
+TEST_F(MenuRoadsTest, AltSOverTheMenuShowsTheSaveScreenAndGivesTheMenuBack)
+{
+    PlayLines("move 500 95\npress\nrelease\nwait 500\nkey Escape\nwait 100\nkey Alt+S\nwait 100\n"
+              "shot save-screen\nkey P\nkey Q\nwait 50\nshot typed\nkey Return\nwait 100\nmove 10 470\nwait 50\n"
+              "shot menu-again\nkey Escape\nwait 100\nshot escaped\nmove 500 240\npress\nrelease\nwait 100\n"
+              "shot resumed\n");
+    const SlotScreenPicture& save = kSlotScreenPictures[0];
+    for (const SlotScreenShot& shot : {SlotScreenShot{"save-screen", save, {"", "", ""}, 0, true},
+                                       SlotScreenShot{"typed", save, {"PQ", "", ""}, 0, true}}) {
+        const auto frame = ShotImage(shot.fName);
+        ASSERT_TRUE(frame.has_value());
+        CheckSlotScreen(*frame, Installed(), shot);
+    }
+    EXPECT_EQ(CheckSavedGameFile("U:\\PQ.k"), SavedGameCheck::kPlayable);
+    EXPECT_FALSE(IsSaveLoadScreenOpen());
+    for (const char* name : {"menu-again", "escaped"}) {
+        const auto menu = ShotImage(name);
+        ASSERT_TRUE(menu.has_value());
+        CheckMenu(*menu, Installed(), MainMenuScreen::kIdleFrame, name, true);
+    }
+    EXPECT_EQ(ShownPicture(), "pier-north.pic");
+    EXPECT_EQ(ShotBandDifferences("resumed", "pier-north.pic"), 0);
+}
+
+// A save in place, in play, on the menu or on a screen the menu opened: the
+// wait cursor ends with the save, and the pointer shown before it is shown
+// again, through the moves and the click after it.
+struct SaveInPlaceRoad {
+    const char* fName;
+    const char* fLines;  // played after the first save, up to the second
+};
+
+class SaveInPlaceCursorTest : public MenuRoadsTest, public testing::WithParamInterface<SaveInPlaceRoad> {
+protected:
+    kestro::host::CursorHandle ShownCursor() { return fHost->TestMachine().Cursors().CurrentCursor(); }
+    bool PointerShown() const { return fHost->TestMachine().DisplayCount() >= 0; }
+};
+
+TEST_P(SaveInPlaceCursorTest, ThePointerOfBeforeTheSaveComesBackAfterIt)
+{
+    Save();
+    PlayLines(std::string(GetParam().fLines) + "move 300 200\nwait 100\n");
+    const kestro::host::CursorHandle before = ShownCursor();
+    const bool shownBefore = PointerShown();
+    const kestro::host::CursorHandle wait = fHost->TestMachine().Cursors().StandardCursor(WaitCursorScope::kWaitCursor);
+    ASSERT_NE(before, wait);
+    // The save in place writes the game's file again.
+    fs::remove(User() / "SAVE.k");
+    PlayLines("key Alt+S\nwait 100\nmove 310 210\nwait 100\npress\nrelease\nwait 100\nmove 300 200\nwait 1000\n");
+    EXPECT_EQ(CheckSavedGameFile("U:\\SAVE.k"), SavedGameCheck::kPlayable);
+    EXPECT_NE(ShownCursor(), wait);
+    EXPECT_EQ(ShownCursor(), before);
+    EXPECT_EQ(PointerShown(), shownBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SaveInPlaceCursorTest,
+    testing::Values(SaveInPlaceRoad{"InPlay", ""}, SaveInPlaceRoad{"OnTheMenu", "key Escape\nwait 50\n"},
+                    SaveInPlaceRoad{"OnTheOptionsScreen", "key Escape\nwait 50\nmove 500 290\npress\nrelease\nwait 100\n"},
+                    SaveInPlaceRoad{"OnTheSecondScreen", "key Escape\nwait 50\nmove 500 345\npress\nrelease\nwait 100\n"}),
+    [](const testing::TestParamInfo<SaveInPlaceRoad>& info) { return std::string(info.param.fName); });
 
 // The program plays the script to the same frames: run here through the
 // program's entry, or checked where the ctest's run of the program put them.

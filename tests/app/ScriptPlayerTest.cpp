@@ -107,6 +107,70 @@ INSTANTIATE_TEST_SUITE_P(Presets, DepthOnATrueColourDisplay, testing::Values('H'
                              return std::string(info.param == 'H' ? "High" : "Low");
                          });
 
+// The shots' folder is made when missing, with the folders above it, as
+// `mkdir -p` makes it.
+TEST_F(ScriptPlayerTest, TheShotsFolderIsMadeWithTheFoldersAboveIt) {
+    Install();
+    const fs::path shots = fRoot / "new" / "shots";
+    std::string errors;
+    EXPECT_EQ(Run({"--headless", "--install", Installed().string(), "--script", Script("shot start\n").string(),
+                   "--shots", shots.string()},
+                  &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(fs::exists(shots / "start.png")) << errors;
+}
+
+// A shots' folder that cannot be made is refused before anything starts:
+// exit 1, one line naming the folder and why.
+TEST_F(ScriptPlayerTest, AShotsFolderThatCannotBeMadeIsRefusedBeforeAnythingStarts) {
+    Install();
+    std::ofstream(fRoot / "file", std::ios::binary) << "x";
+    const struct {
+        fs::path shots;
+        const char* why;
+    } kCases[] = {
+        {fRoot / "file", "is a file, not a folder"},
+        {fRoot / "file" / "shots", "a part of the path is not a folder"},
+    };
+    for (const auto& c : kCases) {
+        std::string errors;
+        EXPECT_EQ(Run({"--headless", "--install", Installed().string(), "--script", Script("shot start\n").string(),
+                       "--shots", c.shots.string()},
+                      &errors),
+                  1)
+            << c.why;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find(c.shots.string() + ": " + c.why), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(fRoot / "data" / "kestro" / "Kestro.gam")) << "nothing starts";
+    }
+}
+
+// A close request ends the program, as closing its window does: exit 0, and
+// the steps after it are not played.
+TEST_F(ScriptPlayerTest, ACloseEndsTheProgramBeforeTheStepsAfterIt) {
+    Install();
+    std::string errors;
+    EXPECT_EQ(Play(Script("wait 3000\nshot before\nclose\nwait 100\nshot after\n"), &errors), 0) << errors;
+    EXPECT_TRUE(fs::exists(Shots() / "before.png")) << errors;
+    EXPECT_FALSE(fs::exists(Shots() / "after.png"));
+}
+
+// A close during a box that begins the script closes the box start-up shows
+// on a first run, the question of how the game is to play: the program ends
+// with 0 and, the question unanswered, stores no preferences.
+TEST_F(ScriptPlayerTest, ACloseDuringTheFirstRunQuestionEndsTheProgramWithoutPreferences) {
+    Install();
+    std::string errors;
+    EXPECT_EQ(Play(Script("close during box\nwait 3000\nshot after\n"), &errors), 0) << errors;
+    EXPECT_FALSE(fs::exists(Shots() / "after.png"));
+    EXPECT_FALSE(fs::exists(fRoot / "config" / "kestro" / "settings.ini"));
+    // Answered, the question stores them.
+    EXPECT_EQ(Play(Script("wait 3000\nshot after\n"), &errors), 0) << errors;
+    EXPECT_TRUE(fs::exists(Shots() / "after.png"));
+    EXPECT_TRUE(fs::exists(fRoot / "config" / "kestro" / "settings.ini"));
+}
+
 TEST_F(ScriptPlayerTest, ABadLineNamesItsNumberAndEndsWithTwo) {
     Install();
     const fs::path script = Script("wait 10\nmove 1 2\nshot ../outside\n");

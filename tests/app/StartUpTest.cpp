@@ -442,6 +442,31 @@ TEST_F(StartUpTest, TheIntroEndsOrIsSkipped) {
     EXPECT_EQ(fIntroPlays, 1);
 }
 
+// The player closes the window while a step's box is up (the first run's
+// question, the display question): the box takes it as its close, and the
+// program ends after that step, not as a failure, playing no intro and
+// putting up no menu.
+class CloseDuringAStartUpBox : public StartUpTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CloseDuringAStartUpBox, EndsStartUpAfterThatStep) {
+    Install();
+    Start();
+    const std::string step = GetParam();
+    ASSERT_TRUE(fApplication->ReplaceStartStep(step, [this](Application&) {
+        fHost->Answers().SetCloseRequested(true);
+        return Application::StepResult::kContinue;
+    }));
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(fApplication->EndedAtStep(), step);
+    EXPECT_FALSE(fApplication->StartFailed());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(fIntroPlays, 0);
+    EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CloseDuringAStartUpBox, testing::Values("PushPreferencesToScript", "SetUpDisplayMode"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // A replaced step runs in its place; shut-down still undoes what was reached.
 TEST_F(StartUpTest, AReplacedStepRunsInItsPlace) {
     Install();

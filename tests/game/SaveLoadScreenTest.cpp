@@ -362,7 +362,8 @@ TEST_F(SaveLoadScreenTest, ASaveBeforeQuittingFilesTheQuitAndOneBeforeANewGameTh
 // Closing the load screen or the menu's save screen brings a new main menu,
 // with a game behind it or without; a load given up over a game offers to
 // resume that game, wherever the screen was opened (a save leaves that offer
-// as it was). The save screen of Alt+S gives play back.
+// as it was). The save screen of Alt+S gives play back, or the menu it was
+// asked over.
 struct ResumeCase {
     const char* name;
     bool overMenu;     // a main menu is live when the screen opens
@@ -427,6 +428,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResumeCase{"LoadLeftOverTheMenuOverAGame", true, true, true, 0, "", kEscape, true, true, false},
         ResumeCase{"SavedFromTheMenu", true, true, false, kMenuSave, "B", kReturn, true, false, false},
         ResumeCase{"SaveFromTheMenuCancelled", true, true, false, kMenuSave, "", kEscape, true, false, false},
+        ResumeCase{"SavedByAltSOverTheMenu", true, true, false, SaveLoadScreen::kPlayerSave, "B", kReturn, true,
+                   false, false},
         ResumeCase{"LoadLeftInPlay", false, true, true, 0, "", kEscape, true, true, false},
         ResumeCase{"SavedFromPlay", false, true, false, SaveLoadScreen::kPlayerSave, "B", kReturn, false, false,
                    false}),

@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // The backend, not the script, drops what a key pressed with Alt sends.
                     GoodLine{"AltLetterSendsItsCharacter", "key Alt+s", Kind::Key, 0, 0, 0, vk::kA + 18, 's', "", true},
                     GoodLine{"AltAnyCaseNamedKey", "key ALT+Return", Kind::Key, 0, 0, 0, vk::kReturn, '\r', "", true},
-                    GoodLine{"Shot", "shot after-click_2.v1", Kind::Shot, 0, 0, 0, 0, 0, "after-click_2.v1"}),
+                    GoodLine{"Shot", "shot after-click_2.v1", Kind::Shot, 0, 0, 0, 0, 0, "after-click_2.v1"},
+                    GoodLine{"Close", "close", Kind::Close, 0, 0, 0, 0, 0, ""},
+                    GoodLine{"CloseDuringBox", "close  during\tbox", Kind::CloseDuringBox, 0, 0, 0, 0, 0, ""}),
     [](const testing::TestParamInfo<GoodLine>& info) { return std::string(info.param.name); });
 
 // One character more than a shot's name may have.
@@ -154,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"ShotDotDot", "shot a..b", "plain file name"},
                     BadLine{"ShotHidden", "shot .hidden", "plain file name"},
                     BadLine{"ShotTwoNames", "shot a b", "shot takes 1 argument"},
-                    BadLine{"ShotNameTooLong", kLongShot, "plain file name"}),
+                    BadLine{"ShotNameTooLong", kLongShot, "plain file name"},
+                    BadLine{"CloseWhat", "close now", "close takes nothing or \"during box\""},
+                    BadLine{"CloseDuringNothing", "close during", "close takes nothing or \"during box\""},
+                    BadLine{"CloseDuringBoxes", "close during box box", "close takes nothing or \"during box\""}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -74,6 +74,13 @@ std::optional<std::string> ReadWhole(const fs::path& path) {
     return problem;
 }
 
+// MakeOutputFolder, which must leave a folder behind when it answers nothing.
+std::optional<std::string> MadeFolder(const fs::path& path) {
+    const auto problem = MakeOutputFolder(path);
+    EXPECT_EQ(fs::is_directory(path), !problem.has_value());
+    return problem;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathProblemsCaseTest,
     ::testing::Values(
@@ -106,7 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"OutputFolderIsAFile", "file", OutputFolderProblem, "is a file, not a folder"},
         ProblemCase{"OutputFolderBelowAFile", "file/deeper/x", OutputFolderProblem,
                     "a part of the path is not a folder"},
-        ProblemCase{"OutputFolderInLockedFolder", "locked/x", OutputFolderProblem, "permission denied"}),
+        ProblemCase{"OutputFolderInLockedFolder", "locked/x", OutputFolderProblem, "permission denied"},
+        ProblemCase{"MadeWithItsParents", "unmade/deeper", MadeFolder, ""},
+        ProblemCase{"MadeWhereItIs", "folder", MadeFolder, ""},
+        ProblemCase{"NotMadeOverAFile", "file", MadeFolder, "is a file, not a folder"},
+        ProblemCase{"NotMadeBelowAFile", "file/deeper/x", MadeFolder, "a part of the path is not a folder"},
+        ProblemCase{"NotMadeInALockedFolder", "locked/x", MadeFolder, "permission denied"}),
     [](const ::testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

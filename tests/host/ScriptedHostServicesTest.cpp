@@ -157,5 +157,77 @@ TEST(ScriptedDialogsTest, AnswersFilePromptsFromTheirScriptThenWithTheProposedNa
     EXPECT_FALSE(dialogs.AskYesNo("Kestro", "Replace?"));
 }
 
+// A close during the next box closes that box as the window's close would:
+// a box answers its escape button, a choice no button, a prompt no name; the
+// close request goes in front of the events for the program to take; the
+// scripted answers wait for the boxes after it, which answer as before.
+struct CloseCase {
+    const char* name;
+    DialogButtons buttons;
+    DialogResult closedAnswer;
+};
+
+class CloseDuringBoxTest : public testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseDuringBoxTest, ClosesTheNextBoxAndGivesTheProgramTheClose) {
+    const CloseCase& c = GetParam();
+    ManualClock clock;
+    ScriptedEventSource events(clock);
+    events.Push(Key(HostEventType::KeyDown, 'A'));
+    ScriptedDialogs dialogs(&events);
+    dialogs.QueueAnswer(DialogResult::Retry);
+    dialogs.CloseDuringNextBox();
+    EXPECT_TRUE(dialogs.CloseWaitsForABox());
+    EXPECT_EQ(dialogs.ShowMessage("Kestro", "Save the game?", c.buttons, DialogIcon::Question), c.closedAnswer);
+    EXPECT_FALSE(dialogs.CloseWaitsForABox());
+    EXPECT_TRUE(dialogs.CloseRequested());
+    ASSERT_EQ(dialogs.Log().size(), 1u);
+    EXPECT_TRUE(dialogs.Log()[0].closed);
+    HostEvent taken;
+    ASSERT_TRUE(events.Poll(taken));
+    EXPECT_EQ(taken.type, HostEventType::Close);
+    ASSERT_TRUE(events.Poll(taken));
+    EXPECT_EQ(taken.type, HostEventType::KeyDown);
+    // The next box takes the answer the script holds.
+    EXPECT_EQ(dialogs.ShowMessage("Kestro", "Again?", c.buttons, DialogIcon::None), DialogResult::Retry);
+    EXPECT_FALSE(dialogs.CloseRequested());
+    EXPECT_FALSE(dialogs.Log()[1].closed);
+    EXPECT_FALSE(events.Poll(taken));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptedDialogsTest, CloseDuringBoxTest,
+    testing::Values(CloseCase{"Ok", DialogButtons::Ok, DialogResult::Ok},
+                    CloseCase{"OkCancel", DialogButtons::OkCancel, DialogResult::Cancel},
+                    CloseCase{"YesNo", DialogButtons::YesNo, DialogResult::No},
+                    CloseCase{"YesNoCancel", DialogButtons::YesNoCancel, DialogResult::Cancel},
+                    CloseCase{"RetryCancel", DialogButtons::RetryCancel, DialogResult::Cancel},
+                    CloseCase{"AbortRetryIgnore", DialogButtons::AbortRetryIgnore, DialogResult::Abort}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST(ScriptedDialogsTest, ACloseDuringTheNextBoxClosesAChoiceOrAPromptToo) {
+    ManualClock clock;
+    ScriptedEventSource events(clock);
+    ScriptedDialogs dialogs(&events);
+    dialogs.QueueChoice(1);
+    dialogs.CloseDuringNextBox();
+    EXPECT_EQ(dialogs.ShowChoice("Game Configuration", "How?", {"Best Quality", "Best Performance"}), std::nullopt);
+    EXPECT_TRUE(dialogs.CloseRequested());
+    EXPECT_TRUE(dialogs.ChoiceLog()[0].closed);
+    dialogs.CloseDuringNextBox();
+    const FilePrompt save{"Save", true, {"a.k"}, "a.k"};
+    EXPECT_EQ(dialogs.AskFileName(save), std::nullopt);
+    EXPECT_TRUE(dialogs.PromptLog()[0].closed);
+    EXPECT_EQ(dialogs.ShowChoice("Game Configuration", "How?", {"Best Quality", "Best Performance"}),
+              std::optional<size_t>(1));
+    EXPECT_FALSE(dialogs.CloseRequested());
+    HostEvent taken;
+    for (int close = 0; close < 2; ++close) {
+        ASSERT_TRUE(events.Poll(taken));
+        EXPECT_EQ(taken.type, HostEventType::Close);
+    }
+    EXPECT_FALSE(events.Poll(taken));
+}
+
 }  // namespace
 }  // namespace kestro::host

@@ -59,15 +59,76 @@ TEST(SdlEventSourceTest, SecondPressOfADoubleClickArrivesAsDoubleClick) {
     EXPECT_EQ(events[4].type, HostEventType::MouseDown) << "a third press starts over";
 }
 
-TEST(SdlEventSourceTest, PositionsOutsideTheFrameAreClampedToIt) {
-    SdlEventSource source;
-    source.Translate(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, -20, 900));
-    auto events = Drain(source);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].button, MouseButton::Right);
-    EXPECT_EQ(events[0].x, 0);
-    EXPECT_EQ(events[0].y, 479);
+SDL_Event Motion(Sint32 x, Sint32 y) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
 }
+
+// Pointer input beside the frame (here the window is the frame): positions
+// arrive outside the frame, never moved onto its edge, and a press beside it
+// reaches nothing, nor does its release.
+struct BesideCase {
+    const char* name;
+    std::vector<SDL_Event> given;
+    struct Seen {
+        HostEventType type;
+        int32_t x;
+        int32_t y;
+        bool leftHeld;
+    };
+    std::vector<Seen> seen;
+};
+
+void PrintTo(const BesideCase& c, std::ostream* out) { *out << c.name; }
+
+class BesideTheFrameTest : public testing::TestWithParam<BesideCase> {};
+
+TEST_P(BesideTheFrameTest, ArrivesAsThePointerIs) {
+    SdlEventSource source;
+    for (const SDL_Event& event : GetParam().given) source.Translate(event);
+    const std::vector<HostEvent> events = Drain(source);
+    ASSERT_EQ(events.size(), GetParam().seen.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        const BesideCase::Seen& seen = GetParam().seen[i];
+        EXPECT_EQ(events[i].type, seen.type) << i;
+        EXPECT_EQ(events[i].x, seen.x) << i;
+        EXPECT_EQ(events[i].y, seen.y) << i;
+        EXPECT_EQ((events[i].modifiers & kModLeftButton) != 0, seen.leftHeld) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BesideTheFrameTest,
+    testing::Values(
+        BesideCase{"AMoveOutsideKeepsItsPosition",
+                   {Motion(-20, 900), Motion(640, 479)},
+                   {{HostEventType::MouseMove, -20, 900, false}, {HostEventType::MouseMove, 640, 479, false}}},
+        BesideCase{"APressBesideReachesNothing",
+                   {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, -1, 100),
+                    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, -1, 100),
+                    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 300, 480),
+                    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 1, 300, 480)},
+                   {}},
+        BesideCase{"MovesWhileAPressBesideIsHeldArePlainMoves",
+                   {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 700, 10), Motion(600, 10),
+                    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 600, 10)},
+                   {{HostEventType::MouseMove, 600, 10, false}}},
+        BesideCase{"APressOnTheFrameIsReleasedWhereverTheButtonComesUp",
+                   {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 0, 0), Motion(-30, 0),
+                    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, -30, 0)},
+                   {{HostEventType::MouseDown, 0, 0, true},
+                    {HostEventType::MouseMove, -30, 0, true},
+                    {HostEventType::MouseUp, -30, 0, false}}},
+        BesideCase{"ASecondPressWhoseFirstWasBesideIsAPress",
+                   {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, -2, 5),
+                    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, -2, 5),
+                    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2, 2, 5)},
+                   {{HostEventType::MouseDown, 2, 5, true}}}),
+    [](const testing::TestParamInfo<BesideCase>& info) { return std::string(info.param.name); });
 
 TEST(SdlEventSourceTest, KeysBecomeVirtualKeysAndControlKeysAlsoTypeACharacter) {
     SdlEventSource source;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/GraphicsSurfaceKinds.h"
 #include "media/FillElement.h"
 #include "runtime/GameControl.h"
 #include "runtime/MainMenuScreen.h"
@@ -111,6 +112,8 @@ class MainMenuTest : public testing::Test {
 protected:
     MainMenuTest() : fServicesScope(Services())
     {
+        // The menu's frame is a surface of the graphics layer's kinds.
+        InstallGraphicsSurfaceKinds();
         ResetGameControl();
         fPreviousSession = InstallGameSession(&fSession);
     }

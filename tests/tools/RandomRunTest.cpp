@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,22 +41,25 @@ TEST(RandomInput, TheSameSeedGivesTheSameEventsAndAnotherSeedOthers) {
 }
 
 // Each event is one of the shapes a hand gives: a click (move, press,
-// release), a drag (move, press, one to three moves, release), a move, a key
-// or a wait. Every step is a script line that reads back as itself, every
-// point is a grid point of the frame, the button is up after each event, and
-// Alt+X never comes.
+// release), a drag (move, press, one to three moves, release), a move, a key,
+// a wait, a burst of two to eight clicks and keys with no wait between, a
+// chord over the menu (Escape, a wait, Alt+S, Alt+L or Alt+X), a close
+// request, a close during a box, or a burst and then the end of the input,
+// which has no step of its own and ends the input right after the burst. Every step is a script line that reads
+// back as itself, every point is a grid point of the frame, the button is up
+// after each event, and Alt+X comes only in a chord.
 TEST(RandomInput, EveryEventIsOneAHandGivesInScriptLines) {
+    const std::regex burst("(mpr|k){2,8}");
     for (const uint64_t seed : {1u, 2u, 3u}) {
         const RandomScript script = RandomInput(seed).Events(3000);
         ASSERT_EQ(script.eventOf.size(), script.steps.size());
         ASSERT_FALSE(script.steps.empty());
-        EXPECT_EQ(script.eventOf.front(), 0u);
-        EXPECT_EQ(script.eventOf.back(), 2999u);
+        EXPECT_TRUE(std::is_sorted(script.inputEnds.begin(), script.inputEnds.end()));
         size_t at = 0;
+        size_t ends = 0;
         for (uint32_t event = 0; event < 3000; ++event) {
             size_t end = at;
             while (end < script.steps.size() && script.eventOf[end] == event) ++end;
-            ASSERT_GT(end, at) << "seed " << seed << ", event " << event << " has no step";
             std::string shape;
             for (size_t i = at; i < end; ++i) {
                 const InputStep& step = script.steps[i];
@@ -78,42 +82,71 @@ TEST(RandomInput, EveryEventIsOneAHandGivesInScriptLines) {
                         break;
                     case InputStep::Kind::Key:
                         shape += 'k';
-                        EXPECT_FALSE(step.alt && step.virtualKey == vk::kA + ('X' - 'A')) << text;
                         break;
                     case InputStep::Kind::Wait:
                         shape += 'w';
                         EXPECT_GE(step.milliseconds, RandomInput::kShortestWaitMs) << text;
                         EXPECT_LE(step.milliseconds, RandomInput::kLongestWaitMs) << text;
                         break;
+                    case InputStep::Kind::Close:
+                        shape += 'c';
+                        break;
+                    case InputStep::Kind::CloseDuringBox:
+                        shape += 'b';
+                        break;
                     case InputStep::Kind::Shot:
                         ADD_FAILURE() << "a shot among the events";
                         break;
                 }
             }
-            static const std::set<std::string> kShapes{"mpr", "mpmr", "mpmmr", "mpmmmr", "m", "k", "w"};
-            EXPECT_TRUE(kShapes.count(shape) == 1) << "seed " << seed << ", event " << event << ": " << shape;
+            const std::string where = "seed " + std::to_string(seed) + ", event " + std::to_string(event) + ": ";
+            const bool chord = shape == "kwk" && InputScript::Text(script.steps[at]) == "key Escape" &&
+                               script.steps[at + 2].alt;
+            if (chord) {
+                const std::string key = InputScript::Text(script.steps[at + 2]);
+                EXPECT_TRUE(key == "key Alt+S" || key == "key Alt+L" || key == "key Alt+X") << where << key;
+            } else {
+                for (size_t i = at; i < end; ++i) {
+                    EXPECT_NE(InputScript::Text(script.steps[i]), "key Alt+X") << where << shape;
+                }
+            }
+            if (ends < script.inputEnds.size() && script.inputEnds[ends] == end) {
+                EXPECT_TRUE(std::regex_match(shape, burst)) << where << "the input ends after " << shape;
+                ++ends;
+            }
+            static const std::set<std::string> kShapes{"mpr", "mpmr", "mpmmr", "mpmmmr", "m", "k", "w", "c", "b"};
+            EXPECT_TRUE(kShapes.count(shape) == 1 || chord || std::regex_match(shape, burst)) << where << shape;
             at = end;
         }
         EXPECT_EQ(at, script.steps.size());
+        EXPECT_EQ(ends, script.inputEnds.size());
     }
 }
 
-// Over a few thousand events every kind the run promises comes: clicks,
-// drags, moves, waits, and each kind of key.
+// Over the events of a long run every kind the run promises comes: clicks,
+// drags, moves, waits, each kind of key, bursts, each chord over the menu,
+// close requests, closes during a box and ends of the input; and the first
+// run's question is closed in some runs, not in others.
 TEST(RandomInput, EveryKindOfEventAndKeyComes) {
-    const RandomScript script = RandomInput(11).Events(3000);
+    const RandomScript script = RandomInput(11).Events(20000);
     std::set<std::string> seen;
     for (size_t i = 0; i < script.steps.size(); ++i) {
         const InputStep& step = script.steps[i];
         const bool firstOfEvent = i == 0 || script.eventOf[i - 1] != script.eventOf[i];
         const bool lastOfEvent = i + 1 == script.steps.size() || script.eventOf[i + 1] != script.eventOf[i];
-        if (step.kind == InputStep::Kind::Wait) seen.insert("wait");
+        if (step.kind == InputStep::Kind::Wait && firstOfEvent) seen.insert("wait");
         if (step.kind == InputStep::Kind::Move && firstOfEvent && lastOfEvent) seen.insert("move");
+        if (step.kind == InputStep::Kind::Close) seen.insert("close");
+        if (step.kind == InputStep::Kind::CloseDuringBox) seen.insert("close during box");
         if (step.kind == InputStep::Kind::Release) {
             seen.insert(script.steps[i - 1].kind == InputStep::Kind::Press ? "click" : "drag");
+            if (!lastOfEvent) seen.insert("burst");
         }
         if (step.kind != InputStep::Kind::Key) continue;
-        if (step.alt) {
+        if (!lastOfEvent && !firstOfEvent) seen.insert("burst");
+        if (step.alt && i >= 2 && script.steps[i - 1].kind == InputStep::Kind::Wait && !firstOfEvent) {
+            seen.insert("chord " + InputScript::Text(step));
+        } else if (step.alt) {
             seen.insert("alt+letter");
         } else if (step.virtualKey >= vk::kA && step.virtualKey <= vk::kA + 25) {
             seen.insert(step.character >= 'a' ? "small letter" : "capital letter");
@@ -121,11 +154,19 @@ TEST(RandomInput, EveryKindOfEventAndKeyComes) {
             seen.insert(InputScript::Text(step));
         }
     }
+    if (!script.inputEnds.empty()) seen.insert("input end");
     for (const char* kind : {"wait", "move", "click", "drag", "alt+letter", "small letter", "capital letter",
                              "key Return", "key Escape", "key Backspace", "key Left", "key Right", "key Up",
-                             "key Down"}) {
+                             "key Down", "burst", "chord key Alt+S", "chord key Alt+L", "chord key Alt+X", "close",
+                             "close during box", "input end"}) {
         EXPECT_EQ(seen.count(kind), 1u) << kind;
     }
+    std::set<bool> closedFirst;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        const RandomScript first = RandomInput(seed).Events(1);
+        closedFirst.insert(!first.steps.empty() && first.steps.front().kind == InputStep::Kind::CloseDuringBox);
+    }
+    EXPECT_EQ(closedFirst.size(), 2u);
 }
 
 // A frame of one colour, with lit pixels (white) on every sampled point of the
@@ -185,6 +226,7 @@ public:
         switch (step.kind) {
             case InputStep::Kind::Wait:
                 fNow += step.milliseconds;
+                if (fNow >= fBusyUntil) fBusy = false;
                 break;
             case InputStep::Kind::Move:
                 fX = step.x;
@@ -205,6 +247,8 @@ public:
     bool Ended() const override { return fEnded; }
     uint64_t GameMs() const override { return fNow; }
     const uint32_t* Frame() const override { return fFrame.data(); }
+    bool BusyPointer() const override { return fBusy; }
+    bool TakesKeys() const override { return fTakesKeys; }
 
     static constexpr int32_t kCornerX = 570;
     static constexpr int32_t kCornerY = 17;
@@ -216,9 +260,21 @@ public:
     int32_t fX = 0;
     int32_t fY = 0;
     bool fEnded = false;
+    bool fBusy = false;
+    uint64_t fBusyUntil = UINT64_MAX;  // the pointer is busy until then
+    bool fTakesKeys = false;
     std::vector<uint32_t> fFrame;
     std::vector<std::string> fPlayed;
 };
+
+// Alt+S, a key that may open a screen.
+InputStep SaveKey() {
+    InputStep step;
+    step.kind = InputStep::Kind::Key;
+    InputScript::KeyByName("S", step.virtualKey, step.character);
+    step.alt = true;
+    return step;
+}
 
 struct WayOutCase {
     const char* name;
@@ -355,6 +411,121 @@ TEST(RunChecks, AStepThatTakesThirtySecondsBeyondItsWaitIsAHang) {
     // The next step measures from its own start.
     checks.Starting(InputStep());
     EXPECT_FALSE(checks.Stalled());
+}
+
+// A busy pointer seen between events has outlived its work: the checks wait
+// there, in short waits that the run's script keeps, and one still busy
+// kBusyMs later is a fault.
+struct BusyCase {
+    const char* name;
+    std::optional<uint64_t> busyFor;  // after the look; nothing: for good
+    bool fault;
+};
+
+class BusyPointerTest : public testing::TestWithParam<BusyCase> {};
+
+TEST_P(BusyPointerTest, MayNotOutlastItsWorkByFiveSeconds) {
+    const BusyCase& c = GetParam();
+    FakeGame game(Cure::Time, 0);
+    game.PlayOwn(InputStep(), "");
+    game.fPlayed.clear();
+    game.fBusy = true;
+    game.fBusyUntil = c.busyFor.value_or(UINT64_MAX);
+    RunChecks checks(game, FakeGame::kCornerX, FakeGame::kCornerY);
+    checks.Starting(InputStep());
+    const std::optional<std::string> fault = checks.Check();
+    EXPECT_EQ(fault.has_value(), c.fault) << fault.value_or("");
+    if (fault) {
+        EXPECT_NE(fault->find("busy pointer"), std::string::npos) << *fault;
+    }
+    EXPECT_EQ(checks.PassedBusyPointers(), c.fault ? 0 : 1);
+    for (const std::string& line : game.fPlayed) EXPECT_EQ(line.rfind("wait ", 0), 0u) << line;
+    EXPECT_LE(game.fNow, RunChecks::kBusyMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunChecks, BusyPointerTest,
+                         testing::Values(BusyCase{"GoesAtTheNextLook", 0u, false},
+                                         BusyCase{"GoesWithinASecond", 1000u, false},
+                                         BusyCase{"GoesAtFiveSeconds", RunChecks::kBusyMs, false},
+                                         BusyCase{"GoesJustAfter", RunChecks::kBusyMs + RunChecks::kLookMs, true},
+                                         BusyCase{"Stays", std::nullopt, true}),
+                         [](const testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
+
+// A step that gives the keys to a screen while none had them must change the
+// frame within kShownMs: the checks wait there for it, in short waits that
+// the run's script keeps.
+struct KeysCase {
+    const char* name;
+    std::optional<uint64_t> shownAfter;  // when the frame changes; nothing: never
+    bool takenBefore;                    // a screen had the keys before the step
+    bool fault;
+    bool waits;  // the checks waited for the frame
+};
+
+class KeyScreenTest : public testing::TestWithParam<KeysCase> {};
+
+TEST_P(KeyScreenTest, ShowsWithinItsTime) {
+    const KeysCase& c = GetParam();
+    FakeGame game(c.shownAfter ? Cure::Time : Cure::Never, c.shownAfter.value_or(0), true);
+    game.fTakesKeys = c.takenBefore;
+    RunChecks checks(game, FakeGame::kCornerX, FakeGame::kCornerY);
+    checks.Starting(InputStep());
+    checks.BeforeStep(SaveKey());
+    game.fTakesKeys = true;
+    if (c.shownAfter == 0u) std::fill(game.fFrame.begin(), game.fFrame.end(), 0x3060A0);
+    const std::optional<std::string> fault = checks.AfterStep();
+    EXPECT_EQ(fault.has_value(), c.fault) << fault.value_or("");
+    if (fault) {
+        EXPECT_NE(fault->find("not drawn"), std::string::npos) << *fault;
+    }
+    EXPECT_EQ(!game.fPlayed.empty(), c.waits);
+    for (const std::string& line : game.fPlayed) EXPECT_EQ(line.rfind("wait ", 0), 0u) << line;
+    EXPECT_LE(game.fNow, RunChecks::kShownMs);
+    EXPECT_EQ(checks.ShownKeyScreens(), !c.fault && !c.takenBefore ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunChecks, KeyScreenTest,
+    testing::Values(KeysCase{"DrawnAtOnce", 0u, false, false, false},
+                    KeysCase{"DrawnAfterAFade", 600u, false, false, true},
+                    KeysCase{"DrawnJustInTime", RunChecks::kShownMs, false, false, true},
+                    KeysCase{"NeverDrawn", std::nullopt, false, true, true},
+                    // Only a screen that comes to take the keys is looked at.
+                    KeysCase{"HadTheKeysBefore", std::nullopt, true, false, false}),
+    [](const testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
+
+// Once the program is asked to end (a close request, the end of its input),
+// it ends within kEndMs of game time: still running after that is a fault
+// found after a step and between events, and an end that came later is a
+// fault when the program is gone.
+TEST(RunChecks, AnEndAskedForComesWithinASecond) {
+    FakeGame game(Cure::Time, 0, true);
+    game.PlayOwn(InputStep(), "");
+    RunChecks checks(game, FakeGame::kCornerX, FakeGame::kCornerY);
+    checks.Starting(InputStep());
+    EXPECT_FALSE(checks.EndWasAsked());
+    EXPECT_FALSE(checks.Ending(100000)) << "no end was asked for";
+    game.fNow = 500;
+    checks.EndAsked(500);
+    checks.EndAsked(900);  // the first request counts
+    EXPECT_TRUE(checks.EndWasAsked());
+    game.fNow = 500 + RunChecks::kEndMs;
+    checks.BeforeStep(SaveKey());
+    EXPECT_FALSE(checks.AfterStep());
+    EXPECT_FALSE(checks.Check());
+    EXPECT_FALSE(checks.Ending(game.fNow));
+    game.fNow += 1;
+    checks.BeforeStep(SaveKey());
+    const std::optional<std::string> running = checks.AfterStep();
+    ASSERT_TRUE(running);
+    EXPECT_NE(running->find("still runs"), std::string::npos) << *running;
+    EXPECT_TRUE(checks.Check());
+    const std::optional<std::string> late = checks.Ending(game.fNow);
+    ASSERT_TRUE(late);
+    EXPECT_NE(late->find("ended only 1001 ms later"), std::string::npos) << *late;
+    // A program that has ended is not running late.
+    game.fEnded = true;
+    EXPECT_FALSE(checks.Check());
 }
 
 }  // namespace KESTRO_UNITY_ID

@@ -66,13 +66,44 @@ uint32_t RandomInput::Below(uint32_t bound) {
     return static_cast<uint32_t>(((Draw() >> 32) * bound) >> 32);
 }
 
+uint32_t RandomInput::Between(uint32_t least, uint32_t most) { return least + Below(most - least + 1); }
+
 RandomInput::EventKind RandomInput::DrawKind() {
-    static constexpr std::array<Weighted, 5> kEventWeights{{{static_cast<int>(EventKind::Click), 30},
-                                                            {static_cast<int>(EventKind::Drag), 5},
-                                                            {static_cast<int>(EventKind::Move), 5},
-                                                            {static_cast<int>(EventKind::Key), 25},
-                                                            {static_cast<int>(EventKind::Wait), 35}}};
+    // Out of 10000: the ends of a launch are rare, as each costs a start of
+    // the game.
+    static constexpr std::array<Weighted, 10> kEventWeights{{{static_cast<int>(EventKind::Click), 2900},
+                                                             {static_cast<int>(EventKind::Drag), 500},
+                                                             {static_cast<int>(EventKind::Move), 500},
+                                                             {static_cast<int>(EventKind::Key), 2500},
+                                                             {static_cast<int>(EventKind::Wait), 3300},
+                                                             {static_cast<int>(EventKind::Burst), 200},
+                                                             {static_cast<int>(EventKind::MenuChord), 60},
+                                                             {static_cast<int>(EventKind::Close), 5},
+                                                             {static_cast<int>(EventKind::CloseDuringBox), 15},
+                                                             {static_cast<int>(EventKind::InputEnds), 20}}};
     return static_cast<EventKind>(Pick(kEventWeights, Below(TotalWeight(kEventWeights))));
+}
+
+InputStep RandomInput::Wait() {
+    InputStep wait = Step(InputStep::Kind::Wait);
+    wait.milliseconds = Between(kShortestWaitMs, kLongestWaitMs);
+    return wait;
+}
+
+void RandomInput::Click(std::vector<InputStep>& steps) {
+    steps.push_back(GridMove());
+    steps.push_back(Step(InputStep::Kind::Press));
+    steps.push_back(Step(InputStep::Kind::Release));
+}
+
+void RandomInput::Burst(std::vector<InputStep>& steps) {
+    for (uint32_t i = Between(kShortestBurst, kLongestBurst); i > 0; --i) {
+        if (Below(2) == 0) {
+            Click(steps);
+        } else {
+            steps.push_back(Key());
+        }
+    }
 }
 
 InputStep RandomInput::GridMove() {
@@ -97,7 +128,9 @@ InputStep RandomInput::Key() {
         case kArrow:
             return NamedKey(kArrows[Below(kArrows.size())], false);
         case kAltLetter: {
-            // Any letter but X, which quits.
+            // Half of them save in place, the rest any letter but X, which
+            // quits.
+            if (Below(2) == 0) return NamedKey("S", true);
             char letter = static_cast<char>('a' + Below(25));
             if (letter >= 'x') ++letter;
             const char name[2] = {letter, 0};
@@ -110,12 +143,13 @@ InputStep RandomInput::Key() {
 
 RandomScript RandomInput::Events(uint32_t count) {
     RandomScript script;
+    // A box comes first on a first run, the question of how the game is to
+    // play: one run in three closes the window during it.
+    const bool closeFirst = Below(3) == 0;
     for (uint32_t event = 0; event < count; ++event) {
-        switch (DrawKind()) {
+        switch (event == 0 && closeFirst ? EventKind::CloseDuringBox : DrawKind()) {
             case EventKind::Click:
-                script.steps.push_back(GridMove());
-                script.steps.push_back(Step(InputStep::Kind::Press));
-                script.steps.push_back(Step(InputStep::Kind::Release));
+                Click(script.steps);
                 break;
             case EventKind::Drag: {
                 script.steps.push_back(GridMove());
@@ -131,12 +165,29 @@ RandomScript RandomInput::Events(uint32_t count) {
             case EventKind::Key:
                 script.steps.push_back(Key());
                 break;
-            case EventKind::Wait: {
-                InputStep wait = Step(InputStep::Kind::Wait);
-                wait.milliseconds = kShortestWaitMs + Below(kLongestWaitMs - kShortestWaitMs + 1);
-                script.steps.push_back(wait);
+            case EventKind::Wait:
+                script.steps.push_back(Wait());
+                break;
+            case EventKind::Burst:
+                Burst(script.steps);
+                break;
+            case EventKind::MenuChord: {
+                script.steps.push_back(NamedKey("Escape", false));
+                script.steps.push_back(Wait());
+                static constexpr std::array<const char*, 3> kChords{"S", "L", "X"};
+                script.steps.push_back(NamedKey(kChords[Below(kChords.size())], true));
                 break;
             }
+            case EventKind::Close:
+                script.steps.push_back(Step(InputStep::Kind::Close));
+                break;
+            case EventKind::CloseDuringBox:
+                script.steps.push_back(Step(InputStep::Kind::CloseDuringBox));
+                break;
+            case EventKind::InputEnds:
+                Burst(script.steps);
+                script.inputEnds.push_back(script.steps.size());
+                break;
         }
         script.eventOf.resize(script.steps.size(), event);
     }

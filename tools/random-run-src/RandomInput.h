@@ -4,15 +4,21 @@
 // might give them to the 640 by 480 frame, each one or more script steps.
 // (1) An event is a click on a point of a grid over the frame, a drag between
 //     grid points, a pointer move, a key (a letter, Return, Escape, an arrow,
-//     Alt with a letter, Backspace) or a wait of a few to a few hundred
-//     milliseconds.
+//     Alt with a letter, half of the time Alt+S, the save in place,
+//     Backspace), a wait of a few to a few hundred
+//     milliseconds, a burst of clicks and keys with no wait between them, a
+//     chord over the menu (Escape, a wait, then Alt+S, Alt+L or Alt+X), a
+//     close request to the window, the same request while the next box is
+//     up, or a burst and then the end of the input.
 // (2) The same seed gives the same events with every compiler and standard
 //     library: the draws are our own (splitmix64), since the standard leaves
 //     what its distributions answer to each library.
-// (3) Alt+X, the quit, is never drawn: a run ends when its events do, or when
-//     a click asks the game to quit.
+// (3) Alt+X, the quit, comes only in a chord over the menu. A launch of the
+//     game ends when its input ends, when it takes a close request, or when
+//     the game quits; the next launch takes the events after it.
 // (4) Every step is one that a script line gives (InputScript::Text writes
-//     it), so the run can be played again from its file.
+//     it), so the run can be played again from its file; the end of the
+//     input is no step, but where a launch's script ends.
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +29,9 @@ struct RandomScript {
     std::vector<kestro::host::InputStep> steps;
     // The event each step belongs to, by its index from 0.
     std::vector<uint32_t> eventOf;
+    // Where the input ends: the index of the step before which it ends, in
+    // order (two ends may fall at one step).
+    std::vector<size_t> inputEnds;
 };
 
 class RandomInput {
@@ -31,6 +40,9 @@ public:
     static constexpr int32_t kGridStep = 16;
     static constexpr uint32_t kShortestWaitMs = 5;
     static constexpr uint32_t kLongestWaitMs = 400;
+    // A burst holds this many clicks and keys.
+    static constexpr uint32_t kShortestBurst = 2;
+    static constexpr uint32_t kLongestBurst = 8;
 
     explicit RandomInput(uint64_t seed) : fState(seed) {}
 
@@ -38,14 +50,19 @@ public:
     RandomScript Events(uint32_t count);
 
 private:
-    enum class EventKind { Click, Drag, Move, Key, Wait };
+    enum class EventKind { Click, Drag, Move, Key, Wait, Burst, MenuChord, Close, CloseDuringBox, InputEnds };
 
     uint64_t Draw();
     // A number from 0 to bound - 1 (bound > 0).
     uint32_t Below(uint32_t bound);
+    // A number from least to most.
+    uint32_t Between(uint32_t least, uint32_t most);
     EventKind DrawKind();
     kestro::host::InputStep GridMove();
     kestro::host::InputStep Key();
+    kestro::host::InputStep Wait();
+    void Click(std::vector<kestro::host::InputStep>& steps);
+    void Burst(std::vector<kestro::host::InputStep>& steps);
 
     uint64_t fState;
 };

@@ -2,7 +2,10 @@
 // title from start-up, headless on the manual clock, and fails on what a
 // player must never meet: an abort or a sanitizer report, a hang, a black
 // screen or a screen that no input changes, which Escape and the menu corner
-// button do not leave (RunChecks), or a message box without a word in it.
+// button do not leave, a busy pointer that stays, keys that go to a screen
+// not drawn, a close request or the end of input that does not end the
+// program at once (RunChecks), a message box without a word in it, or an
+// exit code other than 0.
 // (1) The seed is printed first; the same seed over the same title plays the
 //     same run again.
 // (2) Each start of the game (a launch) writes the steps it played, those of
@@ -10,8 +13,9 @@
 //     folder before playing them, so `kestro --headless --script` plays the
 //     launch again as it went, over the same data folders, and a run that
 //     dies leaves the line it died on.
-// (3) When the game quits (a click on its Quit button), it is started again
-//     over the same data folders, and the events go on where they stopped.
+// (3) When the game quits (a click on its Quit button, a close request) or
+//     its input ends (RandomInput), it is started again over the same data
+//     folders, and the events go on where they stopped.
 // (4) The game's folders (XDG data, configuration and desktop) are the run's
 //     own, under its folder, which a clean run removes and a failed one
 //     keeps for the replay.
@@ -35,12 +39,16 @@
 
 #include "app/Application.h"
 #include "core/AddressSanitizer.h"
+#include "core/WaitCursorScope.h"
 #include "host/CommandLine.h"
 #include "host/PathProblems.h"
 #include "host/headless/HeadlessHost.h"
 #include "program/Entry.h"
 #include "program/ScriptPlayer.h"
+#include "runtime/GameControl.h"
 #include "runtime/MenuCornerButton.h"
+#include "runtime/RuntimeContext.h"
+#include "runtime/RuntimeObjectTable.h"
 #include "tools/random-run-src/RandomInput.h"
 #include "tools/random-run-src/RunChecks.h"
 
@@ -66,7 +74,7 @@ constexpr const char* kUsage =
     "  --out DIR         the run's folder, new or empty: the scripts played, the game's data\n"
     "                    folders and the frames of faults (default: a new folder under TMPDIR)\n"
     "  --keep            keep the run's folder after a clean run too\n"
-    "  --keep-going      after a black screen with no way out, start the game again and go on\n"
+    "  --keep-going      after a fault, start the game again and go on with the events\n"
     "  --help, --version\n";
 
 // Where the run is, for the lines that a dying run prints: plain words,
@@ -202,6 +210,7 @@ struct LaunchResult {
     std::optional<std::string> fault;
     int exitCode = 0;
     std::vector<std::string> boxes;  // the message boxes shown
+    bool endAsked = false;           // a close or the end of input asked the program to end
 };
 
 // The game of one launch, as the checks see it: steps go to the player and
@@ -222,6 +231,18 @@ public:
     bool Ended() const override { return fPlayer.Ended(); }
     uint64_t GameMs() const override { return fHost.GetClock().Milliseconds(); }
     const uint32_t* Frame() const override { return fHost.Screen().Presented().data(); }
+    bool BusyPointer() const override {
+        CursorControl& cursors = fHost.TestMachine().Cursors();
+        return fHost.TestMachine().DisplayCount() >= 0 &&
+               cursors.CurrentCursor() == cursors.StandardCursor(WaitCursorScope::kWaitCursor);
+    }
+    // The save and load screens while a name is typed, or an item that the
+    // keys are handed to.
+    bool TakesKeys() const override {
+        if (NameEntryFlag() != 0) return true;
+        const RuntimeObjectTable* const table = CurrentRuntimeContext().fRuntimeObjects;
+        return table != nullptr && table->FocusObject() != nullptr;
+    }
 
 private:
     ScriptPlayer& fPlayer;
@@ -253,14 +274,21 @@ public:
     uint32_t Launches() const { return fLaunch; }
 
 private:
-    LaunchResult Launch(size_t from);
+    // Plays the steps from from up to until, where the input ends.
+    LaunchResult Launch(size_t from, size_t until);
     // Writes the steps of the events up to and including index (of those the
     // launch began with) that are not written yet.
     void WriteThrough(size_t index);
     void Report(const std::string& what, const std::string& frame);
-    // Prints the boxes shown since the last call, each with its event; a box
-    // without a word in it (a message missing from the library) is a fault.
+    // Prints the boxes, questions and file prompts shown since the last call,
+    // each with its event; one without a word in it (a message missing from
+    // the library) is a fault. One closed by a close request asks the
+    // program to end.
     std::optional<std::string> TellBoxes(HeadlessHost& host);
+    // Before the steps from index on, which the game's modal loop may play
+    // up to the next wait, are played: a close among them asks the program
+    // to end.
+    void ClosesAhead(size_t index);
 
     const RunOptions& fOptions;
     const RandomScript& fScript;
@@ -276,7 +304,10 @@ private:
     std::optional<RunChecks> fChecks;
     HeadlessHost* fHost = nullptr;
     size_t fModalStep = SIZE_MAX;
+    size_t fClosesSeen = 0;
     size_t fBoxesTold = 0;
+    size_t fChoicesTold = 0;
+    size_t fPromptsTold = 0;
     // The message boxes shown in the launch, one line each.
     std::vector<std::string> fBoxes;
 };
@@ -294,19 +325,40 @@ void RandomRun::WriteThrough(size_t index) {
 
 std::optional<std::string> RandomRun::TellBoxes(HeadlessHost& host) {
     std::optional<std::string> fault;
-    const auto& log = host.Answers().Log();
-    for (; fBoxesTold < log.size(); ++fBoxesTold) {
-        std::string text = log[fBoxesTold].text;
+    const auto tell = [&](const char* what, std::string text, bool closed) {
         bool words = false;
         for (char& c : text) {
             if (c == '\n' || c == '\r') c = ' ';
             words = words || std::isgraph(static_cast<unsigned char>(c)) != 0;
         }
-        std::printf("random-run: event %u: a box: %s\n", gProgress.event, text.c_str());
-        if (!words && !fault) fault = "a message box with no text";
+        std::printf("random-run: event %u: %s%s: %s\n", gProgress.event, what, closed ? ", closed with the window" : "",
+                    text.c_str());
+        if (!words && !fault) fault = std::string(what) + " with no text";
         fBoxes.push_back(text);
+        if (closed && fChecks) fChecks->EndAsked(host.GetClock().Milliseconds());
+    };
+    const ScriptedDialogs& answers = host.Answers();
+    for (; fBoxesTold < answers.Log().size(); ++fBoxesTold) {
+        const ScriptedDialogs::Shown& shown = answers.Log()[fBoxesTold];
+        tell("a box", shown.text, shown.closed);
+    }
+    for (; fChoicesTold < answers.ChoiceLog().size(); ++fChoicesTold) {
+        const ScriptedDialogs::ChoiceShown& shown = answers.ChoiceLog()[fChoicesTold];
+        tell("a question", shown.caption + ": " + shown.text, shown.closed);
+    }
+    for (; fPromptsTold < answers.PromptLog().size(); ++fPromptsTold) {
+        const ScriptedDialogs::PromptShown& shown = answers.PromptLog()[fPromptsTold];
+        tell("a file prompt", shown.prompt.title, shown.closed);
     }
     return fault;
+}
+
+void RandomRun::ClosesAhead(size_t index) {
+    for (size_t at = index; at < fSteps.size() && fSteps[at].kind != InputStep::Kind::Wait; ++at) {
+        if (at < fClosesSeen) continue;
+        fClosesSeen = at + 1;
+        if (fSteps[at].kind == InputStep::Kind::Close && fChecks) fChecks->EndAsked(fHost->GetClock().Milliseconds());
+    }
 }
 
 void RandomRun::Report(const std::string& what, const std::string& frame) {
@@ -315,14 +367,18 @@ void RandomRun::Report(const std::string& what, const std::string& frame) {
     std::fflush(stdout);
 }
 
-LaunchResult RandomRun::Launch(size_t from) {
+LaunchResult RandomRun::Launch(size_t from, size_t until) {
     LaunchResult result;
     ++fLaunch;
     fFrom = from;
-    fSteps.assign(fScript.steps.begin() + static_cast<std::ptrdiff_t>(from), fScript.steps.end());
+    fSteps.assign(fScript.steps.begin() + static_cast<std::ptrdiff_t>(from),
+                  fScript.steps.begin() + static_cast<std::ptrdiff_t>(until));
     fWritten = 0;
     fModalStep = SIZE_MAX;
+    fClosesSeen = 0;
     fBoxesTold = 0;
+    fChoicesTold = 0;
+    fPromptsTold = 0;
     fBoxes.clear();
     fScriptFile = fOptions.out / ("launch-" + std::to_string(fLaunch) + ".script");
     std::string error;
@@ -332,10 +388,12 @@ LaunchResult RandomRun::Launch(size_t from) {
     }
     gProgress.launch = fLaunch;
     StepStarts();
-    gProgress.event = fScript.eventOf[from];
+    // A launch whose input ends before its first step starts after the
+    // last event before it.
+    gProgress.event = from < until ? fScript.eventOf[from] : from > 0 ? fScript.eventOf[from - 1] + 1 : 0;
     std::snprintf(gProgress.script, sizeof gProgress.script, "%s", fScriptFile.c_str());
     fWriter.Comment("random-run --seed " + std::to_string(fOptions.seed) + ": launch " + std::to_string(fLaunch) +
-                    ", from event " + std::to_string(fScript.eventOf[from]));
+                    ", from event " + std::to_string(gProgress.event));
 
     HeadlessRun run;
     run.reportBoxes = false;
@@ -343,6 +401,8 @@ LaunchResult RandomRun::Launch(size_t from) {
         fHost = &host;
         fPlayer.emplace(application, host, fOptions.out);
         fPlayer->Begin(fSteps);
+        // Begin makes a close during a box at the start at once.
+        if (fPlayer->Next() > 0) WriteThrough(fPlayer->Next() - 1);
         fTarget.emplace(*fPlayer, host, fWriter);
         fChecks.emplace(*fTarget, MenuCornerButton::Area().left + MenuCornerButton::Area().Width() / 2,
                         MenuCornerButton::Area().top + MenuCornerButton::Area().Height() / 2);
@@ -353,12 +413,14 @@ LaunchResult RandomRun::Launch(size_t from) {
         // Start-up's modal loops play the first steps: those one wait may play
         // (up to the next wait) are written before it.
         application.SetModalWait([this](uint32_t milliseconds) {
+            TellBoxes(*fHost);
             const size_t next = fPlayer->Next();
             if (next < fSteps.size() && next != fModalStep) fChecks->Starting(fSteps[next]);
             fModalStep = next;
             size_t last = next;
             while (last < fSteps.size() && fSteps[last].kind != InputStep::Kind::Wait) ++last;
             WriteThrough(last);
+            ClosesAhead(next);
             StepStarts();
             return fPlayer->ModalWait(milliseconds);
         });
@@ -366,8 +428,12 @@ LaunchResult RandomRun::Launch(size_t from) {
     run.beforeLoop = [&](Application& application, HeadlessHost& host) {
         application.SetModalWait(nullptr);
         result.looped = true;
+        // Start-up's boxes, one closed among them, are told before the
+        // first passes.
+        std::optional<std::string> fault = TellBoxes(host);
         fPlayer->Settle();
-        std::optional<std::string> fault = fChecks->Check();
+        if (std::optional<std::string> empty = TellBoxes(host); empty && !fault) fault = empty;
+        if (!fault) fault = fChecks->Check();
         while (!fault && !fPlayer->Done()) {
             const size_t index = fPlayer->Next();
             const uint32_t event = fScript.eventOf[fFrom + index];
@@ -379,18 +445,26 @@ LaunchResult RandomRun::Launch(size_t from) {
             gProgress.event = event;
             WriteThrough(index);
             fChecks->Starting(fSteps[index]);
+            fChecks->BeforeStep(fSteps[index]);
+            ClosesAhead(index);
             std::string error;
             StepStarts();
             if (!fPlayer->PlayNext(&error)) fault = error;
             if (std::optional<std::string> empty = TellBoxes(host); empty && !fault) fault = empty;
+            if (!fault) fault = fChecks->AfterStep();
             // A black screen is looked at between events, not in the middle
-            // of a click or a drag; a hang after every step.
+            // of a click or a drag.
             const bool eventEnds = fPlayer->Done() || fScript.eventOf[fFrom + fPlayer->Next()] != event;
-            if (!fault) fault = eventEnds ? fChecks->Check() : fChecks->Stalled();
+            if (!fault && eventEnds) fault = fChecks->Check();
             if (std::optional<std::string> empty = TellBoxes(host); empty && !fault) fault = empty;
         }
         result.played = fPlayer->Next();
         result.ended = fPlayer->Ended();
+        // The input ends here: the program is to end at once, as on a close.
+        if (!fault && !result.ended) {
+            fWriter.Comment("the input ends");
+            fChecks->EndAsked(host.GetClock().Milliseconds());
+        }
         if (fault) {
             const std::string name = "fault-" + std::to_string(fLaunch) + "-" + std::to_string(gProgress.event);
             std::string frame;
@@ -414,8 +488,18 @@ LaunchResult RandomRun::Launch(size_t from) {
         gChecks = nullptr;
         return true;
     };
-    // Start-up's boxes are told too: a start that fails says why in one.
-    run.afterRun = [this](HeadlessHost& host) { TellBoxes(host); };
+    // Start-up's and shut-down's boxes are told too: a start that fails says
+    // why in one. The end comes in time (RunChecks (7)).
+    run.afterRun = [&](HeadlessHost& host) {
+        std::optional<std::string> fault = TellBoxes(host);
+        if (!result.looped && fPlayer) result.played = fPlayer->Next();
+        if (!fault && fChecks) fault = fChecks->Ending(host.GetClock().Milliseconds());
+        if (fault && !result.fault) {
+            Report(*fault, "");
+            result.fault = fault;
+        }
+        result.endAsked = fChecks && fChecks->EndWasAsked();
+    };
     HostPaths paths = HostPaths::Defaults();
     paths.installFolder = fOptions.install;
     error.clear();
@@ -426,14 +510,27 @@ LaunchResult RandomRun::Launch(size_t from) {
     fPlayer.reset();
     fHost = nullptr;
     if (!error.empty()) result.fault = error;
+    // A program that ends on its own or as asked says so with 0.
+    if (!result.fault && result.exitCode != 0 && (result.looped || result.endAsked)) {
+        result.fault = "the program ended with exit code " + std::to_string(result.exitCode);
+        Report(*result.fault, "");
+    }
     return result;
 }
 
 int RandomRun::Play() {
     int faults = 0;
     size_t from = 0;
-    while (from < fScript.steps.size()) {
-        LaunchResult launch = Launch(from);
+    size_t end = 0;  // the next end of the input, of fScript.inputEnds
+    while (from < fScript.steps.size() || end < fScript.inputEnds.size()) {
+        const size_t until = end < fScript.inputEnds.size() ? fScript.inputEnds[end] : fScript.steps.size();
+        LaunchResult launch = Launch(from, until);
+        // A close made during start-up may end the program before its loop.
+        if (!launch.looped && launch.endAsked && !launch.fault) {
+            from += launch.played;
+            if (from == until) ++end;
+            continue;
+        }
         if (!launch.looped) {
             // Start-up ended without the game: nothing more can be played.
             std::string what = launch.fault.value_or("start-up ended with exit code " +
@@ -444,12 +541,13 @@ int RandomRun::Play() {
         }
         if (launch.fault) ++faults;
         if (launch.fault && !fOptions.keepGoing) break;
-        if (launch.played == 0) {
+        if (launch.played == 0 && from < until) {
             // The next launch would come to the same.
             if (!launch.fault) Report("the game quit before it took any input", "");
             return faults + (launch.fault ? 0 : 1);
         }
         from += launch.played;
+        if (from == until) ++end;
     }
     return faults;
 }
@@ -511,14 +609,12 @@ int main(int argc, char** argv) {
         options.out = pattern;
         madeFolder = true;
     } else {
-        if (const std::optional<std::string> problem = OutputFolderProblem(options.out)) {
-            return line.Failure(options.out.string(), *problem);
-        }
-        if (fs::exists(options.out, ec) && !fs::is_empty(options.out, ec)) {
+        if (fs::exists(options.out, ec) && fs::is_directory(options.out, ec) && !fs::is_empty(options.out, ec)) {
             return line.Failure(options.out.string(), "is not empty");
         }
-        fs::create_directories(options.out, ec);
-        if (ec) return line.Failure(options.out.string(), ec.message());
+        if (const std::optional<std::string> problem = MakeOutputFolder(options.out)) {
+            return line.Failure(options.out.string(), *problem);
+        }
         madeFolder = true;
     }
     options.out = fs::absolute(options.out, ec);
