@@ -338,7 +338,9 @@ TEST_P(ElementListLetGoTest, TheElementForgetsTheListThatLetItGo)
 
     GetParam().letGo(list, *element);
     EXPECT_FALSE(element->IsShownInAnyList());
-    if (list != nullptr) EXPECT_EQ(list->ElementCount(), 0u);
+    if (list != nullptr) {
+        EXPECT_EQ(list->ElementCount(), 0u);
+    }
     list.reset();
     element.reset();
 }

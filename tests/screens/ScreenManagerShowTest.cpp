@@ -1466,7 +1466,9 @@ TEST_P(OwnerEndTest, AnOwnerEndedWhileShownLeavesNothingOfItsOnTheScreen)
     RuntimeObject* const owner = GetParam().show(*this);
     fScreen.RedrawAll();
     ASSERT_NE(LayerCounts(), counts) << "the owner shows something";
-    if (GetParam().drawn) EXPECT_NE(Picture(), before);
+    if (GetParam().drawn) {
+        EXPECT_NE(Picture(), before);
+    }
 
     delete owner;
     EXPECT_EQ(LayerCounts(), counts);
