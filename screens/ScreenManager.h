@@ -9,7 +9,9 @@
 // (1) Keys are unsigned; the compositor keeps them in descending order, so
 //     the largest key lies at the bottom and the cursor layer (0x10) on top.
 // (2) A standard layer stands in the compositor exactly while it holds an
-//     entry (SyncLayer); the view and cursor layers stay once added.
+//     entry (SyncLayer); the view and cursor layers stay once added. A layer
+//     whose last element ended in it (ElementList) stays, empty, until the
+//     next sync.
 // (3) Every copy to the window is moved by the application's screen origin;
 //     the compositor itself works in game coordinates.
 // (4) A rectangle excluded for a direct movie is remembered once and given
@@ -263,6 +265,11 @@ public:
     const std::function<bool()>& PanelTextSetUp() const { return fPanelTextSetUp; }
     void Shutdown();
     void ReleaseViewStage();
+    // The start of the program's tear-down, before any live object ends:
+    // every layer leaves the compositor, the element layers let go of their
+    // elements, and from then on nothing is composed, stepped or drawn.
+    // Objects then end as they stand.
+    void BeginTearDown();
 
     // --- Layers.
     ElementList& LayerOf(Layer layer);
@@ -276,6 +283,11 @@ public:
     bool SyncLayer(SurfacePeer* layer, LayerKey key);
     void SyncLayers();
     void RemoveStandardLayers();
+    // Takes every layer that shows the game out of the compositor: the
+    // standard layers and the holder, held, mark and photo layers; the
+    // pointer's and the choice box's stay. A layer taken out comes back with
+    // the next element shown in it.
+    void RemoveGameLayers();
     // Adds the cursor layer and syncs the rest; true when the cursor layer was added.
     bool ReattachLayers();
     CompositeElement& RootElement() { return fCompositor; }
@@ -589,4 +601,5 @@ private:
     std::function<bool()> fStripSetUp;
     std::function<bool()> fPanelTextSetUp;
     ScreenManagerHooks fHooks;
+    bool fTearingDown = false;
 };
