@@ -205,7 +205,7 @@ void Application::BuildStartSteps() {
              hooks.fWorkPending = [] { return gPendingFlowRequest != nullptr; };
              hooks.fTransitionsOn = [&app] { return app.Settings()->TransitionsOn(); };
              hooks.fLiveEnvironmentsOn = [&app] { return app.Settings()->LiveEnvironmentsOn(); };
-             hooks.fWait = [&app](uint32_t milliseconds) { app.WaitFor(milliseconds); };
+             hooks.fWait = [&app](uint32_t milliseconds) { return app.WaitFor(milliseconds); };
              hooks.fRolloverTextOn = [&app] { return app.Settings()->RolloverText(); };
              hooks.fFlashTime = [&app] { return app.Settings()->FlashTime(); };
              hooks.fLanguage = [&app] { return app.GetLanguage(); };
