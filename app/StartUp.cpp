@@ -9,7 +9,6 @@
 #include "core/Font.h"
 #include "core/MessageBox.h"
 #include "host/FileSystem.h"
-#include "host/Dialogs.h"
 #include "host/Host.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/Machine.h"
@@ -296,10 +295,10 @@ int Application::InitInstance() {
             fStartFailed = result == StepResult::kFail;
             return 0;
         }
-        // The player closed the window while a box of this step was up: the
-        // box took it as its close, and the program ends here, drawing
-        // nothing more and without a message.
-        if (fHost.GetDialogs().CloseRequested()) {
+        // The player closed the window during this step (a box of it took
+        // the close as its own): the program ends here, drawing nothing more
+        // and without a message.
+        if (EndRequested()) {
             fEndedAt = step.name;
             return 0;
         }
