@@ -55,8 +55,7 @@ bool PollForDisc(int32_t disc) {
     Application* const application = TheApplication();
     for (uint32_t waited = 0;; waited += kDiscPollStepMs) {
         if (DiscInDrive(disc)) return true;
-        if (waited >= kDiscPollMs || application == nullptr) return false;
-        application->WaitFor(kDiscPollStepMs);
+        if (waited >= kDiscPollMs || application == nullptr || !application->WaitFor(kDiscPollStepMs)) return false;
     }
 }
 

@@ -118,8 +118,10 @@ struct ScreenManagerHooks {
     std::function<void(int32_t)> fServiceAssetPlayers;
     std::function<bool()> fTransitionsOn;
     std::function<bool()> fLiveEnvironmentsOn;
-    // The host's wait, which moves the clock of a headless host.
-    std::function<void(uint32_t)> fWait;
+    // The host's wait, which moves the clock of a headless host. False once
+    // the program is asked to end: the caller stops what it waits for and
+    // draws no more of it.
+    std::function<bool(uint32_t)> fWait;
     const ResourceModule* fStrings = nullptr;
     ::Cursor* fApplicationCursor = nullptr;
     // The Rollover Text preference (off when empty) and the preferences'
@@ -461,7 +463,9 @@ public:
     // it; nothing when it stands nowhere.
     void HideBackdrop(DisplayElement& backdrop);
     // Kind 25: composes the menu alone over the screen and plays its intro
-    // the first time in a run (unless skipped), or takes it away.
+    // the first time in a run (unless skipped), or takes it away. An intro
+    // that a request to end the program cuts short leaves the menu on its
+    // final frames, as every later showing has it.
     void ShowMainMenu(MainMenuScreen& menu, int32_t show);
     // Lays the screen out for captions on or off: the view area, the band
     // under it, a direct movie's place, the item strips and the shown items.
@@ -546,8 +550,13 @@ private:
     // The caption text centred in the caption area, in the clear layer.
     void ShowCaption(const String& text);
     // One pass of the menu's intro: a service step for each element given,
-    // the screen drawn, one frame waited.
-    void PlayIntroPass(DisplayElement* first, DisplayElement* second);
+    // the screen drawn, one frame waited; false when the wait says the
+    // program is to end.
+    bool PlayIntroPass(DisplayElement* first, DisplayElement* second);
+    // The menu's intro: the left picture, then the buttons over the centre
+    // picture and the sound. False when it was cut short; the elements it
+    // played are stopped then.
+    bool PlayMainMenuIntro(MainMenuScreen& menu);
 
     Paint fBackdropPaints[3];
     int32_t fBackdropMode = 0;

@@ -247,7 +247,10 @@ protected:
         ScreenManagerHooks hooks;
         hooks.fCaptionsOn = [this] { return fCaptions; };
         hooks.fRolloverTextOn = [this] { return fRollover; };
-        hooks.fWait = [this](uint32_t milliseconds) { Wait(milliseconds); };
+        hooks.fWait = [this](uint32_t milliseconds) {
+            Wait(milliseconds);
+            return true;
+        };
         hooks.fLanguage = [this] { return fLanguage; };
         fScreen.SetHooks(std::move(hooks));
     }
