@@ -96,8 +96,7 @@ Application::Application(kestro::host::Host& host) : ApplicationBase(SafeString(
     // its input while the box is up.
     fRuntimeContext.fModalWait = [this](uint32_t milliseconds) {
         if (fModalWait) return fModalWait(milliseconds);
-        WaitFor(milliseconds);
-        return true;
+        return WaitFor(milliseconds);
     };
     fRuntimeContext.fPhotoImaging = &fPhotoImaging;
     fRuntimeContext.fLanguage = [this] { return GetLanguage(); };

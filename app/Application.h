@@ -210,8 +210,12 @@ public:
     // The longest wait while media plays or a change waits to be drawn: the
     // turns step the frames and draw.
     static constexpr uint32_t kFrameWaitMs = 10;
-    // The one wait of every busy wait (Host::WaitFor).
-    void WaitFor(uint32_t milliseconds);
+    // The one wait of every busy wait (Host::WaitFor): false, at once or as
+    // soon as one comes, once the program is asked to end, and the caller
+    // stops what it waits for.
+    bool WaitFor(uint32_t milliseconds);
+    // Whether the system asked the program to end (EventSource::EndRequested).
+    bool EndRequested();
     // What a modal loop (the intro movies, the choice box) waits with instead
     // of WaitFor: a scripted run plays its input there, and answers false once
     // its input is used up. Empty for WaitFor.

@@ -61,7 +61,7 @@ bool LookForDisc(int32_t disc, int32_t wait) {
     for (;;) {
         if (DiscInDrive(disc)) return true;
         if (wait == 0 || application == nullptr || waited.Elapsed() >= Milliseconds(kDiscPollMs)) return false;
-        application->WaitFor(kDiscPollStepMs);
+        if (!application->WaitFor(kDiscPollStepMs)) return false;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/Application.h"
+#include "host/EventSource.h"
 #include "host/Host.h"
 #include "host/WindowSystem.h"
 #include "runtime/ClipObject.h"
@@ -92,4 +93,6 @@ bool Application::MediaNeedsFrames() {
     return fScreenManager != nullptr && fScreenManager->HasPlayingElement();
 }
 
-void Application::WaitFor(uint32_t milliseconds) { fHost.WaitFor(milliseconds); }
+bool Application::WaitFor(uint32_t milliseconds) { return fHost.WaitFor(milliseconds); }
+
+bool Application::EndRequested() { return fHost.GetEvents().EndRequested(); }

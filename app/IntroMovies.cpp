@@ -119,6 +119,13 @@ int32_t Application::PlayIntroMovie(MovieElement& movie) {
         } else {
             WaitFor(kStepWaitMs);
         }
+        // A close of the window, or a quit that arrived during the wait:
+        // the intro ends with no frame more, and the request stays for the
+        // loop.
+        if (EndRequested()) {
+            aborted = true;
+            break;
+        }
     }
     movie.Close();
     if (screen != nullptr) {

@@ -120,7 +120,7 @@ void Application::QuitFromKeyboard() {
     const Rect screen(0, 0, static_cast<int32_t>(kGameWidth), static_cast<int32_t>(kGameHeight));
     fScreenManager->SetViewMode(1);
     fScreenManager->ResetViewStage();
-    fScreenManager->RemoveStandardLayers();
+    fScreenManager->RemoveGameLayers();
     fScreenManager->DrawArea(screen, screen, true);
     LeaveGame(LeaveKind::kQuit, fEventQueue, false);
 }

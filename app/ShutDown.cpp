@@ -45,6 +45,9 @@ constexpr const char* kReportTemporaryName = "FinalReport.tmp";
 void Application::ExitInstance() {
     fUndone.clear();
     auto undo = [this](const char* name) { fUndone.emplace_back(name); };
+    // Nothing is drawn from here on; the player keeps the last picture until
+    // the window goes.
+    if (fScreenManager != nullptr) fScreenManager->BeginTearDown();
     if (fFontSmoothingSaved) {
         kestro::host::DeviceContext::SetTextSmoothing(fFontSmoothing != 0);
         fFontSmoothingSaved = false;

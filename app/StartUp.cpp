@@ -9,7 +9,6 @@
 #include "core/Font.h"
 #include "core/MessageBox.h"
 #include "host/FileSystem.h"
-#include "host/Dialogs.h"
 #include "host/Host.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/Machine.h"
@@ -205,7 +204,7 @@ void Application::BuildStartSteps() {
              hooks.fWorkPending = [] { return gPendingFlowRequest != nullptr; };
              hooks.fTransitionsOn = [&app] { return app.Settings()->TransitionsOn(); };
              hooks.fLiveEnvironmentsOn = [&app] { return app.Settings()->LiveEnvironmentsOn(); };
-             hooks.fWait = [&app](uint32_t milliseconds) { app.WaitFor(milliseconds); };
+             hooks.fWait = [&app](uint32_t milliseconds) { return app.WaitFor(milliseconds); };
              hooks.fRolloverTextOn = [&app] { return app.Settings()->RolloverText(); };
              hooks.fFlashTime = [&app] { return app.Settings()->FlashTime(); };
              hooks.fLanguage = [&app] { return app.GetLanguage(); };
@@ -296,10 +295,10 @@ int Application::InitInstance() {
             fStartFailed = result == StepResult::kFail;
             return 0;
         }
-        // The player closed the window while a box of this step was up: the
-        // box took it as its close, and the program ends here, drawing
-        // nothing more and without a message.
-        if (fHost.GetDialogs().CloseRequested()) {
+        // The player closed the window during this step (a box of it took
+        // the close as its own): the program ends here, drawing nothing more
+        // and without a message.
+        if (EndRequested()) {
             fEndedAt = step.name;
             return 0;
         }

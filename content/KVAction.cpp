@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,6 +75,28 @@ void Reverse(uint8_t* bytes, uint32_t size, uint32_t at, uint32_t width) {
     std::reverse(bytes + at, bytes + at + width);
 }
 
+// Fails the read of an action whose record has size bytes where its kind,
+// condition and argument count give fitting, saying so. The failure keeps the
+// message's address, so the text lives in a buffer of its own.
+[[noreturn]] void FailMisfitRecord(uint8_t kind, bool condition, uint32_t count, uint32_t size, uint32_t fitting) {
+    static char message[128];
+    if (kind >= kKindNames.size()) {
+        std::snprintf(message, sizeof message, "action record of %u byte%s, where kind %u takes none", size,
+                      size == 1 ? "" : "s", unsigned{kind});
+    } else {
+        char with[48] = "";
+        if (kind == KVAction::kCallout) {
+            std::snprintf(with, sizeof with, " with %s%u argument%s", condition ? "a condition and " : "", count,
+                          count == 1 ? "" : "s");
+        } else if (condition) {
+            std::snprintf(with, sizeof with, " with a condition");
+        }
+        std::snprintf(message, sizeof message, "action record of %u byte%s, where kind \"%s\"%s takes %u", size,
+                      size == 1 ? "" : "s", kKindNames[kind], with, fitting);
+    }
+    CNeoFailure::FailBadData(message);
+}
+
 // The record's row shows its bytes as the file holds them, whatever order
 // memory keeps them in.
 constexpr RecordRow<KVAction> ShownInFileOrder(RecordRow<KVAction> row) {
@@ -116,6 +139,16 @@ KVAction::~KVAction() = default;
 void KVAction::Read(CNeoStream* stream, uint32_t tag) {
     if (stream == nullptr || stream->GetReadFormat() == nullptr) return;
     DescribedPersist::Read(stream, tag);
+    // A record of another size than its kind's is damaged: its fields cannot
+    // be told where they lie, so the action is not read at all rather than
+    // read as bytes from the wrong places or as a part of its fields.
+    const uint32_t size = fRecord.GetSize();
+    if (size != 0) {
+        const uint8_t kind = GetActionKind();
+        const uint32_t count = kind == kCallout ? PartValue<uint8_t>(kArgumentCountOffset, 0) : 0;
+        const uint32_t fitting = RecordSize(kind, HasCondition(), count);
+        if (size != fitting) FailMisfitRecord(kind, HasCondition(), count, size, fitting);
+    }
     SwapRecordBytes();
 }
 

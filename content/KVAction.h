@@ -43,10 +43,12 @@ class KVTrigger;
 //     write of them (also when that write fails).
 // (2) Reading an action loads its record's bytes and turns them to machine
 //     order at once, so bytes in memory are never in file order.
-// (3) No access reaches past the record's end, whatever its size: a kind
-//     changed in place or a damaged file may leave a record of another size.
-//     A field that does not fit reads as its default and a setter whose field
-//     does not fit writes nothing; byte-order steps turn only what fits.
+// (3) A record read from a file is empty or has the size its kind, condition
+//     and argument count give: one of another size is damaged and fails the
+//     read as bad data. In memory a kind changed in place may still leave a
+//     record of another size, and no access reaches past its end: a field
+//     that does not fit reads as its default and a setter whose field does
+//     not fit writes nothing; byte-order steps turn only what fits.
 // (4) Every setter that writes marks the action changed and hands the bytes
 //     back to fRecord, so that they are written with the action.
 class KVAction : public DescribedPersist<KVAction> {

@@ -20,6 +20,12 @@ public:
     virtual void PointerPosition(int32_t& x, int32_t& y) const = 0;
     // True while the key (a virtual-key code) is held down.
     virtual bool IsKeyDown(uint16_t virtualKey) const = 0;
+    // Whether the system asked the program to end (the window's close, a
+    // quit): true once such a request is among the events, taken or not,
+    // since the program ends on it. Nothing is taken. Every wait that holds
+    // the main thread asks it, and stops. A source that hears no such
+    // request answers false.
+    virtual bool EndRequested() { return false; }
 };
 
 }  // namespace kestro::host

@@ -99,8 +99,11 @@ public:
     // The one wait that every busy wait of the program goes through: on a
     // screen it sleeps that long while the window keeps answering the system;
     // headless it moves the clock that far, firing the timers that fall due
-    // on the way, and returns at once.
-    virtual void WaitFor(uint32_t milliseconds) = 0;
+    // on the way, and returns at once. Once the system asked the program to
+    // end (EventSource::EndRequested) it returns false, at once or as soon as
+    // the request comes, and the caller stops what it waits for; true when
+    // the whole time passed.
+    virtual bool WaitFor(uint32_t milliseconds) = 0;
 };
 
 }  // namespace kestro::host

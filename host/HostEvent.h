@@ -53,4 +53,9 @@ struct HostEvent {
     int32_t exitCode = 0;         // Quit
 };
 
+// A request to end the program: the window's close or a quit.
+inline bool EndsTheProgram(const HostEvent& event) {
+    return event.type == HostEventType::Close || event.type == HostEventType::Quit;
+}
+
 }  // namespace kestro::host

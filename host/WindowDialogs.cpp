@@ -58,10 +58,6 @@ std::vector<Choice> ChoicesOf(DialogButtons buttons) {
     return {{DialogResult::Ok, "&OK"}};
 }
 
-bool EndsTheProgram(const HostEvent& event) {
-    return event.type == HostEventType::Close || event.type == HostEventType::Quit;
-}
-
 uint32_t Blend(uint32_t under, uint32_t over, uint8_t coverage) {
     auto channel = [&](int shift) {
         const int32_t a = static_cast<int32_t>(under >> shift & 0xFFu);

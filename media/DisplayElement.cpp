@@ -1,6 +1,23 @@
 #include "media/DisplayElement.h"
 
-DisplayElement::~DisplayElement() = default;
+#include <algorithm>
+#include <utility>
+
+// Only the lists are told: by now the derived parts are gone, and nothing of
+// the element may be read. The notes are taken first, so no list's answer
+// reaches them; a list told twice finds nothing left the second time.
+DisplayElement::~DisplayElement()
+{
+    for (ShowingList* const list : std::exchange(fShowingLists, {})) list->ElementEnding(*this);
+}
+
+void DisplayElement::NoteShownIn(ShowingList& list) { fShowingLists.push_back(&list); }
+
+void DisplayElement::NoteNoLongerShownIn(ShowingList& list)
+{
+    const auto found = std::find(fShowingLists.begin(), fShowingLists.end(), &list);
+    if (found != fShowingLists.end()) fShowingLists.erase(found);
+}
 
 bool DisplayElement::OpenResource(int32_t, int32_t) { return false; }
 bool DisplayElement::OpenRange(const String& path, uint32_t, uint32_t) { return Open(path); }

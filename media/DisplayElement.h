@@ -15,6 +15,7 @@
 // old and the new area are redrawn.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/EmptyBase.h"
 #include "core/Milliseconds.h"
@@ -35,6 +36,22 @@ class DeviceContext;
 
 // Called with its user word when an element's playing reaches its end.
 using DoneCallback = void (*)(uintptr_t user);
+
+class DisplayElement;
+
+// A list that shows elements it does not own: a screen layer. Whoever owns an
+// element may end it while a list still shows it; the element then tells the
+// list, which lets go of it, so no list ever holds an element that is gone.
+// Declared here, below the screens whose layers implement it.
+class ShowingList {
+public:
+    // The element is ending: its entries go without the element being read
+    // (its own parts are gone already), and the list is drawn again whole.
+    virtual void ElementEnding(DisplayElement& element) = 0;
+
+protected:
+    ~ShowingList() = default;
+};
 
 class DisplayElement : public EmptyBase {
 public:
@@ -201,9 +218,20 @@ public:
     // The enabled word that ItemPart sets; nothing in the element reads it.
     int32_t EnabledWord() const { return fEnabledWord; }
 
+    // --- The lists that show the element. A list notes itself once for each
+    // entry it gives the element and forgets itself once for each entry it
+    // takes out; the element's end takes it out of every list still showing
+    // it.
+    void NoteShownIn(ShowingList& list);
+    void NoteNoLongerShownIn(ShowingList& list);
+    // Whether any list shows the element.
+    bool IsShownInAnyList() const { return !fShowingLists.empty(); }
+
 private:
     friend struct ItemPart;
     int32_t fEnabledWord = 0;
+    // One pointer per entry; a list appears as often as it has entries.
+    std::vector<ShowingList*> fShowingLists;
 };
 
 // What the screens use of a display element that shows an item: its enabled

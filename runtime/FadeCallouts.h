@@ -4,7 +4,8 @@
 // stop the environment sounds and stop the playing assets.
 // (1) The fade holds the main thread for kFadeHoldMilliseconds through the
 //     host's wait: a headless host moves its clock that far, and the timers
-//     that fall due meanwhile still hand their expiries over.
+//     that fall due meanwhile still hand their expiries over. A request to
+//     end the program ends the hold at once.
 // (2) The asset player the fade names is skipped by the players' servicing
 //     only while the screen is dark.
 

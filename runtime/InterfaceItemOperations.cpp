@@ -195,13 +195,13 @@ void PlayInterfaceSequence(int32_t assetId)
     element->Play(1);
     ScreenManager* const screen = context.fScreenManager;
     // An element that stops playing without calling itself done (a picture,
-    // a sound that failed to start) ends the wait as well.
+    // a sound that failed to start) ends the wait as well, and so does a
+    // request to end the program.
     while (!element->IsDone() && element->IsPlaying()) {
         element->Task(Milliseconds(0));
         if (screen == nullptr) break;
         screen->RedrawAll();
-        if (!screen->Hooks().fWait) break;
-        screen->Hooks().fWait(kSequenceTurnMilliseconds);
+        if (!screen->Hooks().fWait || !screen->Hooks().fWait(kSequenceTurnMilliseconds)) break;
     }
     delete element;
 }

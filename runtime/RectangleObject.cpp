@@ -33,12 +33,12 @@ void StopPanelMedia(RuntimeObject* panel, int32_t noWait)
     // The host's wait moves the clock between turns, so a movie reaches its
     // end on a headless host as it does on a screen. Media that stops playing
     // without calling itself done (a picture, a sound that failed to start)
-    // ends the wait as well, and so does a wait that could not move time.
+    // ends the wait as well, and so does a wait that could not move time or
+    // a request to end the program.
     while (!media->IsDone() && media->IsPlaying()) {
         media->Task(Milliseconds(0));
         if (screen == nullptr) break;
         screen->RedrawAll();
-        if (!screen->Hooks().fWait) break;
-        screen->Hooks().fWait(kPanelMediaTurnMilliseconds);
+        if (!screen->Hooks().fWait || !screen->Hooks().fWait(kPanelMediaTurnMilliseconds)) break;
     }
 }

@@ -3,7 +3,15 @@
 #include "graphics/GraphicBase.h"
 #include "media/DisplayElement.h"
 
-ElementList::~ElementList() = default;
+ElementList::~ElementList() { ForgetNotes(); }
+
+void ElementList::ForgetNotes()
+{
+    for (auto p = fEntries.FirstPosition(); p != 0; p = fEntries.NextPosition(p)) {
+        const ElementEntry* entry = fEntries.RefAtPosition(p);
+        if (entry != nullptr && entry->fElement != nullptr) entry->fElement->NoteNoLongerShownIn(*this);
+    }
+}
 
 bool ElementList::IsFullScreen(const ElementEntry& entry)
 {
@@ -77,7 +85,16 @@ void ElementList::InvalidateAll()
 void ElementList::RemoveAll()
 {
     CollectBounds(fDirty);
+    ForgetNotes();
     fEntries.RemoveAll();
+    fScreenCovered = 0;
+}
+
+void ElementList::ForgetAll()
+{
+    ForgetNotes();
+    fEntries.RemoveAll();
+    fDirty.MakeEmpty();
     fScreenCovered = 0;
 }
 
@@ -92,6 +109,7 @@ bool ElementList::Add(DisplayElement* element, const Point& position, GraphicBas
     if (element == nullptr) return false;
     const ElementEntry entry(element, position, graphic);
     if (!fEntries.AddHead(entry)) return false;
+    element->NoteShownIn(*this);
     AddDirtyRect(entry.Bounds());
     if (IsFullScreen(entry)) fScreenCovered = 1;
     return true;
@@ -117,10 +135,31 @@ bool ElementList::RemoveMatching(DisplayElement* element, const Point* position)
         }
         AddDirtyRect(entry->Bounds());
         if (IsFullScreen(*entry)) fScreenCovered = 0;
+        element->NoteNoLongerShownIn(*this);
         p = fEntries.RemoveAtPosition(p);
         removed = true;
     }
     return removed;
+}
+
+// Where the ending element stood, and whether it covered the screen, can no
+// longer be asked: the whole screen is drawn again, everything below too.
+void ElementList::ElementEnding(DisplayElement& element)
+{
+    bool removed = false;
+    auto p = fEntries.FirstPosition();
+    while (p != 0) {
+        const ElementEntry* entry = fEntries.RefAtPosition(p);
+        if (entry == nullptr || entry->fElement != &element) {
+            p = fEntries.NextPosition(p);
+            continue;
+        }
+        p = fEntries.RemoveAtPosition(p);
+        removed = true;
+    }
+    if (!removed) return;
+    AddDirtyRect(Rect(0, 0, kScreenWidth, kScreenHeight));
+    fScreenCovered = 0;
 }
 
 int32_t ElementList::RemoveEntry(DisplayElement* element, const Point& position)

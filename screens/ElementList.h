@@ -4,6 +4,9 @@
 // its position and an optional presenting graphic, the area of the layer that
 // must be drawn again, and whether one entry covers the whole screen (then
 // nothing below the layer needs drawing).
+// (1) The list never owns its elements, and never holds one that has ended:
+//     every entry is noted in its element (ShowingList), and an element that
+//     ends takes its entries out, the whole screen then to be drawn again.
 
 #include <cstdint>
 
@@ -11,9 +14,10 @@
 #include "core/Rect.h"
 #include "core/Region.h"
 #include "graphics/SurfacePeer.h"
+#include "media/DisplayElement.h"
 #include "media/ElementEntry.h"
 
-class ElementList : public SurfacePeer {
+class ElementList : public SurfacePeer, public ShowingList {
 public:
     // The least an entry must cover to cover the screen.
     static constexpr int32_t kScreenWidth = 640;
@@ -56,6 +60,9 @@ public:
     void InvalidateAll();
     // Takes every entry out, each one's area to be drawn again.
     void RemoveAll();
+    // Takes every entry out and marks nothing to be drawn again, for a layer
+    // that is drawn no more.
+    void ForgetAll();
 
     GraphicBase* PresenterOf(DisplayElement* element);
     bool HasPresentedEntry(DisplayElement* element);
@@ -75,7 +82,11 @@ public:
     void RebindElement(DisplayElement* element, GraphicBase* graphic);
     void ReplaceElement(DisplayElement* element) { RebindElement(element, nullptr); }
 
+    void ElementEnding(DisplayElement& element) override;
+
 private:
+    // Every entry's element forgets this list's note of it.
+    void ForgetNotes();
     bool HasEntry(DisplayElement* element, bool presented);
     // Removes the matching entries; position null matches any position.
     bool RemoveMatching(DisplayElement* element, const Point* position);

@@ -159,6 +159,21 @@ void ScreenManager::Shutdown()
     fTarget = nullptr;
 }
 
+// The end of play ends every live object at once, as it stands, without the
+// events that take it off the screen first: the screen lets go of it all
+// beforehand, and marks nothing to be drawn again, since nothing is. The two
+// text list layers hold lists that no live object owns.
+void ScreenManager::BeginTearDown()
+{
+    fTearingDown = true;
+    fCompositor.Reset();
+    for (int32_t layer = 0; layer <= static_cast<int32_t>(Layer::kDebug); ++layer) {
+        LayerOf(static_cast<Layer>(layer)).ForgetAll();
+    }
+    fHolderLayers.clear();
+    fDirectMovie = nullptr;
+}
+
 // --- Layers.
 
 bool ScreenManager::SyncLayer(SurfacePeer* layer, LayerKey key)
@@ -206,6 +221,16 @@ void ScreenManager::RemoveStandardLayers()
     }
 }
 
+void ScreenManager::RemoveGameLayers()
+{
+    RemoveStandardLayers();
+    for (SurfacePeer* layer : {static_cast<SurfacePeer*>(&fMarkLayer), static_cast<SurfacePeer*>(&fHeldLayer),
+                               static_cast<SurfacePeer*>(&fPhotoLayer)}) {
+        fCompositor.RemoveLayer(layer);
+    }
+    for (const HolderLayerEntry& holder : fHolderLayers) fCompositor.RemoveLayer(holder.fLayer.get());
+}
+
 bool ScreenManager::HasPlayingElement()
 {
     if (fDirectMovie != nullptr && fDirectMovie->IsPlaying()) return true;
@@ -237,6 +262,7 @@ void ScreenManager::RefreshObject(RuntimeObject* object)
 
 void ScreenManager::RedrawAll()
 {
+    if (fTearingDown) return;
     if (RuntimeObjectTable* objects = Objects()) {
         RefreshObject(objects->FirstOfKind25());
         for (RuntimeObject* object : objects->Snapshot(31)) RefreshObject(object);
@@ -252,6 +278,7 @@ void ScreenManager::RedrawAll()
 
 bool ScreenManager::DrawArea(const Rect& source, const Rect& destination, bool clear)
 {
+    if (fTearingDown) return false;
     if (fTarget == nullptr) {
         // Nothing to copy to: the picture is still composed and, with the
         // clear flag, the dirty areas are spent.
@@ -264,7 +291,7 @@ bool ScreenManager::DrawArea(const Rect& source, const Rect& destination, bool c
 
 void ScreenManager::Repaint(const Rect& windowArea)
 {
-    if (!fCompositor.IsOpen() || fTarget == nullptr) return;
+    if (!fCompositor.IsOpen() || fTarget == nullptr || fTearingDown) return;
     fCompositor.Invalidate();
     if (!fCompositor.Compose()) return;
     const Rect area = Rect::Overlap(windowArea, kLayoutScreen);

@@ -9,7 +9,9 @@
 // (1) Keys are unsigned; the compositor keeps them in descending order, so
 //     the largest key lies at the bottom and the cursor layer (0x10) on top.
 // (2) A standard layer stands in the compositor exactly while it holds an
-//     entry (SyncLayer); the view and cursor layers stay once added.
+//     entry (SyncLayer); the view and cursor layers stay once added. A layer
+//     whose last element ended in it (ElementList) stays, empty, until the
+//     next sync.
 // (3) Every copy to the window is moved by the application's screen origin;
 //     the compositor itself works in game coordinates.
 // (4) A rectangle excluded for a direct movie is remembered once and given
@@ -116,8 +118,10 @@ struct ScreenManagerHooks {
     std::function<void(int32_t)> fServiceAssetPlayers;
     std::function<bool()> fTransitionsOn;
     std::function<bool()> fLiveEnvironmentsOn;
-    // The host's wait, which moves the clock of a headless host.
-    std::function<void(uint32_t)> fWait;
+    // The host's wait, which moves the clock of a headless host. False once
+    // the program is asked to end: the caller stops what it waits for and
+    // draws no more of it.
+    std::function<bool(uint32_t)> fWait;
     const ResourceModule* fStrings = nullptr;
     ::Cursor* fApplicationCursor = nullptr;
     // The Rollover Text preference (off when empty) and the preferences'
@@ -263,6 +267,11 @@ public:
     const std::function<bool()>& PanelTextSetUp() const { return fPanelTextSetUp; }
     void Shutdown();
     void ReleaseViewStage();
+    // The start of the program's tear-down, before any live object ends:
+    // every layer leaves the compositor, the element layers let go of their
+    // elements, and from then on nothing is composed, stepped or drawn.
+    // Objects then end as they stand.
+    void BeginTearDown();
 
     // --- Layers.
     ElementList& LayerOf(Layer layer);
@@ -276,6 +285,11 @@ public:
     bool SyncLayer(SurfacePeer* layer, LayerKey key);
     void SyncLayers();
     void RemoveStandardLayers();
+    // Takes every layer that shows the game out of the compositor: the
+    // standard layers and the holder, held, mark and photo layers; the
+    // pointer's and the choice box's stay. A layer taken out comes back with
+    // the next element shown in it.
+    void RemoveGameLayers();
     // Adds the cursor layer and syncs the rest; true when the cursor layer was added.
     bool ReattachLayers();
     CompositeElement& RootElement() { return fCompositor; }
@@ -449,7 +463,9 @@ public:
     // it; nothing when it stands nowhere.
     void HideBackdrop(DisplayElement& backdrop);
     // Kind 25: composes the menu alone over the screen and plays its intro
-    // the first time in a run (unless skipped), or takes it away.
+    // the first time in a run (unless skipped), or takes it away. An intro
+    // that a request to end the program cuts short leaves the menu on its
+    // final frames, as every later showing has it.
     void ShowMainMenu(MainMenuScreen& menu, int32_t show);
     // Lays the screen out for captions on or off: the view area, the band
     // under it, a direct movie's place, the item strips and the shown items.
@@ -534,8 +550,13 @@ private:
     // The caption text centred in the caption area, in the clear layer.
     void ShowCaption(const String& text);
     // One pass of the menu's intro: a service step for each element given,
-    // the screen drawn, one frame waited.
-    void PlayIntroPass(DisplayElement* first, DisplayElement* second);
+    // the screen drawn, one frame waited; false when the wait says the
+    // program is to end.
+    bool PlayIntroPass(DisplayElement* first, DisplayElement* second);
+    // The menu's intro: the left picture, then the buttons over the centre
+    // picture and the sound. False when it was cut short; the elements it
+    // played are stopped then.
+    bool PlayMainMenuIntro(MainMenuScreen& menu);
 
     Paint fBackdropPaints[3];
     int32_t fBackdropMode = 0;
@@ -589,4 +610,5 @@ private:
     std::function<bool()> fStripSetUp;
     std::function<bool()> fPanelTextSetUp;
     ScreenManagerHooks fHooks;
+    bool fTearingDown = false;
 };

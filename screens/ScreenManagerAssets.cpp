@@ -103,7 +103,7 @@ void ScreenManager::ShowCaption(const String& text)
 void ScreenManager::ClearCaptionBand()
 {
     const Rect inStage = CaptionBandInStage();
-    if (fViewMode == kDirect && fTarget != nullptr) {
+    if (fViewMode == kDirect && fTarget != nullptr && !fTearingDown) {
         Rect onWindow = inStage;
         onWindow.Offset(kViewCorner);
         WindowDcSurface window(*fTarget, 1);

@@ -58,12 +58,52 @@ bool IntroPlayed() { return gMainMenuIntroPlayed; }
 
 void SetIntroPlayed(bool played) { gMainMenuIntroPlayed = played; }
 
-void ScreenManager::PlayIntroPass(DisplayElement* first, DisplayElement* second)
+bool ScreenManager::PlayIntroPass(DisplayElement* first, DisplayElement* second)
 {
     StepMenuElement(first);
     StepMenuElement(second);
     DrawAreaAtOnce(kLayoutScreen, true);
-    if (fHooks.fWait) fHooks.fWait(kTransitionFrameMilliseconds);
+    return !fHooks.fWait || fHooks.fWait(kTransitionFrameMilliseconds);
+}
+
+bool ScreenManager::PlayMainMenuIntro(MainMenuScreen& menu)
+{
+    DisplayElement* const left = menu.LeftPicture();
+    DisplayElement* const centre = menu.CentrePicture();
+    DisplayElement* const title = menu.Title();
+    DisplayElement* const sound = menu.GetMenuSound();
+    DisplayElement* const buttons = menu.ButtonMovie();
+    if (buttons != nullptr) buttons->SetSelection(menu.ButtonIntroStart(), menu.ButtonIntroEnd());
+    if (left != nullptr) {
+        left->GoToStart();
+        left->Play(1);
+        for (int32_t pass = 0, limit = MenuIntroPassLimit(*left); !left->IsDone() && pass < limit; ++pass) {
+            if (!PlayIntroPass(left, nullptr)) {
+                StopAndDeactivateMenuElement(left);
+                return false;
+            }
+        }
+        left->SetActive(false);
+    }
+    if (title != nullptr) {
+        // Its builder started it; it plays only while hovered.
+        title->Stop();
+        title->GoToStart();
+        StepAndDeactivateMenuElement(title);
+    }
+    StartMenuElement(buttons);
+    if (centre != nullptr) centre->SetSelection(menu.CentreIntroStart(), menu.CentreIntroEnd());
+    StartMenuElement(centre);
+    StartMenuElement(sound);
+    bool whole = true;
+    if (buttons != nullptr) {
+        for (int32_t pass = 0, limit = MenuIntroPassLimit(*buttons); whole && !buttons->IsDone() && pass < limit;
+             ++pass) {
+            whole = PlayIntroPass(centre, buttons);
+        }
+    }
+    StopAndDeactivateMenuElement(buttons);
+    return whole;
 }
 
 void ScreenManager::ShowMainMenu(MainMenuScreen& menu, int32_t show)
@@ -94,38 +134,12 @@ void ScreenManager::ShowMainMenu(MainMenuScreen& menu, int32_t show)
     fCompositor.AddLayer(&menu.OverlayLayer(), kMenuOverlayLayerKey);
     const ScaledTime centreStart = menu.CentreIntroStart();
     const ScaledTime centreEnd = menu.CentreIntroEnd();
-    const ScaledTime buttonStart = menu.ButtonIntroStart();
     const ScaledTime buttonEnd = menu.ButtonIntroEnd();
 
     const bool skip = fHooks.fSkipIntro && fHooks.fSkipIntro();
     if (!gMainMenuIntroPlayed && !skip) {
-        if (buttons != nullptr) buttons->SetSelection(buttonStart, buttonEnd);
-        if (left != nullptr) {
-            left->GoToStart();
-            left->Play(1);
-            for (int32_t pass = 0, limit = MenuIntroPassLimit(*left); !left->IsDone() && pass < limit; ++pass) {
-                PlayIntroPass(left, nullptr);
-            }
-            left->SetActive(false);
-        }
-        if (title != nullptr) {
-            // Its builder started it; it plays only while hovered.
-            title->Stop();
-            title->GoToStart();
-            StepAndDeactivateMenuElement(title);
-        }
-        StartMenuElement(buttons);
-        if (centre != nullptr) centre->SetSelection(centreStart, centreEnd);
-        StartMenuElement(centre);
-        StartMenuElement(sound);
-        if (buttons != nullptr) {
-            for (int32_t pass = 0, limit = MenuIntroPassLimit(*buttons); !buttons->IsDone() && pass < limit; ++pass) {
-                PlayIntroPass(centre, buttons);
-            }
-        }
-        StopAndDeactivateMenuElement(buttons);
         gMainMenuIntroPlayed = true;
-        return;
+        if (PlayMainMenuIntro(menu)) return;
     }
 
     if (centre != nullptr) {

@@ -287,9 +287,11 @@ void ScreenManager::FlashElement(TextObject& object, int32_t value)
     DrawAreaAtOnce(kLayoutScreen, true);
     const uint32_t flashTime = fHooks.fFlashTime ? fHooks.fFlashTime() : kDefaultFlashTime;
     const Milliseconds shown(flashTime >> 1);
-    // The wait handles no message; without the host's wait the text is
-    // taken away at once.
-    while (fHooks.fWait && stopwatch.Elapsed() < shown) fHooks.fWait((shown - stopwatch.Elapsed()).Value());
+    // The wait handles no message; without the host's wait, or once the
+    // program is asked to end, the text is taken away at once.
+    while (fHooks.fWait && stopwatch.Elapsed() < shown) {
+        if (!fHooks.fWait((shown - stopwatch.Elapsed()).Value())) break;
+    }
     flashLayer.RemoveElement(&text);
     fCompositor.InvalidateRect(area);
     DrawAreaAtOnce(area, false);

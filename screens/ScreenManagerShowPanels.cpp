@@ -240,7 +240,7 @@ void ScreenManager::ShowCarried(RuntimeObject& holder, int32_t show)
         fHolderLayers.push_back(HolderLayerEntry{key, std::make_unique<ElementList>()});
         layer = fHolderLayers.back().fLayer.get();
         fCompositor.AddLayer(layer, key);
-    } else if (layer == &fCarriedLayer && !fCompositor.HasLayer(layer)) {
+    } else if (!fCompositor.HasLayer(layer)) {
         fCompositor.AddLayer(layer, key);
     }
     if (ReadyCarriedElement(*element, status, *carrier)) {

@@ -218,7 +218,8 @@ void ScreenManager::RunViewTransition(Kind4Object& view, DisplayElement& element
         if (push != nullptr && push->IsDone() == 0 && push->TickCount() == kCarriedLayerTick) {
             SyncLayer(&fCarriedLayer, kCarriedLayerKey);
         }
-        if (fHooks.fWait) fHooks.fWait(kTransitionFrameMilliseconds);
+        // Once the program is asked to end, the new view stands as it is.
+        if (fHooks.fWait && !fHooks.fWait(kTransitionFrameMilliseconds)) break;
     }
     ReenterViewStage(nullptr);
     SuspendScriptTimers(0);

@@ -41,7 +41,12 @@ public:
     AudioMixer& GetAudio() override { return fAudio; }
     // The program's own, over the discs' folders, unless a test's stands in.
     MciService& GetMci() override { return fStandInMci != nullptr ? *fStandInMci : fMci; }
-    void WaitFor(uint32_t milliseconds) override { Advance(milliseconds); }
+    // Once a close or quit is queued, the clock stays where it is.
+    bool WaitFor(uint32_t milliseconds) override {
+        if (fEvents.EndRequested()) return false;
+        Advance(milliseconds);
+        return true;
+    }
 
     // Moves the clock, firing the timers that fall due on the way.
     void Advance(uint64_t milliseconds) { fTimers.Advance(milliseconds); }

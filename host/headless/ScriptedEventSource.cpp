@@ -1,5 +1,7 @@
 #include "host/headless/ScriptedEventSource.h"
 
+#include <algorithm>
+
 namespace kestro::host {
 
 namespace {
@@ -18,6 +20,7 @@ bool ScriptedEventSource::Poll(HostEvent& event) {
         }
         event = std::move(fPending.front());
         fPending.pop_front();
+        if (EndsTheProgram(event)) fEndTaken = true;
         if (event.type == HostEventType::KeyDown) {
             fCommandKey = (event.modifiers & kCommandModifiers) != 0 ? event.virtualKey : 0;
         } else if (event.type == HostEventType::KeyUp && event.virtualKey == fCommandKey) {
@@ -31,6 +34,10 @@ bool ScriptedEventSource::Poll(HostEvent& event) {
 }
 
 bool ScriptedEventSource::Wait(HostEvent& event, uint32_t) { return Poll(event); }
+
+bool ScriptedEventSource::EndRequested() {
+    return fEndTaken || std::any_of(fPending.begin(), fPending.end(), EndsTheProgram);
+}
 
 void ScriptedEventSource::PointerPosition(int32_t& x, int32_t& y) const {
     x = fInput.X();

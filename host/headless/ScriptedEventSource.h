@@ -25,6 +25,9 @@ public:
     void PutBack(const HostEvent& event) override { fPending.push_front(event); }
     void PointerPosition(int32_t& x, int32_t& y) const override;
     bool IsKeyDown(uint16_t virtualKey) const override { return fInput.IsKeyDown(virtualKey); }
+    // A Close or Quit event queued or taken; the quit an exhausted script
+    // answers with is none: a test's program may go on after it.
+    bool EndRequested() override;
 
     void Push(const HostEvent& event) { fPending.push_back(event); }
     size_t Pending() const { return fPending.size(); }
@@ -37,6 +40,7 @@ private:
     std::deque<HostEvent> fPending;
     InputState fInput;
     bool fQuitWhenEmpty = false;
+    bool fEndTaken = false;  // a queued Close or Quit was taken
     // The command key that is down, 0 for none.
     uint16_t fCommandKey = 0;
 };

@@ -184,13 +184,17 @@ void SdlEventSource::Translate(const SDL_Event& sdl) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: event.type = HostEventType::FocusGained; break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: event.type = HostEventType::FocusLost; break;
                 case SDL_WINDOWEVENT_EXPOSED: event.type = HostEventType::Paint; break;
-                case SDL_WINDOWEVENT_CLOSE: event.type = HostEventType::Close; break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    event.type = HostEventType::Close;
+                    fEndRequested = true;
+                    break;
                 default: return;
             }
             fQueue.push_back(event);
             break;
         case SDL_QUIT:
             event.type = HostEventType::Quit;
+            fEndRequested = true;
             fQueue.push_back(event);
             break;
         case SDL_DROPFILE:
@@ -213,12 +217,16 @@ bool SdlEventSource::Take(HostEvent& event) {
     return true;
 }
 
-bool SdlEventSource::Poll(HostEvent& event) {
+void SdlEventSource::TranslateWaiting(bool all) {
     SDL_Event sdl;
-    while (fQueue.empty() && SDL_PollEvent(&sdl) != 0) {
+    while ((all || fQueue.empty()) && SDL_PollEvent(&sdl) != 0) {
         Translate(sdl);
         if (sdl.type == SDL_DROPFILE) SDL_free(sdl.drop.file);
     }
+}
+
+bool SdlEventSource::Poll(HostEvent& event) {
+    TranslateWaiting(false);
     return Take(event);
 }
 
@@ -239,6 +247,11 @@ bool SdlEventSource::Wait(HostEvent& event, uint32_t timeoutMs) {
     // the next.
     fWoken = false;
     return Poll(event);
+}
+
+bool SdlEventSource::EndRequested() {
+    TranslateWaiting(true);
+    return fEndRequested;
 }
 
 void SdlEventSource::PointerPosition(int32_t& x, int32_t& y) const {

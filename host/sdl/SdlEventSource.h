@@ -34,6 +34,9 @@ public:
     void PutBack(const HostEvent& event) override { fQueue.push_front(event); }
     void PointerPosition(int32_t& x, int32_t& y) const override;
     bool IsKeyDown(uint16_t virtualKey) const override { return fInput.IsKeyDown(virtualKey); }
+    // What SDL holds joins the queue first: the system's close or quit (a
+    // SIGTERM becomes SDL's quit) counts from the moment it arrives.
+    bool EndRequested() override;
 
     // Appends what one SDL event means to the queue; public so tests can feed
     // SDL events without a window.
@@ -55,6 +58,8 @@ public:
 
 private:
     bool Take(HostEvent& event);
+    // Translates the events SDL holds: all of them, or until one waits here.
+    void TranslateWaiting(bool all);
     // The frame's point under a point of the window.
     void ToFrame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const;
 
@@ -65,6 +70,7 @@ private:
     uint32_t fPressesBeside = 0;  // the buttons whose last press was beside the frame
     uint32_t fWakeType;           // (uint32_t)-1 when SDL had no event type left
     bool fWoken = false;          // a wake was taken since the last Wait ended
+    bool fEndRequested = false;   // a close or quit came from the system
     TextAfterKey fTextAfterKey = TextAfterKey::All;
     SDL_Keycode fLastKey = SDLK_UNKNOWN;
 };

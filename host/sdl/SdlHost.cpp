@@ -172,14 +172,16 @@ Machine& SdlHost::GetMachine() { return *fMachine; }
 AudioMixer& SdlHost::GetAudio() { return *fAudio; }
 MciService& SdlHost::GetMci() { return *fMci; }
 
-void SdlHost::WaitFor(uint32_t milliseconds) {
-    // The window's events are pumped between short sleeps, so the desktop
-    // never takes the window for hung; they stay queued for the game loop.
+bool SdlHost::WaitFor(uint32_t milliseconds) {
+    // The window's events are taken between short sleeps, so the desktop
+    // never takes the window for hung; they wait in the event source for the
+    // game loop, and a close or quit among them ends the wait.
     const uint64_t end = fClock->Milliseconds() + milliseconds;
     for (uint64_t now = fClock->Milliseconds(); now < end; now = fClock->Milliseconds()) {
-        SDL_PumpEvents();
+        if (fEvents->EndRequested()) return false;
         SDL_Delay(static_cast<uint32_t>(std::min<uint64_t>(end - now, kPumpEveryMs)));
     }
+    return !fEvents->EndRequested();
 }
 
 std::string SdlHost::SettingsWarning() const { return fSettings->LoadWarning(); }

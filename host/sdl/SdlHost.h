@@ -53,7 +53,7 @@ public:
     Machine& GetMachine() override;
     AudioMixer& GetAudio() override;
     MciService& GetMci() override;
-    void WaitFor(uint32_t milliseconds) override;
+    bool WaitFor(uint32_t milliseconds) override;
 
     // A warning about the settings file, when it was damaged and set aside.
     std::string SettingsWarning() const;

@@ -69,8 +69,10 @@ void CNeoFailure::Fail(int32_t code) {
 
 void CNeoFailure::FailWithMessage(int32_t code, const char* message) { Throw(Record(code, message)); }
 
-void CNeoFailure::FailBadData(SourcePlace where) {
-    const int32_t value = Record(kBadData, nullptr);
+void CNeoFailure::FailBadData(SourcePlace where) { FailBadData(nullptr, where); }
+
+void CNeoFailure::FailBadData(const char* message, SourcePlace where) {
+    const int32_t value = Record(kBadData, message);
     if constexpr (kDebugBuild) sLastWhere = where;
     Throw(value);
 }

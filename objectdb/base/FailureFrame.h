@@ -74,6 +74,9 @@ public:
     // Fails with the bad-data code: bytes read from a file are not in the
     // form they must have. Debug builds keep where the check was.
     [[noreturn]] static void FailBadData(SourcePlace where = SourcePlace::Here());
+    // The same, with a message that says what is wrong with the bytes: static
+    // text, or text the raiser keeps until the next failure.
+    [[noreturn]] static void FailBadData(const char* message, SourcePlace where = SourcePlace::Here());
     // Answers the pointer; fails with code 12 when it is null, so the answer
     // is never null.
     template <typename T>

@@ -427,12 +427,12 @@ TEST_P(PanelMediaWaitTest, EndsForEveryMedia)
     // A wait that never ends is cut short here, with a failure.
     constexpr int kMostTurns = 3000;
     ScreenManagerHooks& hooks = fApplication->ScreenManager()->Hooks();
-    const std::function<void(uint32_t)> wait = hooks.fWait;
+    const std::function<bool(uint32_t)> wait = hooks.fWait;
     ASSERT_TRUE(wait);
     int turns = 0;
     hooks.fWait = [&](uint32_t ms) {
         if (++turns > kMostTurns) throw std::runtime_error("the wait for the panel's media never ends");
-        wait(ms);
+        return wait(ms);
     };
     PlayerPanel panel(*player);
     EXPECT_NO_THROW(StopPanelMedia(&panel, 0));

@@ -580,16 +580,24 @@ TEST_F(IntroMoviesTest, AnIntroMovieRunsToItsEndUnlessStopped)
     EXPECT_EQ(fApplication->PlayIntroMovie(closed), 1);
 }
 
-TEST_F(IntroMoviesTest, AScriptedRunStopsTheIntroWhereItsInputSays)
+// Alt+X, or a close of the window, during the third movie (each runs 2 s)
+// ends the intro there; a close stays for the game loop, which ends on it.
+struct IntroStop {
+    const char* name;
+    kestro::host::InputStep::Kind kind;
+};
+
+class ScriptedIntroStopTest : public IntroMoviesTest, public testing::WithParamInterface<IntroStop> {};
+
+TEST_P(ScriptedIntroStopTest, AScriptedRunStopsTheIntroWhereItsInputSays)
 {
     using kestro::host::InputStep;
     AddIntroMovies(4);
     fHost->Script().SetQuitWhenEmpty(false);
-    // Each movie runs 2 s: Alt+X comes during the third.
     std::vector<InputStep> steps(3);
     steps[0].kind = InputStep::Kind::Wait;
     steps[0].milliseconds = 4500;
-    steps[1].kind = InputStep::Kind::Key;
+    steps[1].kind = GetParam().kind;
     steps[1].virtualKey = 'X';
     steps[1].alt = true;
     steps[2].kind = InputStep::Kind::Wait;
@@ -604,7 +612,13 @@ TEST_F(IntroMoviesTest, AScriptedRunStopsTheIntroWhereItsInputSays)
     });
     EXPECT_FALSE(intro.Play(*fApplication));
     EXPECT_EQ(plays, 3);
+    EXPECT_EQ(fApplication->EndRequested(), GetParam().kind == InputStep::Kind::Close);
     fApplication->SetModalWait(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, ScriptedIntroStopTest,
+                         testing::Values(IntroStop{"AltX", kestro::host::InputStep::Kind::Key},
+                                         IntroStop{"Close", kestro::host::InputStep::Kind::Close}),
+                         [](const testing::TestParamInfo<IntroStop>& info) { return std::string(info.param.name); });
 
 }  // namespace

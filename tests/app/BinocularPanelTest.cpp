@@ -181,7 +181,9 @@ TEST_P(BinocularStyleTest, TheStyleDecidesWhatShows)
     ClipObject* const media = panel->RunningMedia();
     Run([panel](EventQueue& queue) { queue.PostHide(panel); });
     EXPECT_EQ(panel->RunningMedia(), nullptr);
-    if (media != nullptr) EXPECT_FALSE(fApplication->RuntimeObjects()->Contains(media));
+    if (media != nullptr) {
+        EXPECT_FALSE(fApplication->RuntimeObjects()->Contains(media));
+    }
     Run([panel](EventQueue& queue) { queue.PostDetach(panel); });
 }
 
@@ -373,7 +375,9 @@ TEST_P(SpecialViewSwitchTest, TheValueChoosesTheSwitch)
         EXPECT_NE(dynamic_cast<AssetPlayerObject*>(posted[0].second), nullptr);
         EXPECT_EQ(posted[1], std::make_pair(static_cast<int32_t>(kDeactivationEvent), from));
     }
-    if (c.switchedTo == 0 && c.playerFrom == 0) EXPECT_TRUE(posted.empty());
+    if (c.switchedTo == 0 && c.playerFrom == 0) {
+        EXPECT_TRUE(posted.empty());
+    }
     for (const auto& [kind, target] : posted) {
         if (kind == kActivationEvent) target->Destroy();
     }

@@ -125,7 +125,9 @@ TEST_P(DataFolderEntriesTest, NothingOutsideIsWrittenAndTheBoxSaysWhatIsInTheWay
     }
     ASSERT_EQ(told.size(), 1u) << logged;
     EXPECT_THAT(told[0], testing::HasSubstr(c.fTold));
-    if (c.fShowsFolder) EXPECT_THAT(told[0], testing::HasSubstr(User().string())) << "where the folder stands";
+    if (c.fShowsFolder) {
+        EXPECT_THAT(told[0], testing::HasSubstr(User().string())) << "where the folder stands";
+    }
     EXPECT_THAT(told[0], testing::Not(testing::HasSubstr("reinstall")));
     EXPECT_THAT(told[0], testing::Not(testing::HasSubstr("room on the disk")));
 }

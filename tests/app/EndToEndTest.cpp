@@ -1095,7 +1095,9 @@ TEST_P(NewGameOverAGameTest, TheNewGameStartsOnThePier)
     PlayLines(std::string("move 600 10\npress\nrelease\nwait 50\nmove 500 95\npress\nrelease\nwait 100\n") +
               road.fSaveScreen + "wait 500\nshot new-game\n");
     EXPECT_THAT(Messages(), testing::Contains(testing::HasSubstr("Save the game")));
-    if (road.fSavedAs != nullptr) EXPECT_EQ(CheckSavedGameFile(road.fSavedAs), SavedGameCheck::kPlayable);
+    if (road.fSavedAs != nullptr) {
+        EXPECT_EQ(CheckSavedGameFile(road.fSavedAs), SavedGameCheck::kPlayable);
+    }
     EXPECT_EQ(ShownPicture(), "pier-north.pic");
     EXPECT_EQ(ShotBandDifferences("new-game", "pier-north.pic"), 0);
 }
@@ -1254,6 +1256,69 @@ TEST_F(MenuRoadsTest, EscapeOnTheMenuKeepsTheMenu)
     ASSERT_TRUE(loadScreen.has_value());
     CheckSlotScreen(*loadScreen, Installed(), {"load-screen", kSlotScreenPictures[1], {"", "", ""}, 0, false});
 }
+
+// The end of play right after a few clicks, quick or slow: Continue on the
+// main menu, a click in the view, one on the inventory bar's key, Escape
+// back to the menu, and the input ends. The program ends with 0, and its
+// tear-down, which ends every live object at once, draws nothing: the menu
+// the player saw last is on the screen until the program is gone.
+struct EndOfPlay {
+    const char* fName;
+    uint32_t fPause;  // after each click, ms
+    int32_t fScreenWidth;
+    int32_t fScreenHeight;
+};
+
+class EndOfPlayTest : public ShotsFixture, public testing::WithParamInterface<EndOfPlay> {};
+
+TEST_P(EndOfPlayTest, EndsCleanlyWithTheMenuLeftOnTheScreen)
+{
+    const EndOfPlay& road = GetParam();
+    Install();
+    const std::string pause = "wait " + std::to_string(road.fPause) + "\n";
+    const std::string lines = "move 570 229\npress\nrelease\n" + pause + "move 325 150\npress\nrelease\n" + pause +
+                              "move 10 432\npress\nrelease\n" + pause + "key Escape\nwait 1500\nshot last\n";
+    std::string error;
+    const auto steps = kestro::host::InputScript::Parse(lines, &error);
+    ASSERT_TRUE(steps.has_value()) << error;
+    std::optional<ScriptPlayer> player;
+    HeadlessRun run;
+    run.screenWidth = road.fScreenWidth;
+    run.screenHeight = road.fScreenHeight;
+    run.reportBoxes = false;
+    // As the program's --script plays its lines.
+    run.beforeStart = [&](Application& application, kestro::host::HeadlessHost& host) {
+        player.emplace(application, host, Shots());
+        player->Begin(*steps);
+        application.SetModalWait([&player](uint32_t milliseconds) { return player->ModalWait(milliseconds); });
+    };
+    run.beforeLoop = [&](Application&, kestro::host::HeadlessHost&) {
+        std::string why;
+        const bool played = player->Play(*steps, &why);
+        EXPECT_TRUE(played) << why;
+        return played;
+    };
+    run.afterRun = [this](kestro::host::HeadlessHost& host) {
+        std::string why;
+        EXPECT_TRUE(host.Screen().SavePng(Shots() / "ended.png", &why)) << why;
+    };
+    EXPECT_EQ(RunHeadless(ProgramPaths(), run, &error), 0) << error;
+    const auto last = kestro::host::ReadPng(Shots() / "last.png");
+    const auto ended = kestro::host::ReadPng(Shots() / "ended.png");
+    ASSERT_TRUE(last.has_value() && ended.has_value());
+    CheckMenu(*last, Installed(), MainMenuScreen::kIdleFrame, "last", true);
+    ASSERT_EQ(ended->pixels.size(), last->pixels.size());
+    int64_t changed = 0;
+    for (size_t at = 0; at < last->pixels.size(); ++at) {
+        if ((ended->pixels[at] & 0xFFFFFF) != (last->pixels[at] & 0xFFFFFF)) ++changed;
+    }
+    EXPECT_EQ(changed, 0) << "pixels drawn after the input ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, EndOfPlayTest,
+                         testing::Values(EndOfPlay{"Quick", 100, 640, 480}, EndOfPlay{"Slow", 1000, 640, 480},
+                                         EndOfPlay{"QuickOnALargerScreen", 100, 1024, 768}),
+                         [](const testing::TestParamInfo<EndOfPlay>& info) { return std::string(info.param.fName); });
 
 // Alt+S over the menu of a game never saved: the menu goes and the save
 // screen shows and takes the typed name; Return saves the game under it and

@@ -323,8 +323,12 @@ TEST_P(DiscPromptTest, AnswersFromTheScriptedBoxes) {
     settings.fDiscMode = 2;
     EXPECT_EQ(RequestDisc(settings, 4, 1), c.result);
     EXPECT_EQ(Messages().size(), c.boxes);
-    if (c.boxes > 0) EXPECT_NE(Messages()[0].find("disc 4"), std::string::npos) << Messages()[0];
-    if (c.boxes > 1) EXPECT_NE(Messages()[1].find("was not found"), std::string::npos) << Messages()[1];
+    if (c.boxes > 0) {
+        EXPECT_NE(Messages()[0].find("disc 4"), std::string::npos) << Messages()[0];
+    }
+    if (c.boxes > 1) {
+        EXPECT_NE(Messages()[1].find("was not found"), std::string::npos) << Messages()[1];
+    }
     EXPECT_EQ(settings.fDiscNumber, c.result == kDiscPresent ? 4 : 1);
     Finish();
 }

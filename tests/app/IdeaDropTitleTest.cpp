@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "content/KVIcons.h"
 #include "runtime/RuntimeObjectTable.h"
@@ -53,6 +54,9 @@ TEST_P(IdeaDropTitleTest, TheBoxThePickUpTookAwayComesBack)
     ASSERT_NE(box->GetState(), 0);
     auto* const idea = dynamic_cast<IconObject*>(Table().FirstOfKind(kIdeaIconKind));
     ASSERT_NE(idea, nullptr);
+    // The icon in hand ends with the drop, and a new one may take its address:
+    // it is known by its idea from here on.
+    const int32_t ideaId = idea->GetObjectId();
     const Rect strip = idea->HitRect();
     ASSERT_FALSE(strip.IsEmpty());
     const Point on((strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2);
@@ -66,17 +70,24 @@ TEST_P(IdeaDropTitleTest, TheBoxThePickUpTookAwayComesBack)
         fApplication->RunQueue()->PostDrag(Point(on.x + 40, on.y + 40), on);
         fApplication->ProcessEventQueue();
     } else {
-        EnabledEntry* const entry = fApplication->EnabledTable()->FindEntry(KVIdeaIcon::kClassId, idea->GetObjectId());
+        EnabledEntry* const entry = fApplication->EnabledTable()->FindEntry(KVIdeaIcon::kClassId, ideaId);
         ASSERT_NE(entry, nullptr);
         entry->SetEnabled(false);
     }
     Run(Release, c.dragged ? Point(on.x + 40, on.y + 40) : on);
     EXPECT_EQ(Table().FirstOfKind11(), nullptr);
-    EXPECT_FALSE(Table().Contains(idea)) << "the idea in hand is let go";
     EXPECT_EQ(Table().FirstOfKind(kConversationBoxKind), box);
     EXPECT_NE(box->GetState(), 0) << "the box is back on screen";
-    RuntimeObject* const again = Table().FirstOfKind(kIdeaIconKind);
-    EXPECT_EQ(again != nullptr && again->GetState() != 0, c.ideaBack);
+    // The idea in hand is let go: no icon of it is left beside the one the
+    // box shows again, and none at all when the box shows it no more.
+    std::vector<RuntimeObject*> icons;
+    for (RuntimeObject* const icon : Table().Snapshot(kIdeaIconKind)) {
+        if (icon->GetObjectId() == ideaId) icons.push_back(icon);
+    }
+    ASSERT_EQ(icons.size(), c.ideaBack ? 1u : 0u);
+    if (c.ideaBack) {
+        EXPECT_NE(icons[0]->GetState(), 0) << "the box shows the idea again";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, IdeaDropTitleTest,

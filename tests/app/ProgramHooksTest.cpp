@@ -31,6 +31,7 @@
 #include "tests/app/AppFixture.h"
 #include "tools/make-test-title-src/TestTitlePanelMedia.h"
 #include "tools/make-test-title-src/TestTitlePictures.h"
+#include "tools/make-test-title-src/TestTitleSaveScreenMedia.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -298,6 +299,27 @@ TEST_F(ProgramHooksTest, TheScreenIsDrawnAfreshWhereATakenDownLayoutStood)
     EXPECT_GT(BackgroundDifferences("notebook", "shown", caption), 0) << "the caption is shown";
     EXPECT_EQ(BackgroundDifferences("notebook", "taken-down", caption), 0);
     EXPECT_EQ(ViewBandDifferences("notebook", "taken-down", "lighthouse.pic"), 0);
+}
+
+// Alt+X with the notebook up clears the screen behind the quit question
+// whole: the save screen that the question's Yes opens stands alone on the
+// background, the notebook's caption gone with the rest of the game.
+TEST_F(ProgramHooksTest, AltXClearsTheNotebookWithTheRestOfTheGame)
+{
+    ASSERT_EQ(Run("quit", std::string(kNewGame) +
+                              "move 450 320\npress\nrelease\nwait 1500\nshot shown\n"  // the bollard
+                              "key Alt+X\nwait 100\nshot asked\n"),
+              0);
+    const Rect caption(40, 400, 600, 450);
+    ASSERT_GT(BackgroundDifferences("quit", "shown", caption), 0) << "the caption is shown";
+    EXPECT_EQ(BackgroundDifferences("quit", "asked", caption), 0) << "the caption's place";
+    const kestro::host::PixelRect save = kSlotScreenArea;
+    const Rect around[] = {Rect(0, 0, 640, save.top), Rect(0, save.bottom, 640, 480),
+                           Rect(0, save.top, save.left, save.bottom), Rect(save.right, save.top, 640, save.bottom)};
+    for (const Rect& area : around) {
+        EXPECT_EQ(BackgroundDifferences("quit", "asked", area), 0)
+            << "(" << area.left << ", " << area.top << ", " << area.right << ", " << area.bottom << ")";
+    }
 }
 
 }  // namespace KESTRO_UNITY_ID

@@ -442,30 +442,50 @@ TEST_F(StartUpTest, TheIntroEndsOrIsSkipped) {
     EXPECT_EQ(fIntroPlays, 1);
 }
 
-// The player closes the window while a step's box is up (the first run's
-// question, the display question): the box takes it as its close, and the
-// program ends after that step, not as a failure, playing no intro and
-// putting up no menu.
-class CloseDuringAStartUpBox : public StartUpTest, public testing::WithParamInterface<const char*> {};
+// The player closes the window during a step: while its box is up (the
+// first run's question, the display question), the box takes it as its
+// close; or while a step with no box runs. The program ends after that step,
+// not as a failure, playing no intro and putting up no menu, with no message
+// but the box that was closed.
+struct CloseDuringStartUp {
+    const char* name;
+    const char* step;
+    bool inABox;
+};
 
-TEST_P(CloseDuringAStartUpBox, EndsStartUpAfterThatStep) {
+class CloseDuringAStartUpStep : public StartUpTest, public testing::WithParamInterface<CloseDuringStartUp> {};
+
+TEST_P(CloseDuringAStartUpStep, EndsStartUpAfterThatStep) {
     Install();
     Start();
-    const std::string step = GetParam();
-    ASSERT_TRUE(fApplication->ReplaceStartStep(step, [this](Application&) {
-        fHost->Answers().SetCloseRequested(true);
+    const CloseDuringStartUp c = GetParam();
+    ASSERT_TRUE(fApplication->ReplaceStartStep(c.step, [this, c](Application&) {
+        if (c.inABox) {
+            fHost->Answers().CloseDuringNextBox();
+            fHost->GetDialogs().ShowMessage("Game Configuration", "Which?", kestro::host::DialogButtons::YesNo,
+                                            kestro::host::DialogIcon::Question);
+        } else {
+            kestro::host::HostEvent close;
+            close.type = kestro::host::HostEventType::Close;
+            fHost->Script().Push(close);
+        }
         return Application::StepResult::kContinue;
     }));
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_EQ(fApplication->EndedAtStep(), step);
+    EXPECT_EQ(fApplication->EndedAtStep(), c.step);
     EXPECT_FALSE(fApplication->StartFailed());
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), c.inABox ? std::vector<std::string>{"Which?"} : std::vector<std::string>{});
     EXPECT_EQ(fIntroPlays, 0);
     EXPECT_EQ(fApplication->UndoneSteps(), kUndoAll);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, CloseDuringAStartUpBox, testing::Values("PushPreferencesToScript", "SetUpDisplayMode"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Steps, CloseDuringAStartUpStep,
+                         testing::Values(CloseDuringStartUp{"FirstRunQuestion", "PushPreferencesToScript", true},
+                                         CloseDuringStartUp{"DisplayQuestion", "SetUpDisplayMode", true},
+                                         CloseDuringStartUp{"NoBox", "CheckSystem", false}),
+                         [](const testing::TestParamInfo<CloseDuringStartUp>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A replaced step runs in its place; shut-down still undoes what was reached.
 TEST_F(StartUpTest, AReplacedStepRunsInItsPlace) {

@@ -104,7 +104,7 @@ protected:
         hooks.fLiveEnvironmentsOn = [this] { return fLiveEnvironments; };
         hooks.fWait = [this, wait = hooks.fWait](uint32_t milliseconds) {
             fPasses.push_back(Shown());
-            if (wait) wait(milliseconds);
+            return !wait || wait(milliseconds);
         };
     }
 
@@ -239,6 +239,23 @@ INSTANTIATE_TEST_SUITE_P(
                     TransitionCase{"ZoomFromTheAreasCentre", true, 3, Rect(40, 100, 110, 140), Point(525, 120), 0, 3},
                     TransitionCase{"ZoomFromThePointWithoutArea", true, 3, Rect(), Point(525, 120), 3, 0}),
     [](const testing::TestParamInfo<TransitionCase>& info) { return std::string(info.param.name); });
+
+// The window is closed as a transition begins: the transition stops after
+// its first pass, and the new view stands whole.
+TEST_F(ViewDisplayTest, ACloseEndsATransitionAtOnce)
+{
+    StartTitle();
+    Kind4Object* const first = Enter("pier-north.pic");
+    Leave(first);
+    kestro::host::HostEvent close;
+    close.type = kestro::host::HostEventType::Close;
+    fHost->Script().Push(close);
+    fPasses.clear();
+    Kind4Object* const second = Enter("lighthouse.pic", 1);
+    EXPECT_EQ(fPasses.size(), 1u);
+    EXPECT_EQ(Redrawn(), kLighthouse);
+    Leave(second);
+}
 
 // --- The movie view.
 

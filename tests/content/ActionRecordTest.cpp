@@ -44,6 +44,8 @@ struct ActionCase {
     uint8_t fKind;
     std::vector<uint8_t> fMemory;
     const char* fFile;  // the record's bytes as the file holds them
+    // For a record whose size is not its kind's: what the failed read says.
+    const char* fDamage = nullptr;
 };
 
 class ActionRecordBytesTest : public StoredRecordFixture, public testing::WithParamInterface<ActionCase> {};
@@ -71,6 +73,26 @@ TEST_P(ActionRecordBytesTest, FileHoldsFieldsBigEndianAndMemoryGetsThemBack) {
     const std::vector<uint8_t> file = stored.At(GetU32(fields, 0), static_cast<uint32_t>(c.fMemory.size()));
     EXPECT_TRUE(MatchesHex(file, c.fFile)) << HexOf(file);
 
+    if (c.fDamage != nullptr) {
+        // Read back, a damaged record is no action: nothing of it is taken
+        // for a field.
+        std::unique_ptr<CNeoObjectStore> store = NewStore("C:\\record.hdb");
+        ASSERT_EQ(store->Open(kGenericRead, false), 0);
+        {
+            CurrentDatabaseScope scope(store.get());
+            CNeoIDKey key(stored.fId);
+            EXPECT_EQ(CNeoFailure::Try([&] {
+                          ObjectRef<CNeoPersist> found(
+                              store->FindObject(KVAction::kClassId, &key, false, nullptr, nullptr, -1), kAdoptRef);
+                          ADD_FAILURE() << "read as an action";
+                      }),
+                      CNeoFailure::kBadData);
+            ASSERT_NE(CNeoFailure::LastMessage(), nullptr);
+            EXPECT_STREQ(CNeoFailure::LastMessage(), c.fDamage);
+        }
+        store->Close(false);
+        return;
+    }
     Reread<KVAction>(stored.fId, [&](KVAction& action) {
         EXPECT_EQ(action.fKind, c.fKind);
         const auto* bytes = static_cast<const uint8_t*>(action.fRecord.GetDataPtr());
@@ -103,13 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "42656570 00000000 00000000 000000 02 11223344 55667788 02 03"},
         ActionCase{"PositionedAsset", KVAction::kPositionedAsset,
                    RecordBytes().U32(17).U8(2).U8(0).U16(0xFFFD).U16(40).fBytes, "00000011 02 00 FFFD 0028"},
-        // A damaged record shorter than its argument count says: the
-        // arguments that fit are turned, nothing past the end is touched.
+        // Records of another size than their kind's, as a kind changed in
+        // memory or a damaged file leaves them. Written, only what fits is
+        // turned and nothing past the end is touched; read, they are damaged.
+        // This one is shorter than its argument count says.
         ActionCase{"ShortCallout", KVAction::kCallout,
                    RecordBytes().Text("Go", 15).U8(5).U32(0x11223344).U16(0x5566).fBytes,
-                   "476F0000 00000000 00000000 000000 05 11223344 6655"},
-        // No kind: nothing to turn.
-        ActionCase{"NoKind", 9, RecordBytes().U32(0x01020304).fBytes, "04030201"}),
+                   "476F0000 00000000 00000000 000000 05 11223344 6655",
+                   "action record of 22 bytes, where kind \"C++ Function\" with 5 arguments takes 41"},
+        // Cut before its argument count: a name and no count.
+        ActionCase{"CalloutWithoutItsCount", KVAction::kCallout, RecordBytes().Text("PrefInit", 11).U8(0).fBytes,
+                   "50726566496E6974 000000 00",
+                   "action record of 12 bytes, where kind \"C++ Function\" with 0 arguments takes 16"},
+        ActionCase{"CalloutWithAConditionAndRoomLeft", KVAction::kCallout | KVAction::kConditionFlag,
+                   RecordBytes().U32(1).U32(2).U8(2).U8(2).U8(0).U8(0).Text("Go", 15).U8(1).U32(7).U8(2).U8(0)
+                       .fBytes,
+                   "00000001 00000002 02 02 00 00 476F0000 00000000 00000000 000000 01 00000007 02 00",
+                   "action record of 34 bytes, where kind \"C++ Function\" with a condition and 1 argument "
+                   "takes 33"},
+        ActionCase{"TimerWithAConditionCut", KVAction::kTimer | KVAction::kConditionFlag,
+                   RecordBytes().U32(1).U32(2).U8(2).U8(2).U8(0).U8(0).U32(1500).fBytes,
+                   "00000001 00000002 02 02 00 00 000005DC",
+                   "action record of 16 bytes, where kind \"Timer\" with a condition takes 18"},
+        ActionCase{"InterfaceOneByteLong", KVAction::kInterface, RecordBytes().U32(84328).U8(1).U8(0).fBytes,
+                   "00014968 01 00", "action record of 6 bytes, where kind \"Interface\" takes 5"},
+        // No kind: nothing to turn, and no record to have.
+        ActionCase{"NoKind", 9, RecordBytes().U32(0x01020304).fBytes, "04030201",
+                   "action record of 4 bytes, where kind 9 takes none"}),
     [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.fName); });
 
 class ActionRecordTest : public StoredRecordFixture {};

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "content/EngineClasses.h"
+#include "content/KVAction.h"
 #include "core/ObjectRef.h"
 #include "objectdb/base/CurrentDatabaseScope.h"
 #include "objectdb/base/FailureFrame.h"
@@ -79,6 +80,13 @@ protected:
             value.fText = std::string("text of ") + fields[i].fName;
             value.fNumbers = {7, 20, 90, 620, 330};
             shape.SetField(object, i, value);
+        }
+        // An action's record is read back only at the size its kind gives: a
+        // change of place, 16 bytes.
+        if (auto* action = dynamic_cast<KVAction*>(&object)) {
+            static constexpr char kPlace[16] = "text of fRecord";
+            action->fKind = KVAction::kSetView;
+            action->fRecord.SetData(kPlace, sizeof kPlace);
         }
     }
 

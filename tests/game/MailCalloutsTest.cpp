@@ -317,7 +317,9 @@ TEST_P(FindTextTest, FindsTheFirstOccurrenceFromTheStart)
     const String text = c.text != nullptr ? String(c.text) : String();
     const String pattern = c.pattern != nullptr ? String(c.pattern) : String();
     EXPECT_EQ(FindTextFrom(text, pattern, c.start), c.found);
-    if (c.start == 0) EXPECT_EQ(FindText(text, pattern), c.found);
+    if (c.start == 0) {
+        EXPECT_EQ(FindText(text, pattern), c.found);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FindTextTest,

@@ -76,7 +76,9 @@ TEST_F(PlayerPreferencesStoreTest, WithoutTheSectionEveryPreferenceReadsZero) {
     EXPECT_TRUE(read.ReadPreferences());
     for (const FlagCase& c : kFlags) EXPECT_FALSE((read.*c.get)()) << c.name;
     for (auto code : kCodes) {
-        if (code != &P::InstallLevel) EXPECT_EQ((read.*code)(), 0);
+        if (code != &P::InstallLevel) {
+            EXPECT_EQ((read.*code)(), 0);
+        }
     }
     EXPECT_EQ(read.InstallLevel(), 'M');
     EXPECT_EQ(read.PreviousGame(), 0);

@@ -253,6 +253,30 @@ TEST_F(HostBackendsTest, HeadlessWaitMovesTheClockByTheWaitAndFiresTheTimersDueI
     EXPECT_EQ(host.GetClock().Milliseconds(), 50u);
 }
 
+// Once a close is queued, and after it is taken, the wait returns false and
+// the clock stays: the program is ending. The quit an exhausted script
+// answers with stops no wait.
+TEST_F(HostBackendsTest, HeadlessWaitStopsOnceTheProgramIsAskedToEnd) {
+    auto headless = HeadlessHost::Create(paths);
+    ASSERT_NE(headless, nullptr);
+    Host& host = *headless;
+    headless->Script().SetQuitWhenEmpty(true);
+    HostEvent event;
+    ASSERT_TRUE(host.GetEvents().Poll(event));
+    ASSERT_EQ(event.type, HostEventType::Quit);
+    EXPECT_TRUE(host.WaitFor(50));
+    EXPECT_EQ(host.GetClock().Milliseconds(), 50u);
+
+    HostEvent close;
+    close.type = HostEventType::Close;
+    headless->Script().Push(close);
+    EXPECT_FALSE(host.WaitFor(50));
+    ASSERT_TRUE(host.GetEvents().Poll(event));
+    ASSERT_EQ(event.type, HostEventType::Close);
+    EXPECT_FALSE(host.WaitFor(50));
+    EXPECT_EQ(host.GetClock().Milliseconds(), 50u);
+}
+
 // The real backend under SDL's offscreen video driver, so no display is needed.
 TEST_F(HostBackendsTest, SdlHostOpensItsWindowPresentsAndDeliversQuit) {
     paths.settingsFile.clear();
@@ -281,8 +305,9 @@ TEST_F(HostBackendsTest, SdlHostOpensItsWindowPresentsAndDeliversQuit) {
     SDL_zero(quit);
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
-    // A wait keeps the window's events for the loop.
-    host->WaitFor(20);
+    // The quit ends a wait at once (one it did not end would outlast the
+    // suite's time limit), and stays for the loop with the window's events.
+    EXPECT_FALSE(host->WaitFor(3600000));
     HostEvent event;
     bool sawQuit = false;
     while (host->GetEvents().Wait(event, 100)) {

@@ -324,5 +324,37 @@ TEST_F(SdlWakeTest, InputQueuedWithAWakeIsStillDelivered) {
     EXPECT_EQ(event.type, HostEventType::KeyDown);
 }
 
+// The system's close (the window manager's) or quit (a SIGTERM) asks the
+// program to end from the moment it reaches SDL's queue, and still once it is
+// taken; the input before it is given first.
+class SdlEndRequestTest : public SdlWakeTest, public testing::WithParamInterface<HostEventType> {};
+
+TEST_P(SdlEndRequestTest, ACloseOrQuitAsksTheProgramToEndUntilItEnds) {
+    SdlEventSource source;
+    SDL_Event key = KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A);
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    EXPECT_FALSE(source.EndRequested());
+    SDL_Event end;
+    std::memset(&end, 0, sizeof end);
+    if (GetParam() == HostEventType::Quit) {
+        end.type = SDL_QUIT;
+    } else {
+        end.type = SDL_WINDOWEVENT;
+        end.window.event = SDL_WINDOWEVENT_CLOSE;
+    }
+    ASSERT_EQ(SDL_PushEvent(&end), 1);
+    EXPECT_TRUE(source.EndRequested());
+    const std::vector<HostEvent> events = Drain(source);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, HostEventType::KeyDown);
+    EXPECT_EQ(events[1].type, GetParam());
+    EXPECT_TRUE(source.EndRequested()) << "taken, the request still stands";
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SdlEndRequestTest, testing::Values(HostEventType::Close, HostEventType::Quit),
+                         [](const testing::TestParamInfo<HostEventType>& info) {
+                             return std::string(info.param == HostEventType::Quit ? "Quit" : "Close");
+                         });
+
 }  // namespace
 }  // namespace kestro::host

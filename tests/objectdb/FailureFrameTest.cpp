@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0x2345},
         RaiseCase{"FailIfNull", [] { CNeoFailure::FailIfNull(static_cast<int*>(nullptr)); }, 12, nullptr, 12},
         RaiseCase{"FailBadData", [] { CNeoFailure::FailBadData(); }, 28787, nullptr, 28787},
+        RaiseCase{"FailBadDataWithMessage", [] { CNeoFailure::FailBadData(kOpenFailed); }, 28787, kOpenFailed,
+                  28787},
         RaiseCase{"Reraise",
                   [] {
                       CNeoFailure::Try([] { CNeoFailure::FailWithMessage(5, kOpenFailed); });
@@ -285,6 +287,11 @@ void BadDataThroughAGuardWhoseUndoFailsToo(unsigned& line) {
         [] { CNeoFailure::Try([] { CNeoFailure::Fail(12); }); });
 }
 
+void BadDataWithAMessage(unsigned& line) {
+    line = __LINE__ + 1;
+    CNeoFailure::FailBadData(kOpenFailed);
+}
+
 void BadDataCodeWithoutAPlace(unsigned&) {
     CNeoFailure::Try([] { CNeoFailure::FailBadData(); });
     CNeoFailure::Fail(CNeoFailure::kBadData);
@@ -299,6 +306,7 @@ INSTANTIATE_TEST_SUITE_P(FailurePlaces, FailurePlaceTest,
                          testing::Values(PlaceCase{"FailBadDataReraised", BadDataReraised},
                                          PlaceCase{"ThroughAGuardWhoseUndoFailsToo",
                                                    BadDataThroughAGuardWhoseUndoFailsToo},
+                                         PlaceCase{"BadDataWithAMessage", BadDataWithAMessage},
                                          PlaceCase{"BadDataCodeWithoutAPlace", BadDataCodeWithoutAPlace},
                                          PlaceCase{"OtherFailureAfterBadData", OtherFailureAfterBadData}),
                          [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });

@@ -76,7 +76,9 @@ TEST(SmallBlockPoolTest, EmptySlabsAreKeptUpToAFewAndAllGoWhenNoBlockIsHandedOut
 
     SmallBlockPool::Free(last, kSize);
     EXPECT_EQ(SmallBlockPool::LiveBlockCount(), liveBefore);
-    if (liveBefore == 0) EXPECT_EQ(SmallBlockPool::SlabCount(), 0u);
+    if (liveBefore == 0) {
+        EXPECT_EQ(SmallBlockPool::SlabCount(), 0u);
+    }
 }
 
 #if defined(KESTRO_ADDRESS_SANITIZER)

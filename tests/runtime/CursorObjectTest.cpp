@@ -284,7 +284,9 @@ TEST_P(ShowCursorObjectTest, FindsOrMakesTheObjectAndPostsItsCommand)
     ScreenEvent* const command = fWorld->fQueue.EventAt(static_cast<int32_t>(c.posted.size()) - 1);
     EXPECT_EQ(command->Value(), c.show);
     EXPECT_EQ(command->GetTarget() != nullptr, c.commandHasTarget);
-    if (live != nullptr) EXPECT_EQ(command->GetTarget(), live);
+    if (live != nullptr) {
+        EXPECT_EQ(command->GetTarget(), live);
+    }
     if (c.posted.size() == 2) {
         auto* const made = dynamic_cast<CursorObject*>(fWorld->fQueue.EventAt(0)->GetTarget());
         ASSERT_NE(made, nullptr);

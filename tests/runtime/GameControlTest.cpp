@@ -67,7 +67,9 @@ TEST_P(SaveGameOnExitTest, DecidesByKindPreferenceAndState) {
     EXPECT_EQ(SaveGameOnExit(c.kind, fQueue), c.saves);
     EXPECT_EQ(fSession.fAsked, c.asked);
     EXPECT_EQ(fSession.fCalls, c.saves ? std::vector<std::string>{"capture"} : std::vector<std::string>{});
-    if (c.saves) EXPECT_EQ(SavesToCurrentFile(), c.toCurrentFile);
+    if (c.saves) {
+        EXPECT_EQ(SavesToCurrentFile(), c.toCurrentFile);
+    }
 }
 
 constexpr uint32_t kAsk = kSaveBeforeLeavingMessage;

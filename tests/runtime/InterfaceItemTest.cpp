@@ -373,7 +373,10 @@ TEST_F(InterfaceItemTest, TheInterfaceSequencePlaysToItsEnd)
     ScreenManager screen;
     int32_t waits = 0;
     ScreenManagerHooks hooks;
-    hooks.fWait = [&waits](uint32_t) { ++waits; };
+    hooks.fWait = [&waits](uint32_t) {
+        ++waits;
+        return true;
+    };
     screen.SetHooks(std::move(hooks));
     fWorld.fContext.fScreenManager = &screen;
     ObjectRef<KVAssetRef> movie = Add(new KVAssetRef());

@@ -83,7 +83,9 @@ TEST_P(PreferenceToggleTest, EachPressFlipsItsOwnFlagAndWritesItIntoTheVariable)
     std::vector<bool> after = Flags();
     // No other flag moved.
     for (size_t i = 0; i < after.size(); ++i) {
-        if (kFlagGetters[i] != c.get) EXPECT_EQ(after[i], before[i]) << i;
+        if (kFlagGetters[i] != c.get) {
+            EXPECT_EQ(after[i], before[i]) << i;
+        }
     }
     c.callout(fVariable);
     EXPECT_FALSE((fPreferences.*c.get)());

@@ -155,7 +155,9 @@ TEST_F(SmallCalloutsTest, NukeAllIconsPostsKindByKindInItsOrder)
     EXPECT_EQ(QueuedEvents(fWorld.fQueue), expected);
     for (uint32_t index = 0; index < fWorld.fQueue.Count(); ++index) {
         ScreenEvent* const event = fWorld.fQueue.EventAt(static_cast<int32_t>(index));
-        if (event->GetKind() == kCommandEvent) EXPECT_EQ(event->Value(), 0);
+        if (event->GetKind() == kCommandEvent) {
+            EXPECT_EQ(event->Value(), 0);
+        }
     }
 }
 
@@ -250,7 +252,9 @@ TEST_P(UpdateIntegerVariableTest, WritesBackOnlyAChangedValue)
     UpdateIntegerVariable(77, variable.Get(), fWorld.fQueue, nullptr);
     EXPECT_EQ(variable->GetInteger(), c.after);
     EXPECT_EQ(variable->GetType(), c.type);
-    if (c.hasService) EXPECT_EQ(seen, (std::vector<int32_t>{c.before, 77}));
+    if (c.hasService) {
+        EXPECT_EQ(seen, (std::vector<int32_t>{c.before, 77}));
+    }
     UpdateIntegerVariable(77, nullptr, fWorld.fQueue, nullptr);
 }
 

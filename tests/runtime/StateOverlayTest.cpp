@@ -82,6 +82,7 @@ protected:
         hooks.fWait = [this](uint32_t milliseconds) {
             fPlayers.fClock += milliseconds;
             ++fWaits;
+            return true;
         };
         fScreen.SetHooks(std::move(hooks));
         fWorld = std::make_unique<RuntimeWorld>();

@@ -167,14 +167,18 @@ TEST_P(TopicClickTest, MovesTheLineAndPlays)
     fWorld.fQueue.PostAttach(topic);
     fWorld.Pump();
     const auto id = static_cast<uintptr_t>(conversation->fID);
-    if (c.inNewList) ASSERT_EQ(NewTopicsList()->AppendLine("Harbour", id), 1);
+    if (c.inNewList) {
+        ASSERT_EQ(NewTopicsList()->AppendLine("Harbour", id), 1);
+    }
 
     MouseDownEvent click(topic, Point());
     topic->OnMouseClick(click, fWorld.fQueue);
     EXPECT_EQ(Queued(), c.posted);
     EXPECT_EQ(RaisedTopicsList()->ContainsData(id), c.nowRaised);
     EXPECT_EQ(NewTopicsList()->ContainsData(id), c.inNewList && !c.nowRaised);
-    if (c.nowRaised) EXPECT_EQ(RaisedTopicsList()->TextForData(id), String("Harbour"));
+    if (c.nowRaised) {
+        EXPECT_EQ(RaisedTopicsList()->TextForData(id), String("Harbour"));
+    }
     fWorld.Pump();
 }
 

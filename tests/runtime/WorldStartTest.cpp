@@ -455,7 +455,9 @@ TEST_P(ResumedBackdropTest, TheFourthScreenByteChoosesTheBackdrop)
     Start();
 
     EXPECT_EQ(fScreen.HasBackdrop(), GetParam().fBackdrop);
-    if (GetParam().fBackdrop) EXPECT_EQ(fScreen.BackdropColour(), Color(10, 20, 30));
+    if (GetParam().fBackdrop) {
+        EXPECT_EQ(fScreen.BackdropColour(), Color(10, 20, 30));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TintFlags, ResumedBackdropTest,

@@ -126,7 +126,9 @@ TEST_P(SegmentMergeTest, FollowingSegmentsOfOneFilePlayAsOne)
     ASSERT_EQ(sequence.Players().size(), c.players);
     AssetPlayerObject* first = sequence.Players().front();
     EXPECT_EQ(first->HasSecondMark(), c.firstMark.has_value());
-    if (c.firstMark) EXPECT_EQ(first->SecondMark().Value(), *c.firstMark);
+    if (c.firstMark) {
+        EXPECT_EQ(first->SecondMark().Value(), *c.firstMark);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -304,7 +304,9 @@ TEST_P(ChoiceBoxKeyTest, ReturnAndEscapeAnswerTheFirstAndLastButtons)
         left.push_back(static_cast<uint16_t>(message.wParam));
     }
     EXPECT_EQ(left, c.left);
-    if (c.inputEnds) EXPECT_GT(waits, 0) << "the media's wait is the box's wait";
+    if (c.inputEnds) {
+        EXPECT_GT(waits, 0) << "the media's wait is the box's wait";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

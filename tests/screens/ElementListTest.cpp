@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "graphics/GraphicBase.h"
 #include "media/FillElement.h"
 #include "screens/ElementList.h"
@@ -282,6 +285,84 @@ TEST_F(ElementListTest, TickStepsElementsThenPresentersAndSizesAddUp)
     EXPECT_EQ(list.SizeInKilobytes(), static_cast<uint32_t>(a.MemoryKB() + b.MemoryKB()));
     EXPECT_GT(list.SizeInKilobytes(), 0u);
 }
+
+// Whoever owns an element may end it while lists still show it: every entry
+// of it goes from every list, the rest stay, stepped and drawn as before, and
+// since the ending element can no longer say where it stood or whether it
+// covered the screen, the whole screen is drawn again, everything below too.
+TEST_F(ElementListTest, AnElementThatEndsWhileListedLeavesEveryListThatShowsIt)
+{
+    CountingFill survivor(MakeWorld(Rect(0, 0, 4, 4), kGreen));
+    auto* const ending = new CountingFill(MakeWorld(Rect(0, 0, 640, 480), kRed, 16));
+    ElementList list;
+    ElementList other;
+    list.Add(&survivor, Point(20, 20));
+    list.Add(ending, Point(0, 0));
+    list.Add(ending, Point(5, 5));
+    other.Add(ending, Point(1, 1));
+    ASSERT_EQ(list.IsScreenCovered(), 1);
+    list.ClearDirty();
+    other.ClearDirty();
+
+    delete ending;
+    EXPECT_EQ(list.ElementCount(), 1u);
+    EXPECT_EQ(other.ElementCount(), 0u);
+    EXPECT_EQ(list.IsScreenCovered(), 0);
+    EXPECT_EQ(Collected(list), Rect(0, 0, 640, 480));
+    EXPECT_EQ(Collected(other), Rect(0, 0, 640, 480));
+    list.Tick(Milliseconds(5));
+    EXPECT_EQ(survivor.fTasks, 1);
+    SurfaceRef target = MakeWorld(Rect(0, 0, 24, 24), Color(0, 0, 0));
+    EXPECT_EQ(list.DrawAll(target, RegionHolder()), 1);
+    EXPECT_TRUE(list.Contains(&survivor));
+}
+
+// However a list lets go of an element's entries, the element no longer
+// counts it as showing it, so a list that has let go, or has ended, is never
+// told of the element's end.
+struct LetGoCase {
+    const char* name;
+    // Lets go of the element's two entries in list, or ends list.
+    void (*letGo)(std::unique_ptr<ElementList>& list, DisplayElement& element);
+};
+
+class ElementListLetGoTest : public ElementListTest, public testing::WithParamInterface<LetGoCase> {};
+
+TEST_P(ElementListLetGoTest, TheElementForgetsTheListThatLetItGo)
+{
+    auto element = std::make_unique<FillElement>(MakeWorld(Rect(0, 0, 4, 3), kRed));
+    auto list = std::make_unique<ElementList>();
+    list->Add(element.get(), Point(2, 2));
+    list->Add(element.get(), Point(9, 9));
+    ASSERT_TRUE(element->IsShownInAnyList());
+
+    GetParam().letGo(list, *element);
+    EXPECT_FALSE(element->IsShownInAnyList());
+    if (list != nullptr) {
+        EXPECT_EQ(list->ElementCount(), 0u);
+    }
+    list.reset();
+    element.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ElementListLetGoTest,
+    testing::Values(LetGoCase{"EachEntry",
+                              [](std::unique_ptr<ElementList>& list, DisplayElement& element) {
+                                  list->RemoveEntry(&element, Point(2, 2));
+                                  EXPECT_TRUE(element.IsShownInAnyList()) << "one entry is left";
+                                  list->RemoveEntry(&element, Point(9, 9));
+                              }},
+                    LetGoCase{"Element",
+                              [](std::unique_ptr<ElementList>& list, DisplayElement& element) {
+                                  list->RemoveElement(&element);
+                              }},
+                    LetGoCase{"All", [](std::unique_ptr<ElementList>& list, DisplayElement&) { list->RemoveAll(); }},
+                    LetGoCase{"Forgotten",
+                              [](std::unique_ptr<ElementList>& list, DisplayElement&) { list->ForgetAll(); }},
+                    LetGoCase{"ListEnded",
+                              [](std::unique_ptr<ElementList>& list, DisplayElement&) { list.reset(); }}),
+    [](const testing::TestParamInfo<LetGoCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ElementListTest, ScreenCoverFlagAndDirtyRectanglesCanBeSetDirectly)
 {

@@ -567,6 +567,26 @@ TEST_F(MainMenuPresentationTest, TheIntroPlaysOnlyAtTheFirstPresentation)
     fScreen.ShowMainMenu(*second, 0);
 }
 
+// The program is asked to end while the first presentation's intro plays
+// (the wait says so): the intro stops at that pass, and the menu stands on
+// its final frames as every later presentation shows it.
+TEST_F(MainMenuPresentationTest, AnEndRequestCutsTheIntroShort)
+{
+    int32_t waits = 0;
+    fScreen.Hooks().fWait = [&waits](uint32_t) {
+        ++waits;
+        return false;
+    };
+    std::unique_ptr<MainMenuScreen> menu = Present();
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(IntroPlayed());
+    EXPECT_EQ(Built(MainMenuScreen::kLeftPictureAsset).fTime, RecordingElement::kAtEnd);
+    EXPECT_FALSE(Built(MainMenuScreen::kLeftPictureAsset).fActive);
+    EXPECT_EQ(Built(MainMenuScreen::kButtonMovieAsset).fPlays, 0);
+    EXPECT_EQ(Built(MainMenuScreen::kButtonMovieAsset).fTime, static_cast<uint32_t>(MainMenuScreen::kButtonIntroEnd));
+    fScreen.ShowMainMenu(*menu, 0);
+}
+
 // A skipped intro shows the final frames and leaves the intro to play at a
 // later presentation.
 TEST_F(MainMenuPresentationTest, ASkippedIntroIsNotCountedAsPlayed)

@@ -30,11 +30,16 @@
 #include "platform/Window.h"
 #include "runtime/IconBars.h"
 #include "runtime/IconObject.h"
+#include "runtime/InventoryObjects.h"
+#include "runtime/KitZoomPanel.h"
+#include "runtime/PhotoObject.h"
 #include "runtime/RectangleObject.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/RuntimeObjectTable.h"
 #include "runtime/TextObject.h"
 #include "runtime/TimerHandOver.h"
+#include "runtime/ViewfinderPanelBase.h"
+#include "screens/BinocularPanel.h"
 #include "screens/EventQueue.h"
 #include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
@@ -83,6 +88,15 @@ public:
     ScaledTime Duration() override { return ScaledTime(1000, fMilliseconds); }
 
     uint32_t fMilliseconds;
+};
+
+// A picture that counts the steps it is given.
+class SteppedPicture : public FillElement {
+public:
+    explicit SteppedPicture(const SurfaceRef& world) : FillElement(world) {}
+    void Task(Milliseconds) override { ++fSteps; }
+
+    int32_t fSteps = 0;
 };
 
 // A timed element: its picture (whose duration is the element's) at a place.
@@ -233,7 +247,10 @@ protected:
         ScreenManagerHooks hooks;
         hooks.fCaptionsOn = [this] { return fCaptions; };
         hooks.fRolloverTextOn = [this] { return fRollover; };
-        hooks.fWait = [this](uint32_t milliseconds) { Wait(milliseconds); };
+        hooks.fWait = [this](uint32_t milliseconds) {
+            Wait(milliseconds);
+            return true;
+        };
         hooks.fLanguage = [this] { return fLanguage; };
         fScreen.SetHooks(std::move(hooks));
     }
@@ -1257,5 +1274,220 @@ TEST_F(ScreenManagerShowTest, ClearLayerEmptiesTheClearLayer)
     EXPECT_EQ(Layer(ScreenManager::Layer::kClear).ElementCount(), 0u);
     EXPECT_FALSE(HasKey(kClearLayerKey));
 }
+
+// --- The quit's clear and tear-down.
+
+// The quit's clear takes every layer of the game away (the standard ones
+// and the holder, held, mark and photo layers) and leaves the pointer's; a
+// holder layer comes back with the next element shown in it.
+TEST_F(ScreenManagerShowTest, TheQuitsClearTakesTheGameWholeAndAHolderLayerComesBackWithItsNext)
+{
+    Attach();
+    FakeIcon& icon = Icon(kInventoryItemKind, Rect(0, 0, 30, 20));
+    FillElement page(MakeWorld(Rect(0, 0, 20, 20), kGreen));
+    FillElement screen(MakeWorld(Rect(0, 0, 20, 20), kRed));
+    FillElement photo(MakeWorld(Rect(0, 0, 20, 20), kGreen));
+    FillElement pointer(MakeWorld(Rect(0, 0, 5, 5), kRed));
+    FakeHolder caption(0x80700, &page, Point(300, 200));
+    FakeHolder later(0x80700, &screen, Point(400, 200));
+    FakePhoto album;
+    fScreen.ShowKind16Item(icon, 1, nullptr);
+    fScreen.ShowCarried(caption, 1);
+    fScreen.ShowPhoto(album, &photo, Point(100, 200), 0x80500, 1);
+    Layer(ScreenManager::Layer::kCursor).Add(&pointer, Point(600, 10));
+    fScreen.RedrawAll();
+    ASSERT_EQ(At(305, 205), Rgb(kGreen));
+
+    fScreen.RemoveGameLayers();
+    EXPECT_FALSE(InCompositor(ScreenManager::Layer::kKind16));
+    EXPECT_FALSE(InCompositor(ScreenManager::Layer::kPhoto));
+    EXPECT_FALSE(HasKey(0x80700));
+    EXPECT_TRUE(InCompositor(ScreenManager::Layer::kCursor));
+    fScreen.RedrawAll();
+    EXPECT_EQ(At(305, 205), Background()) << "the holder's picture";
+    EXPECT_EQ(At(105, 205), Background()) << "the photo";
+    EXPECT_EQ(At(602, 12), Rgb(kRed)) << "the pointer";
+
+    fScreen.ShowCarried(later, 1);
+    EXPECT_TRUE(HasKey(0x80700));
+    fScreen.RedrawAll();
+    EXPECT_EQ(At(405, 205), Rgb(kRed));
+}
+
+// The start of tear-down lets go of everything on the screen (an item in
+// its strip, a carried picture in a holder layer, a text), every layer
+// leaves the compositor, and from then on no redraw, draw or repaint steps
+// or draws anything, not even a picture put up afterwards: the owners can
+// end as they stand, and the window keeps the last picture.
+TEST_F(ScreenManagerShowTest, TearDownLetsGoOfEveryElementAndDrawsNothingMore)
+{
+    Attach();
+    FakeIcon& icon = Icon(kInventoryItemKind, Rect(0, 0, 30, 20));
+    FillElement carried(MakeWorld(Rect(0, 0, 20, 20), kGreen));
+    FakeHolder holder(0x80700, &carried, Point(300, 200));
+    TextObject text;
+    text.Text().SetText(String("Hello"));
+    fScreen.ShowKind16Item(icon, 1, nullptr);
+    fScreen.ShowCarried(holder, 1);
+    fScreen.ShowTextObject(text, 1);
+    fScreen.RedrawAll();
+    ASSERT_EQ(At(305, 205), Rgb(kGreen));
+
+    fScreen.BeginTearDown();
+    EXPECT_EQ(fScreen.RootElement().LayerCount(), 0u);
+    for (int32_t layer = 0; layer <= static_cast<int32_t>(ScreenManager::Layer::kDebug); ++layer) {
+        EXPECT_EQ(Layer(static_cast<ScreenManager::Layer>(layer)).ElementCount(), 0u) << "layer " << layer;
+    }
+    EXPECT_EQ(fScreen.HolderLayer(0x80700), nullptr);
+    SteppedPicture late(MakeWorld(Rect(0, 0, 20, 20), kRed));
+    Layer(ScreenManager::Layer::kClear).Add(&late, Point(300, 200));
+    fScreen.SyncLayers();
+    fScreen.RootElement().Invalidate();
+    EXPECT_FALSE(fScreen.DrawArea(kLayoutScreen, kLayoutScreen, true));
+    fScreen.RedrawAll();
+    fScreen.Repaint(kLayoutScreen);
+    EXPECT_EQ(late.fSteps, 0);
+    EXPECT_EQ(At(305, 205), Rgb(kGreen));
+    Layer(ScreenManager::Layer::kClear).RemoveElement(&late);
+}
+
+// --- Owners that end while shown.
+
+// An owner of an element on the screen may end as it stands, without the
+// hide that takes its element off first (the end of play, a load, a test):
+// none of its elements is left in any layer, the next redraw reads nothing
+// of what went, and the screen shows again what it showed before.
+class OwnerEndTest;
+
+struct OwnerEndCase {
+    const char* name;
+    // Makes the owner and shows it as it shows itself.
+    RuntimeObject* (*show)(OwnerEndTest& test);
+    // Whether what it shows is drawn, so the screen changes while it is up.
+    bool drawn;
+};
+
+class OwnerEndTest : public ScreenManagerShowTest, public testing::WithParamInterface<OwnerEndCase> {
+public:
+    ScreenManager& Screen() { return fScreen; }
+    EventQueue& Queue() { return fQueue; }
+    ScreenEvent* QueuedEvent(int32_t kind) { return Queued(kind); }
+    std::vector<uint32_t> LayerCounts()
+    {
+        std::vector<uint32_t> counts;
+        for (int32_t layer = 0; layer <= static_cast<int32_t>(ScreenManager::Layer::kDebug); ++layer) {
+            counts.push_back(Layer(static_cast<ScreenManager::Layer>(layer)).ElementCount());
+        }
+        return counts;
+    }
+    std::vector<uint32_t> Picture()
+    {
+        const kestro::host::Frame& frame = fDisplay.GetFrame();
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < frame.height; ++y) {
+            for (int32_t x = 0; x < frame.width; ++x) pixels.push_back(frame.At(x, y) & 0xFFFFFF);
+        }
+        return pixels;
+    }
+
+    // What the owners show; it outlives them.
+    FillElement fPicture{MakeWorld(Rect(0, 0, 30, 20), kRed)};
+};
+
+// A viewfinder of no asset.
+class StillViewfinder : public ViewfinderPanelBase {
+public:
+    int32_t HitMode() const override { return 2; }
+    int32_t PanelAsset() const override { return 0; }
+};
+
+RuntimeObject* ShowInventoryItem(OwnerEndTest& test)
+{
+    auto* const item = new InventoryListObject(nullptr);
+    item->Group().AddElement(&test.fPicture, 0, Point());
+    test.Screen().ShowKind16Item(*item, 1, nullptr);
+    return item;
+}
+
+RuntimeObject* ShowInventoryItemByElementEvent(OwnerEndTest& test)
+{
+    auto* const item = new InventoryListObject(nullptr);
+    item->SetShown(true, kGreen, test.Queue());
+    if (ScreenEvent* const event = test.QueuedEvent(kElementEvent)) item->OnElementEvent(*event, test.Queue());
+    test.Queue().DeleteAll();
+    return item;
+}
+
+RuntimeObject* ShowKitZoomPanel(OwnerEndTest& test)
+{
+    auto* const panel = new KitZoomPanel(nullptr, nullptr, 0, 0, Point(200, 100), Rect(200, 100, 300, 200));
+    panel->Element().AddElement(&test.fPicture, 100, Point());
+    test.Screen().ShowTimedElement(*panel, 1);
+    return panel;
+}
+
+RuntimeObject* ShowPhoto(OwnerEndTest& test)
+{
+    auto* const photo = new PhotoObject(FillElement(MakeWorld(Rect(0, 0, 30, 20), kRed)), nullptr, BitFlags(0x80500));
+    photo->SetPosition(Point(40, 50));
+    CommandEvent command(1, photo);
+    photo->OnCommand(command, test.Queue());
+    return photo;
+}
+
+RuntimeObject* ShowViewfinder(OwnerEndTest& test)
+{
+    auto* const panel = new StillViewfinder();
+    panel->Stage()->AddElement(&test.fPicture, 0, Point(60, 70));
+    test.Screen().ShowViewfinderPanel(*panel, panel->Stage(), 1);
+    return panel;
+}
+
+RuntimeObject* ShowBinoculars(OwnerEndTest& test)
+{
+    auto* const panel = new BinocularPanel(BinocularPanel::kPlain);
+    panel->MediaMember()->AddElement(&test.fPicture, 0, Point(60, 70));
+    test.Screen().ShowPatternPanel(*panel, *panel, 1);
+    return panel;
+}
+
+RuntimeObject* ShowText(OwnerEndTest& test)
+{
+    auto* const text = new TextObject();
+    text->Text().SetText(String("Harbour at dawn"));
+    test.Screen().ShowTextObject(*text, 1);
+    return text;
+}
+
+TEST_P(OwnerEndTest, AnOwnerEndedWhileShownLeavesNothingOfItsOnTheScreen)
+{
+    Attach();
+    fScreen.RedrawAll();
+    const std::vector<uint32_t> counts = LayerCounts();
+    const std::vector<uint32_t> before = Picture();
+
+    RuntimeObject* const owner = GetParam().show(*this);
+    fScreen.RedrawAll();
+    ASSERT_NE(LayerCounts(), counts) << "the owner shows something";
+    if (GetParam().drawn) {
+        EXPECT_NE(Picture(), before);
+    }
+
+    delete owner;
+    EXPECT_EQ(LayerCounts(), counts);
+    fScreen.RedrawAll();
+    EXPECT_EQ(Picture(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, OwnerEndTest,
+                         testing::Values(OwnerEndCase{"InventoryItem", ShowInventoryItem, true},
+                                         OwnerEndCase{"ElementOfAnElementEvent", ShowInventoryItemByElementEvent,
+                                                      false},
+                                         OwnerEndCase{"KitZoomPanel", ShowKitZoomPanel, true},
+                                         OwnerEndCase{"Photo", ShowPhoto, true},
+                                         OwnerEndCase{"Viewfinder", ShowViewfinder, true},
+                                         OwnerEndCase{"Binoculars", ShowBinoculars, true},
+                                         OwnerEndCase{"Text", ShowText, true}),
+                         [](const testing::TestParamInfo<OwnerEndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

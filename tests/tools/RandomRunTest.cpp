@@ -297,7 +297,9 @@ TEST_P(WayOutTest, IsTakenAndJudgedOnTheGameClock) {
     checks.Starting(InputStep());
     const std::optional<std::string> fault = checks.Check();
     EXPECT_EQ(fault.has_value(), c.fault) << fault.value_or("");
-    if (fault) EXPECT_NE(fault->find("black screen"), std::string::npos) << *fault;
+    if (fault) {
+        EXPECT_NE(fault->find("black screen"), std::string::npos) << *fault;
+    }
     const auto played = [&game](const std::string& line) {
         return std::find(game.fPlayed.begin(), game.fPlayed.end(), line) != game.fPlayed.end();
     };
@@ -353,7 +355,9 @@ TEST_P(StillScreenTest, GetsTheWayOutAfterItsEvents) {
     checks.Starting(InputStep());
     const std::optional<std::string> fault = checks.Check();
     EXPECT_EQ(fault.has_value(), c.fault) << fault.value_or("");
-    if (fault) EXPECT_NE(fault->find("no input changed"), std::string::npos) << *fault;
+    if (fault) {
+        EXPECT_NE(fault->find("no input changed"), std::string::npos) << *fault;
+    }
     EXPECT_EQ(game.fPlayed.front(), "key Escape");
     EXPECT_EQ(std::find(game.fPlayed.begin(), game.fPlayed.end(), "press") != game.fPlayed.end(), c.corners);
     EXPECT_EQ(checks.LeftStills(), c.fault ? 0 : 1);

@@ -175,6 +175,63 @@ TEST_F(TestTitleFilesTest, TheCheckWarnsOfBytesAfterADescriptorsLastField) {
     EXPECT_THAT(err.str(), ::testing::HasSubstr("holds together, 1 warning(s)"));
 }
 
+// The check reads every object through the engine's classes: an action whose
+// record is not the size of its kind, condition and arguments is a violation
+// that names it and says so, and the file does not hold together; actions of
+// the right sizes, the empty record among them, pass.
+TEST_F(TestTitleFilesTest, TheCheckFindsActionRecordsOfTheWrongSize) {
+    const std::string actions =
+        "[KVAction callout-without-its-count]\n"
+        "fID = 4242\n"
+        "fKind = 6\n"
+        "fRecord = 50726566496E6974 000000 00\n"
+        "[KVAction callout-with-two-bytes-more]\n"
+        "fID = 4243\n"
+        "fKind = 6\n"
+        "fRecord = 52657475726E4D61696E4D656E75 000000 00\n"
+        "[KVAction callout]\n"
+        "fID = 4244\n"
+        "fKind = 6\n"
+        "fRecord = 52657475726E4D61696E4D656E75 00 01  00000007  02\n"
+        "[KVAction timer-under-a-cut-condition]\n"
+        "fID = 4245\n"
+        "fKind = 130\n"
+        "fRecord = 00000001 00000002 02 02 00  000005DC 07 00\n"
+        "[KVAction timer-under-a-condition]\n"
+        "fID = 4246\n"
+        "fKind = 130\n"
+        "fRecord = 00000001 00000002 02 02 00 00  000005DC 07 00\n"
+        "[KVAction empty]\n"
+        "fID = 4247\n"
+        "fKind = 4\n"
+        "[KVAction no-kind]\n"
+        "fID = 4248\n"
+        "fKind = 9\n"
+        "fRecord = 00\n";
+    std::string message;
+    ASSERT_EQ(MakeTestTitle(Description("actions.ini", actions), fFolder / "out", message, WrittenTestTitle()), 0)
+        << message;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCheckCommand((fFolder / "out" / kTestTitleContentFile).string(), out, err, &DescriptorTailWarnings),
+              kToolViolations)
+        << err.str();
+    std::vector<std::string> lines;
+    std::istringstream read(out.str());
+    for (std::string line; std::getline(read, line);) lines.push_back(line);
+    const auto action = [](int id, const std::string& why) {
+        return ::testing::StartsWith("class 65 (KVAction) object " + std::to_string(id) +
+                                     " cannot be read: action record of " + why);
+    };
+    EXPECT_THAT(lines,
+                ::testing::ElementsAre(action(4242, "12 bytes, where kind \"C++ Function\" with 0 arguments takes 16"),
+                                       action(4243, "18 bytes, where kind \"C++ Function\" with 0 arguments takes 16"),
+                                       action(4245, "17 bytes, where kind \"Timer\" with a condition takes 18"),
+                                       action(4248, "1 byte, where kind 9 takes none")))
+        << out.str();
+    EXPECT_THAT(err.str(), ::testing::HasSubstr("4 violation(s)"));
+}
+
 // Whatever was there before, the files come out as the description alone
 // makes them.
 TEST_F(TestTitleFilesTest, FilesThatAreThereAreReplaced) {

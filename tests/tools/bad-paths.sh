@@ -5,13 +5,15 @@
 # nothing on stdout and one line on stderr that names the path once and the
 # reason, and leave nothing behind.
 #
-#   bad-paths.sh KESTRO-DB KESTRO-PICTURE KESTRO-MOVIE MAKE-TEST-TITLE KESTRO
+#   bad-paths.sh KESTRO-DB KESTRO-PICTURE KESTRO-MOVIE MAKE-TEST-TITLE KESTRO DESCRIPTION
 #
+# DESCRIPTION is the test title's description, which make-test-title reads
+# where the path under test is not its own.
 # Root reads and writes whatever it likes; the rows that need a file it may
 # not read or write then run as the user nobody, or are skipped (and said so)
 # where setpriv is missing.
 set -u
-db="$1" picture="$2" movie="$3" title="$4" kestro="$5"
+db="$1" picture="$2" movie="$3" title="$4" kestro="$5" description_source="$6"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestro-bad-paths.XXXXXX") || exit 1
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
@@ -27,6 +29,11 @@ chmod 444 "$work/read-only"
 ppmmake red 2 2 | ppmtobmp > "$work/good.bmp" 2>/dev/null || { echo "ppmmake/ppmtobmp failed"; exit 1; }
 ffmpeg -v error -nostdin -f lavfi -i color=c=red:s=16x16:r=10:d=0.2 -c:v qtrle "$work/good.mov" ||
   { echo "ffmpeg failed"; exit 1; }
+# make-test-title reads its description from a copy, as the programs below
+# run from copies: the user switched to may not reach the checkout.
+description="$work/test-title.ini"
+cp "$description_source" "$description" || { echo "cannot copy $description_source"; exit 1; }
+chmod 644 "$description"
 # kestro keeps its own files here, not in the home folder.
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
@@ -128,7 +135,7 @@ TABLE
 while IFS='|' read -r name reason; do
   path="$work/$name"
   [ "$name" = "device" ] && path=/dev/null
-  check "$path" "$reason" "$title" "$path"
+  check "$path" "$reason" "$title" --description "$description" "$path"
   check "$path" "$reason" "$kestro" --headless --install "$path"
   check "$path" "$reason" "$kestro" --headless --install "$work/folder" --disc "$path"
 done <<'TABLE'
@@ -154,7 +161,7 @@ for home in no-write no-write-below; do
   check "$work/$home/kestro" "permission denied" "$kestro" --headless --install "$work/folder"
 done
 export XDG_DATA_HOME="$work/data"
-check "$work/locked/title" "permission denied" "$title" "$work/locked/title"
+check "$work/locked/title" "permission denied" "$title" --description "$description" "$work/locked/title"
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
 echo "all bad paths refused"

@@ -4,9 +4,13 @@
 // class iterator, with every reader of an action record and the changes of
 // kind, condition and argument count on a copy of each action, and loading
 // the arrays of each game state met; then the consistency check reads the
-// same bytes. Whatever the bytes, this must end without a crash, a leak or
-// undefined behaviour: failures of the database are expected and ignored.
+// same bytes. An action read from a file has its kind's record size, but one
+// changed in memory need not: the input's last bytes, taken as the kind, the
+// size and the record of such an action, go through the same readers.
+// Whatever the bytes, this must end without a crash, a leak or undefined
+// behaviour: failures of the database are expected and ignored.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include "content/KVAction.h"
 #include "content/KVGameState.h"
 #include "content/KVTrigger.h"
+#include "core/ObjectRef.h"
 #include "objectdb/base/FailureFrame.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/check/DatabaseCheck.h"
@@ -90,6 +95,21 @@ void WalkWithIterators(CNeoObjectStore& store, const DatabaseSummary& summary) {
     }
 }
 
+// An action built in memory from the input's end: its last byte is the kind
+// byte, the one before it the record's size, and the bytes before those the
+// record.
+void ExerciseMemoryAction(const uint8_t* data, size_t size) {
+    if (size < 2) return;
+    const uint8_t kind = data[size - 1];
+    const size_t length = std::min<size_t>(data[size - 2], size - 2);
+    CNeoFailure::Try([&] {
+        ObjectRef<KVAction> action(new KVAction(), kAdoptRef);
+        action->fKind = kind;
+        action->fRecord.SetData(data + size - 2 - length, static_cast<uint32_t>(length));
+        ExerciseAction(*action.Get());
+    });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -106,6 +126,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ExerciseMemoryAction(data, size);
     std::vector<uint8_t> bytes(data, data + size);
     Files().Add(kPath, bytes);
 

@@ -6,9 +6,27 @@
 
 #include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/file/MemoryFile.h"
+#include "tools/kestro-db-src/DatabaseDump.h"
 #include "tools/kestro-db-src/DatabaseTool.h"
 #include "tools/kestro-db-src/DatabaseSnapshot.h"
 #include "tools/kestro-db-src/SampleDatabase.h"
+
+namespace {
+
+// A line for each object of a registered class that cannot be read, with why.
+std::vector<std::string> UnreadableObjects(CNeoObjectStore& store) {
+    std::vector<std::string> lines;
+    for (const DumpClass& dumped : SummarizeDatabase(store, true).fClasses) {
+        for (const DumpObject& object : dumped.fObjects) {
+            if (object.fUnreadable == 0) continue;
+            lines.push_back("class " + std::to_string(dumped.fClassId) + " (" + dumped.fName + ") object " +
+                            std::to_string(object.fID) + " cannot be read: " + object.fProblem);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
 
 int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& err,
                     const ContentCheck& contentCheck) {
@@ -25,11 +43,12 @@ int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& er
     MemoryFile file(std::make_shared<MemoryFileData>(std::move(snapshot.fBytes)), false);
     DatabaseCheck check(file);
     check.SetLayout(&SampleRecordLayout);
-    const std::vector<std::string>& violations = check.Run();
+    std::vector<std::string> violations = check.Run();
     std::vector<std::string> contentWarnings;
     if (contentCheck && violations.empty()) {
         int16_t openCode = 0;
         const int32_t failed = WithDatabaseBytes(std::move(bytes), openCode, [&](CNeoObjectStore& store) {
+            violations = UnreadableObjects(store);
             contentWarnings = contentCheck(store);
         });
         if (openCode != 0 || failed != 0) {

@@ -25,9 +25,11 @@ enum DatabaseToolExit : int {
 // kToolDone when the file holds together, with warnings or without,
 // kToolViolations when it does not, kToolFailed with one line on err when
 // the file cannot be read.
-// A file that holds together is then opened through the database and given
-// to contentCheck, when there is one, for warnings about what its objects
-// hold (the game's classes judge their own records there).
+// A file that holds together is then, when there is a contentCheck, opened
+// through the database: every object of a registered class must be read (one
+// that cannot be, a record its class finds damaged, is a violation that says
+// why), and contentCheck gives warnings about what the objects hold (the
+// game's classes judge their own records there).
 using ContentCheck = std::function<std::vector<std::string>(CNeoObjectStore&)>;
 int RunCheckCommand(const std::string& path, std::ostream& out, std::ostream& err,
                     const ContentCheck& contentCheck = nullptr);

@@ -90,6 +90,14 @@ private:
     std::vector<DumpField>& fFields;
 };
 
+// What reading an object met, in words: the failure's own message when it
+// has one.
+std::string ReadProblem(int32_t failed) {
+    const char* message = CNeoFailure::LastMessage();
+    if (message == nullptr || failed != CNeoFailure::LastCode()) return DescribeFailure(failed);
+    return message + CNeoFailure::DescribePlace(CNeoFailure::LastWhere());
+}
+
 // Showing reads more of the file (texts, the nodes of ID lists); what fails
 // there marks the object as its record's reading would. A persistent list
 // has no record description; its one field is its list of IDs.
@@ -112,6 +120,7 @@ void ShowFields(CNeoPersist& loaded, DumpObject& object) {
     if (failed != 0) {
         object.fFields.clear();
         object.fUnreadable = failed;
+        object.fProblem = ReadProblem(failed);
     }
 }
 
@@ -133,6 +142,7 @@ CNeoPersist* CollectObject(CNeoIndexNode* leaf, int16_t index, uintptr_t, void* 
             ShowFields(*loaded, object);
         } else {
             object.fUnreadable = failed != 0 ? failed : CNeoFailure::kBadData;
+            object.fProblem = failed != 0 ? ReadProblem(failed) : "no object was read";
         }
     }
     walk->fClass->fObjects.push_back(object);

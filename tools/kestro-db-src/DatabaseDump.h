@@ -43,6 +43,7 @@ struct DumpObject {
     uint32_t fMark = 0;                // 0: stored in another database
     std::optional<uint32_t> fLength;   // unknown for classes not registered here
     int32_t fUnreadable = 0;           // the failure that reading the record met, or 0
+    std::string fProblem;              // that failure in words
     std::vector<DumpField> fFields;    // in record order; only for described classes
     std::optional<DumpRaw> fRaw;       // only for classes not registered
 };

@@ -4,8 +4,11 @@
 //                           with the fields of the engine's records
 //   kestro-db check FILE    the consistency check; exit 1 with violations
 //                           (warnings alone leave it 0); with the engine's
-//                           classes it also warns of assets whose descriptor
-//                           holds bytes after its last field
+//                           classes it also reads every object, one that
+//                           cannot be read (an action record of another size
+//                           than its kind's) being a violation, and warns of
+//                           assets whose descriptor holds bytes after its
+//                           last field
 //   kestro-db sample FILE   writes a sample database
 //   kestro-db recover FILE  rolls back a commit cut short: the journal beside
 //                           the file is played back and removed
