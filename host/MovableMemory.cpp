@@ -1,8 +1,11 @@
 #include "host/MovableMemory.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kestro::host {
@@ -45,6 +48,9 @@ MediaBlock* BlockOf(MediaHandle handle) { return reinterpret_cast<MediaBlock*>(h
 uint8_t gEmpty[1];
 
 uint8_t* AddressOf(std::vector<uint8_t>& bytes) { return bytes.empty() ? gEmpty : bytes.data(); }
+
+std::atomic<size_t> gMediaHandles{0};
+std::atomic<size_t> gLargestMediaHandle{SIZE_MAX};
 
 }  // namespace
 
@@ -108,6 +114,7 @@ size_t GlobalBlockCount() {
 }
 
 MediaHandle NewMediaHandle(size_t size) {
+    if (size > gLargestMediaHandle.load()) return nullptr;
     auto* block = new (std::nothrow) MediaBlock;
     if (block == nullptr) return nullptr;
     try {
@@ -117,13 +124,25 @@ MediaHandle NewMediaHandle(size_t size) {
         return nullptr;
     }
     block->master = AddressOf(block->bytes);
+    ++gMediaHandles;
     return &block->master;
 }
 
-void DisposeMediaHandle(MediaHandle handle) { delete BlockOf(handle); }
+void DisposeMediaHandle(MediaHandle handle) {
+    if (handle == nullptr) return;
+    delete BlockOf(handle);
+    --gMediaHandles;
+}
+
+std::vector<uint8_t> TakeMediaHandleBytes(MediaHandle handle) {
+    if (handle == nullptr) return {};
+    std::vector<uint8_t> bytes = std::move(BlockOf(handle)->bytes);
+    DisposeMediaHandle(handle);
+    return bytes;
+}
 
 bool SetMediaHandleSize(MediaHandle handle, size_t size) {
-    if (handle == nullptr) return false;
+    if (handle == nullptr || size > gLargestMediaHandle.load()) return false;
     MediaBlock* block = BlockOf(handle);
     // A locked block must stay where it is.
     if ((block->state & kMediaHandleLocked) != 0 && size > block->bytes.capacity()) return false;
@@ -149,5 +168,9 @@ void LockMediaHandleHigh(MediaHandle handle) { LockMediaHandle(handle); }
 void UnlockMediaHandle(MediaHandle handle) {
     if (handle != nullptr) BlockOf(handle)->state &= static_cast<uint8_t>(~kMediaHandleLocked);
 }
+
+size_t MediaHandleCount() { return gMediaHandles.load(); }
+
+void LimitMediaHandles(size_t largest) { gLargestMediaHandle.store(largest); }
 
 }  // namespace kestro::host

@@ -11,9 +11,12 @@
 //     address; its state byte has bit 7 set while it is locked. Locking is
 //     not counted: one unlock undoes any number of locks.
 // (3) Resizing may move a block: data pointers taken before are stale.
+// (4) A media handle's bytes can be taken out whole, without a copy, by
+//     whatever keeps them from then on; the handle is gone after that.
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kestro::host {
 
@@ -46,8 +49,12 @@ size_t GlobalBlockCount();
 using MediaHandle = uint8_t**;
 constexpr uint8_t kMediaHandleLocked = 0x80;
 
+// Null when size bytes cannot be had.
 MediaHandle NewMediaHandle(size_t size);
 void DisposeMediaHandle(MediaHandle handle);
+// Disposes the handle and answers the bytes it held, moved, not copied;
+// empty for a null handle.
+std::vector<uint8_t> TakeMediaHandleBytes(MediaHandle handle);
 // False, leaving the block as it was, when the block is locked and would have
 // to move, or when the memory cannot be had.
 bool SetMediaHandleSize(MediaHandle handle, size_t size);
@@ -58,5 +65,11 @@ void LockMediaHandle(MediaHandle handle);
 // no other block (here: the same as LockMediaHandle).
 void LockMediaHandleHigh(MediaHandle handle);
 void UnlockMediaHandle(MediaHandle handle);
+// Live media handles of the process, for leak checks in tests.
+size_t MediaHandleCount();
+// From now on a media handle of more than largest bytes cannot be had, as
+// when memory runs out; SIZE_MAX, the start value, refuses none. For tests of
+// what callers do then.
+void LimitMediaHandles(size_t largest);
 
 }  // namespace kestro::host

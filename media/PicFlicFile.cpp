@@ -5,8 +5,10 @@
 
 #include "core/Bytes.h"
 #include "graphics/PictureSurface.h"
+#include "host/MovableMemory.h"
 #include "host/quickdraw/Picture.h"
 #include "host/quickdraw/PictWriter.h"
+#include "platform/GlobalMemory.h"
 
 namespace {
 
@@ -101,10 +103,18 @@ SurfaceRef PicFlicFile::FramePicture(int32_t index) {
     if (end == 0) return SurfaceRef();
     const auto length = uint32_t(end - start);
     if (length < kSmallestPicture) return SurfaceRef();
-    auto* picture = new kestro::host::Picture;
-    picture->bytes.resize(length);
-    if (!file.ReadAt(picture->bytes.data(), length, uint32_t(start)) ||
-        !kestro::host::MovePictFrameToOrigin(picture->bytes)) {
+    // Read into a media handle under its lock, so that a frame whose memory
+    // cannot be had is refused, not thrown; the picture then takes the
+    // handle's bytes over without a copy.
+    QuickTimeHandle handle = NewQuickTimeHandle(length, 0, 0);
+    if (handle == nullptr) return SurfaceRef();
+    bool read = false;
+    {
+        HandleLock lock(handle, 0);
+        read = file.ReadAt(lock.Bytes(), length, uint32_t(start));
+    }
+    auto* picture = new kestro::host::Picture{kestro::host::TakeMediaHandleBytes(handle)};
+    if (!read || !kestro::host::MovePictFrameToOrigin(picture->bytes)) {
         delete picture;
         return SurfaceRef();
     }

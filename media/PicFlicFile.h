@@ -64,7 +64,8 @@ public:
     // 0 for a frame outside the file.
     Milliseconds FrameTime(int32_t index);
     // The frame as a picture surface; empty for a closed file, a frame outside
-    // the file or not yet written, or bytes that do not hold a picture.
+    // the file or not yet written, bytes that do not hold a picture, or when
+    // the memory for them cannot be had.
     SurfaceRef FramePicture(int32_t index);
     // Appends frames first..last (last -1: the last frame) to target. False for
     // a closed file or a range outside the file, or at the first frame that

@@ -1,9 +1,10 @@
 // How the application presents assets, on the test title with media written
 // by the tests into the install folder: the status of every format's
-// builder, the flic movies shared through the movie cache, the movie's
-// volume, placing and range, the translucent paint, the text file limit, the
-// third place to look for media, the captions of ringing and knocking, the
-// intro movies and the game window's class.
+// builder, a flic whose frames cannot be held, the flic movies shared through
+// the movie cache, the movie's volume, placing and range, the translucent
+// paint, the text file limit, the third place to look for media, the
+// captions of ringing and knocking, the intro movies and the game window's
+// class.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "app/GameWindow.h"
 #include "app/IntroMovies.h"
 #include "content/KVAssetRef.h"
+#include "host/MovableMemory.h"
 #include "media/MediaFileCache.h"
 #include "media/MovieCache.h"
 #include "media/MovieElement.h"
@@ -29,6 +31,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/app/InstalledMedia.h"
 #include "tests/media/FakeMovie.h"
+#include "tests/media/MediaFixtures.h"
 
 namespace KESTRO_UNITY_ID {
 
@@ -187,6 +190,26 @@ TEST_F(AssetPresentationTest, AFlicFileIsOpenedOnceUntilTheNextGame)
     EXPECT_EQ(TheMediaFileCache().Count(), 1u);
     ClearMediaFileCache();
     EXPECT_EQ(TheMediaFileCache().Count(), 0u);
+}
+
+// The builder's frames come from media handles: when they cannot be had the
+// flic builds nothing and leaves no handle behind, and plays once they can.
+TEST_F(AssetPresentationTest, AFlicWhoseFramesCannotBeHeldBuildsNothing)
+{
+    auto asset = InstalledAsset("held.pff");
+    WriteFlic(*asset, 2);
+    const size_t handles = kestro::host::MediaHandleCount();
+    {
+        const media_test::MediaHandleLimit limit(8);
+        int32_t status = -1;
+        std::unique_ptr<DisplayElement> element(Played(*asset, status));
+        EXPECT_EQ(element, nullptr);
+        EXPECT_EQ(status, kBuiltNothing);
+    }
+    EXPECT_EQ(kestro::host::MediaHandleCount(), handles);
+    int32_t status = -1;
+    std::unique_ptr<DisplayElement> element(Played(*asset, status));
+    EXPECT_EQ(status, kBuiltAnimation);
 }
 
 // --- Flic movies of one file share one element.

@@ -1,16 +1,18 @@
 #pragma once
 
 // Surfaces for element tests: graphics worlds filled with colours, read back
-// pixel by pixel or hashed whole.
+// pixel by pixel or hashed whole; a limit on the media handles to be had.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "core/Color.h"
 #include "core/Rect.h"
 #include "core/SurfaceRef.h"
+#include "host/MovableMemory.h"
 
 namespace media_test {
 
@@ -31,5 +33,14 @@ std::string PixelRows(SurfaceRef& surface);
 // A 64-bit FNV-1a hash of the red, green and blue bytes of every pixel, row by
 // row, for comparing larger images.
 uint64_t PixelHash(SurfaceRef& surface);
+
+// While it lives, a media handle of more than largest bytes cannot be had.
+class MediaHandleLimit {
+public:
+    explicit MediaHandleLimit(size_t largest) { kestro::host::LimitMediaHandles(largest); }
+    ~MediaHandleLimit() { kestro::host::LimitMediaHandles(SIZE_MAX); }
+    MediaHandleLimit(const MediaHandleLimit&) = delete;
+    MediaHandleLimit& operator=(const MediaHandleLimit&) = delete;
+};
 
 }  // namespace media_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -280,6 +281,29 @@ TEST_F(PicFlicFileTest, AFrameTooShortToBeAPictureIsNotHandedOut) {
     EXPECT_FALSE(file.ReadFrames(target, 0, -1));
     EXPECT_TRUE(target.pictures.empty());
     EXPECT_TRUE(file.FramePicture(2).IsValid());
+}
+
+// A frame whose memory cannot be had is refused as one that cannot be read:
+// no picture and no media handle left behind; the frames that fit still read,
+// and so does this one once there is memory again.
+TEST_F(PicFlicFileTest, AFrameWhoseMemoryCannotBeHadIsNotHandedOut) {
+    WriteSequence();
+    PicFlicFile file;
+    ASSERT_TRUE(file.Reopen(P("C:\\A.PFF"), FileAccess::kRead));
+    const size_t largestOther = std::max(BytesOf(sequence.pictures[0]).size(), BytesOf(sequence.pictures[2]).size());
+    ASSERT_GT(BytesOf(sequence.pictures[1]).size(), largestOther);
+    const size_t handles = kestro::host::MediaHandleCount();
+    {
+        media_test::MediaHandleLimit limit(largestOther);
+        EXPECT_FALSE(file.FramePicture(1).IsValid());
+        EXPECT_EQ(BytesOf(file.FramePicture(2)), BytesOf(sequence.pictures[2]));
+        PictureSequence target;
+        EXPECT_FALSE(file.ReadFrames(target, 0, -1));
+        ASSERT_EQ(target.pictures.size(), 1u);
+        EXPECT_EQ(BytesOf(target.pictures[0]), BytesOf(sequence.pictures[0]));
+    }
+    EXPECT_EQ(kestro::host::MediaHandleCount(), handles);
+    EXPECT_EQ(BytesOf(file.FramePicture(1)), BytesOf(sequence.pictures[1]));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // what was accepted must hold:
 //   - the index fits in the file and every frame handed out lies inside it;
 //   - a frame appended to a file with room in its index reads back as written,
-//     with its time, and the frames before it are unchanged.
+//     with its time, and the frames before it are unchanged;
+//   - no media handle that a frame was read into outlives the read.
 // A broken rule aborts, so that the fuzzer keeps the input.
 //
 // With KESTRO_PIC_FLIC_SEEDS set to a folder, the program writes its seed files
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "graphics/PictureSurface.h"
+#include "host/MovableMemory.h"
 #include "host/quickdraw/PictWriter.h"
 #include "media/PicFlicFile.h"
 #include "tools/fuzz/MemoryEnvironment.h"
@@ -84,6 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Environment().fFiles.Add("C:\\F.PFF", std::vector<uint8_t>(data, data + size));
+    const size_t handles = kestro::host::MediaHandleCount();
     PicFlicFile file;
     if (!file.Reopen(kPath, FileAccess::kRead)) return 0;
     const int32_t count = file.FrameCount();
@@ -100,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PictureSequence all;
     if (file.ReadFrames(all, 0, -1)) Check(all.pictures.size() == size_t(count));
     Check(all.pictures.size() == all.times.size());
+    Check(kestro::host::MediaHandleCount() == handles);
     file.Close();
 
     // The same file appended to: at most one frame changes, from not readable to
