@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -148,12 +149,17 @@ TEST_F(ContentCommandsTest, TheReportNamesExactlyTheOrphansPlantedAndLeavesTheFi
 }
 
 // Objects of the test title, one of each class the command deletes through
-// a cascade of its own.
+// a cascade of its own, and those whose deletion meets what others share:
+// the hot spot of the view's nav stands in a hot spot list too; asset ref
+// 289's list, the conversation's and the idea map's conversation's lists
+// are shared with owners that stay.
 struct DeletionCase {
     const char* fWhat;
     int32_t fId;
     int32_t fClassId;
 };
+
+void PrintTo(const DeletionCase& deleted, std::ostream* out) { *out << deleted.fWhat << " " << deleted.fId; }
 
 class DeletionTest : public ContentCommandsTest, public ::testing::WithParamInterface<DeletionCase> {};
 
@@ -199,7 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
     TestTitle, DeletionTest,
     ::testing::Values(DeletionCase{"Node", 262, 40}, DeletionCase{"View", 265, 43}, DeletionCase{"CharView", 325, 45},
                       DeletionCase{"Explorable", 331, 55}, DeletionCase{"StdAction", 348, 84},
-                      DeletionCase{"Trigger", 213, 81}),
+                      DeletionCase{"Trigger", 213, 81}, DeletionCase{"NavWithAListedHotSpot", 320, 51},
+                      DeletionCase{"ViewOfTheNav", 260, 43}, DeletionCase{"ViewItLeadsTo", 261, 43},
+                      DeletionCase{"ViewPointOfTheNav", 259, 42}, DeletionCase{"LocationOfTheNav", 258, 41},
+                      DeletionCase{"NodeOfTheNav", 257, 40}, DeletionCase{"AssetRefInASharedList", 289, 53},
+                      DeletionCase{"ConversationWithSharedLists", 326, 49},
+                      DeletionCase{"IdeaMapWithSharedLists", 329, 76}),
     [](const ::testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.fWhat); });
 
 // Each refusal leaves both files as they were, with one line naming the file.
@@ -238,11 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"HeldByAGame", 265, "is in use by another program (a running game may have it open)"},
                       RefusalCase{"NoSuchObject", 999999, "holds no content object 999999"},
                       RefusalCase{"ACharacter", 271, "KVCharacter 271 is of a class that kestro-db does not delete"},
-                      // The view's hot spot stands in a hot spot list too,
-                      // which the nav deletion would leave naming it.
-                      RefusalCase{"WouldLeaveAnIdNamingNothing", 260,
-                                  "KVView 260 would still be named by KVHotSpotList 317 entry 314, so nothing was "
-                                  "written"}),
+                      // The location's name record is its node's too.
+                      RefusalCase{"WouldLeaveAnIdNamingNothing", 94470,
+                                  "KVLocaton 94470 would still be named by KVNode 94468 fNameId 94469, so nothing "
+                                  "was written"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.fWhat); });
 
 }  // namespace KESTRO_UNITY_ID
