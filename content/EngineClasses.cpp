@@ -96,6 +96,13 @@ std::span<const EngineClass> EngineClassTable() {
     return table;
 }
 
+const char* EngineClassName(int32_t classId) {
+    for (const EngineClass& row : EngineClassTable()) {
+        if (row.fClassId == classId) return row.fName;
+    }
+    return nullptr;
+}
+
 void RegisterKitListClasses() {
     RegisterIDListClass();
     RegisterPersistentListClass();

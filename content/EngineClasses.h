@@ -24,6 +24,8 @@ constexpr EngineClass DescribeEngineClass(const char* name) {
 
 // Every engine class, by class id.
 std::span<const EngineClass> EngineClassTable();
+// The name of the engine class with the id ("KVView"), or null.
+const char* EngineClassName(int32_t classId);
 
 // Registers the object database's own classes, then the kit lists (so the
 // ID list class the database registers for itself is replaced), then every

@@ -99,6 +99,32 @@ const AssetListField* FieldOf(CNeoPersist* owner, uint32_t tag) {
     return nullptr;
 }
 
+// Whether any owner's field, of any tag, names the list.
+bool IsNamedByAnOwner(GameDatabase* database, const KVAssetRefList& list) {
+    const auto names = [&](const AssetListField& field, int32_t classId) {
+        for (ObjectRef<CNeoPersist>& owner : StoredObjects(database, classId)) {
+            if (field.fGet(*owner.Get()) == static_cast<uint32_t>(list.fID)) return true;
+        }
+        return false;
+    };
+    for (const AssetListField& field : kFields) {
+        if (field.fClassId != 0) {
+            if (names(field, field.fClassId)) return true;
+            continue;
+        }
+        for (int32_t classId = KVActionIcon::kClassId; classId <= KVInventory::kClassId; ++classId) {
+            if (names(field, classId)) return true;
+        }
+    }
+    return false;
+}
+
+// Another owner may share the list: it goes only once no owner names it
+// (rule 4).
+void DeleteListNoOwnerNames(GameDatabase* database, KVAssetRefList* list) {
+    if (!IsNamedByAnOwner(database, *list)) DeleteAssetList(database, list);
+}
+
 }  // namespace
 
 bool HasAssetListField(CNeoPersist* owner, uint32_t tag) { return FieldOf(owner, tag) != nullptr; }
@@ -147,14 +173,14 @@ void RemoveAssetRefFromOwner(GameDatabase* database, KVAssetRef* assetRef, CNeoP
     RemoveEntry(list->Items(), assetRef->fID);
     if (!list->Items().IsEmpty()) return;
     DetachAssetList(database, owner, tag);
-    DeleteAssetList(database, list.Get());
+    DeleteListNoOwnerNames(database, list.Get());
 }
 
 void DeleteOwnedAssetList(GameDatabase* database, KVAssetRefList* list, CNeoPersist* owner, uint32_t tag) {
     if (list == nullptr) return;
     ObjectRef<KVAssetRefList> hold(list);
     if (owner != nullptr) DetachAssetList(database, owner, tag);
-    DeleteAssetList(database, list);
+    DeleteListNoOwnerNames(database, list);
 }
 
 bool InsertAssetRef(GameDatabase*, KVAssetRef* assetRef, KVAssetRefList* list, int32_t position) {

@@ -15,6 +15,10 @@
 //     its kind with list id 0.
 // (3) Asset refs are never deleted here. A list left empty by a removal
 //     through its owner is deleted and the owner's field cleared.
+// (4) Owners may share one list. Deleting it through one owner clears that
+//     owner's field; the list itself goes once no owner's field, of any tag,
+//     names it, so no owner is left naming a list that is gone. A removal
+//     through each owner of a shared list in turn deletes it with the last.
 
 #include <cstdint>
 
@@ -42,10 +46,10 @@ void DetachAssetList(GameDatabase* database, CNeoPersist* owner, uint32_t tag = 
 // Appends the asset ref to the owner's list, making and attaching one when
 // the owner has none.
 bool AddAssetRefToOwner(GameDatabase* database, KVAssetRef* assetRef, CNeoPersist* owner, uint32_t tag = 0);
-// Removes the asset ref's entry; a list left empty is deleted (rule 3).
+// Removes the asset ref's entry; a list left empty is deleted (rules 3, 4).
 void RemoveAssetRefFromOwner(GameDatabase* database, KVAssetRef* assetRef, CNeoPersist* owner, uint32_t tag = 0);
 // Clears the owner's field (when an owner is given), empties the list and
-// deletes it.
+// deletes it, unless another owner still names it (rule 4).
 void DeleteOwnedAssetList(GameDatabase* database, KVAssetRefList* list, CNeoPersist* owner, uint32_t tag = 0);
 
 bool InsertAssetRef(GameDatabase* database, KVAssetRef* assetRef, KVAssetRefList* list, int32_t position);

@@ -12,6 +12,28 @@
 #include "reports/Referrers.h"
 #include "reports/TriggerLists.h"
 
+namespace {
+
+// Whether a conversation list lists the conversation or an idea map names it.
+bool IsHeld(GameDatabase* database, const KVConversation& conversation) {
+    for (ObjectRef<KVConversationList>& list : StoredObjectsOf<KVConversationList>(database)) {
+        for (int32_t id : EntryIds(list->Items())) {
+            if (id == conversation.fID) return true;
+        }
+    }
+    for (ObjectRef<KVIdeaMap>& ideaMap : StoredObjectsOf<KVIdeaMap>(database)) {
+        if (ideaMap->GetConversationId() == static_cast<uint32_t>(conversation.fID)) return true;
+    }
+    return false;
+}
+
+// A conversation that another list or idea map still holds stays with it.
+void DeleteConversationNoOneHolds(GameDatabase* database, KVConversation* conversation) {
+    if (!IsHeld(database, *conversation)) DeleteConversation(database, conversation);
+}
+
+}  // namespace
+
 bool AttachNewConversationToIdeaMap(GameDatabase* database, KVConversation* conversation, KVIdeaMap* ideaMap) {
     if (conversation == nullptr || ideaMap == nullptr) return false;
     EnterInStore(database, conversation);
@@ -63,13 +85,13 @@ void DetachConversationList(GameDatabase*, bool detach, KVCharView* charView) {
 void DeleteIdeaMapConversation(GameDatabase* database, KVConversation* conversation, KVIdeaMap* ideaMap) {
     if (conversation == nullptr || ideaMap == nullptr) return;
     ideaMap->SetConversationId(0);
-    DeleteConversation(database, conversation);
+    DeleteConversationNoOneHolds(database, conversation);
 }
 
 void DeleteListedConversation(GameDatabase* database, KVConversation* conversation, KVConversationList* list) {
     if (conversation == nullptr || list == nullptr) return;
     RemoveEntry(list->Items(), conversation->fID);
-    DeleteConversation(database, conversation);
+    DeleteConversationNoOneHolds(database, conversation);
 }
 
 void DeleteConversation(GameDatabase* database, KVConversation* conversation) {
@@ -92,7 +114,7 @@ void RemoveAllConversations(GameDatabase* database, KVConversationList* list) {
     for (int32_t id : EntryIds(list->Items())) {
         RemoveEntry(list->Items(), id);
         ObjectRef<KVConversation> conversation = FindContent<KVConversation>(id, MaintenanceDatabase(database));
-        if (!conversation.IsNull()) DeleteConversation(database, conversation.Get());
+        if (!conversation.IsNull()) DeleteConversationNoOneHolds(database, conversation.Get());
     }
     UnlinkOwnedRecords(database, list);
 }

@@ -2,8 +2,10 @@
 
 // Conversations: attached to idea maps, listed by character views, recorded
 // in the saved game's history, and deleted with what they own (their name
-// record, the asset lists of tags 102 and 104, their trigger list and their
-// records; the lists of tags 103 and 105 stay).
+// record, the asset lists of tags 102 and 104 unless another owner shares
+// them, their trigger list and their records; the lists of tags 103 and 105
+// stay). A conversation deleted through one idea map or conversation list
+// that another list or idea map still holds only leaves the first one.
 
 #include <cstdint>
 
@@ -26,14 +28,17 @@ bool AttachNewConversationList(GameDatabase* database, KVConversationList* list,
 bool AttachConversationList(GameDatabase* database, KVConversationList* list, KVCharView* charView);
 void DetachConversationList(GameDatabase* database, bool detach, KVCharView* charView);
 
-// The idea map's conversation id becomes 0, then the conversation goes.
+// The idea map's conversation id becomes 0, then the conversation goes
+// unless another holds it.
 void DeleteIdeaMapConversation(GameDatabase* database, KVConversation* conversation, KVIdeaMap* ideaMap);
-// The entry leaves the list, then the conversation goes.
+// The entry leaves the list, then the conversation goes unless another holds
+// it.
 void DeleteListedConversation(GameDatabase* database, KVConversation* conversation, KVConversationList* list);
 void DeleteConversation(GameDatabase* database, KVConversation* conversation);
 // The char view's id becomes 0, every conversation goes, then the list.
 void DeleteOwnedConversationList(GameDatabase* database, KVConversationList* list, KVCharView* charView);
-// Deletes every conversation of the list; the list stays.
+// Every entry leaves the list, and its conversation goes unless another
+// holds it; the list stays.
 void RemoveAllConversations(GameDatabase* database, KVConversationList* list);
 // Deletes what the conversation owns; the conversation stays.
 void ReleaseConversationParts(GameDatabase* database, KVConversation* conversation);

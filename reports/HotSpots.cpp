@@ -95,6 +95,18 @@ void RemoveHotSpotFromStdLists(GameDatabase* database, KVHotSpot* hotSpot, KVStd
                                     [hotSpot](KVStdHotSpotList& each) { RemoveEntry(each.Items(), hotSpot->fID); });
 }
 
+void RemoveHotSpotFromLists(GameDatabase* database, KVHotSpot* hotSpot) {
+    if (hotSpot == nullptr) return;
+    ForEachStored<KVHotSpotList>(
+        database, [hotSpot](KVHotSpotList& each) { RemoveEntry(each.Items(), hotSpot->fID); },
+        KVHotSpotList::kClassId);
+    ForEachStored<KVDefaultHotSpots>(database, [hotSpot](KVDefaultHotSpots& each) {
+        for (int32_t index = 0; index < KVDefaultHotSpots::kSlotCount; ++index) {
+            if (each.SlotId(index) == static_cast<uint32_t>(hotSpot->fID)) each.SetSlotId(index, 0);
+        }
+    });
+}
+
 void DeleteStdHotSpot(GameDatabase* database, KVHotSpot* hotSpot, KVStdHotSpotList* list) {
     if (hotSpot == nullptr) return;
     ObjectRef<KVHotSpot> hold(hotSpot);

@@ -41,6 +41,10 @@ void ResetInterfaceItemArea(GameDatabase* database, KVInterfaceItem* item);
 
 // From list, or from every standard list when list is null.
 void RemoveHotSpotFromStdLists(GameDatabase* database, KVHotSpot* hotSpot, KVStdHotSpotList* list);
+// From every hot spot list that is not a standard one, and from the
+// entries of every KVDefaultHotSpots that name it (they become 0): a nav's
+// own hot spot leaves them when the nav deletes it.
+void RemoveHotSpotFromLists(GameDatabase* database, KVHotSpot* hotSpot);
 void DeleteStdHotSpot(GameDatabase* database, KVHotSpot* hotSpot, KVStdHotSpotList* list);
 // The name record and the hot spot's records go; it stays stored.
 void DeleteHotSpotContents(GameDatabase* database, KVHotSpot* hotSpot);

@@ -187,6 +187,7 @@ void DeleteNavContents(GameDatabase* database, KVNav* nav) {
         ObjectRef<KVHotSpot> hotSpot = nav->GetHotSpot(MaintenanceDatabase(database));
         nav->SetHotSpotId(0);
         if (!hotSpot.IsNull() && !IsStandardHotSpot(database, hotSpot.Get())) {
+            RemoveHotSpotFromLists(database, hotSpot.Get());
             DeleteHotSpotContents(database, hotSpot.Get());
             RemoveFromStore(database, hotSpot.Get());
         }

@@ -8,10 +8,12 @@
 // (1) The four families are one facility over a table of their classes and
 //     accessors; they differ where these functions say so.
 // (2) Deleting a member deletes what it holds: a nav its private hot spot
-//     (never a standard one) and trigger list; an explorable its trigger
-//     list; a character view its idea maps with their conversations, its
-//     asset list (the asset refs stay), its conversation list and trigger
-//     list; an idea map its conversation. The member's own records go too.
+//     (never a standard one), which leaves the hot spot lists and default
+//     hot spot entries that name it, and trigger list; an explorable its trigger list; a character view its
+//     idea maps with their conversations, its asset list (the asset refs
+//     stay; a list another owner shares stays with it), its conversation
+//     list and trigger list; an idea map its conversation. The member's own
+//     records go too.
 // (3) A walk that deletes every member of a list drops an entry whose
 //     object cannot be fetched, so it always ends.
 

@@ -20,10 +20,10 @@ struct Report {
     const char* fDescription;
 };
 
-constexpr Report kAssetLists{"Orphaned Asset Lists", "See View asset lists to find orphaned asset lists."};
-constexpr Report kTriggerLists{"Orphaned Trigger Lists", "See ViewPoint trigger lists to find orphaned trigger lists."};
-constexpr Report kViews{"Orphaned Views", "Each view is an orphaned view."};
-constexpr Report kNavs{"Orphaned Navs", "See Navs under each view object to find orphaned navs."};
+constexpr Report kAssetListReport{"Orphaned Asset Lists", "See View asset lists to find orphaned asset lists."};
+constexpr Report kTriggerListReport{"Orphaned Trigger Lists", "See ViewPoint trigger lists to find orphaned trigger lists."};
+constexpr Report kViewReport{"Orphaned Views", "Each view is an orphaned view."};
+constexpr Report kNavReport{"Orphaned Navs", "See Navs under each view object to find orphaned navs."};
 
 // The node's report location, or null (rule 1).
 ObjectRef<KVLocaton> FindReportLocation(GameDatabase* database, KVNode& node, const Report& report) {
@@ -73,7 +73,7 @@ String NameWithId(const char* text, int32_t id) {
 
 void ReportOrphanedAssetList(GameDatabase* database, KVAssetRefList* list, KVNode* node) {
     if (list == nullptr || node == nullptr) return;
-    ObjectRef<KVViewPoint> filler = FillerViewPoint(database, *node, kAssetLists);
+    ObjectRef<KVViewPoint> filler = FillerViewPoint(database, *node, kAssetListReport);
     if (filler.IsNull()) return;
     ObjectRef<KVView> view(
         new KVView(NameWithId("Asset List # ", list->fID), String(""), MaintenanceDatabase(database)), kAdoptRef);
@@ -84,7 +84,7 @@ void ReportOrphanedAssetList(GameDatabase* database, KVAssetRefList* list, KVNod
 void ReportOrphanedTriggerList(GameDatabase* database, KVTriggerList* list, KVNode* node) {
     if (list == nullptr || node == nullptr) return;
     bool made = false;
-    ObjectRef<KVLocaton> location = ReportLocation(database, *node, kTriggerLists, made);
+    ObjectRef<KVLocaton> location = ReportLocation(database, *node, kTriggerListReport, made);
     ObjectRef<KVViewPoint> point(
         new KVViewPoint(NameWithId("Trigger List # ", list->fID), String(""), MaintenanceDatabase(database)),
         kAdoptRef);
@@ -94,13 +94,13 @@ void ReportOrphanedTriggerList(GameDatabase* database, KVTriggerList* list, KVNo
 
 void ReportOrphanedView(GameDatabase* database, KVView* view, KVNode* node) {
     if (view == nullptr || node == nullptr) return;
-    ObjectRef<KVViewPoint> filler = FillerViewPoint(database, *node, kViews);
+    ObjectRef<KVViewPoint> filler = FillerViewPoint(database, *node, kViewReport);
     if (!filler.IsNull()) AppendViewToViewPoint(database, view, filler.Get());
 }
 
 void ReportOrphanedNav(GameDatabase* database, KVNav* nav, KVNode* node) {
     if (nav == nullptr || node == nullptr) return;
-    ObjectRef<KVViewPoint> filler = FillerViewPoint(database, *node, kNavs);
+    ObjectRef<KVViewPoint> filler = FillerViewPoint(database, *node, kNavReport);
     if (filler.IsNull()) return;
     ObjectRef<KVView> view(new KVView(NameWithId("Nav # ", nav->fID), String(""), MaintenanceDatabase(database)),
                            kAdoptRef);

@@ -30,8 +30,11 @@
 #include "content/KVView.h"
 #include "content/KVViewPoint.h"
 #include "reports/ActionLists.h"
+#include "reports/AssetLists.h"
 #include "reports/AssetRefDeletion.h"
+#include "reports/Conversations.h"
 #include "reports/HotSpots.h"
+#include "reports/MemberLists.h"
 #include "reports/Referrers.h"
 #include "reports/TriggerLists.h"
 #include "reports/ViewHierarchy.h"
@@ -46,7 +49,10 @@ enum : int32_t {
     kPierActions = 342, kActWait = 344, kChairActions = 347, kHarbourEnter = 349, kGull = 354,
     kGullTriggers = 355, kGullEnter = 356, kFilm = 357, kActStdPlay = 362, kStdPlayList = 361,
     kLampTalkClips = 369, kStdWait = 380, kStandardActions = 382, kOtherStandardActions = 385,
-    kHarbourActions = 386, kActUsesText = 387, kActUsesBoth = 388, kHarbourText = 600,
+    kHarbourActions = 386, kActUsesText = 387, kActUsesBoth = 388, kHarbourText = 600, kPierNorth = 310,
+    kQuayWest = 313, kToLighthouse = 331, kLighthouseDoor = 332, kEastAssets = 358, kMasterTalks = 366,
+    kAskLamp = 367, kLampClips = 368, kAskShips = 372, kDoorSpots = 390, kDefaultSpots = 391,
+    kQuayCorner = 392, kMasterAtQuay = 364, kLampIdea = 371,
     kWideTriggers = 0x1000000,
 };
 
@@ -137,8 +143,56 @@ const CascadeCase kCascades[] = {
      {{kAssetRef, -1}, {kAssetList, -4}, {kAction, -1}, {kName, -1}, {kTriggerList, -1}},
      [](Cascade& t, GameDatabase*) {
          EXPECT_EQ(t.Get<KVView>(kPierEast)->GetAssetListId(), 0u);
+         EXPECT_EQ(t.Get<KVView>(kQuayWest)->GetAssetListId(), 0u);
          EXPECT_EQ(t.Ids(t.Get<KVAssetRefList>(kLampTalkClips)->Items()), std::vector<int32_t>{kFilm});
          EXPECT_TRUE(t.Stored<KVTrigger>(kGullEnter));
+     }},
+    // The list the east and west views share stays, empty, for the west
+    // view when the east one's last entry goes, and goes with the west's.
+    {"SharedAssetListGoesWithItsLastOwner",
+     [](Cascade& t, GameDatabase* db) {
+         ObjectRef<KVAssetRef> gull = t.Get<KVAssetRef>(kGull);
+         RemoveAssetRefFromOwner(db, gull.Get(), t.Get<KVView>(kPierEast).Get());
+         EXPECT_EQ(t.Get<KVView>(kPierEast)->GetAssetListId(), 0u);
+         ASSERT_TRUE(t.Stored<KVAssetRefList>(kEastAssets));
+         EXPECT_TRUE(t.Get<KVAssetRefList>(kEastAssets)->Items().IsEmpty());
+         EXPECT_EQ(t.Get<KVView>(kQuayWest)->GetAssetListId(), static_cast<uint32_t>(kEastAssets));
+         RemoveAssetRefFromOwner(db, gull.Get(), t.Get<KVView>(kQuayWest).Get());
+     },
+     {{kAssetList, -1}},
+     [](Cascade& t, GameDatabase*) { EXPECT_EQ(t.Get<KVView>(kQuayWest)->GetAssetListId(), 0u); }},
+    {"ConversationLeavesTheFirstListAnotherConversationShares",
+     [](Cascade& t, GameDatabase* db) {
+         DeleteListedConversation(db, t.Get<KVConversation>(kAskLamp).Get(),
+                                  t.Get<KVConversationList>(kMasterTalks).Get());
+     },
+     {{KVConversation::kClassId, -1}, {kName, -1}},
+     [](Cascade& t, GameDatabase*) {
+         EXPECT_EQ(t.Get<KVConversation>(kAskShips)->GetFirstAssetListId(), static_cast<uint32_t>(kLampClips));
+         ASSERT_TRUE(t.Stored<KVAssetRefList>(kLampClips));
+         EXPECT_EQ(t.Ids(t.Get<KVAssetRefList>(kLampClips)->Items()), std::vector<int32_t>{kFilm});
+     }},
+    {"IdeaMapLeavesTheConversationAListHolds",
+     [](Cascade& t, GameDatabase* db) {
+         DeleteIdeaMapFromCharView(db, t.Get<KVIdeaMap>(kLampIdea).Get(), t.Get<KVCharView>(kMasterAtQuay).Get());
+     },
+     {{KVIdeaMap::kClassId, -1}, {KVIdeaMapList::kClassId, -1}},
+     [](Cascade& t, GameDatabase*) {
+         EXPECT_EQ(t.Ids(t.Get<KVConversationList>(kMasterTalks)->Items()),
+                   (std::vector<int32_t>{kAskLamp, kAskShips}));
+         EXPECT_EQ(t.Get<KVConversation>(kAskShips)->GetFirstAssetListId(), static_cast<uint32_t>(kLampClips));
+     }},
+    {"NavsOwnHotSpotLeavesThePlainListsAndDefaultEntries",
+     [](Cascade& t, GameDatabase* db) {
+         DeleteNavFromView(db, t.Get<KVNav>(kToLighthouse).Get(), t.Get<KVView>(kPierNorth).Get());
+     },
+     {{kNav, -1}, {kNavList, -1}, {kHotSpot, -1}},
+     [](Cascade& t, GameDatabase*) {
+         EXPECT_TRUE(t.Get<KVHotSpotList>(kDoorSpots)->Items().IsEmpty());
+         ObjectRef<KVDefaultHotSpots> defaults = t.Get<KVDefaultHotSpots>(kDefaultSpots);
+         EXPECT_EQ(defaults->SlotId(0), static_cast<uint32_t>(kQuayCorner));
+         EXPECT_EQ(defaults->SlotId(1), 0u);
+         EXPECT_EQ(t.Ids(t.Get<KVStdHotSpotList>(kStandardHotSpots)->Items()), std::vector<int32_t>{kWayBack});
      }},
     {"StandardActionTwiceInOneListOnceInAnother",
      [](Cascade& t, GameDatabase* db) { DeleteStandardAction(db, t.Get<KVStdAction>(kStdWait).Get()); },
