@@ -184,6 +184,48 @@ TEST_P(PagerChangeTest, ACrashBeforeTheCommitPointRollsBackAtTheNextOpen) {
 INSTANTIATE_TEST_SUITE_P(Changes, PagerChangeTest, testing::ValuesIn(kChanges),
                          [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
+// A cut at the edge of the bytes a file is known by (its first page, or the
+// whole of a file shorter than that): one that takes even one of them away
+// leaves its mark in the journal, so that after a crash the journal still
+// knows the file and puts it back; one that keeps them all needs none.
+struct IdentityCutCase {
+    const char* name;
+    uint64_t fileLength;
+    uint64_t length;
+};
+
+void PrintTo(const IdentityCutCase& c, std::ostream* os) { *os << c.name; }
+
+class PagerIdentityCutTest : public PagerTest, public testing::WithParamInterface<IdentityCutCase> {};
+
+TEST_P(PagerIdentityCutTest, ACrashAfterTheCutRollsBackAndACommitKeepsIt) {
+    fFiles.Add(kPath, Pattern(GetParam().fileLength, 1));
+    const std::vector<uint8_t> committed = FileBytes();
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    ASSERT_TRUE(pager.SetLength(GetParam().length));
+    ASSERT_TRUE(pager.Sync());
+    MemoryFileSystem image = CrashImage();
+
+    Pager reopened;
+    ASSERT_EQ(reopened.Open(image, kPath, true), FileError::None);
+    EXPECT_EQ(reopened.Recovered(), Pager::Recovery::kRolledBack);
+    EXPECT_TRUE(Same(image.Find(kPath)->fBytes, committed));
+    EXPECT_EQ(image.Find(Pager::SetAsidePath(kPath)), nullptr);
+
+    ASSERT_TRUE(pager.Commit());
+    const std::vector<uint8_t> cut(committed.begin(), committed.begin() + static_cast<ptrdiff_t>(GetParam().length));
+    EXPECT_TRUE(Same(FileBytes(), cut));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, PagerIdentityCutTest,
+    testing::Values(IdentityCutCase{"ToAPageLessOneByte", 3 * kPage + 5, kPage - 1},
+                    IdentityCutCase{"APageToAPageLessOneByte", kPage, kPage - 1},
+                    IdentityCutCase{"AFileUnderAPageByOneByte", kPage / 2 + 1, kPage / 2},
+                    IdentityCutCase{"ToAWholePage", 3 * kPage + 5, kPage}),
+    [](const testing::TestParamInfo<IdentityCutCase>& info) { return std::string(info.param.name); });
+
 TEST_F(PagerTest, ChangesBelowTheCommittedLengthWaitInMemoryUntilTheJournalHoldsThem) {
     Pager pager;
     ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
