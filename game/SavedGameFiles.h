@@ -4,7 +4,9 @@
 // the checks that a file is a saved game the game can play, and the writing of
 // the running game into a player's file.
 // (1) Every check reads the file as outside input, opened for reading only:
-//     nothing it holds is trusted and nothing is written.
+//     nothing it holds is trusted and nothing is written. The game never
+//     writes a saved game in place, so the journal of a commit cut short
+//     beside one is never rolled into it: the file is not read (no saved game).
 // (2) A save replaces its target through a synced temporary beside it, so
 //     the target holds the old save or the new one, never a mix; a failed
 //     save leaves every file as it was but the working copy.
@@ -54,7 +56,7 @@ bool SavedGameHoldsTogether(std::string_view path, std::string* why = nullptr);
 
 // What a check of a saved game finds.
 enum class SavedGameCheck {
-    kNotSavedGame,  // missing, unreadable, or no database of the saved-game format
+    kNotSavedGame,  // missing, unreadable, beside a journal to roll back (1), or no database of the saved-game format
     kDamaged,       // a database of the saved-game format whose bytes do not hold together
     kTooOld,        // a saved game without the version the game plays (above 8)
     kPlayable,

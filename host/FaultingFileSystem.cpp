@@ -41,6 +41,7 @@ public:
     bool Flush() override { return Let("Flush", true) && fFile->Flush(); }
     FileError LastError() const override { return fError != FileError::None ? fError : fFile->LastError(); }
     FileError Lock(FileLock lock) override { return Let("Lock", false) ? fFile->Lock(lock) : fError; }
+    uint64_t LinkCount() const override { return fFile->LinkCount(); }
 
 private:
     bool Let(std::string_view what, bool takesRoom) {

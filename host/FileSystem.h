@@ -72,6 +72,10 @@ public:
         (void)lock;
         return FileError::None;
     }
+    // How many names (hard links) the file has; 0 when that cannot be told
+    // (LastError() then says why). Files that no other opening can reach have
+    // one and keep this default.
+    virtual uint64_t LinkCount() const { return 1; }
 };
 
 enum class DriveType { Fixed, CdRom };

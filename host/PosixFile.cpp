@@ -277,6 +277,16 @@ uint64_t PosixFile::Length() const {
     return static_cast<uint64_t>(info.st_size);
 }
 
+uint64_t PosixFile::LinkCount() const {
+    struct stat info {};
+    if (::fstat(fDescriptor, &info) != 0) {
+        fLastError = FileErrorFromErrno(errno);
+        return 0;
+    }
+    fLastError = FileError::None;
+    return static_cast<uint64_t>(info.st_nlink);
+}
+
 bool PosixFile::SetLength(uint64_t length) {
     if (length > kMaxOffset) {
         fLastError = FileError::NoSpace;

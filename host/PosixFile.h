@@ -69,6 +69,7 @@ public:
     bool SetLength(uint64_t length) override;
     bool Flush() override;
     FileError Lock(FileLock lock) override;
+    uint64_t LinkCount() const override;
     // The error of the last operation; None when it succeeded or a read stopped at the end.
     FileError LastError() const override { return fLastError; }
 

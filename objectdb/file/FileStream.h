@@ -38,7 +38,7 @@ public:
     static constexpr const char* kCommitFailed = "File commit failed!";
     static constexpr const char* kRollbackFailed = "File rollback failed!";
     // A journal left behind could not be rolled back (for a read-only open:
-    // it can't be without writing).
+    // one lies beside the file, and a reader never rolls back).
     static constexpr const char* kRecoveryFailed = "File recovery failed!";
 
     explicit CNeoFileStream(StreamDatabase* database);
@@ -60,8 +60,9 @@ public:
     // is committed.
     void Flush(bool toDisk) override;
     // Opens the location's file for the Win32 access mask; read-only without
-    // kGenericWrite. A journal left behind is rolled back first. The logical
-    // and physical lengths become the file's.
+    // kGenericWrite. A journal left behind is rolled back first, or refuses a
+    // read-only open (Pager.h (5)). The logical and physical lengths become
+    // the file's.
     void Open(uint32_t access) override;
     // Writes the buffered bytes and makes every change since the last commit
     // part of the file, all at once; a failure leaves the file as the last

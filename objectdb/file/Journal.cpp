@@ -106,7 +106,7 @@ Journal::HeaderState Journal::ReadHeader(File& journal, Header& header) {
 uint32_t Journal::FileIdentity(const uint8_t* firstBytes, size_t count) { return Crc32(0, firstBytes, count); }
 
 Journal::HeaderState Journal::Judge(File& file, File& journal, const Header& header, FileError* error) {
-    if (!header.fNamesFile) return HeaderState::kValid;
+    if (!header.fNamesFile) return HeaderState::kForeign;
     auto unusable = [&](const File& failed) {
         if (error != nullptr) *error = ErrorOf(failed);
         return HeaderState::kUnusable;

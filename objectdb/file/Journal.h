@@ -32,7 +32,8 @@
 //           page past the original length
 // The salt, new for every journal, keeps a record of another journal from
 // passing as one of this one. Journals written before the identity came begin
-// "KJOURNAL" and hold zero in its place; they are rolled back as they stand.
+// "KJOURNAL" and hold zero in its place: nothing shows which file they were
+// written for, so they are foreign to every file (3) and never rolled back.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +52,8 @@ public:
     struct Header {
         uint64_t fOriginal = 0;
         uint32_t fSalt = 0;
-        // Whether the header carries the identity of its file (3).
+        // Whether the header carries the identity of its file (3); one that does
+    // not is judged foreign.
         bool fNamesFile = false;
         uint32_t fFileIdentity = 0;
     };
@@ -86,7 +88,7 @@ public:
     static HeaderState ReadHeader(kestro::host::File& journal, Header& header);
     // Whether a valid journal belongs to file (3): kValid or kForeign, or
     // kUnusable when a read fails (error then tells why). A journal that names
-    // no file belongs to any.
+    // no file belongs to none.
     static HeaderState Judge(kestro::host::File& file, kestro::host::File& journal, const Header& header,
                              kestro::host::FileError* error = nullptr);
     // Puts the journal's pages back into file as (1) and (2) say, and syncs

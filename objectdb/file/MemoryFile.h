@@ -60,6 +60,8 @@ public:
 
     std::vector<uint8_t> fBytes;
     bool fReadOnly = false;
+    // The names the file has (MemoryFile::LinkCount): tests give it more.
+    uint64_t fLinks = 1;
     // The locks its openings hold (MemoryFile::Lock).
     uint32_t fSharedLocks = 0;
     bool fExclusiveLock = false;
@@ -104,6 +106,7 @@ public:
     bool Flush() override;
     kestro::host::FileError LastError() const override { return fLastError; }
     kestro::host::FileError Lock(kestro::host::FileLock lock) override;
+    uint64_t LinkCount() const override { return fData->fLinks; }
 
     const std::shared_ptr<MemoryFileData>& Data() const { return fData; }
 

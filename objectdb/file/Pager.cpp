@@ -48,17 +48,18 @@ FileError Pager::Open(FileSystem& files, const std::string& path, bool writable)
     std::unique_ptr<File> file;
     FileError error = OpenLocked(files, path, writable, file);
     if (error != FileError::None) return error;
-    bool needsWriter = false;
-    error = Recover(files, path, *file, writable, needsWriter);
-    if (error == FileError::None && needsWriter) {
-        // Rolling back writes: the reader takes the file for writing, with the
-        // exclusive lock, and looks at the journal again under it.
-        file.reset();
-        error = OpenLocked(files, path, true, file);
-        if (error == FileError::InUse) return error;
-        if (error == FileError::None) error = Recover(files, path, *file, true, needsWriter);
-        if (error == FileError::None) error = file->Lock(FileLock::Shared);
+    if (writable) {
+        // (9) Its journal would lie beside this name only.
+        const uint64_t links = file->LinkCount();
+        if (links == 0) return ErrorOf(*file);
+        if (links > 1) {
+            std::fprintf(stderr, "kestro: %s has another name (a hard link) and is not written: a commit cut short "
+                                 "would leave it half-changed under that name\n",
+                         path.c_str());
+            return FileError::AccessDenied;
+        }
     }
+    error = Recover(files, path, *file, writable);
     if (error != FileError::None) {
         fRecoveryFailed = true;
         return error;
@@ -81,13 +82,12 @@ FileError Pager::OpenLocked(FileSystem& files, const std::string& path, bool wri
     return error;
 }
 
-FileError Pager::Recover(FileSystem& files, const std::string& path, File& file, bool mayWrite, bool& needsWriter) {
-    needsWriter = false;
+FileError Pager::Recover(FileSystem& files, const std::string& path, File& file, bool mayWrite) {
     const std::string journalPath = JournalPath(path);
     if (!files.Exists(journalPath)) return FileError::None;
     FileError error = FileError::None;
     std::unique_ptr<File> journal = files.Open(journalPath, FileMode::Read, &error);
-    // A torn one that a reader deleted in the meantime.
+    // Gone in the meantime: the writer that made it has finished.
     if (journal == nullptr && error == FileError::NotFound) return FileError::None;
     if (journal == nullptr) return error != FileError::None ? error : FileError::IoError;
     Journal::Header header;
@@ -98,14 +98,19 @@ FileError Pager::Recover(FileSystem& files, const std::string& path, File& file,
         state = Journal::Judge(file, *journal, header, &error);
         if (state == Journal::HeaderState::kUnusable) return error;
     }
+    const bool hot = state == Journal::HeaderState::kValid;
+    if (!mayWrite) {
+        // The file as the journal leaves it: as it stands beside a torn or a
+        // foreign one; a hot one would be rolled back, which a reader never does.
+        if (!hot) return FileError::None;
+        std::fprintf(stderr, "kestro: %s has the journal of a commit cut short beside it; opened for reading only, "
+                             "it is not rolled back and the file is not read\n",
+                     path.c_str());
+        return FileError::AccessDenied;
+    }
     if (state == Journal::HeaderState::kForeign) {
         journal.reset();
-        return SetAside(files, path, mayWrite);
-    }
-    const bool hot = state == Journal::HeaderState::kValid;
-    if (hot && !mayWrite) {
-        needsWriter = true;
-        return FileError::None;
+        return SetAside(files, path);
     }
     if (hot) {
         error = Journal::Replay(file, *journal, header);
@@ -120,13 +125,11 @@ FileError Pager::Recover(FileSystem& files, const std::string& path, File& file,
         files.SyncFolder(journalPath);
         return FileError::None;
     }
-    // A torn journal holds nothing to roll back: a reader that may not delete
-    // it leaves it, and ignores it again next time. A writer may not begin
-    // one of its own while it is there.
-    return hot || mayWrite ? error : FileError::None;
+    // A writer may not begin a journal of its own while this one is there.
+    return error;
 }
 
-FileError Pager::SetAside(FileSystem& files, const std::string& path, bool mayWrite) {
+FileError Pager::SetAside(FileSystem& files, const std::string& path) {
     const std::string journalPath = JournalPath(path);
     const std::string aside = SetAsidePath(path);
     const FileError error = files.Replace(journalPath, aside);
@@ -138,12 +141,11 @@ FileError Pager::SetAside(FileSystem& files, const std::string& path, bool mayWr
         }
         return FileError::None;
     }
-    // The file is as it was committed. A reader that may not move the journal
-    // reads it so, and judges the journal again next time; a writer may not
-    // begin one of its own while it is there.
+    // The file is as it was committed, but a writer may not begin a journal
+    // of its own while this one is there.
     std::fprintf(stderr, "kestro: %s was written for another file than %s and could not be set aside: %s\n",
                  journalPath.c_str(), path.c_str(), kestro::host::FileErrorText(error));
-    return mayWrite ? error : FileError::None;
+    return error;
 }
 
 void Pager::Attach(std::unique_ptr<File> file) {

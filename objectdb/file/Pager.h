@@ -14,21 +14,29 @@
 //     synced: that deletion is the commit point. Until the deletion has
 //     succeeded the pager holds the journal open, and a rollback reads it
 //     through that handle, never through the path.
-// (4) Open rolls back a journal left behind with a valid header before the
-//     file is read; one with a torn header is deleted, as nothing was written
-//     in place before its header was synced. One written for another file
-//     (Journal.h (3)) is set aside under SetAsidePath, logged, and the file
-//     opens as it is. So that its journal knows the file again, the first
-//     page waits in memory until a write-out, which marks the identity it
-//     will have in the journal before it is written (as does a cut into it).
-// (5) The file is changed in place: it keeps its identity and its mode.
-// (6) A journal is made only where none is: one that is there may be the only
+// (4) A writer's Open rolls back a journal left behind with a valid header
+//     before the file is read; one with a torn header is deleted, as nothing
+//     was written in place before its header was synced. One written for
+//     another file (Journal.h (3)) is set aside under SetAsidePath, logged,
+//     and the file opens as it is. So that its journal knows the file again,
+//     the first page waits in memory until a write-out, which marks the
+//     identity it will have in the journal before it is written (as does a
+//     cut into it).
+// (5) A reader never writes, deletes or moves anything: beside a torn or a
+//     foreign journal it reads the file as it stands, which is what a writer
+//     would make of it; beside a journal to roll back it is refused
+//     (AccessDenied, RecoveryFailed()) and the file and journal stay as they are.
+// (6) The file is changed in place: it keeps its identity and its mode.
+// (7) A journal is made only where none is: one that is there may be the only
 //     way back to a commit.
-// (7) A writer holds the file's exclusive lock from open to close, a reader a
+// (8) A writer holds the file's exclusive lock from open to close, a reader a
 //     shared one; a journal is rolled back only under the exclusive lock. So a
 //     second writer, or a reader while a writer works, is refused (InUse)
 //     before anything is read or changed, and a journal found under a lock is
 //     never one that a live writer is still using.
+// (9) A file with another name (a hard link) is never opened to write: its
+//     journal lies beside one name only, and a commit cut short would leave
+//     it half-changed under the other, with nothing to roll it back.
 // A file attached without a path has no journal and no lock: its changes go
 // straight to it.
 //
@@ -118,11 +126,10 @@ public:
     Pager(const Pager&) = delete;
     Pager& operator=(const Pager&) = delete;
 
-    // Opens the file at path and takes its lock (7), then rolls back a journal
-    // left behind. A read-only open rolls back too when the file may be
-    // written; when it may not, the open fails with AccessDenied,
-    // RecoveryFailed() answers true, and nothing is changed. Another opening
-    // holding a lock that conflicts: InUse, and nothing is changed.
+    // Opens the file at path and takes its lock (8); a writer then rolls back
+    // a journal left behind (4), a reader is refused beside one (5). Another
+    // opening holding a lock that conflicts: InUse, and nothing is changed. A
+    // file with another name, opened to write: AccessDenied (9).
     kestro::host::FileError Open(kestro::host::FileSystem& files, const std::string& path, bool writable);
     // Takes a file that no path names.
     void Attach(std::unique_ptr<kestro::host::File> file);
@@ -268,12 +275,12 @@ private:
     // Opens the file for reading or writing and takes the matching lock.
     static kestro::host::FileError OpenLocked(kestro::host::FileSystem& files, const std::string& path, bool writable,
                                               std::unique_ptr<kestro::host::File>& file);
-    // Rolls back, into file, a journal left beside it, and deletes it. A hot
-    // journal found when mayWrite is false is left as it is, with needsWriter
-    // set. One of another file is set aside.
-    kestro::host::FileError SetAside(kestro::host::FileSystem& files, const std::string& path, bool mayWrite);
+    // With mayWrite, rolls back into file a journal left beside it and
+    // deletes it, or sets aside one of another file (4); without, changes
+    // nothing and fails beside a journal to roll back (5).
     kestro::host::FileError Recover(kestro::host::FileSystem& files, const std::string& path,
-                                    kestro::host::File& file, bool mayWrite, bool& needsWriter);
+                                    kestro::host::File& file, bool mayWrite);
+    kestro::host::FileError SetAside(kestro::host::FileSystem& files, const std::string& path);
     // Deletes a journal just begun, which holds nothing needed; when that
     // fails it is stale, and the next Begin deletes it first.
     void DropFreshJournal();

@@ -159,30 +159,82 @@ TEST_P(PagerChangeTest, ARollbackLeavesTheLastCommit) {
 }
 
 // A crash once every change is written in place: the journal left behind
-// brings the last commit back at the next open, read-only or not.
+// brings the last commit back at the next open to write. An open to read
+// before it is refused and writes nothing, the journal staying for the writer.
 TEST_P(PagerChangeTest, ACrashBeforeTheCommitPointRollsBackAtTheNextOpen) {
-    for (bool writable : {true, false}) {
-        SCOPED_TRACE(writable ? "writable" : "read-only");
-        SetUp();
-        const std::vector<uint8_t> committed = FileBytes();
-        Pager pager;
-        ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
-        std::vector<uint8_t> model = committed;
-        GetParam().change(pager, model);
-        ASSERT_TRUE(pager.Sync());
-        MemoryFileSystem image = CrashImage();
-        ASSERT_NE(image.Find(Pager::JournalPath(kPath)), nullptr);
+    const std::vector<uint8_t> committed = FileBytes();
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    std::vector<uint8_t> model = committed;
+    GetParam().change(pager, model);
+    ASSERT_TRUE(pager.Sync());
+    MemoryFileSystem image = CrashImage();
+    ASSERT_NE(image.Find(Pager::JournalPath(kPath)), nullptr);
+    const std::vector<uint8_t> written = image.Find(kPath)->fBytes;
+    const std::vector<uint8_t> journal = image.Find(Pager::JournalPath(kPath))->fBytes;
 
-        Pager reopened;
-        ASSERT_EQ(reopened.Open(image, kPath, writable), FileError::None);
-        EXPECT_TRUE(Same(image.Find(kPath)->fBytes, committed));
-        EXPECT_EQ(image.Find(Pager::JournalPath(kPath)), nullptr);
-        EXPECT_TRUE(Same(ReadAll(reopened), committed));
-    }
+    Pager reader;
+    EXPECT_EQ(reader.Open(image, kPath, false), FileError::AccessDenied);
+    EXPECT_TRUE(reader.RecoveryFailed());
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_TRUE(Same(image.Find(kPath)->fBytes, written));
+    ASSERT_NE(image.Find(Pager::JournalPath(kPath)), nullptr);
+    EXPECT_EQ(image.Find(Pager::JournalPath(kPath))->fBytes, journal);
+    EXPECT_EQ(image.Find(kPath)->Count(MemoryFileData::Operation::Write), 0u);
+    EXPECT_EQ(image.Find(kPath)->Count(MemoryFileData::Operation::SetLength), 0u);
+
+    Pager reopened;
+    ASSERT_EQ(reopened.Open(image, kPath, true), FileError::None);
+    EXPECT_EQ(reopened.Recovered(), Pager::Recovery::kRolledBack);
+    EXPECT_TRUE(Same(image.Find(kPath)->fBytes, committed));
+    EXPECT_EQ(image.Find(Pager::JournalPath(kPath)), nullptr);
+    EXPECT_TRUE(Same(ReadAll(reopened), committed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, PagerChangeTest, testing::ValuesIn(kChanges),
                          [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// A cut at the edge of the bytes a file is known by (its first page, or the
+// whole of a file shorter than that): one that takes even one of them away
+// leaves its mark in the journal, so that after a crash the journal still
+// knows the file and puts it back; one that keeps them all needs none.
+struct IdentityCutCase {
+    const char* name;
+    uint64_t fileLength;
+    uint64_t length;
+};
+
+void PrintTo(const IdentityCutCase& c, std::ostream* os) { *os << c.name; }
+
+class PagerIdentityCutTest : public PagerTest, public testing::WithParamInterface<IdentityCutCase> {};
+
+TEST_P(PagerIdentityCutTest, ACrashAfterTheCutRollsBackAndACommitKeepsIt) {
+    fFiles.Add(kPath, Pattern(GetParam().fileLength, 1));
+    const std::vector<uint8_t> committed = FileBytes();
+    Pager pager;
+    ASSERT_EQ(pager.Open(fFiles, kPath, true), FileError::None);
+    ASSERT_TRUE(pager.SetLength(GetParam().length));
+    ASSERT_TRUE(pager.Sync());
+    MemoryFileSystem image = CrashImage();
+
+    Pager reopened;
+    ASSERT_EQ(reopened.Open(image, kPath, true), FileError::None);
+    EXPECT_EQ(reopened.Recovered(), Pager::Recovery::kRolledBack);
+    EXPECT_TRUE(Same(image.Find(kPath)->fBytes, committed));
+    EXPECT_EQ(image.Find(Pager::SetAsidePath(kPath)), nullptr);
+
+    ASSERT_TRUE(pager.Commit());
+    const std::vector<uint8_t> cut(committed.begin(), committed.begin() + static_cast<ptrdiff_t>(GetParam().length));
+    EXPECT_TRUE(Same(FileBytes(), cut));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, PagerIdentityCutTest,
+    testing::Values(IdentityCutCase{"ToAPageLessOneByte", 3 * kPage + 5, kPage - 1},
+                    IdentityCutCase{"APageToAPageLessOneByte", kPage, kPage - 1},
+                    IdentityCutCase{"AFileUnderAPageByOneByte", kPage / 2 + 1, kPage / 2},
+                    IdentityCutCase{"ToAWholePage", 3 * kPage + 5, kPage}),
+    [](const testing::TestParamInfo<IdentityCutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PagerTest, ChangesBelowTheCommittedLengthWaitInMemoryUntilTheJournalHoldsThem) {
     Pager pager;
@@ -213,6 +265,7 @@ TEST_F(PagerTest, TheJournalHoldsOnlyThePagesChanged) {
     ASSERT_TRUE(pager.Commit());
 }
 
+// A writer deletes it; a reader leaves it where it is.
 TEST_F(PagerTest, AJournalWithATornHeaderIsDeletedAndTheFileKept) {
     const std::vector<uint8_t> committed = FileBytes();
     Pager writer;
@@ -232,8 +285,16 @@ TEST_F(PagerTest, AJournalWithATornHeaderIsDeletedAndTheFileKept) {
         std::vector<uint8_t> journal(header.begin(), header.begin() + static_cast<ptrdiff_t>(torn.kept));
         if (torn.damaged >= 0) journal[static_cast<size_t>(torn.damaged)] ^= 2;
         image.Add(Pager::JournalPath(kPath), journal);
+        {
+            Pager reader;
+            ASSERT_EQ(reader.Open(image, kPath, false), FileError::None);
+            EXPECT_TRUE(Same(ReadAll(reader), committed));
+            ASSERT_NE(image.Find(Pager::JournalPath(kPath)), nullptr);
+            EXPECT_EQ(image.Find(Pager::JournalPath(kPath))->fBytes, journal);
+        }
         Pager pager;
-        ASSERT_EQ(pager.Open(image, kPath, false), FileError::None);
+        ASSERT_EQ(pager.Open(image, kPath, true), FileError::None);
+        EXPECT_EQ(pager.Recovered(), Pager::Recovery::kTornRemoved);
         EXPECT_TRUE(Same(image.Find(kPath)->fBytes, committed));
         EXPECT_EQ(image.Find(Pager::JournalPath(kPath)), nullptr);
     }
@@ -278,7 +339,13 @@ TEST_F(PagerTest, AReadOnlyOpenThatMayNotWriteRefusesAHotJournalAndChangesNothin
     ASSERT_NE(image.Find(Pager::JournalPath(kPath)), nullptr);
     EXPECT_EQ(image.Find(Pager::JournalPath(kPath))->fBytes, journal);
 
+    // Writable again, it is still a writer's to roll back.
     image.Find(kPath)->fReadOnly = false;
+    EXPECT_EQ(reader.Open(image, kPath, false), FileError::AccessDenied);
+    {
+        Pager writer;
+        ASSERT_EQ(writer.Open(image, kPath, true), FileError::None);
+    }
     ASSERT_EQ(reader.Open(image, kPath, false), FileError::None);
     EXPECT_EQ(reader.Length(), kFileLength);
 }
@@ -387,9 +454,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SecondOpenCase{"AWriterStaysOffAJournalInUse", true, true, true, FileError::InUse}),
     [](const testing::TestParamInfo<SecondOpenCase>& info) { return std::string(info.param.name); });
 
-// A reader that finds a journal left behind rolls it back under the writer's
-// lock and goes on as a reader: another reader may join it, a writer may not.
-TEST_F(PagerTest, AReaderThatRollsBackStaysAReader) {
+// A reader refused beside a journal left behind holds no lock: a writer
+// rolls the journal back, and once it has closed, readers share the file and
+// keep a writer out.
+TEST_F(PagerTest, AReaderLeavesAJournalLeftBehindToAWriter) {
     const std::vector<uint8_t> committed = FileBytes();
     MemoryFileSystem crashed;
     crashed.Add(kPath, committed);
@@ -399,10 +467,17 @@ TEST_F(PagerTest, AReaderThatRollsBackStaysAReader) {
     fFiles.Add(kPath, crashed.Find(kPath)->fBytes);
     fFiles.Add(Pager::JournalPath(kPath), crashed.Find(Pager::JournalPath(kPath))->fBytes);
     Pager reader;
-    ASSERT_EQ(reader.Open(fFiles, kPath, false), FileError::None);
-    EXPECT_EQ(reader.Recovered(), Pager::Recovery::kRolledBack);
+    EXPECT_EQ(reader.Open(fFiles, kPath, false), FileError::AccessDenied);
+    EXPECT_EQ(FileBytes().size(), 10u);
+    ASSERT_NE(Journal(), nullptr);
+    {
+        Pager writer;
+        ASSERT_EQ(writer.Open(fFiles, kPath, true), FileError::None);
+        EXPECT_EQ(writer.Recovered(), Pager::Recovery::kRolledBack);
+    }
     EXPECT_TRUE(Same(FileBytes(), committed));
     EXPECT_EQ(Journal(), nullptr);
+    ASSERT_EQ(reader.Open(fFiles, kPath, false), FileError::None);
     EXPECT_FALSE(reader.Write(0, "x", 1));
     Pager other;
     EXPECT_EQ(other.Open(fFiles, kPath, false), FileError::None);
@@ -476,7 +551,8 @@ class PagerForeignJournalTest : public PagerTest, public testing::WithParamInter
 
 // A journal left by a crash of the file that used to have this name (a game's
 // working copy, since copied afresh from the same template) is never rolled
-// back into the new one: it is set aside, and the file opens as it is.
+// back into the new one: a writer sets it aside, a reader leaves it where it
+// is, and the file opens as it is.
 TEST_P(PagerForeignJournalTest, IsSetAsideAndTheFileOpensAsItIs) {
     const std::vector<uint8_t> fresh = FileBytes();
     std::vector<uint8_t> played = fresh;
@@ -488,13 +564,19 @@ TEST_P(PagerForeignJournalTest, IsSetAsideAndTheFileOpensAsItIs) {
 
     Pager pager;
     ASSERT_EQ(pager.Open(fFiles, kPath, GetParam().writable), FileError::None);
-    EXPECT_EQ(pager.Recovered(), Pager::Recovery::kForeignSetAside);
     EXPECT_TRUE(Same(FileBytes(), fresh));
     EXPECT_TRUE(Same(ReadAll(pager), fresh));
+    if (!GetParam().writable) {
+        EXPECT_EQ(pager.Recovered(), Pager::Recovery::kNone);
+        ASSERT_NE(Journal(), nullptr);
+        EXPECT_EQ(Journal()->fBytes, journal);
+        EXPECT_EQ(fFiles.Find(Pager::SetAsidePath(kPath)), nullptr);
+        return;
+    }
+    EXPECT_EQ(pager.Recovered(), Pager::Recovery::kForeignSetAside);
     EXPECT_EQ(Journal(), nullptr);
     ASSERT_NE(fFiles.Find(Pager::SetAsidePath(kPath)), nullptr);
     EXPECT_EQ(fFiles.Find(Pager::SetAsidePath(kPath))->fBytes, journal);
-    if (!GetParam().writable) return;
     // With the journal gone the file's own commits go on.
     std::vector<uint8_t> model = fresh;
     WriteBoth(pager, model, 5, Pattern(10, 200));
@@ -510,9 +592,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ForeignJournalCase>& info) { return std::string(info.param.name); });
 
 // Its own journal puts the file back, also when the first page, which the
-// file is known by, was written in place; so does one written before
-// journals named their file, which is taken on trust.
-TEST_F(PagerTest, AJournalOfTheFileItselfRollsItBackInEitherFormat) {
+// file is known by, was written in place. One in the older form names no
+// file: nothing shows it is this file's, and it is never rolled back, but set
+// aside, the file opening as it stands.
+TEST_F(PagerTest, AJournalOfTheFileItselfRollsItBackAndOneNamingNoFileNever) {
     const std::vector<uint8_t> committed = FileBytes();
     for (bool namesFile : {true, false}) {
         SCOPED_TRACE(namesFile ? "naming its file" : "older, naming none");
@@ -531,9 +614,42 @@ TEST_F(PagerTest, AJournalOfTheFileItselfRollsItBackInEitherFormat) {
 
         Pager pager;
         ASSERT_EQ(pager.Open(image, kPath, true), FileError::None);
-        EXPECT_EQ(pager.Recovered(), Pager::Recovery::kRolledBack);
-        EXPECT_TRUE(Same(image.Find(kPath)->fBytes, committed));
         EXPECT_EQ(image.Find(Pager::JournalPath(kPath)), nullptr);
+        if (namesFile) {
+            EXPECT_EQ(pager.Recovered(), Pager::Recovery::kRolledBack);
+            EXPECT_TRUE(Same(image.Find(kPath)->fBytes, committed));
+            continue;
+        }
+        EXPECT_EQ(pager.Recovered(), Pager::Recovery::kForeignSetAside);
+        EXPECT_TRUE(Same(image.Find(kPath)->fBytes, written));
+        ASSERT_NE(image.Find(Pager::SetAsidePath(kPath)), nullptr);
+        EXPECT_EQ(image.Find(Pager::SetAsidePath(kPath))->fBytes, journal);
+    }
+}
+
+// A file with another name is never opened to write, not even to roll back
+// its own journal: the other name would see every change, the journal none.
+// Read, it opens as any file does.
+TEST_F(PagerTest, AFileWithAnotherNameIsNeverWritten) {
+    const std::vector<uint8_t> committed = FileBytes();
+    for (bool withJournal : {false, true}) {
+        SCOPED_TRACE(withJournal ? "a journal beside it" : "no journal");
+        MemoryFileSystem image;
+        std::vector<uint8_t> written = committed;
+        if (withJournal) image.Add(Pager::JournalPath(kPath), JournalOfACrash(committed, &written));
+        image.Add(kPath, written)->fLinks = 2;
+
+        Pager writer;
+        EXPECT_EQ(writer.Open(image, kPath, true), FileError::AccessDenied);
+        EXPECT_FALSE(writer.IsOpen());
+        EXPECT_TRUE(Same(image.Find(kPath)->fBytes, written));
+        EXPECT_EQ(image.Find(kPath)->Count(MemoryFileData::Operation::Write), 0u);
+        EXPECT_EQ(image.Find(Pager::JournalPath(kPath)) != nullptr, withJournal);
+        EXPECT_EQ(image.Find(Pager::SetAsidePath(kPath)), nullptr);
+        if (withJournal) continue;
+        Pager reader;
+        ASSERT_EQ(reader.Open(image, kPath, false), FileError::None);
+        EXPECT_TRUE(Same(ReadAll(reader), committed));
     }
 }
 
@@ -714,6 +830,21 @@ TEST_F(PagerOnDiskTest, AFileMadeReadOnlyWhileOpenRefusesTheCommitAndStaysAsItWa
     ASSERT_TRUE(pager.Write(0, "bb", 2));
     ASSERT_TRUE(pager.Commit());
     EXPECT_EQ(Content(), "bb" + std::string(3 * kPage - 2, 'a'));
+}
+
+// A hard link to the file keeps a writer out until it is gone; a reader opens.
+TEST_F(PagerOnDiskTest, AFileWithAHardLinkIsNotOpenedToWrite) {
+    std::filesystem::create_hard_link(fRoot / "Game.db", fRoot / "Other.db");
+    Pager writer;
+    EXPECT_EQ(writer.Open(fFiles, kPath, true), FileError::AccessDenied);
+    EXPECT_FALSE(writer.IsOpen());
+    {
+        Pager reader;
+        EXPECT_EQ(reader.Open(fFiles, kPath, false), FileError::None);
+    }
+    std::filesystem::remove(fRoot / "Other.db");
+    ASSERT_EQ(writer.Open(fFiles, kPath, true), FileError::None);
+    EXPECT_EQ(Content(), std::string(3 * kPage, 'a'));
 }
 
 // A journal of another file that can't be moved out of the way (a folder

@@ -20,6 +20,7 @@
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/file/FileStream.h"
 #include "objectdb/file/Journal.h"
+#include "objectdb/file/MemoryFile.h"
 #include "objectdb/file/Pager.h"
 #include "objectdb/store/ObjectStore.h"
 #include "tests/objectdb/CrashFileSystem.h"
@@ -212,6 +213,8 @@ TEST_F(HotJournalTest, ADamagedJournalIsReportedAndNothingIsJudged) {
     Place(crashes.back());
     std::vector<uint8_t> journal = Read(fJournalPath);
     Journal::Header header;
+    MemoryFile journalFile(std::make_shared<MemoryFileData>(journal), false);
+    ASSERT_EQ(Journal::ReadHeader(journalFile, header), Journal::HeaderState::kValid);
     header.fOriginal = uint64_t{Read(fPath).size()} + journal.size() + 1;
     Journal::WriteHeader(journal.data(), header);
     Write(fJournalPath, journal);
