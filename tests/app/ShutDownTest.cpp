@@ -122,7 +122,9 @@ TEST_F(ShutDownTest, ASettingsFileLargerThanTheGameWritesIsSetAsideAndTheDefault
     EXPECT_THAT(told, testing::HasSubstr("settings file " + settings.string() + " is damaged (too large); using defaults"));
     EXPECT_FALSE(fs::exists(Desktop() / "FinalReport.txt"));
     EXPECT_EQ(ReadHostFile(fs::path(settings.string() + ".damaged")), text);
-    if (fs::exists(settings)) EXPECT_LE(fs::file_size(settings), static_cast<uintmax_t>(64 << 10));
+    if (fs::exists(settings)) {
+        EXPECT_LE(fs::file_size(settings), static_cast<uintmax_t>(64 << 10));
+    }
 }
 
 // Preferences the script changed are saved once, at shut-down; unchanged
