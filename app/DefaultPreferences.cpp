@@ -33,11 +33,12 @@ bool DefaultPreferences::ReadPreferences() {
 }
 
 bool DefaultPreferences::SavePreferences() {
+    SettingsChanges changes;
     const String section(kSection);
     for (const PreferenceField& field : PreferenceFields()) {
         fSettings.WriteNumber(section, String(field.name), field.StoredValue(*this));
     }
-    return true;
+    return changes.End();
 }
 
 void DefaultPreferences::BindVariable(KVVariable* variable) {

@@ -131,6 +131,7 @@ void Application::BuildStartSteps() {
              // A journal left by a commit cut short belongs to the copy just
              // deleted: left behind, it would wait for the next copy.
              RemoveFile(Path(temp.Text() + String("-journal")));
+             if (app.fSession != nullptr) app.fSession->RemoveLeftoverFiles();
              app.fOwnsWorkingCopy = true;
              return StepResult::kContinue;
          }},

@@ -68,6 +68,8 @@ void GameLogicSession::ReleaseStoredStatics()
     ReleaseBombCountdown();
 }
 
+void GameLogicSession::RemoveLeftoverFiles() { RemoveLeftoverSaveCopies(); }
+
 SafeString GameLogicSession::PreviousGameName()
 {
     const auto* const preferences = dynamic_cast<const PlayerPreferences*>(fApplication.Settings());

@@ -35,6 +35,7 @@ public:
     // The slot named last, in the user's data folder with the saved-game
     // extension.
     SafeString PreviousGameName() override;
+    void RemoveLeftoverFiles() override;
 
 private:
     // The gadget screens serve the icons and the inventory while the game

@@ -106,20 +106,23 @@ bool PlayerPreferences::ReadPreferences() {
 }
 
 bool PlayerPreferences::SavePreferences() {
+    SettingsChanges changes;
     DefaultPreferences::SavePreferences();
     Settings store(String(""), String(kPublisher));
     store.WriteText(String(kSection), String(kExeFullPathName), fExeFullPath);
     SaveGameSaveNames();
-    return true;
+    return changes.End();
 }
 
-void PlayerPreferences::SaveGameSaveNames() const {
+bool PlayerPreferences::SaveGameSaveNames() const {
+    SettingsChanges changes;
     Settings store(String(""), String(kPublisher));
     const String section(kSection);
     store.WriteNumber(section, String(kPreviousGameName), fPreviousGame);
     for (int32_t i = 0; i < kSaveSlotCount; ++i) {
         store.WriteText(section, SlotValueName(i), fGameSaveNames[static_cast<size_t>(i)]);
     }
+    return changes.End();
 }
 
 bool PlayerPreferences::PushPreferences(int32_t mode) {

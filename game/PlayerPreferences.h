@@ -28,12 +28,12 @@ public:
 
     bool ReadPreferences() override;
     // The 25 preferences, then "Exe Full Path", "Previous Game" and the three
-    // "Game Save Name" texts.
+    // "Game Save Name" texts, as one set of changes (one write of the
+    // settings); false when they could not be kept.
     bool SavePreferences() override;
     // Only "Previous Game" and the three "Game Save Name" texts: what a save
-    // or load screen changes, written as soon as it changes so that a run
-    // cut short still lists its saved games.
-    void SaveGameSaveNames() const;
+    // screen changes, as one set of changes.
+    bool SaveGameSaveNames() const;
     void PushToScript(int32_t mode) override { PushPreferences(mode); }
     // Records the mode and runs the first "RegPreferences" callout action of
     // the title's triggers with an event queue of its own; false when the

@@ -1,6 +1,7 @@
 // The save and load screen and the game's own services behind it.
 #include "game/SaveLoadScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "content/GameDatabase.h"
@@ -11,6 +12,7 @@
 #include "game/SavedGameFiles.h"
 #include "host/FileSystem.h"
 #include "objectdb/file/FileStream.h"
+#include "platform/Settings.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/CalloutServices.h"
 #include "runtime/GameControl.h"
@@ -107,10 +109,25 @@ SafeString SaveLoadScreenServices::SlotName(int32_t slot) {
 }
 
 void SaveLoadScreenServices::SetSlotName(int32_t slot, const String& name) {
-    if (PlayerPreferences* const preferences = GamePreferences()) {
-        preferences->SetGameSaveName(slot, name);
-        preferences->SaveGameSaveNames();
+    if (PlayerPreferences* const preferences = GamePreferences()) preferences->SetGameSaveName(slot, name);
+}
+
+bool SaveLoadScreenServices::RecordSlotNames() {
+    const PlayerPreferences* const preferences = GamePreferences();
+    return preferences == nullptr || preferences->SaveGameSaveNames();
+}
+
+std::vector<SafeString> SaveLoadScreenServices::SavedGameNames() {
+    std::vector<SafeString> names;
+    const std::string pattern = "*" + std::string(kSavedGameExtension);
+    for (const kestro::host::DirectoryEntry& entry : DatabaseFileSystem().List(UserDataFolder(), pattern)) {
+        // The pattern's extension is matched without regard to case; a saved
+        // game's is ".k" exactly.
+        if (entry.isDirectory || SavedGameNameExtension(entry.name) != kSavedGameExtension) continue;
+        const std::string name = entry.name.substr(0, entry.name.size() - kSavedGameExtension.size());
+        if (!name.empty() && name.size() <= PlayerPreferences::kMaxTextLength) names.emplace_back(name.c_str());
     }
+    return names;
 }
 
 bool SaveLoadScreenServices::IsSavedGameFile(const std::string& path) {
@@ -227,8 +244,9 @@ void SaveLoadScreen::Init(EventQueue& queue) {
                 }
             }
         }
-        ShowSlot(slot, queue);
     }
+    ListUnnamedSavedGames();
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) ShowSlot(slot, queue);
     if (!fLoadMode) return;
     for (const SafeString& name : fSlotNames) {
         if (!name.IsEmpty()) ++fNamedSlots;
@@ -237,6 +255,24 @@ void SaveLoadScreen::Init(EventQueue& queue) {
         if (!fSlotNames[static_cast<size_t>(slot)].IsEmpty()) fSelectedSlot = slot;
     }
     PlaceMarker(fSelectedSlot, queue);
+}
+
+void SaveLoadScreen::ListUnnamedSavedGames() {
+    std::vector<SafeString> found;
+    for (const SafeString& name : fServices.SavedGameNames()) {
+        const bool named = std::any_of(fSlotNames.begin(), fSlotNames.end(),
+                                       [&name](const SafeString& slot) { return slot.CompareNoCase(name) == 0; });
+        if (!named) found.push_back(name);
+    }
+    auto next = found.begin();
+    for (int32_t slot = 0; slot < kSlotCount && next != found.end(); ++slot) {
+        if (!fSlotNames[static_cast<size_t>(slot)].IsEmpty()) continue;
+        // Only a saved game the game reads takes a slot.
+        while (next != found.end() && !fServices.IsSavedGameFile(SlotSavedGamePath(StandardText(*next)))) ++next;
+        if (next == found.end()) break;
+        fSlotNames[static_cast<size_t>(slot)] = *next;
+        ++next;
+    }
 }
 
 void SaveLoadScreen::ItemActivated(int32_t itemId, EventQueue& queue) {
@@ -370,19 +406,32 @@ void SaveLoadScreen::CommitSave(EventQueue& queue) {
         return;
     }
     const std::string path = SlotSavedGamePath(StandardText(name));
+    // The preferences the save writes and the names are one write of the
+    // settings, made once the file holds the save. Were it to fail or never
+    // come, the file still takes a slot under its name on the next opening.
+    SettingsChanges changes;
     if (!path.empty() && fServices.SaveGame(String(path.c_str()), queue)) {
         if (duplicate.has_value()) {
-            fServices.SetSlotName(*duplicate, SafeString());
             fSlotNames[static_cast<size_t>(*duplicate)] = SafeString();
             fDamaged[static_cast<size_t>(*duplicate)] = false;
         }
-        fServices.SetSlotName(fSelectedSlot, name);
         fSlotNames[selected] = name;
         fDamaged[selected] = false;
+        // The preferences name what the screen listed, the saved games found
+        // unnamed included; the slot saved into is named last, as the
+        // previous game.
+        for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+            const SafeString& listed = fSlotNames[static_cast<size_t>(slot)];
+            if (slot != fSelectedSlot && fServices.SlotName(slot) != listed) fServices.SetSlotName(slot, listed);
+        }
+        fServices.SetSlotName(fSelectedSlot, name);
+        fServices.RecordSlotNames();
+        changes.End();
         if (!oldPath.empty() && !SameFile(Path(String(oldPath.c_str())), Path(String(path.c_str())))) {
             fServices.DeleteFile(oldPath);
         }
     }
+    changes.End();
     CloseLayout(kSaveLayout, queue);
     FinishClosing(queue);
 }

@@ -11,14 +11,22 @@
 //     can't be loaded, and saving into it replaces the file.
 // (3) A save into a slot changes the slot names only once the file holds the
 //     new save; the file of the slot's old name goes only then, and only when
-//     its name differs from the new one's.
-// (4) The screen counts as open from its set-up until it is closed, also
+//     its name differs from the new one's. The preferences and the names
+//     are written together, once, after the save.
+// (4) The saved games in the data folder are what the slots list: the
+//     names in the preferences only name and order them. A saved game there
+//     that no slot names (its name was never written, or was lost with the
+//     settings) takes an empty slot under its file name when the screen
+//     opens, in the order of the names, as many as there are empty slots.
+// (5) Opening the screen writes nothing: a name emptied or found there is
+//     written with the next save.
+// (6) The screen counts as open from its set-up until it is closed, also
 //     while it stays shown after a declined question or a load that did not
 //     start; while it is open the keyboard hands it Escape and the arrows.
-// (5) Closing the load screen or the menu's save screen brings a new main
+// (7) Closing the load screen or the menu's save screen brings a new main
 //     menu, never a bare screen; a load given up while a game stands behind
 //     it leaves that game to be resumed from there.
-// (6) The slot names, the marker and the caret stand where the screen's
+// (8) The slot names, the marker and the caret stand where the screen's
 //     state puts them whatever order the layout lists its items in: the
 //     set-up shows them on the items already up, and an item that comes up
 //     while the screen is open is given its part at once.
@@ -27,6 +35,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/EventArgs.h"
 #include "core/Font.h"
@@ -43,9 +52,14 @@ class SaveLoadScreenServices {
 public:
     virtual ~SaveLoadScreenServices() = default;
     // The slot names kept in the player's preferences; setting one makes its
-    // slot the previous game and writes both to the settings at once.
+    // slot the previous game, in memory: RecordSlotNames writes them to the
+    // settings, false when they could not be kept.
     virtual SafeString SlotName(int32_t slot);
     virtual void SetSlotName(int32_t slot, const String& name);
+    virtual bool RecordSlotNames();
+    // The names of the saved games in the user's data folder: each file
+    // "NAME.k" that is no folder, as NAME, in the order of their names.
+    virtual std::vector<SafeString> SavedGameNames();
     // Whether the file is a database of the saved-game format.
     virtual bool IsSavedGameFile(const std::string& path);
     // Whether anything is there under the path.
@@ -117,6 +131,8 @@ private:
     void PlaceMarker(int32_t slot, EventQueue& queue);
     // Save mode: the slot texts as named, slot selected, nothing typed.
     void StartTypingIn(int32_t slot, EventQueue& queue);
+    // Empty slots take the saved games of the data folder that no slot names.
+    void ListUnnamedSavedGames();
     // Load mode: the next named slot after the selected one, forward or back.
     std::optional<int32_t> NextNamedSlot(bool forward) const;
     void CommitSave(EventQueue& queue);

@@ -20,6 +20,16 @@ namespace {
 // Beside a saved game while the new one is copied into place.
 constexpr std::string_view kSaveCopySuffix = ".saving";
 
+// Whether the name is one a save's copy takes: "NAME.k.saving", or that
+// with ".N" after it for N of 1 to 7, with the case a save gives it.
+bool IsSaveCopyName(std::string_view name) {
+    const std::string stem = std::string(kSavedGameExtension) + std::string(kSaveCopySuffix);
+    size_t at = name.rfind(stem);
+    if (at == std::string_view::npos || at == 0) return false;
+    const std::string_view rest = name.substr(at + stem.size());
+    return rest.empty() || (rest.size() == 2 && rest[0] == '.' && rest[1] >= '1' && rest[1] <= '7');
+}
+
 size_t LastComponentStart(std::string_view name) {
     const size_t separator = name.find_last_of("\\/:");
     return separator == std::string_view::npos ? 0 : separator + 1;
@@ -104,6 +114,16 @@ bool WriteSavedGame(GameDatabase& database, std::string_view workingCopy, std::s
     const Path working(String(std::string(workingCopy).c_str()));
     if (CNeoFailure::Try([&] { database.StateStore().SaveToPath(working); }) != 0) return false;
     return ReplaceWithCopy(DatabaseFileSystem(), workingCopy, target, kSaveCopySuffix);
+}
+
+void RemoveLeftoverSaveCopies() {
+    kestro::host::FileSystem& files = DatabaseFileSystem();
+    const std::string pattern = "*" + std::string(kSavedGameExtension) + std::string(kSaveCopySuffix) + "*";
+    for (const kestro::host::DirectoryEntry& entry : files.List(UserDataFolder(), pattern)) {
+        if (entry.isDirectory || !IsSaveCopyName(entry.name)) continue;
+        // Delete takes the entry itself away: a link goes, what it leads to stays.
+        files.Delete(InUserDataFolder(entry.name));
+    }
 }
 
 bool SavedGameIsWritable(std::string_view path) {

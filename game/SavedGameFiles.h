@@ -68,6 +68,12 @@ SavedGameCheck CheckSavedGameFile(std::string_view path, std::string* why = null
 // workingCopy over target (rule 2). True when target holds the new save.
 bool WriteSavedGame(GameDatabase& database, std::string_view workingCopy, std::string_view target);
 
+// Removes from the user's data folder the copies a save makes beside its
+// target ("NAME.k.saving", or with ".1" to ".7" after it when that name was
+// taken) and left there when the run ended half-way: the entries themselves,
+// never what a link among them leads to. Folders stay.
+void RemoveLeftoverSaveCopies();
+
 // Whether the file can be written: true when there is none, or when the one
 // there is no folder and is not read only.
 bool SavedGameIsWritable(std::string_view path);

@@ -40,7 +40,10 @@ namespace {
 
 // The registry's own limit; it also bounds the recursion over the tree.
 constexpr size_t kMaxDepth = 512;
-constexpr off_t kMaxFileSize = 64 << 20;
+// The game keeps a few dozen values in its file, the longest a text of 255
+// characters (at most 765 bytes written): a few kilobytes. A file past
+// 64 KB is no file the game wrote; it is damaged, and the game writes none.
+constexpr off_t kMaxFileSize = 64 << 10;
 // What one file may make, however its bytes are spent: keys (each header can
 // make up to kMaxDepth of them) and keys and values together. Past either the
 // file is damaged, so that a file of many small entries loads in bounded time
@@ -272,9 +275,9 @@ void AppendValue(std::string& out, const std::string& name, const SettingsValue&
     out += '\n';
 }
 
-bool WriteAll(int fd, std::string_view text) {
+bool WriteAll(FileCalls& calls, int fd, std::string_view text) {
     while (!text.empty()) {
-        ssize_t written = ::write(fd, text.data(), text.size());
+        ssize_t written = calls.Write(fd, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         text.remove_prefix(static_cast<size_t>(written));
@@ -319,14 +322,17 @@ struct FileSettingsStore::Key {
         return found == valueIndex.end() ? nullptr : &found->second->second;
     }
     // A new name goes last; an existing one keeps its place and first spelling.
-    void Set(std::string_view valueName, SettingsValue value) {
+    // False when the value was there as it is.
+    bool Set(std::string_view valueName, SettingsValue value) {
         auto found = valueIndex.find(valueName);
         if (found != valueIndex.end()) {
+            if (found->second->second == value) return false;
             found->second->second = std::move(value);
-            return;
+            return true;
         }
         values.emplace_back(std::string(valueName), std::move(value));
         valueIndex.emplace(values.back().first, std::prev(values.end()));
+        return true;
     }
     bool Remove(std::string_view valueName) {
         auto found = valueIndex.find(valueName);
@@ -582,26 +588,59 @@ void FileSettingsStore::Load() {
          (movedAside ? "" : "; it could not be moved aside, so changes will not be saved"));
 }
 
-bool FileSettingsStore::Save() const {
+bool FileSettingsStore::Changed() {
+    if (changeDepth_ > 0) {
+        unsaved_ = true;
+        return true;
+    }
+    return Save();
+}
+
+void FileSettingsStore::BeginChanges() { ++changeDepth_; }
+
+bool FileSettingsStore::EndChanges() {
+    if (changeDepth_ == 0 || --changeDepth_ > 0 || !unsaved_) return true;
+    // A write that fails leaves the changes unsaved: the next set of changes
+    // writes them with its own.
+    unsaved_ = !Save();
+    return !unsaved_;
+}
+
+bool FileSettingsStore::Save() {
     if (file_.empty()) return true;
     if (!saving_) return false;
     const std::string text = ToText();
+    std::string reason = WriteFile(text);
+    if (reason.empty()) return true;
+    std::fprintf(stderr, "kestro: the settings could not be saved to %s (%s); the changes last until the game ends\n",
+                 file_.c_str(), reason.c_str());
+    return false;
+}
+
+std::string FileSettingsStore::WriteFile(const std::string& text) {
+    // What the store would not read back is not written.
+    if (text.size() > static_cast<size_t>(kMaxFileSize)) {
+        return "they would take more than " + std::to_string(kMaxFileSize >> 10) + " KB";
+    }
     std::error_code error;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
     const std::filesystem::path target = LinkTarget(file_);
     // Only a regular file is replaced, and its replacement keeps its permissions.
     struct stat info {};
     bool replacing = ::stat(target.c_str(), &info) == 0;
-    if (replacing && !S_ISREG(info.st_mode)) return false;
+    if (replacing && !S_ISREG(info.st_mode)) return NotRegular(info.st_mode);
     std::filesystem::path temp = target;
     temp += ".tmp";
     UniqueFd fd(CreateTemporary(temp, 0644));
-    if (!fd.IsOpen()) return false;
-    if ((replacing && ::fchmod(fd.Get(), info.st_mode & 07777) != 0) || !WriteAll(fd.Get(), text)) {
+    if (!fd.IsOpen()) return std::string(std::strerror(errno));
+    if ((replacing && ::fchmod(fd.Get(), info.st_mode & 07777) != 0) || !WriteAll(*calls_, fd.Get(), text)) {
+        const int code = errno;
         ::unlink(temp.c_str());
-        return false;
+        return std::strerror(code);
     }
-    return CommitReplacement(std::move(fd), temp, target, "the settings");
+    std::string reason;
+    if (!CommitReplacement(std::move(fd), temp, target, "the settings", &reason, *calls_)) return reason;
+    return {};
 }
 
 const FileSettingsStore::Key* FileSettingsStore::Walk(SettingsRoot root,
@@ -633,14 +672,14 @@ bool FileSettingsStore::CreateKey(SettingsRoot root, std::string_view keyPath) {
         created = created || key->Child(name) == nullptr;
         key = key->AddChild(name);
     }
-    return !created || Save();
+    return !created || Changed();
 }
 
 bool FileSettingsStore::DeleteKey(SettingsRoot root, std::string_view keyPath) {
     std::vector<std::string_view> names = SplitPath(keyPath);
     if (names.empty()) return false;
     Key* parent = const_cast<Key*>(Walk(root, std::span(names).first(names.size() - 1)));
-    return parent != nullptr && parent->RemoveLeaf(names.back()) && Save();
+    return parent != nullptr && parent->RemoveLeaf(names.back()) && Changed();
 }
 
 std::vector<std::string> FileSettingsStore::SubKeys(SettingsRoot root, std::string_view keyPath) const {
@@ -663,13 +702,12 @@ bool FileSettingsStore::SetValue(SettingsRoot root, std::string_view keyPath, st
                                  const SettingsValue& value) {
     Key* key = Find(root, keyPath);
     if (key == nullptr || ShapeFault(value) != nullptr) return false;  // it could not be read back
-    key->Set(name, value);
-    return Save();
+    return !key->Set(name, value) || Changed();
 }
 
 bool FileSettingsStore::DeleteValue(SettingsRoot root, std::string_view keyPath, std::string_view name) {
     Key* key = Find(root, keyPath);
-    return key != nullptr && key->Remove(name) && Save();
+    return key != nullptr && key->Remove(name) && Changed();
 }
 
 std::vector<std::string> FileSettingsStore::ValueNames(SettingsRoot root, std::string_view keyPath) const {

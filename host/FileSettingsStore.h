@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/FileCalls.h"
 #include "host/SettingsStore.h"
 
 namespace kestro::host {
@@ -33,9 +34,15 @@ namespace kestro::host {
 // it over the file and syncing the folder. When the path is a symbolic link,
 // the file it leads to is replaced and the link stays.
 //
+// The file is written when a change is made, or, between BeginChanges and
+// EndChanges, once when the outermost EndChanges comes; a value set as it
+// was is no change. A file of more than 64 KB is damaged, and text of more
+// is never written.
+//
 // When writing the file fails, the changing call returns false but its change
 // stays in memory, so the session goes on with it; the file keeps its previous
-// contents and the next successful write saves everything.
+// contents, the failure and its cause go to stderr, and the next successful
+// write saves everything.
 class FileSettingsStore : public SettingsStore {
 public:
     // In memory only: nothing is read or written.
@@ -76,6 +83,12 @@ public:
                   const SettingsValue& value) override;
     bool DeleteValue(SettingsRoot root, std::string_view keyPath, std::string_view name) override;
     std::vector<std::string> ValueNames(SettingsRoot root, std::string_view keyPath) const override;
+    void BeginChanges() override;
+    bool EndChanges() override;
+
+    // The file's writes, syncs and rename go through calls from now on (a
+    // test's, which must outlive its use); null gives the system's back.
+    void UseFileCalls(FileCalls* calls) { calls_ = calls != nullptr ? calls : &SystemFileCalls(); }
 
 private:
     struct Key;
@@ -89,7 +102,11 @@ private:
     // Takes the tree the text holds, warning about values left out; returns
     // the reason the text is damaged as a whole, or "" when it was taken.
     std::string Adopt(std::string_view text, const std::string& source, bool print);
-    bool Save() const;
+    // Saves at once, or marks the tree unsaved while changes are gathered.
+    bool Changed();
+    bool Save();
+    // Replaces the file by text; the reason it could not, or "".
+    std::string WriteFile(const std::string& text);
     void Warn(std::string warning, bool print = true);
 
     const Key* Walk(SettingsRoot root, std::span<const std::string_view> names) const;
@@ -100,6 +117,9 @@ private:
     bool saving_ = false;
     Roots roots_;
     std::string loadWarning_;
+    int changeDepth_ = 0;
+    bool unsaved_ = false;
+    FileCalls* calls_ = &SystemFileCalls();
 };
 
 }  // namespace kestro::host

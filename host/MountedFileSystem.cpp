@@ -578,9 +578,9 @@ FileError MountedFileSystem::Replace(std::string_view from, std::string_view to)
     {
         UniqueFd data(::openat(source.parent.Get(), sourceName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!data.IsOpen()) return FileErrorFromErrno(errno);
-        if (::fsync(data.Get()) != 0) return FileErrorFromErrno(errno);
+        if (fCalls->Sync(data.Get()) != 0) return FileErrorFromErrno(errno);
     }
-    if (::renameat(source.parent.Get(), sourceName.c_str(), target.parent.Get(), destination.c_str()) != 0) {
+    if (fCalls->RenameAt(source.parent.Get(), sourceName.c_str(), target.parent.Get(), destination.c_str()) != 0) {
         return FileErrorFromErrno(errno);
     }
     // From here the new file is what the target names: a caller told of a
@@ -641,7 +641,7 @@ FileError MountedFileSystem::SyncFolder(std::string_view windowsPath) {
     if (!descriptor.IsOpen()) return WalkError(errno);
     int result;
     do {
-        result = ::fsync(descriptor.Get());
+        result = fCalls->Sync(descriptor.Get());
     } while (result != 0 && errno == EINTR);
     return result == 0 ? FileError::None : FileErrorFromErrno(errno);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/FileCalls.h"
 #include "host/FileSystem.h"
 #include "host/PosixFile.h"
 
@@ -80,6 +81,11 @@ public:
     // A CD-ROM drive has nothing to sync: None.
     FileError SyncFolder(std::string_view windowsPath) override;
 
+    // The syncs and renames of Replace and SyncFolder go through calls from
+    // now on (a test's, which must outlive its use); null gives the system's
+    // back.
+    void UseFileCalls(FileCalls* calls) { fCalls = calls != nullptr ? calls : &SystemFileCalls(); }
+
 private:
     struct MountedDrive {
         DriveInfo info;
@@ -108,6 +114,7 @@ private:
     std::map<char, MountedDrive> fDrives;
     char fCurrentDrive = 0;
     std::vector<std::string> fCurrentNames;  // as Location::names
+    FileCalls* fCalls = &SystemFileCalls();
 };
 
 }  // namespace kestro::host

@@ -63,10 +63,10 @@ bool ReplaceFileWith(const std::filesystem::path& target, std::span<const uint8_
 }
 
 bool CommitReplacement(UniqueFd fd, const std::filesystem::path& temp, const std::filesystem::path& target,
-                       std::string_view what, std::string* error) {
+                       std::string_view what, std::string* error, FileCalls& calls) {
     // A close can report a write the kernel only now found failed.
-    const bool written = ::fsync(fd.Get()) == 0 && ::close(fd.Release()) == 0;
-    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
+    const bool written = calls.Sync(fd.Get()) == 0 && ::close(fd.Release()) == 0;
+    if (!written || calls.RenameAt(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str()) != 0) {
         const int code = errno;
         ::unlink(temp.c_str());
         if (error != nullptr) {
@@ -78,7 +78,7 @@ bool CommitReplacement(UniqueFd fd, const std::filesystem::path& temp, const std
     // Makes the rename itself durable; the file is already in place if this fails.
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     const UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.IsOpen()) ::fsync(folderFd.Get());
+    if (folderFd.IsOpen()) calls.Sync(folderFd.Get());
     return true;
 }
 

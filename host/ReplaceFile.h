@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/FileCalls.h"
 #include "host/PosixFile.h"
 
 namespace kestro::host {
@@ -38,7 +39,8 @@ bool ReplaceFileWith(const std::filesystem::path& target, std::span<const uint8_
 // Syncs and closes fd (the written temporary), renames temp over target and
 // syncs the folder. On failure temp is removed and error, when given, says
 // what went wrong ("cannot write <what>: ..." or "cannot replace <target>: ...").
+// The sync, the rename and the folder's sync go through calls.
 bool CommitReplacement(UniqueFd fd, const std::filesystem::path& temp, const std::filesystem::path& target,
-                       std::string_view what, std::string* error = nullptr);
+                       std::string_view what, std::string* error = nullptr, FileCalls& calls = SystemFileCalls());
 
 }  // namespace kestro::host

@@ -49,6 +49,13 @@ public:
                           const SettingsValue& value) = 0;
     virtual bool DeleteValue(SettingsRoot root, std::string_view keyPath, std::string_view name) = 0;
     virtual std::vector<std::string> ValueNames(SettingsRoot root, std::string_view keyPath) const = 0;
+
+    // The changes made from BeginChanges to its EndChanges are one set, kept
+    // together: a store that writes them out does so once, when the
+    // outermost set ends. Sets nest. EndChanges answers whether the set is
+    // kept (false: it lasts only for this run).
+    virtual void BeginChanges() {}
+    virtual bool EndChanges() { return true; }
 };
 
 }  // namespace kestro::host

@@ -52,6 +52,16 @@ void Store(int32_t scope, const std::string& path, const String& name, const Set
 
 }  // namespace
 
+SettingsChanges::SettingsChanges() { PlatformSettings().BeginChanges(); }
+
+SettingsChanges::~SettingsChanges() { End(); }
+
+bool SettingsChanges::End() {
+    if (!fOpen) return true;
+    fOpen = false;
+    return PlatformSettings().EndChanges();
+}
+
 Settings::Settings(const String& product, const String& publisher) : fPublisher(""), fProduct("") {
     SetProduct(product);
     SetPublisher(publisher);

@@ -97,6 +97,23 @@ private:
     SafeString fProduct;
 };
 
+// The settings written in its lifetime are one set of changes, which the
+// host's store keeps together (a file written once) when it ends; sets nest,
+// and only the outermost writes.
+class SettingsChanges {
+public:
+    SettingsChanges();
+    // Ends the set, unless End did.
+    ~SettingsChanges();
+    SettingsChanges(const SettingsChanges&) = delete;
+    SettingsChanges& operator=(const SettingsChanges&) = delete;
+    // Ends the set; false when the store could not keep it.
+    bool End();
+
+private:
+    bool fOpen = true;
+};
+
 // Removes the key name under parent with every key below it; true only when
 // all of them went.
 bool DeleteKeyTree(kestro::host::SettingsStore& store, int32_t scope, const std::string& parent,

@@ -91,6 +91,9 @@ public:
     // as the path it is kept at; empty when none is named (or the game logic
     // keeps no saved games).
     virtual SafeString PreviousGameName() { return SafeString(); }
+    // At start-up, beside the working copy's leftovers: the game logic
+    // removes the temporaries its own writes left when a run was cut short.
+    virtual void RemoveLeftoverFiles() {}
 };
 
 // Whether two paths name one file: the file system finds names without

@@ -111,7 +111,8 @@ public:
     virtual bool ProductKeyExists() const = 0;
     // Loads every stored preference; a missing value reads as 0.
     virtual bool ReadPreferences() = 0;
-    // Writes every preference.
+    // Writes every preference, as one set of changes of the settings; false
+    // when they could not be kept.
     virtual bool SavePreferences() = 0;
     // Records the mode and runs the title's start-up action that gives the
     // script the preferences.

@@ -64,6 +64,8 @@ public:
     // mounted ones back.
     void StandInFiles(FileSystem* files) { fStandIn = files; }
     ClockAudioSink& TestAudio() { return fAudio; }
+    // The settings store itself (a test hands it file calls of its own).
+    FileSettingsStore& TestSettings() { return *fSettings; }
     // The media control interface that GetMci answers from now on (which must
     // outlive its use); null gives the program's own back.
     void StandInMci(MciService* mci) { fStandInMci = mci; }

@@ -1,5 +1,6 @@
 // Saves swept with a failure at every file call they make on the user's data
-// folder: the test title's game is saved (the first save of a run, or a
+// folder, and at every call that writes the settings file: the test title's
+// game is saved (the first save of a run, or a
 // second one over it) with the nth call failing as an I/O error, as a full
 // disk, or ending the program there; then the program starts again over the
 // same folder and loads the slot. Every .k file and the working copy must
@@ -13,7 +14,11 @@
 // through a pipe. The calls are those the save made on a clean run
 // (host/FaultingFileSystem.h says which calls count). A few positions run
 // by default, a wider sample with KESTRO_SAVE_SWEEP=sample, and every one
-// with KESTRO_SAVE_SWEEP=full (Positions below).
+// with KESTRO_SAVE_SWEEP=full (Positions below). The settings file's calls
+// (host/FileCalls.h: its writes, syncs and rename) are all swept for the
+// first save (the second, in place, changes no setting and writes none): a
+// save the player was not told failed must be listed in slot 0 after the
+// restart, whatever became of the settings.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -25,7 +30,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -40,6 +47,7 @@
 #include "game/SaveLoadScreen.h"
 #include "game/SavedGames.h"
 #include "host/FaultingFileSystem.h"
+#include "host/FileCalls.h"
 #include "host/MountedFileSystem.h"
 #include "objectdb/base/NeoApp.h"
 #include "objectdb/check/DatabaseCheck.h"
@@ -56,7 +64,18 @@ namespace KESTRO_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kestro::host::FaultingFileSystem;
+using kestro::host::RecordingFileCalls;
 using Fault = FaultingFileSystem::Fault;
+
+RecordingFileCalls::Fault SettingsFault(Fault fault) {
+    switch (fault) {
+        case Fault::None: return RecordingFileCalls::Fault::None;
+        case Fault::IoError: return RecordingFileCalls::Fault::IoError;
+        case Fault::NoSpace: return RecordingFileCalls::Fault::NoSpace;
+        case Fault::Kill: return RecordingFileCalls::Fault::Kill;
+    }
+    return RecordingFileCalls::Fault::None;
+}
 
 // New game on the main menu: the pier.
 constexpr const char* kNewGame = "move 500 95\npress\nrelease\nwait 100\n";
@@ -71,6 +90,12 @@ constexpr const char* kFirstSave = "key Alt+S\nwait 50\nkey S\nkey A\nkey V\nkey
 constexpr const char* kBackToThePier = "move 320 240\npress\nrelease\nwait 50\nmove 100 310\npress\nrelease\nwait 450\n";
 // Alt+S and Return: slot 0 again, its name kept.
 constexpr const char* kSecondSave = "key Alt+S\nwait 50\nkey Return\nwait 50\n";
+// The menu's Save Game, slot 1, the name typed and Return.
+constexpr const char* kSaveIntoSlotOne =
+    "move 600 10\npress\nrelease\nwait 50\nmove 500 190\npress\nrelease\nwait 50\n"
+    "key Down\nkey T\nkey W\nkey O\nkey Return\nwait 50\n";
+// Load Game on the menu: the load screen stays up.
+constexpr const char* kOpenLoadScreen = "move 500 140\npress\nrelease\nwait 50\n";
 // Load Game on the menu, and Return on the load screen's slot 0.
 constexpr const char* kLoadSlotZero = "move 500 140\npress\nrelease\nwait 50\nkey Return\nwait 50\n";
 constexpr const char* kSlotFile = "SAVE.k";
@@ -245,6 +270,7 @@ struct SweepCase {
     const char* name;
     int save;  // 1: the first save of a run; 2: a second save into the same slot
     Fault fault;
+    bool settings = false;  // the fault strikes the settings file's calls, not the data folder's
 };
 
 class SaveSweep : public AppFixture, public testing::WithParamInterface<SweepCase> {
@@ -286,6 +312,7 @@ protected:
         fHost->TestMachine().SetDisplayModes({{640, 480, 16}, {640, 480, 32}});
         fFiles.emplace(fHost->MountedFiles(), kestro::host::kUserDataDrive);
         fHost->StandInFiles(&*fFiles);
+        fHost->TestSettings().UseFileCalls(&fSettingsCalls);
         fApplication = std::make_unique<Application>(*fHost);
         fApplication->SetPreferencesFactory([] { return std::make_unique<PlayerPreferences>(); });
         fApplication->SetIntro(std::make_unique<RecordingIntro>(true, fIntroPlays));
@@ -332,21 +359,27 @@ protected:
     // of that save ('C'), whether the fault struck ('K' for a kill), what
     // the player was told ('T'), the game the save was made of ('S') and the
     // new game it started from ('N').
-    void SaveRun(int save, Fault fault, uint64_t nth, const std::function<void(char, const std::string&)>& send) {
+    void SaveRun(int save, Fault fault, uint64_t nth, bool settings,
+                 const std::function<void(char, const std::string&)>& send) {
         if (!StartProgram()) return;
         if (!Play(kNewGame)) return;
         send('N', Signature().Text());
         if (!Play(kToTheLighthouse)) return;
         if (save == 2 && !(Play(kFirstSave) && Play(kBackToThePier))) return;
         const size_t toldBefore = fHost->Answers().Log().size();
-        fFiles->Plan(fault, nth);
-        // The calls made, and whether the disk is past a kill, go back even
-        // when the save ends the run.
+        fFiles->Plan(settings ? Fault::None : fault, nth);
+        fSettingsCalls.Plan(SettingsFault(settings ? fault : Fault::None), nth);
+        // The calls made ('C' on the data folder, 'W' on the settings file),
+        // and whether the disk is past a kill, go back even when the save
+        // ends the run.
         const auto sendCalls = [&] {
             for (const auto& call : fFiles->Log()) {
                 send('C', call.what + "\t" + call.path + "\t" + (call.takesRoom ? "room" : ""));
             }
-            if (fFiles->Killed()) send('K', "");
+            for (const auto& call : fSettingsCalls.Log()) {
+                send('W', call.what + "\t" + call.path + "\t" + (call.what != "sync" ? "room" : ""));
+            }
+            if (Killed()) send('K', "");
         };
         try {
             Play(save == 1 ? kFirstSave : kSecondSave);
@@ -358,7 +391,7 @@ protected:
         const auto& log = fHost->Answers().Log();
         for (size_t i = toldBefore; i < log.size(); ++i) send('T', log[i].text);
         send('S', Signature().Text());
-        if (fFiles->Killed()) return;
+        if (Killed()) return;
         // The game plays on where it was.
         EXPECT_FALSE(IsSaveLoadScreenOpen());
         const std::string view = Signature().view;
@@ -401,10 +434,13 @@ protected:
         send('H', Signature().Text());
     }
 
+    bool Killed() const { return fFiles->Killed() || fSettingsCalls.Killed(); }
+
     // The calls of the save, its game, the game before it and a new game,
     // from a run without a fault (once per process for each save).
     struct CleanRun {
         std::vector<FaultingFileSystem::Call> calls;
+        std::vector<FaultingFileSystem::Call> settingsCalls;
         GameSignature saved;
         GameSignature newGame;
         std::optional<GameSignature> before;  // the first save's, under the second
@@ -414,7 +450,8 @@ protected:
         if (const auto found = runs.find(save); found != runs.end()) return &found->second;
         if (save == 2 && Clean(1) == nullptr) return nullptr;
         Forget();
-        const ChildReport report = RunInChild([&](const auto& send) { SaveRun(save, Fault::None, 0, send); });
+        const ChildReport report =
+            RunInChild([&](const auto& send) { SaveRun(save, Fault::None, 0, false, send); });
         for (const std::string& failure : report.Of('F')) ADD_FAILURE() << "the run without a fault: " << failure;
         const std::vector<std::string> saved = report.Of('S');
         const std::vector<std::string> newGame = report.Of('N');
@@ -424,16 +461,20 @@ protected:
             return nullptr;
         }
         CleanRun run;
-        for (const std::string& line : report.Of('C')) {
-            std::istringstream fields(line);
-            FaultingFileSystem::Call call;
-            std::string room;
-            std::getline(fields, call.what, '\t');
-            std::getline(fields, call.path, '\t');
-            std::getline(fields, room);
-            call.takesRoom = room == "room";
-            run.calls.push_back(call);
-        }
+        const auto readCalls = [&](char kind, std::vector<FaultingFileSystem::Call>& calls) {
+            for (const std::string& line : report.Of(kind)) {
+                std::istringstream fields(line);
+                FaultingFileSystem::Call call;
+                std::string room;
+                std::getline(fields, call.what, '\t');
+                std::getline(fields, call.path, '\t');
+                std::getline(fields, room);
+                call.takesRoom = room == "room";
+                calls.push_back(call);
+            }
+        };
+        readCalls('C', run.calls);
+        readCalls('W', run.settingsCalls);
         run.saved = *GameSignature::FromText(saved.back());
         run.newGame = *GameSignature::FromText(newGame.back());
         if (save == 2) run.before = Clean(1)->saved;
@@ -441,6 +482,7 @@ protected:
     }
 
     std::optional<FaultingFileSystem> fFiles;
+    RecordingFileCalls fSettingsCalls;
     std::optional<CalloutDispatchScope> fCallouts;
     std::optional<ScriptPlayer> fPlayer;
     MovieOpener fPreviousOpener = nullptr;
@@ -477,19 +519,32 @@ std::vector<uint64_t> Positions(const std::vector<FaultingFileSystem::Call>& cal
     return positions;
 }
 
+// Every call on the settings file: a save writes it once, in a handful.
+std::vector<uint64_t> SettingsPositions(const std::vector<FaultingFileSystem::Call>& calls, Fault fault) {
+    std::vector<uint64_t> positions;
+    for (uint64_t nth = 1; nth <= calls.size(); ++nth) {
+        if (fault != Fault::NoSpace || calls[nth - 1].takesRoom) positions.push_back(nth);
+    }
+    return positions;
+}
+
 TEST_P(SaveSweep, EveryFileHoldsTheSaveBeforeOrTheSaveMadeAndThePlayerIsToldTheTruth) {
     const SweepCase& sweep = GetParam();
     const CleanRun* const clean = Clean(sweep.save);
     ASSERT_NE(clean, nullptr);
-    ASSERT_FALSE(clean->calls.empty());
-    for (const uint64_t nth : Positions(clean->calls, sweep.fault)) {
-        const FaultingFileSystem::Call& call = clean->calls[nth - 1];
+    const std::vector<FaultingFileSystem::Call>& calls = sweep.settings ? clean->settingsCalls : clean->calls;
+    ASSERT_FALSE(calls.empty());
+    const std::vector<uint64_t> positions =
+        sweep.settings ? SettingsPositions(calls, sweep.fault) : Positions(calls, sweep.fault);
+    for (const uint64_t nth : positions) {
+        const FaultingFileSystem::Call& call = calls[nth - 1];
         const std::string label = std::string(kestro::host::FaultName(sweep.fault)) + " at call " +
-                                  std::to_string(nth) + " of " + std::to_string(clean->calls.size()) + " (" +
+                                  std::to_string(nth) + " of " + std::to_string(calls.size()) + " (" +
                                   call.what + " " + call.path + ")";
         const auto fail = [&](const std::string& text) { ADD_FAILURE() << label << ": " << text; };
         Forget();
-        const ChildReport saved = RunInChild([&](const auto& send) { SaveRun(sweep.save, sweep.fault, nth, send); });
+        const ChildReport saved =
+            RunInChild([&](const auto& send) { SaveRun(sweep.save, sweep.fault, nth, sweep.settings, send); });
         for (const std::string& failure : saved.Of('F')) fail(failure);
         const bool killed = !saved.Of('K').empty();
         if (!killed && !saved.Exited()) {
@@ -553,7 +608,125 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveSweep,
                                          SweepCase{"FirstSaveDiskFull", 1, Fault::NoSpace},
                                          SweepCase{"SecondSaveKilled", 2, Fault::Kill},
                                          SweepCase{"SecondSaveIoError", 2, Fault::IoError},
-                                         SweepCase{"SecondSaveDiskFull", 2, Fault::NoSpace}),
+                                         SweepCase{"SecondSaveDiskFull", 2, Fault::NoSpace},
+                                         SweepCase{"FirstSaveSettingsKilled", 1, Fault::Kill, true},
+                                         SweepCase{"FirstSaveSettingsIoError", 1, Fault::IoError, true},
+                                         SweepCase{"FirstSaveSettingsDiskFull", 1, Fault::NoSpace, true}),
                          [](const testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+
+// Two saves into two slots made while the settings file takes no write from
+// the start (a full disk, or its folder read only): both were reported
+// made, so after a restart with the settings as they were left the load
+// screen lists both.
+class SavesWithoutSettings : public SaveSweep {};
+
+TEST_F(SavesWithoutSettings, AreListedAfterTheRestart) {
+    Forget();
+    const ChildReport saved = RunInChild([&](const auto&) {
+        fSettingsCalls.Plan(RecordingFileCalls::Fault::NoSpace, 1);
+        if (!StartProgram()) return;
+        Play(std::string(kNewGame) + kToTheLighthouse + kFirstSave + kSaveIntoSlotOne);
+        EXPECT_TRUE(fSettingsCalls.Struck()) << "the settings were never written";
+        EXPECT_EQ(fHost->Answers().Log().size(), 0u) << "a save was reported failed";
+    });
+    for (const std::string& failure : saved.Of('F')) ADD_FAILURE() << failure;
+    ASSERT_TRUE(saved.Exited()) << saved.HowItEnded();
+    ASSERT_TRUE(fs::exists(User() / "SAVE.k"));
+    ASSERT_TRUE(fs::exists(User() / "TWO.k"));
+    const ChildReport loaded = RunInChild([&](const auto& send) {
+        if (!StartProgram()) return;
+        Play(std::string(kNewGame) + kMenuOverTheGame + kOpenLoadScreen);
+        for (int32_t slot = 0; slot < SaveLoadScreen::kSlotCount; ++slot) {
+            send('L', StandardText(TheSaveLoadScreen().SlotNameShown(slot)));
+        }
+    });
+    for (const std::string& failure : loaded.Of('F')) ADD_FAILURE() << "after the restart: " << failure;
+    EXPECT_EQ(loaded.Of('L'), (std::vector<std::string>{"SAVE", "TWO", ""}));
+}
+
+// Start-up removes the copies saves left beside their files when a run was
+// cut short, and nothing else: a link among them goes as a name, what it
+// leads to stays whole, and a folder and names that only look alike stay.
+class LeftoverSaveCopies : public SaveSweep {};
+
+TEST_F(LeftoverSaveCopies, AreRemovedAtStartUp) {
+    Forget();
+    const auto write = [](const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    write(User() / "ONE.k.saving", "a whole copy");
+    write(User() / "TWO.k.saving.1", "a second name's copy");
+    write(User() / "kept.bin", "the player's");
+    fs::create_symlink("kept.bin", User() / "LINK.k.saving");
+    write(fRoot / "outside.bin", "outside");
+    fs::create_symlink(fRoot / "outside.bin", User() / "OUT.k.saving");
+    write(User() / "NOTES.k.savings", "not a copy");
+    write(User() / "THREE.k.saving.9", "not a copy");
+    fs::create_directory(User() / "DIR.k.saving");
+    const ChildReport started = RunInChild([&](const auto&) { StartProgram(); });
+    for (const std::string& failure : started.Of('F')) ADD_FAILURE() << failure;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(User() / "ONE.k.saving")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(User() / "TWO.k.saving.1")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(User() / "LINK.k.saving")));
+    for (const auto& [path, text] : std::vector<std::pair<fs::path, std::string>>{
+             {User() / "kept.bin", "the player's"},
+             {fRoot / "outside.bin", "outside"},
+             {User() / "NOTES.k.savings", "not a copy"},
+             {User() / "THREE.k.saving.9", "not a copy"}}) {
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), text) << path;
+    }
+    EXPECT_TRUE(fs::is_directory(User() / "DIR.k.saving"));
+    // A link out of the data folder is no entry the game sees: it stays.
+    EXPECT_TRUE(fs::is_symlink(User() / "OUT.k.saving"));
+    fs::remove(fRoot / "outside.bin");
+}
+
+// The settings file is written once for a set of changes: a save (the
+// preferences and the slot names), and leaving the options screen after an
+// option changed: one write of the whole text, its one sync, the rename and
+// the folder's sync.
+class SettingsWrites : public SaveSweep {
+protected:
+    // The calls on the settings file made by lines, played after before.
+    std::vector<std::string> CallsOf(const std::string& before, const std::string& lines, bool changeAnOption) {
+        Forget();
+        const ChildReport report = RunInChild([&](const auto& send) {
+            if (!StartProgram() || !Play(before)) return;
+            if (changeAnOption) {
+                Preferences* const preferences = fApplication->Settings();
+                preferences->SetMusicVolume(SoundVolume(preferences->MusicVolume().Level() == 37 ? 38 : 37));
+            }
+            fSettingsCalls.Plan(RecordingFileCalls::Fault::None, 0);
+            Play(lines);
+            const fs::path file = fs::weakly_canonical(Settings());
+            for (const auto& call : fSettingsCalls.Log()) {
+                const fs::path path = fs::weakly_canonical(call.path);
+                const std::string which = path == file                 ? "file"
+                                          : path == file.parent_path() ? "folder"
+                                          : path.filename() == "settings.txt.tmp" ? "temporary"
+                                                                                  : call.path;
+                send('W', call.what + " " + which);
+            }
+        });
+        for (const std::string& failure : report.Of('F')) ADD_FAILURE() << failure;
+        EXPECT_TRUE(report.Exited()) << report.HowItEnded();
+        std::vector<std::string> calls = report.Of('W');
+        // However many pieces the text is written in, it is written once.
+        calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
+        return calls;
+    }
+};
+
+TEST_F(SettingsWrites, OnceForASave) {
+    EXPECT_EQ(CallsOf(std::string(kNewGame) + kToTheLighthouse, kFirstSave, false),
+              (std::vector<std::string>{"write temporary", "sync temporary", "rename file", "sync folder"}));
+}
+
+TEST_F(SettingsWrites, OnceForLeavingTheOptionsScreen) {
+    const std::string toOptions = std::string(kNewGame) + kMenuOverTheGame + "move 500 292\npress\nrelease\nwait 100\n";
+    EXPECT_EQ(CallsOf(toOptions, "key Escape\nwait 100\n", true),
+              (std::vector<std::string>{"write temporary", "sync temporary", "rename file", "sync folder"}));
+}
 
 }  // namespace KESTRO_UNITY_ID

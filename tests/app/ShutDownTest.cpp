@@ -101,6 +101,32 @@ INSTANTIATE_TEST_SUITE_P(
                     ReportSetting{"Bytes", "hex:01", false, "is bytes, not a number"}),
     [](const testing::TestParamInfo<ReportSetting>& info) { return std::string(info.param.name); });
 
+// A settings file larger than the game ever writes (64 KB) is damaged,
+// however well formed: it is set aside, and the game starts with the
+// defaults (here: no final report) and says so on stderr.
+TEST_F(ShutDownTest, ASettingsFileLargerThanTheGameWritesIsSetAsideAndTheDefaultsUsed) {
+    Install();
+    fs::create_directories(Desktop());
+    const fs::path settings = fRoot / "settings.ini";
+    std::string text = "[HKEY_CURRENT_USER\\Software\\Vantrell\\Kestro\\Options]\n\"WriteFinalReport\"=number:1\n";
+    text += "[HKEY_CURRENT_USER\\Software\\Peldorine\\Kestro\\Preferences]\n\"Exe Full Path\"=text:\"";
+    text += std::string(64 << 10, 'x') + "\"\n";
+    std::ofstream(settings, std::ios::binary) << text;
+    HeadlessRun run;
+    run.reportBoxes = false;
+    std::string error;
+    testing::internal::CaptureStderr();
+    const int code = RunHeadless(ProgramPaths(settings), run, &error);
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0) << error << told;
+    EXPECT_THAT(told, testing::HasSubstr("settings file " + settings.string() + " is damaged (too large); using defaults"));
+    EXPECT_FALSE(fs::exists(Desktop() / "FinalReport.txt"));
+    EXPECT_EQ(ReadHostFile(fs::path(settings.string() + ".damaged")), text);
+    if (fs::exists(settings)) {
+        EXPECT_LE(fs::file_size(settings), static_cast<uintmax_t>(64 << 10));
+    }
+}
+
 // Preferences the script changed are saved once, at shut-down; unchanged
 // ones are not.
 TEST_F(ShutDownTest, ChangedPreferencesAreSavedOnce) {

@@ -62,8 +62,18 @@ public:
     }
     void DeleteFile(const std::string& path) override { fCalls.push_back("delete " + path); }
     bool HasLayout(int32_t layout) override { return layout != fMissingLayout; }
+    bool RecordSlotNames() override {
+        fCalls.push_back("record");
+        return true;
+    }
+    std::vector<SafeString> SavedGameNames() override {
+        std::vector<SafeString> names;
+        for (const std::string& name : fFound) names.emplace_back(name.c_str());
+        return names;
+    }
 
     Names fNames;
+    Strings fFound;  // the names of the ".k" files in the data folder
     std::set<std::string> fSavedGames;
     std::set<std::string> fDamaged;  // files there that are no saved game
     int32_t fMissingLayout = 0;
@@ -229,8 +239,35 @@ TEST_F(SaveLoadScreenTest, ADamagedSavedGamesSlotKeepsItsNameMarkedUntilSavedInt
     fServices.fCalls.clear();
     Press(kReturn);
     EXPECT_EQ(fSession.fAsked, (std::vector<uint32_t>{31}));
-    EXPECT_EQ(fServices.fCalls, (Strings{"click", "save U:\\BROKEN.k", "name 1 'BROKEN'"}));
+    EXPECT_EQ(fServices.fCalls, (Strings{"click", "save U:\\BROKEN.k", "name 1 'BROKEN'", "record"}));
     EXPECT_FALSE(fScreen.SlotDamaged(1));
+}
+
+// The saved games in the data folder are what the slots list: one whose
+// name the preferences lack (never written, or lost with the settings) takes
+// an empty slot under its file name, by the order of the names, once it
+// passes the check; opening writes no name. A save names them all.
+TEST_F(SaveLoadScreenTest, SavedGamesNoSlotNamesTakeTheEmptySlotsAndASaveNamesThem) {
+    fServices.fNames = {"", "KEPT", ""};
+    fServices.fFound = {"ALPHA", "BROKEN", "kept", "OMEGA", "ZULU"};
+    fServices.fSavedGames = {"U:\\ALPHA.k", "U:\\KEPT.k", "U:\\OMEGA.k", "U:\\ZULU.k"};
+    fServices.fDamaged = {"U:\\BROKEN.k"};
+    fScreen.OpenLoadScreen(fQueue);
+    fScreen.Init(fQueue);
+    EXPECT_EQ(fText.Take(), (Strings{"text 82826 'ALPHA'", "text 82827 'KEPT'", "text 82828 'OMEGA'",
+                                     "place 83320 194,164"}));
+    EXPECT_EQ(fServices.fNames, (Names{"", "KEPT", ""}));
+    EXPECT_EQ(fServices.fCalls, Strings{});
+
+    fScreen.OpenSaveScreen(fQueue, SaveLoadScreen::kPlayerSave);
+    fScreen.Init(fQueue);
+    fScreen.SelectSlot(1, fQueue);
+    Type("new");
+    fSession.fAnswer = true;
+    Press(kReturn);
+    EXPECT_EQ(fServices.fCalls, (Strings{"click", "save U:\\NEW.k", "name 0 'ALPHA'", "name 2 'OMEGA'",
+                                         "name 1 'NEW'", "record", "delete U:\\KEPT.k"}));
+    EXPECT_EQ(fServices.fNames, (Names{"ALPHA", "NEW", "OMEGA"}));
 }
 
 TEST_F(SaveLoadScreenTest, ANameWithAnExtensionOfItsOwnStillGetsTheSavedGameExtension) {
@@ -280,16 +317,16 @@ INSTANTIATE_TEST_SUITE_P(
     Commits, SaveLoadScreenCommitTest,
     testing::Values(
         CommitCase{"NoName", {"", "", ""}, 0, "", true, true, {}, {32}, {}, {"", "", ""}, true},
-        CommitCase{"NewNameInEmptySlot", {"", "", ""}, 1, "game", true, true, {}, {}, {"save U:\\GAME.k", "name 1 'GAME'"},
+        CommitCase{"NewNameInEmptySlot", {"", "", ""}, 1, "game", true, true, {}, {}, {"save U:\\GAME.k", "name 1 'GAME'", "record"},
                    {"", "GAME", ""}, false},
         CommitCase{"ResaveUnderTheSlotsName", {"GAME", "", ""}, 0, "", true, true, {31}, {},
-                   {"save U:\\GAME.k", "name 0 'GAME'"}, {"GAME", "", ""}, false},
+                   {"save U:\\GAME.k", "name 0 'GAME'", "record"}, {"GAME", "", ""}, false},
         CommitCase{"NamedSlotNewNameDeletesTheOldFileAfterTheSave", {"OLD", "", ""}, 0, "new", true, true, {31}, {},
-                   {"save U:\\NEW.k", "name 0 'NEW'", "delete U:\\OLD.k"}, {"NEW", "", ""}, false},
+                   {"save U:\\NEW.k", "name 0 'NEW'", "record", "delete U:\\OLD.k"}, {"NEW", "", ""}, false},
         CommitCase{"DeclinedKeepsTheScreenOpen", {"OLD", "", ""}, 0, "new", false, true, {31}, {}, {}, {"OLD", "", ""},
                    true},
         CommitCase{"DuplicateIsAskedAndEmptied", {"", "", "save1"}, 0, "SAVE1", true, true, {38}, {},
-                   {"save U:\\SAVE1.k", "name 2 ''", "name 0 'SAVE1'"}, {"SAVE1", "", ""}, false},
+                   {"save U:\\SAVE1.k", "name 2 ''", "name 0 'SAVE1'", "record"}, {"SAVE1", "", ""}, false},
         CommitCase{"DuplicateDeclined", {"", "", "SAVE1"}, 0, "save1", false, true, {38}, {}, {}, {"", "", "SAVE1"},
                    true},
         CommitCase{"FailedSaveKeepsNamesAndOldFile", {"OLD", "", "NEW"}, 0, "new", true, false, {38}, {},

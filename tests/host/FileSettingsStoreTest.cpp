@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/FileCalls.h"
 #include "host/TextEncoding.h"
 #include "tests/TempFolder.h"
 
@@ -372,6 +373,77 @@ TEST_F(FileSettingsStoreFileTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(reloaded.ValueNames(kUser, "K"), Names({"w"}));
 }
 
+// The changes of one set are written together, once, when the outermost set
+// ends: one write of the text, one sync of it, the rename, the folder's
+// sync. A value set as it stands is no change and writes nothing.
+TEST_F(FileSettingsStoreFileTest, ASetOfChangesIsWrittenOnceWhenItEnds) {
+    FileSettingsStore store(File());
+    ASSERT_TRUE(store.CreateKey(kUser, "K"));
+    RecordingFileCalls calls;
+    store.UseFileCalls(&calls);
+    store.BeginChanges();
+    store.BeginChanges();
+    ASSERT_TRUE(store.CreateKey(kUser, "K\\Sub"));
+    for (uint32_t i = 0; i < 30; ++i) ASSERT_TRUE(store.SetValue(kUser, "K", "v" + std::to_string(i), SettingsValue::Number(i)));
+    EXPECT_TRUE(store.EndChanges());
+    EXPECT_TRUE(calls.Log().empty()) << "written before the outermost set ended";
+    EXPECT_TRUE(store.EndChanges());
+    const std::string folder = fs::canonical(temp_.Path()).string();
+    std::vector<std::string> seen;
+    for (const RecordingFileCalls::Call& call : calls.Log()) seen.push_back(call.what + " " + call.path);
+    EXPECT_EQ(seen, (std::vector<std::string>{"write " + folder + "/settings.ini.tmp", "sync " + folder + "/settings.ini.tmp",
+                                              "rename " + File().string(), "sync " + folder}));
+    FileSettingsStore reloaded(File());
+    EXPECT_EQ(reloaded.QueryValue(kUser, "K", "v29"), SettingsValue::Number(29));
+    EXPECT_TRUE(reloaded.KeyExists(kUser, "K\\Sub"));
+
+    calls.Plan(RecordingFileCalls::Fault::None, 0);
+    store.BeginChanges();
+    EXPECT_TRUE(store.SetValue(kUser, "K", "v3", SettingsValue::Number(3)));
+    EXPECT_TRUE(store.CreateKey(kUser, "K\\Sub"));
+    EXPECT_TRUE(store.EndChanges());
+    EXPECT_TRUE(store.SetValue(kUser, "K", "v4", SettingsValue::Number(4)));
+    EXPECT_TRUE(calls.Log().empty()) << "unchanged values were written";
+    store.UseFileCalls(nullptr);
+}
+
+// A set whose write fails is answered false and said on stderr with the
+// cause; the file keeps what it held, and the next set writes both.
+TEST_F(FileSettingsStoreFileTest, ASetThatCannotBeWrittenIsSaidAndWrittenWithTheNext) {
+    FileSettingsStore store(File());
+    ASSERT_TRUE(store.CreateKey(kUser, "K"));
+    const std::string before = ReadFile(File());
+    RecordingFileCalls calls;
+    store.UseFileCalls(&calls);
+    calls.Plan(RecordingFileCalls::Fault::IoError, 1);
+    store.BeginChanges();
+    ASSERT_TRUE(store.SetValue(kUser, "K", "a", SettingsValue::Number(1)));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.EndChanges());
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, "kestro: the settings could not be saved to " + File().string() +
+                        " (Input/output error); the changes last until the game ends\n");
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_FALSE(fs::exists(Temp()));
+    store.BeginChanges();
+    EXPECT_TRUE(store.EndChanges()) << "the set left unsaved is written with the next";
+    EXPECT_EQ(FileSettingsStore(File()).QueryValue(kUser, "K", "a"), SettingsValue::Number(1));
+    store.UseFileCalls(nullptr);
+}
+
+// The game never writes a file the store would not read back: text of more
+// than 64 KB is refused and the file keeps what it held.
+TEST_F(FileSettingsStoreFileTest, TextOfMoreThanSixtyFourKilobytesIsNeverWritten) {
+    FileSettingsStore store(File());
+    ASSERT_TRUE(store.CreateKey(kUser, "K"));
+    ASSERT_TRUE(store.SetValue(kUser, "K", "small", SettingsValue::Text("kept")));
+    const std::string before = ReadFile(File());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.SetValue(kUser, "K", "large", SettingsValue::Text(std::string(64 << 10, 'x'))));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("they would take more than 64 KB"), std::string::npos);
+    EXPECT_EQ(ReadFile(File()), before);
+}
+
 TEST_F(FileSettingsStoreFileTest, AFailedRenameRemovesTheTemporaryFile) {
     FileSettingsStore store(File());
     fs::create_directories(File() / "occupied");  // a folder now stands where the file goes
@@ -438,10 +510,10 @@ TEST_F(FileSettingsStoreFileTest, ALinkedFileIsReadAndReplacedThroughTheLink) {
     EXPECT_EQ(target.QueryValue(kUser, "Old", "v"), SettingsValue::Number(1));
 }
 
-// Loading stays linear in the size of the file: this many values and keys
-// once took seconds.
-TEST_F(FileSettingsStoreFileTest, LoadsFortyThousandValuesAndKeysInTheirOrder) {
-    constexpr int kCount = 40000;
+// Loading keeps the order of values and keys and finds names in any case,
+// in a file near the largest the store reads.
+TEST_F(FileSettingsStoreFileTest, LoadsEightHundredValuesAndKeysInTheirOrder) {
+    constexpr int kCount = 800;
     std::string text = "[HKEY_CURRENT_USER\\Many]\n";
     std::vector<std::string> valueNames;
     std::vector<std::string> keyNames;
@@ -468,7 +540,7 @@ TEST_F(FileSettingsStoreFileTest, LoadsFortyThousandValuesAndKeysInTheirOrder) {
     }
     // The first name once more, in other letters, is still a duplicate.
     const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    WriteFile(File(), text + "[HKEY_CURRENT_USER\\MANY]\n\"value40000\"=number:1\n");
+    WriteFile(File(), text + "[HKEY_CURRENT_USER\\MANY]\n\"value800\"=number:1\n");
     FileSettingsStore store(File());
     EXPECT_NE(store.LoadWarning().find("line " + std::to_string(lines + 2) + ": duplicate value"), std::string::npos)
         << store.LoadWarning();
@@ -622,13 +694,20 @@ std::string ManyValues(int count) {
 
 class FileSettingsStoreDamagedTest : public testing::TestWithParam<DamagedCase> {};
 
-TEST(FileSettingsStoreBoundTest, AFileOfExactlyAsManyKeysAsAllowedLoads) {
+// A well-formed file of 64 KB, padded by a comment.
+std::string FileOfSize(size_t size) {
+    std::string text = kGood + ";";
+    text.append(size - text.size() - 1, 'x');
+    return text + "\n";
+}
+
+TEST(FileSettingsStoreBoundTest, AFileOfExactlySixtyFourKilobytesLoads) {
     TempFolder temp{"settings"};
     const fs::path file = temp.Path() / "settings.ini";
-    WriteFile(file, ManySections(65536, 1));
+    WriteFile(file, FileOfSize(64 << 10));
     FileSettingsStore store(file);
     EXPECT_EQ(store.LoadWarning(), "");
-    EXPECT_EQ(store.SubKeys(kUser, "").size(), 65536u);
+    EXPECT_EQ(store.QueryValue(kUser, "Good", "Kept"), SettingsValue::Number(1));
 }
 
 TEST_P(FileSettingsStoreDamagedTest, GivesAnEmptyStoreAWarningAndKeepsTheFileAside) {
@@ -680,10 +759,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"EmptyKeyName", kGood + "[HKEY_CURRENT_USER\\A\\\\B]\n", "empty key name"},
         DamagedCase{"BackslashInKeyName", kGood + "[HKEY_CURRENT_USER\\A%5CB]\n", "backslash in a key name"},
         DamagedCase{"TooDeep", kGood + DeepHeader(513), "nested too deep"},
-        DamagedCase{"TwoHundredThousandKeys", kGood + ManySections(200000, 1), "more than 65536 keys"},
-        DamagedCase{"OneKeyTooMany", kGood + ManySections(65536, 1), "line 65538: more than 65536 keys"},
-        DamagedCase{"DistinctDeepSections", ManySections(200, 512), "more than 65536 keys"},
-        DamagedCase{"TooManyValues", ManyValues(262144), "more than 262144 keys and values"},
+        DamagedCase{"TwoHundredThousandKeys", kGood + ManySections(200000, 1), "too large"},
+        DamagedCase{"OneKeyTooMany", kGood + ManySections(65536, 1), "too large"},
+        DamagedCase{"DistinctDeepSections", ManySections(200, 512), "too large"},
+        DamagedCase{"TooManyValues", ManyValues(262144), "too large"},
+        DamagedCase{"OneByteMoreThanSixtyFourKilobytes", FileOfSize((64 << 10) + 1), "too large"},
         DamagedCase{"DuplicateValue", kGood + "\"kept\"=number:2\n", "duplicate value"},
         DamagedCase{"RawControlCharacter", kGood + "\"a\tb\"=number:1\n", "unescaped character"},
         DamagedCase{"RawNul", kGood + std::string("\"a\0\"=number:1\n", 14), "unescaped character"},

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/FileCalls.h"
 #include "tests/TempFolder.h"
 
 namespace kestro::host {
@@ -492,6 +493,25 @@ public:
     int fFailures = 0;
     int fSyncs = 0;
 };
+
+// A replace makes the new file last before it takes the name: the new file
+// is synced, then renamed over the old, then the folder holding both is
+// synced, so that a power cut at any moment leaves the old file or the
+// whole new one under the name.
+TEST_F(MountedFileSystemTest, ReplaceSyncsTheNewFileThenRenamesThenSyncsTheFolder) {
+    WriteHostFile(fRoot / "c/Saves/Game.k", "old");
+    WriteHostFile(fRoot / "c/Saves/Game.k.saving", "new");
+    RecordingFileCalls calls;
+    fFiles.UseFileCalls(&calls);
+    EXPECT_EQ(fFiles.Replace("C:\\Saves\\Game.k.saving", "C:\\Saves\\Game.k"), FileError::None);
+    fFiles.UseFileCalls(nullptr);
+    const fs::path folder = fs::canonical(fRoot / "c/Saves");
+    std::vector<std::string> seen;
+    for (const RecordingFileCalls::Call& call : calls.Log()) seen.push_back(call.what + " " + call.path);
+    EXPECT_EQ(seen, (std::vector<std::string>{"sync " + (folder / "Game.k.saving").string(),
+                                              "rename " + (folder / "Game.k").string(), "sync " + folder.string()}));
+    EXPECT_EQ(ReadHostFile(fRoot / "c/Saves/Game.k"), "new");
+}
 
 // A folder sync after the rename fails: the replace still answers None, as
 // the new file is in place, and the sync is tried once more; each failure
