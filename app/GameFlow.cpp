@@ -24,6 +24,7 @@
 #include "runtime/HintState.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/WorldStart.h"
 #include "screens/ChoiceBox.h"
 #include "screens/GameMessages.h"
 #include "screens/MessageNumbers.h"
@@ -190,6 +191,15 @@ bool Application::OpenRequestedGame(const Path& path) {
     }
     // The game always runs on the working copy; its open shows its own message.
     if (!OpenSavedGame(temp, path.FileName())) return false;
+    // A saved game that resumes at a place the title does not hold is
+    // damaged like one whose bytes do not hold together.
+    const KVGameState* const state = fGameStateHolder.Definition();
+    if (state != nullptr && !TitleHoldsSavedPlace(*state)) {
+        std::fprintf(stderr, "kestro: the saved game %s is damaged: its game state names a place the title does not hold\n",
+                     path.Text().Text());
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, path.FileName());
+        return false;
+    }
     TheRegisteredVariables().Resolve();
     if (fPreferences != nullptr) fPreferences->PushToScript(Preferences::kChanged);
     // The strip at the top right brings the main menu back during play.
