@@ -10,6 +10,7 @@
 #include "content/PhotoPictures.h"
 #include "core/MessageBox.h"
 #include "host/CommandLine.h"
+#include "host/FileSystem.h"
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
@@ -185,8 +186,9 @@ bool Application::OpenRequestedGame(const Path& path) {
     }
     Path temp;
     TempGamePath(temp);
-    if (!Path::SameAs(path, temp) && !CopyToWorkingCopy(path, temp)) {
-        if (!TellFolderInTheWay(temp)) ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, path.FileName());
+    kestro::host::FileError why = kestro::host::FileError::None;
+    if (!Path::SameAs(path, temp) && !CopyToWorkingCopy(path, temp, &why)) {
+        TellCopyFailed(path, temp, why);
         return false;
     }
     // The game always runs on the working copy; its open shows its own message.

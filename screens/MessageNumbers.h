@@ -18,6 +18,10 @@ constexpr uint32_t kOutOfDateMessage = 40;
 // A folder stands in the user's data folder where the game keeps a file:
 // formatted with the file's name and the data folder.
 constexpr uint32_t kFolderInTheWayMessage = 42;
+// A copy into the user's data folder failed on that side (a full disk, an
+// I/O error): formatted with the file's name, the data folder and the
+// system's reason.
+constexpr uint32_t kCannotCopyMessage = 44;
 // The first run's question between the two presets: its explanation, caption
 // and the high and low presets' buttons.
 constexpr uint32_t kConfigurationMessage = 33;
