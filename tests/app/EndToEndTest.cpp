@@ -1259,6 +1259,26 @@ INSTANTIATE_TEST_SUITE_P(
                     PlantedDamage{"SavedAcrossViewPointAndView", false, 10, "The saved game could not be opened."}),
     [](const testing::TestParamInfo<PlantedDamage>& info) { return std::string(info.param.fName); });
 
+// A save into the slot whose saved game has been made read-only replaces
+// nothing, and the player is told why: the saved game is read-only, not that
+// the disk may be full.
+TEST_F(MenuRoadsTest, ASaveOverAReadOnlySavedGameSaysItIsReadOnly)
+{
+    Save();
+    const fs::path save = User() / "SAVE.k";
+    const std::string bytes = ReadHostFile(save);
+    fs::permissions(save, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    PlayLines("key Alt+S\nwait 50\nkey Return\nwait 500\n");
+    fs::permissions(save, fs::perms::owner_write, fs::perm_options::add);
+
+    EXPECT_EQ(ReadHostFile(save), bytes);
+    const std::vector<std::string> told = Messages();
+    EXPECT_THAT(told, testing::Contains(testing::HasSubstr("the saved game of that name is read-only and cannot be "
+                                                           "replaced")));
+    EXPECT_THAT(told, testing::Each(testing::Not(testing::HasSubstr("room on the disk"))));
+}
+
 // The save and load screens of a title whose layouts list their keys item
 // before their slot items, or give the screens no picture of their own (or
 // both): a save typed into slot 1 on that title's save screen, then the load
