@@ -287,8 +287,14 @@ public:
     void RecoverFromFailure();
     // Copies the saved game over the working copy through a synced
     // temporary beside it; on failure the working copy is as it was and no
-    // temporary is left.
-    bool CopyToWorkingCopy(const Path& from, const Path& workingCopy);
+    // temporary is left, and why, when given, takes what failed in making
+    // the copy (None when it was the reading of from).
+    bool CopyToWorkingCopy(const Path& from, const Path& workingCopy, kestro::host::FileError* why = nullptr);
+    // After a copy of from into the user's data folder at to failed: a
+    // folder in the way is told as such, a failure of the copy's side (why)
+    // with the system's reason, and one of reading from as from missing or
+    // damaged.
+    void TellCopyFailed(const Path& from, const Path& to, kestro::host::FileError why);
     // When a folder stands at the name of a file the game writes in the
     // user's data folder, tells the player so, naming the file and the data
     // folder, and answers true; otherwise false, and nothing is shown.

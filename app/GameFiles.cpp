@@ -106,10 +106,9 @@ bool Application::OpenDatabases() {
         ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, installed.FileName());
         return false;
     }
-    if (!CopyFile(saved, installed)) {
-        if (!TellFolderInTheWay(saved)) {
-            ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, installed.FileName());
-        }
+    kestro::host::FileError why = kestro::host::FileError::None;
+    if (!CopyFile(saved, installed, &why)) {
+        TellCopyFailed(installed, saved, why);
         return false;
     }
     if (!OpenSavedGame(saved)) return false;
@@ -194,8 +193,19 @@ bool Application::OpenSavedGame(const Path& path, const String& shownName) {
     return true;
 }
 
-bool Application::CopyToWorkingCopy(const Path& from, const Path& workingCopy) {
-    return ReplaceWithCopy(fHost.GetFiles(), from.Text().Text(), workingCopy.Text().Text(), kCopySuffix);
+bool Application::CopyToWorkingCopy(const Path& from, const Path& workingCopy, kestro::host::FileError* why) {
+    return ReplaceWithCopy(fHost.GetFiles(), from.Text().Text(), workingCopy.Text().Text(), kCopySuffix, why);
+}
+
+void Application::TellCopyFailed(const Path& from, const Path& to, kestro::host::FileError why) {
+    if (TellFolderInTheWay(to)) return;
+    if (why == kestro::host::FileError::None) {
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, from.FileName());
+        return;
+    }
+    const std::string folder = fHost.GetFiles().Resolve(UserFolder().Text(), true).string();
+    ShowNumberedMessage(Strings(), kCannotCopyMessage, MB_OK, from.FileName(), String(folder.c_str()),
+                        String(kestro::host::FileErrorText(why)));
 }
 
 bool Application::TellFolderInTheWay(const Path& file) {

@@ -12,6 +12,7 @@
 #include "core/Milliseconds.h"
 #include "core/WaitCursorScope.h"
 #include "host/CommandLine.h"
+#include "host/FileSystem.h"
 #include "platform/Cursor.h"
 #include "platform/DiscVolume.h"
 #include "platform/Window.h"
@@ -26,6 +27,7 @@
 #include "runtime/HintState.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/WorldStart.h"
 #include "screens/ChoiceBox.h"
 #include "screens/GameMessages.h"
 #include "screens/MessageNumbers.h"
@@ -189,12 +191,22 @@ bool Application::OpenRequestedGame(const Path& path) {
     }
     Path temp;
     TempGamePath(temp);
-    if (!Path::SameAs(path, temp) && !CopyToWorkingCopy(path, temp)) {
-        if (!TellFolderInTheWay(temp)) ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, path.FileName());
+    kestro::host::FileError why = kestro::host::FileError::None;
+    if (!Path::SameAs(path, temp) && !CopyToWorkingCopy(path, temp, &why)) {
+        TellCopyFailed(path, temp, why);
         return false;
     }
     // The game always runs on the working copy; its open shows its own message.
     if (!OpenSavedGame(temp, path.FileName())) return false;
+    // A saved game that resumes at a place the title does not hold is
+    // damaged like one whose bytes do not hold together.
+    const KVGameState* const state = fGameStateHolder.Definition();
+    if (state != nullptr && !TitleHoldsSavedPlace(*state)) {
+        std::fprintf(stderr, "kestro: the saved game %s is damaged: its game state names a place the title does not hold\n",
+                     path.Text().Text());
+        ShowNumberedMessage(Strings(), kMissingFileMessage, MB_OK, path.FileName());
+        return false;
+    }
     TheRegisteredVariables().Resolve();
     if (fPreferences != nullptr) fPreferences->PushToScript(Preferences::kChanged);
     // The strip at the top right brings the main menu back during play.

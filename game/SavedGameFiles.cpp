@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "content/GameDatabase.h"
+#include "content/KVGameState.h"
 #include "core/Path.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
@@ -14,6 +15,7 @@
 #include "objectdb/check/DatabaseCheck.h"
 #include "objectdb/file/FileStream.h"
 #include "platform/FileAccess.h"
+#include "runtime/WorldStart.h"
 
 namespace {
 
@@ -46,6 +48,16 @@ bool OpenForReading(GameDatabase& database, std::string_view path) {
     if (!entry.has_value() || entry->isDirectory || entry->size < CNeoObjectStore::kHeaderLength) return false;
     database.SetStatePath(Path(String(std::string(path).c_str())));
     return GameDatabase::OpenStore(database.StateStore(), GameDatabase::kModeRead);
+}
+
+// Whether the title open as the current game database holds the place the
+// saved game in database resumes at; true while no title is open to judge by.
+bool TitleHoldsPlaceOf(GameDatabase& database) {
+    GameDatabase* const title = CurrentGameDatabase();
+    if (title == nullptr || title == &database || !title->IsContentOpen()) return true;
+    ObjectSelection states = SelectClass(KVGameState::kClassId, &database);
+    const ObjectRef<KVGameState> state(dynamic_cast<KVGameState*>(states.NextObject()), kAdoptRef);
+    return state == nullptr || TitleHoldsSavedPlace(*state.Get());
 }
 
 }  // namespace
@@ -103,8 +115,16 @@ SavedGameCheck CheckSavedGameFile(std::string_view path, std::string* why) {
         result = SavedGameCheck::kDamaged;
     } else {
         bool current = false;
-        const int32_t failed = CNeoFailure::Try([&] { current = SavedGameIsCurrent(database); });
+        bool placeHeld = true;
+        const int32_t failed = CNeoFailure::Try([&] {
+            current = SavedGameIsCurrent(database);
+            placeHeld = current && TitleHoldsPlaceOf(database);
+        });
         result = failed == 0 && current ? SavedGameCheck::kPlayable : SavedGameCheck::kTooOld;
+        if (result == SavedGameCheck::kPlayable && !placeHeld) {
+            result = SavedGameCheck::kDamaged;
+            if (why != nullptr) *why = "its game state names a place the title does not hold";
+        }
     }
     database.CloseSavedStateStore();
     return result;

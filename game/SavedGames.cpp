@@ -96,9 +96,16 @@ bool SaveGameToFile(const String& name, EventQueue& queue) {
         if (saved) {
             SetCurrentGamePath(Path(String(path.c_str())));
         } else {
-            // A folder at the name takes no saved game, whatever room the disk has.
+            // A folder or a read-only file at the name takes no saved game,
+            // whatever room the disk has.
             const std::optional<kestro::host::DirectoryEntry> standing = DatabaseFileSystem().Stat(path);
-            TellPlayer(standing.has_value() && standing->isDirectory ? kSaveFolderInTheWayMessage : kCannotSaveMessage);
+            if (standing.has_value() && standing->isDirectory) {
+                TellPlayer(kSaveFolderInTheWayMessage);
+            } else if (standing.has_value() && standing->isReadOnly) {
+                TellPlayer(kReadOnlySaveMessage);
+            } else {
+                TellPlayer(kCannotSaveMessage);
+            }
         }
     }
     // A pointer update without a target finds its object where the pointer

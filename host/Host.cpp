@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -195,8 +196,26 @@ bool MountHostFolders(MountedFileSystem& files, const HostPaths& paths, std::str
         }
         // Looked up through the drive, so that a "system" folder already there is used.
         const std::string system = std::string{kWindowsDrive, ':', '\\'} + kSystemFolderName;
-        if (!files.IsDirectory(system) && files.CreateDirectory(system) != FileError::None) {
-            return fail("cannot make the system folder in " + paths.windowsFolder.string());
+        if (!files.IsDirectory(system)) {
+            const FileError made = files.CreateDirectory(system);
+            if (made != FileError::None) {
+                // What stands at the name (a link, a file) is told as the
+                // program's own folders are; else the system's reason.
+                std::filesystem::path standing = paths.windowsFolder / kSystemFolderName;
+                const std::string wanted = kSystemFolderName;
+                std::error_code listed;
+                for (const auto& entry : std::filesystem::directory_iterator(paths.windowsFolder, listed)) {
+                    const std::string name = entry.path().filename().string();
+                    if (std::equal(name.begin(), name.end(), wanted.begin(), wanted.end(), [](char a, char b) {
+                            return std::toupper(static_cast<unsigned char>(a)) == b;
+                        })) {
+                        standing = entry.path();
+                    }
+                }
+                if (auto problem = ownFolder("system folder", standing)) return fail(*problem);
+                return fail("cannot make the system folder in " + paths.windowsFolder.string() + ": " +
+                            FileErrorText(made));
+            }
         }
     }
     // The desktop is optional: one that is missing, or cannot be mounted, is left out.

@@ -80,7 +80,8 @@ bool IsParentComponent(std::string_view component) {
     return component.find_first_not_of(". ") == std::string_view::npos;
 }
 
-bool ReplaceWithCopyOf(File& source, FileSystem& files, std::string_view to, std::string_view suffix);
+bool ReplaceWithCopyOf(File& source, FileSystem& files, std::string_view to, std::string_view suffix,
+                       FileError* why = nullptr);
 
 }  // namespace
 
@@ -249,10 +250,11 @@ void FileAccess::Flush() {
     if (IsOpen()) fHandle->Flush();
 }
 
-bool FileAccess::CopyTo(const Path& destination) {
+bool FileAccess::CopyTo(const Path& destination, FileError* why) {
     // The copy is made whole beside the destination and synced before it takes
     // the destination's name.
-    return IsOpen() && !destination.IsEmpty() && ReplaceWithCopyOf(*fHandle, Files(), TextOf(destination), ".copying");
+    return IsOpen() && !destination.IsEmpty() &&
+           ReplaceWithCopyOf(*fHandle, Files(), TextOf(destination), ".copying", why);
 }
 
 bool FileAccess::CopyToKeepingPosition(const Path& destination) {
@@ -317,9 +319,9 @@ uint32_t FileSizeOf(const Path& path) {
 
 bool RemoveFile(const Path& path) { return !path.IsEmpty() && Files().Delete(TextOf(path)) == FileError::None; }
 
-bool CopyFile(const Path& destination, const Path& source) {
+bool CopyFile(const Path& destination, const Path& source, FileError* why) {
     FileAccess from(source, FileAccess::kRead);
-    return from.IsOpen() && from.CopyTo(destination);
+    return from.IsOpen() && from.CopyTo(destination, why);
 }
 
 namespace {
@@ -333,8 +335,16 @@ constexpr int kTemporaryNames = 8;
 // over to, so that to holds its old bytes or the whole copy, and whatever
 // stood at the name (a link, a hard link to another file) is replaced, never
 // written through.
-bool ReplaceWithCopyOf(File& source, FileSystem& files, std::string_view to, std::string_view suffix) {
+bool ReplaceWithCopyOf(File& source, FileSystem& files, std::string_view to, std::string_view suffix,
+                       FileError* why) {
     constexpr size_t kCopyChunk = 65536;
+    // What went wrong on the copy's side; a source that cannot be read is
+    // not told here.
+    const auto failed = [why](FileError error) {
+        if (why != nullptr) *why = error;
+        return false;
+    };
+    if (why != nullptr) *why = FileError::None;
     if (!source.Seek(0)) return false;
     for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
         std::string temporary = std::string(to) + std::string(suffix);
@@ -347,32 +357,45 @@ bool ReplaceWithCopyOf(File& source, FileSystem& files, std::string_view to, std
             copy = files.Open(temporary, FileMode::CreateNew, &opened);
         }
         if (copy == nullptr) {
-            const FileError why = removed != FileError::None && removed != FileError::NotFound ? removed : opened;
+            const FileError cause = removed != FileError::None && removed != FileError::NotFound ? removed : opened;
             // Only a name held by something else is stepped over; a folder
             // that takes no new file takes none under another name either.
-            if (why != FileError::Refused && why != FileError::Exists && why != FileError::AccessDenied &&
-                why != FileError::IsADirectory) {
-                return false;
+            if (cause != FileError::Refused && cause != FileError::Exists && cause != FileError::AccessDenied &&
+                cause != FileError::IsADirectory) {
+                return failed(cause);
             }
             std::fprintf(stderr, "kestro: %s is in the way and cannot be removed (%s); another name is used\n",
-                         temporary.c_str(), kestro::host::FileErrorText(why));
+                         temporary.c_str(), kestro::host::FileErrorText(cause));
+            if (why != nullptr) *why = cause;
             continue;
         }
         std::vector<uint8_t> buffer(kCopyChunk);
         bool written = true;
+        FileError cause = FileError::None;
         for (;;) {
             const size_t count = source.Read(buffer.data(), buffer.size());
             if (count == 0) break;
             if (copy->Write(buffer.data(), count) != count) {
                 written = false;
+                cause = copy->LastError();
                 break;
             }
         }
-        written = written && source.LastError() == FileError::None && copy->Flush();
+        const bool read = !written || source.LastError() == FileError::None;
+        if (written && read && !copy->Flush()) {
+            written = false;
+            cause = copy->LastError();
+        }
         copy.reset();
-        if (!written || files.Replace(temporary, to) != FileError::None) {
+        if (written && read) {
+            cause = files.Replace(temporary, to);
+            written = cause == FileError::None;
+        }
+        if (!written || !read) {
             files.Delete(temporary);
-            return false;
+            if (!read) return failed(FileError::None);
+            // A write that failed without saying why failed on the disk.
+            return failed(cause == FileError::None ? FileError::IoError : cause);
         }
         return true;
     }
@@ -381,9 +404,11 @@ bool ReplaceWithCopyOf(File& source, FileSystem& files, std::string_view to, std
 
 }  // namespace
 
-bool ReplaceWithCopy(FileSystem& files, std::string_view from, std::string_view to, std::string_view suffix) {
+bool ReplaceWithCopy(FileSystem& files, std::string_view from, std::string_view to, std::string_view suffix,
+                     FileError* why) {
+    if (why != nullptr) *why = FileError::None;
     std::unique_ptr<File> source = files.Open(from, FileMode::Read);
-    return source != nullptr && ReplaceWithCopyOf(*source, files, to, suffix);
+    return source != nullptr && ReplaceWithCopyOf(*source, files, to, suffix, why);
 }
 
 bool RenameFile(Path& path, const Path& newName) {

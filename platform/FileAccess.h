@@ -12,6 +12,7 @@
 namespace kestro::host {
 class File;
 class FileSystem;
+enum class FileError;
 }
 
 // The engine's one object for a file on disk, over the host's file system: a
@@ -69,7 +70,9 @@ public:
     uint32_t Size() const;
     void Flush();
 
-    bool CopyTo(const Path& destination);
+    // why, when given, takes what failed on the copy's side (None when it
+    // was the reading of this file); as ReplaceWithCopy.
+    bool CopyTo(const Path& destination, kestro::host::FileError* why = nullptr);
     bool CopyToKeepingPosition(const Path& destination);
     bool Rename(const Path& newPath);
     bool Delete();
@@ -90,13 +93,15 @@ private:
 bool FileExists(const Path& path);
 uint32_t FileSizeOf(const Path& path);
 bool RemoveFile(const Path& path);
-bool CopyFile(const Path& destination, const Path& source);
+bool CopyFile(const Path& destination, const Path& source, kestro::host::FileError* why = nullptr);
 // Replaces the file at to with a copy of the file at from, through a
 // temporary beside to (its name with suffix appended) that is synced before it
 // is renamed over to: to holds its old bytes or the copy, never a mix, and no
-// temporary is left. False, to as it was, when any step fails.
+// temporary is left. False, to as it was, when any step fails; why, when
+// given, then takes what failed in making the copy (a full disk, an I/O
+// error...), and None when it was the reading of from.
 bool ReplaceWithCopy(kestro::host::FileSystem& files, std::string_view from, std::string_view to,
-                     std::string_view suffix);
+                     std::string_view suffix, kestro::host::FileError* why = nullptr);
 bool RenameFile(Path& path, const Path& newName);
 uint32_t DetectMediaKindOfPath(const Path& path, int32_t mode);
 bool CreateDirectoryPath(const Path& path);

@@ -66,12 +66,15 @@ bool LoadDialogGraphics(const MediaSettings& settings, AssetPlayers& players, co
     return true;
 }
 
-bool LoadDialogGraphics()
+bool LoadDialogGraphics(bool* told)
 {
+    if (told != nullptr) *told = false;
     const RuntimeContext& context = CurrentRuntimeContext();
     if (context.fMediaSettings == nullptr || context.fAssetPlayers == nullptr) return false;
-    return LoadDialogGraphics(*context.fMediaSettings, *context.fAssetPlayers, [&context](const String& name) {
-        if (context.fStrings) ShowNumberedMessage(context.fStrings(), kDialogGraphicsMessage, MB_OK, name);
+    return LoadDialogGraphics(*context.fMediaSettings, *context.fAssetPlayers, [&context, told](const String& name) {
+        if (!context.fStrings) return;
+        ShowNumberedMessage(context.fStrings(), kDialogGraphicsMessage, MB_OK, name);
+        if (told != nullptr) *told = true;
     });
 }
 
@@ -105,10 +108,17 @@ void DeleteDialogGraphics()
 
 bool SetupPanelTextGroups(ScreenManager& screen)
 {
-    if (!LoadDialogGraphics()) return false;
+    bool told = false;
+    if (!LoadDialogGraphics(&told)) {
+        if (!told) screen.ShowSetUpFailure();
+        return false;
+    }
     screen.SetBoxGraphicFrames(DialogGraphic(3)->GetBounds(), DialogGraphic(6)->GetBounds());
     Font font;
-    if (!font.SetKind(Font::kCourierNewKind, kTopicFontSize, false, false, 0)) return false;
+    if (!font.SetKind(Font::kCourierNewKind, kTopicFontSize, false, false, 0)) {
+        screen.ShowSetUpFailure();
+        return false;
+    }
     struct TopicListLook {
         TextListBox* fList;
         Color fText;

@@ -27,8 +27,9 @@ using DialogGraphicsFailure = std::function<void(const String& name)>;
 // two backgrounds (3 and 4) blended. A failure tells its name.
 bool LoadDialogGraphics(const MediaSettings& settings, AssetPlayers& players, const DialogGraphicsFailure& failed);
 // Loads through the running context and shows a failure as message 15 of
-// the application's string library.
-bool LoadDialogGraphics();
+// the application's string library; told, when given, says whether it was
+// shown.
+bool LoadDialogGraphics(bool* told = nullptr);
 // The picture of that number; null before it is made or for another number.
 DisplayElement* DialogGraphic(int32_t number);
 DisplayElement* GetDialogGraphic8();
@@ -44,5 +45,6 @@ void DeleteDialogGraphics();
 // through the running context, gives the screen's hit test the frames of
 // the box (graphic 3) and of its scroll track (graphic 6), then gives both
 // topic lists their font and colours; false when a graphic cannot be made or
-// the font cannot be set.
+// the font cannot be set, the player told why in one message: the graphic's
+// file, or else the screen's set-up failure.
 bool SetupPanelTextGroups(ScreenManager& screen);

@@ -2,6 +2,7 @@
 // and the restart after a disc change.
 #include "runtime/WorldStart.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "content/GameDatabase.h"
@@ -13,6 +14,7 @@
 #include "content/KVVariable.h"
 #include "collections/List.h"
 #include "core/LayoutConstants.h"
+#include "core/MessageBox.h"
 #include "core/ObjectRef.h"
 #include "media/AssetPlaying.h"
 #include "runtime/ActionIconObject.h"
@@ -38,6 +40,8 @@
 #include "runtime/RuntimeObjectTable.h"
 #include "screens/EnabledTable.h"
 #include "screens/EventQueue.h"
+#include "screens/GameMessages.h"
+#include "screens/MessageNumbers.h"
 #include "screens/LocationObject.h"
 #include "screens/ScreenEvent.h"
 #include "screens/ScreenManager.h"
@@ -50,14 +54,21 @@ struct WorldPlace {
     ObjectRef<KVLocaton> fLocation;
     ObjectRef<KVViewPoint> fViewPoint;
     ObjectRef<KVView> fView;
+    bool fWhole;
 
     WorldPlace(int32_t nodeId, int32_t locationId, int32_t viewPointId, int32_t viewId)
         : fNode(FindContent<KVNode>(nodeId)),
           fLocation(FindContent<KVLocaton>(locationId)),
           fViewPoint(FindContent<KVViewPoint>(viewPointId)),
-          fView(FindContent<KVView>(viewId))
+          fView(FindContent<KVView>(viewId)),
+          fWhole((nodeId == 0 || !fNode.IsNull()) && (locationId == 0 || !fLocation.IsNull()) &&
+                 (viewPointId == 0 || !fViewPoint.IsNull()) && !fView.IsNull())
     {
     }
+
+    // Whether the title gives the place: a view, and an object for every
+    // other level whose id is not 0.
+    bool IsWhole() const { return fWhole; }
 
     // Posts the runtime object of each level found, node first; a resumed
     // game's view starts its movie where the state record says it stood.
@@ -283,7 +294,32 @@ void RestoreScreen(KVGameState& state, EventQueue& list)
     }
 }
 
+// Play started without its view would show nothing and take no input: the
+// title is damaged. The player is told so, as of a title that cannot be read,
+// and no game runs: back to the main menu.
+void LeaveForDamagedTitle(int32_t nodeId, int32_t locationId, int32_t viewPointId, int32_t viewId, EventQueue& queue)
+{
+    std::fprintf(stderr, "kestro: the title holds no place at node %d, location %d, view point %d, view %d\n", nodeId,
+                 locationId, viewPointId, viewId);
+    const RuntimeContext& context = CurrentRuntimeContext();
+    GameDatabase* const database = CurrentGameDatabase();
+    if (context.fStrings && database != nullptr) {
+        Path content;
+        database->ContentPath(content);
+        ShowNumberedMessage(context.fStrings(), kMissingFileMessage, MB_OK, content.FileName());
+    }
+    SetGameOpen(0);
+    SetGameStarted(0);
+    SetPendingRequestFromValue(queue, GameRequest::kMainMenu);
+}
+
 }  // namespace
+
+bool TitleHoldsSavedPlace(const KVGameState& state)
+{
+    return !NamesWholePlace(state) ||
+           WorldPlace(state.GetNodeId(), state.GetLocationId(), state.GetViewPointId(), state.GetViewId()).IsWhole();
+}
 
 int32_t DiscTransitionCode(int32_t value)
 {
@@ -303,6 +339,10 @@ void StartAtView(int32_t nodeId, int32_t locationId, int32_t viewPointId, int32_
         queue.Post(new HoldEvent(reinterpret_cast<RuntimeObject*>(1)));  // NOLINT: a marker value
     }
     const WorldPlace place(nodeId, locationId, viewPointId, viewId);
+    if (!place.IsWhole()) {
+        LeaveForDamagedTitle(nodeId, locationId, viewPointId, viewId, queue);
+        return;
+    }
     EventQueue list;
     place.PostObjects(list, resumed ? state : nullptr);
     HideLiveHintIcon(queue);

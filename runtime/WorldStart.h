@@ -14,13 +14,23 @@
 //     disc in use: always a game disc.
 // (3) The HoldEvent posted for a resumed start carries the marker 1 as its
 //     object: the holder only compares it with null, nothing reads through it.
-// (4) An id that finds no object leaves that level without a runtime object.
+// (4) An id of 0 leaves that level without a runtime object. A start whose
+//     title finds no view, or nothing for an id that is not 0, starts
+//     nothing: the player is told that the title is damaged, and the game
+//     flow goes back to the main menu.
 // (5) SwapDisc leaves its variable with the value it had before the call.
 
 #include <cstdint>
 
 class EventQueue;
+class KVGameState;
 class KVVariable;
+
+// Whether the title holds the place a saved game's state record resumes at:
+// true when the record names no whole place (a start then goes where it is
+// asked), or when the current game database holds its node, location, view
+// point and view.
+bool TitleHoldsSavedPlace(const KVGameState& state);
 
 // The transition code of a disc change from the transition variable's value:
 // values up to 10 map as a type, higher ones as the kind value - 10.

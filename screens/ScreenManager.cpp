@@ -135,11 +135,8 @@ bool ScreenManager::Attach(Window* window)
     PrepareCaptionText();
 
     // A conversation box without its texts could not be used: that is a
-    // failure of the screen like the others.
-    if (fPanelTextSetUp && !fPanelTextSetUp()) {
-        ShowSetUpFailure();
-        return false;
-    }
+    // failure of the screen like the others, which the step has told.
+    if (fPanelTextSetUp && !fPanelTextSetUp()) return false;
     return true;
 }
 

@@ -255,12 +255,17 @@ public:
     // --- Start-up and shut-down.
     // Binds the screen to the window: the compositor, the cursor layer, the
     // standard layers, the item strips, the view stage and the conversation
-    // box's texts. A failure shows message 16 and answers false.
+    // box's texts. A failure shows one message (message 16, or what the
+    // panel text step told) and answers false.
     bool Attach(Window* window);
     Window* Attached() const { return fTarget; }
     bool PrepareCompositor();
+    // Tells the player that the screen could not be set up (message 16).
+    void ShowSetUpFailure();
     // The later set-up steps of Attach, each true when done: by default the
-    // strips are set up (SetupStrips) and the panel texts need nothing.
+    // strips are set up (SetupStrips) and the panel texts need nothing. A
+    // strip step that fails is told as the screen's set-up failure; a panel
+    // text step tells its own failure (what it could not make), once.
     void SetStripSetUp(std::function<bool()> step) { fStripSetUp = std::move(step); }
     void SetPanelTextSetUp(std::function<bool()> step) { fPanelTextSetUp = std::move(step); }
     const std::function<bool()>& StripSetUp() const { return fStripSetUp; }
@@ -536,7 +541,6 @@ private:
     void DrawAreaAtOnce(const Rect& area, bool clear);
     std::optional<Point> BoxPosition() const;
     void SetSystemPointer();
-    void ShowSetUpFailure();
     // Re-enters the view stage in the view layer, presented by effect.
     void ReenterViewStage(GraphicBase* effect);
     // Runs the view's transition (type 1 to 3) from the stage's picture to

@@ -1161,6 +1161,126 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveDamage{"NextIdHigh", false, 16}, SaveDamage{"NextIdLow", false, 19}),
     [](const testing::TestParamInfo<SaveDamage>& info) { return std::string(info.param.fName); });
 
+// A title or saved game naming objects the title does not hold, played
+// through the program as kestro assembles it. New game on a title one byte of
+// whose database is changed, so that the start's place finds no view: the
+// message of a damaged title, then the main menu. Load Game on a saved game
+// whose game state names a node, location, view point or view the title
+// lacks (four bytes of the record set to FFFFFFFF, counted from the record's
+// node id; 10 is the record's sixteenth byte, across the view point and the
+// view): refused with the load-failed message, the load screen staying up.
+// No shot of either run is black.
+struct PlantedDamage {
+    const char* fName;
+    bool fInTitle;  // the title's byte at fAt set to 0xa2; else the saved game's record at fAt
+    size_t fAt;
+    const char* fTold;
+};
+
+class PlantedDamageTest : public EndToEndTest, public testing::WithParamInterface<PlantedDamage> {
+protected:
+    fs::path WriteScript(const char* name, const std::string& lines) const
+    {
+        const fs::path script = fRoot / name;
+        std::ofstream(script, std::ios::binary) << lines;
+        return script;
+    }
+    // The bytes of a record of the saved game's state: its node, location,
+    // view point and view ids as the save of the lighthouse holds them,
+    // big-endian.
+    static std::string LighthousePlace()
+    {
+        std::string place;
+        for (const uint32_t id : {257u, 258u, 259u, 261u}) {
+            for (int shift = 24; shift >= 0; shift -= 8) place += static_cast<char>((id >> shift) & 0xFF);
+        }
+        return place;
+    }
+    // Whether every pixel of the shot is black.
+    bool Black(const fs::path& shot) const
+    {
+        const auto frame = kestro::host::ReadPng(shot);
+        EXPECT_TRUE(frame.has_value()) << shot;
+        return frame.has_value() &&
+               std::all_of(frame->pixels.begin(), frame->pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0; });
+    }
+};
+
+TEST_P(PlantedDamageTest, IsToldInOneMessageAndLeavesAScreenThatTakesInput)
+{
+    const PlantedDamage& damage = GetParam();
+    Install();
+    std::string script;
+    if (damage.fInTitle) {
+        const fs::path title = Installed() / "Kestro.hdb";
+        std::string bytes = ReadHostFile(title);
+        ASSERT_LT(damage.fAt, bytes.size());
+        bytes[damage.fAt] = static_cast<char>(0xa2);
+        std::ofstream(title, std::ios::binary | std::ios::trunc) << bytes;
+        script = "move 500 95\npress\nrelease\nwait 1000\nshot after\nmove 10 470\nwait 1000\nshot later\n";
+    } else {
+        ASSERT_EQ(PlayScript(WriteScript("save.script", "move 500 95\npress\nrelease\nmove 450 320\npress\nrelease\n"
+                                                        "wait 1000\nkey Alt+S\nwait 50\nkey S\nkey A\nkey V\nkey E\n"
+                                                        "wait 50\nkey Return\nwait 50\n")
+                                 .string(),
+                             nullptr),
+                  0);
+        const fs::path save = fRoot / "data" / "kestro" / "SAVE.k";
+        std::string bytes = ReadHostFile(save);
+        const size_t record = bytes.find(LighthousePlace());
+        ASSERT_NE(record, std::string::npos) << "the game state's place in " << save;
+        for (size_t i = 0; i < 4; ++i) bytes[record + damage.fAt + i] = static_cast<char>(0xFF);
+        std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes;
+        script = "wait 200\nmove 500 140\npress\nrelease\nwait 50\nkey Return\nwait 1000\nshot after\n"
+                 "move 10 470\nwait 1000\nshot later\n";
+    }
+    testing::internal::CaptureStderr();
+    const int code = PlayScript(WriteScript("play.script", script).string(), nullptr);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0) << printed;
+    EXPECT_THAT(printed, testing::HasSubstr(damage.fTold));
+    for (const char* shot : {"after", "later"}) {
+        EXPECT_FALSE(Black(Shots() / (std::string(shot) + ".png"))) << shot << "\n" << printed;
+    }
+    const auto later = kestro::host::ReadPng(Shots() / "later.png");
+    ASSERT_TRUE(later.has_value());
+    if (damage.fInTitle) {
+        CheckMenu(*later, Installed(), MainMenuScreen::kIdleFrame, "later");
+    } else {
+        EXPECT_NE(BandDifferences(*later, "lighthouse.pic"), 0) << "nothing of the saved game is shown";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, PlantedDamageTest,
+    testing::Values(PlantedDamage{"TitleByte0x1ec", true, 0x1ec, "The file Kestro.hdb could not be opened"},
+                    PlantedDamage{"SavedNode", false, 0, "The saved game could not be opened."},
+                    PlantedDamage{"SavedLocation", false, 4, "The saved game could not be opened."},
+                    PlantedDamage{"SavedViewPoint", false, 8, "The saved game could not be opened."},
+                    PlantedDamage{"SavedView", false, 12, "The saved game could not be opened."},
+                    PlantedDamage{"SavedAcrossViewPointAndView", false, 10, "The saved game could not be opened."}),
+    [](const testing::TestParamInfo<PlantedDamage>& info) { return std::string(info.param.fName); });
+
+// A save into the slot whose saved game has been made read-only replaces
+// nothing, and the player is told why: the saved game is read-only, not that
+// the disk may be full.
+TEST_F(MenuRoadsTest, ASaveOverAReadOnlySavedGameSaysItIsReadOnly)
+{
+    Save();
+    const fs::path save = User() / "SAVE.k";
+    const std::string bytes = ReadHostFile(save);
+    fs::permissions(save, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    PlayLines("key Alt+S\nwait 50\nkey Return\nwait 500\n");
+    fs::permissions(save, fs::perms::owner_write, fs::perm_options::add);
+
+    EXPECT_EQ(ReadHostFile(save), bytes);
+    const std::vector<std::string> told = Messages();
+    EXPECT_THAT(told, testing::Contains(testing::HasSubstr("the saved game of that name is read-only and cannot be "
+                                                           "replaced")));
+    EXPECT_THAT(told, testing::Each(testing::Not(testing::HasSubstr("room on the disk"))));
+}
+
 // The save and load screens of a title whose layouts list their keys item
 // before their slot items, or give the screens no picture of their own (or
 // both): a save typed into slot 1 on that title's save screen, then the load

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "content/KVTitle.h"
 #include "content/KVVariable.h"
 #include "core/WaitCursorScope.h"
+#include "host/FaultingFileSystem.h"
 #include "objectdb/file/MemoryFile.h"
 #include "objectdb/file/Pager.h"
 #include "platform/Window.h"
@@ -150,6 +152,58 @@ TEST_F(GameFlowTest, AFailedCopyStartsNothingAndGoesBackToTheMainMenu) {
     EXPECT_EQ(TurnsUntilServed(5), 1);
     EXPECT_TRUE(IsLive(kMainMenuKind));
 }
+
+// A new game whose copy into the working copy fails on the data folder's
+// side (a full disk, an I/O error at a write or at the sync) is told as a
+// copy that failed and why, in one message: the template is neither missing
+// nor damaged. The failing call is found among those a new game made.
+struct CopyFault {
+    const char* name;
+    kestro::host::FaultingFileSystem::Fault fault;
+    const char* call;
+    const char* reason;
+};
+
+class GameFlowCopyFault : public GameFlowTest, public testing::WithParamInterface<CopyFault> {
+protected:
+    void TearDown() override {
+        fHost->StandInFiles(nullptr);
+        GameFlowTest::TearDown();
+    }
+    std::optional<kestro::host::FaultingFileSystem> fFiles;
+};
+
+TEST_P(GameFlowCopyFault, TellsThatTheCopyFailedAndWhy) {
+    const CopyFault& c = GetParam();
+    fFiles.emplace(fHost->MountedFiles(), kestro::host::kUserDataDrive);
+    fHost->StandInFiles(&*fFiles);
+    fFiles->Plan(kestro::host::FaultingFileSystem::Fault::None, 0);
+    StartDefaultGame(*fApplication->RunQueue());
+    TurnsUntilServed(10);
+    ASSERT_TRUE(Messages().empty());
+    const auto& calls = fFiles->Log();
+    const auto at = std::find_if(calls.begin(), calls.end(), [&](const auto& call) { return call.what == c.call; });
+    ASSERT_NE(at, calls.end()) << c.call;
+    const auto nth = static_cast<uint64_t>(at - calls.begin()) + 1;
+
+    fFiles->Plan(c.fault, nth);
+    StartDefaultGame(*fApplication->RunQueue());
+    TurnsUntilServed(10);
+    EXPECT_TRUE(fFiles->Struck());
+    ASSERT_EQ(Messages().size(), 1u);
+    const std::string folder = fHost->MountedFiles().Resolve("U:\\", true).string();
+    EXPECT_EQ(Messages()[0], "The file Kestro.gam could not be copied into " + folder + ": " + c.reason + ".");
+    EXPECT_FALSE(fs::exists(User() / "Temp.gam.copying"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, GameFlowCopyFault,
+    testing::Values(CopyFault{"FullDisk", kestro::host::FaultingFileSystem::Fault::NoSpace, "Write", "disk full"},
+                    CopyFault{"IoErrorAtAWrite", kestro::host::FaultingFileSystem::Fault::IoError, "Write",
+                              "input/output error"},
+                    CopyFault{"IoErrorAtTheSync", kestro::host::FaultingFileSystem::Fault::IoError, "Flush",
+                              "input/output error"}),
+    [](const testing::TestParamInfo<CopyFault>& info) { return std::string(info.param.name); });
 
 // A saved game whose bytes are damaged opens nothing either: message 15
 // names the saved game chosen (not the working copy made of it), and the

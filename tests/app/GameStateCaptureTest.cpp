@@ -215,7 +215,8 @@ TEST_P(GameStateCaptureTest, RecordsTheRunningGame)
     EXPECT_EQ(fApplication->RuntimeObjects()->Snapshot(kViewKind), views);
 }
 
-constexpr PlaceIds kLive{21, 22, 23, 24};
+// The test title's pier, where a new game starts: a saved game of it loads.
+constexpr PlaceIds kLive{257, 258, 259, 260};
 constexpr PlaceIds kSetView{31, 32, 33, 34};
 
 Recorded Expect(std::function<void(Recorded&)> change)

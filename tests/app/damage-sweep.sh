@@ -6,12 +6,14 @@
 # end-to-end script; it must either play it to the end (exit 0, and
 # whatever it says on stderr is the program's own "kestro: " lines) or stop
 # with exit 1 and one line on stderr. An abort, a sanitizer's report or a run
-# past the time limit fails the sweep.
+# past the time limit fails the sweep. Three damages of "Kestro.hdb" that once
+# ended with two lines run every time: byte 11324 set to 0xe9, its 4096-byte
+# page 13 copied over page 3, and page 1 over page 9.
 #
 #   damage-sweep.sh KESTRO MAKE-TEST-TITLE SCRIPT LIBRARY...
 #
-# By default every 8th case of each set runs (32 runs); KESTRO_DAMAGE_SWEEP=full
-# runs all 256. KESTRO_DAMAGE_JOBS sets how many runs go at once (default 2),
+# By default every 8th case of each set runs (32 runs, and the three); KESTRO_DAMAGE_SWEEP=full
+# runs all 256 and the three. KESTRO_DAMAGE_JOBS sets how many runs go at once (default 2),
 # KESTRO_DAMAGE_SEED the seed of the flipped positions (default 66) and
 # KESTRO_DAMAGE_LIMIT the seconds a run may take (default 60).
 set -u
@@ -26,6 +28,14 @@ if [ "${1:-}" = "--run" ]; then
   cp "$title/$file" "$run/$file"
   if [ "$kind" = cut ]; then
     truncate -s "$value" "$run/$file"
+  elif [ "$kind" = set ]; then
+    # OFFSET:BYTE, the byte in decimal.
+    printf "\\$(printf '%03o' "${value#*:}")" |
+      dd of="$run/$file" bs=1 seek="${value%%:*}" conv=notrunc 2> /dev/null
+  elif [ "$kind" = page ]; then
+    # FROM:TO, 4096-byte pages of the whole file.
+    dd if="$title/$file" of="$run/$file" bs=4096 skip="${value%%:*}" seek="${value#*:}" count=1 conv=notrunc \
+      2> /dev/null
   else
     byte=$(od -An -tu1 -j "$value" -N1 "$run/$file" | tr -d ' ')
     printf "\\$(printf '%03o' $((255 - byte)))" |
@@ -79,6 +89,7 @@ for file in Kestro.hdb Kestro.gam; do
     }
   }'
 done > "$work/cases"
+printf '%s\n' "Kestro.hdb set 11324:233" "Kestro.hdb page 13:3" "Kestro.hdb page 1:9" >> "$work/cases"
 echo "$(wc -l < "$work/cases") runs, seed $seed"
 xargs -P "${KESTRO_DAMAGE_JOBS:-2}" -L 1 sh "$0" --run "$kestro" "$work/title" "$script" "$work" \
   < "$work/cases" > "$work/report"

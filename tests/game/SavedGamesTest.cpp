@@ -36,6 +36,7 @@
 #include "runtime/GameControl.h"
 #include "runtime/GameStateHolder.h"
 #include "runtime/RuntimeContext.h"
+#include "screens/MessageNumbers.h"
 #include "screens/ScreenEvent.h"
 #include "tests/TempFolder.h"
 #include "tests/content/WorldTestSupport.h"
@@ -275,8 +276,9 @@ TEST_F(SavedGamesTest, AReadOnlyTargetIsToldAndKeepsItsBytesAndTheCurrentGame) {
     fFiles.Add("U:\\LOCKED.k", {7, 7});
     fFiles.SetReadOnly("U:\\LOCKED.k", true);
     // The test looks at the file the save would write, not the name given.
+    // The player is told the saved game is read-only, not that the disk may be full.
     EXPECT_FALSE(SaveGameToFile(String("U:\\LOCKED.txt"), fQueue));
-    EXPECT_EQ(fSession.fTold, Messages{14});
+    EXPECT_EQ(fSession.fTold, Messages{kReadOnlySaveMessage});
     EXPECT_EQ(Bytes("U:\\LOCKED.k"), (std::vector<uint8_t>{7, 7}));
     EXPECT_TRUE(Path::SameAs(CurrentGamePath(), current));
 }

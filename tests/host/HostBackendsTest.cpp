@@ -422,30 +422,42 @@ TEST_F(HostBackendsTest, SdlHostWithoutADisplayFailsNamingHeadless) {
     }
 }
 
-// The Windows folder is the game's own inside the data folder: a link or a file
-// at its name is told and refused, and nothing is made where a link leads.
-TEST_F(HostBackendsTest, ALinkOrAFileWhereTheWindowsFolderGoesIsRefused) {
+// The Windows folder and its system folder are the game's own inside the data
+// folder: a link or a file at either name is told as such and refused, and
+// nothing is made where a link leads.
+TEST_F(HostBackendsTest, ALinkOrAFileWhereTheWindowsOrSystemFolderGoesIsRefused) {
     const TempFolder elsewhere{"elsewhere"};
     struct Case {
         const char* name;
+        const char* inWindows;  // empty: the Windows folder itself
         std::function<void(const std::filesystem::path&)> make;
         const char* said;
     };
+    const auto link = [&](const std::filesystem::path& at) { std::filesystem::create_symlink(elsewhere.Path(), at); };
+    const auto file = [](const std::filesystem::path& at) { std::ofstream(at) << "x"; };
     const Case cases[] = {
-        {"Link", [&](const std::filesystem::path& at) { std::filesystem::create_symlink(elsewhere.Path(), at); },
-         "it is a link"},
-        {"File", [](const std::filesystem::path& at) { std::ofstream(at) << "x"; }, "it is a file"},
+        {"Link", "", link, "it is a link"},
+        {"File", "", file, "it is a file"},
+        {"LinkAtSystem", "SYSTEM", link, "it is a link"},
+        {"LinkAtSystemInLowerCase", "system", link, "it is a link"},
+        {"FileAtSystem", "SYSTEM", file, "it is a file"},
     };
     for (const Case& row : cases) {
         const TempFolder data{"data"};
         paths.userDataFolder = data.Path();
         paths.windowsFolder = data / "windows";
-        row.make(paths.windowsFolder);
+        std::filesystem::path at = paths.windowsFolder;
+        if (*row.inWindows != '\0') {
+            std::filesystem::create_directories(paths.windowsFolder);
+            at /= row.inWindows;
+        }
+        row.make(at);
         MountedFileSystem files;
         std::string error;
         EXPECT_FALSE(MountHostFolders(files, paths, &error)) << row.name;
-        EXPECT_NE(error.find(row.said), std::string::npos) << error;
-        EXPECT_NE(error.find(paths.windowsFolder.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(row.said), std::string::npos) << row.name << ": " << error;
+        EXPECT_NE(error.find(at.string()), std::string::npos) << row.name << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path())) << row.name;
     }
     const TempFolder data{"data"};

@@ -416,14 +416,23 @@ INSTANTIATE_TEST_SUITE_P(
                                [](ScreenManagerTest& t) {
                                    static_cast<AttachFailureTest&>(t).Screen().SetStripSetUp([] { return false; });
                                },
-                               true},
-                    AttachCase{"ConversationBoxTexts",
-                               [](ScreenManagerTest& t) {
-                                   static_cast<AttachFailureTest&>(t).Screen().SetPanelTextSetUp(
-                                       [] { return false; });
-                               },
                                true}),
     [](const testing::TestParamInfo<AttachCase>& info) { return std::string(info.param.name); });
+
+// The conversation box's texts that cannot be set up fail the attach too,
+// but the step has told the player what it could not make: the screen adds
+// no second message.
+TEST_F(ScreenManagerTest, AFailedPanelTextStepFailsTheAttachWithItsOwnMessageOnly)
+{
+    int steps = 0;
+    fScreen->SetPanelTextSetUp([&steps] {
+        ++steps;
+        return false;
+    });
+    EXPECT_FALSE(fScreen->Attach(&fWindow));
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(Shown().empty());
+}
 
 TEST_F(ScreenManagerTest, AttachingShowsNoMessageAndComposesTheViewStage)
 {
