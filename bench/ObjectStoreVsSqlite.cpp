@@ -9,8 +9,9 @@
 //                (SQLite: all the SELECTs in one read transaction)
 //   walk         walked class by class, after reopening the file
 // SQLite keeps one table per class with the ID as its primary key, in its
-// rollback-journal mode with synchronous=EXTRA, which syncs as often as the
-// object database's commit does. Both run with the same memory: the object database's persistent memory budget and
+// rollback-journal mode with synchronous=EXTRA, at which its commit of the
+// add syncs as often as the object database's does (five times:
+// bench/CommitSyncs.h, whose test checks it). Both run with the same memory: the object database's persistent memory budget and
 // SQLite's page cache are the budget asked for (4 MiB by default).
 // The sides take turns run by run, phase by phase (kestro first in the first
 // run, SQLite first in the second, and so on), so that a change in the
@@ -44,6 +45,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/BenchRecord.h"
+#include "bench/CommitSyncs.h"
 #include "bench/DatabaseBenchOptions.h"
 #include "bench/PeakMemory.h"
 #include "core/ObjectRef.h"
@@ -320,7 +322,7 @@ private:
             // A page cache as large as the object database's memory budget,
             // and commits that sync as often as the object database's.
             Exec("PRAGMA cache_size=-" + std::to_string(sOptions.fBudget / 1024));
-            Exec("PRAGMA synchronous=EXTRA");
+            Exec(std::string("PRAGMA synchronous=") + SqliteSynchronous(CommitShape::AddMany));
         }
         ~Database() { sqlite3_close(fDb); }
         Database(const Database&) = delete;
