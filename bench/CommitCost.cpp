@@ -2,9 +2,10 @@
 // (bench/DatabaseBenchOptions.h: by default 10,000 objects; the README's
 // figures come from 10,000, 100,000 and 1,000,000) with 64-byte records in one
 // class, against SQLite in its rollback-journal mode (journal_mode=DELETE)
-// changing one row of a table as large. SQLite runs with synchronous=EXTRA,
-// which syncs as often as the object database's commit does: the journal,
-// the file, and the folder once the journal is deleted. Each side's time
+// changing one row of a table as large. SQLite runs with synchronous=FULL,
+// at which its commit syncs as often as the object database's does (four
+// times: bench/CommitSyncs.h); before the runs the program counts both sides'
+// syncs in one such commit, prints them, and stops when they differ. Each side's time
 // takes in finding the object or row by its ID, changing it and committing.
 // Each figure is the median of 25 commits, each changing another object, and
 // with --runs=N the median of the runs' figures; the files lie in the
@@ -29,6 +30,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/BenchRecord.h"
+#include "bench/CommitSyncs.h"
 #include "bench/DatabaseBenchOptions.h"
 #include "bench/PeakMemory.h"
 #include "core/ObjectRef.h"
@@ -129,7 +131,7 @@ Cost Sqlite(const std::filesystem::path& folder, int count) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
     Exec(db, "PRAGMA journal_mode=DELETE");
-    Exec(db, "PRAGMA synchronous=EXTRA");
+    Exec(db, std::string("PRAGMA synchronous=") + SqliteSynchronous(CommitShape::ChangeOne));
     Exec(db, "PRAGMA cache_size=-" + std::to_string(sOptions.fBudget / 1024));
     Exec(db, "CREATE TABLE records (id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
     Exec(db, "BEGIN");
@@ -148,7 +150,7 @@ Cost Sqlite(const std::filesystem::path& folder, int count) {
     sqlite3_close(db);
     PeakMemory memory;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
-    Exec(db, "PRAGMA synchronous=EXTRA");
+    Exec(db, std::string("PRAGMA synchronous=") + SqliteSynchronous(CommitShape::ChangeOne));
     Exec(db, "PRAGMA cache_size=-" + std::to_string(sOptions.fBudget / 1024));
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "UPDATE records SET data = ? WHERE id = ?", -1, &update, nullptr);
@@ -199,6 +201,18 @@ int main(int argc, char** argv) {
     const BenchFolder folder("commit");
     std::printf("1-object commits, medians of %d, median of %d run%s; memory budget %d bytes, SQLite cache %d KiB\n",
                 kCommits, sOptions.fRuns, sOptions.fRuns == 1 ? "" : "s", sOptions.fBudget, sOptions.fBudget / 1024);
+    const char* synchronous = SqliteSynchronous(CommitShape::ChangeOne);
+    try {
+        const SyncCounts syncs = CountCommitSyncs<Record>(folder.Path(), CommitShape::ChangeOne, synchronous);
+        std::printf("syncs a commit: kestro %d, SQLite (synchronous=%s) %d\n", syncs.fOurs, synchronous, syncs.fSqlite);
+        if (syncs.fOurs != syncs.fSqlite) {
+            std::fprintf(stderr, "failed: the two sides' commits sync a different number of times\n");
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "failed: the syncs could not be counted: %s\n", error.what());
+        return 1;
+    }
     std::printf("%10s %11s %11s %8s %12s %12s %8s\n", "objects", "kestro ms", "sqlite ms", "ratio", "kestro MiB",
                 "sqlite MiB", "ratio");
     for (const int count : sOptions.fSizes) {

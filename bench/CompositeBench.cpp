@@ -99,7 +99,6 @@ Frames& SharedFrames()
 void BM_ComposeFullRedraw(benchmark::State& state)
 {
     Stage& stage = SharedStage();
-    MemcpySeconds();
     for (auto _ : state) {
         stage.screen.Invalidate();
         benchmark::DoNotOptimize(stage.screen.Compose());
@@ -108,12 +107,11 @@ void BM_ComposeFullRedraw(benchmark::State& state)
     }
     ReportRatio(state);
 }
-BENCHMARK(BM_ComposeFullRedraw)->UseRealTime();
+BENCHMARK(BM_ComposeFullRedraw)->MeasureProcessCPUTime();
 
 void BM_PictureViewFullRedraw(benchmark::State& state)
 {
     static PictureView view;
-    MemcpySeconds();
     for (auto _ : state) {
         view.screen.Invalidate();
         benchmark::DoNotOptimize(view.screen.Compose());
@@ -122,7 +120,7 @@ void BM_PictureViewFullRedraw(benchmark::State& state)
     }
     ReportRatio(state);
 }
-BENCHMARK(BM_PictureViewFullRedraw)->UseRealTime();
+BENCHMARK(BM_PictureViewFullRedraw)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -24,6 +24,15 @@ struct DatabaseBenchOptions {
     std::vector<int> fSizes{10000};
     int fRuns = 1;
 
+    // The lines of a program's --help that tell these options.
+    static void PrintOptions(std::FILE* out) {
+        std::fprintf(out,
+                     "  --objects=N[,N...]  the sizes of database to run at (default 10000)\n"
+                     "  --runs=N            runs of every figure; the summary shows their median (default 1)\n"
+                     "  --budget=BYTES      the persistent memory budget and SQLite's page cache\n"
+                     "                      (default 4194304)\n");
+    }
+
     // False (with a line on stderr) for a value that is no positive number.
     bool Take(int& argc, char** argv) {
         int kept = 1;

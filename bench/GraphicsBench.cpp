@@ -53,7 +53,6 @@ QDRect Whole() {
 
 void RunBlit(benchmark::State& state, uint8_t constantWeight, bool masked, bool fast) {
     Frames& f = SharedFrames();
-    MemcpySeconds();
     kestro::host::SetPixelFastPathsEnabled(fast);
     for (auto _ : state) {
         benchmark::DoNotOptimize(BlendPixelsBlit(f.source, f.destination, Whole(), Whole(), Whole(), nullptr,
@@ -65,19 +64,19 @@ void RunBlit(benchmark::State& state, uint8_t constantWeight, bool masked, bool 
 }
 
 void BM_BlitCopy(benchmark::State& state) { RunBlit(state, 255, false, true); }
-BENCHMARK(BM_BlitCopy)->UseRealTime();
+BENCHMARK(BM_BlitCopy)->MeasureProcessCPUTime();
 void BM_BlitCopyGeneral(benchmark::State& state) { RunBlit(state, 255, false, false); }
-BENCHMARK(BM_BlitCopyGeneral)->UseRealTime();
+BENCHMARK(BM_BlitCopyGeneral)->MeasureProcessCPUTime();
 
 void BM_BlitWeightedBlend(benchmark::State& state) { RunBlit(state, 128, false, true); }
-BENCHMARK(BM_BlitWeightedBlend)->UseRealTime();
+BENCHMARK(BM_BlitWeightedBlend)->MeasureProcessCPUTime();
 void BM_BlitWeightedBlendGeneral(benchmark::State& state) { RunBlit(state, 128, false, false); }
-BENCHMARK(BM_BlitWeightedBlendGeneral)->UseRealTime();
+BENCHMARK(BM_BlitWeightedBlendGeneral)->MeasureProcessCPUTime();
 
 void BM_BlitMaskedBlend(benchmark::State& state) { RunBlit(state, 0, true, true); }
-BENCHMARK(BM_BlitMaskedBlend)->UseRealTime();
+BENCHMARK(BM_BlitMaskedBlend)->MeasureProcessCPUTime();
 void BM_BlitMaskedBlendGeneral(benchmark::State& state) { RunBlit(state, 0, true, false); }
-BENCHMARK(BM_BlitMaskedBlendGeneral)->UseRealTime();
+BENCHMARK(BM_BlitMaskedBlendGeneral)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -1,19 +1,23 @@
 #pragma once
 
-// The yardstick the screen benchmarks share: memcpy of one frame, timed once as
-// the median of 101 copies, and BM_Memcpy, which copies it in a loop. Each run
-// that calls ReportRatio reports vs_memcpy: its wall-clock time per frame over
-// memcpy's (the library prints the ratio with a seconds suffix; it is a plain
-// number). A program that includes this header defines BaselineFrame, the
-// frame whose bytes are copied.
+// The yardstick the screen benchmarks share: memcpy of one frame, and
+// BM_Memcpy, which copies it in a loop. Each run that calls ReportRatio
+// reports vs_memcpy: the process's CPU time per frame of its loop over the
+// CPU time of one copy of the frame, taken in the same run right after the
+// loop, as the mean of a loop of copies (the library prints the ratio with a
+// seconds suffix; it is a plain number). Both are CPU time, so that other
+// programs running beside it change neither; the benchmarks that report it
+// measure the process's CPU time (MeasureProcessCPUTime), which the library's
+// rate counters then divide by. A program that includes this header defines
+// BaselineFrame, the frame whose bytes are copied.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 struct BaselineBytes {
@@ -29,22 +33,24 @@ inline void CopyFrame(const BaselineBytes& frame) {
     benchmark::ClobberMemory();
 }
 
-inline double MemcpySeconds() {
-    static const double seconds = [] {
-        const BaselineBytes frame = BaselineFrame();
-        std::vector<double> times;
-        for (int i = 0; i < 101; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            CopyFrame(frame);
-            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        std::nth_element(times.begin(), times.begin() + 50, times.end());
-        return times[50];
-    }();
-    return seconds;
+inline double ProcessCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// seconds / (iterations * memcpy seconds): time per frame in memcpy frames.
+// The process's CPU seconds of one copy of the frame: the mean of a loop of
+// copies, after one that brings the frame's pages in.
+inline double MemcpySeconds() {
+    constexpr int kCopies = 1000;
+    const BaselineBytes frame = BaselineFrame();
+    CopyFrame(frame);
+    const double start = ProcessCpuSeconds();
+    for (int i = 0; i < kCopies; ++i) CopyFrame(frame);
+    return (ProcessCpuSeconds() - start) / kCopies;
+}
+
+// CPU seconds / (iterations * memcpy CPU seconds): time per frame in memcpy frames.
 inline void ReportRatio(benchmark::State& state) {
     state.counters["vs_memcpy"] = benchmark::Counter(
         MemcpySeconds(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -56,4 +62,4 @@ inline void BM_Memcpy(benchmark::State& state) {
     for (auto _ : state) CopyFrame(frame);
     ReportRatio(state);
 }
-BENCHMARK(BM_Memcpy)->UseRealTime();
+BENCHMARK(BM_Memcpy)->MeasureProcessCPUTime();

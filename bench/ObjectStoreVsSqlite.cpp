@@ -9,12 +9,18 @@
 //                (SQLite: all the SELECTs in one read transaction)
 //   walk         walked class by class, after reopening the file
 // SQLite keeps one table per class with the ID as its primary key, in its
-// rollback-journal mode with synchronous=EXTRA, which syncs as often as the
-// object database's commit does. Both run with the same memory: the object database's persistent memory budget and
-// SQLite's page cache are the budget asked for (4 MiB by default). After the
-// runs the program prints, per size, the median of each figure over the runs
-// for both, the ratio kestro/SQLite, the file sizes and the peak memory of
-// each phase (bench/PeakMemory.h).
+// rollback-journal mode with synchronous=EXTRA, at which its commit of the
+// add syncs as often as the object database's does (five times:
+// bench/CommitSyncs.h, whose test checks it). Both run with the same memory: the object database's persistent memory budget and
+// SQLite's page cache are the budget asked for (4 MiB by default).
+// The sides take turns run by run, phase by phase (kestro first in the first
+// run, SQLite first in the second, and so on), so that a change in the
+// machine's load falls on both. The finds and the walk add up the bytes they
+// read; where the two sides' sums differ, the phase fails with both sums
+// named and the program ends with status 1.
+// After the runs the program prints, per size, the median of each figure over
+// the runs for both, the ratio kestro/SQLite, the file sizes and the peak
+// memory of each phase (bench/PeakMemory.h).
 // When the add phase fails or is filtered out, the file for the other phases
 // is built with a commit every 10,000 objects, outside the timing.
 
@@ -39,6 +45,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/BenchRecord.h"
+#include "bench/CommitSyncs.h"
 #include "bench/DatabaseBenchOptions.h"
 #include "bench/PeakMemory.h"
 #include "core/ObjectRef.h"
@@ -315,7 +322,7 @@ private:
             // A page cache as large as the object database's memory budget,
             // and commits that sync as often as the object database's.
             Exec("PRAGMA cache_size=-" + std::to_string(sOptions.fBudget / 1024));
-            Exec("PRAGMA synchronous=EXTRA");
+            Exec(std::string("PRAGMA synchronous=") + SqliteSynchronous(CommitShape::AddMany));
         }
         ~Database() { sqlite3_close(fDb); }
         Database(const Database&) = delete;
@@ -419,36 +426,65 @@ void SqliteAdd(benchmark::State& state, int count) {
     Report(state, memory, Sqlite::Path(), count);
 }
 
-void OursFind(benchmark::State& state, int count) {
-    Guarded(state, [count] { EnsureOursBuilt(count); });
+// The sums of the bytes read by the side that ran a phase last, by phase and
+// size; the other side's run compares its own with them.
+struct ReadSum {
+    const char* fSide;
+    uint64_t fSum;
+};
+std::map<std::string, ReadSum> sReadSums;
+bool sSumsDiffered = false;
+
+void CheckReadSum(benchmark::State& state, const char* side, const char* phase, int count, uint64_t sum) {
+    const std::string key = std::string(phase) + "/" + std::to_string(count);
+    const auto found = sReadSums.find(key);
+    if (found != sReadSums.end() && std::strcmp(found->second.fSide, side) != 0 && found->second.fSum != sum) {
+        const std::string message = std::string(phase) + " at " + std::to_string(count) + " objects: " + side +
+                                    " read bytes adding up to " + std::to_string(sum) + ", " + found->second.fSide +
+                                    " to " + std::to_string(found->second.fSum);
+        std::fprintf(stderr, "the two sides read different data: %s\n", message.c_str());
+        state.SkipWithError(message.c_str());
+        sSumsDiffered = true;
+    }
+    sReadSums[key] = ReadSum{side, sum};
+}
+
+// A timed read phase of one side on the file at path, built first: body
+// answers the sum of the bytes it read.
+template <typename Body>
+void ReadPhase(benchmark::State& state, const char* side, const char* phase, int count,
+               const std::filesystem::path& path, Body&& body) {
     (void)TheWorkload(count);
     PeakMemory memory;
-    for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(Ours().FindRandom(count)); });
-    Report(state, memory, OurStore::Path(), count);
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        if (state.error_occurred()) continue;
+        Guarded(state, [&] { sum = body(); });
+        benchmark::DoNotOptimize(sum);
+    }
+    if (!state.error_occurred()) CheckReadSum(state, side, phase, count, sum);
+    Report(state, memory, path, count);
+}
+
+void OursFind(benchmark::State& state, int count) {
+    Guarded(state, [count] { EnsureOursBuilt(count); });
+    ReadPhase(state, "kestro", "find_random", count, OurStore::Path(), [count] { return Ours().FindRandom(count); });
 }
 
 void SqliteFind(benchmark::State& state, int count) {
     Guarded(state, [count] { EnsureSqliteBuilt(count); });
-    (void)TheWorkload(count);
-    PeakMemory memory;
-    for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(TheSqlite().FindRandom(count)); });
-    Report(state, memory, Sqlite::Path(), count);
+    ReadPhase(state, "sqlite", "find_random", count, Sqlite::Path(),
+              [count] { return TheSqlite().FindRandom(count); });
 }
 
 void OursWalk(benchmark::State& state, int count) {
     Guarded(state, [count] { EnsureOursBuilt(count); });
-    (void)TheWorkload(count);
-    PeakMemory memory;
-    for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(Ours().Walk(count)); });
-    Report(state, memory, OurStore::Path(), count);
+    ReadPhase(state, "kestro", "walk", count, OurStore::Path(), [count] { return Ours().Walk(count); });
 }
 
 void SqliteWalk(benchmark::State& state, int count) {
     Guarded(state, [count] { EnsureSqliteBuilt(count); });
-    (void)TheWorkload(count);
-    PeakMemory memory;
-    for (auto _ : state) Guarded(state, [count] { benchmark::DoNotOptimize(Sqlite::Walk(count)); });
-    Report(state, memory, Sqlite::Path(), count);
+    ReadPhase(state, "sqlite", "walk", count, Sqlite::Path(), [count] { return Sqlite::Walk(count); });
 }
 
 // --- The summary.
@@ -535,6 +571,14 @@ void PrintSummary(const CollectingReporter& reporter, int count) {
     if (oursBytes > 0 && sqliteBytes > 0) PrintRatio("file size", oursBytes / 1024.0, sqliteBytes / 1024.0, "KiB");
 }
 
+// --help: the program's own options, then the benchmark library's.
+void PrintHelp() {
+    std::printf("objectstore_vs_sqlite: the object database against SQLite on the same work\n");
+    DatabaseBenchOptions::PrintOptions(stdout);
+    std::printf("\nand the benchmark library's options:\n");
+    benchmark::PrintDefaultHelp();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -543,27 +587,43 @@ int main(int argc, char** argv) {
     PersistentMemoryBudget = sOptions.fBudget;
     RegisterBenchClasses();
 
-    // Each run is long enough on its own; --runs=N repeats every one.
-    const std::pair<const char*, void (*)(benchmark::State&, int)> runs[] = {
-        {"kestro/add_commit", OursAdd},    {"sqlite/add_commit", SqliteAdd}, {"kestro/find_random", OursFind},
-        {"sqlite/find_random", SqliteFind}, {"kestro/walk", OursWalk},       {"sqlite/walk", SqliteWalk},
+    // Each run is long enough on its own. Run by run, phase by phase, the two
+    // sides take turns, the side that goes first changing from run to run.
+    using Phase = void (*)(benchmark::State&, int);
+    const struct {
+        const char* name;
+        Phase ours;
+        Phase sqlite;
+    } phases[] = {
+        {"add_commit", OursAdd, SqliteAdd},
+        {"find_random", OursFind, SqliteFind},
+        {"walk", OursWalk, SqliteWalk},
     };
     for (const int count : sOptions.fSizes) {
-        for (const auto& [name, function] : runs) {
-            const std::string full = std::string(name) + "/" + std::to_string(count);
-            benchmark::RegisterBenchmark(full.c_str(), function, count)
-                ->Iterations(1)
-                ->Repetitions(sOptions.fRuns)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+        for (int run = 0; run < sOptions.fRuns; ++run) {
+            for (const auto& phase : phases) {
+                const std::pair<const char*, Phase> sides[2] = {{"kestro", phase.ours}, {"sqlite", phase.sqlite}};
+                for (int turn = 0; turn < 2; ++turn) {
+                    const auto& [side, function] = sides[(turn + run) % 2];
+                    const std::string full = Name(side, phase.name, count);
+                    benchmark::RegisterBenchmark(full.c_str(), function, count)
+                        ->Iterations(1)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime();
+                }
+            }
         }
     }
 
-    benchmark::Initialize(&argc, argv);
+    benchmark::Initialize(&argc, argv, PrintHelp);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const int count : sOptions.fSizes) PrintSummary(reporter, count);
     benchmark::Shutdown();
+    if (sSumsDiffered) {
+        std::fprintf(stderr, "failed: kestro and SQLite read different data (see above)\n");
+        return 1;
+    }
     return 0;
 }
