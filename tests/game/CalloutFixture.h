@@ -11,6 +11,7 @@
 #include "gadgets/NotePad.h"
 #include "game/CalloutTable.h"
 #include "runtime/AddressPages.h"
+#include "runtime/GameControl.h"
 #include "runtime/InterfaceLayoutObject.h"
 #include "runtime/InventoryObjects.h"
 #include "runtime/JournalPages.h"
@@ -42,6 +43,9 @@ protected:
         RegisterCurrentInventoryVariable(nullptr);
         ReleaseRegisteredAssets();
         RegisteredAssets() = RegisteredAssetIds();
+        // A callout that ends play or opens a game files a request for the
+        // game flow, and may mark a game open.
+        ResetGameControl();
     }
 
     // An Integer variable holding value, unmarked.
